@@ -65,11 +65,10 @@ inline Set Read(const std::string& path) {
     return set;
 }
 
-// The fixtures lie beside this header.
+// The fixtures lie beside this header; the test build names their folder, so
+// the path does not depend on how the compiler spelled __FILE__.
 inline std::string FixtureDir() {
-    const std::string here = __FILE__;
-    const size_t slash = here.find_last_of('/');
-    return slash == std::string::npos ? std::string(".") : here.substr(0, slash);
+    return PHASELIB_TEST_DATA;
 }
 
 inline Set ReadFixture(const std::string& file) {
