@@ -197,11 +197,13 @@ TEST(PRSVFitObjectives, WeightMultipliesTheSquaredResidual) {
     EXPECT_NEAR(PRMathias3OF(&t, &c1, &c2, &c3, &entry).Evaluate(), byHand([&](double Tr) {
                     const double s = 1.0 - std::sqrt(Tr);
                     return 1.0 + s * (c1 + s * (c2 + s * c3));
-                }), 1e-12);
+                }),
+                1e-12);
 
     QuarnSimpleTable unit = WaterTable(), scaled = WaterTable();
     for (int i = 0; i < scaled.Count(); ++i) scaled.SetWeight(i, 0.3);
-    EXPECT_NEAR(CalculatePRSVKappa1().Execute(&scaled, &entry), CalculatePRSVKappa1().Execute(&unit, &entry), 1e-5);
+    EXPECT_NEAR(CalculatePRSVKappa1().Execute(&scaled, &entry), CalculatePRSVKappa1().Execute(&unit, &entry),
+                1e-5);
     CalculatePRMathias3 a, b;
     const double* cu = a.Execute(&unit, &entry);
     const double* cs = b.Execute(&scaled, &entry);

@@ -46,7 +46,8 @@ TEST(Steam67SaturationLine, BoilingPointIsTheInverseOfTheVapourPressure) {
     // and Tsat(Psat(T)) = T along the line.
     for (double P = 0.6112; P < kPc; P *= 1.37) EXPECT_NEAR(vp->CalcT(bp->CalcT(P)) / P, 1.0, 1e-9) << P;
     EXPECT_NEAR(vp->CalcT(bp->CalcT(kPc)) / kPc, 1.0, 1e-9);
-    for (double T : {273.16, 290.0, 350.0, 450.0, 550.0, 630.0, 647.0}) EXPECT_NEAR(bp->CalcT(vp->CalcT(T)), T, 1e-8) << T;
+    for (double T : {273.16, 290.0, 350.0, 450.0, 550.0, 630.0, 647.0})
+        EXPECT_NEAR(bp->CalcT(vp->CalcT(T)), T, 1e-8) << T;
     EXPECT_EQ(bp->CalcT(0.0), -32767.0);
     EXPECT_EQ(bp->CalcT(-5.0), -32767.0);
 }

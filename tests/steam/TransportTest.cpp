@@ -36,7 +36,10 @@ TEST(Steam67Transport, AgainstPublishedValues) {
 // Reference values: IAPWS R12-08 viscosity and IAPWS R15-11 thermal
 // conductivity formulations at the IAPWS-95 density, cP and W/(m K).
 TEST(Steam67Transport, CompressedLiquidAgainstIAPWS) {
-    struct Case { const char* name; double T, P, expected, tolerance; };
+    struct Case {
+        const char* name;
+        double T, P, expected, tolerance;
+    };
     const Case cases[] = {
         {"Steam67LiqViscosity", 298.15, 50000.0, 0.88721, 0.025},
         {"Steam67LiqViscosity", 423.15, 50000.0, 0.19471, 0.025},
@@ -55,15 +58,17 @@ TEST(Steam67Transport, CompressedLiquidAgainstIAPWS) {
         return n.Get(name)->Calc(&info);
     };
     for (const Case& c : cases)
-        EXPECT_NEAR(at(c.name, c.T, c.P), c.expected, c.tolerance * c.expected) << c.name << " " << c.T << " " << c.P;
+        EXPECT_NEAR(at(c.name, c.T, c.P), c.expected, c.tolerance * c.expected)
+            << c.name << " " << c.T << " " << c.P;
     // The pressure effect itself, as ratios of the same references: viscosity
     // 50/10 MPa at 473.15 K 1.0680, conductivity 50/10 MPa at 473.15 K 1.0463,
     // conductivity 50/0.1 MPa at 273.16 K 1.0611; each within 0.5 %.
-    EXPECT_NEAR(at("Steam67LiqViscosity", 473.15, 50000.0) / at("Steam67LiqViscosity", 473.15, 10000.0), 1.0680, 0.005);
-    EXPECT_NEAR(at("Steam67LiqConductivity", 473.15, 50000.0) / at("Steam67LiqConductivity", 473.15, 10000.0), 1.0463,
-                0.005);
-    EXPECT_NEAR(at("Steam67LiqConductivity", 273.16, 50000.0) / at("Steam67LiqConductivity", 273.16, 100.0), 1.0611,
-                0.005);
+    EXPECT_NEAR(at("Steam67LiqViscosity", 473.15, 50000.0) / at("Steam67LiqViscosity", 473.15, 10000.0),
+                1.0680, 0.005);
+    EXPECT_NEAR(at("Steam67LiqConductivity", 473.15, 50000.0) / at("Steam67LiqConductivity", 473.15, 10000.0),
+                1.0463, 0.005);
+    EXPECT_NEAR(at("Steam67LiqConductivity", 273.16, 50000.0) / at("Steam67LiqConductivity", 273.16, 100.0),
+                1.0611, 0.005);
 }
 
 TEST(Steam67Transport, Ranges) {
@@ -72,11 +77,10 @@ TEST(Steam67Transport, Ranges) {
     Property* tcon = n.Get("Steam67TconRegions");
     struct Case { double T, P; int phase, viscRange, tconRange; };
     const Case cases[] = {
-        {293.15, 1.0, 1, 1, 1},      {293.15, 101.325, 1, 2, 1},  // below / above Psat
-        {400.0, 100.0, 0, 3, 2},
-        {623.15, 80000.0, 1, 6, -1}, {647.3, 22120.0, 0, 5, 4},  {647.3, 22120.0, 1, 5, 1},
-        {273.16, 1000.0, 1, 7, 5},   {250.0, 100.0, 1, -1, -1},  {1000.0, 100.0, 0, -1, -1},
-        {660.0, 20000.0, 0, 5, 4},   {700.0, 20000.0, 0, 5, 3},
+        {293.15, 1.0, 1, 1, 1},     {293.15, 101.325, 1, 2, 1},  // below / above Psat
+        {400.0, 100.0, 0, 3, 2},    {623.15, 80000.0, 1, 6, -1}, {647.3, 22120.0, 0, 5, 4},
+        {647.3, 22120.0, 1, 5, 1},  {273.16, 1000.0, 1, 7, 5},   {250.0, 100.0, 1, -1, -1},
+        {1000.0, 100.0, 0, -1, -1}, {660.0, 20000.0, 0, 5, 4},   {700.0, 20000.0, 0, 5, 3},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(visc->CalcTPi(c.T, c.P, c.phase), c.viscRange) << c.T << " " << c.P << " " << c.phase;

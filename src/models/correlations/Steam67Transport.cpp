@@ -213,7 +213,8 @@ double Steam67Conductivity::CalcTPi(double T, double P, int phase) {
             break;
         }
         case 4: lambda = Lookup(kTcon, kTconP, kTconT, P / 100.0, t); break;
-        case 5: lambda = 569.0 + 0.07414829659318638 * (P / 100.0 - 1.0); break;  // P in bar
+        // Ice point, linear in P in bar.
+        case 5: lambda = 569.0 + 0.07414829659318638 * (P / 100.0 - 1.0); break;
         default: break;
     }
     return Stored(this, IsEmptyValue(lambda) ? kEmptyValue : lambda * 0.001);
