@@ -4,10 +4,13 @@
 #include <vector>
 
 #include "calvex/ExtensionHandler.h"
+#include "calvex/FlashControl.h"
 #include "calvex/PropertyIds.h"
 #include "calvex/RealArray.h"
 #include "calvex_api/CompoundCollection.h"
 #include "calvex_api/Phase.h"
+#include "components/ComponentList.h"
+#include "databases/ComponentManager.h"
 #include "framework/Property.h"
 #include "framework/PropertyInfo.h"
 #include "framework/PropertyPackage.h"
@@ -70,6 +73,20 @@ PropertyManager::~PropertyManager() {
     Hold<IPropertyEnumerationRegistry>(m_registry, nullptr);
     Hold<ICompoundCollection>(m_compounds, nullptr);
     m_extension->Release();
+    if (m_flashControl) m_flashControl->Release();
+}
+
+FlashControl* PropertyManager::GetFlashControl() {
+    if (!m_flashControl) m_flashControl = new FlashControl;
+    return m_flashControl;
+}
+
+HRESULT PropertyManager::get_FlashObject(IDispatch** flash) {
+    if (!flash) return E_POINTER;
+    FlashControl* control = GetFlashControl();
+    control->AddRef();
+    *flash = static_cast<IDispatch*>(static_cast<IFlashControl*>(control));
+    return S_OK;
 }
 
 void PropertyManager::SetExtensionHandler(ICOMExtensionHandler* handler) {
@@ -126,6 +143,10 @@ HRESULT PropertyManager::Evaluate(LONG id, IDispatch* phase) {
     const std::vector<double>& z = x.p->Values();
     const int n = static_cast<int>(z.size());
     PropertyInfo info(n);
+    // Models that read their components' constants find them through the
+    // state's component list: the manager's components, when they are the phase's.
+    ComponentList* list = m_componentManager ? m_componentManager->GetCompList() : nullptr;
+    if (list && static_cast<int>(list->NC()) == n) info.Set_pCL(list);
     info.SetTemperature(T);
     info.SetPressure(P);
     info.SetPhaseType(row);
