@@ -63,7 +63,14 @@ void WalkPackage(const std::string& key, PropertyPackage* pp, PropertyInfo& info
             if (!p) continue;
             info.SetTemperature(vapour ? Tv : Tl);
             info.SetPressure(vapour ? Pv : Pl);
-            for (int i = 0; i < nc; ++i) info.GetComposition()[i] = x[static_cast<size_t>(i)];
+            // K values read the two phases' compositions from the request's
+            // arrays and leave the active composition at the second.
+            info.ResetComposition();
+            for (int i = 0; i < nc; ++i) {
+                info.GetComposition()[i] = x[static_cast<size_t>(i)];
+                info.GetFirstArray()[i] = x[static_cast<size_t>(i)];
+                info.GetSecondArray()[i] = x[static_cast<size_t>(i)];
+            }
             ++out.cells;
             std::string what = key + " phase " + std::to_string(ph) + " " + p->GetName() + " (" +
                                std::to_string(m) + ")";
@@ -79,6 +86,19 @@ void WalkPackage(const std::string& key, PropertyPackage* pp, PropertyInfo& info
                 const double v = p->Calc(&info);
                 if (!Good(v)) out.bad.push_back(what + " = " + std::to_string(v));
             }
+        }
+        // Volume and density are one molar quantity and its reciprocal
+        // (m3/kmol, kmol/m3), whichever correlation answers them.
+        Property* V = pp->GetMajorProp(phase, Volume);
+        Property* rho = pp->GetMajorProp(phase, Density);
+        if (V && rho) {
+            info.SetTemperature(vapour ? Tv : Tl);
+            info.SetPressure(vapour ? Pv : Pl);
+            for (int i = 0; i < nc; ++i) info.GetComposition()[i] = x[static_cast<size_t>(i)];
+            const double product = V->Calc(&info) * rho->Calc(&info);
+            if (!(std::fabs(product - 1.0) < 1e-9))
+                out.bad.push_back(key + " phase " + std::to_string(ph) + " volume x density = " +
+                                  std::to_string(product));
         }
     }
 }
