@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "components/ComponentInfo.h"
 #include "databases/ComponentDBManager.h"
 #include "databases/ComponentManager.h"
-#include "components/ComponentInfo.h"
 #include "framework/PropertyPackage.h"
 #include "framework/PropertyPackageCatalogue.h"
 #include "framework/PropertyPackageInfo.h"
@@ -15,8 +15,11 @@ namespace {
 class PackageCatalogueViewObjectInfoT : public ObjectTypeInfo {
 public:
     PackageCatalogueViewObjectInfoT()
-        : ObjectTypeInfo("PackageCatalogueViewObject", ViewableObject, "PackageCatalogueView", 0, 1, "ppview") {}
-    Viewable* CreateInstanceForRecall(ObjectInstanceInfo& info) override { return new PackageCatalogueView(info); }
+        : ObjectTypeInfo("PackageCatalogueViewObject", ViewableObject, "PackageCatalogueView", 0, 1,
+                         "ppview") {}
+    Viewable* CreateInstanceForRecall(ObjectInstanceInfo& info) override {
+        return new PackageCatalogueView(info);
+    }
 };
 PackageCatalogueViewObjectInfoT thePackageCatalogueViewObjectInfoT;
 

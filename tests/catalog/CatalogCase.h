@@ -57,8 +57,8 @@ protected:
         Property* p = pp ? pp->GetMajorProp(ph, mp) : nullptr;
         return p ? p->Calc(&info) : -32767.0;
     }
-    static std::vector<double> Vector(PropertyPackage* pp, FenwixEnums::Phases ph, FenwixEnums::MajorProperty mp,
-                                      PropertyInfo& info) {
+    static std::vector<double> Vector(PropertyPackage* pp, FenwixEnums::Phases ph,
+                                      FenwixEnums::MajorProperty mp, PropertyInfo& info) {
         Property* p = pp ? pp->GetMajorProp(ph, mp) : nullptr;
         const double* v = p ? p->VectorCalc(&info) : nullptr;
         return v ? std::vector<double>(v, v + info.GetNC()) : std::vector<double>();

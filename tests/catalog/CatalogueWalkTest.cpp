@@ -72,8 +72,8 @@ void WalkPackage(const std::string& key, PropertyPackage* pp, PropertyInfo& info
                 info.GetSecondArray()[i] = x[static_cast<size_t>(i)];
             }
             ++out.cells;
-            std::string what = key + " phase " + std::to_string(ph) + " " + p->GetName() + " (" +
-                               std::to_string(m) + ")";
+            std::string what =
+                key + " phase " + std::to_string(ph) + " " + p->GetName() + " (" + std::to_string(m) + ")";
             if (IsVectorProperty(mp)) {
                 const double* v = p->VectorCalc(&info);
                 if (!v) {
@@ -81,7 +81,8 @@ void WalkPackage(const std::string& key, PropertyPackage* pp, PropertyInfo& info
                     continue;
                 }
                 for (int i = 0; i < nc; ++i)
-                    if (!Good(v[i])) out.bad.push_back(what + "[" + std::to_string(i) + "] = " + std::to_string(v[i]));
+                    if (!Good(v[i]))
+                        out.bad.push_back(what + "[" + std::to_string(i) + "] = " + std::to_string(v[i]));
             } else {
                 const double v = p->Calc(&info);
                 if (!Good(v)) out.bad.push_back(what + " = " + std::to_string(v));
@@ -97,8 +98,8 @@ void WalkPackage(const std::string& key, PropertyPackage* pp, PropertyInfo& info
             for (int i = 0; i < nc; ++i) info.GetComposition()[i] = x[static_cast<size_t>(i)];
             const double product = V->Calc(&info) * rho->Calc(&info);
             if (!(std::fabs(product - 1.0) < 1e-9))
-                out.bad.push_back(key + " phase " + std::to_string(ph) + " volume x density = " +
-                                  std::to_string(product));
+                out.bad.push_back(key + " phase " + std::to_string(ph) +
+                                  " volume x density = " + std::to_string(product));
         }
     }
 }
@@ -109,48 +110,90 @@ void WalkPackage(const std::string& key, PropertyPackage* pp, PropertyInfo& info
 // the liquid and vapour classes the key implies.
 TEST_F(CatalogueWalk, EveryOldKeyAndEveryEquationOfStateIsCatalogued) {
     const std::map<std::string, std::pair<const char*, const char*>> keys = {
-        {"cnpoy", {"CN", "Ideal Gas"}},         {"cnpr1", {"CN", "PR"}},
-        {"cnrk1", {"CN", "RK"}},                {"cnsrk1", {"CN", "SRK"}},
-        {"cnvir1", {"CN", "Virial"}},           {"cnvir2", {"CN", "Virial"}},
-        {"cndim", {"CN", "Ideal Gas"}},         {"gnrtlpoy", {"GNRTL", "Ideal Gas"}},
-        {"gnrtlpr1", {"GNRTL", "PR"}},          {"gnrtlrk1", {"GNRTL", "RK"}},
-        {"gnrtlsrk1", {"GNRTL", "SRK"}},        {"gnrtlvi1", {"GNRTL", "Virial"}},
-        {"gnrtlsr1", {"GNRTL", "SRK"}},         {"gnrtlvr2", {"GNRTL", "Virial"}},
-        {"gnrtldim", {"GNRTL", "Ideal Gas"}},   {"margpoy", {"Margules", "Ideal Gas"}},
-        {"margpr1", {"Margules", "PR"}},        {"margrk1", {"Margules", "RK"}},
-        {"margsrk1", {"Margules", "SRK"}},      {"margvir1", {"Margules", "Virial"}},
-        {"margvir2", {"Margules", "Virial"}},   {"margdim", {"Margules", "Ideal Gas"}},
-        {"nrtlpoy", {"NRTL", "Ideal Gas"}},     {"nrtlpoy1", {"NRTL", "Ideal Gas"}},
-        {"nrtlrk1", {"NRTL", "RK"}},            {"nrtlsrk1", {"NRTL", "SRK"}},
-        {"nrtlvir1", {"NRTL", "Virial"}},       {"nrtlvir2", {"NRTL", "Virial"}},
-        {"nrtlpr1", {"NRTL", "PR"}},            {"nrtldim", {"NRTL", "Ideal Gas"}},
-        {"nrtl-Zra", {"NRTL", "Ideal Gas"}},    {"unilpoy", {"UNIFAC", "Ideal Gas"}},
-        {"unilvir1", {"UNIFAC", "Virial"}},     {"unilvir2", {"UNIFAC", "Virial"}},
-        {"unilpr1", {"UNIFAC", "PR"}},          {"unilpr2", {"UNIFAC", "PR"}},
-        {"unilrk1", {"UNIFAC", "RK"}},          {"unilrk2", {"UNIFAC", "RK"}},
-        {"unilsr1", {"UNIFAC", "SRK"}},         {"unilsr2", {"UNIFAC", "SRK"}},
-        {"unildim", {"UNIFAC", "Ideal Gas"}},   {"unille", {"UNIFAC", "Ideal Gas"}},
-        {"univvir1", {"UNIFAC", "Virial"}},     {"univvir2", {"UNIFAC", "Virial"}},
-        {"univpoy", {"UNIFAC", "Ideal Gas"}},   {"univpr1", {"UNIFAC", "PR"}},
-        {"univpr2", {"UNIFAC", "PR"}},          {"univrk1", {"UNIFAC", "RK"}},
-        {"univrk2", {"UNIFAC", "RK"}},          {"univsr1", {"UNIFAC", "SRK"}},
-        {"univsr2", {"UNIFAC", "SRK"}},         {"univdim", {"UNIFAC", "Ideal Gas"}},
-        {"univle", {"UNIFAC", "Ideal Gas"}},    {"uqpoy", {"UNIQUAC", "Ideal Gas"}},
-        {"uniqpr1", {"UNIQUAC", "PR"}},         {"uniqrk1", {"UNIQUAC", "RK"}},
-        {"uniqsr1", {"UNIQUAC", "SRK"}},        {"uniqvir1", {"UNIQUAC", "Virial"}},
-        {"uniqvir2", {"UNIQUAC", "Virial"}},    {"uqdim", {"UNIQUAC", "Ideal Gas"}},
-        {"vanvir1", {"VanLaar", "Virial"}},     {"vanvir2", {"VanLaar", "Virial"}},
-        {"vanpoy", {"VanLaar", "Ideal Gas"}},   {"vanpr1", {"VanLaar", "PR"}},
-        {"vanrk1", {"VanLaar", "RK"}},          {"vansrk1", {"VanLaar", "SRK"}},
-        {"vanldim", {"VanLaar", "Ideal Gas"}},  {"wilpoy", {"Wilson", "Ideal Gas"}},
-        {"wilpr1", {"Wilson", "PR"}},           {"wilrk1", {"Wilson", "RK"}},
-        {"wilsrk1", {"Wilson", "SRK"}},         {"wilvir1", {"Wilson", "Virial"}},
-        {"wilvir2", {"Wilson", "Virial"}},      {"wldim", {"Wilson", "Ideal Gas"}},
-        {"PR-Zra", {"PR", "PR"}},               {"PR-pnlx", {"PR", "PR"}},
-        {"pr", {"PR", "PR"}},                   {"srk", {"SRK", "SRK"}},
-        {"rk", {"RK", "RK"}},                   {"zj", {"ZJ", "ZJ"}},
-        {"prsv", {"PRSV", "PRSV"}},             {"kd", {"KD", "KD"}},
-        {"cs", {"Regular Solution", "RK"}},     {"gs", {"Regular Solution", "RK"}},
+        {"cnpoy", {"CN", "Ideal Gas"}},
+        {"cnpr1", {"CN", "PR"}},
+        {"cnrk1", {"CN", "RK"}},
+        {"cnsrk1", {"CN", "SRK"}},
+        {"cnvir1", {"CN", "Virial"}},
+        {"cnvir2", {"CN", "Virial"}},
+        {"cndim", {"CN", "Ideal Gas"}},
+        {"gnrtlpoy", {"GNRTL", "Ideal Gas"}},
+        {"gnrtlpr1", {"GNRTL", "PR"}},
+        {"gnrtlrk1", {"GNRTL", "RK"}},
+        {"gnrtlsrk1", {"GNRTL", "SRK"}},
+        {"gnrtlvi1", {"GNRTL", "Virial"}},
+        {"gnrtlsr1", {"GNRTL", "SRK"}},
+        {"gnrtlvr2", {"GNRTL", "Virial"}},
+        {"gnrtldim", {"GNRTL", "Ideal Gas"}},
+        {"margpoy", {"Margules", "Ideal Gas"}},
+        {"margpr1", {"Margules", "PR"}},
+        {"margrk1", {"Margules", "RK"}},
+        {"margsrk1", {"Margules", "SRK"}},
+        {"margvir1", {"Margules", "Virial"}},
+        {"margvir2", {"Margules", "Virial"}},
+        {"margdim", {"Margules", "Ideal Gas"}},
+        {"nrtlpoy", {"NRTL", "Ideal Gas"}},
+        {"nrtlpoy1", {"NRTL", "Ideal Gas"}},
+        {"nrtlrk1", {"NRTL", "RK"}},
+        {"nrtlsrk1", {"NRTL", "SRK"}},
+        {"nrtlvir1", {"NRTL", "Virial"}},
+        {"nrtlvir2", {"NRTL", "Virial"}},
+        {"nrtlpr1", {"NRTL", "PR"}},
+        {"nrtldim", {"NRTL", "Ideal Gas"}},
+        {"nrtl-Zra", {"NRTL", "Ideal Gas"}},
+        {"unilpoy", {"UNIFAC", "Ideal Gas"}},
+        {"unilvir1", {"UNIFAC", "Virial"}},
+        {"unilvir2", {"UNIFAC", "Virial"}},
+        {"unilpr1", {"UNIFAC", "PR"}},
+        {"unilpr2", {"UNIFAC", "PR"}},
+        {"unilrk1", {"UNIFAC", "RK"}},
+        {"unilrk2", {"UNIFAC", "RK"}},
+        {"unilsr1", {"UNIFAC", "SRK"}},
+        {"unilsr2", {"UNIFAC", "SRK"}},
+        {"unildim", {"UNIFAC", "Ideal Gas"}},
+        {"unille", {"UNIFAC", "Ideal Gas"}},
+        {"univvir1", {"UNIFAC", "Virial"}},
+        {"univvir2", {"UNIFAC", "Virial"}},
+        {"univpoy", {"UNIFAC", "Ideal Gas"}},
+        {"univpr1", {"UNIFAC", "PR"}},
+        {"univpr2", {"UNIFAC", "PR"}},
+        {"univrk1", {"UNIFAC", "RK"}},
+        {"univrk2", {"UNIFAC", "RK"}},
+        {"univsr1", {"UNIFAC", "SRK"}},
+        {"univsr2", {"UNIFAC", "SRK"}},
+        {"univdim", {"UNIFAC", "Ideal Gas"}},
+        {"univle", {"UNIFAC", "Ideal Gas"}},
+        {"uqpoy", {"UNIQUAC", "Ideal Gas"}},
+        {"uniqpr1", {"UNIQUAC", "PR"}},
+        {"uniqrk1", {"UNIQUAC", "RK"}},
+        {"uniqsr1", {"UNIQUAC", "SRK"}},
+        {"uniqvir1", {"UNIQUAC", "Virial"}},
+        {"uniqvir2", {"UNIQUAC", "Virial"}},
+        {"uqdim", {"UNIQUAC", "Ideal Gas"}},
+        {"vanvir1", {"VanLaar", "Virial"}},
+        {"vanvir2", {"VanLaar", "Virial"}},
+        {"vanpoy", {"VanLaar", "Ideal Gas"}},
+        {"vanpr1", {"VanLaar", "PR"}},
+        {"vanrk1", {"VanLaar", "RK"}},
+        {"vansrk1", {"VanLaar", "SRK"}},
+        {"vanldim", {"VanLaar", "Ideal Gas"}},
+        {"wilpoy", {"Wilson", "Ideal Gas"}},
+        {"wilpr1", {"Wilson", "PR"}},
+        {"wilrk1", {"Wilson", "RK"}},
+        {"wilsrk1", {"Wilson", "SRK"}},
+        {"wilvir1", {"Wilson", "Virial"}},
+        {"wilvir2", {"Wilson", "Virial"}},
+        {"wldim", {"Wilson", "Ideal Gas"}},
+        {"PR-Zra", {"PR", "PR"}},
+        {"PR-pnlx", {"PR", "PR"}},
+        {"pr", {"PR", "PR"}},
+        {"srk", {"SRK", "SRK"}},
+        {"rk", {"RK", "RK"}},
+        {"zj", {"ZJ", "ZJ"}},
+        {"prsv", {"PRSV", "PRSV"}},
+        {"kd", {"KD", "KD"}},
+        {"cs", {"Regular Solution", "RK"}},
+        {"gs", {"Regular Solution", "RK"}},
         {"steam", {"Steam", "Steam"}},
     };
     EXPECT_EQ(keys.size(), 85u);
@@ -173,8 +216,8 @@ TEST_F(CatalogueWalk, EveryOldKeyAndEveryEquationOfStateIsCatalogued) {
     const struct {
         const char* key;
         const char* option;
-    } options[] = {{"unilvir1", "Poynting"}, {"unilvir1", "Cavett"},   {"unilvir1", "IdealAssociation"},
-                   {"pr", "COSTALD"},        {"PR-Zra", "Rackett"},    {"nrtl-Zra", "Rackett"},
+    } options[] = {{"unilvir1", "Poynting"}, {"unilvir1", "Cavett"},        {"unilvir1", "IdealAssociation"},
+                   {"pr", "COSTALD"},        {"PR-Zra", "Rackett"},         {"nrtl-Zra", "Rackett"},
                    {"PR-pnlx", "Rackett"},   {"wldim", "IdealAssociation"}, {"wilsrk1", "Poynting"}};
     for (const auto& o : options) {
         const PropertyPackageInfo* found = nullptr;
@@ -216,6 +259,15 @@ TEST_F(CatalogueWalk, EveryVisibleRecordBuildsAndEveryCellIsFinite) {
         }
     }
     EXPECT_EQ(built, records.Count());
+    // The hidden records answer as well: the estimation packages a component
+    // manager holds and the second key of a record.
+    const PropertyPackageInfoList& hidden = catalogue.HiddenRecords();
+    for (int r = 0; r < hidden.Count(); ++r) {
+        const std::string key = hidden[r]->GetKey().c_str();
+        PropertyPackage* pp = m_cm->GetPP(Text(key));
+        ASSERT_NE(pp, nullptr) << key;
+        WalkPackage(key, pp, *m_info, 1, walked, {1.0}, 400.0, 101.325, 300.0, 500.0);
+    }
     EXPECT_GT(walked.cells, 2500);
     std::string all;
     for (const std::string& b : walked.bad) all += b + "\n";

@@ -212,7 +212,8 @@ TEST_F(PackageFigures, HexaneTransportPropertiesInThreePackages) {
         const double sigma = Scalar(pp, Liquid1, SurfaceTension, s);  // dyn/cm = mN/m
         EXPECT_NEAR(mu / 0.30, 1.0, 0.10) << key << " " << mu;
         EXPECT_NEAR(sigma / 17.9, 1.0, 0.10) << key << " " << sigma;
-        std::printf("%s n-hexane 298.15 K: viscosity %.4f mPa s, surface tension %.3f mN/m\n", key, mu, sigma);
+        std::printf("%s n-hexane 298.15 K: viscosity %.4f mPa s, surface tension %.3f mN/m\n", key, mu,
+                    sigma);
     }
 }
 

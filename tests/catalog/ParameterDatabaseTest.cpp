@@ -32,9 +32,9 @@ TEST_F(ParameterDatabases, EveryModelKeyHasADatabase) {
     const struct {
         const char* key;
         int parameters;
-    } keys[] = {{"pr", 1},    {"srk", 1},  {"nrtl", 3}, {"uq", 2},    {"wl", 2},      {"kd", 1},
-                {"prsv", 1},  {"rk", 1},   {"zj", 1},   {"virial", 1}, {"gnrtl", 7},  {"cn", 16},
-                {"marg", 2},  {"vanl", 2}, {"wlext", 4}};
+    } keys[] = {{"pr", 1},    {"srk", 1},  {"nrtl", 3}, {"uq", 2},   {"wl", 2},
+                {"kd", 1},    {"prsv", 1}, {"rk", 1},   {"zj", 1},   {"virial", 1},
+                {"gnrtl", 7}, {"cn", 16},  {"marg", 2}, {"vanl", 2}, {"wlext", 4}};
     plat::HostLog().Clear();
     for (const auto& k : keys) {
         IPInfo* set = m_cm->GetIP(Text(k.key));
@@ -103,7 +103,7 @@ TEST_F(ParameterDatabases, WilsonEnergiesInTheExtendedForm) {
 TEST_F(ParameterDatabases, CatalogueConverterOutputIsCurrent) {
     if (std::system("python3 -c pass > /dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
     const std::string repo = std::string(PHASELIB_SOURCE_DATA) + "/..";
-    const std::string command = "python3 " + repo + "/tools/catalog/make_catalog.py --check --packages " + repo +
-                                "/tools/catalog/packages.txt --out " + repo + "/data/exe/prp.db";
+    const std::string command = "python3 " + repo + "/tools/catalog/make_catalog.py --check --packages " +
+                                repo + "/tools/catalog/packages.txt --out " + repo + "/data/exe/prp.db";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }
