@@ -4,6 +4,7 @@
 
 #include "components/ComponentInfo.h"
 #include "databases/DipprReader.h"
+#include "databases/UDromiComponentInfo.h"
 #include "nexum/BinaryFile.h"
 #include "nexum/FilePath.h"
 #include "nexum/Messages.h"
@@ -363,7 +364,8 @@ int32_t UDromiIndex::Magic() const {
     return AsInt32(0xe3adcac1u);
 }
 ForeignComponent* UDromiIndex::NewRecord() {
-    return HookedRecord(ForeignDBUDromi);
+    if (auto make = Hooks()[ForeignDBUDromi].newRecord) return make();
+    return new UDromiComponentInfo;
 }
 bool UDromiIndex::SkipHeader(BinaryFile& data) {
     int32_t header = 0;
