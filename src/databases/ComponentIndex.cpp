@@ -3,6 +3,7 @@
 #include <array>
 
 #include "components/ComponentInfo.h"
+#include "databases/DDBComponentInfo.h"
 #include "databases/DipprReader.h"
 #include "databases/UDromiComponentInfo.h"
 #include "nexum/BinaryFile.h"
@@ -353,7 +354,8 @@ int32_t DDBIndex::Magic() const {
     return AsInt32(0xd2f53cc3u);
 }
 ForeignComponent* DDBIndex::NewRecord() {
-    return HookedRecord(ForeignDBDDB);
+    if (auto make = Hooks()[ForeignDBDDB].newRecord) return make();
+    return new DDBComponentInfo;
 }
 bool DDBIndex::SkipHeader(BinaryFile& data) {
     return SkipTextLine(data);
