@@ -3,6 +3,7 @@
 #include <array>
 
 #include "components/ComponentInfo.h"
+#include "databases/APIComponentInfo.h"
 #include "databases/DDBComponentInfo.h"
 #include "databases/DipprReader.h"
 #include "databases/UDromiComponentInfo.h"
@@ -319,7 +320,8 @@ int32_t APIIndex::Magic() const {
     return AsInt32(0x3276bac4u);
 }
 ForeignComponent* APIIndex::NewRecord() {
-    return HookedRecord(ForeignDBAPI);
+    if (auto make = Hooks()[ForeignDBAPI].newRecord) return make();
+    return new APIComponentInfo;
 }
 bool APIIndex::SkipHeader(BinaryFile& data) {
     return SkipTextLine(data);
