@@ -140,7 +140,8 @@ public:
     // The index's file names (1 to 5), else the empty text.
     static Text GetForeignDBFileNames(ForeignDBTypes type);
     // The record of an index entry, or of the entry with that key, as a new
-    // component (1 to 5); null otherwise.
+    // component (1 to 5); null otherwise. The component database manager
+    // owns the component (it holds it among its user components).
     static ComponentInfo* MakeForeignComponent(ForeignDBTypes type, ComponentIndexItem* item);
     static ComponentInfo* MakeForeignComponent(ForeignDBTypes type, const Text& key);
     // The databank's index (1 to 6), read or built first when it is not
