@@ -182,7 +182,8 @@ bool ComponentIndex::ReadEntries(BinaryFile& file) {
         item->mainName = flag;
         m_items += item.release();
     }
-    return true;
+    // Entries beyond the count mean a count or an entry that is damaged.
+    return file.AtEnd();
 }
 
 bool ComponentIndex::Build() {
@@ -294,6 +295,12 @@ ComponentInfo* ComponentIndex::MakeForeignComponent(const ComponentIndexItem& it
     bool eof = false;
     if (!record->Parse(eof, *data)) {
         ErrorMsg("ForeignDBRecordError", m_dataFile, item.position);
+        return nullptr;
+    }
+    // The entry names the record it points at: another record there is a
+    // damaged index, not a component to hand out.
+    if (record->RecordNumber() != item.recordNumber) {
+        ErrorMsg("ErrorReadingIndexFile");
         return nullptr;
     }
     if (!m_extraFile.IsEmpty()) {
