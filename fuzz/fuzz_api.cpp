@@ -1,31 +1,31 @@
-// libFuzzer harness of the API databank reader: the input is a data file
-// after its header line; every record that parses is converted into a
-// component.
-#include <cstddef>
-#include <cstdint>
+// API databank records: parsed one after another from the data (a data file
+// after its header line), each converted into a component (without a
+// component database manager, so the harness owns what the conversion makes
+// and no estimation runs).
 #include <memory>
-#include <string>
 
+#include "FuzzHost.h"
 #include "components/ComponentInfo.h"
 #include "databases/APIComponentInfo.h"
-#include "nexum/BinaryFile.h"
-#include "nexum/Messages.h"
+#include "databases/ForeignComponent.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    BinaryFile file(Text(), Text("apicmp.dat"));
-    if (!file.OpenInMemory(std::string(reinterpret_cast<const char*>(data), size))) return 0;
-    for (size_t records = 0; records <= size; ++records) {
-        APIComponentInfo record;
-        bool eof = false;
-        const int32_t start = file.CurOffset();
-        if (!record.Parse(eof, file)) break;
-        // A record that consumed nothing would be read again for ever.
-        if (file.CurOffset() == start) break;
-        (void)record.Name();
-        (void)record.RecordNumber();
-        std::unique_ptr<ComponentInfo> component(record.Convert());
-        if (eof) break;
+    fuzz::Host();
+    plat::ForeignComponentManager* previous = plat::SetForeignComponentManager(nullptr);
+    {
+        BinaryFile file("", "apicmp.dat");
+        if (fuzz::OpenMemory(file, data, size)) {
+            for (int n = 0; n < 64; ++n) {
+                APIComponentInfo record;
+                bool eof = false;
+                if (!record.Parse(eof, file)) break;
+                (void)record.RecordNumber();
+                std::unique_ptr<ComponentInfo> c(record.Convert());
+                if (eof) break;
+            }
+        }
     }
-    plat::HostLog().Clear();
+    plat::SetForeignComponentManager(previous);
+    fuzz::EndInput();
     return 0;
 }

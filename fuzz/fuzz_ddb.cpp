@@ -1,29 +1,31 @@
-// libFuzzer harness of the DDB databank reader: the input is a data file
-// after its header line; every record that parses is converted into a
-// component.
-#include <cstddef>
-#include <cstdint>
+// DDB databank records: parsed one after another from the data (a data file
+// after its header line), each converted into a component (without a
+// component database manager, so the harness owns what the conversion makes
+// and no estimation runs).
 #include <memory>
-#include <string>
 
+#include "FuzzHost.h"
 #include "components/ComponentInfo.h"
 #include "databases/DDBComponentInfo.h"
-#include "nexum/BinaryFile.h"
-#include "nexum/Messages.h"
+#include "databases/ForeignComponent.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    BinaryFile file(Text(), Text("ddbcmp.dat"));
-    if (!file.OpenInMemory(std::string(reinterpret_cast<const char*>(data), size))) return 0;
-    // Each record takes at least one byte, so the input bounds the loop.
-    for (size_t records = 0; records <= size; ++records) {
-        DDBComponentInfo record;
-        bool eof = false;
-        if (!record.Parse(eof, file)) break;
-        (void)record.Name();
-        (void)record.Synonym(0);
-        (void)record.RecordNumber();
-        std::unique_ptr<ComponentInfo> component(record.Convert());
+    fuzz::Host();
+    plat::ForeignComponentManager* previous = plat::SetForeignComponentManager(nullptr);
+    {
+        BinaryFile file("", "ddbcmp.dat");
+        if (fuzz::OpenMemory(file, data, size)) {
+            for (int n = 0; n < 64; ++n) {
+                DDBComponentInfo record;
+                bool eof = false;
+                if (!record.Parse(eof, file)) break;
+                (void)record.Synonym(0);
+                (void)record.RecordNumber();
+                std::unique_ptr<ComponentInfo> c(record.Convert());
+            }
+        }
     }
-    plat::HostLog().Clear();
+    plat::SetForeignComponentManager(previous);
+    fuzz::EndInput();
     return 0;
 }

@@ -3,6 +3,7 @@
 // test fixtures): one folder per harness under the directory given.
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "TestHost.h"
 #include "components/ComponentInfo.h"
 #include "components/ComponentList.h"
+#include "components/ComponentStore.h"
 #include "components/EquationProperty.h"
 #include "databases/ComponentDBManager.h"
 #include "databases/ComponentIndex.h"
@@ -162,6 +164,38 @@ void Databases() {
     Put("fuzz_fastprp_idx", "FastPRP.idx", Slurp(g_exe + "FastPRP.idx"));
 }
 
+// The DDB and API fixture banks (after their header lines), and a user bank
+// of two components cut from the library's converter record as the user-bank
+// writer cuts it: a byte with the number of data records, the data file,
+// then the file of long names.
+void ForeignBanks() {
+    const auto body = [](const std::string& text) { return text.substr(text.find('\n') + 1); };
+    Put("fuzz_ddb", "ddbcmp.dat", body(Source("tests/foreignbanks/data/ddbcmp.dat")));
+    Put("fuzz_api", "apicmp.dat", body(Source("tests/foreignbanks/data/apicmp.dat")));
+    const int32_t header = -10003;
+    std::string dat(reinterpret_cast<const char*>(&header), 4), idx = dat;
+    for (int16_t number : {19, 3501}) {
+        ComponentInfo c(nullptr, Text());
+        Fill(c, number);
+        unsigned char* r = c.QuarnToDromiComponentConverter()->bytes;
+        std::memcpy(r + 46, &number, 2);
+        const auto cut = [&](std::string& s, size_t from, size_t n) {
+            s.append(reinterpret_cast<const char*>(r + from), n);
+        };
+        cut(idx, 0, 20);
+        cut(idx, 24, 4);
+        idx.append("\x07\x00", 2);
+        cut(idx, 46, 2);
+        const size_t pieces[][2] = {{32, 13},  {46, 4},   {52, 60},  {112, 56}, {168, 48},
+                                    {216, 12}, {254, 20}, {228, 12}, {240, 14}};
+        for (const auto& p : pieces) {
+            cut(dat, p[0], p[1]);
+            if (p[0] == 32) dat += ' ';
+        }
+    }
+    Put("fuzz_udromi", "pureuser.bin", std::string(1, '\x02') + dat + idx);
+}
+
 void Parameters(plat::TestHost& host) {
     FluidPackageManager fpm(nullptr, QnFluidPackageManagerObject);
     ComponentManager cm(nullptr);
@@ -246,6 +280,7 @@ int main(int argc, char** argv) {
     }
     Components();
     Databases();
+    ForeignBanks();
     Parameters(host);
     Cases();
     host.Stop();
