@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <limits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -613,7 +614,17 @@ bool TestHost::CmdSet(const ScriptCommand& cmd) {
     Viewable* obj = nullptr;
     VarDescription var;
     double v = 0;
-    if (!ResolveVariable(cmd, 1, obj, var) || !ParseNumber(cmd, 3, v)) return false;
+    if (!ResolveVariable(cmd, 1, obj, var)) return false;
+    // A host may hand any double over, so "nan", "inf" and "-inf" are passed
+    // as such: the library must refuse them itself.
+    const std::string& text = cmd.args[3].text;
+    if (text == "nan") {
+        v = std::numeric_limits<double>::quiet_NaN();
+    } else if (text == "inf" || text == "-inf") {
+        v = text[0] == '-' ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    } else if (!ParseNumber(cmd, 3, v)) {
+        return false;
+    }
     if (obj->GetEDVarType(var) == kTemperatureType && !IsEmptyValue(v)) v += kCelsiusOffset;
     obj->Specify(var, v);
     return true;

@@ -78,6 +78,10 @@ public:
     bool Read(uint8_t* v, uint32_t n);
     bool ReadReference(uint32_t& id);
 
+    // Bytes readable before the end of the file or of the innermost open
+    // chunk: the bound for any count a reader takes from the file.
+    int64_t Readable() const;
+
 protected:
     void ResetState() override { m_chunkEnds.clear(); }
 
@@ -93,8 +97,6 @@ private:
     bool GetWidened(int64_t& v);
     bool PutTag(Tag t);
     bool GetTag(uint8_t& t);
-    // Bytes readable before the end of the file or of the innermost open chunk.
-    int64_t Readable() const;
     bool ReadExact(void* buf, size_t n);
     // The payload of an integer item whose tag was read; false for other tags.
     bool ReadIntegerPayload(uint8_t tag, int64_t& v);

@@ -35,6 +35,7 @@ struct RecallEntry {
     std::vector<LevelChunk> chunks;
     Viewable* obj = nullptr;
     FixState fix = FixState::Pending;
+    bool caseOwned = false;  // owned by the document since its creation
     bool fixResult = true;
 };
 
@@ -204,6 +205,10 @@ bool CaseFile::Save(Document& doc, BinaryFile& file) {
     const std::vector<Viewable*> order = StoreOrder(doc);
     for (size_t i = 0; i < order.size(); ++i) ctx.ids[order[i]] = static_cast<uint32_t>(i + 1);
     std::set<const Viewable*> stored(order.begin(), order.end());
+    // What the case will not hold is named by its type, so that data the user
+    // made is not lost without a word.
+    for (Viewable* v : doc.GetObjectManager()->Objects())
+        if (!stored.count(v) && v->TypeInfo()) const_cast<ObjectTypeInfo*>(v->TypeInfo())->NotStored(v);
 
     auto writeFailed = [&]() {
         LogError("CaseWriteFailed", MakeArgs(file.FullPath()));
@@ -303,6 +308,13 @@ bool CaseFile::Load(Document& doc, BinaryFile& file) {
             LogError("CannotRecallObject", MakeArgs(e.typeName, e.name), e.typeName.str(), e.name.str());
             continue;
         }
+        // An object the case creates belongs to the case until it is handed
+        // to an owner: a damaged "owned" byte or a root level that does not
+        // read must not leave it to nobody.
+        if (owner == &doc) {
+            doc.Own(obj);
+            e.caseOwned = true;
+        }
         e.obj = obj;
         ctx.byObject[obj] = i;
         obj->AddDeathPostee(&ctx);
@@ -356,6 +368,14 @@ bool CaseFile::Load(Document& doc, BinaryFile& file) {
     ctx.phase = Phase::FixingUp;
     for (size_t i = 0; i < ctx.entries.size(); ++i)
         if (ctx.entries[i].obj) Viewable::RecallFixUpObject(ctx.entries[i].obj);
+
+    // An object that recall handed to an owner (its owner is no longer the
+    // document) is that owner's to delete.
+    for (RecallEntry& e : ctx.entries) {
+        if (!e.obj || !e.caseOwned) continue;
+        Viewable* owner = e.obj->OwnerViewable();
+        if (owner && owner != &doc && owner->OwnerDocument() == &doc) doc.Disown(e.obj);
+    }
     return true;
 }
 

@@ -85,6 +85,8 @@ bool ObjectTypeInfo::RecallFixUp(Viewable*) {
     return true;
 }
 
+void ObjectTypeInfo::NotStored(Viewable*) {}
+
 bool ObjectTypeInfo::SupportsType(const Text& name) const {
     for (const ObjectTypeInfo* t = this; t; t = t->m_base) {
         if (t->m_typeName == name) return true;

@@ -60,6 +60,10 @@ public:
     virtual bool RecallClassData(BinaryFile& file, Viewable* obj);
     virtual bool CheckRecalledPointers(Viewable* obj);
     virtual bool RecallFixUp(Viewable* obj);
+    // Told, while a case is saved, of each object of this type that the case
+    // will not hold (its should-store flag is off), so that a type whose
+    // objects carry the user's data can say that they are not kept.
+    virtual void NotStored(Viewable* obj);
 
     // The version of the record being recalled at this level, set by the case
     // file while it reads or fixes up an object of this type.

@@ -1,6 +1,7 @@
 // The commands a component's view sends it, the plot request, and the refit
 // of an equation or model constant to a table of measured points.
 #include "components/ComponentInfo.h"
+#include "components/UnifacTable.h"
 #include "databases/ComponentDBManager.h"
 #include "databases/QnTokenFile.h"
 #include "nexum/FileName.h"
@@ -85,7 +86,17 @@ bool ComponentInfo::Message(const Text& text) {
     if (!AllowModify(id, 1, 1)) return true;
 
     if (command == "AddUNIFAC_SubGroup") {
-        const int subgroup = first.IsNumber() ? static_cast<int>(first.MakeLong()) + 1 : 0;
+        // The argument counts the subgroups from 0; the subgroup numbers of
+        // the UNIFAC table run from 1 to 128, and nothing else is taken.
+        int subgroup = 0;
+        if (first.IsNumber()) {
+            const long long asked = static_cast<long long>(first.MakeLong());
+            if (asked < 0 || asked >= kUNIFACSubGroupCount) {
+                ErrorMsg("SpecRange");
+                return true;
+            }
+            subgroup = static_cast<int>(asked) + 1;
+        }
         const int groups = GetNumberOfGroups();
         if (groups + 1 >= kGroupLimit) {
             ErrorMsg("UNIFACisFull", kGroupLimit);

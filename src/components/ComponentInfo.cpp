@@ -28,6 +28,12 @@ public:
         return static_cast<ComponentInfo*>(obj)->RecallClassData(file);
     }
     bool RecallFixUp(Viewable* obj) override { return static_cast<ComponentInfo*>(obj)->RecallFixUp(); }
+    // A user component (an edited copy, a hypothetical) exists nowhere but in
+    // this process: a case that does not hold it loses it at the next load.
+    void NotStored(Viewable* obj) override {
+        auto* c = static_cast<ComponentInfo*>(obj);
+        if (c->IsHypo()) ErrorMsg("CompNotStoredInCase", c->GetName());
+    }
 };
 QnPureCompObjectInfoT theQnPureCompObjectInfoT;
 

@@ -348,7 +348,7 @@ namespace {
 
 // The name entries of a databank record's head; false, with nothing added,
 // for a damaged record.
-bool ReadNameEntries(BinaryFile& f, long id, CompNameList& list) {
+bool ReadNameEntries(BinaryFile& f, long id, CompNameList& list, int32_t* recordId) {
     std::vector<Text> names;
     std::string casn, formula;
     int16_t nNames = 0;
@@ -363,11 +363,19 @@ bool ReadNameEntries(BinaryFile& f, long id, CompNameList& list) {
         if (!seen) names.push_back(name);
     }
     ok = ok && ReadBankText(f, casn) && ReadBankText(f, formula);
-    int32_t skip = 0;
-    for (int k = 0; ok && k < 5; ++k) ok = f.ReadInt(skip);
+    // The record's own id, then tag and databank numbers.
+    int32_t ownId = 0, skip = 0;
+    ok = ok && f.ReadInt(ownId);
+    for (int k = 0; ok && k < 4; ++k) ok = f.ReadInt(skip);
     int16_t family = 0;
     ok = ok && f.ReadShort(family);
     if (!ok) return false;
+    if (recordId) {
+        // The caller checks an index against the record: a record of another
+        // id adds no names under the id asked for.
+        *recordId = ownId;
+        if (ownId != id) return true;
+    }
     for (size_t k = 0; k < names.size(); ++k) {
         auto* entry = new CompName(names[k], UpToBlank(formula), id, static_cast<ChemicalFamily>(family), 0);
         if (k == 0) entry->SetMainName();
@@ -528,7 +536,7 @@ bool ComponentInfo::Recall(BinaryFile& file) {
 }
 
 bool ComponentInfo::RecallNames(BinaryFile& file, long id, CompNameList& list) const {
-    if (ReadNameEntries(file, id, list)) return true;
+    if (ReadNameEntries(file, id, list, nullptr)) return true;
     Error(ReadFailed);
     return false;
 }
@@ -555,8 +563,8 @@ bool RecallComponentRecord(ComponentInfo& c, BinaryFile& file) {
     return c.Recall(file);
 }
 
-bool RecallComponentNames(BinaryFile& f, long id, CompNameList& list) {
-    if (ReadNameEntries(f, id, list)) return true;
+bool RecallComponentNames(BinaryFile& f, long id, CompNameList& list, int32_t* recordId) {
+    if (ReadNameEntries(f, id, list, recordId)) return true;
     ErrorMsg("CompIntErr", static_cast<int>(ComponentInfo::ReadFailed));
     return false;
 }

@@ -159,7 +159,9 @@ bool RecallComponentRecord(ComponentInfo& component, BinaryFile& file);
 // carries the main-name flag), each with the record's formula and family.
 // A damaged record adds nothing and reports "CompIntErr" (code 0). After
 // every 16th entry of the list the status line shows "ReadCompIdx".
-bool RecallComponentNames(BinaryFile& file, long id, CompNameList& list);
+// With recordId, the record's own id is handed back, and a record whose id
+// is not id adds nothing (the caller reports the damaged index).
+bool RecallComponentNames(BinaryFile& file, long id, CompNameList& list, int32_t* recordId = nullptr);
 
 }  // namespace plat
 

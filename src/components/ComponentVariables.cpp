@@ -761,6 +761,12 @@ void ComponentInfo::Specify(const VarDescription& vd, double value) {
     const PropertyStatus user = static_cast<PropertyStatus>(StatusUser);
     if (const ConstantRow* row = FindConstant(vd, false)) {
         if (!(row->flags & AlwaysWritable) && !AllowModify(id, 1, 1)) return;
+        // A constant is a finite number, a temperature one above absolute
+        // zero; anything else is refused and the stored value kept.
+        if (!IsEmpty(value) && (!std::isfinite(value) || (vd.Type() == TypeTemperature && value <= 0.0))) {
+            ErrorMsg("SpecRange");
+            return;
+        }
         const double v = (row->flags & ShownAsStored) && !IsEmpty(value) ? value - kCelsiusOffset : value;
         BasicPut(row->constant, v, user);
         if ((row->flags & EmptyReestimates) && IsEmpty(v)) Reestimate(row->constant);
@@ -769,6 +775,10 @@ void ComponentInfo::Specify(const VarDescription& vd, double value) {
     }
     if (IsMathiasConstant(vd)) {
         if (i < 0 || i >= kMathiasConstants) return;
+        if (!IsEmpty(value) && !std::isfinite(value)) {
+            ErrorMsg("SpecRange");
+            return;
+        }
         EquationPutCoef(PRMathiasCopeman, i, value, user);
         MarkEdited();
         return;
@@ -922,9 +932,22 @@ void ComponentInfo::Specify(const VarDescription& vd, double value) {
 // ---------------------------------------------------------------------------
 // Texts
 
+// The name a "Name" variable's number selects: 0 (or no number) the main
+// name, then the synonyms. A number outside the names is refused with
+// "CompNameIndex", so that it never reads or renames the main name.
+static bool NameIndexOf(ComponentInfo& c, const VarDescription& vd, int& n) {
+    n = vd.Number() == -32767 ? 0 : vd.Number();
+    if (n == 0 || (n > 0 && n < c.NameGetNumber())) return true;
+    ErrorMsg("CompNameIndex", n, c.NameGetNumber());
+    return false;
+}
+
 Text ComponentInfo::TextValue(const VarDescription& vd) {
     const int i = vd.Offset(1);
-    if (vd.VariableIs("Name")) return NameGet(0);
+    if (vd.VariableIs("Name")) {
+        int n = 0;
+        return NameIndexOf(*this, vd, n) ? NameGet(n) : Text();
+    }
     if (Named(vd, "Names", 200)) return NameGet(i);
     if (Named(vd, "Description", 200)) return m_notes;
     if (Named(vd, "Description", 201)) return GetPlotDisplayLabel(1);
@@ -981,8 +1004,15 @@ void ComponentInfo::SpecifyText(const VarDescription& vd, const Text& text) {
         return;
     }
     if (!AllowModify(IdGet(), 1, 1)) return;
+    // A component is found by its names: an empty one is refused.
+    if ((vd.VariableIs("Name") || Named(vd, "AddName", 200)) && text.IsEmpty()) {
+        ErrorMsg("EmptyCompName");
+        return;
+    }
     if (vd.VariableIs("Name")) {
-        NamePut(0, text);
+        int n = 0;
+        if (!NameIndexOf(*this, vd, n)) return;
+        NamePut(n, text);
     } else if (Named(vd, "AddName", 200)) {
         NameAdd(new Text(text));
     } else if (Named(vd, "Formula", 200)) {

@@ -580,7 +580,15 @@ bool EquationProperty::RecallRecord(BinaryFile& file) {
         return true;
     }
     if (d.shape == Quot2 && d.coefficients.size() >= 5) d.coefficients.resize(4);
-    d.canCalculate = ZeroEmptyCoefficients(d.coefficients) ? 1 : m_canCalculate;
+    // An equation without a single known coefficient stays unknown: made
+    // zeros, it would read back as a calculable equation that is not there.
+    bool anyKnown = false;
+    for (double c : d.coefficients) anyKnown = anyKnown || c != kEmpty;
+    if (anyKnown) {
+        d.canCalculate = ZeroEmptyCoefficients(d.coefficients) ? 1 : m_canCalculate;
+    } else {
+        d.canCalculate = m_canCalculate;
+    }
     d.flags.assign(d.coefficients.size(), 1);
     d.tdep = m_tdep;
     d.dataFlag = m_dataFlag;

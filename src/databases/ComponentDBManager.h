@@ -45,7 +45,8 @@ public:
         BadIndexFile = 1,          // wrong magic or unreadable index file
         BadDataFile = 3,           // wrong magic or unreadable data file
         FileNotOpened = 4,         // a database file does not open
-        UnknownId = 5              // an id that no name entry has
+        UnknownId = 5,             // an id that no name entry has
+        RecordIdMismatch = 6       // an index points at a record of another id
     };
 
     static constexpr int32_t kDataMagic = 0x1375bf81;
@@ -158,7 +159,8 @@ public:
     // The index's file names (1 to 5), else the empty text.
     static Text GetForeignDBFileNames(ForeignDBTypes type);
     // The record of an index entry, or of the entry with that key, as a new
-    // component (1 to 5); null otherwise.
+    // component (1 to 5); null otherwise. The component database manager
+    // owns the component (it holds it among its user components).
     static ComponentInfo* MakeForeignComponent(ForeignDBTypes type, ComponentIndexItem* item);
     static ComponentInfo* MakeForeignComponent(ForeignDBTypes type, const Text& key);
     // The databank's index (1 to 6), read or built first when it is not
@@ -228,6 +230,8 @@ private:
     plat::ForeignComponentManager* m_previousForeignManager = nullptr;
     // The version of the case record recalled (the current one for a new manager).
     int m_recalledVersion = kRecordVersion;
+    // Set when a database index read during the last regeneration was damaged.
+    bool m_damagedIndex = false;
 };
 
 // The host type of the component database manager: "ComponentDBManagerObject".

@@ -125,6 +125,7 @@ void ComponentDBManager::RegenerateAllComponentNames() {
         AddToHierarchy(Text("compuser.txt"));
     }
     if (ReadQuickIndex()) return;
+    m_damagedIndex = false;
     for (int i = 0; i < h.Count() && i < kMaxDatabases; ++i) {
         const Text& name = h[i]->fileName;
         const Text path = FindFile(name);
@@ -145,7 +146,9 @@ void ComponentDBManager::RegenerateAllComponentNames() {
     // With the property framework bound, its compounds join the list too.
     if (m_COMCollection) ProcessByCOMCalvex(m_COMCollection, m_names);
     m_names.Sort();
-    WriteQuickIndex();
+    // A damaged database index is not cached: the next start reads (and
+    // reports) it again instead of trusting what was read of it.
+    if (!m_damagedIndex) WriteQuickIndex();
 }
 
 void ComponentDBManager::ProcessBinaryCompDB(int index) {
@@ -167,20 +170,40 @@ void ComponentDBManager::ProcessBinaryCompDB(int index) {
     }
     std::set<long> known;
     for (int k = 0; k < m_names.Count(); ++k) known.insert(m_names[k]->GetId());
-    if (!idx.SeekTo(kIndexEntriesStart)) return;
-    int32_t id = 0;
-    while (idx.ReadInt(id)) {
-        int32_t position = 0, unused = 0;
-        if (!idx.ReadInt(position) || !idx.ReadInt(unused)) {
+    // The header holds the number of entries: an index cut short, or longer
+    // than it says, is damaged, and so is one whose entry points at a record
+    // of another id. What the index gives is checked, not trusted.
+    int32_t count = 0;
+    if (!idx.ReadInt(count) || count < 0 || !idx.SeekTo(kIndexEntriesStart)) {
+        Error(BadIndexFile);
+        m_damagedIndex = true;
+        return;
+    }
+    for (int32_t e = 0; e < count; ++e) {
+        int32_t id = 0, position = 0, unused = 0;
+        if (!idx.ReadInt(id) || !idx.ReadInt(position) || !idx.ReadInt(unused)) {
             Error(IndexFieldUnreadable);
+            m_damagedIndex = true;
             return;
         }
         if (known.count(id)) continue;
         known.insert(id);
         const int before = m_names.Count();
-        if (!data.SeekTo(position)) continue;
-        plat::RecallComponentNames(data, id, m_names);
+        int32_t recordId = id;
+        if (!data.SeekTo(position) || !plat::RecallComponentNames(data, id, m_names, &recordId)) {
+            m_damagedIndex = true;
+            continue;
+        }
+        if (recordId != id) {
+            Error(RecordIdMismatch);
+            m_damagedIndex = true;
+            continue;
+        }
         for (int k = before; k < m_names.Count(); ++k) m_names[k]->SetOffset(position, index);
+    }
+    if (!idx.AtEnd()) {
+        Error(BadIndexFile);
+        m_damagedIndex = true;
     }
 }
 
@@ -316,6 +339,14 @@ ComponentInfo* ComponentDBManager::Get(long id) {
             read = file.SeekTo(position) && plat::RecallComponentRecord(*component, file);
         }
         if (!read) return nullptr;
+        // The name list says where the record of this id lies; a record of
+        // another id there means a damaged index, not a component to hand out.
+        if (component->IdGet() != id) {
+            Error(RecordIdMismatch);
+            // The quick index may be what is wrong: the next start builds it anew.
+            FileName(BuildFilePath("Executable") + QuickIndexName()).DeleteOnDisk();
+            return nullptr;
+        }
         component->AddNotificationReceiver(this);
         component->AddValidMessage(this, ComponentInfo::kChangeMessage);
         return component.release();

@@ -3,7 +3,10 @@
 #include <array>
 
 #include "components/ComponentInfo.h"
+#include "databases/APIComponentInfo.h"
+#include "databases/DDBComponentInfo.h"
 #include "databases/DipprReader.h"
+#include "databases/UDromiComponentInfo.h"
 #include "nexum/BinaryFile.h"
 #include "nexum/FilePath.h"
 #include "nexum/Messages.h"
@@ -179,7 +182,8 @@ bool ComponentIndex::ReadEntries(BinaryFile& file) {
         item->mainName = flag;
         m_items += item.release();
     }
-    return true;
+    // Entries beyond the count mean a count or an entry that is damaged.
+    return file.AtEnd();
 }
 
 bool ComponentIndex::Build() {
@@ -293,6 +297,12 @@ ComponentInfo* ComponentIndex::MakeForeignComponent(const ComponentIndexItem& it
         ErrorMsg("ForeignDBRecordError", m_dataFile, item.position);
         return nullptr;
     }
+    // The entry names the record it points at: another record there is a
+    // damaged index, not a component to hand out.
+    if (record->RecordNumber() != item.recordNumber) {
+        ErrorMsg("ErrorReadingIndexFile");
+        return nullptr;
+    }
     if (!m_extraFile.IsEmpty()) {
         std::unique_ptr<BinaryFile> extra = OpenDatabankFile(m_extraFile);
         if (!extra) {
@@ -317,7 +327,8 @@ int32_t APIIndex::Magic() const {
     return AsInt32(0x3276bac4u);
 }
 ForeignComponent* APIIndex::NewRecord() {
-    return HookedRecord(ForeignDBAPI);
+    if (auto make = Hooks()[ForeignDBAPI].newRecord) return make();
+    return new APIComponentInfo;
 }
 bool APIIndex::SkipHeader(BinaryFile& data) {
     return SkipTextLine(data);
@@ -352,7 +363,8 @@ int32_t DDBIndex::Magic() const {
     return AsInt32(0xd2f53cc3u);
 }
 ForeignComponent* DDBIndex::NewRecord() {
-    return HookedRecord(ForeignDBDDB);
+    if (auto make = Hooks()[ForeignDBDDB].newRecord) return make();
+    return new DDBComponentInfo;
 }
 bool DDBIndex::SkipHeader(BinaryFile& data) {
     return SkipTextLine(data);
@@ -363,7 +375,8 @@ int32_t UDromiIndex::Magic() const {
     return AsInt32(0xe3adcac1u);
 }
 ForeignComponent* UDromiIndex::NewRecord() {
-    return HookedRecord(ForeignDBUDromi);
+    if (auto make = Hooks()[ForeignDBUDromi].newRecord) return make();
+    return new UDromiComponentInfo;
 }
 bool UDromiIndex::SkipHeader(BinaryFile& data) {
     int32_t header = 0;

@@ -81,8 +81,11 @@ public:
     // The component of the first entry whose key is key; null when there is
     // none (the index is read first when it is not loaded).
     ComponentInfo* MakeForeignComponent(const Text& key);
-    // Loads the entry's record as a new component (the caller owns it) and
-    // marks it with the component database manager. Null, with "CANTOPEN"
+    // Loads the entry's record as a new component and marks it with the
+    // component database manager, which owns it (the record makes it through
+    // the manager's GetNewHypoWithBaseName, in its user list): the caller
+    // must not delete it. Only with no manager registered does the caller
+    // own it. Null, with "CANTOPEN"
     // (file name), "SEEK" (position, file name) or the record's own message,
     // when the record cannot be read.
     ComponentInfo* MakeForeignComponent(const ComponentIndexItem& item);

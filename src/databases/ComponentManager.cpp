@@ -6,6 +6,7 @@
 #include "components/ComponentCOM.h"
 #include "databases/ComponentDBManager.h"
 #include "databases/IPComponentSource.h"
+#include "databases/IPLists.h"
 #include "databases/IPManager.h"
 #include "fluidpackage/FluidPackageManager.h"
 #include "framework/Property.h"
@@ -338,10 +339,13 @@ Text ComponentManager::AttachedName(Viewable* obj) {
 // Case record
 
 bool ComponentManager::StoreClassData(BinaryFile& file) {
+    // The case package by its name; a name recalled for a package that could
+    // not be built is kept, so that the case does not lose it.
     PropertyPackage* casePackage = GetPP(kCasePackage);
     const char* caseName = casePackage ? casePackage->GetPropertyPackageName() : nullptr;
-    bool ok = file.WriteUInt(kStoreVersion) && file.WriteText(Text(caseName ? caseName : "")) &&
-              file.WriteUInt(1) && file.WriteUInt(1);
+    const Text packageName = caseName ? Text(caseName) : m_packageName;
+    bool ok = file.WriteUInt(kStoreVersion) && file.WriteText(packageName) && file.WriteUInt(1) &&
+              file.WriteUInt(1);
     IPInfoList& sets = m_ipManager->GetIPInfoList();
     ok = ok && file.WriteUInt(sets.Count());
     for (int s = 0; ok && s < sets.Count(); ++s) ok = sets[s]->StoreClassData(file);
@@ -351,8 +355,45 @@ bool ComponentManager::StoreClassData(BinaryFile& file) {
     return ok && file.WriteByte(m_extPackage);
 }
 
+// The record StoreClassData writes (level version 5 and later): its own
+// version, the package name, two words, the interaction-parameter sets, the
+// name texts with their count twice, the external-package flag. Read into
+// locals and taken only whole, so a damaged record changes nothing.
+bool ComponentManager::RecallStoredRecord(BinaryFile& file) {
+    uint32_t recordVersion = 0;
+    if (!file.ReadUInt(recordVersion)) return false;
+    if (recordVersion > kStoreVersion) return true;  // newer than this library: left unread
+    Text name;
+    uint32_t a = 0, b = 0, nSets = 0;
+    if (!file.ReadText(name) || !file.ReadUInt(a) || !file.ReadUInt(b) || !file.ReadUInt(nSets)) return false;
+    IPInfoList sets(true);
+    bool ok = true;
+    for (uint32_t s = 0; ok && s < nSets; ++s) {
+        auto set = std::make_unique<IPInfo>(this);
+        ok = set->RecallClassData(file);
+        if (ok) sets += set.release();
+    }
+    TextPList texts(true);
+    uint32_t nTexts = 0, nAgain = 0;
+    uint8_t extPackage = 0;
+    ok = ok && file.ReadUInt(nTexts);
+    for (uint32_t t = 0; ok && t < nTexts; ++t) {
+        auto text = std::make_unique<Text>();
+        ok = file.ReadText(*text);
+        if (ok) texts += text.release();
+    }
+    ok = ok && file.ReadUInt(nAgain) && nAgain == nTexts && file.ReadByte(extPackage);
+    if (!ok) return false;
+    m_packageName = name;
+    IPInfoList& held = m_ipManager->GetIPInfoList();
+    while (sets.Count() > 0) held += sets.Remove(0);
+    while (texts.Count() > 0) m_nameTexts += texts.Remove(0);
+    m_extPackage = extPackage;
+    return true;
+}
+
 bool ComponentManager::RecallClassData(BinaryFile& file, int version) {
-    if (version >= 5) return true;
+    if (version >= 5) return RecallStoredRecord(file);
     if (ObjectManager::DoingOldStyleRecall()) {
         ComponentDBManager* db = DBManager();
         if (db && !m_recalledOldData) {

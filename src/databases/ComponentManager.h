@@ -173,6 +173,8 @@ public:
     bool StoreClassData(BinaryFile& file);
     bool RecallClassData(BinaryFile& file, int version);
     bool RecallFixUp(int version);
+    // The record of level version 5 and later, as StoreClassData writes it.
+    bool RecallStoredRecord(BinaryFile& file);
 
     // The component database manager this manager draws on: its owner when
     // that is one, else the process's.

@@ -350,6 +350,11 @@ void IPDBManager::ReadOlderFormat(BinaryFile& file, IPInfo* target, int skipA, i
         Error(RdDataError);
         return;
     }
+    // The format holds no count, but its layout shows where it ends: a group
+    // per component in increasing order, each with a record for every other
+    // component. A file whose last group is not that of the highest component
+    // number seen was cut at a group boundary.
+    float highest = number1;
     for (;;) {
         float number2 = 0.0f;
         if (!file.ReadFloat(number2)) {
@@ -357,7 +362,10 @@ void IPDBManager::ReadOlderFormat(BinaryFile& file, IPInfo* target, int skipA, i
             return;
         }
         while (number2 == static_cast<float>(kGroupMarker)) {
-            if (file.AtEnd()) return;
+            if (file.AtEnd()) {
+                if (static_cast<float>(number1) < highest) Error(RdDataError);
+                return;
+            }
             if (!file.ReadShort(number1) || !skip(skipA) || !file.ReadFloat(number2)) {
                 Error(RdDataError);
                 return;
@@ -370,6 +378,8 @@ void IPDBManager::ReadOlderFormat(BinaryFile& file, IPInfo* target, int skipA, i
             return;
         }
         for (uint32_t v = 0; v < nValues; ++v) values[v] = floats[v];
+        if (number1 > highest) highest = number1;
+        if (number2 > highest) highest = number2;
         int i = 0, j = 0;
         if (Locate(number1, TruncatedId(number2), i, j))
             target->SetVectorFromDB(i, j, values.data(), IPMethodUserSpecified);

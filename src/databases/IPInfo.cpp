@@ -578,10 +578,14 @@ bool IPInfo::RecallClassData(BinaryFile& file) {
     if (!file.ReadInt(nc) || !file.ReadInt(m) || nc < 0 || m < 0) return false;
     const uint64_t pairs = static_cast<uint64_t>(nc) * static_cast<uint64_t>(nc);
     const uint64_t total = pairs * static_cast<uint64_t>(m);
-    // Every value takes at least one byte of the file: a count beyond what is
-    // left is a damaged record, not an allocation to attempt.
-    const uint64_t left = static_cast<uint64_t>(file.Size() - file.CurOffset());
-    if (total > left || total > std::numeric_limits<uint32_t>::max()) return false;
+    // Every value, kind and per-pair byte takes at least one byte of the
+    // frame: a count beyond what is left is a damaged record, not an
+    // allocation to attempt. Each count is bounded on its own, so a zero in
+    // one cannot let the other through.
+    const uint64_t left = static_cast<uint64_t>(file.Readable());
+    if (static_cast<uint64_t>(m) > left || total > left || (version < 3 && pairs > left) ||
+        total > std::numeric_limits<uint32_t>::max())
+        return false;
     const uint32_t n = static_cast<uint32_t>(total);
 
     std::vector<double> values(n);
@@ -631,7 +635,7 @@ bool IPInfo::RecallClassData(BinaryFile& file) {
     Text originatingDB;
     uint32_t nMethods = 0;
     if (!file.ReadText(originatingDB) || !file.ReadUInt(nMethods)) return false;
-    if (static_cast<uint64_t>(nMethods) + 1 > static_cast<uint64_t>(file.Size() - file.CurOffset()))
+    if (static_cast<uint64_t>(nMethods) + 1 > static_cast<uint64_t>(file.Readable()))
         return false;
     // The list is read as written: the codes and the terminator, also when
     // the list is empty.

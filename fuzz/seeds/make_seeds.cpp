@@ -1,0 +1,288 @@
+// Writes the seed corpora of the fuzz harnesses with the library's own
+// writers (and, for the text databanks the library only reads, the project's
+// test fixtures): one folder per harness under the directory given.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "TestHost.h"
+#include "components/ComponentInfo.h"
+#include "components/ComponentList.h"
+#include "components/ComponentStore.h"
+#include "components/EquationProperty.h"
+#include "databases/ComponentDBManager.h"
+#include "databases/ComponentIndex.h"
+#include "databases/ComponentManager.h"
+#include "databases/IPDataBase.h"
+#include "databases/IPInfo.h"
+#include "databases/IPLists.h"
+#include "databases/QnTokenFile.h"
+#include "fluidpackage/FluidPackageManager.h"
+#include "framework/PropertyPackageCatalogue.h"
+#include "nexum/BinaryFile.h"
+#include "nexum/CaseFile.h"
+#include "nexum/Document.h"
+#include "oswin/Paths.h"
+
+using namespace FenwixEnums;
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path g_root;
+std::string g_exe;
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void Put(const std::string& harness, const std::string& name, const std::string& bytes) {
+    const fs::path dir = g_root / harness;
+    fs::create_directories(dir);
+    std::ofstream out(dir / name, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string Source(const std::string& relative) {
+    return Slurp(std::string(PHASELIB_SOURCE_DIR) + "/" + relative);
+}
+
+template <class F>
+std::string Memory(BinaryFile::Encoding enc, F write) {
+    BinaryFile f("", "seed", enc);
+    f.OpenInMemory();
+    write(f);
+    return f.MemoryContents();
+}
+
+void Fill(ComponentInfo& c, long id) {
+    c.SetToEmpty();
+    c.IdPut(id);
+    c.NamePut(0, Text("Pseudo 1*"));
+    c.NamePut(1, Text("Cut A*"));
+    for (int i = 0; i < TIndCount; i += 3)
+        c.BasicPut(static_cast<TInd>(i), (i + 1) / 3.0, static_cast<PropertyStatus>(1 + i % 10));
+    const double vp[6] = {73.649, -7258.2, 0.0, -7.3037, 4.1653e-6, 2.0};
+    c.GetEqObject(VapourPressure)
+        ->Define(Anto3, Xvar, LnX, ExtrapMethodLinear, ExtrapMethodAntoine, 6, 1.0, 1.0, 273.16, 647.1, vp);
+    c.FormulaPut(Text("C7H16"));
+    c.CASNPut(Text("142-82-5"));
+    c.CreateSubComponent(1);
+    c.SetSubId(0, 11);
+    c.SetSubComposition(0, 1.0);
+    c.CreateUnifacGroups(2);
+    c.SetNumberGroup(0, 1);
+    c.SetAtomicGroup(0, 1);
+    c.SetNumberGroup(1, 2);
+    c.SetAtomicGroup(1, 2);
+    c.PutNotes(Text("seed"));
+}
+
+void Components() {
+    ComponentInfo c(nullptr, Text());
+    Fill(c, 4711);
+    Put("fuzz_comp_dat", "filled.rec", Memory(BinaryFile::Raw, [&](BinaryFile& f) { c.Store(f); }));
+    Put("fuzz_comp_dat", "repro.rec", Source("tests/hardening/data/bankrec-nonidempotent.rec"));
+    Put("fuzz_component_case_record", "v6.rec", Memory(BinaryFile::Tagged, [&](BinaryFile& f) {
+            f.WriteBytes("\x05", 1);  // the harness's version byte: 1 + 5 = 6
+            c.StoreClassData(f);
+        }));
+    std::string tagged = Memory(BinaryFile::Tagged, [&](BinaryFile& f) { c.StoreClassData(f); });
+    Put("fuzz_component_case_record", "v5.rec", std::string("\x04", 1) + tagged);
+
+    const std::string path = g_exe + "seed_components.txt";
+    {
+        QnTokenFile out{Text(path)};
+        out.Create();
+        c.WriteAscii(out);
+        ComponentInfo other(nullptr, Text());
+        Fill(other, 10001);
+        other.WriteAscii(out);
+        out.Close();
+    }
+    Put("fuzz_ascii_component", "two.txt", Slurp(path));
+
+    ComponentList list;
+    Put("fuzz_component_list_record", "v2.rec",
+        Memory(BinaryFile::Tagged, [&](BinaryFile& f) { list.StoreClassData(f); }));
+    Put("fuzz_component_list_record", "v1.rec", Memory(BinaryFile::Tagged, [&](BinaryFile& f) {
+            f.WriteInt(1);
+            f.WriteInt(2);
+            for (int k = 0; k < 2; ++k) {
+                f.WriteInt(1);
+                f.WriteInt(k);
+                f.WriteInt(k + 1);
+            }
+        }));
+}
+
+void Databases() {
+    // The five-component database and its index, written by the library.
+    fs::copy_file(std::string(PHASELIB_SOURCE_DIR) + "/tests/hardening/data/compdb-five-components.dat",
+                  g_exe + "fz.dat", fs::copy_options::overwrite_existing);
+    fs::copy_file(std::string(PHASELIB_SOURCE_DIR) + "/tests/hardening/data/compdb-five-components.idx",
+                  g_exe + "fz.idx", fs::copy_options::overwrite_existing);
+    Put("fuzz_comp_idx", "five.idx", Slurp(g_exe + "fz.idx"));
+    Put("fuzz_comp_idx", "cut.idx", Source("tests/hardening/data/comp-idx-cut-63-bytes.idx"));
+    // The quick index for the database at the time fuzz_fastcomp_idx gives it.
+    plat::SetFileTime(g_exe + "fz.dat", 1700000000);
+    ComponentDBManager::SetHierarchy("fz.dat");
+    {
+        ComponentDBManager m(nullptr);
+        m.GetAllComponentNames();
+    }
+    Put("fuzz_fastcomp_idx", "five.idx", Slurp(g_exe + "FastComp.idx"));
+    ComponentDBManager::SetHierarchy(Text());
+
+    // The DIPPR fixture databank and the index the library builds for it.
+    const std::string dippr = Source("tests/databases/data/dippr/source.dat");
+    Put("fuzz_dippr_record", "source.dat", dippr);
+    Put("fuzz_fixed_column", "source.dat", dippr);
+    std::ofstream(g_exe + "source.dat", std::ios::binary) << dippr;
+    plat::SetFileTime(g_exe + "source.dat", 1000);
+    {
+        ComponentDBManager manager(nullptr);
+        DIPPRIndex index;
+        index.ReadOrBuild();
+    }
+    Put("fuzz_dippr_index", "source.idx", Slurp(g_exe + "source.idx"));
+
+    // The package catalogue and the quick index the library writes for it.
+    Put("fuzz_catalogue", "prp.db", Slurp(g_exe + "prp.db"));
+    {
+        PropertyPackageCatalogue catalogue;
+        catalogue.Load();
+    }
+    Put("fuzz_fastprp_idx", "FastPRP.idx", Slurp(g_exe + "FastPRP.idx"));
+}
+
+// The DDB and API fixture banks (after their header lines), and a user bank
+// of two components cut from the library's converter record as the user-bank
+// writer cuts it: a byte with the number of data records, the data file,
+// then the file of long names.
+void ForeignBanks() {
+    const auto body = [](const std::string& text) { return text.substr(text.find('\n') + 1); };
+    Put("fuzz_ddb", "ddbcmp.dat", body(Source("tests/foreignbanks/data/ddbcmp.dat")));
+    Put("fuzz_api", "apicmp.dat", body(Source("tests/foreignbanks/data/apicmp.dat")));
+    const int32_t header = -10003;
+    std::string dat(reinterpret_cast<const char*>(&header), 4), idx = dat;
+    for (int16_t number : {19, 3501}) {
+        ComponentInfo c(nullptr, Text());
+        Fill(c, number);
+        unsigned char* r = c.QuarnToDromiComponentConverter()->bytes;
+        std::memcpy(r + 46, &number, 2);
+        const auto cut = [&](std::string& s, size_t from, size_t n) {
+            s.append(reinterpret_cast<const char*>(r + from), n);
+        };
+        cut(idx, 0, 20);
+        cut(idx, 24, 4);
+        idx.append("\x07\x00", 2);
+        cut(idx, 46, 2);
+        const size_t pieces[][2] = {{32, 13},  {46, 4},   {52, 60},  {112, 56}, {168, 48},
+                                    {216, 12}, {254, 20}, {228, 12}, {240, 14}};
+        for (const auto& p : pieces) {
+            cut(dat, p[0], p[1]);
+            if (p[0] == 32) dat += ' ';
+        }
+    }
+    Put("fuzz_udromi", "pureuser.bin", std::string(1, '\x02') + dat + idx);
+}
+
+void Parameters(plat::TestHost& host) {
+    FluidPackageManager fpm(nullptr, QnFluidPackageManagerObject);
+    ComponentManager cm(nullptr);
+    cm.AddComponent(1, 0);
+    cm.AddComponent(2, 0);
+    IPInfo* nrtl = cm.GetIP(Text("nrtl"));
+    IPInfo* pr = cm.GetIP(Text("pr"));
+    if (!nrtl || !pr) return;
+    nrtl->PutKij(1, 0, 0, 123.5, IPMethodUserSpecified);
+    Put("fuzz_ipset_record", "tagged.rec", Memory(BinaryFile::Tagged, [&](BinaryFile& f) {
+            f.WriteBytes("\x00", 1);
+            nrtl->StoreClassData(f);
+        }));
+    Put("fuzz_ipset_record", "raw.rec", Memory(BinaryFile::Raw, [&](BinaryFile& f) {
+            f.WriteBytes("\x01", 1);
+            nrtl->StoreClassData(f);
+        }));
+    Put("fuzz_component_manager_record", "v5.rec", Memory(BinaryFile::Tagged, [&](BinaryFile& f) {
+            f.WriteBytes("\x04", 1);  // version 5
+            f.WriteUInt(ComponentManager::kStoreVersion);
+            f.WriteText("pr");
+            f.WriteUInt(1);
+            f.WriteUInt(1);
+            f.WriteUInt(2);
+            nrtl->StoreClassData(f);
+            pr->StoreClassData(f);
+            f.WriteUInt(1);
+            f.WriteText("older name");
+            f.WriteUInt(1);
+            f.WriteByte(0);
+        }));
+
+    // The binary database, an older-format user file, and the user text
+    // file the set's writer appends to.
+    Put("fuzz_ip_database", "database.bin", std::string("\x00", 1) + Slurp(g_exe + "nrtl.DAT"));
+    Put("fuzz_ip_database", "older.bin",
+        std::string("\x01", 1) + Source("tests/hardening/data/nrtluser-cut-at-group.dat"));
+    IPDBManager::SetDirectories(Text(host.WorkDir() + ";" + host.WorkDir()));
+    if (nrtl->WriteModified())
+        Put("fuzz_ip_database", "user.txt", std::string("\x02", 1) + Slurp(host.WorkDir() + "/nrtlu.txt"));
+    IPDBManager::SetDirectories(Text());
+}
+
+void Cases() {
+    Put("fuzz_case_file", "huge-alloc.case", Source("tests/hardening/data/case-ipset-huge-alloc.case"));
+    Put("fuzz_case_file", "unowned.case", Source("tests/hardening/data/case-unowned-object-leak.case"));
+    Document doc;
+    auto* c = new ComponentInfo(&doc, Text());
+    Fill(*c, 10042);
+    c->SetShouldStore(true);
+    doc.Own(c);
+    const std::string saved = Memory(BinaryFile::Tagged, [&](BinaryFile& f) { plat::CaseFile::Save(doc, f); });
+    Put("fuzz_case_file", "component.case", saved);
+    doc.Close();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fuzz_make_seeds DIR\n");
+        return 2;
+    }
+    g_root = argv[1];
+    plat::TestHost host;
+    if (!host.Start()) {
+        std::fprintf(stderr, "the test host did not start\n%s", host.Output().c_str());
+        return 1;
+    }
+    g_exe = host.ExeDir();
+    {
+        const std::string path = g_exe + "seed_tokens.txt";
+        QnTokenFile out{Text(path)};
+        out.Create();
+        out.SetExactReals(true);
+        out.PutFormatted("IP_76z5d\n2 %d\n", 1);
+        out.PutReal(1.5);
+        out.PutReal(-32767.0);
+        out.PutText(Text("\"a quoted text\""), true);
+        out.Close();
+        Put("fuzz_token_file", "reals.txt", Slurp(path));  // "I" is odd: exact mode
+    }
+    Components();
+    Databases();
+    ForeignBanks();
+    Parameters(host);
+    Cases();
+    host.Stop();
+    return 0;
+}
