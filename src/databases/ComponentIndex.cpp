@@ -3,7 +3,10 @@
 #include <array>
 
 #include "components/ComponentInfo.h"
+#include "databases/APIComponentInfo.h"
+#include "databases/DDBComponentInfo.h"
 #include "databases/DipprReader.h"
+#include "databases/UDromiComponentInfo.h"
 #include "nexum/BinaryFile.h"
 #include "nexum/FilePath.h"
 #include "nexum/Messages.h"
@@ -317,7 +320,8 @@ int32_t APIIndex::Magic() const {
     return AsInt32(0x3276bac4u);
 }
 ForeignComponent* APIIndex::NewRecord() {
-    return HookedRecord(ForeignDBAPI);
+    if (auto make = Hooks()[ForeignDBAPI].newRecord) return make();
+    return new APIComponentInfo;
 }
 bool APIIndex::SkipHeader(BinaryFile& data) {
     return SkipTextLine(data);
@@ -352,7 +356,8 @@ int32_t DDBIndex::Magic() const {
     return AsInt32(0xd2f53cc3u);
 }
 ForeignComponent* DDBIndex::NewRecord() {
-    return HookedRecord(ForeignDBDDB);
+    if (auto make = Hooks()[ForeignDBDDB].newRecord) return make();
+    return new DDBComponentInfo;
 }
 bool DDBIndex::SkipHeader(BinaryFile& data) {
     return SkipTextLine(data);
@@ -363,7 +368,8 @@ int32_t UDromiIndex::Magic() const {
     return AsInt32(0xe3adcac1u);
 }
 ForeignComponent* UDromiIndex::NewRecord() {
-    return HookedRecord(ForeignDBUDromi);
+    if (auto make = Hooks()[ForeignDBUDromi].newRecord) return make();
+    return new UDromiComponentInfo;
 }
 bool UDromiIndex::SkipHeader(BinaryFile& data) {
     int32_t header = 0;

@@ -269,9 +269,9 @@ TEST_F(ComponentIndexTest, TheSixDatabanks) {
     EXPECT_EQ(plat::ForeignDBIndex(ForeignDBDIPPR), plat::ForeignDBIndex(ForeignDBDIPPR));
 
     // Databanks whose readers are not part of this build say so.
-    WriteBytes(host.ExeDir() + "apicmp.dat", "header line\nrecord\n");
-    APIIndex api;
-    EXPECT_FALSE(api.ReadOrBuild());
+    WriteBytes(host.ExeDir() + "fpcbank.dat", "header line\nrecord\n");
+    PPDSIndex ppds;
+    EXPECT_FALSE(ppds.ReadOrBuild());
     EXPECT_TRUE(plat::HostLog().ExpectErrors({"NotYetAvailable"}));
     PPDSDROMIIndex merge;
     plat::HostLog().Clear();
