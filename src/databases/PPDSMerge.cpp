@@ -36,8 +36,10 @@ bool IsEmpty(double v) {
     return v == kEmpty;
 }
 
+// A value in single precision; empty when it is empty or does not fit.
 float F(double v) {
-    return IsEmpty(v) ? kEmptyF : static_cast<float>(v);
+    if (IsEmpty(v) || !std::isfinite(v) || std::fabs(v) > 3.0e38) return kEmptyF;
+    return static_cast<float>(v);
 }
 
 bool Present(float v) {
@@ -371,7 +373,7 @@ int PPDSConverter::BuildUserRecord(int entry, UserBankRecord& out) {
 
     using R = PPDSBankRecord;
     auto put = [&](float& field, double v, double factor = 1.0) {
-        if (!IsEmpty(v)) field = static_cast<float>(v * factor);
+        if (!IsEmpty(v)) field = F(v * factor);
     };
     put(out.constants[cTc], rec.Value(R::sTCrit));
     put(out.constants[cPc], rec.Value(R::sPCrit), 1e-3);
