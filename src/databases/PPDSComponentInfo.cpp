@@ -314,11 +314,11 @@ bool PPDSComponentInfo::ReadExtra(BinaryFile& extra, int flag) {
         } else if (keyword == 3) {
             if (!r.GetFmt("X2S8X9I2", &m_unifacCode, &n1)) return false;
             if (!r.ReadLine()) return false;
-            if (!r.GetFmt("X2I2X1I2X1I2X1I2X1I2X1I2X1I2X1I2X1I2X1I2", &ids[0], &counts[0], &ids[1], &counts[1],
-                          &ids[2], &counts[2], &ids[3], &counts[3], &ids[4], &counts[4]))
+            if (!r.GetFmt("X2I2X1I2X1I2X1I2X1I2X1I2X1I2X1I2X1I2X1I2", &ids[0], &counts[0], &ids[1],
+                          &counts[1], &ids[2], &counts[2], &ids[3], &counts[3], &ids[4], &counts[4]))
                 return false;
-            if (!r.GetFmt("X1I2X1I2X1I2X1I2X1I2X1I2X1I2X1I2X1I2X1I2", &ids[5], &counts[5], &ids[6], &counts[6],
-                          &ids[7], &counts[7], &ids[8], &counts[8], &ids[9], &counts[9]))
+            if (!r.GetFmt("X1I2X1I2X1I2X1I2X1I2X1I2X1I2X1I2X1I2X1I2", &ids[5], &counts[5], &ids[6],
+                          &counts[6], &ids[7], &counts[7], &ids[8], &counts[8], &ids[9], &counts[9]))
                 return false;
             // The entry is complete: take it when it is the record's.
             if (!IsEmpty(wanted) && m_scalars[sGroupNelId].value == wanted) {
@@ -378,8 +378,8 @@ ComponentInfo* PPDSComponentInfo::Convert() {
     put({IdealGasGibbsFreeEnergy25}, value(sGfVap));
     put({DROMIThetaC, DROMIThetaD}, 0.0);
 
-    for (TDep t : {LiquidHeatCapacity, LiquidDensity, GasLiquidSurfaceTension, LiquidViscosity, VapourPressure,
-                   EnthalpyOfVapourization, LiquidThermalConductivity})
+    for (TDep t : {LiquidHeatCapacity, LiquidDensity, GasLiquidSurfaceTension, LiquidViscosity,
+                   VapourPressure, EnthalpyOfVapourization, LiquidThermalConductivity})
         c->DeleteEqObject(t);
 
     // One equation from a block: the coefficients in file order (from the
@@ -402,7 +402,8 @@ ComponentInfo* PPDSComponentInfo::Convert() {
         if (n == 0) return;
         const ExtrapMethod lower = Extrapolation(t, b.Tmin);
         const ExtrapMethod upper = Extrapolation(t, b.Tmax);
-        c->CreateEqObject(t, shape, x, y, upper, lower, static_cast<unsigned>(n), xPower, 1.0, b.Tmin, b.Tmax, a);
+        c->CreateEqObject(t, shape, x, y, upper, lower, static_cast<unsigned>(n), xPower, 1.0, b.Tmin, b.Tmax,
+                          a);
         c->EquationPutStatus(t, status);
     };
 

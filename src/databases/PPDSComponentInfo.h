@@ -57,7 +57,20 @@ public:
         sGfLiq
     };
     // Equation blocks in keyword order.
-    enum Block : int { bCpLiq, bRholiq, bLamLq, bEtaLq, bCp0G, bLam0G, bEta0G, bPSat, bDelH, bSurten, bHLiq, bSLiq };
+    enum Block : int {
+        bCpLiq,
+        bRholiq,
+        bLamLq,
+        bEtaLq,
+        bCp0G,
+        bLam0G,
+        bEta0G,
+        bPSat,
+        bDelH,
+        bSurten,
+        bHLiq,
+        bSLiq
+    };
 
     struct ScalarItem {
         double value = -32767.0;

@@ -105,7 +105,8 @@ public:
     bool F64(double& v) {
         if (m_s.size() - m_pos < 8) return false;
         uint64_t u = 0;
-        for (int i = 0; i < 8; ++i) u |= static_cast<uint64_t>(static_cast<uint8_t>(m_s[m_pos + i])) << (8 * i);
+        for (int i = 0; i < 8; ++i)
+            u |= static_cast<uint64_t>(static_cast<uint8_t>(m_s[m_pos + i])) << (8 * i);
         m_pos += 8;
         std::memcpy(&v, &u, 8);
         return true;
@@ -121,7 +122,8 @@ private:
     bool Raw(uint32_t& v, int n) {
         if (m_s.size() - m_pos < static_cast<size_t>(n)) return false;
         v = 0;
-        for (int i = 0; i < n; ++i) v |= static_cast<uint32_t>(static_cast<uint8_t>(m_s[m_pos + i])) << (8 * i);
+        for (int i = 0; i < n; ++i)
+            v |= static_cast<uint32_t>(static_cast<uint8_t>(m_s[m_pos + i])) << (8 * i);
         m_pos += static_cast<size_t>(n);
         return true;
     }
@@ -160,8 +162,8 @@ public:
             }
             // A line of exactly 81 characters still has its line end to pass.
             if (!ended && n == kLineWidth && m_pos < m_text.size() &&
-                (m_text[m_pos] == '\n' || (m_text[m_pos] == '\r' && m_pos + 1 < m_text.size() &&
-                                           m_text[m_pos + 1] == '\n'))) {
+                (m_text[m_pos] == '\n' ||
+                 (m_text[m_pos] == '\r' && m_pos + 1 < m_text.size() && m_text[m_pos + 1] == '\n'))) {
                 m_pos += m_text[m_pos] == '\r' ? 2 : 1;
             }
             if (n > 0) return true;
@@ -250,9 +252,10 @@ bool ReadPropertyLines(LineReader& r, PPDSBankRecord& rec) {
         }
         if (key == "Nel-" || key == "Clas" || key == "Pola") {
             int32_t& v = key == "Nel-" ? rec.nelId : (key == "Clas" ? rec.classValue : rec.polarity);
-            std::string& code = key == "Nel-" ? rec.nelIdCode : (key == "Clas" ? rec.classCode : rec.polarityCode);
-            int32_t& number =
-                key == "Nel-" ? rec.nelIdCodeNumber : (key == "Clas" ? rec.classCodeNumber : rec.polarityCodeNumber);
+            std::string& code =
+                key == "Nel-" ? rec.nelIdCode : (key == "Clas" ? rec.classCode : rec.polarityCode);
+            int32_t& number = key == "Nel-" ? rec.nelIdCodeNumber
+                                            : (key == "Clas" ? rec.classCodeNumber : rec.polarityCodeNumber);
             v = r.Integer(22, 25);
             code = r.Field(27, 34);
             number = r.Integer(36, 44);
@@ -275,8 +278,8 @@ bool ReadPropertyLines(LineReader& r, PPDSBankRecord& rec) {
             e.Tmin = NoValue(r.Number(2, 16));
             if (!next()) return atMarker;
             e.Tmax = NoValue(r.Number(2, 16));
-            static const int cols[10][2] = {{2, 16}, {18, 32}, {34, 48}, {50, 64}, {2, 16},
-                                            {18, 32}, {34, 48}, {50, 64}, {2, 16}, {18, 32}};
+            static const int cols[10][2] = {{2, 16},  {18, 32}, {34, 48}, {50, 64}, {2, 16},
+                                            {18, 32}, {34, 48}, {50, 64}, {2, 16},  {18, 32}};
             for (int i = 0; i < PPDSBankRecord::kCoefficients; ++i) {
                 if ((i == 0 || i == 4 || i == 8) && !next()) return atMarker;
                 e.c[i] = NoValue(r.Number(cols[i][0], cols[i][1]));
@@ -397,7 +400,8 @@ int PPDSConverter::BuildBinaryBank() {
         WriteIndexEntry(idx, rec, static_cast<int32_t>(dat.size()));
         WriteBankRecord(dat, rec);
     }
-    if (!WriteWholeFile(Path("ppds.idx"), idx.str()) || !WriteWholeFile(Path("ppds.dat"), dat.str())) return -3;
+    if (!WriteWholeFile(Path("ppds.idx"), idx.str()) || !WriteWholeFile(Path("ppds.dat"), dat.str()))
+        return -3;
     return 0;
 }
 

@@ -147,7 +147,9 @@ bool MakeCurve(int code, const PPDSBankRecord& rec, Curve& curve, double& Tmin, 
             // ln(P/Pc) = Wagner form / Tr; kPa
             if (!haveTc || IsEmpty(Pc)) return false;
             const int form = b.form == 1 ? 24 : 39;
-            curve = [=](double T) { return Pc / 1000.0 * std::exp(plat::PPDSEngineForm(form, tau(T), k.data())); };
+            curve = [=](double T) {
+                return Pc / 1000.0 * std::exp(plat::PPDSEngineForm(form, tau(T), k.data()));
+            };
             return true;
         }
         case 39:  // R Tc (A tau^(1/3) + B tau^(2/3) + C tau + D tau^2 + E tau^6)
@@ -231,8 +233,8 @@ double PPDSEngineForm(int form, double x, const double* c, double M) {
             // (sigma^2 Omega(T*)), T* = T/(eps/k) (Poling et al. eq. 9-3.9).
             if (!(c[0] > 0.0) || !(c[1] > 0.0) || !(M > 0.0) || !(x > 0.0)) return std::nan("");
             const double Ts = x / c[1];
-            const double omega =
-                1.16145 * std::pow(Ts, -0.14874) + 0.52487 * std::exp(-0.7732 * Ts) + 2.16178 * std::exp(-2.43787 * Ts);
+            const double omega = 1.16145 * std::pow(Ts, -0.14874) + 0.52487 * std::exp(-0.7732 * Ts) +
+                                 2.16178 * std::exp(-2.43787 * Ts);
             return 26.693e-7 * std::sqrt(M * x) / (c[0] * c[0] * omega);
         }
         case 31: {
@@ -258,7 +260,8 @@ double PPDSEngineForm(int form, double x, const double* c, double M) {
         }
         case 39: {  // Wagner 2.5-5 with a tenth-power term
             const double x5 = std::pow(x, 5.0);
-            return (c[0] * x + c[1] * std::pow(x, 1.5) + c[2] * std::pow(x, 2.5) + c[3] * x5 + c[4] * x5 * x5) /
+            return (c[0] * x + c[1] * std::pow(x, 1.5) + c[2] * std::pow(x, 2.5) + c[3] * x5 +
+                    c[4] * x5 * x5) /
                    (1.0 - x);
         }
         case 40:
@@ -299,7 +302,8 @@ bool PPDSLeastSquares(const double* T, const double* y, int n, int form, int ter
     if (form == 2 && m > 4) return false;
     if (n < m) return false;
     // One row per point: the basis functions and the fitted value.
-    std::vector<std::vector<double>> rows(static_cast<size_t>(n), std::vector<double>(static_cast<size_t>(m)));
+    std::vector<std::vector<double>> rows(static_cast<size_t>(n),
+                                          std::vector<double>(static_cast<size_t>(m)));
     std::vector<double> rhs(static_cast<size_t>(n));
     for (int p = 0; p < n; ++p) {
         const double t = T[p];
@@ -338,20 +342,25 @@ bool PPDSLeastSquares(const double* T, const double* y, int n, int form, int ter
     std::vector<double> scale(static_cast<size_t>(m), 1.0);
     for (int j = 0; j < m; ++j) {
         double s = 0.0;
-        for (int p = 0; p < n; ++p) s = std::max(s, std::fabs(rows[static_cast<size_t>(p)][static_cast<size_t>(j)]));
+        for (int p = 0; p < n; ++p)
+            s = std::max(s, std::fabs(rows[static_cast<size_t>(p)][static_cast<size_t>(j)]));
         if (s > 0.0) scale[static_cast<size_t>(j)] = s;
-        for (int p = 0; p < n; ++p) rows[static_cast<size_t>(p)][static_cast<size_t>(j)] /= scale[static_cast<size_t>(j)];
+        for (int p = 0; p < n; ++p)
+            rows[static_cast<size_t>(p)][static_cast<size_t>(j)] /= scale[static_cast<size_t>(j)];
     }
-    std::vector<std::vector<double>> a(static_cast<size_t>(m), std::vector<double>(static_cast<size_t>(m + 1), 0.0));
+    std::vector<std::vector<double>> a(static_cast<size_t>(m),
+                                       std::vector<double>(static_cast<size_t>(m + 1), 0.0));
     for (int i = 0; i < m; ++i) {
         for (int j = 0; j < m; ++j) {
             double s = 0.0;
             for (int p = 0; p < n; ++p)
-                s += rows[static_cast<size_t>(p)][static_cast<size_t>(i)] * rows[static_cast<size_t>(p)][static_cast<size_t>(j)];
+                s += rows[static_cast<size_t>(p)][static_cast<size_t>(i)] *
+                     rows[static_cast<size_t>(p)][static_cast<size_t>(j)];
             a[static_cast<size_t>(i)][static_cast<size_t>(j)] = s;
         }
         double s = 0.0;
-        for (int p = 0; p < n; ++p) s += rows[static_cast<size_t>(p)][static_cast<size_t>(i)] * rhs[static_cast<size_t>(p)];
+        for (int p = 0; p < n; ++p)
+            s += rows[static_cast<size_t>(p)][static_cast<size_t>(i)] * rhs[static_cast<size_t>(p)];
         a[static_cast<size_t>(i)][static_cast<size_t>(m)] = s;
     }
     std::vector<double> x;
@@ -359,8 +368,9 @@ bool PPDSLeastSquares(const double* T, const double* y, int n, int form, int ter
     for (int j = 0; j < m; ++j) x[static_cast<size_t>(j)] /= scale[static_cast<size_t>(j)];
 
     const size_t width = form == 1 ? std::max<size_t>(6, static_cast<size_t>(m))
-                                   : (form == 2 ? 4 : (form == 18 ? std::max<size_t>(5, static_cast<size_t>(m))
-                                                                  : static_cast<size_t>(m)));
+                                   : (form == 2 ? 4
+                                                : (form == 18 ? std::max<size_t>(5, static_cast<size_t>(m))
+                                                              : static_cast<size_t>(m)));
     std::vector<double> out(width, 0.0);
     for (int j = 0; j < m; ++j) out[static_cast<size_t>(j)] = x[static_cast<size_t>(j)];
     if (form == 10) out[0] = std::exp(out[0]);

@@ -48,7 +48,20 @@ struct PPDSBankRecord {
         sH0Int,
         sS0Int
     };
-    enum Block : int { bCpLiq, bRholiq, bLamLq, bEtaLq, bCp0G, bLam0G, bEta0G, bPSat, bDelH, bSurten, bHLiq, bSLiq };
+    enum Block : int {
+        bCpLiq,
+        bRholiq,
+        bLamLq,
+        bEtaLq,
+        bCp0G,
+        bLam0G,
+        bEta0G,
+        bPSat,
+        bDelH,
+        bSurten,
+        bHLiq,
+        bSLiq
+    };
 
     struct ScalarItem {
         double value = -32767.0;
@@ -65,9 +78,9 @@ struct PPDSBankRecord {
                                    -32767.0, -32767.0, -32767.0, -32767.0, -32767.0};
     };
 
-    std::string name, cas, formula;                    // 72, 16, 20 characters
-    std::string nameCode, casCode, formulaCode;        // 8 characters each
-    std::string headerCode1, headerCode2;              // 8 characters each
+    std::string name, cas, formula;              // 72, 16, 20 characters
+    std::string nameCode, casCode, formulaCode;  // 8 characters each
+    std::string headerCode1, headerCode2;        // 8 characters each
     int32_t recordNumber = -32767;
     int32_t nameCodeNumber = -32767, casCodeNumber = -32767, formulaCodeNumber = -32767;
     int32_t nelId = -32767, classValue = -32767, polarity = -32767;

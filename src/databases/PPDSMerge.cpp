@@ -118,7 +118,8 @@ uint32_t FamilyBit(int family) {
 
 // Twenty temperatures from Tlow with the given step and the property there;
 // false when a point cannot be evaluated.
-bool Sample(const PPDSBankRecord& rec, int code, double Tlow, double step, double* T, double* y, double divisor = 1.0) {
+bool Sample(const PPDSBankRecord& rec, int code, double Tlow, double step, double* T, double* y,
+            double divisor = 1.0) {
     for (int k = 0; k < kPoints; ++k) {
         T[k] = Tlow + k * step;
         const double v = PPDSPropertyValue(code, T[k], rec);
@@ -142,7 +143,8 @@ UserBankRecord::UserBankRecord() {
 double PPDSCavettParameter(double Tr, double h) {
     // y and g of the converter's Cavett equation at x.
     auto g = [&](double x) {
-        const double y = std::pow(1.0 - Tr, 1.0 - (8.9994977 + x * (-78.472151 + x * (212.61128 - 143.59393 * x))) * (Tr - 0.1));
+        const double y = std::pow(
+            1.0 - Tr, 1.0 - (8.9994977 + x * (-78.472151 + x * (212.61128 - 143.59393 * x))) * (Tr - 0.1));
         return (h - y * (-270.43935 + x * (4944.9795 + x * (-23612.567 + 34152.87 * x))) + 67.022001) /
                (644.81654 + x * (-1613.1584 + 844.13728 * x));
     };
@@ -233,7 +235,8 @@ void PPDSConverter::FitUserVapourPressure(const PPDSBankRecord& rec, UserBankRec
     const double step = (b.Tmax - 1.0 - Tlow) / 21.0;
     double T[kPoints], P[kPoints];
     std::vector<double> a;
-    if (!(step > 0.0) || !Sample(rec, PPDSVapourPressure, Tlow, step, T, P) || !PPDSLeastSquares(T, P, kPoints, 2, 3, a))
+    if (!(step > 0.0) || !Sample(rec, PPDSVapourPressure, Tlow, step, T, P) ||
+        !PPDSLeastSquares(T, P, kPoints, 2, 3, a))
         return;
     // ln P = A + B/(T + C) + D ln T + E T^F with C = 0 and F = 2.
     const double coef[6] = {a[0], a[1], 0.0, a[2], a[3], 2.0};
@@ -265,7 +268,8 @@ void PPDSConverter::FitUserEnthalpy(const PPDSBankRecord& rec, UserBankRecord& o
     const double step = (b.Tmax - 1.0 - Tlow) / 21.0;
     double T[kPoints], cp[kPoints];
     std::vector<double> a;
-    if (!(step > 0.0) || !Sample(rec, PPDSIdealGasCp, Tlow, step, T, cp, MW) || !PPDSLeastSquares(T, cp, kPoints, 1, 4, a))
+    if (!(step > 0.0) || !Sample(rec, PPDSIdealGasCp, Tlow, step, T, cp, MW) ||
+        !PPDSLeastSquares(T, cp, kPoints, 1, 4, a))
         return;
     // H = H0 + H1 T + ... + H5 T^5, the integral of the fitted Cp (per mass).
     out.coefficients[0] = 0.0;
@@ -275,7 +279,8 @@ void PPDSConverter::FitUserEnthalpy(const PPDSBankRecord& rec, UserBankRecord& o
 void PPDSConverter::UserCharacteristicVolume(const PPDSBankRecord& rec, UserBankRecord& out) const {
     const PPDSBankRecord::EquationItem& b = rec.blocks[PPDSBankRecord::bRholiq];
     const double Tb = rec.Value(PPDSBankRecord::sTBoil);
-    const bool inRange = !IsEmpty(b.Tmin) && !IsEmpty(b.Tmax) && b.Tmin <= kVstarT && b.Tmax >= kVstarT + 0.01;
+    const bool inRange =
+        !IsEmpty(b.Tmin) && !IsEmpty(b.Tmax) && b.Tmin <= kVstarT && b.Tmax >= kVstarT + 0.01;
     const double T = inRange ? kVstarT : Tb;
     const double rho = IsEmpty(T) ? -3.0 : PPDSPropertyValue(PPDSLiquidDensity, T, rec);
     if (rho == -3.0 || !(rho > 0.0)) {
@@ -325,8 +330,8 @@ void PPDSConverter::UserViscosity(const PPDSBankRecord& rec, UserBankRecord& out
     double thetaA = kEmpty, thetaB = kEmpty;
     // Ely-Hanley corresponding states with methane as the reference fluid
     // (the library's theta fit), at the reference pressure.
-    FitThetaAB(ViscosityReferenceTable().data(), kViscosityPressure, c[cMW], c[cTc], c[cPc], c[cVc], kPoints, T, eta,
-               c[cVstar], wS, thetaA, thetaB, c[cOmega]);
+    FitThetaAB(ViscosityReferenceTable().data(), kViscosityPressure, c[cMW], c[cTc], c[cPc], c[cVc], kPoints,
+               T, eta, c[cVstar], wS, thetaA, thetaB, c[cOmega]);
     if (!std::isfinite(thetaA) || !std::isfinite(thetaB)) {
         out.constants[cViscA] = out.constants[cViscB] = kEmptyF;
         return;
@@ -405,7 +410,8 @@ int PPDSConverter::BuildUserRecord(int entry, UserBankRecord& out) {
 }
 
 int PPDSConverter::MergeUserBank() {
-    if (!ResolveExisting(Path("PUREUSER.IDX")).empty() || !ResolveExisting(Path("PUREUSER.DAT")).empty()) return 0;
+    if (!ResolveExisting(Path("PUREUSER.IDX")).empty() || !ResolveExisting(Path("PUREUSER.DAT")).empty())
+        return 0;
     std::string idx, dat;
     PutBytes(idx, static_cast<uint32_t>(kUserBankHeader), 4);
     PutBytes(dat, static_cast<uint32_t>(kUserBankHeader), 4);

@@ -175,7 +175,8 @@ bool Write(const std::string& path, const std::string& bytes) {
 }  // namespace
 
 int PPDSConverter::BuildTableBank() {
-    if (!ResolveExisting(Path("PPDSTAB.IDX")).empty() || !ResolveExisting(Path("PPDSTAB.DAT")).empty()) return 0;
+    if (!ResolveExisting(Path("PPDSTAB.IDX")).empty() || !ResolveExisting(Path("PPDSTAB.DAT")).empty())
+        return 0;
     std::string idx, dat;
     Put(idx, static_cast<uint32_t>(kHeader), 4);
     Put(dat, static_cast<uint32_t>(kHeader), 4);

@@ -2,12 +2,12 @@
 // "casn.cmp", the group table, the read-or-build of the merged bank with the
 // host's answers, and the equation table bank.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "PPDSTestSupport.h"
 #include "databases/ComponentIndex.h"
@@ -180,6 +180,13 @@ TEST_F(PPDSConverterTest, ReadOrBuildRebuildsTheCrossReferenceEveryRun) {
     EXPECT_EQ(ReadBytes(dir / "ppdsx.dat"), xref);
     EXPECT_EQ(ReadBytes(dir / "ppds.idx"), idx);
 
+    // Answered 1, the two questions run the user-bank and the table passes.
+    plat::Host().Answer("Merge", 1);
+    plat::Host().Answer("MergeTab", 1);
+    EXPECT_TRUE(conv.Run());
+    EXPECT_EQ(ReadBytes(dir / "PUREUSER.DAT").size(), 4u + 2 * 240u);
+    EXPECT_EQ(ReadBytes(dir / "PPDSTAB.DAT").size(), 4u + 2 * 1484u);
+
     // Without "casn.cmp" the operation fails.
     std::filesystem::remove(dir / "casn.cmp");
     EXPECT_FALSE(conv.Run());
@@ -199,7 +206,7 @@ TEST_F(PPDSConverterTest, EquationTableBank) {
     ASSERT_EQ(idx.size(), 4u + 4u * (999 + 501 + 499));
     ASSERT_EQ(dat.size(), 4u + 2 * 1484u);
     auto slot = [&](int n) { return I32(idx, 4 + 4 * static_cast<size_t>(n - 1)); };
-    EXPECT_EQ(slot(1200), 4);  // number 3200, R22
+    EXPECT_EQ(slot(1200), 4);         // number 3200, R22
     EXPECT_EQ(slot(1501), 4 + 1484);  // number 3501, R12
     for (int n : {1, 999, 1000, 1199, 1201, 1500, 1502, 1999}) EXPECT_EQ(slot(n), -32767) << n;
 

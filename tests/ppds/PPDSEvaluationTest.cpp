@@ -52,9 +52,11 @@ TEST(PPDSCorrelations, CostaldSaturatedPropane) {
     // Compressed to 10 MPa the liquid is denser; above Tr 0.9999 the density
     // is that at 0.9999.
     EXPECT_GT(plat::PPDSCostaldDensity(300.0, 10000.0, 369.83, 4248.0, 0.20008, 0.1532, 0.152) * MW, rho);
-    const double atLimit = plat::PPDSCostaldDensity(0.9999 * 369.83, 0.0, 369.83, 4248.0, 0.20008, 0.1532, 0.152);
+    const double atLimit =
+        plat::PPDSCostaldDensity(0.9999 * 369.83, 0.0, 369.83, 4248.0, 0.20008, 0.1532, 0.152);
     for (double T : {369.82, 380.0})
-        EXPECT_NEAR(plat::PPDSCostaldDensity(T, 0.0, 369.83, 4248.0, 0.20008, 0.1532, 0.152), atLimit, 1e-12 * atLimit);
+        EXPECT_NEAR(plat::PPDSCostaldDensity(T, 0.0, 369.83, 4248.0, 0.20008, 0.1532, 0.152), atLimit,
+                    1e-12 * atLimit);
 }
 
 TEST(PPDSCorrelations, ChapmanEnskogGasViscosity) {
@@ -114,15 +116,16 @@ TEST_F(PPDSEvaluationTest, PropertiesAgainstPublishedValues) {
     EXPECT_NEAR(plat::PPDSPropertyValue(39, 232.35, r22), 20200.0, 202.0);
     // The PPDS10 density of the VDI Heat Atlas in kg/m3.
     const double t = 1.0 - 288.15 / 369.28;
-    const double rho = 520.0 + 904.1321 * std::pow(t, 0.35) + 874.1686 * std::pow(t, 2.0 / 3.0) - 1176.1342 * t +
-                       881.006 * std::pow(t, 4.0 / 3.0);
+    const double rho = 520.0 + 904.1321 * std::pow(t, 0.35) + 874.1686 * std::pow(t, 2.0 / 3.0) -
+                       1176.1342 * t + 881.006 * std::pow(t, 4.0 / 3.0);
     EXPECT_NEAR(plat::PPDSPropertyValue(32, 288.15, r22), rho, 1e-9 * rho);
     // Ideal-gas Cp at 300 K: Poling Appendix A, 56.0 kJ/(kmol K), within 0.5 %.
     EXPECT_NEAR(plat::PPDSPropertyValue(35, 300.0, r22), 56.0, 0.28);
     // Liquid viscosity (PPDS9) in mPa s.
     const double x = (369.199 - 250.0) / (250.0 - 56.279);
     EXPECT_NEAR(plat::PPDSPropertyValue(34, 250.0, r22),
-                1000.0 * 2.948e-05 * std::exp(2.50542 * std::cbrt(x) + 0.00079 * std::pow(x, 4.0 / 3.0)), 1e-9);
+                1000.0 * 2.948e-05 * std::exp(2.50542 * std::cbrt(x) + 0.00079 * std::pow(x, 4.0 / 3.0)),
+                1e-9);
     // Codes outside 31-40, blocks the record does not hold, unsupported forms.
     EXPECT_EQ(plat::PPDSPropertyValue(30, 300.0, r22), -3.0);
     EXPECT_EQ(plat::PPDSPropertyValue(41, 300.0, r22), -3.0);
@@ -139,8 +142,9 @@ TEST_F(PPDSEvaluationTest, ContinuationPastTheLimits) {
     const double a[4] = {-6.99913, 1.23014, -2.49377, -2.21052};
     auto wagner = [&](double T) {
         const double s = 1.0 - T / 369.28;
-        return 4983.31 * std::exp((a[0] * s + a[1] * std::pow(s, 1.5) + a[2] * std::pow(s, 3) + a[3] * std::pow(s, 6)) /
-                                  (T / 369.28));
+        return 4983.31 *
+               std::exp((a[0] * s + a[1] * std::pow(s, 1.5) + a[2] * std::pow(s, 3) + a[3] * std::pow(s, 6)) /
+                        (T / 369.28));
     };
     EXPECT_NEAR(plat::PPDSPropertyValue(38, lo, r22), wagner(lo), 1e-9 * wagner(lo));
     // Below the lower limit ln P goes on smoothly in 1/T: the value and the
@@ -157,10 +161,11 @@ TEST_F(PPDSEvaluationTest, ContinuationPastTheLimits) {
     // Other properties continue linearly from the limit, and never below 1e-30.
     const double d1 = plat::PPDSPropertyValue(39, 369.28, r22);
     EXPECT_GE(plat::PPDSPropertyValue(39, 400.0, r22), 1e-30);
-    EXPECT_NEAR(plat::PPDSPropertyValue(34, 360.5, r22),
-                plat::PPDSPropertyValue(34, 360.0, r22) +
-                    0.5 * (plat::PPDSPropertyValue(34, 360.0, r22) - plat::PPDSPropertyValue(34, 359.99, r22)) / 0.01,
-                1e-9);
+    EXPECT_NEAR(
+        plat::PPDSPropertyValue(34, 360.5, r22),
+        plat::PPDSPropertyValue(34, 360.0, r22) +
+            0.5 * (plat::PPDSPropertyValue(34, 360.0, r22) - plat::PPDSPropertyValue(34, 359.99, r22)) / 0.01,
+        1e-9);
     EXPECT_GE(d1, 0.0);
     (void)hi;
 }

@@ -127,9 +127,14 @@ TEST_F(PPDSMergeTest, RecordsReadBackThroughTheUserBankReader) {
         double v;
     };
     // The PPDS constants in the library's units, to single precision.
-    for (const Const& k : {Const{CriticalTemperature, 369.28}, {CriticalPressure, 4983.31}, {CriticalVolume, 0.165},
-                           {AcentricFactor, 0.219}, {COSTALDAcentricFactor, 0.219}, {MolecularWeight, 86.4687},
-                           {NormalBoilingPoint, 232.35}, {IdealGasEnthalpyFormation25, -482600.0},
+    for (const Const& k : {Const{CriticalTemperature, 369.28},
+                           {CriticalPressure, 4983.31},
+                           {CriticalVolume, 0.165},
+                           {AcentricFactor, 0.219},
+                           {COSTALDAcentricFactor, 0.219},
+                           {MolecularWeight, 86.4687},
+                           {NormalBoilingPoint, 232.35},
+                           {IdealGasEnthalpyFormation25, -482600.0},
                            {DipoleMoment, 1.4}})
         EXPECT_NEAR(c->BasicGet(k.t), k.v, 1e-6 * std::fabs(k.v)) << TIndName(k.t);
     // The extended Antoine fit reproduces the PPDS vapour pressure: one
@@ -137,16 +142,16 @@ TEST_F(PPDSMergeTest, RecordsReadBackThroughTheUserBankReader) {
     // the Wagner equation (McGarry) at 300 K within 0.5 %.
     EXPECT_NEAR(c->EquationGet(VapourPressure, 232.35, 101.325), 101.325, 1.0);
     const double s = 1.0 - 300.0 / 369.28;
-    const double wagner =
-        4983.31 * std::exp((-6.99913 * s + 1.23014 * std::pow(s, 1.5) - 2.49377 * std::pow(s, 3) -
-                            2.21052 * std::pow(s, 6)) /
-                           (300.0 / 369.28));
+    const double wagner = 4983.31 * std::exp((-6.99913 * s + 1.23014 * std::pow(s, 1.5) -
+                                              2.49377 * std::pow(s, 3) - 2.21052 * std::pow(s, 6)) /
+                                             (300.0 / 369.28));
     EXPECT_NEAR(c->EquationGet(VapourPressure, 300.0, 101.325), wagner, 0.005 * wagner);
     EXPECT_NEAR(c->EquationGetTmin(VapourPressure), 170.0, 1e-4);
     EXPECT_NEAR(c->EquationGetTmax(VapourPressure), 369.3, 1e-4);
     // The enthalpy polynomial is the integral of the fitted Cp: its slope at
     // 300 K is Poling's 56.0 kJ/(kmol K) within 1 %.
-    const double dH = (c->EquationGet(IdealGasEnthalpy, 300.5, 101.325) - c->EquationGet(IdealGasEnthalpy, 299.5, 101.325));
+    const double dH =
+        (c->EquationGet(IdealGasEnthalpy, 300.5, 101.325) - c->EquationGet(IdealGasEnthalpy, 299.5, 101.325));
     EXPECT_NEAR(dH, 56.0, 0.56);
     // The characteristic volume puts the COSTALD saturated density at
     // 288.15 K on the PPDS density there (within the 0.01 kmol/m3 the
@@ -154,18 +159,20 @@ TEST_F(PPDSMergeTest, RecordsReadBackThroughTheUserBankReader) {
     const double Vstar = c->BasicGet(COSTALDCharacteristicVolume);
     ASSERT_GT(Vstar, 0.0);
     const double t = 1.0 - 288.15 / 369.28;
-    const double rho = 520.0 + 904.1321 * std::pow(t, 0.35) + 874.1686 * std::pow(t, 2.0 / 3.0) - 1176.1342 * t +
-                       881.006 * std::pow(t, 4.0 / 3.0);
-    EXPECT_NEAR(plat::PPDSCostaldDensity(288.15, 0.0, 369.28, 4983.31, Vstar, 0.219, 0.219), rho / 86.4687, 0.0101);
+    const double rho = 520.0 + 904.1321 * std::pow(t, 0.35) + 874.1686 * std::pow(t, 2.0 / 3.0) -
+                       1176.1342 * t + 881.006 * std::pow(t, 4.0 / 3.0);
+    EXPECT_NEAR(plat::PPDSCostaldDensity(288.15, 0.0, 369.28, 4983.31, Vstar, 0.219, 0.219), rho / 86.4687,
+                0.0101);
     // The Cavett parameter converged; the viscosity parameters reproduce the
     // PPDS viscosity (VDI) at 250 K within 5 % through the Ely-Hanley model.
     EXPECT_NE(c->BasicGet(CavettParameter), -32767.0);
     const double x = (369.199 - 250.0) / (250.0 - 56.279);
-    const double eta = 1000.0 * 2.948e-05 * std::exp(2.50542 * std::cbrt(x) + 0.00079 * std::pow(x, 4.0 / 3.0));
+    const double eta =
+        1000.0 * 2.948e-05 * std::exp(2.50542 * std::cbrt(x) + 0.00079 * std::pow(x, 4.0 / 3.0));
     const double tA = c->BasicGet(DROMIThetaA), tB = c->BasicGet(DROMIThetaB);
     ASSERT_NE(tA, -32767.0);
-    EXPECT_NEAR(ThetaViscosity(plat::ViscosityReferenceTable().data(), 101.325, 250.0, 86.4687, 369.28, 4983.31, 0.165,
-                               Vstar, 0.219, 0.219, tA, tB),
+    EXPECT_NEAR(ThetaViscosity(plat::ViscosityReferenceTable().data(), 101.325, 250.0, 86.4687, 369.28,
+                               4983.31, 0.165, Vstar, 0.219, 0.219, tA, tB),
                 eta, 0.05 * eta);
     // The groups that were kept.
     ASSERT_EQ(c->GetNumberOfGroups(), 1);

@@ -4,11 +4,11 @@
 // the published PPDS forms, and the index build through the databank's index
 // object.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "PPDSTestSupport.h"
 #include "components/ComponentInfo.h"
@@ -120,6 +120,36 @@ TEST_F(PPDSReaderTest, DummyAfterNelIdSwallowsNothing) {
     EXPECT_DOUBLE_EQ(r12.ScalarAt(PPDSComponentInfo::sOmega).value, 0.18);
 }
 
+TEST_F(PPDSReaderTest, ShortRecordsAndRecordsCutByTheEnd) {
+    // A record of its marker line alone, followed by the next marker line:
+    // each parse takes one record and moves on.
+    const std::string m1 = " ####<START OF RECORD>####       1 A        B\n";
+    const std::string m2 = " ####<START OF RECORD>####       2 A        B\n";
+    MemFile two(m1 + m2);
+    PPDSComponentInfo a, b, c;
+    bool eof = false;
+    ASSERT_TRUE(a.Parse(eof, two.file));
+    EXPECT_EQ(two.file.CurOffset(), static_cast<int32_t>(m1.size()));
+    ASSERT_TRUE(b.Parse(eof, two.file));
+    EXPECT_EQ(a.Number(), 1);
+    EXPECT_EQ(b.Number(), 2);
+    EXPECT_FALSE(c.Parse(eof, two.file));
+    EXPECT_TRUE(eof);
+
+    // The file ending inside an equation block keeps what was read.
+    std::string text = ReadBytes(DataDir() + "fpcbank.dat");
+    const std::string tmin = "  1.16100000E+02                             Tmin [T]\n";
+    text.resize(text.find(tmin) + tmin.size());
+    MemFile cut(text);
+    PPDSComponentInfo r12;
+    ASSERT_TRUE(ParseNth(cut.file, 1, r12));
+    const auto& dh = r12.BlockAt(PPDSComponentInfo::bDelH);
+    EXPECT_EQ(dh.form, 1);
+    EXPECT_DOUBLE_EQ(dh.Tmin, 116.1);
+    EXPECT_EQ(dh.Tmax, kEmpty);
+    EXPECT_EQ(dh.c[0], kEmpty);
+}
+
 TEST_F(PPDSReaderTest, MalformedLinesFailTheParse) {
     // A number that does not read, and a marker line without a record number
     // that reads.
@@ -145,6 +175,18 @@ TEST_F(PPDSReaderTest, CoefficientCountAndPSatForms) {
     EXPECT_EQ(c->EquationGetXYShape(VapourPressure, 0), LnXPr);
     // No liquid density block: no equation is made for it.
     EXPECT_EQ(c->GetEqObject(LiquidDensity), nullptr);
+
+    // A fifth coefficient of 0 becomes 9999 and counts.
+    {
+        MemFile m(FixtureWith(" -1.00000000E+20  0.00000000E+00 -1.00000000E+20",
+                              "  0.00000000E+00  0.00000000E+00 -1.00000000E+20"));
+        PPDSComponentInfo r;
+        ASSERT_TRUE(ParseNth(m.file, 1, r));
+        std::unique_ptr<ComponentInfo> cc(r.Convert());
+        ASSERT_TRUE(cc);
+        EXPECT_EQ(cc->EquationGetNumberCoef(VapourPressure), 6);
+        EXPECT_EQ(cc->EquationGetCoef(VapourPressure, 4), 9999.0);
+    }
 
     const std::string formLine = "               1                             form [MG] 170-369.3 K";
     struct Case {
@@ -186,8 +228,9 @@ TEST_F(PPDSReaderTest, GroupFileSearchByNelId) {
 
     // A record without "nel-id" (or with one the file does not hold) gets no
     // r, q or groups.
-    for (const auto& [from, to] : {std::pair<std::string, std::string>{"  Nel-id               12", "  Class                12"},
-                                   {"  Nel-id               12", "  Nel-id               77"}}) {
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{"  Nel-id               12", "  Class                12"},
+          {"  Nel-id               12", "  Nel-id               77"}}) {
         MemFile m(FixtureWith(from, to));
         PPDSComponentInfo r;
         ASSERT_TRUE(ParseNth(m.file, 0, r));
@@ -208,18 +251,33 @@ TEST_F(PPDSReaderTest, FamilyAndGroupMaps) {
         double cls;
         int family;
     };
-    for (const FamilyCase& k : {FamilyCase{10, 0}, {16.9, 0}, {71, 0}, {90, 1}, {5, 2}, {91, 2}, {kEmpty, 2},
-                                {44, 3}, {72, 3}, {38, 4}, {29, 5}, {26, 6}, {25, 7}, {31, 8}, {84, 9}, {22, 11},
+    for (const FamilyCase& k : {FamilyCase{10, 0},
+                                {16.9, 0},
+                                {71, 0},
+                                {90, 1},
+                                {5, 2},
+                                {91, 2},
+                                {kEmpty, 2},
+                                {44, 3},
+                                {72, 3},
+                                {38, 4},
+                                {29, 5},
+                                {26, 6},
+                                {25, 7},
+                                {31, 8},
+                                {84, 9},
+                                {22, 11},
                                 {37, 12}})
         EXPECT_EQ(plat::PPDSFamilyOfClass(k.cls), k.family) << k.cls;
     struct GroupCase {
         int id, group;
     };
-    for (const GroupCase& k : {GroupCase{1, 1}, {6, 6}, {7, 8}, {8, 7}, {9, 10}, {22, 23}, {23, 25}, {32, 34},
-                               {33, 37}, {34, 41}, {52, 59}, {53, 35}, {54, 36}, {55, 24}, {56, 64}, {57, 65},
-                               {58, 60}, {59, -32767}, {63, -32767}, {64, 62}, {65, 38}, {67, 40}, {68, 63},
-                               {69, 61}, {70, 66}, {75, 71}, {76, 87}, {77, 89}, {78, 74}, {80, 76}, {81, 9},
-                               {82, 77}, {89, 84}, {90, 90}, {0, -32767}, {91, -32767}})
+    for (const GroupCase& k :
+         {GroupCase{1, 1}, {6, 6},       {7, 8},       {8, 7},      {9, 10},  {22, 23}, {23, 25}, {32, 34},
+          {33, 37},        {34, 41},     {52, 59},     {53, 35},    {54, 36}, {55, 24}, {56, 64}, {57, 65},
+          {58, 60},        {59, -32767}, {63, -32767}, {64, 62},    {65, 38}, {67, 40}, {68, 63}, {69, 61},
+          {70, 66},        {75, 71},     {76, 87},     {77, 89},    {78, 74}, {80, 76}, {81, 9},  {82, 77},
+          {89, 84},        {90, 90},     {0, -32767},  {91, -32767}})
         EXPECT_EQ(plat::PPDSGroupNumber(k.id), k.group) << k.id;
 }
 
@@ -227,8 +285,9 @@ TEST_F(PPDSReaderTest, FamilyAndGroupMaps) {
 // independently of the library's shapes.
 double Wagner36(double T, double Tc, double Pc, const double* a) {
     const double t = 1.0 - T / Tc;
-    return Pc * std::exp((a[0] * t + a[1] * std::pow(t, 1.5) + a[2] * std::pow(t, 3) + a[3] * std::pow(t, 6)) /
-                         (T / Tc));
+    return Pc *
+           std::exp((a[0] * t + a[1] * std::pow(t, 1.5) + a[2] * std::pow(t, 3) + a[3] * std::pow(t, 6)) /
+                    (T / Tc));
 }
 
 TEST_F(PPDSReaderTest, ConvertedComponentFollowsThePublishedForms) {
@@ -252,14 +311,24 @@ TEST_F(PPDSReaderTest, ConvertedComponentFollowsThePublishedForms) {
         TInd t;
         double v;
     };
-    for (const Const& k : {Const{MolecularWeight, 86.4687}, {CriticalTemperature, 369.28},
-                           {AlternateCriticaltemperature, 369.28}, {CriticalPressure, 4983.31},
-                           {AlternateCriticalPressure, 4983.31}, {CriticalVolume, 0.165},
-                           {MeltingPoint, 115.74 - 273.15}, {NormalBoilingPoint, 232.35},
-                           {AcentricFactor, 0.219}, {COSTALDAcentricFactor, 0.219},
-                           {ChaoSeaderAcentricFactor, 0.219}, {IdealGasEnthalpyFormation25, -482600.0},
-                           {DipoleMoment, 1.4}, {UNIQUACVolume, 1.967}, {UNIQUACArea, 1.828},
-                           {DROMIThetaC, 0.0}, {DROMIThetaD, 0.0}, {SolubilityParameter, kEmpty},
+    for (const Const& k : {Const{MolecularWeight, 86.4687},
+                           {CriticalTemperature, 369.28},
+                           {AlternateCriticaltemperature, 369.28},
+                           {CriticalPressure, 4983.31},
+                           {AlternateCriticalPressure, 4983.31},
+                           {CriticalVolume, 0.165},
+                           {MeltingPoint, 115.74 - 273.15},
+                           {NormalBoilingPoint, 232.35},
+                           {AcentricFactor, 0.219},
+                           {COSTALDAcentricFactor, 0.219},
+                           {ChaoSeaderAcentricFactor, 0.219},
+                           {IdealGasEnthalpyFormation25, -482600.0},
+                           {DipoleMoment, 1.4},
+                           {UNIQUACVolume, 1.967},
+                           {UNIQUACArea, 1.828},
+                           {DROMIThetaC, 0.0},
+                           {DROMIThetaD, 0.0},
+                           {SolubilityParameter, kEmpty},
                            {FlashPoint, kEmpty}})
         EXPECT_NEAR(c->BasicGet(k.t), k.v, 1e-9 * std::fabs(k.v)) << TIndName(k.t);
 
@@ -270,7 +339,8 @@ TEST_F(PPDSReaderTest, ConvertedComponentFollowsThePublishedForms) {
     EXPECT_EQ(c->EquationGetExtrapType(VapourPressure, 0), ExtrapMethodAntoine);
     EXPECT_NEAR(c->EquationGet(VapourPressure, 232.35, 101.325), 101.325, 0.2);
     const double wagner[4] = {-6.99913, 1.23014, -2.49377, -2.21052};
-    EXPECT_NEAR(c->EquationGet(VapourPressure, 300.0, 101.325), Wagner36(300.0, 369.28, 4983.31, wagner), 1e-6 * 1000);
+    EXPECT_NEAR(c->EquationGet(VapourPressure, 300.0, 101.325), Wagner36(300.0, 369.28, 4983.31, wagner),
+                1e-6 * 1000);
 
     // Liquid density (PPDS10, VDI): rho = rho_c + B t^0.35 + C t^(2/3) + D t + E t^(4/3)
     // in kg/m3, the equation in kmol/m3.
@@ -278,8 +348,8 @@ TEST_F(PPDSReaderTest, ConvertedComponentFollowsThePublishedForms) {
     EXPECT_EQ(c->EquationGetNumberCoef(LiquidDensity), 5);
     for (double T : {200.0, 288.15, 340.0}) {
         const double t = 1.0 - T / 369.28;
-        const double rho = 520.0 + 904.1321 * std::pow(t, 0.35) + 874.1686 * std::pow(t, 2.0 / 3.0) - 1176.1342 * t +
-                           881.006 * std::pow(t, 4.0 / 3.0);
+        const double rho = 520.0 + 904.1321 * std::pow(t, 0.35) + 874.1686 * std::pow(t, 2.0 / 3.0) -
+                           1176.1342 * t + 881.006 * std::pow(t, 4.0 / 3.0);
         EXPECT_NEAR(c->EquationGet(LiquidDensity, T, 101.325) * 86.4687, rho, 1e-6 * rho) << T;
     }
 
@@ -292,7 +362,8 @@ TEST_F(PPDSReaderTest, ConvertedComponentFollowsThePublishedForms) {
     EXPECT_EQ(c->EquationGetEQType(LiquidViscosity), Ppds9);
     {
         const double T = 250.0, x = (369.199 - T) / (T - 56.279);
-        const double eta = 1000.0 * 2.948e-05 * std::exp(2.50542 * std::cbrt(x) + 0.00079 * std::pow(x, 4.0 / 3.0));
+        const double eta =
+            1000.0 * 2.948e-05 * std::exp(2.50542 * std::cbrt(x) + 0.00079 * std::pow(x, 4.0 / 3.0));
         EXPECT_NEAR(c->EquationGet(LiquidViscosity, T, 101.325), eta, 1e-6 * eta);
     }
 
@@ -302,10 +373,17 @@ TEST_F(PPDSReaderTest, ConvertedComponentFollowsThePublishedForms) {
     EXPECT_EQ(c->EquationGetEQType(GasHeatCapacity), Ppds2);
     EXPECT_EQ(c->EquationGetNumberCoef(GasHeatCapacity), 8);
     const double T = 300.0;
-    const double poling = (26306.95972 + T * (86.6533294 + T * (0.09802751427 + T * (-0.0002203332594 +
-                                                                                    T * 1.016027332e-07)))) /
-                          1000.0;
+    const double poling =
+        (26306.95972 +
+         T * (86.6533294 + T * (0.09802751427 + T * (-0.0002203332594 + T * 1.016027332e-07)))) /
+        1000.0;
     EXPECT_NEAR(c->EquationGet(GasHeatCapacity, T, 101.325), poling, 0.005 * poling);
+
+    // Values and equations carry the PPDS status.
+    EXPECT_EQ(c->GetPropertyStatus(static_cast<PropertyId>(CriticalTemperature)),
+              static_cast<PropertyStatus>(8));
+    EXPECT_EQ(c->GetPropertyStatus(static_cast<PropertyId>(59 + VapourPressure)),
+              static_cast<PropertyStatus>(8));
 
     // Blocks the record does not hold make no equation.
     EXPECT_EQ(c->GetEqObject(LiquidHeatCapacity), nullptr);
