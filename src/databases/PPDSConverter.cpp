@@ -400,6 +400,7 @@ int PPDSConverter::BuildBinaryBank() {
         WriteIndexEntry(idx, rec, static_cast<int32_t>(dat.size()));
         WriteBankRecord(dat, rec);
     }
+    m_bankRead = false;
     if (!WriteWholeFile(Path("ppds.idx"), idx.str()) || !WriteWholeFile(Path("ppds.dat"), dat.str()))
         return -3;
     return 0;
@@ -407,6 +408,7 @@ int PPDSConverter::BuildBinaryBank() {
 
 bool PPDSConverter::LoadIndexTable() {
     m_index.clear();
+    m_bankRead = false;
     std::string bytes;
     if (!ReadWholeFile(Path("ppds.idx"), bytes)) return false;
     const int64_t size = static_cast<int64_t>(bytes.size());
@@ -504,9 +506,11 @@ void PPDSConverter::LoadGroupTable() {
 
 bool PPDSConverter::LoadRecord(int entry, PPDSBankRecord& record) const {
     if (entry < 0 || entry >= static_cast<int>(m_index.size())) return false;
-    std::string bytes;
-    if (!ReadWholeFile(Path("ppds.dat"), bytes)) return false;
-    Reader in(bytes);
+    if (!m_bankRead) {
+        if (!ReadWholeFile(Path("ppds.dat"), m_bank)) return false;
+        m_bankRead = true;
+    }
+    Reader in(m_bank);
     int32_t version = 0;
     const PPDSIndexEntry& e = m_index[static_cast<size_t>(entry)];
     if (!in.I32(version) || e.position < 4 || !in.Seek(static_cast<size_t>(e.position))) return false;

@@ -125,6 +125,9 @@ private:
     std::vector<PPDSCrossReference> m_xref;
     std::vector<PPDSGroupSlot> m_groups;
     int m_groupCount = -32767;
+    // "ppds.dat" as last read, kept for the record loads of one pass.
+    mutable std::string m_bank;
+    mutable bool m_bankRead = false;
     int32_t m_lastUserNumber = 3500;
 };
 
