@@ -268,15 +268,17 @@ TEST_F(ComponentIndexTest, TheSixDatabanks) {
     EXPECT_EQ(plat::ForeignDBIndex(7), nullptr);
     EXPECT_EQ(plat::ForeignDBIndex(ForeignDBDIPPR), plat::ForeignDBIndex(ForeignDBDIPPR));
 
-    // Databanks whose readers are not part of this build say so.
+    // The PPDS reader is plugged in: a data file without a marker line has
+    // no record to index. The merged bank runs the converter, which finds
+    // no "casn.cmp" in the current directory; it has no record class.
     WriteBytes(host.ExeDir() + "fpcbank.dat", "header line\nrecord\n");
     PPDSIndex ppds;
     EXPECT_FALSE(ppds.ReadOrBuild());
-    EXPECT_TRUE(plat::HostLog().ExpectErrors({"NotYetAvailable"}));
+    EXPECT_FALSE(plat::HostLog().Has(plat::LogKind::Error, "NotYetAvailable"));
     PPDSDROMIIndex merge;
     plat::HostLog().Clear();
     EXPECT_FALSE(merge.ReadOrBuild());
-    EXPECT_TRUE(plat::HostLog().ExpectErrors({"NotYetAvailable"}));
+    EXPECT_FALSE(plat::HostLog().Has(plat::LogKind::Error, "NotYetAvailable"));
     EXPECT_EQ(merge.NewRecord(), nullptr);
 }
 
