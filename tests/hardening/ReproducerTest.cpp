@@ -108,6 +108,20 @@ TEST_F(Reproducer, ARecalledObjectMarkedUnownedStillBelongsToTheCase) {
     // "case new" closed the loaded case: nothing of it may be left behind
     // (LeakSanitizer checks the heap at exit as well).
     EXPECT_EQ(Errors("Leak"), 0);
+
+    // The same case with the root level damaged (its page number item made a
+    // text item): that level fails to read, and the object is still the case's.
+    std::string bytes = FixtureBytes("case-unowned-object-leak.case");
+    const size_t pageTag = bytes.find("ViewableObject") + 14 + 7;
+    ASSERT_EQ(bytes[pageTag], '\x03');
+    bytes[pageTag] = '\x08';
+    std::ofstream(host.WorkDir() + "damaged-root.case", std::ios::binary) << bytes;
+    plat::HostLog().Clear();
+    ASSERT_TRUE(Run("case load damaged-root.case\n"
+                    "expect error RecallClassDataFailed\n"
+                    "case new\n"))
+        << host.Output();
+    EXPECT_EQ(Errors("Leak"), 0);
 }
 
 // ---------------------------------------------------------------- host writes
