@@ -9,8 +9,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     plat::TestHost& host = fuzz::Host();
-    static bool prepared = fuzz::CopyToExe(
-        PHASELIB_SOURCE_DIR "/tests/hardening/data/compdb-five-components.dat", "fz.dat");
+    static bool prepared =
+        fuzz::CopyToExe(PHASELIB_SOURCE_DIR "/tests/hardening/data/compdb-five-components.dat", "fz.dat");
     if (!prepared) return 0;
     fuzz::WriteExe("fz.idx", data, size);
     FileName(Text(host.ExeDir() + "FastComp.idx")).DeleteOnDisk();

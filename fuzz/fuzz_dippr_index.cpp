@@ -16,8 +16,8 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     plat::TestHost& host = fuzz::Host();
-    static bool prepared = fuzz::CopyToExe(PHASELIB_SOURCE_DIR "/tests/databases/data/dippr/source.dat",
-                                           "source.dat");
+    static bool prepared =
+        fuzz::CopyToExe(PHASELIB_SOURCE_DIR "/tests/databases/data/dippr/source.dat", "source.dat");
     if (!prepared) return 0;
     fuzz::WriteExe("source.idx", data, size);
     // An index newer than its data is read, not rebuilt.

@@ -14,10 +14,9 @@ constexpr int64_t kSeedTime = 1700000000;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     plat::TestHost& host = fuzz::Host();
-    static bool prepared = fuzz::CopyToExe(
-                               PHASELIB_SOURCE_DIR "/tests/hardening/data/compdb-five-components.dat", "fz.dat") &&
-                           fuzz::CopyToExe(
-                               PHASELIB_SOURCE_DIR "/tests/hardening/data/compdb-five-components.idx", "fz.idx");
+    static bool prepared =
+        fuzz::CopyToExe(PHASELIB_SOURCE_DIR "/tests/hardening/data/compdb-five-components.dat", "fz.dat") &&
+        fuzz::CopyToExe(PHASELIB_SOURCE_DIR "/tests/hardening/data/compdb-five-components.idx", "fz.idx");
     if (!prepared) return 0;
     plat::SetFileTime(host.ExeDir() + "fz.dat", kSeedTime);
     fuzz::WriteExe("FastComp.idx", data, size);

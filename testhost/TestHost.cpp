@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <limits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <system_error>
 
@@ -621,7 +621,8 @@ bool TestHost::CmdSet(const ScriptCommand& cmd) {
     if (text == "nan") {
         v = std::numeric_limits<double>::quiet_NaN();
     } else if (text == "inf" || text == "-inf") {
-        v = text[0] == '-' ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+        v = text[0] == '-' ? -std::numeric_limits<double>::infinity()
+                           : std::numeric_limits<double>::infinity();
     } else if (!ParseNumber(cmd, 3, v)) {
         return false;
     }

@@ -247,7 +247,8 @@ void Cases() {
     Fill(*c, 10042);
     c->SetShouldStore(true);
     doc.Own(c);
-    const std::string saved = Memory(BinaryFile::Tagged, [&](BinaryFile& f) { plat::CaseFile::Save(doc, f); });
+    const std::string saved =
+        Memory(BinaryFile::Tagged, [&](BinaryFile& f) { plat::CaseFile::Save(doc, f); });
     Put("fuzz_case_file", "component.case", saved);
     doc.Close();
 }

@@ -881,6 +881,10 @@ void ComponentInfo::Specify(const VarDescription& vd, double value) {
     }
     if (Typed(vd, TypeNumber, 200)) {
         if (i < 0 || i >= EquationGetNumberCoef(selected)) return;
+        if (!IsEmpty(value) && !std::isfinite(value)) {
+            ErrorMsg("SpecRange");
+            return;
+        }
         EquationPutCoef(selected, i, value, user);
         return Viewable::Specify(vd, value);
     }

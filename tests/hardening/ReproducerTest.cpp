@@ -108,6 +108,21 @@ TEST_F(Reproducer, ARecalledObjectMarkedUnownedStillBelongsToTheCase) {
     // "case new" closed the loaded case: nothing of it may be left behind
     // (LeakSanitizer checks the heap at exit as well).
     EXPECT_EQ(Errors("Leak"), 0);
+
+    // The same case with the root level damaged (its page number item made a
+    // text item): that level fails to read, and the object is still the case's.
+    std::string bytes = FixtureBytes("case-unowned-object-leak.case");
+    const size_t pageTag = bytes.find("ViewableObject") + 14 + 7;
+    ASSERT_EQ(bytes[pageTag], '\x03');
+    bytes[pageTag] = '\x08';
+    std::ofstream(host.WorkDir() + "damaged-root.case", std::ios::binary) << bytes;
+    plat::HostLog().Clear();
+    ASSERT_TRUE(
+        Run("case load damaged-root.case\n"
+            "expect error RecallClassDataFailed\n"
+            "case new\n"))
+        << host.Output();
+    EXPECT_EQ(Errors("Leak"), 0);
 }
 
 // ---------------------------------------------------------------- host writes
@@ -122,11 +137,12 @@ TEST_F(Reproducer, UNIFACSubgroupsOutsideTheTableAreRefused) {
     EXPECT_NE(host.Output().find("UNIFAC_struct.200 = \"H2O \""), std::string::npos) << host.Output();
     // The edges of the table are taken: argument 0 is subgroup 1, 127 is 128.
     plat::HostLog().Clear();
-    ASSERT_TRUE(Run("send mine \"AddUNIFAC_SubGroup 0\"\n"
-                    "send mine \"AddUNIFAC_SubGroup 127\"\n"
-                    "send mine \"AddUNIFAC_SubGroup 128\"\n"
-                    "expect error SpecRange\n"
-                    "gettext mine UNIFAC_struct.200\n"))
+    ASSERT_TRUE(
+        Run("send mine \"AddUNIFAC_SubGroup 0\"\n"
+            "send mine \"AddUNIFAC_SubGroup 127\"\n"
+            "send mine \"AddUNIFAC_SubGroup 128\"\n"
+            "expect error SpecRange\n"
+            "gettext mine UNIFAC_struct.200\n"))
         << host.Output();
     EXPECT_NE(host.Output().find("UNIFAC_struct.200 = \"H2O CH3 SH \""), std::string::npos) << host.Output();
 }
@@ -140,13 +156,14 @@ TEST_F(Reproducer, NameNumbersOutsideTheNamesAndEmptyNamesAreRefused) {
     const std::string& out = host.Output();
     EXPECT_NE(out.find("gettext mine Name.1 = \"\""), std::string::npos) << out;
     EXPECT_EQ(out.find("\"x"), std::string::npos) << out;
-    ASSERT_TRUE(Run("log clear\n"
-                    "expect text mine Name.0 \"MyWater*\"\n"
-                    "settext mine AddName.200 \"\"\n"
-                    "expect error EmptyCompName\n"
-                    "settext mine AddName.200 \"Eau\"\n"
-                    "expect text mine Name.1 \"Eau*\"\n"
-                    "expect noerror\n"))
+    ASSERT_TRUE(
+        Run("log clear\n"
+            "expect text mine Name.0 \"MyWater*\"\n"
+            "settext mine AddName.200 \"\"\n"
+            "expect error EmptyCompName\n"
+            "settext mine AddName.200 \"Eau\"\n"
+            "expect text mine Name.1 \"Eau*\"\n"
+            "expect noerror\n"))
         << host.Output();
 }
 
@@ -232,7 +249,8 @@ TEST_F(IndexReproducer, AQuickIndexPointingAtAnotherRecordIsRefusedAndDropped) {
     int32_t magic = 0, time = 0;
     uint32_t nFiles = 0;
     Text name;
-    ASSERT_TRUE(quick.ReadInt(magic) && quick.ReadUInt(nFiles) && quick.ReadText(name) && quick.ReadInt(time));
+    ASSERT_TRUE(quick.ReadInt(magic) && quick.ReadUInt(nFiles) && quick.ReadText(name) &&
+                quick.ReadInt(time));
     quick.Close();
     ASSERT_EQ(name, Text("fz.dat"));
     ASSERT_TRUE(plat::SetFileTime(host.ExeDir() + "fz.dat", time));
@@ -283,7 +301,8 @@ TEST_F(Reproducer, EquationsWithoutCoefficientsStayUnknownThroughStoreAndRecall)
         EquationProperty* eq = second.GetEqObject(t);
         ASSERT_TRUE(eq);
         ASSERT_GT(eq->NumberCoef(), 0);
-        for (int i = 0; i < eq->NumberCoef(); ++i) EXPECT_EQ(eq->GetCoefficient(i), -32767.0) << t << " " << i;
+        for (int i = 0; i < eq->NumberCoef(); ++i)
+            EXPECT_EQ(eq->GetCoefficient(i), -32767.0) << t << " " << i;
     }
     EXPECT_EQ(Errors("CompIntErr"), 0);
 }

@@ -115,7 +115,8 @@ TEST_F(RoundTrip, ComponentCaseRecord) {
     const auto enc = BinaryFile::Tagged;
     const std::string once = Written([&](BinaryFile& f) { return source.StoreClassData(f); }, enc);
     auto back = ForRecall();
-    ReadAll(once, [&](BinaryFile& f) { return back->RecallClassData(f, plat::kComponentCaseVersion); }, enc);
+    ReadAll(
+        once, [&](BinaryFile& f) { return back->RecallClassData(f, plat::kComponentCaseVersion); }, enc);
     EXPECT_EQ(Written([&](BinaryFile& f) { return back->StoreClassData(f); }, enc), once);
 }
 
@@ -126,7 +127,8 @@ TEST_F(RoundTrip, ComponentDatabankRecord) {
     const std::string once = Written([&](BinaryFile& f) { return source.Store(f); }, enc);
     ComponentInfo back(nullptr, Text());
     back.SetToEmpty();
-    ReadAll(once, [&](BinaryFile& f) { return back.Recall(f); }, enc);
+    ReadAll(
+        once, [&](BinaryFile& f) { return back.Recall(f); }, enc);
     EXPECT_EQ(Written([&](BinaryFile& f) { return back.Store(f); }, enc), once);
     // The equation without known coefficients is still without them.
     EXPECT_EQ(back.GetEqObject(LiquidViscosity)->GetCoefficient(0), -32767.0);
@@ -137,7 +139,8 @@ TEST_F(RoundTrip, ComponentListRecord) {
     const auto enc = BinaryFile::Tagged;
     const std::string once = Written([&](BinaryFile& f) { return source.StoreClassData(f); }, enc);
     ComponentList back;
-    ReadAll(once, [&](BinaryFile& f) { return back.RecallClassData(f); }, enc);
+    ReadAll(
+        once, [&](BinaryFile& f) { return back.RecallClassData(f); }, enc);
     EXPECT_EQ(Written([&](BinaryFile& f) { return back.StoreClassData(f); }, enc), once);
 }
 
@@ -160,7 +163,8 @@ TEST_F(RoundTrip, ParameterSetsAndTheComponentManager) {
         SCOPED_TRACE(set->GetName().str());
         const std::string once = Written([&](BinaryFile& f) { return set->StoreClassData(f); }, enc);
         IPInfo back(&cm);
-        ReadAll(once, [&](BinaryFile& f) { return back.RecallClassData(f); }, enc);
+        ReadAll(
+            once, [&](BinaryFile& f) { return back.RecallClassData(f); }, enc);
         EXPECT_EQ(Written([&](BinaryFile& f) { return back.StoreClassData(f); }, enc), once);
     }
 
@@ -178,11 +182,13 @@ TEST_F(RoundTrip, ParameterSetsAndTheComponentManager) {
     ObjectInstanceInfo info;
     info.type = ComponentManagerObject;
     ComponentManager first(info);
-    ReadAll(record, [&](BinaryFile& f) { return first.RecallClassData(f, 5); }, enc);
+    ReadAll(
+        record, [&](BinaryFile& f) { return first.RecallClassData(f, 5); }, enc);
     const std::string once = Written([&](BinaryFile& f) { return first.StoreClassData(f); }, enc);
     EXPECT_EQ(once, record);
     ComponentManager second(info);
-    ReadAll(once, [&](BinaryFile& f) { return second.RecallClassData(f, 5); }, enc);
+    ReadAll(
+        once, [&](BinaryFile& f) { return second.RecallClassData(f, 5); }, enc);
     EXPECT_EQ(Written([&](BinaryFile& f) { return second.StoreClassData(f); }, enc), once);
     IPInfo* changed = second.GetIPInfoList()->Find(Text("pr"));
     ASSERT_TRUE(changed);
@@ -198,8 +204,9 @@ TEST_F(RoundTrip, ComponentDatabaseManagerRecord) {
     ObjectInstanceInfo info;
     info.type = ComponentDBManagerObject;
     ComponentDBManager back(info);
-    ReadAll(once, [&](BinaryFile& f) { return back.RecallClassData(f, ComponentDBManager::kRecordVersion); },
-            enc);
+    ReadAll(
+        once, [&](BinaryFile& f) { return back.RecallClassData(f, ComponentDBManager::kRecordVersion); },
+        enc);
     EXPECT_EQ(Written([&](BinaryFile& f) { return back.StoreClassData(f); }, enc), once);
 }
 
@@ -210,7 +217,8 @@ TEST_F(RoundTrip, IndexEntriesOfNamesAndPackages) {
     name.SetMainName();
     const std::string nameOnce = Written([&](BinaryFile& f) { return name.Store(f) != 0; }, enc);
     CompName nameBack;
-    ReadAll(nameOnce, [&](BinaryFile& f) { return nameBack.Recall(f) != 0; }, enc);
+    ReadAll(
+        nameOnce, [&](BinaryFile& f) { return nameBack.Recall(f) != 0; }, enc);
     EXPECT_EQ(Written([&](BinaryFile& f) { return nameBack.Store(f) != 0; }, enc), nameOnce);
 
     PropertyPackageInfo package;
@@ -224,12 +232,15 @@ TEST_F(RoundTrip, IndexEntriesOfNamesAndPackages) {
     package.SetOffset(1234);
     const std::string packageOnce = Written([&](BinaryFile& f) { return package.Store(f); }, enc);
     PropertyPackageInfo packageBack;
-    ReadAll(packageOnce, [&](BinaryFile& f) { return packageBack.Recall(f); }, enc);
+    ReadAll(
+        packageOnce, [&](BinaryFile& f) { return packageBack.Recall(f); }, enc);
     EXPECT_EQ(Written([&](BinaryFile& f) { return packageBack.Store(f); }, enc), packageOnce);
 
     IPDBManager db(nullptr);
-    const std::string dbOnce = Written([&](BinaryFile& f) { return db.StoreClassData(f); }, BinaryFile::Tagged);
+    const std::string dbOnce =
+        Written([&](BinaryFile& f) { return db.StoreClassData(f); }, BinaryFile::Tagged);
     IPDBManager dbBack(nullptr);
-    ReadAll(dbOnce, [&](BinaryFile& f) { return dbBack.RecallClassData(f); }, BinaryFile::Tagged);
+    ReadAll(
+        dbOnce, [&](BinaryFile& f) { return dbBack.RecallClassData(f); }, BinaryFile::Tagged);
     EXPECT_EQ(Written([&](BinaryFile& f) { return dbBack.StoreClassData(f); }, BinaryFile::Tagged), dbOnce);
 }
