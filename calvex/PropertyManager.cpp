@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "calvex/ExtensionHandler.h"
+#include "calvex/FlashControl.h"
 #include "calvex/PropertyIds.h"
 #include "calvex/RealArray.h"
 #include "calvex_api/CompoundCollection.h"
@@ -70,6 +71,20 @@ PropertyManager::~PropertyManager() {
     Hold<IPropertyEnumerationRegistry>(m_registry, nullptr);
     Hold<ICompoundCollection>(m_compounds, nullptr);
     m_extension->Release();
+    if (m_flashControl) m_flashControl->Release();
+}
+
+FlashControl* PropertyManager::GetFlashControl() {
+    if (!m_flashControl) m_flashControl = new FlashControl;
+    return m_flashControl;
+}
+
+HRESULT PropertyManager::get_FlashObject(IDispatch** flash) {
+    if (!flash) return E_POINTER;
+    FlashControl* control = GetFlashControl();
+    control->AddRef();
+    *flash = static_cast<IDispatch*>(static_cast<IFlashControl*>(control));
+    return S_OK;
 }
 
 void PropertyManager::SetExtensionHandler(ICOMExtensionHandler* handler) {

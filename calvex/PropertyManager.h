@@ -7,10 +7,14 @@
 // The manager is also the face of its extension handler: a query for
 // ICOMExtensionHandler gives the manager itself, which hands every call to
 // the handler it holds (by default one that knows no extension).
+//
+// Each manager has one flash control (the settings of its flashes), reached
+// through the manager's flash interface.
 #pragma once
 #include <memory>
 
 #include "calvex_api/ExtensionHandler.h"
+#include "calvex_api/FlashControl.h"
 #include "calvex_api/PropertyManager.h"
 #include "framework/PropertyEnums.h"
 #include "oswin/ComObject.h"
@@ -20,8 +24,11 @@ class PropertyPackage;
 
 namespace calvex {
 
-class PropertyManager : public plat::ComObject<PropertyManager, ICalvexPropertyManager,
-                                               ICalvexPropertyManagerAux, ICOMExtensionHandler> {
+class FlashControl;
+
+class PropertyManager
+    : public plat::ComObject<PropertyManager, ICalvexPropertyManager, ICalvexPropertyManagerAux,
+                             ICOMExtensionHandler, ICalvexPropertyManagerFlash> {
 public:
     // The two phase models: the vapour package answers phase code 3, the
     // liquid package every other phase.
@@ -70,6 +77,12 @@ public:
     HRESULT PkgOnView(BSTR* text, SHORT* flag) override;
     HRESULT IsPkgSetup(LONG* isSetUp) override;
 
+    // ICalvexPropertyManagerFlash: the manager's flash control.
+    HRESULT get_FlashObject(IDispatch** flash) override;
+    // The manager's flash control (made on first use, owned by the manager),
+    // whose settings the flash engine reads directly.
+    FlashControl* GetFlashControl();
+
     IPropertyEnumerationRegistry* Registry() const { return m_registry; }
     ICompoundCollection* Compounds() const { return m_compounds; }
 
@@ -80,6 +93,7 @@ private:
     IPropertyEnumerationRegistry* m_registry = nullptr;
     ICompoundCollection* m_compounds = nullptr;
     ICOMExtensionHandler* m_extension = nullptr;  // one reference held, never null
+    FlashControl* m_flashControl = nullptr;       // one reference held, made on first use
 };
 
 // The row of a package's matrix that answers a framework phase type code.

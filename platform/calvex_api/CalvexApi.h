@@ -2,6 +2,7 @@
 #pragma once
 #include "calvex_api/CalvexGuids.h"
 #include "calvex_api/CompoundCollection.h"
+#include "calvex_api/FlashControl.h"
 #include "calvex_api/FlashManager.h"
 #include "calvex_api/Phase.h"
 #include "calvex_api/PropertyManager.h"
