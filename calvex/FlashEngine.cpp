@@ -1101,7 +1101,7 @@ FlashResult FlashEngine::HV(double H, double beta, const std::vector<double>& z,
     return last;
 }
 
-FlashResult FlashEngine::Flash(const FlashSpec& spec, const std::vector<double>& z, const FlashSettings& s) {
+FlashResult FlashEngine::Flash(const FlashSpec& spec, const std::vector<double>& z, const EngineSettings& s) {
     m_settings = s;
     if (static_cast<int>(z.size()) != m_nc || m_nc < 1) return Failed(CALVEX_E_FLASHPHASEABSENT);
     const bool t = Given(spec.T), p = Given(spec.P), h = Given(spec.H), e = Given(spec.S);

@@ -50,7 +50,7 @@ public:
 };
 
 // The flash settings the engine works to.
-struct FlashSettings {
+struct EngineSettings {
     int maxPhases = 3;         // 1 to 3
     int stabilityTest = 1;     // 0 none, 1 minimal, 2 medium, 3 extensive
     int maxIterations = 100;   // of the outer loops; inner loops take more
@@ -98,7 +98,7 @@ class IFlashEngine {
 public:
     virtual ~IFlashEngine() = default;
     // z: the feed (normalised, n values).
-    virtual FlashResult Flash(const FlashSpec& spec, const std::vector<double>& z, const FlashSettings& s) = 0;
+    virtual FlashResult Flash(const FlashSpec& spec, const std::vector<double>& z, const EngineSettings& s) = 0;
 };
 
 // Rachford-Rice: g(beta) = sum z_i (K_i - 1)/(1 + beta (K_i - 1)) and its
@@ -115,7 +115,7 @@ class FlashEngine : public IFlashEngine {
 public:
     explicit FlashEngine(FlashThermo& thermo);
     ~FlashEngine() override;
-    FlashResult Flash(const FlashSpec& spec, const std::vector<double>& z, const FlashSettings& s) override;
+    FlashResult Flash(const FlashSpec& spec, const std::vector<double>& z, const EngineSettings& s) override;
 
     // The pieces, public for the tests.
     FlashResult FlashPT(double T, double P, const std::vector<double>& z);
@@ -150,7 +150,7 @@ private:
                             double guess) const;
 
     FlashThermo& m_thermo;
-    FlashSettings m_settings;
+    EngineSettings m_settings;
     int m_nc;
     long m_evaluations = 0;
     std::unique_ptr<Work> m_work;

@@ -74,7 +74,7 @@ protected:
     PropertyPackage* m_package = nullptr;
     std::unique_ptr<PackageThermo> m_thermo;
     std::unique_ptr<FlashEngine> m_engine;
-    FlashSettings m_settings;
+    EngineSettings m_settings;
 };
 
 FlashSpec PT(double T, double P) {
