@@ -46,6 +46,7 @@ public:
     PropertyPackage* GetPackage(PhaseModel model) const { return m_packages[model]; }
     // The component manager the packages are finished over.
     void SetComponentManager(ComponentManager* cm) { m_componentManager = cm; }
+    ComponentManager* GetComponentManager() const { return m_componentManager; }
 
     // ICalvexPropertyManager
     HRESULT Evaluate(LONG id, IDispatch* phase) override;
