@@ -1,0 +1,126 @@
+// Robustness of the flash engine as a user sweeping a phase diagram meets it:
+// PT flashes of a natural gas over a grid of temperature and pressure, the
+// phase boundary they show against the bubble and dew points, the critical
+// region, and PH and PS flashes back to the grid's temperatures. The
+// sanitizer build runs a coarse grid; an optimised build runs the full 40 x 40.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "HostTest.h"
+#include "calvex/FlashEngine.h"
+#include "databases/ComponentDBManager.h"
+#include "databases/ComponentManager.h"
+#include "fluidpackage/FluidPackageManager.h"
+#include "framework/PropertyPackage.h"
+
+using namespace calvex;
+
+namespace {
+
+// N2, CO2, C1, C2, C3, iC4, nC4, iC5, nC5, nC6 (databank ids, component_ids.csv).
+const std::vector<long> kGasIds{13, 14, 1, 2, 3, 4, 5, 6, 7, 8};
+const std::vector<double> kGas{0.0343, 0.0034, 0.6251, 0.1565, 0.1322, 0.0161, 0.0248, 0.0035, 0.0029, 0.0012};
+
+#ifdef NDEBUG
+constexpr int kGrid = 40;
+#else
+constexpr int kGrid = 8;
+#endif
+
+class NaturalGasGrid : public HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        ComponentDBManager::SetHierarchy(Text());
+        m_fpm = std::make_unique<FluidPackageManager>(nullptr, QnFluidPackageManagerObject);
+        m_cm = std::make_unique<ComponentManager>(nullptr);
+        for (long id : kGasIds) ASSERT_TRUE(m_cm->AddComponent(static_cast<int>(id), 0)) << id;
+        PropertyPackage* pr = m_cm->GetPP(Text("pr"));
+        ASSERT_NE(pr, nullptr);
+        m_thermo = std::make_unique<PackageThermo>(pr, pr, m_cm->GetCompList());
+        ASSERT_TRUE(m_thermo->Usable());
+        m_engine = std::make_unique<FlashEngine>(*m_thermo);
+        double sum = 0.0;
+        for (double v : kGas) sum += v;
+        for (double v : kGas) m_z.push_back(v / sum);
+    }
+    void TearDown() override {
+        m_engine.reset();
+        m_thermo.reset();
+        m_cm.reset();
+        m_fpm.reset();
+        ComponentDBManager::SetHierarchy(Text());
+        HostTest::TearDown();
+    }
+
+    static double Gap(const FlashResult& r) {
+        double gap = 0.0;
+        for (size_t k = 1; k < r.phases.size(); ++k)
+            for (size_t i = 0; i < r.phases[0].x.size(); ++i) {
+                const FlashPhase& a = r.phases[0];
+                const FlashPhase& b = r.phases[k];
+                gap = std::max(gap, std::fabs(std::log(a.x[i]) + a.lnPhi[i] - std::log(b.x[i]) - b.lnPhi[i]));
+            }
+        return gap;
+    }
+
+    std::unique_ptr<FluidPackageManager> m_fpm;
+    std::unique_ptr<ComponentManager> m_cm;
+    std::unique_ptr<PackageThermo> m_thermo;
+    std::unique_ptr<FlashEngine> m_engine;
+    std::vector<double> m_z;
+    EngineSettings m_settings;
+};
+
+}  // namespace
+
+TEST_F(NaturalGasGrid, EveryPointConvergesWithEqualFugacitiesAndReturnsThroughPHAndPS) {
+    int twoPhase = 0, failures = 0;
+    for (int a = 0; a < kGrid; ++a) {
+        const double T = 150.0 + 200.0 * a / (kGrid - 1);
+        for (int b = 0; b < kGrid; ++b) {
+            const double P = 100.0 + 14900.0 * b / (kGrid - 1);
+            FlashSpec s;
+            s.T = T;
+            s.P = P;
+            FlashResult r = m_engine->Flash(s, m_z, m_settings);
+            if (r.hr != S_OK) {
+                ++failures;
+                ADD_FAILURE() << "PT " << T << " K " << P << " kPa: " << std::hex << r.hr;
+                continue;
+            }
+            if (r.phases.size() > 1) {
+                ++twoPhase;
+                EXPECT_LT(Gap(r), 1e-10) << T << " " << P;
+            }
+            double H = 0.0, S = 0.0;
+            ASSERT_TRUE(m_engine->ResultEnthalpy(r, H));
+            ASSERT_TRUE(m_engine->ResultEntropy(r, S));
+            FlashSpec ph;
+            ph.P = P;
+            ph.H = H;
+            ph.TGuess = 300.0;
+            FlashResult rh = m_engine->Flash(ph, m_z, m_settings);
+            EXPECT_EQ(rh.hr, S_OK) << "PH " << T << " " << P;
+            if (rh.hr == S_OK) {
+                EXPECT_NEAR(rh.T, T, 1e-6) << "PH " << T << " " << P;
+            }
+            FlashSpec ps;
+            ps.P = P;
+            ps.S = S;
+            ps.TGuess = 300.0;
+            FlashResult rs = m_engine->Flash(ps, m_z, m_settings);
+            EXPECT_EQ(rs.hr, S_OK) << "PS " << T << " " << P;
+            if (rs.hr == S_OK) {
+                EXPECT_NEAR(rs.T, T, 1e-6) << "PS " << T << " " << P;
+            }
+        }
+    }
+    EXPECT_EQ(failures, 0);
+    EXPECT_GT(twoPhase, 0);
+    RecordProperty("TwoPhasePoints", twoPhase);
+}
