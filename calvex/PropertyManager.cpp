@@ -9,6 +9,8 @@
 #include "calvex/RealArray.h"
 #include "calvex_api/CompoundCollection.h"
 #include "calvex_api/Phase.h"
+#include "components/ComponentList.h"
+#include "databases/ComponentManager.h"
 #include "framework/Property.h"
 #include "framework/PropertyInfo.h"
 #include "framework/PropertyPackage.h"
@@ -141,6 +143,10 @@ HRESULT PropertyManager::Evaluate(LONG id, IDispatch* phase) {
     const std::vector<double>& z = x.p->Values();
     const int n = static_cast<int>(z.size());
     PropertyInfo info(n);
+    // Models that read their components' constants find them through the
+    // state's component list: the manager's components, when they are the phase's.
+    ComponentList* list = m_componentManager ? m_componentManager->GetCompList() : nullptr;
+    if (list && static_cast<int>(list->NC()) == n) info.Set_pCL(list);
     info.SetTemperature(T);
     info.SetPressure(P);
     info.SetPhaseType(row);

@@ -190,6 +190,10 @@ public:
     bool RecallClassDataVer2(BinaryFile& file);
 
 private:
+    // The flash driver moves the temperature search's starting point of the
+    // default control to the last feed temperature.
+    friend class FlashManager;
+
     // The library defaults.
     static constexpr int MaxIterDefault = 100;
     static constexpr int MaxPhasesDefault = 3;

@@ -25,9 +25,12 @@ public:
     void SetTemperature(double T) { m_temperature = T; }
     double GetPressure() const { return m_pressure; }
     void SetPressure(double P) { m_pressure = P; }
-    // The third state word (the homotopy parameter of the homotopy K values).
+    // The third state word: the homotopy parameter of the homotopy K values
+    // and of the homotopy saturation flash; -32767.0 (not set) after
+    // construction and after ResetStateWord.
     double GetStateWord() const { return m_stateWord; }
     void SetStateWord(double v) { m_stateWord = v; }
+    void ResetStateWord() { m_stateWord = -32767.0; }
 
     // The mole fractions a property reads. A caller may point it at a phase's
     // own composition for a call and put it back with ResetComposition.
@@ -57,7 +60,7 @@ private:
 
     double m_temperature = -32767.0;
     double m_pressure = -32767.0;
-    double m_stateWord = 0.0;
+    double m_stateWord = -32767.0;
     double* m_composition = nullptr;
     std::unique_ptr<double[]> m_first;
     std::unique_ptr<double[]> m_second;

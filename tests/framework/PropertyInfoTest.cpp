@@ -13,7 +13,7 @@ TEST(PropertyInfo, NullListGivesNoComponentsAndNoArrays) {
     EXPECT_EQ(info.GetComposition(), nullptr);
     EXPECT_EQ(info.GetTemperature(), -32767.0);
     EXPECT_EQ(info.GetPressure(), -32767.0);
-    EXPECT_EQ(info.GetStateWord(), 0.0);
+    EXPECT_EQ(info.GetStateWord(), -32767.0) << "the homotopy value is not set";
     EXPECT_EQ(info.GetSelector(), -32767);
     EXPECT_EQ(info.Get_pCL(), nullptr);
     EXPECT_EQ(info.GetCurrentComponent(), nullptr);
@@ -28,6 +28,10 @@ TEST(PropertyInfo, CountConstructorOwnsTwoArrays) {
     ASSERT_NE(info.GetSecondArray(), nullptr);
     EXPECT_EQ(info.GetComposition(), info.GetFirstArray());
     EXPECT_EQ(info.GetTemperature(), -32767.0);
+    EXPECT_EQ(info.GetStateWord(), -32767.0);
+    info.SetStateWord(0.25);
+    info.ResetStateWord();
+    EXPECT_EQ(info.GetStateWord(), -32767.0);
     info.GetSecondArray()[2] = 1.0;  // both arrays hold three doubles
     info.GetFirstArray()[2] = 1.0;
 }
