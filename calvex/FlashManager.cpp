@@ -77,6 +77,7 @@ HRESULT FlashManager::Flash(IDispatch* phaseCollection) {
     auto* collection = dynamic_cast<PhaseCollection*>(face);
     face->Release();
     if (!collection) return E_INVALIDARG;
+    m_lastCollection = collection;
 
     // What is specified, read once: the overall phase carries nothing into the next flash.
     Phase* overall = collection->Overall();

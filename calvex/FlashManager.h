@@ -33,6 +33,8 @@ public:
     // What the last flash read from the overall phase, and the settings it used.
     const FlashSpec& LastSpec() const { return m_lastSpec; }
     const EngineSettings& LastSettings() const { return m_lastSettings; }
+    // The collection of the last flash (not held; for tests).
+    const void* LastCollection() const { return m_lastCollection; }
 
 private:
     // The engine on the manager's packages, rebuilt when they change.
@@ -46,6 +48,7 @@ private:
     int m_builtNC = -1;
     FlashSpec m_lastSpec;
     EngineSettings m_lastSettings;
+    const void* m_lastCollection = nullptr;
 };
 
 // Enters the flash manager and the phase collection in the COM class registry.
