@@ -339,7 +339,6 @@ HRESULT FlashEngine::TwoPhaseSplit(double T, double P, const std::vector<double>
     DomEigenAccel accel(n, 2, true, false, false);
     accel.StartingIteration(5);
     accel.MaxAccelFrequency(5);
-    FlashUtility lu;
 
     // One substitution: the split of the current K and ln K of its phases.
     auto step = [&](const std::vector<double>& lk, std::vector<double>& out, bool& single) -> bool {
@@ -368,91 +367,73 @@ HRESULT FlashEngine::TwoPhaseSplit(double T, double P, const std::vector<double>
                 z[static_cast<size_t>(i)] > 0.0 ? A.lnPhi[static_cast<size_t>(i)] - B.lnPhi[static_cast<size_t>(i)] : 0.0;
         return true;
     };
-    auto maxDiff = [&](const std::vector<double>& u, const std::vector<double>& v) {
-        double e = 0.0;
-        for (int i = 0; i < n; ++i)
-            if (z[static_cast<size_t>(i)] > 0.0)
-                e = std::max(e, std::fabs(u[static_cast<size_t>(i)] - v[static_cast<size_t>(i)]));
-        return e;
-    };
 
     const double tol = std::max(m_settings.lnfTolerance, 1e-14);
     double prev = 1e300;
     int slow = 0;
     bool single = false;
     bool converged = false;
+    bool toNewton = false;
+    // The last split with both phases present, the start of the Newton stage.
+    double goodBeta = -1.0;
+    std::vector<double> goodA, goodB;
     int it = 0;
-    for (; it < 2000 && !converged; ++it) {
+    for (; it < 1000; ++it) {
         if (!step(lnK, lnKnew, single)) return CALVEX_E_PROPERTYFAILED;
         if (single) break;
-        const double err = maxDiff(lnK, lnKnew);
-        residual = err;
-        double norm = 0.0;
-        for (int i = 0; i < n; ++i) norm += lnKnew[static_cast<size_t>(i)] * lnKnew[static_cast<size_t>(i)];
-        if (norm < 1e-10) {
-            single = true;  // substitution fell onto the trivial solution
-            break;
+        if (beta > 0.0 && beta < 1.0) {
+            goodBeta = beta;
+            goodA = A.x;
+            goodB = B.x;
         }
+        double err = 0.0, kMax = 0.0;
+        for (int i = 0; i < n; ++i) {
+            if (z[static_cast<size_t>(i)] <= 0.0) continue;
+            err = std::max(err, std::fabs(lnK[static_cast<size_t>(i)] - lnKnew[static_cast<size_t>(i)]));
+            kMax = std::max(kMax, std::fabs(lnKnew[static_cast<size_t>(i)]));
+        }
+        residual = err;
         if (err < tol) {
             converged = true;
             break;
         }
+        // Substitution that slows down, drifts towards equal phases or leaves
+        // the physical range of beta is handed to the Newton stage.
         slow = err > 0.6 * prev && it > 10 ? slow + 1 : 0;
         prev = err;
+        if (slow >= 3 || kMax < 0.02 || (it > 5 && !(beta > 0.0 && beta < 1.0) && goodBeta > 0.0)) {
+            toNewton = true;
+            break;
+        }
         lnK = lnKnew;
-        if (slow < 3) {
-            accel.Accelerate(lnK.data());
-            continue;
-        }
-        // Substitution slows down (near a critical point): Newton steps on ln K
-        // with the Jacobian of the substitution residual by differences.
-        slow = 0;
-        std::vector<int> act;
-        for (int i = 0; i < n; ++i)
-            if (z[static_cast<size_t>(i)] > 0.0) act.push_back(i);
-        const int m = static_cast<int>(act.size());
-        std::vector<double> F(static_cast<size_t>(n)), Fp(static_cast<size_t>(n)), u(static_cast<size_t>(n)),
-            jac(static_cast<size_t>(m * m)), rhs(static_cast<size_t>(m));
-        std::vector<double*> rows(static_cast<size_t>(m));
-        std::vector<int> pivot(static_cast<size_t>(m));
-        for (int newton = 0; newton < 30; ++newton) {
-            const double beta0 = beta;
-            bool s1 = false;
-            if (!step(lnK, F, s1)) return CALVEX_E_PROPERTYFAILED;
-            if (s1) break;
-            for (int i = 0; i < n; ++i) F[static_cast<size_t>(i)] = lnK[static_cast<size_t>(i)] - F[static_cast<size_t>(i)];
-            double fnorm = 0.0;
-            for (int i : act) fnorm = std::max(fnorm, std::fabs(F[static_cast<size_t>(i)]));
-            residual = fnorm;
-            if (fnorm < tol) break;
-            for (int c = 0; c < m; ++c) {
-                u = lnK;
-                const double h = 1e-7;
-                u[static_cast<size_t>(act[static_cast<size_t>(c)])] += h;
-                beta = beta0;
-                bool s2 = false;
-                if (!step(u, Fp, s2)) return CALVEX_E_PROPERTYFAILED;
-                for (int r = 0; r < m; ++r) {
-                    const int i = act[static_cast<size_t>(r)];
-                    const double Fi = u[static_cast<size_t>(i)] - Fp[static_cast<size_t>(i)];
-                    jac[static_cast<size_t>(r * m + c)] = (Fi - F[static_cast<size_t>(i)]) / h;
-                }
-            }
-            beta = beta0;
-            for (int r = 0; r < m; ++r) {
-                rows[static_cast<size_t>(r)] = jac.data() + r * m;
-                rhs[static_cast<size_t>(r)] = -F[static_cast<size_t>(act[static_cast<size_t>(r)])];
-            }
-            if (lu.LUFactor(m, rows.data(), pivot.data()) != 0) break;  // singular: back to substitution
-            if (lu.LUSolve(m, rows.data(), rhs.data(), pivot.data()) != 0) break;
-            double t = 1.0;
-            for (int r = 0; r < m; ++r) t = std::min(t, 1.0 / std::max(1.0, std::fabs(rhs[static_cast<size_t>(r)])));
-            for (int r = 0; r < m; ++r) lnK[static_cast<size_t>(act[static_cast<size_t>(r)])] += t * rhs[static_cast<size_t>(r)];
-        }
-        accel.Reset();
-        prev = 1e300;
+        accel.Accelerate(lnK.data());
     }
     iterations = it;
+    if (!converged && !single && (toNewton || it >= 1000)) {
+        if (goodBeta <= 0.0) {
+            // No split inside the physical range yet: start from a little of
+            // the trial phase.
+            goodB = ph[1].x;
+            goodBeta = 1.0;
+            for (int i = 0; i < n; ++i)
+                if (goodB[static_cast<size_t>(i)] > 0.0)
+                    goodBeta = std::min(goodBeta, 0.5 * z[static_cast<size_t>(i)] / goodB[static_cast<size_t>(i)]);
+            goodBeta = std::min(goodBeta, 0.1);
+            goodA.assign(static_cast<size_t>(n), 0.0);
+            for (int i = 0; i < n; ++i)
+                goodA[static_cast<size_t>(i)] =
+                    (z[static_cast<size_t>(i)] - goodBeta * goodB[static_cast<size_t>(i)]) / (1.0 - goodBeta);
+        }
+        const HRESULT hr = MinimiseGibbs(T, P, z, A, B, goodBeta, goodA, goodB, iterations, residual);
+        if (hr == S_OK) {
+            beta = goodBeta;
+            converged = true;
+        } else if (hr == S_FALSE) {
+            single = true;
+        } else {
+            return hr;
+        }
+    }
     if (single) {
         // No split: the feed is one phase of the model of the larger side.
         FlashPhase keep = beta > 0.5 ? B : A;
@@ -473,6 +454,180 @@ HRESULT FlashEngine::TwoPhaseSplit(double T, double P, const std::vector<double>
         ph.assign(1, keep);
     }
     return S_OK;
+}
+
+HRESULT FlashEngine::MinimiseGibbs(double T, double P, const std::vector<double>& z, FlashPhase& A, FlashPhase& B,
+                                   double& beta, std::vector<double>& xA, std::vector<double>& xB, int& iterations,
+                                   double& residual) {
+    // Newton steps on the mole numbers v of phase B (l = z - v in phase A)
+    // that lower the Gibbs energy of the split: g_i = ln f_i(B) - ln f_i(A),
+    // H_ij = d ln f_i(B)/d v_j + d ln f_i(A)/d l_j, the composition
+    // derivatives of ln phi by differences, the Hessian shifted until its
+    // Cholesky factor exists, and a step halved until G falls (Michelsen's
+    // second-order stage). The trivial solution, a saddle of G when the feed
+    // is unstable, does not attract it.
+    const int n = m_nc;
+    std::vector<int> act;
+    for (int i = 0; i < n; ++i)
+        if (z[static_cast<size_t>(i)] > 0.0) act.push_back(i);
+    const int m = static_cast<int>(act.size());
+    std::vector<double> v(static_cast<size_t>(n), 0.0), l(static_cast<size_t>(n), 0.0);
+    for (int i : act) {
+        v[static_cast<size_t>(i)] = beta * xB[static_cast<size_t>(i)];
+        l[static_cast<size_t>(i)] = z[static_cast<size_t>(i)] - v[static_cast<size_t>(i)];
+        if (!(l[static_cast<size_t>(i)] > 0.0) || !(v[static_cast<size_t>(i)] > 0.0)) {
+            v[static_cast<size_t>(i)] = 0.5 * z[static_cast<size_t>(i)] * beta * 2.0;
+            l[static_cast<size_t>(i)] = z[static_cast<size_t>(i)] - v[static_cast<size_t>(i)];
+        }
+    }
+    (void)xA;
+    std::vector<double> xa(static_cast<size_t>(n)), xb(static_cast<size_t>(n)), pa(static_cast<size_t>(n)),
+        pb(static_cast<size_t>(n)), g(static_cast<size_t>(n)), tmp(static_cast<size_t>(n)), tmpPhi(static_cast<size_t>(n)),
+        H(static_cast<size_t>(m * m)), L(static_cast<size_t>(m * m)), dv(static_cast<size_t>(m)), vNew(static_cast<size_t>(n)),
+        lNew(static_cast<size_t>(n));
+    // G/RT of a split and its phases' ln phi.
+    auto gibbs = [&](const std::vector<double>& vv, const std::vector<double>& ll, double& G) -> bool {
+        double V = 0.0, Lq = 0.0;
+        for (int i : act) {
+            V += vv[static_cast<size_t>(i)];
+            Lq += ll[static_cast<size_t>(i)];
+        }
+        for (int i = 0; i < n; ++i) {
+            xb[static_cast<size_t>(i)] = vv[static_cast<size_t>(i)] / V;
+            xa[static_cast<size_t>(i)] = ll[static_cast<size_t>(i)] / Lq;
+        }
+        if (!EvalPhase(B.model, false, T, P, xb.data(), pb.data())) return false;
+        if (!EvalPhase(A.model, false, T, P, xa.data(), pa.data())) return false;
+        G = 0.0;
+        for (int i : act) {
+            G += vv[static_cast<size_t>(i)] * (SafeLog(xb[static_cast<size_t>(i)]) + pb[static_cast<size_t>(i)]);
+            G += ll[static_cast<size_t>(i)] * (SafeLog(xa[static_cast<size_t>(i)]) + pa[static_cast<size_t>(i)]);
+        }
+        return true;
+    };
+    // d ln f_i / d n_j of one phase of mole numbers nn, ln phi phi0, into column-major D (added).
+    auto addJacobian = [&](PhaseModel model, const std::vector<double>& nn, const std::vector<double>& phi0) -> bool {
+        double N = 0.0;
+        for (int i : act) N += nn[static_cast<size_t>(i)];
+        for (int c = 0; c < m; ++c) {
+            const int j = act[static_cast<size_t>(c)];
+            const double h = 1e-6 * std::max(nn[static_cast<size_t>(j)], 1e-10);
+            double Np = N + h;
+            for (int i = 0; i < n; ++i) tmp[static_cast<size_t>(i)] = (nn[static_cast<size_t>(i)] + (i == j ? h : 0.0)) / Np;
+            PhaseModel mm = model;
+            if (!EvalPhase(mm, false, T, P, tmp.data(), tmpPhi.data())) return false;
+            for (int r = 0; r < m; ++r) {
+                const int i = act[static_cast<size_t>(r)];
+                const double dPhi = (tmpPhi[static_cast<size_t>(i)] - phi0[static_cast<size_t>(i)]) / h;
+                H[static_cast<size_t>(r * m + c)] += (i == j ? 1.0 / nn[static_cast<size_t>(i)] : 0.0) - 1.0 / N + dPhi;
+            }
+        }
+        return true;
+    };
+    double G = 0.0;
+    if (!gibbs(v, l, G)) return CALVEX_E_PROPERTYFAILED;
+    const double tol = std::max(m_settings.lnfTolerance, 1e-14);
+    for (int it = 0; it < 200; ++it) {
+        iterations = it;
+        double gmax = 0.0;
+        for (int i : act) {
+            g[static_cast<size_t>(i)] = SafeLog(xb[static_cast<size_t>(i)]) + pb[static_cast<size_t>(i)] -
+                                        SafeLog(xa[static_cast<size_t>(i)]) - pa[static_cast<size_t>(i)];
+            gmax = std::max(gmax, std::fabs(g[static_cast<size_t>(i)]));
+        }
+        residual = gmax;
+        double V = 0.0;
+        for (int i : act) V += v[static_cast<size_t>(i)];
+        double dist = 0.0;
+        for (int i : act) dist = std::max(dist, std::fabs(xa[static_cast<size_t>(i)] - xb[static_cast<size_t>(i)]));
+        if (dist < 1e-9) return S_FALSE;  // the phases have become one
+        if (gmax < tol) {
+            beta = V;
+            A.x = xa;
+            B.x = xb;
+            A.lnPhi = pa;
+            B.lnPhi = pb;
+            return S_OK;
+        }
+        std::fill(H.begin(), H.end(), 0.0);
+        const std::vector<double> paCopy = pa, pbCopy = pb;
+        if (!addJacobian(B.model, v, pbCopy) || !addJacobian(A.model, l, paCopy)) return CALVEX_E_PROPERTYFAILED;
+        // Symmetrise, then shift until the Cholesky factor exists.
+        for (int r = 0; r < m; ++r)
+            for (int c = 0; c < r; ++c) {
+                const double s = 0.5 * (H[static_cast<size_t>(r * m + c)] + H[static_cast<size_t>(c * m + r)]);
+                H[static_cast<size_t>(r * m + c)] = H[static_cast<size_t>(c * m + r)] = s;
+            }
+        double shift = 0.0;
+        bool factored = false;
+        for (int attempt = 0; attempt < 60 && !factored; ++attempt) {
+            factored = true;
+            for (int r = 0; r < m && factored; ++r) {
+                for (int c = 0; c <= r; ++c) {
+                    double s = H[static_cast<size_t>(r * m + c)] + (r == c ? shift : 0.0);
+                    for (int k = 0; k < c; ++k) s -= L[static_cast<size_t>(r * m + k)] * L[static_cast<size_t>(c * m + k)];
+                    if (r == c) {
+                        if (!(s > 0.0)) {
+                            factored = false;
+                            break;
+                        }
+                        L[static_cast<size_t>(r * m + r)] = std::sqrt(s);
+                    } else {
+                        L[static_cast<size_t>(r * m + c)] = s / L[static_cast<size_t>(c * m + c)];
+                    }
+                }
+            }
+            if (!factored) {
+                double diag = 0.0;
+                for (int r = 0; r < m; ++r) diag = std::max(diag, std::fabs(H[static_cast<size_t>(r * m + r)]));
+                shift = shift == 0.0 ? 1e-8 * std::max(diag, 1.0) : shift * 10.0;
+            }
+        }
+        if (!factored) return CALVEX_E_FLASHNOTCONVERGED;
+        for (int r = 0; r < m; ++r) {
+            double s = -g[static_cast<size_t>(act[static_cast<size_t>(r)])];
+            for (int k = 0; k < r; ++k) s -= L[static_cast<size_t>(r * m + k)] * dv[static_cast<size_t>(k)];
+            dv[static_cast<size_t>(r)] = s / L[static_cast<size_t>(r * m + r)];
+        }
+        for (int r = m - 1; r >= 0; --r) {
+            double s = dv[static_cast<size_t>(r)];
+            for (int k = r + 1; k < m; ++k) s -= L[static_cast<size_t>(k * m + r)] * dv[static_cast<size_t>(k)];
+            dv[static_cast<size_t>(r)] = s / L[static_cast<size_t>(r * m + r)];
+        }
+        // Keep every mole number of both phases positive.
+        double t = 1.0;
+        for (int r = 0; r < m; ++r) {
+            const int i = act[static_cast<size_t>(r)];
+            const double d = dv[static_cast<size_t>(r)];
+            if (d < 0.0) t = std::min(t, -0.9 * v[static_cast<size_t>(i)] / d);
+            if (d > 0.0) t = std::min(t, 0.9 * l[static_cast<size_t>(i)] / d);
+        }
+        bool accepted = false;
+        for (int ls = 0; ls < 30; ++ls) {
+            vNew = v;
+            lNew = l;
+            for (int r = 0; r < m; ++r) {
+                const int i = act[static_cast<size_t>(r)];
+                vNew[static_cast<size_t>(i)] += t * dv[static_cast<size_t>(r)];
+                lNew[static_cast<size_t>(i)] = z[static_cast<size_t>(i)] - vNew[static_cast<size_t>(i)];
+            }
+            double Gnew = 0.0;
+            if (!gibbs(vNew, lNew, Gnew)) return CALVEX_E_PROPERTYFAILED;
+            if (Gnew <= G + 1e-14 * std::fabs(G) || gmax < 1e-8) {
+                G = Gnew;
+                v = vNew;
+                l = lNew;
+                accepted = true;
+                break;
+            }
+            t *= 0.5;
+        }
+        if (!accepted) {
+            if (!gibbs(v, l, G)) return CALVEX_E_PROPERTYFAILED;
+            return gmax < 1e-9 ? S_OK : CALVEX_E_FLASHNOTCONVERGED;
+        }
+    }
+    return CALVEX_E_FLASHNOTCONVERGED;
 }
 
 namespace {

@@ -136,6 +136,9 @@ private:
                        std::vector<double>& trial, PhaseModel& trialModel, double& tm);
     HRESULT TwoPhaseSplit(double T, double P, const std::vector<double>& z, std::vector<FlashPhase>& ph,
                           int& iterations, double& residual);
+    HRESULT MinimiseGibbs(double T, double P, const std::vector<double>& z, FlashPhase& A, FlashPhase& B,
+                          double& beta, std::vector<double>& xA, std::vector<double>& xB, int& iterations,
+                          double& residual);
     HRESULT MultiPhaseSplit(double T, double P, const std::vector<double>& z, std::vector<FlashPhase>& ph,
                             int& iterations, double& residual);
     void Label(double T, double P, std::vector<FlashPhase>& ph);

@@ -124,3 +124,16 @@ TEST_F(NaturalGasGrid, EveryPointConvergesWithEqualFugacitiesAndReturnsThroughPH
     EXPECT_GT(twoPhase, 0);
     RecordProperty("TwoPhasePoints", twoPhase);
 }
+
+// Once failed: just inside the retrograde dew line substitution drifted onto
+// the trivial solution (equal phases, beta far below zero).
+TEST_F(NaturalGasGrid, NearTheUpperDewLineTheSplitStaysOffTheTrivialSolution) {
+    FlashSpec s;
+    s.T = 283.33333333333337;
+    s.P = 8123.0769230769229;
+    FlashResult r = m_engine->Flash(s, m_z, m_settings);
+    ASSERT_EQ(r.hr, S_OK);
+    ASSERT_EQ(r.phases.size(), 2u);
+    EXPECT_LT(Gap(r), 1e-10);
+    EXPECT_GT(r.phases[1].fraction, 0.0);
+}
