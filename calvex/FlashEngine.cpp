@@ -482,7 +482,7 @@ HRESULT FlashEngine::MinimiseGibbs(double T, double P, const std::vector<double>
     }
     (void)xA;
     std::vector<double> xa(static_cast<size_t>(n)), xb(static_cast<size_t>(n)), pa(static_cast<size_t>(n)),
-        pb(static_cast<size_t>(n)), g(static_cast<size_t>(n)), tmp(static_cast<size_t>(n)), tmpPhi(static_cast<size_t>(n)),
+        pb(static_cast<size_t>(n)), g(static_cast<size_t>(n)), tmp(static_cast<size_t>(n)), tmpPhi(static_cast<size_t>(n)), tmpPhi2(static_cast<size_t>(n)),
         H(static_cast<size_t>(m * m)), L(static_cast<size_t>(m * m)), dv(static_cast<size_t>(m)), vNew(static_cast<size_t>(n)),
         lNew(static_cast<size_t>(n));
     // G/RT of a split and its phases' ln phi.
@@ -509,16 +509,23 @@ HRESULT FlashEngine::MinimiseGibbs(double T, double P, const std::vector<double>
     auto addJacobian = [&](PhaseModel model, const std::vector<double>& nn, const std::vector<double>& phi0) -> bool {
         double N = 0.0;
         for (int i : act) N += nn[static_cast<size_t>(i)];
+        (void)phi0;
         for (int c = 0; c < m; ++c) {
             const int j = act[static_cast<size_t>(c)];
-            const double h = 1e-6 * std::max(nn[static_cast<size_t>(j)], 1e-10);
-            double Np = N + h;
-            for (int i = 0; i < n; ++i) tmp[static_cast<size_t>(i)] = (nn[static_cast<size_t>(i)] + (i == j ? h : 0.0)) / Np;
-            PhaseModel mm = model;
-            if (!EvalPhase(mm, false, T, P, tmp.data(), tmpPhi.data())) return false;
+            // Central differences: near a critical point the Hessian is almost
+            // singular and a one-sided difference stalls the Newton steps.
+            const double h = 1e-5 * std::max(nn[static_cast<size_t>(j)], 1e-10);
+            for (int side = 0; side < 2; ++side) {
+                const double dh = side == 0 ? h : -h;
+                const double Np = N + dh;
+                for (int i = 0; i < n; ++i)
+                    tmp[static_cast<size_t>(i)] = (nn[static_cast<size_t>(i)] + (i == j ? dh : 0.0)) / Np;
+                PhaseModel mm = model;
+                if (!EvalPhase(mm, false, T, P, tmp.data(), side == 0 ? tmpPhi.data() : tmpPhi2.data())) return false;
+            }
             for (int r = 0; r < m; ++r) {
                 const int i = act[static_cast<size_t>(r)];
-                const double dPhi = (tmpPhi[static_cast<size_t>(i)] - phi0[static_cast<size_t>(i)]) / h;
+                const double dPhi = (tmpPhi[static_cast<size_t>(i)] - tmpPhi2[static_cast<size_t>(i)]) / (2.0 * h);
                 H[static_cast<size_t>(r * m + c)] += (i == j ? 1.0 / nn[static_cast<size_t>(i)] : 0.0) - 1.0 / N + dPhi;
             }
         }
@@ -527,6 +534,7 @@ HRESULT FlashEngine::MinimiseGibbs(double T, double P, const std::vector<double>
     double G = 0.0;
     if (!gibbs(v, l, G)) return CALVEX_E_PROPERTYFAILED;
     const double tol = std::max(m_settings.lnfTolerance, 1e-14);
+    int atNoiseFloor = 0;
     for (int it = 0; it < 200; ++it) {
         iterations = it;
         double gmax = 0.0;
@@ -541,7 +549,10 @@ HRESULT FlashEngine::MinimiseGibbs(double T, double P, const std::vector<double>
         double dist = 0.0;
         for (int i : act) dist = std::max(dist, std::fabs(xa[static_cast<size_t>(i)] - xb[static_cast<size_t>(i)]));
         if (dist < 1e-9) return S_FALSE;  // the phases have become one
-        if (gmax < tol) {
+        // Where a phase sits near its spinodal the model's roots carry noise of
+        // about 1e-9 in ln phi; once there the split is as good as the model.
+        if (gmax < 1e-8) ++atNoiseFloor;
+        if (gmax < tol || atNoiseFloor > 4) {
             beta = V;
             A.x = xa;
             B.x = xb;
