@@ -294,13 +294,19 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
                     const double diff = SafeLog(w[static_cast<size_t>(i)]) - SafeLog(ph.x[static_cast<size_t>(i)]);
                     r += diff * diff;
                 }
-                if (r < 1e-8 && tm > -1e-8) trivial = true;
+                // Near the trivial solution a positive tm means the trial sits
+                // in its basin: it ends there.
+                if ((r < 1e-6 && tm > -1e-8) || (r < 1e-4 && tm > 0.0)) trivial = true;
             }
             if (trivial) break;
             if (change < 1e-10) {
                 converged = true;
                 break;
             }
+            // Substitution lowers tm at every step and the steps shrink: a
+            // trial still well above the tangent plane when its steps are
+            // this small cannot end below it.
+            if (tm > 1e-3 && change < 1e-6) break;
             if (tm < -1e-3 && it >= 3) {
                 converged = true;  // clearly unstable: a good enough start for the split
                 break;
@@ -898,15 +904,10 @@ FlashResult FlashEngine::FlashPT(double T, double P, const std::vector<double>& 
                                             : 0.0;
         PhaseModel trialModel = PhaseModel::Stable;
         double tm = 0.0;
-        // The first test of a single phase tries the Wilson seeds alone and
-        // falls back on the pure-component seeds only when they find nothing.
-        bool found = false;
-        if (m_settings.stabilityTest == 0) {
-            found = ph.size() == 1 && StabilityTest(T, P, ph, d.data(), false, trial, trialModel, tm);
-        } else {
-            found = StabilityTest(T, P, ph, d.data(), false, trial, trialModel, tm);
-            if (!found) found = StabilityTest(T, P, ph, d.data(), true, trial, trialModel, tm);
-        }
+        // The Wilson seeds come first; the test stops at the first clear instability.
+        const bool found = m_settings.stabilityTest == 0
+                               ? ph.size() == 1 && StabilityTest(T, P, ph, d.data(), false, trial, trialModel, tm)
+                               : StabilityTest(T, P, ph, d.data(), true, trial, trialModel, tm);
         if (!found || static_cast<int>(ph.size()) >= maxPhases) break;
         FlashPhase add;
         add.model = trialModel;

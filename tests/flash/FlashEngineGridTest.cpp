@@ -137,3 +137,4 @@ TEST_F(NaturalGasGrid, NearTheUpperDewLineTheSplitStaysOffTheTrivialSolution) {
     EXPECT_LT(Gap(r), 1e-10);
     EXPECT_GT(r.phases[1].fraction, 0.0);
 }
+
