@@ -991,16 +991,25 @@ FlashResult FlashEngine::FlashSaturation(bool temperatureUnknown, double fixed, 
     if (!(beta >= 0.0 && beta <= 1.0)) return Failed(CALVEX_E_FLASHOUTOFREACH);
     double theta = WilsonSaturation(temperatureUnknown, fixed, beta, z, guess);
     if (!Given(theta) || !(theta > 0.0)) theta = temperatureUnknown ? m_settings.TInit : m_settings.PInit;
-    const double lo = temperatureUnknown ? std::max(m_settings.TMin, 1.0) : m_settings.PMin;
-    const double hi = temperatureUnknown ? m_settings.TMax : m_settings.PMax;
-    std::vector<double> lnK(static_cast<size_t>(n)), lnKnew(static_cast<size_t>(n)), lnK2(static_cast<size_t>(n)),
-        x(static_cast<size_t>(n)), y(static_cast<size_t>(n)), pl(static_cast<size_t>(n)), pv(static_cast<size_t>(n)),
-        pl2(static_cast<size_t>(n)), pv2(static_cast<size_t>(n)), ideal(static_cast<size_t>(n));
+    std::vector<double> lnK(static_cast<size_t>(n));
     {
         const double T = temperatureUnknown ? theta : fixed;
         const double P = temperatureUnknown ? fixed : theta;
         if (!WilsonLnK(T, P, lnK.data())) std::fill(lnK.begin(), lnK.end(), 0.0);
     }
+    return SaturationFrom(temperatureUnknown, fixed, beta, z, theta, lnK, lambda);
+}
+
+FlashResult FlashEngine::SaturationFrom(bool temperatureUnknown, double fixed, double beta,
+                                        const std::vector<double>& z, double theta, std::vector<double> lnK,
+                                        double lambda) {
+    const int n = m_nc;
+    if (!(beta >= 0.0 && beta <= 1.0) || static_cast<int>(lnK.size()) != n) return Failed(CALVEX_E_FLASHOUTOFREACH);
+    const double lo = temperatureUnknown ? std::max(m_settings.TMin, 1.0) : m_settings.PMin;
+    const double hi = temperatureUnknown ? m_settings.TMax : m_settings.PMax;
+    std::vector<double> lnKnew(static_cast<size_t>(n)), lnK2(static_cast<size_t>(n)), x(static_cast<size_t>(n)),
+        y(static_cast<size_t>(n)), pl(static_cast<size_t>(n)), pv(static_cast<size_t>(n)), pl2(static_cast<size_t>(n)),
+        pv2(static_cast<size_t>(n)), ideal(static_cast<size_t>(n));
     const double tol = std::max(m_settings.lnfTolerance, 1e-14);
     const bool blend = Given(lambda) && lambda < 1.0;
     // ln K of the phases at (T, P), blended with the ideal K values along the homotopy path.
@@ -1022,6 +1031,9 @@ FlashResult FlashEngine::FlashSaturation(bool temperatureUnknown, double fixed, 
     bool converged = false;
     int it = 0;
     double g = 0.0;
+    bool havePrevious = false;
+    double thetaPrevious = 0.0, gPrevious = 0.0;
+    int substitutions = 0;
     for (; it < 10 * std::max(m_settings.maxIterations, 20); ++it) {
         double sx = 0.0, sy = 0.0;
         for (int i = 0; i < n; ++i) {
@@ -1066,11 +1078,20 @@ FlashResult FlashEngine::FlashSaturation(bool temperatureUnknown, double fixed, 
         }
         r.residual = err;
         lnK = lnKnew;
-        if (std::fabs(g) < 1e-14 && err < tol) {
+        // g carries rounding noise of about 1e-13: 1e-12 closes sum y = 1 well
+        // inside what the phases' fugacities can tell.
+        if (std::fabs(g) < 1e-12 && err < tol) {
             converged = true;
             break;
         }
         if (dg == 0.0 || !std::isfinite(dg)) return Failed(CALVEX_E_FLASHNOTCONVERGED);
+        // While the K values are far from those of the current T or P, a few
+        // substitutions at fixed T or P come first: g is not yet to be trusted.
+        if (err > 1e-2 && substitutions < 8) {
+            ++substitutions;
+            continue;
+        }
+        substitutions = 0;
         double next;
         if (temperatureUnknown) {
             // Newton in 1/T, at most 5 % per step.
@@ -1084,6 +1105,16 @@ FlashResult FlashEngine::FlashSaturation(bool temperatureUnknown, double fixed, 
             const double step = std::clamp(-g / dglnP, -0.3, 0.3);
             next = theta * std::exp(step);
         }
+        // Two iterates on either side of the root bracket it: a step that
+        // leaves the bracket is replaced by its midpoint, which ends the
+        // see-saw of substitution and Newton between two pressures.
+        if (havePrevious && (g > 0.0) != (gPrevious > 0.0)) {
+            const double a = std::min(thetaPrevious, theta), b = std::max(thetaPrevious, theta);
+            if (!(next > a && next < b)) next = temperatureUnknown ? 2.0 / (1.0 / a + 1.0 / b) : std::sqrt(a * b);
+        }
+        havePrevious = true;
+        thetaPrevious = theta;
+        gPrevious = g;
         if (next < lo || next > hi) {
             if (theta <= lo || theta >= hi) return Failed(CALVEX_E_FLASHOUTOFREACH);
             next = std::clamp(next, lo, hi);

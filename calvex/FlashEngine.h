@@ -122,6 +122,10 @@ public:
     FlashResult FlashSaturation(bool temperatureUnknown, double fixed, double beta, const std::vector<double>& z,
                                 double guess, double lambda = 1.0);
 
+    // The saturation solver from a start: theta (T or P) and ln K (vapour over liquid).
+    FlashResult SaturationFrom(bool temperatureUnknown, double fixed, double beta, const std::vector<double>& z,
+                               double theta, std::vector<double> lnK, double lambda = 1.0);
+
     // Mixture enthalpy and entropy of a result.
     bool ResultEnthalpy(const FlashResult& r, double& H);
     bool ResultEntropy(const FlashResult& r, double& S);
