@@ -215,6 +215,12 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
         w(static_cast<size_t>(n)), lnPhi(static_cast<size_t>(n)), lnWnew(static_cast<size_t>(n));
     const bool same = m_thermo.SameFormulation();
     const bool haveWilson = WilsonLnK(T, P, lnK.data());
+    // The model of a trial phase: liquids only while the liquid split of a
+    // bubble point is sought, else the vapour or liquid model asked for, or
+    // the root of lower Gibbs energy of one formulation.
+    auto modelFor = [&](PhaseModel wanted) {
+        return m_liquidOnly ? PhaseModel::Liquid : same ? PhaseModel::Stable : wanted;
+    };
 
     struct Seed {
         std::vector<double> W;
@@ -227,8 +233,8 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
     for (double v : feed) feedSum += v;
     for (double& v : feed) v /= feedSum;
     if (haveWilson) {
-        Seed v{std::vector<double>(static_cast<size_t>(n)), same ? PhaseModel::Stable : PhaseModel::Vapour};
-        Seed l{std::vector<double>(static_cast<size_t>(n)), same ? PhaseModel::Stable : PhaseModel::Liquid};
+        Seed v{std::vector<double>(static_cast<size_t>(n)), modelFor(PhaseModel::Vapour)};
+        Seed l{std::vector<double>(static_cast<size_t>(n)), modelFor(PhaseModel::Liquid)};
         for (int i = 0; i < n; ++i) {
             v.W[static_cast<size_t>(i)] = z[static_cast<size_t>(i)] * std::exp(lnK[static_cast<size_t>(i)]);
             l.W[static_cast<size_t>(i)] = z[static_cast<size_t>(i)] / std::exp(lnK[static_cast<size_t>(i)]);
@@ -243,12 +249,12 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
         // (water beside hydrocarbons) that the Wilson estimates miss.
         for (int k = 0; k < n; ++k) {
             if (z[static_cast<size_t>(k)] <= 0.0 || positive < 2) continue;
-            Seed s{std::vector<double>(static_cast<size_t>(n)), same ? PhaseModel::Stable : PhaseModel::Liquid};
+            Seed s{std::vector<double>(static_cast<size_t>(n)), modelFor(PhaseModel::Liquid)};
             for (int i = 0; i < n; ++i)
                 s.W[static_cast<size_t>(i)] = i == k ? 0.999 : 0.001 * z[static_cast<size_t>(i)];
             seeds.push_back(std::move(s));
         }
-        if (!same && !haveWilson) {
+        if (!same && !haveWilson && !m_liquidOnly) {
             Seed s{z, PhaseModel::Vapour};
             seeds.push_back(std::move(s));
         }
@@ -890,8 +896,9 @@ FlashResult FlashEngine::FlashPT(double T, double P, const std::vector<double>& 
     ph[0].x = z;
     ph[0].lnPhi.assign(static_cast<size_t>(n), 0.0);
     ph[0].fraction = 1.0;
-    ph[0].model = PhaseModel::Stable;
-    if (!EvalPhase(ph[0].model, true, T, P, z.data(), ph[0].lnPhi.data())) return Failed(CALVEX_E_PROPERTYFAILED);
+    ph[0].model = m_liquidOnly ? PhaseModel::Liquid : PhaseModel::Stable;
+    if (!EvalPhase(ph[0].model, !m_liquidOnly, T, P, z.data(), ph[0].lnPhi.data()))
+        return Failed(CALVEX_E_PROPERTYFAILED);
     int positive = 0;
     for (double v : z) positive += v > 0.0 ? 1 : 0;
     const int maxPhases = std::clamp(m_settings.maxPhases, 1, 3);
@@ -1299,6 +1306,101 @@ FlashResult FlashEngine::HV(double H, double beta, const std::vector<double>& z,
     return last;
 }
 
+FlashResult FlashEngine::LiquidSplit(double T, double P, const std::vector<double>& z) {
+    const bool saved = m_liquidOnly;
+    const int savedPhases = m_settings.maxPhases;
+    m_liquidOnly = true;
+    m_settings.maxPhases = std::min(savedPhases, 2);
+    FlashResult r = FlashPT(T, P, z);
+    m_liquidOnly = saved;
+    m_settings.maxPhases = savedPhases;
+    for (FlashPhase& p : r.phases) p.label = PhaseLabel::Liquid;
+    return r;
+}
+
+FlashResult FlashEngine::BubbleWithLiquidSplit(FlashResult single, bool temperatureUnknown, double fixed,
+                                               const std::vector<double>& z) {
+    // Only a bubble point (no vapour yet) of a feed that may split into two
+    // liquids, with room for three phases, is looked at again.
+    if (FAILED(single.hr) || single.phases.size() != 2 || single.phases[0].fraction != 0.0 ||
+        m_settings.maxPhases < 3)
+        return single;
+    FlashResult split = LiquidSplit(single.T, single.P, z);
+    if (FAILED(split.hr) || split.phases.size() < 2) return single;
+    // The feed is two liquids at its one-liquid bubble point: the bubble
+    // point is where the vapour in equilibrium with both liquids is
+    // incipient, sum_i x1_i K_i = 1 along the liquid split. Bracketing on T
+    // (g rises with T) or ln P (g falls with P).
+    const int n = m_nc;
+    std::vector<double> y(static_cast<size_t>(n)), pv(static_cast<size_t>(n));
+    FlashResult last;
+    auto g = [&](double theta, double& value) -> bool {
+        const double T = temperatureUnknown ? theta : fixed;
+        const double P = temperatureUnknown ? fixed : theta;
+        last = LiquidSplit(T, P, z);
+        if (FAILED(last.hr)) return false;
+        const FlashPhase& L = last.phases[0];
+        double sum = 1.0;
+        std::fill(y.begin(), y.end(), 0.0);
+        for (int i = 0; i < n; ++i) y[static_cast<size_t>(i)] = L.x[static_cast<size_t>(i)];
+        for (int it = 0; it < 200; ++it) {
+            PhaseModel mv = PhaseModel::Vapour;
+            double s = 0.0;
+            for (double v : y) s += v;
+            for (double& v : y) v /= s;
+            if (!EvalPhase(mv, false, T, P, y.data(), pv.data())) return false;
+            double change = 0.0;
+            sum = 0.0;
+            for (int i = 0; i < n; ++i) {
+                const double yi = L.x[static_cast<size_t>(i)] *
+                                  std::exp(L.lnPhi[static_cast<size_t>(i)] - pv[static_cast<size_t>(i)]);
+                change = std::max(change, std::fabs(yi / s - y[static_cast<size_t>(i)]));
+                y[static_cast<size_t>(i)] = yi;
+                sum += yi;
+            }
+            if (change < 1e-13) break;
+        }
+        value = temperatureUnknown ? sum - 1.0 : 1.0 - sum;
+        return true;
+    };
+    double a = temperatureUnknown ? single.T : single.P;
+    double fa = 0.0;
+    if (!g(a, fa)) return Failed(CALVEX_E_FLASHNOTCONVERGED);
+    // Below the one-liquid bubble point of the split feed lies the answer:
+    // step away from it until g changes sign.
+    double step = temperatureUnknown ? -2.0 : 0.05;
+    double b = a, fb = fa;
+    for (int k = 0; k < 60 && (fa > 0.0) == (fb > 0.0); ++k) {
+        a = b;
+        fa = fb;
+        b = temperatureUnknown ? a + (fa > 0.0 ? step : -step) : a * std::exp(fa > 0.0 ? step : -step);
+        if (!g(b, fb)) return Failed(CALVEX_E_FLASHNOTCONVERGED);
+        step *= 1.3;
+    }
+    if ((fa > 0.0) == (fb > 0.0)) return Failed(CALVEX_E_FLASHOUTOFREACH);
+    double root = b;
+    if (!Brent(g, a, b, fa, fb, temperatureUnknown ? 1e-10 : 1e-10 * a, 200, root)) return Failed(CALVEX_E_FLASHNOTCONVERGED);
+    double fr = 0.0;
+    if (!g(root, fr) || last.phases.size() < 2) return Failed(CALVEX_E_FLASHNOTCONVERGED);
+    FlashResult r;
+    r.T = temperatureUnknown ? root : fixed;
+    r.P = temperatureUnknown ? fixed : root;
+    FlashPhase V;
+    V.label = PhaseLabel::Vapour;
+    V.model = PhaseModel::Vapour;
+    double s = 0.0;
+    for (double v : y) s += v;
+    for (double& v : y) v /= s;
+    V.x = y;
+    PhaseModel mv = PhaseModel::Vapour;
+    V.lnPhi.assign(static_cast<size_t>(n), 0.0);
+    if (!EvalPhase(mv, false, r.T, r.P, V.x.data(), V.lnPhi.data())) return Failed(CALVEX_E_PROPERTYFAILED);
+    V.fraction = 0.0;
+    r.phases.push_back(std::move(V));
+    for (FlashPhase& p : last.phases) r.phases.push_back(std::move(p));
+    return r;
+}
+
 FlashResult FlashEngine::Flash(const FlashSpec& spec, const std::vector<double>& z, const EngineSettings& s) {
     m_settings = s;
     if (static_cast<int>(z.size()) != m_nc || m_nc < 1) return Failed(CALVEX_E_FLASHPHASEABSENT);
@@ -1318,13 +1420,13 @@ FlashResult FlashEngine::Flash(const FlashSpec& spec, const std::vector<double>&
     else if (p && e)
         r = OuterT(spec.P, spec.S, true, z, guess);
     else if (p && v)
-        r = FlashSaturation(true, spec.P, spec.vapourFraction, z, guess);
+        r = BubbleWithLiquidSplit(FlashSaturation(true, spec.P, spec.vapourFraction, z, guess), true, spec.P, z);
     else if (t && h)
         r = OuterP(spec.T, spec.H, false, z);
     else if (t && e)
         r = OuterP(spec.T, spec.S, true, z);
     else if (t && v)
-        r = FlashSaturation(false, spec.T, spec.vapourFraction, z, kEmpty);
+        r = BubbleWithLiquidSplit(FlashSaturation(false, spec.T, spec.vapourFraction, z, kEmpty), false, spec.T, z);
     else if (h && v)
         r = HV(spec.H, spec.vapourFraction, z, guess);
     else

@@ -151,6 +151,11 @@ private:
     FlashResult OuterP(double T, double target, bool entropy, const std::vector<double>& z);
     FlashResult PureSplit(double T, double P, double target, bool entropy, bool temperatureUnknown,
                           const std::vector<double>& z, bool& handled);
+    // The split of the feed into liquids alone (at most two).
+    FlashResult LiquidSplit(double T, double P, const std::vector<double>& z);
+    // A bubble point found for one liquid, redone for two when the feed splits there.
+    FlashResult BubbleWithLiquidSplit(FlashResult single, bool temperatureUnknown, double fixed,
+                                      const std::vector<double>& z);
     FlashResult HV(double H, double beta, const std::vector<double>& z, double guess);
     bool WilsonLnK(double T, double P, double* lnK) const;
     double WilsonSaturation(bool temperatureUnknown, double fixed, double beta, const std::vector<double>& z,
@@ -160,6 +165,7 @@ private:
     EngineSettings m_settings;
     int m_nc;
     long m_evaluations = 0;
+    bool m_liquidOnly = false;
     std::unique_ptr<Work> m_work;
 };
 

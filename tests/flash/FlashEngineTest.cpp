@@ -175,3 +175,26 @@ TEST_F(EngineCase, MethaneHexaneWaterSplitsIntoThreePhases) {
         std::printf("label %d frac %.5f x %.6f %.6f %.6f\n", int(p.label), p.fraction, p.x[0], p.x[1], p.x[2]);
     EXPECT_LT(FugacityGap(r), 1e-10);
 }
+
+TEST_F(EngineCase, BubblePointOfTwoLiquids) {
+    Build({kHexane, kWater});
+    // n-Hexane and water boil together as two liquids at 61.6 C under one
+    // atmosphere (heteroazeotrope; Horsley, Azeotropic Data, ACS Advances in
+    // Chemistry 6). Peng-Robinson with the NeqSim k_ij 0.5 lies within 1 K.
+    const std::vector<double> z{0.5, 0.5};
+    FlashSpec s;
+    s.P = 101.325;
+    s.vapourFraction = 0.0;
+    FlashResult r = m_engine->Flash(s, z, m_settings);
+    ASSERT_EQ(r.hr, S_OK);
+    ASSERT_EQ(r.phases.size(), 3u);
+    EXPECT_EQ(r.phases[0].label, PhaseLabel::Vapour);
+    EXPECT_EQ(r.phases[0].fraction, 0.0);
+    EXPECT_EQ(r.phases[1].label, PhaseLabel::Liquid);
+    EXPECT_EQ(r.phases[2].label, PhaseLabel::Liquid);
+    EXPECT_NEAR(r.T - 273.15, 61.6, 1.0);
+    // The incipient vapour is in equilibrium with both liquids.
+    EXPECT_LT(FugacityGap(r), 1e-10);
+    EXPECT_LT(BalanceGap(r, z), 1e-12);
+    std::printf("hexane-water bubble %.4f C, y hexane %.5f\n", r.T - 273.15, r.phases[0].x[0]);
+}
