@@ -1010,6 +1010,24 @@ FlashResult FlashEngine::FlashSaturation(bool temperatureUnknown, double fixed, 
 FlashResult FlashEngine::SaturationFrom(bool temperatureUnknown, double fixed, double beta,
                                         const std::vector<double>& z, double theta, std::vector<double> lnK,
                                         double lambda) {
+    // The liquid and vapour roots first; near a mixture's critical point,
+    // where the cubic keeps one root, each phase takes its root of lower
+    // Gibbs energy instead.
+    FlashResult r = SaturationWith(false, temperatureUnknown, fixed, beta, z, theta, lnK, lambda);
+    if (FAILED(r.hr) && m_thermo.SameFormulation()) {
+        int positive = 0;
+        for (double v : z) positive += v > 0.0 ? 1 : 0;
+        if (positive > 1) {
+            FlashResult s = SaturationWith(true, temperatureUnknown, fixed, beta, z, theta, lnK, lambda);
+            if (SUCCEEDED(s.hr)) return s;
+        }
+    }
+    return r;
+}
+
+FlashResult FlashEngine::SaturationWith(bool stableRoots, bool temperatureUnknown, double fixed, double beta,
+                                        const std::vector<double>& z, double theta, std::vector<double> lnK,
+                                        double lambda) {
     const int n = m_nc;
     if (!(beta >= 0.0 && beta <= 1.0) || static_cast<int>(lnK.size()) != n) return Failed(CALVEX_E_FLASHOUTOFREACH);
     const double lo = temperatureUnknown ? std::max(m_settings.TMin, 1.0) : m_settings.PMin;
@@ -1022,7 +1040,8 @@ FlashResult FlashEngine::SaturationFrom(bool temperatureUnknown, double fixed, d
     // ln K of the phases at (T, P), blended with the ideal K values along the homotopy path.
     auto lnKAt = [&](double T, double P, std::vector<double>& outL, std::vector<double>& outV,
                      std::vector<double>& out) -> bool {
-        PhaseModel ml = PhaseModel::Liquid, mv = PhaseModel::Vapour;
+        PhaseModel ml = stableRoots ? PhaseModel::Stable : PhaseModel::Liquid;
+        PhaseModel mv = stableRoots ? PhaseModel::Stable : PhaseModel::Vapour;
         if (!EvalPhase(ml, false, T, P, x.data(), outL.data())) return false;
         if (!EvalPhase(mv, false, T, P, y.data(), outV.data())) return false;
         for (int i = 0; i < n; ++i) out[static_cast<size_t>(i)] = outL[static_cast<size_t>(i)] - outV[static_cast<size_t>(i)];
@@ -1134,12 +1153,12 @@ FlashResult FlashEngine::SaturationFrom(bool temperatureUnknown, double fixed, d
     r.P = temperatureUnknown ? fixed : theta;
     FlashPhase V, L;
     V.label = PhaseLabel::Vapour;
-    V.model = PhaseModel::Vapour;
+    V.model = stableRoots ? PhaseModel::Stable : PhaseModel::Vapour;
     V.x = y;
     V.lnPhi = pv;
     V.fraction = beta;
     L.label = PhaseLabel::Liquid;
-    L.model = PhaseModel::Liquid;
+    L.model = stableRoots ? PhaseModel::Stable : PhaseModel::Liquid;
     L.x = x;
     L.lnPhi = pl;
     L.fraction = 1.0 - beta;

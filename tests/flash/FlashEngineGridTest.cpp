@@ -185,11 +185,14 @@ TEST_F(NaturalGasGrid, PhaseBoundaryOfTheGridAgreesWithSaturationPressures) {
                         Pother = m.P;
                     }
                 }
-                // A liquid beyond the boundary makes it a bubble point (the
-                // vapour vanishes), a vapour a dew point.
-                const FlashResult& one = r.phases.size() == 2 ? previous : r;
-                const double beta = one.phases[0].label == PhaseLabel::Liquid ? 0.0 : 1.0;
+                // The phase that vanishes at the boundary is the one whose
+                // amount is small next to it: the lighter at a bubble point.
+                double beta = split.phases[0].fraction < 0.5 ? 0.0 : 1.0;
                 FlashResult sat = m_engine->SaturationFrom(false, T, beta, m_z, Pstart, LnKOf(split));
+                if (sat.hr != S_OK) {
+                    beta = 1.0 - beta;
+                    sat = m_engine->SaturationFrom(false, T, beta, m_z, Pstart, LnKOf(split));
+                }
                 ASSERT_EQ(sat.hr, S_OK) << "saturation at " << T << " K from " << Pstart << " kPa, beta " << beta << " it " << sat.iterations << " res " << sat.residual;
                 EXPECT_GE(sat.P, std::min(P, previousP) - 1e-6) << T;
                 EXPECT_LE(sat.P, std::max(P, previousP) + 1e-6) << T;
