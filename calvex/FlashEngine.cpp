@@ -1060,6 +1060,12 @@ FlashResult FlashEngine::SaturationWith(bool stableRoots, bool temperatureUnknow
     bool havePrevious = false;
     double thetaPrevious = 0.0, gPrevious = 0.0;
     int substitutions = 0;
+    DomEigenAccel accel(n, 2, true, false, false);
+    accel.StartingIteration(5);
+    accel.MaxAccelFrequency(5);
+    // The noise check reads the last projection, which is kept only when
+    // predictions are checked; without that check it refuses every step.
+    accel.SetNoiseTolerance(0.0);
     for (; it < 10 * std::max(m_settings.maxIterations, 20); ++it) {
         double sx = 0.0, sy = 0.0;
         for (int i = 0; i < n; ++i) {
@@ -1104,6 +1110,13 @@ FlashResult FlashEngine::SaturationWith(bool stableRoots, bool temperatureUnknow
         }
         r.residual = err;
         lnK = lnKnew;
+        // Near a critical point substitution crawls with one dominant
+        // eigenvalue close to 1; its extrapolation removes that mode.
+        if (err < 1e-3) {
+            accel.Accelerate(lnK.data());
+        } else {
+            accel.Reset();
+        }
         // g carries rounding noise of about 1e-13: 1e-12 closes sum y = 1 well
         // inside what the phases' fugacities can tell.
         if (std::fabs(g) < 1e-12 && err < tol) {
