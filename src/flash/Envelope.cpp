@@ -65,9 +65,9 @@ void Envelope::MemoryAllocation(int nc) {
     SetDimension(nc, nK, nEq, nVar);
     // Fixed storage: dN (nc^2), x, y, z, K (4 nc), J (nVar^2), X, F, dXdS,
     // four history vectors and the derivative right-hand side (8 nVar);
-    // scratch for Jacob, Cubgen and Revid follows (8 nVar + 2 nK).
+    // scratch for Jacob, Cubgen and Revid follows.
     const int fixed = nc * nc + 4 * nc + nVar * nVar + 8 * nVar;
-    const int need = fixed + 8 * nVar + 2 * nK + 4 * nc;
+    const int need = fixed + 8 * nVar + 2 * nK + 4 * nc + kMaxSpecialPoints;
     if (m_pool && m_pool->MyTotalSize() >= need && m_nK == nK && m_nVar == nVar && m_nEq == nEq) {
         m_pool->FreeMemory(-1);
         (void)m_pool->TempMemory(fixed);
@@ -610,8 +610,9 @@ unsigned char Envelope::Revid(unsigned int* spec, double* step) {
     double* vars = m_pool->TempMemory(nVar);
     double* prev = m_pool->TempMemory(2 * nVar);
     if (!ts || !vars || !prev) {
-        m_pool->FreeMemory(-1);
-        MemoryAllocation(nc);
+        if (prev) m_pool->FreeMemory(2 * nVar);
+        if (vars) m_pool->FreeMemory(nVar);
+        if (ts) m_pool->FreeMemory(kMaxSpecialPoints);
         return 0;
     }
     double* dPrev = prev + nVar;
@@ -672,13 +673,19 @@ unsigned char Envelope::Revid(unsigned int* spec, double* step) {
         bool pExt = false;
         if (std::fabs(h) < 1.01) {
             for (int v = nc; v < nc + 2; ++v) {
-                if (!(m_dXdS[v] * dPrev[v] < 0.0) || m_c3[v] == 0.0 || m_c2[v] == 0.0) continue;
+                if (!(m_dXdS[v] * dPrev[v] < 0.0) || m_c2[v] == 0.0) continue;
                 const double c2 = m_c2[v], c3 = m_c3[v], d = m_dXdS[v];
-                const double disc = 1.0 - 3.0 * d * c3 / (c2 * c2);
-                if (disc < 0.0) continue;
-                const double q = -c2 / (3.0 * c3);
-                double t = (std::sqrt(disc) + 1.0) * q;
-                if ((t + h) * t > 0.0 && t != 0.0) t = d / (3.0 * c3 * t);
+                double t = 0.0;
+                if (c3 == 0.0) {
+                    // A parabola: its vertex.
+                    t = -d / (2.0 * c2);
+                } else {
+                    const double disc = 1.0 - 3.0 * d * c3 / (c2 * c2);
+                    if (disc < 0.0) continue;
+                    const double q = -c2 / (3.0 * c3);
+                    t = (std::sqrt(disc) + 1.0) * q;
+                    if ((t + h) * t > 0.0 && t != 0.0) t = d / (3.0 * c3 * t);
+                }
                 if (nSpecial >= kMaxSpecialPoints) break;
                 const bool minimum = c2 + 3.0 * c3 * t > 0.0;
                 types[nSpecial] = v == nc ? (minimum ? Tmin : Tmax) : (minimum ? Pmin : Pmax);
