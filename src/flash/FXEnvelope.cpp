@@ -6,6 +6,7 @@
 
 #include "bramcore/QnDebugOut.h"
 #include "bramcore/TernaryLinePlot.h"
+#include "components/ComponentInfo.h"
 #include "flash/EnvelopeControl.h"
 #include "flash/EnvelopeInfo.h"
 #include "flash/FlashUtility.h"
@@ -354,6 +355,15 @@ void FXEnvelope::OutPut(QnDebugOut* out) {
     std::vector<double> z(static_cast<size_t>(nc)), x(static_cast<size_t>(nc)), y(static_cast<size_t>(nc));
     out->Print("\n                Fy     zeta   ln(K)");
     TernaryLinePlot plot(51, 76);
+    plot.SetTitle("Composition envelope");
+    std::string corner[3];
+    for (int i = 0; i < 3; ++i) {
+        ComponentInfo* c = i < nc ? Component(i) : nullptr;
+        corner[i] = c ? c->NameGet(0).str() : std::to_string(i + 1);
+    }
+    plot.SetLabels(corner[0], corner[1], corner[2]);
+    plot.NameMarker(1, "x", plat::SvgPlot::LineAndMarkers);
+    plot.NameMarker(0, "y", plat::SvgPlot::LineAndMarkers);
     for (int r = 0; r < rows; ++r) {
         const double* row = m_info->DataPoint(r);
         const int type = static_cast<int>(row[0]);

@@ -419,6 +419,11 @@ void TPEnvelope::OutPut(QnDebugOut* out) {
     const int rows = m_info->NumbPoint();
     out->Print("\n             T C     P kPa   ln(K)");
     LinePlot plot(51, 81);
+    plot.SetTitle("Phase envelope");
+    plot.SetLabels("T C", "P kPa");
+    for (int t = 0; t < 8; ++t)
+        plot.NameMarker(t, std::string(kTypes[t], t == Tab || t == Vap || t == Liq ? 3 : 4),
+                        t == Vap || t == Liq ? plat::SvgPlot::Line : plat::SvgPlot::Markers);
     for (int r = 0; r < rows; ++r) {
         const double* row = m_info->DataPoint(r);
         if (row[0] == kEmpty) {

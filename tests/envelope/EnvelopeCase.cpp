@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <climits>
 #include <filesystem>
+#include <fstream>
+
+#include "bramcore/QnDebugOut.h"
 
 #include "components/ComponentInfo.h"
 #include "components/ComponentList.h"
@@ -155,7 +158,9 @@ void EnvelopeCase::Build(std::vector<long> ids, const char* key) {
     if (std::string(key) == "pr")
         for (int i = 0; i < NC(); ++i)
             for (int j = 0; j < NC(); ++j)
-                if (i != j) ASSERT_TRUE(m_cm->ModifyInteractionParameterMatrixElement(i, j, 0, 0.0, Text("pr")));
+                if (i != j) {
+                    ASSERT_TRUE(m_cm->ModifyInteractionParameterMatrixElement(i, j, 0, 0.0, Text("pr")));
+                }
     m_state = std::make_unique<PropertyInfo>(m_cm->GetCompList());
 }
 
@@ -212,6 +217,18 @@ std::vector<EnvelopeCase::Row> EnvelopeCase::Rows(const EnvelopeInfo& info) {
         out.push_back(Row{d[0], d[1], d[2], std::vector<double>(d + 3, d + cols)});
     }
     return out;
+}
+
+std::string EnvelopeCase::WritePicture(Envelope& env, const std::string& name) {
+    {
+        QnDebugOut out(Text(name), true);
+        env.OutPut(&out);
+    }
+    const std::string svg = plat::DebugOutput(name + ".svg").str();
+    std::ofstream f(OutputFolder() + "/" + name + ".svg", std::ios::binary | std::ios::trunc);
+    f << svg;
+    EXPECT_TRUE(static_cast<bool>(f)) << name;
+    return svg;
 }
 
 std::string OutputFolder() {

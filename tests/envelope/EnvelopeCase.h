@@ -100,6 +100,10 @@ protected:
     };
     static std::vector<Row> Rows(const EnvelopeInfo& info);
 
+    // Prints the trace with OutPut under the name and writes its picture to
+    // <build tree>/tests/envelope_pictures/<name>.svg; the picture's text.
+    std::string WritePicture(Envelope& env, const std::string& name);
+
     std::unique_ptr<FluidPackageManager> m_fpm;
     std::unique_ptr<ComponentManager> m_cm;
     PropertyPackage* m_package = nullptr;

@@ -142,11 +142,11 @@ TEST_F(FXEnvelopeTest, LiquidLiquidLineOfASymmetricNrtlSystem) {
     EXPECT_LT(std::fabs(last.v[0] - last.v[3]), std::fabs(y0[0] - x0[0]));
     EXPECT_GT(lastA, 0.05);
 
-    QnDebugOut out(Text("lle"), true);
-    env.OutPut(&out);
-    out.Close();
-    const std::string text = plat::DebugOutput("lle").c_str();
+    const std::string svg = WritePicture(env, "nrtl_liquid_liquid_line");
+    const std::string text = plat::DebugOutput("nrtl_liquid_liquid_line").str();
     EXPECT_NE(text.find("\n                Fy     zeta   ln(K)"), std::string::npos);
+    EXPECT_NE(svg.find("<polygon"), std::string::npos) << "the triangle";
+    EXPECT_NE(svg.find("data-legend=\"x\""), std::string::npos);
     EXPECT_NE(text.find("\n   XX:"), std::string::npos);
 }
 

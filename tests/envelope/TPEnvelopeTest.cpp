@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "EnvelopeCase.h"
+#include "bramcore/QnDebugOut.h"
 #include "flash/FlashUtility.h"
 
 using namespace envtest;
@@ -150,6 +151,16 @@ TEST_F(TPEnvelopeTest, PropaneIsOneSaturationLineMirroredWithItsCriticalPoint) {
     EXPECT_EQ(separators, 2);
     // The line ends below 0.97 Pc on the way up.
     EXPECT_GT(vapPoints.back().second, 0.9 * kPropaneC.Pc);
+
+    // The printed table and the picture of the trace.
+    const std::string svg = WritePicture(env, "propane_envelope");
+    const std::string text = plat::DebugOutput("propane_envelope").str();
+    EXPECT_NE(text.find("\n             T C     P kPa   ln(K)"), std::string::npos);
+    EXPECT_NE(text.find("Crit"), std::string::npos);
+    EXPECT_NE(svg.find("<polyline"), std::string::npos);
+    EXPECT_NE(svg.find("data-legend=\"Vap\""), std::string::npos);
+    EXPECT_NE(svg.find("data-legend=\"Crit\""), std::string::npos);
+    EXPECT_NE(svg.find(">P kPa<"), std::string::npos);
 }
 
 TEST_F(TPEnvelopeTest, MethaneButaneEnvelopeAgainstPengRobinsonSaturationPoints) {
@@ -195,6 +206,9 @@ TEST_F(TPEnvelopeTest, MethaneButaneEnvelopeAgainstPengRobinsonSaturationPoints)
     ASSERT_EQ(tabT.size(), 2u);
     EXPECT_NEAR(tabT[0], Tdew, 0.2);
     EXPECT_NEAR(tabT[1], Tbub, 0.2);
+    const std::string svg = WritePicture(env, "methane_butane_envelope");
+    EXPECT_NE(svg.find("data-legend=\"Liq\""), std::string::npos);
+    EXPECT_NE(svg.find("data-legend=\"Tab\""), std::string::npos);
 
     // The same trace with tie lines: every point in equilibrium.
     EnvelopeInfo ties(m_state.get(), m_phases, 0, 2, 1);
@@ -257,6 +271,7 @@ TEST_F(TPEnvelopeTest, NrtlPackageTracesBothLinesWithoutCriticalPoint) {
     EXPECT_EQ(crit, 0);
     // Only T and P were ever the specification.
     for (int s : env.SpecificationHistory()) EXPECT_GE(s, 2);
+    EXPECT_NE(WritePicture(env, "hexane_benzene_nrtl_envelope").find("<polyline"), std::string::npos);
 
     // A first point that cannot converge fails the trace.
     EnvelopeControl never(m_package, 0, 0, -32767.0, 0.25, 4, 0.0, 0.0, 400, 0.05);
