@@ -33,11 +33,21 @@ std::string SvgEscape(const std::string& text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&apos;"; break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&apos;";
+                break;
             default:
                 // Control characters have no place in an SVG text.
                 if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') out += c;
@@ -93,8 +103,8 @@ std::string SvgPlot::Render(int width, int height) const {
       << "\" viewBox=\"0 0 " << width << " " << height << "\" font-family=\"sans-serif\" font-size=\"12\">\n";
     o << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
     if (!m_title.empty())
-        o << "<text x=\"" << width / 2 << "\" y=\"20\" text-anchor=\"middle\" font-size=\"15\">" << SvgEscape(m_title)
-          << "</text>\n";
+        o << "<text x=\"" << width / 2 << "\" y=\"20\" text-anchor=\"middle\" font-size=\"15\">"
+          << SvgEscape(m_title) << "</text>\n";
     o << (m_ternary ? RenderTernary(width, height) : RenderXY(width, height));
     o << "</svg>\n";
     return o.str();
@@ -106,12 +116,13 @@ std::string SvgPlot::Legend(double left, double top) const {
     for (size_t k = 0; k < m_series.size(); ++k) {
         const Series& s = m_series[k];
         if (s.style != Markers)
-            o << "<line x1=\"" << Num(left) << "\" y1=\"" << Num(y) << "\" x2=\"" << Num(left + 22) << "\" y2=\""
-              << Num(y) << "\" stroke=\"" << Colour(k) << "\" stroke-width=\"2\"/>\n";
+            o << "<line x1=\"" << Num(left) << "\" y1=\"" << Num(y) << "\" x2=\"" << Num(left + 22)
+              << "\" y2=\"" << Num(y) << "\" stroke=\"" << Colour(k) << "\" stroke-width=\"2\"/>\n";
         if (s.style != Line)
-            o << "<circle cx=\"" << Num(left + 11) << "\" cy=\"" << Num(y) << "\" r=\"3\" fill=\"" << Colour(k)
-              << "\"/>\n";
-        o << "<text x=\"" << Num(left + 28) << "\" y=\"" << Num(y + 4) << "\">" << SvgEscape(s.legend) << "</text>\n";
+            o << "<circle cx=\"" << Num(left + 11) << "\" cy=\"" << Num(y) << "\" r=\"3\" fill=\""
+              << Colour(k) << "\"/>\n";
+        o << "<text x=\"" << Num(left + 28) << "\" y=\"" << Num(y + 4) << "\">" << SvgEscape(s.legend)
+          << "</text>\n";
         y += 16;
     }
     return o.str();
@@ -159,25 +170,26 @@ std::string SvgPlot::RenderXY(int width, int height) const {
     auto py = [&](double Y) { return bottom - (Y - ylo) / (yhi - ylo) * (bottom - top); };
 
     std::ostringstream o;
-    o << "<rect x=\"" << Num(left) << "\" y=\"" << Num(top) << "\" width=\"" << Num(right - left) << "\" height=\""
-      << Num(bottom - top) << "\" fill=\"none\" stroke=\"black\"/>\n";
+    o << "<rect x=\"" << Num(left) << "\" y=\"" << Num(top) << "\" width=\"" << Num(right - left)
+      << "\" height=\"" << Num(bottom - top) << "\" fill=\"none\" stroke=\"black\"/>\n";
     // Five ticks on each axis with their values.
     for (int k = 0; k <= 4; ++k) {
         const double X = xlo + (xhi - xlo) * k / 4.0, Y = ylo + (yhi - ylo) * k / 4.0;
         const double vx = m_logX ? std::pow(10.0, X) : X, vy = m_logY ? std::pow(10.0, Y) : Y;
-        o << "<line x1=\"" << Num(px(X)) << "\" y1=\"" << Num(bottom) << "\" x2=\"" << Num(px(X)) << "\" y2=\""
-          << Num(bottom + 5) << "\" stroke=\"black\"/>\n";
-        o << "<text x=\"" << Num(px(X)) << "\" y=\"" << Num(bottom + 18) << "\" text-anchor=\"middle\">" << Tick(vx)
-          << "</text>\n";
-        o << "<line x1=\"" << Num(left - 5) << "\" y1=\"" << Num(py(Y)) << "\" x2=\"" << Num(left) << "\" y2=\""
-          << Num(py(Y)) << "\" stroke=\"black\"/>\n";
-        o << "<text x=\"" << Num(left - 8) << "\" y=\"" << Num(py(Y) + 4) << "\" text-anchor=\"end\">" << Tick(vy)
-          << "</text>\n";
+        o << "<line x1=\"" << Num(px(X)) << "\" y1=\"" << Num(bottom) << "\" x2=\"" << Num(px(X))
+          << "\" y2=\"" << Num(bottom + 5) << "\" stroke=\"black\"/>\n";
+        o << "<text x=\"" << Num(px(X)) << "\" y=\"" << Num(bottom + 18) << "\" text-anchor=\"middle\">"
+          << Tick(vx) << "</text>\n";
+        o << "<line x1=\"" << Num(left - 5) << "\" y1=\"" << Num(py(Y)) << "\" x2=\"" << Num(left)
+          << "\" y2=\"" << Num(py(Y)) << "\" stroke=\"black\"/>\n";
+        o << "<text x=\"" << Num(left - 8) << "\" y=\"" << Num(py(Y) + 4) << "\" text-anchor=\"end\">"
+          << Tick(vy) << "</text>\n";
     }
     o << "<text x=\"" << Num((left + right) / 2) << "\" y=\"" << Num(bottom + 40)
       << "\" text-anchor=\"middle\" class=\"x-label\">" << SvgEscape(m_xLabel) << "</text>\n";
-    o << "<text x=\"20\" y=\"" << Num((top + bottom) / 2) << "\" text-anchor=\"middle\" transform=\"rotate(-90 20 "
-      << Num((top + bottom) / 2) << ")\" class=\"y-label\">" << SvgEscape(m_yLabel) << "</text>\n";
+    o << "<text x=\"20\" y=\"" << Num((top + bottom) / 2)
+      << "\" text-anchor=\"middle\" transform=\"rotate(-90 20 " << Num((top + bottom) / 2)
+      << ")\" class=\"y-label\">" << SvgEscape(m_yLabel) << "</text>\n";
 
     for (size_t k = 0; k < m_series.size(); ++k) {
         const Series& s = m_series[k];
@@ -198,8 +210,8 @@ std::string SvgPlot::RenderXY(int width, int height) const {
         if (s.style != Markers)
             for (const std::string& p : pieces)
                 if (!p.empty())
-                    o << "<polyline fill=\"none\" stroke=\"" << Colour(k) << "\" stroke-width=\"1.5\" points=\"" << p
-                      << "\"/>\n";
+                    o << "<polyline fill=\"none\" stroke=\"" << Colour(k)
+                      << "\" stroke-width=\"1.5\" points=\"" << p << "\"/>\n";
         o << marks.str() << "</g>\n";
     }
     o << Legend(right + 15, top + 10);
@@ -227,16 +239,16 @@ std::string SvgPlot::RenderTernary(int width, int height) const {
         for (const auto& l : lines) {
             pos(l[0], l[1], ax, ay);
             pos(l[2], l[3], bx, by);
-            o << "<line x1=\"" << Num(ax) << "\" y1=\"" << Num(ay) << "\" x2=\"" << Num(bx) << "\" y2=\"" << Num(by)
-              << "\" stroke=\"#dddddd\"/>\n";
+            o << "<line x1=\"" << Num(ax) << "\" y1=\"" << Num(ay) << "\" x2=\"" << Num(bx) << "\" y2=\""
+              << Num(by) << "\" stroke=\"#dddddd\"/>\n";
         }
     }
     o << "<text x=\"" << Num(x0 + side / 2) << "\" y=\"" << Num(y0 - h - 8)
       << "\" text-anchor=\"middle\" class=\"corner\">" << SvgEscape(m_xLabel) << "</text>\n";
     o << "<text x=\"" << Num(x0) << "\" y=\"" << Num(y0 + 20) << "\" text-anchor=\"middle\" class=\"corner\">"
       << SvgEscape(m_yLabel) << "</text>\n";
-    o << "<text x=\"" << Num(x0 + side) << "\" y=\"" << Num(y0 + 20) << "\" text-anchor=\"middle\" class=\"corner\">"
-      << SvgEscape(m_zLabel) << "</text>\n";
+    o << "<text x=\"" << Num(x0 + side) << "\" y=\"" << Num(y0 + 20)
+      << "\" text-anchor=\"middle\" class=\"corner\">" << SvgEscape(m_zLabel) << "</text>\n";
 
     for (size_t k = 0; k < m_series.size(); ++k) {
         const Series& s = m_series[k];
@@ -253,15 +265,15 @@ std::string SvgPlot::RenderTernary(int width, int height) const {
             pos(a, b, X, Y);
             pieces.back() += (pieces.back().empty() ? "" : " ") + Num(X) + "," + Num(Y);
             if (s.style != Line)
-                marks << "<circle cx=\"" << Num(X) << "\" cy=\"" << Num(Y) << "\" r=\"3\" fill=\"" << Colour(k)
-                      << "\"/>\n";
+                marks << "<circle cx=\"" << Num(X) << "\" cy=\"" << Num(Y) << "\" r=\"3\" fill=\""
+                      << Colour(k) << "\"/>\n";
         }
         o << "<g class=\"series\" data-legend=\"" << SvgEscape(s.legend) << "\">\n";
         if (s.style != Markers)
             for (const std::string& p : pieces)
                 if (!p.empty())
-                    o << "<polyline fill=\"none\" stroke=\"" << Colour(k) << "\" stroke-width=\"1.5\" points=\"" << p
-                      << "\"/>\n";
+                    o << "<polyline fill=\"none\" stroke=\"" << Colour(k)
+                      << "\" stroke-width=\"1.5\" points=\"" << p << "\"/>\n";
         o << marks.str() << "</g>\n";
     }
     o << Legend(x0 + side + 30, 60);

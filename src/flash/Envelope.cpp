@@ -85,18 +85,29 @@ void Envelope::MemoryAllocation(int nc) {
     m_dN = m_rowStore.data();
     m_J = m_rowStore.data() + nc;
     for (int i = 0; i < nc; ++i, p += nc) m_dN[i] = p;
-    m_x = p; p += nc;
-    m_y = p; p += nc;
-    m_z = p; p += nc;
-    m_K = p; p += nc;
+    m_x = p;
+    p += nc;
+    m_y = p;
+    p += nc;
+    m_z = p;
+    p += nc;
+    m_K = p;
+    p += nc;
     for (int i = 0; i < nVar; ++i, p += nVar) m_J[i] = p;
-    m_X = p; p += nVar;
-    m_F = p; p += nVar;
-    m_dXdS = p; p += nVar;
-    m_Xhist = p; p += nVar;
-    m_dXhist = p; p += nVar;
-    m_c2 = p; p += nVar;
-    m_c3 = p; p += nVar;
+    m_X = p;
+    p += nVar;
+    m_F = p;
+    p += nVar;
+    m_dXdS = p;
+    p += nVar;
+    m_Xhist = p;
+    p += nVar;
+    m_dXhist = p;
+    p += nVar;
+    m_c2 = p;
+    p += nVar;
+    m_c3 = p;
+    p += nVar;
     m_rhs = p;
     m_pivotStore.assign(static_cast<size_t>(nVar), 0);
     m_pivot = m_pivotStore.data();
@@ -168,14 +179,16 @@ int Envelope::InitEnvelope() {
             PhaseInfo* liq = t1 == Vapour ? ph[2] : ph[1];
             m_beta = vap->GetPhaseFraction();
             for (int i = 0; i < m_nc; ++i)
-                m_K[i] = std::max(vap->GetComposition()[i], 1e-32) / std::max(liq->GetComposition()[i], 1e-32);
+                m_K[i] =
+                    std::max(vap->GetComposition()[i], 1e-32) / std::max(liq->GetComposition()[i], 1e-32);
             kFromPhases = true;
             if (m_T != kEmpty && m_P != kEmpty) given = 1;
         }
     }
 
     // The feed: traces dropped, water left out on request, normalised.
-    const double* feed = ph && ph[0] && ph[0]->GetComposition() ? ph[0]->GetComposition() : state->GetComposition();
+    const double* feed =
+        ph && ph[0] && ph[0]->GetComposition() ? ph[0]->GetComposition() : state->GetComposition();
     double sum = 0.0;
     for (int i = 0; i < m_nc; ++i) {
         m_z[i] = feed ? feed[i] : 0.0;
@@ -275,11 +288,12 @@ double Envelope::MoleNumberShift(double n) {
 }
 
 unsigned char Envelope::TdegKWithinBounds() {
-    return m_T >= EnvelopeControl::myTdegkMin && m_T <= EnvelopeControl::myTdegkMax && m_P >= 0.01 && m_P <= 1e6;
+    return m_T >= EnvelopeControl::myTdegkMin && m_T <= EnvelopeControl::myTdegkMax && m_P >= 0.01 &&
+           m_P <= 1e6;
 }
 
-bool Envelope::Cubgen(unsigned int n, Phases phase, double T, double P, double* comp, double* lnphi, double* dT,
-                      double* dP, double** dN) {
+bool Envelope::Cubgen(unsigned int n, Phases phase, double T, double P, double* comp, double* lnphi,
+                      double* dT, double* dP, double** dN) {
     PropertyPackage* pp = Package();
     PropertyInfo* state = m_info ? m_info->m_info : nullptr;
     if (!pp || !state) return false;
@@ -664,8 +678,8 @@ unsigned char Envelope::Revid(unsigned int* spec, double* step) {
                 types[nSpecial] = Crit;
                 ts[nSpecial++] = static_cast<unsigned>(candidate) == s
                                      ? -m_X[s]
-                                     : SolveStepSize(static_cast<unsigned>(candidate), 0.0, m_X[candidate], -h,
-                                                     prev[candidate], 0.0);
+                                     : SolveStepSize(static_cast<unsigned>(candidate), 0.0, m_X[candidate],
+                                                     -h, prev[candidate], 0.0);
             }
         }
         // 5. Extrema of ln T and ln P within a short step.

@@ -33,18 +33,18 @@ public:
     enum TypeOfPoint { Vap = 0, Liq = 1, Crit = 2, Tmax = 3, Tmin = 4, Pmax = 5, Pmin = 6, Tab = 7 };
     // How a trace or point ended.
     enum EnvelopeErrorStatus {
-        Normal = 1,            // a branch ended at a bound or closed
-        FirstPointFailed = 2,  // the first point of a branch did not converge
-        CriticalRegion = 3,    // steps shrank near a critical point that was not located
-        MaxPoints = 4,         // the largest number of points was reached
-        NoTwoPhase = 5,        // no two-phase region of the requested type
-        NotConverged = 6,      // a point did not converge within its iteration limit
-        OutOfBounds = 7,       // T or P left their bounds, or a phase split was refused
-        Singular = 8,          // the Jacobian has no dependence on T and P, or is singular
-        ZeroColumn = 9,        // the ln T or ln P column of the Jacobian is zero
-        Diverged = 10,         // the Newton iteration diverged
-        NegativeFraction = 12, // a phase fraction fell below -1e-4
-        SeveralFailed = 13     // several points of a composition envelope failed
+        Normal = 1,             // a branch ended at a bound or closed
+        FirstPointFailed = 2,   // the first point of a branch did not converge
+        CriticalRegion = 3,     // steps shrank near a critical point that was not located
+        MaxPoints = 4,          // the largest number of points was reached
+        NoTwoPhase = 5,         // no two-phase region of the requested type
+        NotConverged = 6,       // a point did not converge within its iteration limit
+        OutOfBounds = 7,        // T or P left their bounds, or a phase split was refused
+        Singular = 8,           // the Jacobian has no dependence on T and P, or is singular
+        ZeroColumn = 9,         // the ln T or ln P column of the Jacobian is zero
+        Diverged = 10,          // the Newton iteration diverged
+        NegativeFraction = 12,  // a phase fraction fell below -1e-4
+        SeveralFailed = 13      // several points of a composition envelope failed
     };
 
     // Relative shift of the numerical derivatives.

@@ -38,8 +38,9 @@ void EnvelopeControl::Reset(unsigned char startFromPhases, unsigned char exclude
 
 bool EnvelopeControl::Store(BinaryFile& file) const {
     return file.WriteInt(1) && file.WriteDouble(m_initialStep) && file.WriteDouble(m_maxStep) &&
-           file.WriteDouble(m_residualTol) && file.WriteDouble(m_stepTol) && file.WriteInt(m_targetIterations) &&
-           file.WriteInt(m_maxPoints) && file.WriteDouble(m_compositionStep) && file.WriteByte(m_exclude19) &&
+           file.WriteDouble(m_residualTol) && file.WriteDouble(m_stepTol) &&
+           file.WriteInt(m_targetIterations) && file.WriteInt(m_maxPoints) &&
+           file.WriteDouble(m_compositionStep) && file.WriteByte(m_exclude19) &&
            file.WriteByte(m_startFromPhases);
 }
 
@@ -47,9 +48,10 @@ bool EnvelopeControl::Recall(BinaryFile& file) {
     int32_t version = 0, target = 0, maxPoints = 0;
     double initial = 0, maxStep = 0, resTol = 0, stepTol = 0, compStep = 0;
     uint8_t exclude = 0, fromPhases = 0;
-    if (!(file.ReadInt(version) && file.ReadDouble(initial) && file.ReadDouble(maxStep) && file.ReadDouble(resTol) &&
-          file.ReadDouble(stepTol) && file.ReadInt(target) && file.ReadInt(maxPoints) && file.ReadDouble(compStep) &&
-          file.ReadByte(exclude) && file.ReadByte(fromPhases)))
+    if (!(file.ReadInt(version) && file.ReadDouble(initial) && file.ReadDouble(maxStep) &&
+          file.ReadDouble(resTol) && file.ReadDouble(stepTol) && file.ReadInt(target) &&
+          file.ReadInt(maxPoints) && file.ReadDouble(compStep) && file.ReadByte(exclude) &&
+          file.ReadByte(fromPhases)))
         return false;
     Reset(fromPhases, exclude, initial, maxStep, target, resTol, stepTol, maxPoints, compStep);
     return true;

@@ -26,7 +26,8 @@ EnvelopeInfo::EnvelopeInfo(PropertyInfo* info, PhaseInfo** phases, int callerVal
       m_info(info),
       m_phases(phases),
       m_callerValue(callerValue),
-      m_table(std::make_unique<XYTableClass>(WidthOf(CountOf(info), stateColumns == 3 ? 3 : 2, storeTieLines))),
+      m_table(
+          std::make_unique<XYTableClass>(WidthOf(CountOf(info), stateColumns == 3 ? 3 : 2, storeTieLines))),
       m_storeTieLines(storeTieLines) {}
 
 EnvelopeInfo::EnvelopeInfo(const EnvelopeInfo& o)
@@ -65,8 +66,8 @@ void EnvelopeInfo::AddDataPoint(double type, double a, double b, double* vars, d
     }
 }
 
-void EnvelopeInfo::AddDataPoint(double type, double a, double b, double c3, double* vars, double* x1, double* x2,
-                                double* x3) {
+void EnvelopeInfo::AddDataPoint(double type, double a, double b, double c3, double* vars, double* x1,
+                                double* x2, double* x3) {
     const int nc = NC();
     if (m_storeTieLines && (!x1 || !x2 || !x3)) return;
     if (!m_storeTieLines && !vars) return;
@@ -113,7 +114,8 @@ bool EnvelopeInfo::Composition(int row, double beta, double* z, double* y, doubl
     return true;
 }
 
-bool EnvelopeInfo::Composition(int row, double a, double b, double* z, double* w1, double* w2, double* w3) const {
+bool EnvelopeInfo::Composition(int row, double a, double b, double* z, double* w1, double* w2,
+                               double* w3) const {
     const double* d = DataPoint(row);
     if (!d) return false;
     const int nc = NC();

@@ -67,10 +67,10 @@ public:
 
     int NC() const;
 
-    int m_kind = 0;          // 1 P-T envelope, 4 composition envelope
-    int m_stateColumns;      // 2 or 3
-    PropertyInfo* m_info;    // components and feed state (not owned)
-    PhaseInfo** m_phases;    // feed, then two start phases (not owned)
+    int m_kind = 0;        // 1 P-T envelope, 4 composition envelope
+    int m_stateColumns;    // 2 or 3
+    PropertyInfo* m_info;  // components and feed state (not owned)
+    PhaseInfo** m_phases;  // feed, then two start phases (not owned)
     int m_callerValue;
     double* m_secondFeed = nullptr;  // feed B of a composition envelope (not owned)
 

@@ -93,8 +93,8 @@ double FXEnvelope::Jacob() {
     m_J[nc][nc] = jbb;
     m_J[nc][nc + 1] = jba;
 
-    bool ok = Cubgen(static_cast<unsigned>(nc), static_cast<Phases>(m_phaseX), m_T, m_P, m_x, lnphi, nullptr, nullptr,
-                     m_dN);
+    bool ok = Cubgen(static_cast<unsigned>(nc), static_cast<Phases>(m_phaseX), m_T, m_P, m_x, lnphi, nullptr,
+                     nullptr, m_dN);
     if (ok)
         for (int i = 0; i < nc; ++i) {
             if (TraceComponent(i)) continue;
@@ -109,8 +109,8 @@ double FXEnvelope::Jacob() {
             m_J[i][nc + 1] = ca;
         }
     if (ok)
-        ok = Cubgen(static_cast<unsigned>(nc), static_cast<Phases>(m_phaseY), m_T, m_P, m_y, lnphi, nullptr, nullptr,
-                    m_dN);
+        ok = Cubgen(static_cast<unsigned>(nc), static_cast<Phases>(m_phaseY), m_T, m_P, m_y, lnphi, nullptr,
+                    nullptr, m_dN);
     double sum = balance * balance;
     if (ok)
         for (int i = 0; i < nc; ++i) {
@@ -340,7 +340,8 @@ int LiqLiqFXEnvelope::InitEnvelope() {
             m_beta = f1;
             m_startGiven = 1;
             for (int i = 0; i < m_nc; ++i)
-                m_K[i] = std::max(ph[1]->GetComposition()[i], 1e-32) / std::max(ph[2]->GetComposition()[i], 1e-32);
+                m_K[i] =
+                    std::max(ph[1]->GetComposition()[i], 1e-32) / std::max(ph[2]->GetComposition()[i], 1e-32);
         }
     }
     m_label = Liq;
@@ -373,7 +374,8 @@ void FXEnvelope::OutPut(QnDebugOut* out) {
         if (!m_info->StoreTieLines())
             for (int i = 0; i < nc; ++i) out->Print(" %7.2f", row[3 + i]);
         for (int i = 0; i < nc; ++i)
-            z[static_cast<size_t>(i)] = (1.0 - row[2]) * m_feedA[static_cast<size_t>(i)] + row[2] * m_feedB[static_cast<size_t>(i)];
+            z[static_cast<size_t>(i)] =
+                (1.0 - row[2]) * m_feedA[static_cast<size_t>(i)] + row[2] * m_feedB[static_cast<size_t>(i)];
         if (!m_info->Composition(r, row[1], z.data(), y.data(), x.data())) continue;
         out->PrintArray("\n   ZZ:", z.data(), 0, nc, 5);
         out->PrintArray("\n   XX:", x.data(), 0, nc, 5);

@@ -56,7 +56,8 @@ unsigned char TPEnvelope::TdegKWithinBounds() {
 
 double TPEnvelope::TemperatureShift(Phases phase, double T) {
     const double dP = m_dXdS[m_nc + 1], dT = m_dXdS[m_nc];
-    if (std::fabs(dP) > 1e-12 && std::fabs(dT) > 1e-12) return dP / dT > 0.0 ? NumericalShift : -NumericalShift;
+    if (std::fabs(dP) > 1e-12 && std::fabs(dT) > 1e-12)
+        return dP / dT > 0.0 ? NumericalShift : -NumericalShift;
     return Envelope::TemperatureShift(phase, T);
 }
 
@@ -88,7 +89,8 @@ double TPEnvelope::Jacob() {
         dydl[i] = sy > 0.0 ? (1.0 - m_beta) * w / sy : 0.0;
     }
 
-    bool ok = Cubgen(static_cast<unsigned>(nc), static_cast<Phases>(m_phaseX), m_T, m_P, m_x, lnphi, dT, dP, m_dN);
+    bool ok =
+        Cubgen(static_cast<unsigned>(nc), static_cast<Phases>(m_phaseX), m_T, m_P, m_x, lnphi, dT, dP, m_dN);
     if (ok)
         for (int i = 0; i < nc; ++i) {
             if (TraceComponent(i)) continue;
@@ -97,7 +99,9 @@ double TPEnvelope::Jacob() {
             m_J[i][nc + 1] = -dP[i];
             for (int j = 0; j < nc; ++j) m_J[i][j] = -m_dN[i][j] * dxdl[j];
         }
-    if (ok) ok = Cubgen(static_cast<unsigned>(nc), static_cast<Phases>(m_phaseY), m_T, m_P, m_y, lnphi, dT, dP, m_dN);
+    if (ok)
+        ok = Cubgen(static_cast<unsigned>(nc), static_cast<Phases>(m_phaseY), m_T, m_P, m_y, lnphi, dT, dP,
+                    m_dN);
     double sum = balance * balance;
     if (ok)
         for (int i = 0; i < nc; ++i) {
@@ -404,7 +408,8 @@ unsigned char TPEnvelope::Execute(EnvelopeInfo* info, EnvelopeControl* control) 
         delete other;
         m_control->m_startFromPhases = fromPhases;
         last = m_status;
-        if (S1 == CriticalRegion && m_status == CriticalRegion) m_info->AddDataPoint(Crit, m_T, m_P, m_X, m_z, m_z);
+        if (S1 == CriticalRegion && m_status == CriticalRegion)
+            m_info->AddDataPoint(Crit, m_T, m_P, m_X, m_z, m_z);
     }
 
     if (m_info->NumbPoint() >= 2) m_info->AddDataPoint(kEmpty, kEmpty, kEmpty, m_X, m_z, m_z);

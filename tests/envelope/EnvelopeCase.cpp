@@ -8,7 +8,6 @@
 #include <fstream>
 
 #include "bramcore/QnDebugOut.h"
-
 #include "components/ComponentInfo.h"
 #include "components/ComponentList.h"
 #include "components/IndexedComponentInfo.h"
@@ -31,7 +30,8 @@ std::vector<double> CubicRoots(double a2, double a1, double a0) {
         z.push_back(s + t - a2 / 3.0);
     } else {
         const double th = std::acos(std::clamp(r / std::sqrt(-q * q * q), -1.0, 1.0));
-        for (int k = 0; k < 3; ++k) z.push_back(2.0 * std::sqrt(-q) * std::cos((th + 2.0 * M_PI * k) / 3.0) - a2 / 3.0);
+        for (int k = 0; k < 3; ++k)
+            z.push_back(2.0 * std::sqrt(-q) * std::cos((th + 2.0 * M_PI * k) / 3.0) - a2 / 3.0);
         std::sort(z.begin(), z.end());
     }
     // Newton polish of each root (the closed form loses digits on a small
@@ -69,7 +69,8 @@ std::vector<double> PRLnPhi(const std::vector<Critical>& c, double T, double P, 
         a += x[i] / sum * S[i];
     }
     const double A = a * P / (R * R * T * T), B = b * P / (R * T);
-    const std::vector<double> roots = CubicRoots(-(1.0 - B), A - 3.0 * B * B - 2.0 * B, -(A * B - B * B - B * B * B));
+    const std::vector<double> roots =
+        CubicRoots(-(1.0 - B), A - 3.0 * B * B - 2.0 * B, -(A * B - B * B - B * B * B));
     double Z = vapour ? roots.back() : roots.front();
     if (!vapour) {
         for (double r : roots) {
@@ -83,7 +84,8 @@ std::vector<double> PRLnPhi(const std::vector<Critical>& c, double T, double P, 
     const double L = std::log((Z + (1.0 + s2) * B) / (Z + (1.0 - s2) * B));
     std::vector<double> out(n);
     for (size_t i = 0; i < n; ++i)
-        out[i] = bi[i] / b * (Z - 1.0) - std::log(Z - B) - A / (2.0 * s2 * B) * (2.0 * S[i] / a - bi[i] / b) * L;
+        out[i] =
+            bi[i] / b * (Z - 1.0) - std::log(Z - B) - A / (2.0 * s2 * B) * (2.0 * S[i] / a - bi[i] / b) * L;
     return out;
 }
 
@@ -98,8 +100,8 @@ double PRSaturationPressure(const Critical& c, double T) {
     return P;
 }
 
-double PRSaturationTemperature(const std::vector<Critical>& c, const std::vector<double>& z, double P, double beta,
-                               double T, std::vector<double>* wOut) {
+double PRSaturationTemperature(const std::vector<Critical>& c, const std::vector<double>& z, double P,
+                               double beta, double T, std::vector<double>* wOut) {
     const size_t n = c.size();
     // The incipient phase starts from Wilson's K values.
     std::vector<double> w(n);
@@ -234,8 +236,9 @@ std::string EnvelopeCase::WritePicture(Envelope& env, const std::string& name) {
 std::string OutputFolder() {
     char buf[PATH_MAX] = {0};
     const ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
-    std::filesystem::path dir = n > 0 ? std::filesystem::path(std::string(buf, static_cast<size_t>(n))).parent_path()
-                                      : std::filesystem::temp_directory_path();
+    std::filesystem::path dir =
+        n > 0 ? std::filesystem::path(std::string(buf, static_cast<size_t>(n))).parent_path()
+              : std::filesystem::temp_directory_path();
     dir /= "envelope_pictures";
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);

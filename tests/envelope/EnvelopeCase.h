@@ -43,8 +43,8 @@ std::vector<double> PRLnPhi(const std::vector<Critical>& c, double T, double P, 
 double PRSaturationPressure(const Critical& c, double T);
 // Bubble (beta 0) or dew (beta 1) temperature of feed z at P by Newton on
 // T and successive substitution on K; the incipient phase into w.
-double PRSaturationTemperature(const std::vector<Critical>& c, const std::vector<double>& z, double P, double beta,
-                               double Tstart, std::vector<double>* w = nullptr);
+double PRSaturationTemperature(const std::vector<Critical>& c, const std::vector<double>& z, double P,
+                               double beta, double Tstart, std::vector<double>* w = nullptr);
 
 // An engine with its protected steps reachable from the tests.
 class Probe : public TPEnvelope {
@@ -84,7 +84,8 @@ protected:
     // The trace's state and phases for feed z (feed record only, or with a
     // vapour and a liquid phase given).
     void Feed(const std::vector<double>& z);
-    void GivePhases(double T, double P, double beta, const std::vector<double>& y, const std::vector<double>& x);
+    void GivePhases(double T, double P, double beta, const std::vector<double>& y,
+                    const std::vector<double>& x);
 
     EnvelopeControl Control(double maxStep = 0.25) const {
         return EnvelopeControl(m_package, 0, 0, -32767.0, maxStep, 4, 1e-16, 1e-18, 400, 0.05);

@@ -189,7 +189,8 @@ TEST_F(EnvelopeEngineTest, WithTieLinesOnlyTheRowsAroundACriticalPointAreKept) {
     Probe p;
     Start(p, info, control);
     double vars[] = {0.0, 0.0, std::log(380.0), std::log(9000.0)};
-    for (Envelope::TypeOfPoint t : {Envelope::Tmax, Envelope::Tmin, Envelope::Pmax, Envelope::Pmin, Envelope::Tab})
+    for (Envelope::TypeOfPoint t :
+         {Envelope::Tmax, Envelope::Tmin, Envelope::Pmax, Envelope::Pmin, Envelope::Tab})
         p.AddInterpolatedData(t, vars);
     EXPECT_EQ(info.NumbPoint(), 0);
     p.AddInterpolatedData(Envelope::Crit, vars);

@@ -71,7 +71,8 @@ protected:
                 const bool pair12 = (i < 2 && j < 2);
                 ASSERT_TRUE(m_cm->ModifyInteractionParameterMatrixElement(i, j, 0, 0.0, key));
                 ASSERT_TRUE(m_cm->ModifyInteractionParameterMatrixElement(i, j, 1, kAlpha, key));
-                ASSERT_TRUE(m_cm->ModifyInteractionParameterMatrixElement(i, j, 2, pair12 ? kTau * kRcal : 0.0, key));
+                ASSERT_TRUE(
+                    m_cm->ModifyInteractionParameterMatrixElement(i, j, 2, pair12 ? kTau * kRcal : 0.0, key));
             }
     }
     // The start: two liquids of the 1-2 binary near the split.
@@ -112,7 +113,8 @@ TEST_F(FXEnvelopeTest, LiquidLiquidLineOfASymmetricNrtlSystem) {
 
     // First row: the binary split at a = 1e-10 (component 3 is only in B).
     EXPECT_EQ(rows[0].P, 1e-10);
-    const std::vector<double> y0(rows[0].v.begin(), rows[0].v.begin() + 3), x0(rows[0].v.begin() + 3, rows[0].v.end());
+    const std::vector<double> y0(rows[0].v.begin(), rows[0].v.begin() + 3),
+        x0(rows[0].v.begin() + 3, rows[0].v.end());
     const double lo = std::min(y0[0], x0[0]) < 0.5 ? 0.010888 : 0.989112;
     EXPECT_NEAR(std::min(y0[0], x0[0]), 0.010888, 1e-5);
     EXPECT_NEAR(std::max(y0[0], x0[0]), 0.989112, 1e-5);

@@ -41,7 +41,8 @@ TEST(SvgPlotWriter, SeparatorsBreakTheLineAndLabelsAreEscaped) {
     svg.SetTitle("T < Tc & P > 0");
     svg.SetLabels("T \"K\"", "P kPa");
     // Two branches with a separator row between them, and a stray empty value.
-    svg.AddSeries("dew", {200.0, 250.0, -32767.0, 300.0, 350.0, std::nan("")}, {10.0, 20.0, -32767.0, 30.0, 40.0, 5.0});
+    svg.AddSeries("dew", {200.0, 250.0, -32767.0, 300.0, 350.0, std::nan("")},
+                  {10.0, 20.0, -32767.0, 30.0, 40.0, 5.0});
     svg.AddSeries("crit", {380.0}, {9000.0}, SvgPlot::Markers);
     const std::string text = svg.Render();
     EXPECT_EQ(text.rfind("<svg", 0), 0u);

@@ -22,14 +22,15 @@ protected:
         m_state->SetTemperature(T);
         m_state->SetPressure(P);
         for (size_t i = 0; i < x.size(); ++i) m_state->GetFirstArray()[i] = x[i];
-        EXPECT_TRUE(m_package->VectorCalcProperty(vapour ? Vapour : Liquid1, FenwixEnums::LnFugCoeff, m_state.get(),
-                                                  out.data()));
+        EXPECT_TRUE(m_package->VectorCalcProperty(vapour ? Vapour : Liquid1, FenwixEnums::LnFugCoeff,
+                                                  m_state.get(), out.data()));
         return out;
     }
     // Fugacity gap and material balance of every Vap and Liq row of a
     // tie-line table, by the Peng-Robinson written out in the test. On a
     // Vap row the feed side is the vapour, on a Liq row the liquid.
-    void CheckEquilibrium(const EnvelopeInfo& info, const std::vector<Critical>& c, const std::vector<double>& z) {
+    void CheckEquilibrium(const EnvelopeInfo& info, const std::vector<Critical>& c,
+                          const std::vector<double>& z) {
         const int nc = static_cast<int>(c.size());
         int checked = 0;
         for (const Row& r : Rows(info)) {
@@ -44,7 +45,8 @@ protected:
             const bool yIsFeed = feedGap < 1e-12;
             const bool yVapour = (r.type == Envelope::Vap) == yIsFeed;
             // Converged on the package's own fugacity coefficients ...
-            const std::vector<double> py = LibLnPhi(yVapour, r.T, r.P, y), px = LibLnPhi(!yVapour, r.T, r.P, x);
+            const std::vector<double> py = LibLnPhi(yVapour, r.T, r.P, y),
+                                      px = LibLnPhi(!yVapour, r.T, r.P, x);
             // ... which are Peng-Robinson's: the equation written out here
             // agrees to 1e-5 (the package's liquid root is held to about
             // 3e-9 in Z, which shows as 3e-6 in ln phi at 25 kPa).
@@ -245,7 +247,8 @@ TEST_F(TPEnvelopeTest, StartPressureAbove125kPaPutsTheBackwardPartInFront) {
             EXPECT_GT(rows[k - 1].P, P0);
             bool startSeen = false;
             for (size_t j = 0; j < k; ++j)
-                if (std::fabs(rows[j].P - P0) < 1e-6 * P0 && std::fabs(rows[j].T - T0) < 1e-4) startSeen = true;
+                if (std::fabs(rows[j].P - P0) < 1e-6 * P0 && std::fabs(rows[j].T - T0) < 1e-4)
+                    startSeen = true;
             EXPECT_TRUE(startSeen);
         }
     }
