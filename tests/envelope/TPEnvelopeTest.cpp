@@ -205,6 +205,14 @@ TEST_F(TPEnvelopeTest, MethaneButaneEnvelopeAgainstPengRobinsonSaturationPoints)
         ++r;
     }
     EXPECT_EQ(crit, 1);
+    // Progress on the host's status line, slot 2, cleared at the end of a branch.
+    int progress = 0, cleared = 0;
+    for (const plat::LogEntry& e : plat::HostLog().Entries()) {
+        if (e.kind == plat::LogKind::Status && e.slot == 2 && e.text.rfind("Phase envelope:", 0) == 0) ++progress;
+        if (e.kind == plat::LogKind::StatusClear && e.slot == 2) ++cleared;
+    }
+    EXPECT_GT(progress, 50);
+    EXPECT_GE(cleared, 1);
     ASSERT_EQ(tabT.size(), 2u);
     EXPECT_NEAR(tabT[0], Tdew, 0.2);
     EXPECT_NEAR(tabT[1], Tbub, 0.2);
