@@ -17,6 +17,7 @@
 #include "bramcore/BuilderRegistry.h"
 #include "bramcore/CaseManager.h"
 #include "bramcore/ExpMgrView.h"
+#include "bramcore/SvgPlot.h"
 #include "calvex/Calvex.h"
 #include "host/Module.h"
 #include "nexum/CaseFile.h"
@@ -137,6 +138,7 @@ TestHost::TestHost() {
         {"status", &TestHost::CmdStatus},
         {"enum", &TestHost::CmdEnum},
         {"genmsg", &TestHost::CmdGenMsg},
+        {"svg", &TestHost::CmdSvg},
         {"answer", &TestHost::CmdAnswer},
         {"pick", &TestHost::CmdPick},
         {"config", &TestHost::CmdConfig},
@@ -727,6 +729,61 @@ bool TestHost::CmdGenMsg(const ScriptCommand& cmd) {
         }
     }
     if (!info.enumResult && !info.object) Print(head + " = ok");
+    return true;
+}
+
+namespace {
+
+// An axis label with its unit when the plot shows units.
+std::string AxisText(const Axis& axis) {
+    std::string text = axis.DisplayLabel().str();
+    if (axis.UnitsShown() && !axis.CurrentUnit().IsEmpty()) text += " (" + axis.CurrentUnit().str() + ")";
+    return text;
+}
+
+// The picture of a host plot object: its title, axes (corner labels of a
+// ternary plot) and every data set with its legend, read through the owner.
+SvgPlot PictureOf(Viewable* plot) {
+    const auto* ternary = dynamic_cast<EquTriDimPlot*>(plot);
+    SvgPlot svg(ternary != nullptr);
+    if (auto* p = dynamic_cast<TwoDimPlot*>(plot)) {
+        svg.SetTitle(p->Title().str());
+        svg.SetLabels(AxisText(p->XAxis()), AxisText(p->YAxis()));
+        svg.SetLogAxes(p->XAxis().IsLog(), p->YAxis().IsLog());
+    } else if (auto* t = dynamic_cast<EquTriDimPlot*>(plot)) {
+        svg.SetTitle(t->Title().str());
+        svg.SetLabels(AxisText(t->XAxis()), AxisText(t->YAxis()), AxisText(t->ZAxis()));
+    } else if (auto* d = dynamic_cast<ThreeDimPlot*>(plot)) {
+        // A surface is shown by its x-y traces.
+        svg.SetTitle(d->Title().str());
+        svg.SetLabels(AxisText(d->XAxis()), AxisText(d->YAxis()));
+    }
+    for (const PlotSeries& s : EvaluatePlot(plot)) {
+        const std::string legend = s.legend.IsEmpty() ? "set " + std::to_string(s.index) : s.legend.str();
+        // Few points are marked as well, so that a single point shows.
+        svg.AddSeries(legend, s.x, s.y, s.x.size() <= 50 ? SvgPlot::LineAndMarkers : SvgPlot::Line);
+    }
+    return svg;
+}
+
+}  // namespace
+
+// svg ALIAS KIND NAME FILE: writes the plot that GenMessage hands back (as
+// genmsg asks for it) as an SVG picture to FILE.
+bool TestHost::CmdSvg(const ScriptCommand& cmd) {
+    if (!NeedArgs(cmd, 5, 5)) return false;
+    Viewable* obj = NeedAlias(cmd, 1);
+    int kind = 0;
+    if (!obj || !ParseInt(cmd, 2, kind)) return false;
+    MessageInfo info;
+    info.kind = kind;
+    info.text = Text(cmd.args[3].text);
+    if (!obj->GenMessage(info) || !info.object) return Fault(cmd, 3, "ScriptNoPlot", cmd.args[3].text);
+    const SvgPlot svg = PictureOf(info.object);
+    const std::string& file = cmd.args[4].text;
+    if (file.empty() || !svg.WriteFile(file)) return Fault(cmd, 4, "ScriptFileNotWritten", file);
+    Print("svg " + cmd.args[1].text + " " + cmd.args[2].text + " " + cmd.args[3].text + " = " +
+          std::to_string(svg.SeriesCount()) + " data sets in " + file);
     return true;
 }
 

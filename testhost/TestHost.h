@@ -109,6 +109,7 @@ private:
     bool CmdStatus(const ScriptCommand& cmd);
     bool CmdEnum(const ScriptCommand& cmd);
     bool CmdGenMsg(const ScriptCommand& cmd);
+    bool CmdSvg(const ScriptCommand& cmd);
     bool CmdAnswer(const ScriptCommand& cmd);
     bool CmdPick(const ScriptCommand& cmd);
     bool CmdConfig(const ScriptCommand& cmd);

@@ -14,8 +14,62 @@ LinePlot::LinePlot(int rows, int cols)
     : m_rows(std::clamp(rows, 3, 500)), m_cols(std::clamp(cols, 10, 500)) {}
 
 void LinePlot::AddPoint(double x, double y, int marker) {
-    if (x == kEmpty || y == kEmpty || !std::isfinite(x) || !std::isfinite(y)) return;
+    if (x == kEmpty || y == kEmpty || !std::isfinite(x) || !std::isfinite(y)) {
+        if (m_breaks.empty() || m_breaks.back() != m_points.size()) m_breaks.push_back(m_points.size());
+        return;
+    }
     m_points.push_back(Point{x, y, marker});
+}
+
+void LinePlot::SetLabels(const std::string& x, const std::string& y, const std::string& z) {
+    m_labels[0] = x;
+    m_labels[1] = y;
+    m_labels[2] = z;
+}
+
+void LinePlot::NameMarker(int marker, const std::string& legend, plat::SvgPlot::Style style) {
+    m_markerNames[marker] = {legend, style};
+}
+
+plat::SvgPlot LinePlot::Picture() const {
+    plat::SvgPlot svg(IsTernary());
+    svg.SetTitle(m_title);
+    svg.SetLabels(m_labels[0], m_labels[1], m_labels[2]);
+    std::vector<int> order;
+    for (const Point& p : m_points)
+        if (std::find(order.begin(), order.end(), p.marker) == order.end()) order.push_back(p.marker);
+    const double gap = std::nan("");
+    for (int marker : order) {
+        std::vector<double> xs, ys;
+        size_t nextBreak = 0;
+        for (size_t i = 0; i < m_points.size(); ++i) {
+            // A separator between points ends this marker's line as well.
+            bool broke = false;
+            while (nextBreak < m_breaks.size() && m_breaks[nextBreak] <= i) {
+                broke = true;
+                ++nextBreak;
+            }
+            if (broke && !xs.empty() && !std::isnan(xs.back())) {
+                xs.push_back(gap);
+                ys.push_back(gap);
+            }
+            if (m_points[i].marker != marker) continue;
+            xs.push_back(m_points[i].x);
+            ys.push_back(m_points[i].y);
+        }
+        auto named = m_markerNames.find(marker);
+        if (named != m_markerNames.end())
+            svg.AddSeries(named->second.first, xs, ys, named->second.second);
+        else
+            svg.AddSeries(std::string(1, MarkerChar(marker)), xs, ys, plat::SvgPlot::Markers);
+    }
+    return svg;
+}
+
+void LinePlot::WritePicture(QnDebugOut* out) const {
+    if (!out) return;
+    QnDebugOut picture(Text(out->Name().str() + ".svg"), true);
+    picture.Print("%s", Picture().Render());
 }
 
 char LinePlot::MarkerChar(int marker) {
@@ -67,4 +121,5 @@ void LinePlot::Execute(QnDebugOut* out) const {
                            : 1;
     text += "\n" + pad + lo + std::string(gap, ' ') + hi;
     out->Print("%s", text);
+    WritePicture(out);
 }

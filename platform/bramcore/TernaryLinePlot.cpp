@@ -42,4 +42,5 @@ void TernaryLinePlot::Execute(QnDebugOut* out) const {
     for (const auto& line : grid) text += "\n" + line;
     text += "\n[1]" + std::string(static_cast<size_t>(std::max(cols - 6, 1)), ' ') + "[2]";
     out->Print("%s", text);
+    WritePicture(out);
 }

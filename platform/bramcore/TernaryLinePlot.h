@@ -10,4 +10,7 @@ public:
 
     // Points more than 1e-6 outside the composition triangle are skipped.
     void Execute(QnDebugOut* out) const override;
+
+protected:
+    bool IsTernary() const override { return true; }
 };

@@ -1,0 +1,743 @@
+#include "flash/Envelope.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "components/ComponentInfo.h"
+#include "components/ComponentList.h"
+#include "components/IndexedComponentInfo.h"
+#include "flash/EnvelopeControl.h"
+#include "flash/EnvelopeInfo.h"
+#include "flash/FlashUtility.h"
+#include "flash/PhaseInfo.h"
+#include "framework/PropertyInfo.h"
+#include "framework/PropertyPackage.h"
+#include "framework/RealMemoryPool.h"
+
+using namespace FenwixEnums;
+
+namespace {
+constexpr double kEmpty = -32767.0;
+constexpr double kTrace = 1e-30;
+// ln K beyond which a component is treated as fully partitioned.
+constexpr double kLnKActive = 20.0;
+constexpr double kLnKClip = 70.0;
+constexpr int kMaxSpecialPoints = 100;
+
+double BoundedExp(double v) {
+    if (v <= -kLnKClip) return 1e-30;
+    if (v >= kLnKClip) return 1e30;
+    return std::exp(v);
+}
+}  // namespace
+
+double Envelope::NumericalShift = 1e-6;
+
+Envelope::Envelope() : m_util(std::make_unique<FlashUtility>()) {}
+
+Envelope::~Envelope() {
+    MemoryDelete();
+}
+
+void Envelope::SetDimension(int nc, int& nK, int& nEq, int& nVar) {
+    nK = nc;
+    nEq = nc + 1;
+    nVar = nc + 2;
+}
+
+void Envelope::MemoryDelete() {
+    m_pool.reset();
+    m_rowStore.clear();
+    m_pivotStore.clear();
+    m_x = m_y = m_z = m_K = m_X = m_F = m_dXdS = nullptr;
+    m_Xhist = m_dXhist = m_c2 = m_c3 = m_rhs = nullptr;
+    m_dN = m_J = nullptr;
+    m_pivot = nullptr;
+    m_allocSize = 0;
+}
+
+void Envelope::MemoryAllocation(int nc) {
+    if (nc <= 0) {
+        MemoryDelete();
+        return;
+    }
+    int nK = 0, nEq = 0, nVar = 0;
+    SetDimension(nc, nK, nEq, nVar);
+    // Fixed storage: dN (nc^2), x, y, z, K (4 nc), J (nVar^2), X, F, dXdS,
+    // four history vectors and the derivative right-hand side (8 nVar);
+    // scratch for Jacob, Cubgen and Revid follows.
+    const int fixed = nc * nc + 4 * nc + nVar * nVar + 8 * nVar;
+    const int need = fixed + 8 * nVar + 2 * nK + 4 * nc + kMaxSpecialPoints;
+    if (m_pool && m_pool->MyTotalSize() >= need && m_nK == nK && m_nVar == nVar && m_nEq == nEq) {
+        m_pool->FreeMemory(-1);
+        (void)m_pool->TempMemory(fixed);
+        return;
+    }
+    MemoryDelete();
+    m_nK = nK;
+    m_nEq = nEq;
+    m_nVar = nVar;
+    m_pool = std::make_unique<RealMemoryPool>(need);
+    m_allocSize = need;
+    double* p = m_pool->TempMemory(fixed);
+    std::fill(p, p + fixed, 0.0);
+    m_rowStore.assign(static_cast<size_t>(nc + nVar), nullptr);
+    m_dN = m_rowStore.data();
+    m_J = m_rowStore.data() + nc;
+    for (int i = 0; i < nc; ++i, p += nc) m_dN[i] = p;
+    m_x = p;
+    p += nc;
+    m_y = p;
+    p += nc;
+    m_z = p;
+    p += nc;
+    m_K = p;
+    p += nc;
+    for (int i = 0; i < nVar; ++i, p += nVar) m_J[i] = p;
+    m_X = p;
+    p += nVar;
+    m_F = p;
+    p += nVar;
+    m_dXdS = p;
+    p += nVar;
+    m_Xhist = p;
+    p += nVar;
+    m_dXhist = p;
+    p += nVar;
+    m_c2 = p;
+    p += nVar;
+    m_c3 = p;
+    p += nVar;
+    m_rhs = p;
+    m_pivotStore.assign(static_cast<size_t>(nVar), 0);
+    m_pivot = m_pivotStore.data();
+}
+
+bool Envelope::ResetEnvelope(EnvelopeInfo* info, EnvelopeControl* control) {
+    if (control) m_control = control;
+    if (info) {
+        m_info = info;
+        MemoryAllocation(info->NC());
+        info->ClearData();
+    }
+    m_P = m_T = m_beta = kEmpty;
+    m_nc = -32767;
+    m_status = Normal;
+    m_specHistory.clear();
+    m_backup.valid = false;
+    return m_info && m_control && m_pool;
+}
+
+PropertyPackage* Envelope::Package() const {
+    return m_control ? m_control->m_package : nullptr;
+}
+
+ComponentInfo* Envelope::Component(int i) const {
+    if (!m_info || !m_info->m_info) return nullptr;
+    ComponentList* list = m_info->m_info->Get_pCL();
+    if (!list || i < 0 || i >= static_cast<int>(list->NC())) return nullptr;
+    IndexedComponentInfo* c = (*list)[i];
+    return c ? c->GetComponent() : nullptr;
+}
+
+void Envelope::WilsonK(double T, double P, double* K) {
+    for (int i = 0; i < m_nc; ++i) {
+        K[i] = 1.0;
+        ComponentInfo* c = Component(i);
+        if (!c) continue;
+        const double Tc = c->BasicGet(CriticalTemperature), Pc = c->BasicGet(CriticalPressure);
+        const double w = c->BasicGet(AcentricFactor);
+        if (Tc <= 0.0 || Pc <= 0.0 || w == kEmpty || T <= 0.0 || P <= 0.0) continue;
+        K[i] = Pc / P * std::exp(std::max(5.3727 * (1.0 + w) * (1.0 - Tc / T), -80.0));
+    }
+}
+
+int Envelope::InitEnvelope() {
+    PropertyInfo* state = m_info->m_info;
+    const int nTab = m_info->NumbTab();
+    for (int i = 0; i < nTab; ++i) m_info->DerivedTab()[i] = TabularValue(m_info->GetTabValue(i));
+
+    m_nc = m_info->NC();
+    SetDimension(m_nc, m_nK, m_nEq, m_nVar);
+    m_critFound = 0;
+    m_P = m_T = m_beta = kEmpty;
+
+    PhaseInfo** ph = m_info->m_phases;
+    bool kFromPhases = false;
+    unsigned char given = 0;
+    if (ph && ph[0] && ph[1] && ph[2] && m_control->m_startFromPhases == 1 &&
+        ph[1]->GetState() != PhaseInfo::kInactive && ph[2]->GetState() != PhaseInfo::kInactive &&
+        ph[1]->GetPhaseType() != NoPhaseType && ph[2]->GetPhaseType() != NoPhaseType) {
+        m_P = ph[0]->GetPressure();
+        m_T = ph[0]->GetTemperature();
+        const double f1 = ph[1]->GetPhaseFraction(), f2 = ph[2]->GetPhaseFraction();
+        const int t1 = ph[1]->GetPhaseType(), t2 = ph[2]->GetPhaseType();
+        const bool vl = (t1 == Vapour && t2 == Liquid1) || (t1 == Liquid1 && t2 == Vapour);
+        if (f1 != kEmpty && f2 != kEmpty && std::fabs(f1 + f2 - 1.0) <= 0.001 && vl &&
+            ph[1]->GetComposition() && ph[2]->GetComposition()) {
+            PhaseInfo* vap = t1 == Vapour ? ph[1] : ph[2];
+            PhaseInfo* liq = t1 == Vapour ? ph[2] : ph[1];
+            m_beta = vap->GetPhaseFraction();
+            for (int i = 0; i < m_nc; ++i)
+                m_K[i] =
+                    std::max(vap->GetComposition()[i], 1e-32) / std::max(liq->GetComposition()[i], 1e-32);
+            kFromPhases = true;
+            if (m_T != kEmpty && m_P != kEmpty) given = 1;
+        }
+    }
+
+    // The feed: traces dropped, water left out on request, normalised.
+    const double* feed =
+        ph && ph[0] && ph[0]->GetComposition() ? ph[0]->GetComposition() : state->GetComposition();
+    double sum = 0.0;
+    for (int i = 0; i < m_nc; ++i) {
+        m_z[i] = feed ? feed[i] : 0.0;
+        if (!(m_z[i] > 1e-10)) m_z[i] = m_x[i] = m_y[i] = 0.0;
+        if (m_control->m_exclude19) {
+            ComponentInfo* c = Component(i);
+            if (c && c->IdGet() == 19) m_z[i] = 0.0;
+        }
+        sum += m_z[i];
+    }
+    int pure = -32767;
+    for (int i = 0; i < m_nc; ++i) {
+        if (sum > 0.0) m_z[i] /= sum;
+        state->GetFirstArray()[i] = m_z[i];
+        if (m_z[i] > 0.999999) pure = i;
+    }
+    state->ResetComposition();
+
+    if (m_beta == kEmpty) m_beta = DefaultFry();
+    if (m_P == kEmpty) m_P = EnvelopeControl::myDefaultPkpa;
+    if (m_T == kEmpty) m_T = EnvelopeControl::myDefaultTdegk;
+    if (pure != -32767) {
+        ComponentInfo* c = Component(pure);
+        const double Pc = c ? c->BasicGet(CriticalPressure) : kEmpty;
+        const double Tc = c ? c->BasicGet(CriticalTemperature) : kEmpty;
+        if (Pc > 0.0 && m_P > Pc) m_P = 0.4 * Pc;
+        if (Tc > 0.0 && m_T > Tc) m_T = 0.4 * Tc;
+    }
+
+    m_phaseX = Liquid1;
+    state->SetTemperature(m_T);
+    state->SetPressure(101.325);
+    if (!kFromPhases) {
+        // ln K of the package; a package without a K-value answer starts
+        // from Wilson's correlation at the envelope's T and P instead.
+        PropertyPackage* pp = Package();
+        if (pp && pp->VectorCalcProperty(Liquid1, KValue, state, m_K)) {
+            for (int i = 0; i < m_nc; ++i) m_K[i] = BoundedExp(m_K[i]);
+        } else {
+            WilsonK(m_T, m_P, m_K);
+        }
+    }
+    InitEnvelopeData();
+    m_startGiven = given;
+    return pure;
+}
+
+void Envelope::InitEnvelopeData() {
+    m_startGiven = 0;
+    m_backupPoint = -32767;
+    m_stepDirection = 1.0;
+    m_critPassed = 0;
+    m_label = m_beta < 0.5 ? Liq : Vap;
+    for (int i = 0; i < m_nVar; ++i) {
+        for (int j = 0; j < m_nVar; ++j) m_J[i][j] = i == j ? 1.0 : 0.0;
+        m_F[i] = m_dXdS[i] = m_Xhist[i] = m_dXhist[i] = m_c2[i] = m_c3[i] = 0.0;
+    }
+}
+
+void Envelope::Vest() {
+    UpdateVar(m_X);
+    for (int i = 0; i < m_nc; ++i) {
+        if (TraceComponent(i)) {
+            m_X[i] = 0.0;
+            m_K[i] = 1.0;
+            m_x[i] = m_y[i] = 0.0;
+            continue;
+        }
+        m_K[i] = BoundedExp(m_X[i]);
+        if (m_beta == 1.0) {
+            m_x[i] = m_z[i] / m_K[i];
+            m_y[i] = m_z[i];
+        } else if (m_beta == 0.0) {
+            m_x[i] = m_z[i];
+            m_y[i] = m_K[i] * m_x[i];
+        } else {
+            m_x[i] = m_z[i] / ((m_K[i] - 1.0) * m_beta + 1.0);
+            m_y[i] = m_K[i] * m_x[i];
+        }
+    }
+}
+
+bool Envelope::ActiveEquation(int i) const {
+    return i >= m_nc || std::fabs(m_X[i]) <= kLnKActive;
+}
+
+double Envelope::TemperatureShift(Phases phase, double) {
+    return phase == Vapour ? -NumericalShift : NumericalShift;
+}
+
+double Envelope::PressureShift(double) {
+    return std::max(1e-4, NumericalShift);
+}
+
+double Envelope::MoleNumberShift(double n) {
+    return std::max(n * NumericalShift, 1e-8);
+}
+
+unsigned char Envelope::TdegKWithinBounds() {
+    return m_T >= EnvelopeControl::myTdegkMin && m_T <= EnvelopeControl::myTdegkMax && m_P >= 0.01 &&
+           m_P <= 1e6;
+}
+
+bool Envelope::Cubgen(unsigned int n, Phases phase, double T, double P, double* comp, double* lnphi,
+                      double* dT, double* dP, double** dN) {
+    PropertyPackage* pp = Package();
+    PropertyInfo* state = m_info ? m_info->m_info : nullptr;
+    if (!pp || !state) return false;
+    const int nc = static_cast<int>(n);
+    double* w = m_pool->TempMemory(2 * nc);
+    if (!w) return false;
+    double* shifted = w + nc;
+    const double T0 = state->GetTemperature(), P0 = state->GetPressure();
+
+    double sum = 0.0;
+    for (int i = 0; i < nc; ++i) sum += comp[i] > kTrace ? comp[i] : 0.0;
+    for (int i = 0; i < nc; ++i) w[i] = comp[i] > kTrace && sum > 0.0 ? comp[i] / sum : 0.0;
+    state->SetComposition(w);
+    state->SetTemperature(T);
+    state->SetPressure(P);
+    bool ok = pp->VectorCalcProperty(phase, LnFugCoeff, state, lnphi);
+
+    if (ok && dT) {
+        const double h = TemperatureShift(phase, T) * T;
+        state->SetTemperature(T + h);
+        ok = pp->VectorCalcProperty(phase, LnFugCoeff, state, shifted);
+        for (int i = 0; ok && i < nc; ++i) dT[i] = (shifted[i] - lnphi[i]) / h;
+        state->SetTemperature(T);
+    }
+    if (ok && dP) {
+        double h = PressureShift(P);
+        if (P > h) h = -h;
+        state->SetPressure(P + h);
+        ok = pp->VectorCalcProperty(phase, LnFugCoeff, state, shifted);
+        for (int i = 0; ok && i < nc; ++i) dP[i] = (shifted[i] - lnphi[i]) / h;
+        state->SetPressure(P);
+    }
+    if (ok && dN) {
+        for (int j = 0; ok && j < nc; ++j) {
+            const double xj = w[j];
+            if (!(xj > kTrace)) {
+                for (int i = 0; i < nc; ++i) dN[i][j] = i == j ? 1.0 : 0.0;
+                continue;
+            }
+            double h = MoleNumberShift(xj);
+            if (xj > 0.5) h = -h;
+            // Amount of j moved by h on one mole in all, then renormalised.
+            double* moved = m_pool->TempMemory(nc);
+            if (!moved) {
+                ok = false;
+                break;
+            }
+            for (int i = 0; i < nc; ++i) moved[i] = (w[i] + (i == j ? h : 0.0)) / (1.0 + h);
+            state->SetComposition(moved);
+            ok = pp->VectorCalcProperty(phase, LnFugCoeff, state, shifted);
+            for (int i = 0; ok && i < nc; ++i) dN[i][j] = (shifted[i] - lnphi[i]) / h;
+            m_pool->FreeMemory(nc);
+            state->SetComposition(w);
+        }
+    }
+    state->ResetComposition();
+    state->SetTemperature(T0);
+    state->SetPressure(P0);
+    m_pool->FreeMemory(2 * nc);
+    return ok;
+}
+
+int Envelope::CheckJMatrix() {
+    const int nc = m_nc;
+    int result = 0;
+    int flatRows = 0;
+    double sumT = 0.0, sumP = 0.0;
+    for (int i = 0; i < nc; ++i) {
+        if (TraceComponent(i)) {
+            // The component drops out: an identity row and an empty column.
+            for (int j = 0; j < m_nVar; ++j) m_J[i][j] = i == j ? 1.0 : 0.0;
+            for (int r = 0; r < m_nEq; ++r)
+                if (r != i) m_J[r][i] = 0.0;
+            m_F[i] = 0.0;
+            continue;
+        }
+        const double t = std::fabs(m_J[i][nc]), p = std::fabs(m_J[i][nc + 1]);
+        sumT += t;
+        sumP += p;
+        if (t + p < 1e-6) ++flatRows;
+        if (m_x[i] < -1e-4 || m_y[i] < -1e-4) {
+            m_status = NegativeFraction;
+            result = -7;
+        }
+    }
+    if (flatRows > 1) {
+        m_status = Singular;
+        result = -3;
+    }
+    if (m_J[nc][nc] + sumT == 0.0 || m_J[nc][nc + 1] + sumP == 0.0) {
+        m_status = ZeroColumn;
+        result = -4;
+    }
+    return result;
+}
+
+unsigned char Envelope::Solve(int spec, double* corrSquares) {
+    const int nc = m_nc, nEq = nc + 1, last = nc + 1;
+    // Column spec holds the unknown nc+1 from here on; the negated column of
+    // the specification is the right-hand side of dX/dS.
+    for (int r = 0; r < nEq; ++r) {
+        const bool trace = r < nc && TraceComponent(r);
+        m_rhs[r] = trace ? 0.0 : -m_J[r][spec];
+        if (spec != last) m_J[r][spec] = m_J[r][last];
+    }
+    if (m_util->LUFactor(nEq, m_J, m_pivot) != 0) {
+        // A singular Jacobian gives no usable correction.
+        m_status = Singular;
+        *corrSquares = 0.0;
+        return 0;
+    }
+    (void)m_util->LUSolve(nEq, m_J, m_F, m_pivot);
+    if (spec != last) {
+        m_F[last] = m_F[spec];
+        m_F[spec] = 0.0;
+    }
+    const double b = maxdelAlp();
+    double e = 0.0;
+    for (int i = 0; i < m_nVar; ++i) {
+        if (TraceComponent(i)) {
+            m_F[i] = 0.0;
+            continue;
+        }
+        double d = m_F[i];
+        if (!std::isfinite(d)) {
+            m_status = Singular;
+            *corrSquares = 0.0;
+            return 0;
+        }
+        if (i >= nc || std::fabs(m_X[i]) <= kLnKActive) e += d * d;
+        d = std::clamp(d, -b, b);
+        m_F[i] = d;
+        m_X[i] -= d;
+        if (i < nc) m_X[i] = std::clamp(m_X[i], -kLnKClip, kLnKClip);
+    }
+    *corrSquares = e;
+    return 1;
+}
+
+void Envelope::BackTrackVect() {
+    for (int i = 0; i < m_nVar; ++i) {
+        m_F[i] *= 0.5;
+        m_X[i] += m_F[i];
+    }
+}
+
+int Envelope::CalculateOnePoint(unsigned int spec) {
+    m_status = Normal;
+    const bool previous = HasPreviousPoint(spec);
+    const int limit = previous ? 8 : 30;
+    double fPrev = 0.0;
+    for (int it = 1; it <= limit; ++it) {
+        if (!TdegKWithinBounds()) {
+            m_status = OutOfBounds;
+            return -2;
+        }
+        const double f = Jacob();
+        if (!(f >= 0.0) || !std::isfinite(f)) {
+            // The package gave no fugacity coefficients at this state.
+            m_status = NotConverged;
+            return -1;
+        }
+        const int check = CheckJMatrix();
+        if (check < 0) return check;
+        const bool balanced = std::fabs(m_F[m_nc]) < 1e-10;
+        double e = 0.0;
+        if (!Solve(static_cast<int>(spec), &e)) return -3;
+        if (previous && it >= 3 && f >= 0.01 && f > fPrev) {
+            m_status = Diverged;
+            return -5;
+        }
+        fPrev = f;
+        if (balanced && (e < m_control->m_stepTol || f < m_control->m_residualTol)) {
+            (void)m_util->LUSolve(m_nEq, m_J, m_rhs, m_pivot);
+            const int last = m_nc + 1;
+            for (int i = 0; i < m_nVar; ++i) m_dXdS[i] = i < m_nEq ? m_rhs[i] : 0.0;
+            if (static_cast<int>(spec) != last) m_dXdS[last] = m_rhs[spec];
+            m_dXdS[spec] = 1.0;
+            for (int i = 0; i < m_nc; ++i)
+                if (TraceComponent(i)) m_dXdS[i] = 0.0;
+            Vest();
+            return it;
+        }
+        for (int tries = 0; tries < 3; ++tries) {
+            Vest();
+            if (CheckUpdate()) break;
+            BackTrackVect();
+        }
+    }
+    m_status = NotConverged;
+    return -1;
+}
+
+void Envelope::BackupResults() {
+    m_backup.valid = true;
+    m_backup.P = m_P;
+    m_backup.T = m_T;
+    m_backup.beta = m_beta;
+    m_backup.phaseX = m_phaseX;
+    m_backup.phaseY = m_phaseY;
+    m_backup.z.assign(m_z, m_z + m_nc);
+    m_backup.K.assign(m_K, m_K + m_nc);
+    m_backup.X.assign(m_X, m_X + m_nVar);
+}
+
+unsigned char Envelope::RestoreCondition() {
+    if (!m_backup.valid) return 0;
+    m_P = m_backup.P;
+    m_T = m_backup.T;
+    m_beta = m_backup.beta;
+    m_phaseX = m_backup.phaseX;
+    m_phaseY = m_backup.phaseY;
+    std::copy(m_backup.z.begin(), m_backup.z.end(), m_z);
+    std::copy(m_backup.K.begin(), m_backup.K.end(), m_K);
+    std::copy(m_backup.X.begin(), m_backup.X.end(), m_X);
+    PropertyInfo* state = m_info->m_info;
+    for (int i = 0; i < m_nc; ++i) state->GetFirstArray()[i] = m_z[i];
+    m_X[m_nc] = std::log(m_T);
+    m_X[m_nc + 1] = std::log(m_P);
+    InitEnvelopeData();
+    Vest();
+    return 1;
+}
+
+void Envelope::AddRow(double type, double a, double b) {
+    m_info->AddDataPoint(type, a, b, m_X, m_y, m_x);
+}
+
+// ---------------------------------------------------------------------------
+// Step prediction and special points.
+
+double Envelope::Intrapolate(unsigned int var, double t, double* slope) {
+    const double X = m_Xhist[var], d = m_dXhist[var], c2 = m_c2[var], c3 = m_c3[var];
+    if (slope) *slope = d + 2.0 * c2 * t + 3.0 * c3 * t * t;
+    return X + t * (d + t * (c2 + t * c3));
+}
+
+void Envelope::Extrapolate(double* vars, double t) {
+    for (int i = 0; i < m_nVar; ++i) {
+        if (TraceComponent(i)) {
+            vars[i] = 0.0;
+            continue;
+        }
+        vars[i] = Intrapolate(static_cast<unsigned>(i), t, nullptr);
+    }
+}
+
+double Envelope::SolveStepSize(unsigned int var, double t1, double f1, double t2, double f2, double target) {
+    const double g1 = f1 - target, g2 = f2 - target;
+    double t = g2 - g1 != 0.0 ? (g2 * t1 - g1 * t2) / (g2 - g1) : 0.5 * (t1 + t2);
+    const double span = std::fabs(t1 - t2);
+    for (int k = 0; k < 6; ++k) {
+        double slope = 0.0;
+        const double r = Intrapolate(var, t, &slope) - target;
+        if (std::fabs(r) < 1e-6 || slope == 0.0) break;
+        double dt = r / slope;
+        if (std::fabs(dt) >= span) dt *= 0.5;
+        t -= dt;
+    }
+    return t;
+}
+
+void Envelope::Sort(unsigned int n, double* t, TypeOfPoint* types) {
+    if (n < 2) return;
+    for (unsigned int i = 0; i + 1 < n; ++i) {
+        unsigned int best = i;
+        for (unsigned int j = i + 1; j < n; ++j)
+            if (std::fabs(t[j]) > std::fabs(t[best])) best = j;
+        if (best != i) {
+            std::swap(t[i], t[best]);
+            std::swap(types[i], types[best]);
+        }
+    }
+}
+
+unsigned char Envelope::CheckPhaseIdx() {
+    const unsigned char old = m_critPassed;
+    if (old == 1) {
+        std::swap(m_phaseX, m_phaseY);
+        m_label = 1 - m_label;
+    }
+    m_critPassed = 0;
+    return old;
+}
+
+void Envelope::AddInterpolatedData(TypeOfPoint type, double* vars) {
+    const int nc = m_nc;
+    const double T = EnvelopeVarValue(1, vars[nc]);
+    const double P = EnvelopeVarValue(2, vars[nc + 1]);
+    const bool crit = type == Crit && !m_stopAfterCrit;
+    if (crit) {
+        m_info->AddDataPoint(m_label, T, P, vars, m_z, m_z);
+        m_info->AddDataPoint(kEmpty, T, P, vars, m_z, m_z);
+    }
+    m_info->AddDataPoint(type, T, P, vars, nullptr, nullptr);
+    if (crit) m_info->AddDataPoint(1 - m_label, T, P, vars, m_z, m_z);
+}
+
+unsigned char Envelope::Revid(unsigned int* spec, double* step) {
+    const int nc = m_nc, nVar = m_nVar;
+    const unsigned int old = *spec;
+
+    // 1. The unknown that changes fastest becomes the specification.
+    int lower = m_specMode == 1 ? nc : 0;
+    unsigned int s = old;
+    if (m_specMode != 2) {
+        double best = -1.0;
+        for (int i = lower; i < nVar; ++i) {
+            if (i < nc && (TraceComponent(i) || std::fabs(m_X[i]) > kLnKActive)) continue;
+            if (std::fabs(m_dXdS[i]) > best) {
+                best = std::fabs(m_dXdS[i]);
+                s = static_cast<unsigned>(i);
+            }
+        }
+    }
+
+    // 2. Derivatives by the new specification, at both points.
+    const bool previous = m_Xhist[s] != 0.0;
+    const double dNew = m_dXdS[s];
+    if (dNew != 0.0)
+        for (int i = 0; i < nVar; ++i) m_dXdS[i] /= dNew;
+    const double dOld = m_dXhist[s];
+    if (previous && dOld != 0.0)
+        for (int i = 0; i < nVar; ++i) m_dXhist[i] /= dOld;
+
+    double h = 0.0;
+    double* ts = m_pool->TempMemory(kMaxSpecialPoints);
+    double* vars = m_pool->TempMemory(nVar);
+    double* prev = m_pool->TempMemory(2 * nVar);
+    if (!ts || !vars || !prev) {
+        if (prev) m_pool->FreeMemory(2 * nVar);
+        if (vars) m_pool->FreeMemory(nVar);
+        if (ts) m_pool->FreeMemory(kMaxSpecialPoints);
+        return 0;
+    }
+    double* dPrev = prev + nVar;
+    std::copy(m_Xhist, m_Xhist + nVar, prev);
+    std::copy(m_dXhist, m_dXhist + nVar, dPrev);
+    TypeOfPoint types[kMaxSpecialPoints];
+    unsigned int nSpecial = 0;
+
+    // 3. The Hermite cubic through the new and the previous point.
+    if (!previous) {
+        if (s != old && m_dXdS[old] != 0.0) *step /= m_dXdS[old];
+        for (int i = 0; i < nVar; ++i) m_c2[i] = m_c3[i] = 0.0;
+    } else {
+        h = m_X[s] - prev[s];
+        *step = h;
+        for (int i = 0; i < nVar; ++i) {
+            m_c2[i] = m_c3[i] = 0.0;
+            if (TraceComponent(i) || (i < nc && std::fabs(m_X[i]) > kLnKActive) || h == 0.0) continue;
+            const double a = (prev[i] - m_X[i] + m_dXdS[i] * h) / (h * h);
+            const double b = (dPrev[i] - m_dXdS[i]) / h;
+            m_c2[i] = 3.0 * a + b;
+            m_c3[i] = (2.0 * a + b) / h;
+        }
+    }
+    std::copy(m_X, m_X + nVar, m_Xhist);
+    std::copy(m_dXdS, m_dXdS + nVar, m_dXhist);
+
+    PropertyPackage* pp = Package();
+    if (previous && h != 0.0) {
+        // 4. Critical point: every ln K changes sign between the points.
+        if (!m_critFound && m_specMode != 1 && !(pp && pp->GetLVSameFormulation() == 1)) {
+            int candidate = -1;
+            double best = -1.0;
+            bool none = false;
+            for (int i = 0; i < nc && !none; ++i) {
+                if (TraceComponent(i) || std::fabs(m_X[i]) < 0.001) continue;
+                if (m_X[i] * prev[i] < 0.0) {
+                    if (std::fabs(m_dXdS[i]) > best) {
+                        best = std::fabs(m_dXdS[i]);
+                        candidate = i;
+                    }
+                } else if (m_dXdS[i] * dPrev[i] > 0.0) {
+                    none = true;
+                }
+            }
+            if (!none && candidate >= 0) {
+                m_critFound = 1;
+                m_critPassed = 1;
+                types[nSpecial] = Crit;
+                ts[nSpecial++] = static_cast<unsigned>(candidate) == s
+                                     ? -m_X[s]
+                                     : SolveStepSize(static_cast<unsigned>(candidate), 0.0, m_X[candidate],
+                                                     -h, prev[candidate], 0.0);
+            }
+        }
+        // 5. Extrema of ln T and ln P within a short step.
+        double tPext = 1.0;
+        bool pExt = false;
+        if (std::fabs(h) < 1.01) {
+            for (int v = nc; v < nc + 2; ++v) {
+                if (!(m_dXdS[v] * dPrev[v] < 0.0) || m_c2[v] == 0.0) continue;
+                const double c2 = m_c2[v], c3 = m_c3[v], d = m_dXdS[v];
+                double t = 0.0;
+                if (c3 == 0.0) {
+                    // A parabola: its vertex.
+                    t = -d / (2.0 * c2);
+                } else {
+                    const double disc = 1.0 - 3.0 * d * c3 / (c2 * c2);
+                    if (disc < 0.0) continue;
+                    const double q = -c2 / (3.0 * c3);
+                    t = (std::sqrt(disc) + 1.0) * q;
+                    if ((t + h) * t > 0.0 && t != 0.0) t = d / (3.0 * c3 * t);
+                }
+                if (nSpecial >= kMaxSpecialPoints) break;
+                const bool minimum = c2 + 3.0 * c3 * t > 0.0;
+                types[nSpecial] = v == nc ? (minimum ? Tmin : Tmax) : (minimum ? Pmin : Pmax);
+                ts[nSpecial++] = t;
+                if (v == nc + 1) {
+                    pExt = true;
+                    tPext = t;
+                }
+            }
+        }
+        // 6. Crossings of the tabulated values of the second state unknown.
+        const int nTab = m_info->NumbTab();
+        if (nTab > 0) {
+            const unsigned int vp = static_cast<unsigned>(nc + 1);
+            double cuts[3] = {0.0, tPext, -h};
+            const int nCuts = pExt ? 3 : 2;
+            if (!pExt) cuts[1] = -h;
+            for (int k = 0; k + 1 < nCuts; ++k) {
+                const double ta = cuts[k], tb = cuts[k + 1];
+                const double fa = Intrapolate(vp, ta, nullptr), fb = Intrapolate(vp, tb, nullptr);
+                for (int j = 0; j < nTab; ++j) {
+                    const double target = m_info->DerivedTab()[j];
+                    if (!((target - fa) * (target - fb) < 0.0)) continue;
+                    if (nSpecial >= kMaxSpecialPoints) break;
+                    types[nSpecial] = Tab;
+                    ts[nSpecial++] = SolveStepSize(vp, ta, fa, tb, fb, target);
+                }
+            }
+        }
+        // 7. In trace order into the result.
+        Sort(nSpecial, ts, types);
+        for (unsigned int k = 0; k < nSpecial; ++k) {
+            Extrapolate(vars, ts[k]);
+            AddInterpolatedData(types[k], vars);
+        }
+    }
+    m_pool->FreeMemory(kMaxSpecialPoints + 3 * nVar);
+    *spec = s;
+    m_specHistory.push_back(static_cast<int>(s));
+    return 1;
+}

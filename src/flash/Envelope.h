@@ -1,0 +1,201 @@
+// The phase-envelope tracer by continuation: a saturation line (or a line of
+// tie lines) is followed point by point. Each point solves the equilibrium
+// equations by Newton's method with one unknown fixed, the specification,
+// chosen as the unknown that changes fastest along the line; the next point
+// is predicted from the Hermite cubic through the last two points, on which
+// the critical point, the temperature and pressure extrema and the crossings
+// of tabulated values are located as well.
+//
+// Unknowns of a trace with nc components: ln K_i, then two state unknowns
+// (ln T and ln P for a P-T envelope; the derived tracers give them their own
+// meaning). A component whose feed fraction is at or below 1e-30 is a trace
+// component: its rows and columns are taken out, its ln K stays 0 and K 1.
+//
+// The tracers need only a property package that answers LnFugCoeff (and
+// KValue for the start) per phase.
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "framework/PropertyEnums.h"
+#include "nexum/Text.h"
+
+class ComponentInfo;
+class EnvelopeControl;
+class EnvelopeInfo;
+class FlashUtility;
+class PropertyPackage;
+class QnDebugOut;
+class RealMemoryPool;
+
+class Envelope {
+public:
+    enum TypeOfPoint { Vap = 0, Liq = 1, Crit = 2, Tmax = 3, Tmin = 4, Pmax = 5, Pmin = 6, Tab = 7 };
+    // How a trace or point ended.
+    enum EnvelopeErrorStatus {
+        Normal = 1,             // a branch ended at a bound or closed
+        FirstPointFailed = 2,   // the first point of a branch did not converge
+        CriticalRegion = 3,     // steps shrank near a critical point that was not located
+        MaxPoints = 4,          // the largest number of points was reached
+        NoTwoPhase = 5,         // no two-phase region of the requested type
+        NotConverged = 6,       // a point did not converge within its iteration limit
+        OutOfBounds = 7,        // T or P left their bounds, or a phase split was refused
+        Singular = 8,           // the Jacobian has no dependence on T and P, or is singular
+        ZeroColumn = 9,         // the ln T or ln P column of the Jacobian is zero
+        Diverged = 10,          // the Newton iteration diverged
+        NegativeFraction = 12,  // a phase fraction fell below -1e-4
+        SeveralFailed = 13      // several points of a composition envelope failed
+    };
+
+    // Relative shift of the numerical derivatives.
+    static double NumericalShift;
+
+    Envelope();
+    virtual ~Envelope();
+    // A tracer owns its pool, numerical utility and backups: never copied.
+    Envelope(const Envelope&) = delete;
+    Envelope& operator=(const Envelope&) = delete;
+
+    virtual unsigned char Execute(EnvelopeInfo* info, EnvelopeControl* control) = 0;
+    virtual void OutPut(QnDebugOut* out) = 0;
+
+    EnvelopeErrorStatus CalcStatus() const { return static_cast<EnvelopeErrorStatus>(m_status); }
+
+    // Read access for callers and tests.
+    int NC() const { return m_nc; }
+    int SpecificationMode() const { return m_specMode; }
+    double Temperature() const { return m_T; }
+    double Pressure() const { return m_P; }
+    double Beta() const { return m_beta; }
+    const double* Unknowns() const { return m_X; }
+    const double* KValues() const { return m_K; }
+    const double* X() const { return m_x; }
+    const double* Y() const { return m_y; }
+    const double* Z() const { return m_z; }
+    // The specification chosen at each converged point, in trace order.
+    const std::vector<int>& SpecificationHistory() const { return m_specHistory; }
+
+    // The next point's specification (in and out) and step (in and out);
+    // the special points within the step just taken go into the result.
+    virtual unsigned char Revid(unsigned int* spec, double* step);
+    // t between t1 and t2 where the cubic of variable var equals target
+    // (start by the secant, Newton, at most six corrections).
+    double SolveStepSize(unsigned int var, double t1, double f1, double t2, double f2, double target);
+    // X_var(t) on the cubic, and its slope when slope is not null.
+    double Intrapolate(unsigned int var, double t, double* slope);
+    // X(t) for every non-trace variable.
+    void Extrapolate(double* vars, double t);
+    // Orders the pairs by |t| descending (the trace order).
+    static void Sort(unsigned int n, double* t, TypeOfPoint* types);
+    virtual void AddInterpolatedData(TypeOfPoint type, double* vars);
+    unsigned char CheckPhaseIdx();
+
+    // One point with X[spec] fixed: the iteration count, or a negative code
+    // with the status set.
+    int CalculateOnePoint(unsigned int spec);
+    // Newton correction with X[spec] fixed, clipped to maxdelAlp and ln K to
+    // +-70; corrSquares gets the sum of squared corrections. False, with
+    // status 8, when the Jacobian cannot be factorised.
+    unsigned char Solve(int spec, double* corrSquares);
+    // ln phi of one phase at T, P and composition comp and, where the
+    // pointers are given, its numerical derivatives by T, P and mole
+    // numbers (dN[i][j] = d ln phi_i / d n_j). False when the package does
+    // not answer.
+    bool Cubgen(unsigned int n, FenwixEnums::Phases phase, double T, double P, double* comp, double* lnphi,
+                double* dT, double* dP, double** dN);
+
+    // Test access to the engine's state.
+    double* MutableUnknowns() { return m_X; }
+    double** Jacobian() { return m_J; }
+    double* Residuals() { return m_F; }
+    void SetSpecificationMode(int mode) { m_specMode = mode; }
+
+protected:
+    virtual double DefaultFry() { return 0.0; }
+    virtual double maxdelAlp() { return 2.0; }
+    virtual Text GetDebugFileNmae() { return Text("envelope"); }
+    virtual void SetDimension(int nc, int& nK, int& nEq, int& nVar);
+    virtual void MemoryAllocation(int nc);
+    virtual int InitEnvelope();
+    virtual int CheckJMatrix();
+    virtual unsigned char CheckUpdate() { return 1; }
+    virtual void Vest();
+    virtual double TemperatureShift(FenwixEnums::Phases phase, double T);
+    virtual double Jacob() = 0;
+    virtual void UpdateVar(double* vars) = 0;
+    virtual double EnvelopeVarValue(int which, double v) = 0;
+    virtual double TabularValue(double v) = 0;
+    virtual unsigned char TdegKWithinBounds();
+
+    bool ResetEnvelope(EnvelopeInfo* info, EnvelopeControl* control);
+    void InitEnvelopeData();
+    double PressureShift(double P);
+    double MoleNumberShift(double n);
+    void BackTrackVect();
+    void BackupResults();
+    unsigned char RestoreCondition();
+    bool ActiveEquation(int i) const;
+    bool TraceComponent(int i) const { return i < m_nc && m_z[i] <= 1e-30; }
+    void ReverseStepDirection() { m_stepDirection *= -1.0; }
+    void MemoryDelete();
+    void NumericalJacob() {}
+    // Wilson's K_i = (Pc_i/P) exp(5.3727 (1 + omega_i)(1 - Tc_i/T)) into K
+    // (1 for a component without constants).
+    void WilsonK(double T, double P, double* K);
+    // The component at position i of the trace's list, or null.
+    ComponentInfo* Component(int i) const;
+    PropertyPackage* Package() const;
+    // True once a previous point is in the history.
+    bool HasPreviousPoint(unsigned int spec) const { return m_Xhist[spec] != 0.0; }
+    // Row of the result with the current label (or a given type).
+    void AddRow(double type, double a, double b);
+
+    int m_specMode = 0;
+    std::unique_ptr<RealMemoryPool> m_pool;
+    std::unique_ptr<FlashUtility> m_util;
+    unsigned char m_critPassed = 0;
+    EnvelopeInfo* m_info = nullptr;
+    EnvelopeControl* m_control = nullptr;
+    int m_nc = -32767;
+    int m_critFound = 0;
+    int m_allocSize = 0;
+    int m_status = Normal;
+    double m_P = -32767.0;
+    double m_T = -32767.0;
+    double m_beta = -32767.0;
+    double* m_x = nullptr;
+    double* m_y = nullptr;
+    double* m_z = nullptr;
+    double* m_K = nullptr;
+    double* m_X = nullptr;
+    double* m_F = nullptr;
+    double* m_dXdS = nullptr;
+    double** m_dN = nullptr;  // nc rows
+    double** m_J = nullptr;   // nVar rows of nVar
+    double* m_Xhist = nullptr;
+    double* m_dXhist = nullptr;
+    double* m_c2 = nullptr;
+    double* m_c3 = nullptr;
+    double* m_rhs = nullptr;  // right-hand side of the derivative system
+    int* m_pivot = nullptr;
+    int m_phaseX = FenwixEnums::Liquid1;
+    int m_phaseY = FenwixEnums::Vapour;
+    int m_label = Liq;
+    int m_nEq = 0, m_nVar = 0, m_nK = 0;
+    unsigned char m_startGiven = 0;
+    double m_stepDirection = 1.0;
+    int m_backupPoint = -32767;
+    unsigned char m_stopAfterCrit = 0;
+    std::vector<int> m_specHistory;
+
+private:
+    struct Backup {
+        bool valid = false;
+        double P = 0, T = 0, beta = 0;
+        int phaseX = 1, phaseY = 0;
+        std::vector<double> z, K, X;
+    };
+    Backup m_backup;
+    std::vector<double*> m_rowStore;
+    std::vector<int> m_pivotStore;
+};

@@ -1,0 +1,448 @@
+#include "flash/TPEnvelope.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <utility>
+
+#include "bramcore/LinePlot.h"
+#include "bramcore/QnDebugOut.h"
+#include "components/ComponentInfo.h"
+#include "flash/EnvelopeControl.h"
+#include "flash/EnvelopeInfo.h"
+#include "framework/PropertyInfo.h"
+#include "framework/PropertyPackage.h"
+#include "framework/RealMemoryPool.h"
+#include "nexum/Messages.h"
+
+using namespace FenwixEnums;
+
+namespace {
+constexpr double kEmpty = -32767.0;
+constexpr int kStatusSlot = 2;
+
+double ClampedLog(double v) {
+    if (v <= 1e-30) return -70.0;
+    if (v >= 1e30) return 70.0;
+    return std::log(v);
+}
+}  // namespace
+
+void TPEnvelope::SwapEnvelopeInfo(EnvelopeInfo*& a, EnvelopeInfo*& b) {
+    std::swap(a, b);
+}
+
+void TPEnvelope::UpdateVar(double* vars) {
+    m_T = std::exp(vars[m_nc]);
+    m_P = std::exp(vars[m_nc + 1]);
+}
+
+double TPEnvelope::EnvelopeVarValue(int, double v) {
+    return std::exp(v);
+}
+
+double TPEnvelope::TabularValue(double v) {
+    return v > 0.0 ? std::log(v) : kEmpty;
+}
+
+unsigned char TPEnvelope::TdegKWithinBounds() {
+    if (m_pure >= 0) {
+        ComponentInfo* c = Component(m_pure);
+        const double Tc = c ? c->BasicGet(CriticalTemperature) : kEmpty;
+        if (Tc > 0.0 && !(m_T < Tc)) return 0;
+    }
+    return Envelope::TdegKWithinBounds();
+}
+
+double TPEnvelope::TemperatureShift(Phases phase, double T) {
+    const double dP = m_dXdS[m_nc + 1], dT = m_dXdS[m_nc];
+    if (std::fabs(dP) > 1e-12 && std::fabs(dT) > 1e-12)
+        return dP / dT > 0.0 ? NumericalShift : -NumericalShift;
+    return Envelope::TemperatureShift(phase, T);
+}
+
+double TPEnvelope::Jacob() {
+    const int nc = m_nc;
+    double* lnphi = m_pool->TempMemory(5 * nc);
+    if (!lnphi) return -1.0;
+    double* dT = lnphi + nc;
+    double* dP = dT + nc;
+    double* dxdl = dP + nc;
+    double* dydl = dxdl + nc;
+
+    double sx = 0.0, sy = 0.0, balance = 0.0;
+    for (int i = 0; i < nc; ++i) {
+        sx += m_x[i];
+        sy += m_y[i];
+        balance += m_y[i] - m_x[i];
+    }
+    m_F[nc] = balance;
+    m_F[nc + 1] = 0.0;
+    for (int i = 0; i < nc; ++i) {
+        dxdl[i] = dydl[i] = 0.0;
+        m_J[nc][i] = 0.0;
+        if (TraceComponent(i)) continue;
+        const double d = std::max(1.0 + (m_K[i] - 1.0) * m_beta, 1e-20);
+        const double w = m_z[i] * m_K[i] / (d * d);
+        m_J[nc][i] = w;
+        dxdl[i] = sx > 0.0 ? -m_beta * w / sx : 0.0;
+        dydl[i] = sy > 0.0 ? (1.0 - m_beta) * w / sy : 0.0;
+    }
+
+    bool ok =
+        Cubgen(static_cast<unsigned>(nc), static_cast<Phases>(m_phaseX), m_T, m_P, m_x, lnphi, dT, dP, m_dN);
+    if (ok)
+        for (int i = 0; i < nc; ++i) {
+            if (TraceComponent(i)) continue;
+            m_F[i] = m_X[i] - lnphi[i];
+            m_J[i][nc] = -dT[i];
+            m_J[i][nc + 1] = -dP[i];
+            for (int j = 0; j < nc; ++j) m_J[i][j] = -m_dN[i][j] * dxdl[j];
+        }
+    if (ok)
+        ok = Cubgen(static_cast<unsigned>(nc), static_cast<Phases>(m_phaseY), m_T, m_P, m_y, lnphi, dT, dP,
+                    m_dN);
+    double sum = balance * balance;
+    if (ok)
+        for (int i = 0; i < nc; ++i) {
+            if (TraceComponent(i)) continue;
+            m_F[i] += lnphi[i];
+            m_J[i][nc] = (dT[i] + m_J[i][nc]) * m_T;
+            m_J[i][nc + 1] = (dP[i] + m_J[i][nc + 1]) * m_P;
+            for (int j = 0; j < nc; ++j) m_J[i][j] += m_dN[i][j] * dydl[j];
+            m_J[i][i] += 1.0;
+            if (std::fabs(m_X[i]) <= 20.0) sum += m_F[i] * m_F[i];
+        }
+    m_J[nc][nc] = m_J[nc][nc + 1] = 0.0;
+    m_pool->FreeMemory(5 * nc);
+    return ok ? sum : -1.0;
+}
+
+unsigned char TPEnvelope::InitTemperature() {
+    const int nc = m_nc;
+    double T = (4.0 * m_beta + 1.0) * EnvelopeControl::myDefaultTdegk;
+    std::vector<double> Tc(nc, 0.0), Pc(nc, 0.0), w(nc, 0.0), factor(nc, 1.0);
+    for (int i = 0; i < nc; ++i) {
+        ComponentInfo* c = Component(i);
+        if (!c) continue;
+        Tc[i] = c->BasicGet(CriticalTemperature);
+        Pc[i] = c->BasicGet(CriticalPressure);
+        w[i] = c->BasicGet(AcentricFactor);
+        if (w[i] == kEmpty) w[i] = 0.0;
+        // Water gets a raised K so that its dew point does not set the start.
+        if (c->IdGet() == 19) factor[i] = 10.0;
+    }
+    for (int it = 0; it < 30; ++it) {
+        double f = 0.0, df = 0.0;
+        for (int i = 0; i < nc; ++i) {
+            if (TraceComponent(i)) {
+                m_K[i] = 1.0;
+                continue;
+            }
+            const double a = 5.3727 * (1.0 + w[i]);
+            double K = Pc[i] / m_P * std::exp(std::max(a * (1.0 - Tc[i] / T), -80.0)) * factor[i];
+            double dK = K * a * Tc[i] / (T * T);
+            K = std::clamp(K, 1e-20, 1e20);
+            m_K[i] = K;
+            const double d = (K - 1.0) * m_beta + 1.0;
+            f += m_z[i] * (K - 1.0) / d;
+            df += m_z[i] * dK / (d * d);
+        }
+        if (!(df > 0.0)) break;
+        const double dT = std::clamp(-f / df, -20.0, 20.0);
+        T += dT;
+        m_T = T;
+        if (std::fabs(dT) <= 0.05) return 1;
+    }
+    m_T = T;
+    return 0;
+}
+
+void TPEnvelope::CheckTemperature() {
+    double Tlow = 100.0, Thigh1 = 300.0, Thigh2 = 250.0;
+    if (m_pure >= 0) {
+        ComponentInfo* c = Component(m_pure);
+        const double Tc = c ? c->BasicGet(CriticalTemperature) : kEmpty;
+        if (Tc > 0.0) {
+            Tlow = 0.1 * Tc;
+            Thigh1 = Thigh2 = 0.9 * Tc;
+        }
+    }
+    while (m_T < Tlow && m_P < 100000.0) {
+        m_P += 500.0;
+        (void)InitTemperature();
+    }
+    for (;;) {
+        if (m_T > Thigh1 && m_P > 200.0) {
+            m_P -= 100.0;
+            (void)InitTemperature();
+        } else if (m_T > Thigh2 && m_P > 400.0) {
+            m_P -= 100.0;
+            (void)InitTemperature();
+        } else {
+            break;
+        }
+    }
+}
+
+void TPEnvelope::InitAlpha() {
+    for (int i = 0; i < m_nc; ++i) {
+        if (TraceComponent(i)) {
+            m_X[i] = 0.0;
+            m_K[i] = 1.0;
+        } else {
+            m_X[i] = ClampedLog(m_K[i]);
+        }
+    }
+    m_X[m_nc] = std::log(m_T);
+    m_X[m_nc + 1] = std::log(m_P);
+}
+
+int TPEnvelope::ExecuteEnvelope() {
+    const int nc = m_nc;
+    double Pmin = std::min(EnvelopeControl::myDefaultPkpa, m_P - 1.0), Pmax = 100000.0;
+    if (m_pure >= 0) {
+        ComponentInfo* c = Component(m_pure);
+        const double Pc = c ? c->BasicGet(CriticalPressure) : kEmpty;
+        Pmin = std::min(25.0, m_P - 1.0);
+        if (Pc > 0.0) Pmax = std::min(0.97 * Pc, 100000.0);
+    }
+    const int target = m_control->m_targetIterations;
+    const int maxPoints = m_control->m_maxPoints;
+    const double initial = m_control->m_initialStep;
+    double maxStep = m_control->m_maxStep;
+    if (m_specMode == 1) maxStep = std::min(maxStep, 0.3);
+
+    double s = 0.5;
+    if (initial != kEmpty && m_P + m_stepDirection * initial >= 0.1)
+        s = ClampedLog(m_P + initial) - ClampedLog(m_P);
+    s = std::min(s, maxStep);
+    if (std::fabs(s) < 0.005) s = s < 0.0 ? -0.005 : 0.005;
+    s *= m_stepDirection;
+
+    m_status = Normal;
+    unsigned int spec = static_cast<unsigned>(nc + 1);
+    int counter = 1, converged = 0, smallSteps = 0, lastIt = 0;
+    double critT = kEmpty, critP = kEmpty;
+    while (counter < maxPoints) {
+        int it = CalculateOnePoint(spec);
+        lastIt = it;
+        if (it > 0 && m_pure < 0) {
+            double largest = 0.0;
+            for (int i = 0; i < nc; ++i)
+                if (!TraceComponent(i)) largest = std::max(largest, std::fabs(m_X[i]));
+            if (largest < (converged == 0 ? 0.005 : 1e-4)) it = -1;
+        }
+        if (it <= 0) {
+            if (converged == 0) {
+                m_status = FirstPointFailed;
+                break;
+            }
+            s *= 0.5;
+            if (std::fabs(s / maxStep) < 1e-4) {
+                if (!m_critFound) m_status = CriticalRegion;
+                break;
+            }
+            Extrapolate(m_X, s);
+            Vest();
+            ++counter;
+            continue;
+        }
+        ++converged;
+        (void)Revid(&spec, &s);
+        UpdateVar(m_X);
+        UserStatusReport(Text::Format("Phase envelope:%3d T=%9.3f, P=%12.2f, Step=%12.4e, spec=%2d, iter=%2d",
+                                      counter, m_T - 273.15, m_P, s, static_cast<int>(spec), it),
+                         kStatusSlot, 0);
+        if (m_critPassed) {
+            critT = m_T;
+            critP = m_P;
+        }
+        (void)CheckPhaseIdx();
+        if (m_stopAfterCrit && m_critFound) break;
+        AddRow(m_label, m_T, m_P);
+        if (counter == m_backupPoint) BackupResults();
+        if (m_P < Pmin || m_P > Pmax) break;
+
+        if (std::fabs(s / maxStep) < 0.005) {
+            if (++smallSteps >= 3) {
+                double largest = 0.0;
+                for (int i = 0; i < nc; ++i)
+                    if (!TraceComponent(i)) largest = std::max(largest, std::fabs(m_X[i]));
+                if (critT != kEmpty && std::fabs(m_T - critT) < 10.0 && std::fabs(m_P - critP) < 50.0)
+                    m_status = CriticalRegion;
+                else if (largest >= 0.2)
+                    ;
+                else if (m_P > 1000.0 && !m_critFound)
+                    m_status = CriticalRegion;
+                break;
+            }
+        } else {
+            smallSteps = 0;
+        }
+
+        if (converged >= 2) {
+            if (it < target - 1) {
+                s *= 2.0;
+            } else if (it == target - 1) {
+                s *= 1.5;
+            } else if (it > target + 1) {
+                bool apart = false;
+                for (int i = 0; i < nc; ++i)
+                    if (std::fabs(m_y[i] - m_x[i]) > 0.1) apart = true;
+                if (apart) s *= 0.5;
+            }
+            if (std::fabs(s) > maxStep) s = s < 0.0 ? -maxStep : maxStep;
+        }
+        // Predict; a prediction onto ln K = 0 of the specification (the
+        // critical point itself) is stepped over.
+        for (int tries = 0; tries < 10; ++tries) {
+            Extrapolate(m_X, s);
+            if (std::fabs(m_X[spec]) > 0.01) break;
+            s *= 1.5;
+            if (std::fabs(s) > 0.025) s *= 0.5;
+        }
+        Vest();
+        ++counter;
+    }
+    if (counter >= maxPoints) m_status = MaxPoints;
+    UserStatusClear(kStatusSlot);
+    return lastIt;
+}
+
+void TPEnvelope::Retrace() {
+    if (m_pure < 0) return;
+    ComponentInfo* c = Component(m_pure);
+    if (!c) return;
+    const double Tc = c->BasicGet(CriticalTemperature), Pc = c->BasicGet(CriticalPressure);
+    const int branchRows = m_info->NumbPoint();
+    m_info->AddDataPoint(m_label, Tc, Pc, m_X, m_z, m_z);
+    m_info->AddDataPoint(kEmpty, Tc, Pc, m_X, m_z, m_z);
+    m_info->AddDataPoint(Crit, Tc, Pc, m_X, m_z, m_z);
+    std::swap(m_phaseX, m_phaseY);
+    m_label = 1 - m_label;
+    for (int r = branchRows - 1; r >= 0; --r) {
+        const double* row = m_info->DataPoint(r);
+        const double T = row[1], P = row[2];
+        m_info->AddDataPoint(m_label, T, P, m_X, m_z, m_z);
+    }
+}
+
+unsigned char TPEnvelope::Execute(EnvelopeInfo* info, EnvelopeControl* control) {
+    if (!info || !control) return 0;
+    if (!ResetEnvelope(info, control)) return 0;
+    m_info->m_kind = 1;
+    m_pure = InitEnvelope();
+    if (!m_startGiven) {
+        (void)InitTemperature();
+        CheckTemperature();
+    } else {
+        m_beta = m_beta < 0.5 ? 0.0 : 1.0;
+        m_label = m_beta < 0.5 ? Liq : Vap;
+    }
+    PropertyPackage* pp = Package();
+    m_specMode = pp && pp->GetLVSameFormulation() == 1 ? 1 : 0;
+    m_stopAfterCrit = 0;
+
+    InitAlpha();
+    Vest();
+    const double P0 = m_P;
+    m_backupPoint = 1;
+    (void)ExecuteEnvelope();
+    const int S1 = m_status;
+    int last = S1;
+    bool done = S1 == MaxPoints;
+
+    if (!done && S1 != FirstPointFailed && P0 > EnvelopeControl::myDefaultPkpa + 100.0) {
+        // The part of the line below the start pressure, traced backwards
+        // into a copy and put in front, so that the table reads in trace order.
+        m_backupPoint = -32767;
+        if (RestoreCondition()) {
+            ReverseStepDirection();
+            EnvelopeInfo* back = new EnvelopeInfo(*m_info);
+            EnvelopeInfo* main = m_info;
+            SwapEnvelopeInfo(m_info, back);
+            (void)ExecuteEnvelope();
+            SwapEnvelopeInfo(m_info, back);
+            main->MergeData(*back, 0, 1);
+            delete back;
+            last = m_status;
+            if (m_status == MaxPoints) done = true;
+            // The backward run's status does not stand for the trace when
+            // only its first point failed.
+            if (m_status == FirstPointFailed) last = m_status = S1;
+        }
+    }
+
+    if (!done && m_specMode != 1) {
+        if (m_pure >= 0 && S1 != FirstPointFailed) {
+            Retrace();
+            done = true;
+        } else if (S1 == Normal) {
+            done = true;
+        }
+    }
+
+    if (!done) {
+        // The other saturation line.
+        const double betaOther = 1.0 - m_beta;
+        const unsigned char fromPhases = m_control->m_startFromPhases;
+        m_control->m_startFromPhases = 0;
+        m_pure = InitEnvelope();
+        m_phaseY = Vapour;
+        m_beta = betaOther;
+        m_label = betaOther < 0.5 ? Liq : Vap;
+        m_info->AddDataPoint(kEmpty, kEmpty, kEmpty, m_X, m_z, m_z);
+        (void)InitTemperature();
+        CheckTemperature();
+        InitAlpha();
+        Vest();
+        m_backupPoint = 1;
+        if (S1 == CriticalRegion) m_stopAfterCrit = 1;
+        EnvelopeInfo* other = new EnvelopeInfo(*m_info);
+        EnvelopeInfo* main = m_info;
+        SwapEnvelopeInfo(m_info, other);
+        (void)ExecuteEnvelope();
+        SwapEnvelopeInfo(m_info, other);
+        main->MergeData(*other, 1, 0);
+        delete other;
+        m_control->m_startFromPhases = fromPhases;
+        last = m_status;
+        if (S1 == CriticalRegion && m_status == CriticalRegion)
+            m_info->AddDataPoint(Crit, m_T, m_P, m_X, m_z, m_z);
+    }
+
+    if (m_info->NumbPoint() >= 2) m_info->AddDataPoint(kEmpty, kEmpty, kEmpty, m_X, m_z, m_z);
+    (void)last;
+    return m_status != FirstPointFailed;
+}
+
+void TPEnvelope::OutPut(QnDebugOut* out) {
+    if (!out || !m_info) return;
+    static const char* const kTypes[] = {"Vap ", "Liq ", "Crit", "Tmax", "Tmin", "Pmax", "Pmin", "Tab "};
+    const int nc = m_info->NC();
+    const int rows = m_info->NumbPoint();
+    out->Print("\n             T C     P kPa   ln(K)");
+    LinePlot plot(51, 81);
+    plot.SetTitle("Phase envelope");
+    plot.SetLabels("T C", "P kPa");
+    for (int t = 0; t < 8; ++t)
+        plot.NameMarker(t, std::string(kTypes[t], t == Tab || t == Vap || t == Liq ? 3 : 4),
+                        t == Vap || t == Liq ? plat::SvgPlot::Line : plat::SvgPlot::Markers);
+    for (int r = 0; r < rows; ++r) {
+        const double* row = m_info->DataPoint(r);
+        if (row[0] == kEmpty) {
+            out->Print("\n  -*-*-*-*-*-*-*-*-*-*-*-*-*-");
+            plot.AddPoint(kEmpty, kEmpty, -1);
+            continue;
+        }
+        const int type = static_cast<int>(row[0]);
+        out->Print("\n%3d ", r);
+        out->Print("%s", type >= 0 && type < 8 ? kTypes[type] : "    ");
+        out->Print(" %7.2f %9.2f", row[1] - 273.15, row[2]);
+        if (!m_info->StoreTieLines())
+            for (int i = 0; i < nc; ++i) out->Print(" %7.2f", row[3 + i]);
+        plot.AddPoint(row[1] - 273.15, row[2], type);
+    }
+    if (rows >= 3) plot.Execute(out);
+}
