@@ -293,7 +293,7 @@ Text ComponentInfo::GetEquationShapeDescription(EQType shape) const {
         "Y = AX^B(1 + CX)",
         "Y = R(A/X + B +CX + DX^2 + EX^3 + FX^4)",
         "Y = (AX + BX^1.5 + CX^2.5 +DX^5)/(1 - X)",
-        "Y = 1/(B(C + DX)^-(1 + X^(2/7)))",
+        "Y = 1/(B(C + DX)^(1 + X^(2/7)))",
         "Y = exp(A + B/(C+X) + DlnX + EX^F)",
         "",
         "",

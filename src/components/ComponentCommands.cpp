@@ -43,8 +43,39 @@ bool ComponentInfo::Message(const Text& text) {
             Error(ReadFailed);
             return true;
         }
-        ReadAscii(file, 0);
-        file.Close();
+        if (AllowModify(id, 0, 1)) {
+            ReadAscii(file, 0);
+            file.Close();
+            return true;
+        }
+        // A library component is shared by every fluid package that holds
+        // it: the record goes into a new user component instead. It is read
+        // into a scratch record first, so that one that does not read leaves
+        // no copy behind.
+        {
+            ComponentInfo scratch(nullptr, Text());
+            scratch.SetPrivateRecord(true);
+            const bool readable = scratch.ReadAscii(file, 1);
+            file.Close();
+            if (!readable) return true;
+        }
+        auto* manager = dynamic_cast<ComponentDBManager*>(NameRegistry());
+        if (!manager) {
+            ErrorMsg("CantEditComp");
+            return true;
+        }
+        ComponentInfo* copy = manager->GetNewHypoWithBaseName(NameGet(0));
+        const long provisionalId = copy->IdGet();
+        QnTokenFile again{Text(kRecordFile)};
+        if (again.Open(false)) {
+            copy->ReadAscii(again, 1);
+            again.Close();
+        }
+        // The record carries the id and names of the component it was written
+        // from; the copy gets its own, then its missing data are estimated.
+        manager->RemoveNames(provisionalId);
+        manager->MakeUnique(copy);
+        manager->FinishComponent(copy, TIndCount);
         return true;
     }
     const bool edits = command == "AddUNIFAC_SubGroup" || command == "DeleteUNIFAC_SubGroup" ||

@@ -5,6 +5,7 @@
 
 #include "bramcore/CaseManager.h"
 #include "calvex_api/CompoundCollection.h"
+#include "components/ComponentCOM.h"
 #include "components/ComponentStore.h"
 #include "databases/ComponentManager.h"
 #include "fluidpackage/FluidPackageManager.h"
@@ -276,6 +277,52 @@ void ComponentDBManager::SetCOMCompoundCollection(ICompoundCollection* collectio
     collection->AddRef();
     if (m_COMCollection) m_COMCollection->Release();
     m_COMCollection = collection;
+}
+
+// ---------------------------------------------------------------------------
+// Host access to the held components
+
+Text ComponentDBManager::GetHierarchyFileName(int i) {
+    const HierarchyInfoList& h = Hierarchy();
+    return i >= 0 && i < h.Count() ? h[i]->fileName : Text();
+}
+
+int ComponentDBManager::GetNHierarchyEntries() {
+    return Hierarchy().Count();
+}
+
+Viewable* ComponentDBManager::AttachedObject(const VarDescription& vd) {
+    Viewable* found = nullptr;
+    if (vd.IsSelf()) {
+        found = this;
+    } else if (vd.objectType == ComponentManagerObject && vd.Number() == 200) {
+        found = GetComponentManager();
+    } else if (vd.objectType == QnPureCompObject && (vd.Number() == 200 || vd.Number() == 201)) {
+        const ComponentInfoList& list = vd.Number() == 200 ? m_user : m_base;
+        const int k = vd.Offset(1);
+        if (k >= 0 && k < list.Count()) found = list[k];
+    }
+    if (!found) return Viewable::AttachedObject(vd);
+    return vd.GetNextLink() ? found->AttachedObject(*vd.GetNextLink()) : found;
+}
+
+Text ComponentDBManager::AttachedName(Viewable* obj) {
+    if (obj && obj == m_componentManager.get())
+        return Text::Format("ComponentManager.200(%s)", obj->GetName());
+    auto* component = dynamic_cast<ComponentInfo*>(obj);
+    if (!component) return Viewable::AttachedName(obj);
+    Text name;
+    const int user = m_user.IndexOf(component);
+    if (user >= 0) name = Text::Format("QnPureComp.200.%d(%s)", user, component->GetName());
+    const int base = m_base.IndexOf(component);
+    if (base >= 0) name = Text::Format("QnPureComp.201.%d(%s)", base, component->GetName());
+    return name;
+}
+
+long ComponentDBManager::ReleaseObject(IDispatch* object) {
+    if (!OnMainThread())
+        return plat::RunOnMainThread(static_cast<long>(E_FAIL), [&] { return ReleaseObject(object); });
+    return object ? static_cast<long>(object->Release()) : static_cast<long>(E_FAIL);
 }
 
 // ---------------------------------------------------------------------------

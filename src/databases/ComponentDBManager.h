@@ -29,6 +29,7 @@ class ComponentManager;
 class FluidPackageManager;
 class QnTokenFile;
 struct ICompoundCollection;
+struct IDispatch;
 
 class ComponentDBManager : public Viewable,
                            public INotificationReceiver,
@@ -131,6 +132,24 @@ public:
     // Holds the COM framework's compound collection with a reference.
     void SetCOMCompoundCollection(ICompoundCollection* collection);
     ICompoundCollection* GetCOMCompoundCollection() const { return m_COMCollection; }
+
+    // Host access to the held components.
+    // The name of the database into which components are stored.
+    void SetStoreDatabase(const Text& name) { m_text = name; }
+    const Text& GetStoreDatabase() const { return m_text; }
+    // The file name of hierarchy entry i; the empty text outside the hierarchy.
+    static Text GetHierarchyFileName(int i);
+    static int GetNHierarchyEntries();
+    // "." the manager; "ComponentManager.200" its component manager;
+    // "QnPureComp.200.k" user component k, "QnPureComp.201.k" base component
+    // k. A linked path goes on from the object found.
+    Viewable* AttachedObject(const VarDescription& vd) override;
+    // "ComponentManager.200(name)", "QnPureComp.200.k(name)" (user list) or
+    // "QnPureComp.201.k(name)" (base list); the empty text for a component
+    // held in neither list.
+    Text AttachedName(Viewable* obj) override;
+    // Release on the main thread; its result, or E_FAIL for null.
+    static long ReleaseObject(IDispatch* object);
 
     // Foreign databanks, by ForeignDBTypes (1 API, 2 DIPPR, 3 PPDS, 4 DDB,
     // 5 UDromi; 6 PPDSDROMI has an index only).

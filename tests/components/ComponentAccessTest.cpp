@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "components/ComponentInfo.h"
+#include "components/EquationShapes.h"
 #include "nexum/Messages.h"
 
 using namespace FenwixEnums;
@@ -96,7 +97,7 @@ TEST_F(ComponentAccessTest, ShapeDescriptionsAreTheTableTexts) {
                                       "Y = AX^B(1 + CX)",
                                       "Y = R(A/X + B +CX + DX^2 + EX^3 + FX^4)",
                                       "Y = (AX + BX^1.5 + CX^2.5 +DX^5)/(1 - X)",
-                                      "Y = 1/(B(C + DX)^-(1 + X^(2/7)))",
+                                      "Y = 1/(B(C + DX)^(1 + X^(2/7)))",
                                       "Y = exp(A + B/(C+X) + DlnX + EX^F)",
                                       "",
                                       "",
@@ -109,6 +110,14 @@ TEST_F(ComponentAccessTest, ShapeDescriptionsAreTheTableTexts) {
     for (int code = 0; code < 40; ++code)
         EXPECT_EQ(c.GetEquationShapeDescription(static_cast<EQType>(code)).str(), expected[code]) << code;
     EXPECT_EQ(c.GetEquationShapeDescription(static_cast<EQType>(1000)).str(), "");
+    // The PPDS Rackett density the host shows is the one its shape computes:
+    // 1/(B (C + D X)^(1 + X^(2/7))), the exponent positive.
+    const std::vector<double> coef{0.0, 0.2, 0.27, 0.01};
+    auto ppds17 = EquationShape::Make(Ppds17, 4, &coef);
+    ASSERT_TRUE(ppds17);
+    EXPECT_EQ(c.GetEquationShapeDescription(Ppds17), ppds17->FormulaText());
+    const double x = 0.3;
+    EXPECT_DOUBLE_EQ(ppds17->Value(x), 1.0 / (0.2 * std::pow(0.27 + 0.01 * x, 1.0 + std::pow(x, 2.0 / 7.0))));
 }
 
 TEST_F(ComponentAccessTest, TransformDescriptionsUseThePowersOfTheEquationShown) {

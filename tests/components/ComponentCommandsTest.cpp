@@ -15,6 +15,7 @@
 #include "components/ComponentInfo.h"
 #include "components/Estimators.h"
 #include "components/IndexedComponentInfo.h"
+#include "databases/ComponentDBManager.h"
 #include "databases/QnTokenFile.h"
 #include "nexum/Messages.h"
 
@@ -158,6 +159,54 @@ TEST_F(ComponentCommandsTest, AddToUserDBAppendsARecordThatReadsBack) {
     plat::HostLog().Clear();
     EXPECT_TRUE(other->Message("ReadFromUserDB"));
     EXPECT_EQ(Errors("CompIntErr"), 1);
+}
+
+// A library component is shared by every fluid package that holds it: a
+// record read for it lands in a new user component of the component database
+// manager, named and numbered uniquely, and the library component stays.
+TEST_F(ComponentCommandsTest, ReadFromUserDBOnALibraryComponentFillsAnEditableCopy) {
+    ComponentDBManager::SetHierarchy(Text());
+    ComponentDBManager manager(nullptr);
+    ComponentInfo* water = manager.GetAndFinish(19);
+    ASSERT_TRUE(water);
+    const double waterTc = water->BasicGet(CriticalTemperature);
+    {
+        auto oil = Component(12345, "MyOil");
+        oil->BasicPut(CriticalTemperature, 617.7, Status(2));
+        QnTokenFile out{Text(host.WorkDir() + "test")};
+        ASSERT_TRUE(out.Create());
+        ASSERT_TRUE(oil->WriteAscii(out));
+        ASSERT_TRUE(out.Close());
+    }
+    plat::HostLog().Clear();
+    EXPECT_TRUE(water->Message("ReadFromUserDB"));
+    EXPECT_EQ(Errors("CantEditComp"), 0);
+    EXPECT_EQ(water->NameGet(0), Text("Water"));
+    EXPECT_EQ(water->IdGet(), 19);
+    EXPECT_EQ(water->BasicGet(CriticalTemperature), waterTc);
+    EXPECT_EQ(manager.GetInternalComponent(19), water);
+    ASSERT_EQ(manager.UserComponents().Count(), 1);
+    ComponentInfo* copy = manager.UserComponents()[0];
+    EXPECT_EQ(copy->NameGet(0), Text("MyOil.1+"));
+    EXPECT_EQ(copy->BasicGet(CriticalTemperature), 617.7);
+    EXPECT_GT(copy->IdGet(), ComponentDBManager::kLastDatabaseId);
+    EXPECT_NE(copy->IdGet(), 12345);
+    EXPECT_EQ(copy->OwnerViewable(), &manager);
+    // The manager lists the copy under its own name only.
+    EXPECT_FALSE(manager.NameIsUnique("MyOil.1+"));
+    EXPECT_TRUE(manager.NameIsUnique("MyOil"));
+
+    // A record that does not read leaves no copy.
+    {
+        std::ofstream bad(host.WorkDir() + "test");
+        bad << "COMPONENT_7dj28sz 1\nName 2 1 \"Bad\"\nNoSuchKey 2 3\nEND\n";
+    }
+    plat::HostLog().Clear();
+    EXPECT_TRUE(water->Message("ReadFromUserDB"));
+    EXPECT_EQ(Errors("QnUserDBReadError"), 1);
+    EXPECT_EQ(manager.UserComponents().Count(), 1);
+    EXPECT_EQ(water->NameGet(0), Text("Water"));
+    std::filesystem::remove(host.WorkDir() + "test");
 }
 
 TEST_F(ComponentCommandsTest, UserDatabaseThatCannotBeOpenedIsReported) {

@@ -148,16 +148,20 @@ TEST(EstimateConstants, LiquidDensityFromBoilingPoint) {
     // Average fractions: a naphtha cut boiling at 400 K is near 0.75 SG.
     auto c = Make(kEmpty, 400.0, kEmpty, kEmpty, kEmpty);
     EXPECT_NEAR(Estimate<DromiLiquidDensity>(c.get()), 750.0, 20.0);
-    // At least 200 kg/m3; empty above 1000 K while the stored value keeps rho.
+    // At least 200 kg/m3; above 1000 K empty, both as the answer and as the
+    // stored value, also after a density was stored.
     auto light = Make(kEmpty, 20.0, kEmpty, kEmpty, kEmpty);
     EXPECT_GE(Estimate<DromiLiquidDensity>(light.get()), 200.0);
     auto hot = Make(kEmpty, 1001.0, kEmpty, kEmpty, kEmpty);
-    IndexedComponentInfo entry(hot.get(), 0);
+    IndexedComponentInfo warmEntry(c.get(), 0), hotEntry(hot.get(), 0);
     PropertyInfo info(1);
-    info.SetCurrentComponent(&entry);
     DromiLiquidDensity p(nullptr);
+    info.SetCurrentComponent(&warmEntry);
+    EXPECT_GT(p.Calc(&info), 200.0);
+    EXPECT_EQ(p.GetValue(), p.Calc(&info));
+    info.SetCurrentComponent(&hotEntry);
     EXPECT_EQ(p.Calc(&info), kEmpty);
-    EXPECT_GE(p.GetValue(), 200.0);
+    EXPECT_EQ(p.GetValue(), kEmpty);
 }
 
 TEST(EstimateConstants, SplitAndGravityBoundary) {

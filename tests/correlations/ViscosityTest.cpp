@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "components/ComponentInfo.h"
@@ -298,6 +299,31 @@ TEST(VapViscosity, SteamAndDenseMethane) {
     EXPECT_NEAR(c.At(300.0, 10000.0, {0.0, 1.0}), 0.01345, 0.04 * 0.01345);
     c.density.value = kEmpty;
     EXPECT_EQ(c.At(300.0, 10000.0, {0.0, 1.0}), kEmpty);
+}
+
+TEST(PnlxLiqViscosity, VapourCalculationOnTheLiquidDensity) {
+    RegProp* reg = FindRegProp("Pnlx_LiqViscosity");
+    ASSERT_NE(reg, nullptr);
+    std::vector<std::string> refs;
+    for (const char* const* r = reg->GetReferences(); *r; ++r) refs.push_back(*r);
+    EXPECT_EQ(refs, (std::vector<std::string>{"@Liquid1,Density", "COSTALDxden", "Steam67Viscosity"}));
+
+    // Liquid n-heptane at 298.15 K: the vapour class's corresponding-states
+    // value at the COSTALD liquid density, and so near the measured 0.387 cP
+    // (NIST, saturated liquid at 298.15 K), within 10 %.
+    const double T = 298.15;
+    Case pnlx({kHeptane}, "Pnlx_LiqViscosity");
+    Case vap({kHeptane}, "DROMIVapViscosity");
+    pnlx.density.value = vap.density.value = Costald(kHeptane, T);
+    const double mu = pnlx.At(T, 101.325, {1.0});
+    EXPECT_EQ(mu, vap.At(T, 101.325, {1.0}));
+    EXPECT_NEAR(mu, 0.387, 0.10 * 0.387);
+    // Pure water takes the steam value, asked for the vapour as the vapour class asks.
+    Case water({kWater}, "Pnlx_LiqViscosity");
+    water.density.value = 55.0;
+    water.steam.value = 0.89;
+    EXPECT_EQ(water.At(T, 101.325, {1.0}), 0.89);
+    EXPECT_EQ(water.steam.phase, 0);
 }
 
 }  // namespace

@@ -163,3 +163,50 @@ TEST(CalculatePRMathias3, OnePointAndPointsThatDoNotCount) {
     t.SetWeight(2, 1.0);
     EXPECT_DOUBLE_EQ(PRMathias3OF(&t, &c1, &c2, &c3, &entry).Evaluate(), base);
 }
+
+// A point's weight multiplies its squared log residual: both objectives equal
+// sum w [ln(P/y)]^2 summed by hand, and a weight shared by every point
+// (here 0.3) leaves the fitted constants where weight 1 puts them.
+TEST(PRSVFitObjectives, WeightMultipliesTheSquaredResidual) {
+    CubicCase quiet({kWater});
+    const CompData d = SVWater();
+    auto water = MakeComponent(d);
+    IndexedComponentInfo entry(water.get());
+    const Point points[] = {{400.0, 245.770}, {500.0, 2638.89}, {600.0, 12344.3}};
+    const double weights[] = {0.3, 2.5, 1.0};
+    QuarnSimpleTable t;
+    for (int i = 0; i < 3; ++i) {
+        t.SetX(i, points[i].T);
+        t.SetY(i, points[i].P);
+        t.SetWeight(i, weights[i]);
+    }
+    auto byHand = [&](auto sqrtAlpha) {
+        double f = 0.0;
+        for (int i = 0; i < 3; ++i) {
+            const double Tr = points[i].T / d.Tc, s = sqrtAlpha(Tr);
+            const double r = std::log(PRVapourPressure(s * s / Tr, d.Tc, d.Pc, points[i].T) / points[i].P);
+            f += weights[i] * r * r;
+        }
+        return f;
+    };
+    double kappa1 = 0.2;
+    const double k0 = plat::PRSVKappa0(d.w);
+    EXPECT_NEAR(PRSVKappa1OF(&t, &kappa1, &entry).Evaluate(),
+                byHand([&](double Tr) { return plat::PRSVSqrtAlpha(k0, kappa1, Tr); }), 1e-12);
+    double c1 = 0.9, c2 = 0.1, c3 = 0.05;
+    EXPECT_NEAR(PRMathias3OF(&t, &c1, &c2, &c3, &entry).Evaluate(), byHand([&](double Tr) {
+                    const double s = 1.0 - std::sqrt(Tr);
+                    return 1.0 + s * (c1 + s * (c2 + s * c3));
+                }),
+                1e-12);
+
+    QuarnSimpleTable unit = WaterTable(), scaled = WaterTable();
+    for (int i = 0; i < scaled.Count(); ++i) scaled.SetWeight(i, 0.3);
+    EXPECT_NEAR(CalculatePRSVKappa1().Execute(&scaled, &entry), CalculatePRSVKappa1().Execute(&unit, &entry),
+                1e-5);
+    CalculatePRMathias3 a, b;
+    const double* cu = a.Execute(&unit, &entry);
+    const double* cs = b.Execute(&scaled, &entry);
+    EXPECT_NEAR(cs[0], cu[0], 1e-4);
+    EXPECT_NEAR(cs[1], cu[1], 1e-4);
+}

@@ -34,16 +34,20 @@ TEST(Steam67SaturationLine, PublishedSaturationPressures) {
     }
 }
 
-TEST(Steam67SaturationLine, BoilingPointOfItsOwnVapourPressureEquation) {
+TEST(Steam67SaturationLine, BoilingPointIsTheInverseOfTheVapourPressure) {
     Network n;
     Property* bp = n.Get("Steam67BP");
-    ASSERT_TRUE(bp);
-    // Normal boiling point 373.15 K; the equation is a separate fit, so within 0.05 K.
-    EXPECT_NEAR(bp->CalcT(101.325), 373.15, 0.05);
-    EXPECT_NEAR(n.Get("Steam67ReducedBP")->CalcT(101.325), bp->CalcT(101.325) / kTc, 1e-12);
-    // Close to the K function along the line (within 0.3 K from 1 kPa to 20 MPa).
     Property* vp = n.Get("Steam67VP");
-    for (double T : {290.0, 350.0, 450.0, 550.0, 630.0}) EXPECT_NEAR(bp->CalcT(vp->CalcT(T)), T, 0.3) << T;
+    ASSERT_TRUE(bp && vp);
+    // The K function gives 101.325262 kPa at 373.15 K (published equations evaluated).
+    EXPECT_NEAR(bp->CalcT(101.325), 373.15, 1e-4);
+    EXPECT_NEAR(n.Get("Steam67ReducedBP")->CalcT(101.325), bp->CalcT(101.325) / kTc, 1e-12);
+    // Psat(Tsat(P)) = P to 1e-9 from the triple point to the critical point,
+    // and Tsat(Psat(T)) = T along the line.
+    for (double P = 0.6112; P < kPc; P *= 1.37) EXPECT_NEAR(vp->CalcT(bp->CalcT(P)) / P, 1.0, 1e-9) << P;
+    EXPECT_NEAR(vp->CalcT(bp->CalcT(kPc)) / kPc, 1.0, 1e-9);
+    for (double T : {273.16, 290.0, 350.0, 450.0, 550.0, 630.0, 647.0})
+        EXPECT_NEAR(bp->CalcT(vp->CalcT(T)), T, 1e-8) << T;
     EXPECT_EQ(bp->CalcT(0.0), -32767.0);
     EXPECT_EQ(bp->CalcT(-5.0), -32767.0);
 }

@@ -31,16 +31,56 @@ TEST(Steam67Transport, AgainstPublishedValues) {
     }
 }
 
+// Compressed liquid water: the compression terms of the liquid viscosity and
+// conductivity take the overpressure over Psat in the correlations' units.
+// Reference values: IAPWS R12-08 viscosity and IAPWS R15-11 thermal
+// conductivity formulations at the IAPWS-95 density, cP and W/(m K).
+TEST(Steam67Transport, CompressedLiquidAgainstIAPWS) {
+    struct Case {
+        const char* name;
+        double T, P, expected, tolerance;
+    };
+    const Case cases[] = {
+        {"Steam67LiqViscosity", 298.15, 50000.0, 0.88721, 0.025},
+        {"Steam67LiqViscosity", 423.15, 50000.0, 0.19471, 0.025},
+        {"Steam67LiqViscosity", 473.15, 50000.0, 0.14600, 0.025},
+        {"Steam67LiqViscosity", 523.15, 50000.0, 0.11782, 0.025},
+        {"Steam67LiqConductivity", 298.15, 50000.0, 0.6327, 0.025},
+        {"Steam67LiqConductivity", 473.15, 50000.0, 0.6979, 0.025},
+        {"Steam67LiqConductivity", 573.15, 50000.0, 0.6100, 0.025},
+        {"Steam67LiqConductivity", 273.16, 50000.0, 0.5896, 0.03},  // ice-point range
+    };
+    Network n;
+    PropertyInfo info(1);
+    auto at = [&](const char* name, double T, double P) {
+        info.SetTemperature(T);
+        info.SetPressure(P);
+        return n.Get(name)->Calc(&info);
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(at(c.name, c.T, c.P), c.expected, c.tolerance * c.expected)
+            << c.name << " " << c.T << " " << c.P;
+    // The pressure effect itself, as ratios of the same references: viscosity
+    // 50/10 MPa at 473.15 K 1.0680, conductivity 50/10 MPa at 473.15 K 1.0463,
+    // conductivity 50/0.1 MPa at 273.16 K 1.0611; each within 0.5 %.
+    EXPECT_NEAR(at("Steam67LiqViscosity", 473.15, 50000.0) / at("Steam67LiqViscosity", 473.15, 10000.0),
+                1.0680, 0.005);
+    EXPECT_NEAR(at("Steam67LiqConductivity", 473.15, 50000.0) / at("Steam67LiqConductivity", 473.15, 10000.0),
+                1.0463, 0.005);
+    EXPECT_NEAR(at("Steam67LiqConductivity", 273.16, 50000.0) / at("Steam67LiqConductivity", 273.16, 100.0),
+                1.0611, 0.005);
+}
+
 TEST(Steam67Transport, Ranges) {
     Network n;
     Property* visc = n.Get("Steam67ViscRegions");
     Property* tcon = n.Get("Steam67TconRegions");
     struct Case { double T, P; int phase, viscRange, tconRange; };
     const Case cases[] = {
-        {293.15, 1.0, 1, 1, 1},      {293.15, 101.325, 1, 2, 1}, // below / above Psat {400.0, 100.0, 0, 3, 2},
-        {623.15, 80000.0, 1, 6, -1}, {647.3, 22120.0, 0, 5, 4},  {647.3, 22120.0, 1, 5, 1},
-        {273.16, 1000.0, 1, 7, 5},   {250.0, 100.0, 1, -1, -1},  {1000.0, 100.0, 0, -1, -1},
-        {660.0, 20000.0, 0, 5, 4},   {700.0, 20000.0, 0, 5, 3},
+        {293.15, 1.0, 1, 1, 1},     {293.15, 101.325, 1, 2, 1},  // below / above Psat
+        {400.0, 100.0, 0, 3, 2},    {623.15, 80000.0, 1, 6, -1}, {647.3, 22120.0, 0, 5, 4},
+        {647.3, 22120.0, 1, 5, 1},  {273.16, 1000.0, 1, 7, 5},   {250.0, 100.0, 1, -1, -1},
+        {1000.0, 100.0, 0, -1, -1}, {660.0, 20000.0, 0, 5, 4},   {700.0, 20000.0, 0, 5, 3},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(visc->CalcTPi(c.T, c.P, c.phase), c.viscRange) << c.T << " " << c.P << " " << c.phase;

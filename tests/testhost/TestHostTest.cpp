@@ -248,9 +248,14 @@ TEST_F(HostTest, CaseSaveAndLoadRebindAliases) {
             "set r :Temperature.0 -32767\n"
             "case save sub/../probe.case\n"
             "expect file probe.case\n"
-            "expect noerror\n"))
+            "expect noerror\n"
+            // Changed after the save: only the objects in use carry these.
+            "settext p Label.0 \"after save\"\n"
+            "set p :Temperature.0 10\n"))
         << host.Output();
-    plat::HostProbe* before = Probe(host, "p");
+    ASSERT_EQ(Doc()->GetObjectManager()->Count(), 2);
+    // The aliases are bound to the recalled objects, not to the ones in use
+    // before (whose storage a new object may reuse): the recalled values show it.
     ASSERT_TRUE(
         Run("case load probe.case\n"
             "expect noerror\n"
@@ -259,7 +264,8 @@ TEST_F(HostTest, CaseSaveAndLoadRebindAliases) {
             "expect value r :Temperature.0 -32767\n"))
         << host.Output();
     ASSERT_NE(Probe(host, "p"), nullptr);
-    EXPECT_NE(Probe(host, "p"), before);
+    EXPECT_EQ(Probe(host, "p")->Label().str(), "first");
+    EXPECT_EQ(Doc()->GetObjectManager()->Count(), 2);
     EXPECT_EQ(Probe(host, "r")->OwnerViewable(), Probe(host, "p"));
 
     // A file that is not a case recalls nothing and the script goes on.

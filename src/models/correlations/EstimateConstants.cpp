@@ -196,9 +196,12 @@ double DromiBubblePoint::Calc(PropertyInfo* info) {
 double DromiLiquidDensity::Calc(PropertyInfo* info) {
     double v[1];
     if (!Constants(info, {FenwixEnums::NormalBoilingPoint}, v)) return SetValue(kEmptyValue), kEmptyValue;
-    const double rho = std::max(plat::GravityFromBoilingPoint(Fahrenheit(v[0])) / 0.00098907, 200.0);
+    // Above 1000 K the gravity correlation is out of its range: no density.
+    const double rho = v[0] > 1000.0
+                           ? kEmptyValue
+                           : std::max(plat::GravityFromBoilingPoint(Fahrenheit(v[0])) / 0.00098907, 200.0);
     SetValue(rho);
-    return v[0] > 1000.0 ? kEmptyValue : rho;
+    return rho;
 }
 
 double DromiMoleWeight::Calc(PropertyInfo* info) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "models/correlations/Steam67Coefficients.h"
+#include "nexum/Variables.h"
 
 namespace plat {
 namespace ifc67 {
@@ -101,6 +102,36 @@ double ReducedSaturationPressure(double theta) {
     const double num = u * (k[0] + u * (k[1] + u * (k[2] + u * (k[3] + u * k[4]))));
     const double den = theta * (1.0 + k[5] * u + k[6] * u * u);
     return std::exp(num / den - u / (k[7] * u * u + k[8]));
+}
+
+double ReducedSaturationTemperature(double beta, double theta0) {
+    const double* k = kSat;
+    if (!(beta > 0.0)) return plat::kEmptyValue;
+    const double target = std::log(beta);
+    // A start that is no temperature begins from the normal boiling point.
+    double theta = std::isfinite(theta0) && theta0 > 0.0 ? theta0 : 373.15 / kTc;
+    double residual = 0.0;
+    for (int iteration = 0; iteration < 50; ++iteration) {
+        // ln beta_s = N(u)/Q(u) - u/(k8 u^2 + k9) with u = 1 - theta,
+        // N = u (k1 + k2 u + ... + k5 u^4), Q = theta (1 + k6 u + k7 u^2).
+        const double u = 1.0 - theta;
+        const double poly = k[0] + u * (k[1] + u * (k[2] + u * (k[3] + u * k[4])));
+        const double N = u * poly;
+        const double dN = poly + u * (k[1] + u * (2.0 * k[2] + u * (3.0 * k[3] + u * 4.0 * k[4])));
+        const double D = 1.0 + k[5] * u + k[6] * u * u;
+        const double Q = theta * D;
+        const double dQ = -D + theta * (k[5] + 2.0 * k[6] * u);
+        const double E = k[7] * u * u + k[8];
+        residual = N / Q - u / E - target;
+        const double slope = -((dN * Q - N * dQ) / (Q * Q) - (k[8] - k[7] * u * u) / (E * E));
+        if (!(slope > 0.0)) return plat::kEmptyValue;
+        double step = residual / slope;
+        // theta stays positive: the K function has no meaning at or below 0.
+        while (theta - step <= 0.0) step *= 0.5;
+        theta -= step;
+        if (std::fabs(step) <= 1e-14 * theta) break;
+    }
+    return std::fabs(residual) <= 1e-12 ? theta : plat::kEmptyValue;
 }
 
 Jet BoundaryBeta(double theta) {

@@ -22,6 +22,10 @@ struct Jet {
 
 // Reduced saturation pressure beta_s(theta) (K function).
 double ReducedSaturationPressure(double theta);
+// The theta at which the K function gives beta (> 0): Newton steps on
+// ln beta_s(theta) = ln beta from theta0, to 1e-14 in theta; the empty value
+// when they do not meet beta to 1e-12 in ln beta.
+double ReducedSaturationTemperature(double beta, double theta0);
 // Reduced pressure of the boundary between sub-regions 2 and 3.
 Jet BoundaryBeta(double theta);
 // zeta1(theta, beta); x = theta, y = beta.

@@ -45,7 +45,9 @@ double Steam67ReducedBP::CalcT(double P) {
         T -= dT;
         if (std::fabs(dT / Tprev) <= 1e-7) break;
     }
-    return Stored(this, T / ifc::kTc);
+    // That equation lies within a few tenths of a kelvin of the K function;
+    // from there Tsat is made the exact inverse of Psat.
+    return Stored(this, ifc::ReducedSaturationTemperature(P / ifc::kPc, T / ifc::kTc));
 }
 
 double Steam67BP::CalcT(double P) {

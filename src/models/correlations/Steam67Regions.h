@@ -21,9 +21,9 @@ public:
     double CalcT(double T) override;
 };
 
-// theta_s(P), the reduced saturation temperature; P in kPa. A Newton
-// solution of a vapour-pressure equation of its own; the empty value for a
-// pressure that is not positive.
+// theta_s(P), the reduced saturation temperature; P in kPa. The inverse of
+// the K function, started from a vapour-pressure equation of its own; the
+// empty value for a pressure that is not positive.
 class Steam67ReducedBP : public Property {
 public:
     explicit Steam67ReducedBP(RegProp* reg) : Property(reg) {}

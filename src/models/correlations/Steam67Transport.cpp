@@ -162,7 +162,9 @@ double Steam67Viscosity::CalcTPi(double T, double P, int phase) {
         case 1: mu = 241.4 * std::pow(10.0, 247.8 / (T - 140.0)); break;
         case 2: {
             const double ps = Psat(GetDependency(2), T);
-            mu = 241.4 * std::pow(10.0, 247.8 / (T - 140.0)) * (1.0 + 1.0467 * (T - 305.0) * (P - ps) / 1e11);
+            // The compression term is 1.0467e-11 per Pa per K: P and Psat (kPa) go in Pa.
+            mu = 241.4 * std::pow(10.0, 247.8 / (T - 140.0)) *
+                 (1.0 + 1.0467 * (T - 305.0) * (P - ps) * 1000.0 / 1e11);
             break;
         }
         case 3: mu = 80.4 + 0.407 * t; break;
@@ -195,7 +197,8 @@ double Steam67Conductivity::CalcTPi(double T, double P, int phase) {
     switch (range) {
         case 1: {
             const double tau = T / 273.15;
-            const double dp = (P - Psat(GetDependency(2), T)) / 100000.0;
+            // The compression terms are polynomials in the overpressure in bar.
+            const double dp = (P - Psat(GetDependency(2), T)) / 100.0;
             lambda = (-922.47 + 2839.5 * tau - 1800.7 * tau * tau + 525.77 * std::pow(tau, 3) - 73.44 * std::pow(tau, 4)) +
                      (-0.9473 + 2.5186 * tau - 2.0012 * tau * tau + 0.51536 * std::pow(tau, 3)) * dp +
                      (0.0016563 - 0.0038929 * tau + 0.0029323 * tau * tau - 0.00071693 * std::pow(tau, 3)) * dp * dp;
@@ -210,7 +213,8 @@ double Steam67Conductivity::CalcTPi(double T, double P, int phase) {
             break;
         }
         case 4: lambda = Lookup(kTcon, kTconP, kTconT, P / 100.0, t); break;
-        case 5: lambda = 569.0 + 0.07414829659318638 * (P / 100000.0 - 1.0); break;
+        // Ice point, linear in P in bar.
+        case 5: lambda = 569.0 + 0.07414829659318638 * (P / 100.0 - 1.0); break;
         default: break;
     }
     return Stored(this, IsEmptyValue(lambda) ? kEmptyValue : lambda * 0.001);

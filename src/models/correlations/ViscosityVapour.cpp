@@ -138,6 +138,8 @@ double DROMIVapViscosity::Calc(PropertyInfo* info) {
 
 namespace {
 const char* const kRefsVapour[] = {"@Vapour,Density", "COSTALDxden", "Steam67Viscosity", nullptr};
+const char* const kRefsLiquid[] = {"@Liquid1,Density", "COSTALDxden", "Steam67Viscosity", nullptr};
 }
 
 RegisterProperty<DROMIVapViscosity> r_DROMIVapViscosity("DROMIVapViscosity", kRefsVapour);
+RegisterProperty<Pnlx_LiqViscosity> r_Pnlx_LiqViscosity("Pnlx_LiqViscosity", kRefsLiquid);

@@ -24,3 +24,12 @@ protected:
     double m_wsrk = 0.0, m_vstar = 0.0;
     double m_fx = 1.0, m_hx = 1.0, m_Mx = 0.0, m_Zcx = 0.0, m_X = 0.0, m_W = 1.0;
 };
+
+// Liquid viscosity (cP) of the Peneloux-translated Peng-Robinson packages:
+// the calculation above on the liquid dependencies, 0 the mixture liquid-1
+// molar density (kmol/m3), 1 the saturated liquid density of one component,
+// 2 the IFC-67 viscosity.
+class Pnlx_LiqViscosity : public DROMIVapViscosity {
+public:
+    explicit Pnlx_LiqViscosity(RegProp* reg) : DROMIVapViscosity(reg) {}
+};

@@ -50,11 +50,11 @@ int PointCount(QuarnSimpleTable* data) {
     return std::min({data->Count(), static_cast<int>(data->y.size()), static_cast<int>(data->weight.size())});
 }
 
-// One point's term, [ln(w P/y)]^2, or 0 when it does not count.
+// One point's weighted squared residual, w [ln(P/y)]^2, or 0 when it does not count.
 double Term(double P, double y, double w) {
     if (P == kNoSaturation || IsEmptyValue(w) || !(w > kMinWeight) || IsEmptyValue(y) || !(y > 0.0)) return 0.0;
-    const double r = std::log(w * P / y);
-    return r * r;
+    const double r = std::log(P / y);
+    return w * r * r;
 }
 
 double MathiasSqrtAlpha(double c1, double c2, double c3, double Tr) {

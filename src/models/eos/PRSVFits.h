@@ -4,10 +4,9 @@
 // (CalculatePRMathias3, Mathias and Copeman, Fluid Phase Equilib. 13 (1983)
 // 91). The saturation pressure of a trial alpha is PRVapourPressure.
 //
-// Each objective is sum_k [ln(P_k/y_k)]^2 over the points of positive weight
-// (w_k > 1e-20) whose saturation pressure exists; x_k is T (K), y_k the
-// measured pressure (kPa). A point is weighted by scaling its calculated
-// pressure: ln(w_k P_k/y_k).
+// Each objective is the weighted least-squares sum_k w_k [ln(P_k/y_k)]^2 over
+// the points of positive weight (w_k > 1e-20) whose saturation pressure
+// exists; x_k is T (K), y_k the measured pressure (kPa).
 #pragma once
 
 class QuarnSimpleTable;
