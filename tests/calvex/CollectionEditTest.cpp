@@ -193,10 +193,13 @@ TEST_F(CollectionEditTest, IPCatalogueListsTheBinaryDatabasesWithTheirPanes) {
     VariantClear(&panes);
     // The databases of data/exe, sorted, with the parameters of their models
     // as the database headers describe them: NRTL a, b and alpha; PR and SRK
-    // k_ij; UNIQUAC and Wilson a and b. comp.dat is no interaction-parameter
+    // k_ij; UNIQUAC and Wilson a and b; Chien-Null 16, generalised NRTL 7,
+    // extended Wilson 4, Margules and Van Laar 2 parameters, the other cubic
+    // families and the virial equation 1. comp.dat is no interaction-parameter
     // database.
-    EXPECT_EQ(keyList, (std::vector<std::string>{"nrtl", "pr", "srk", "uq", "wl"}));
-    EXPECT_EQ(paneList, (std::vector<LONG>{3, 1, 1, 2, 2}));
+    EXPECT_EQ(keyList, (std::vector<std::string>{"cn", "gnrtl", "kd", "marg", "nrtl", "pr", "prsv", "rk", "srk",
+                                                 "uq", "vanl", "virial", "wl", "wlext", "zj"}));
+    EXPECT_EQ(paneList, (std::vector<LONG>{16, 7, 1, 2, 3, 1, 1, 1, 1, 2, 2, 1, 2, 4, 1}));
     EXPECT_EQ(catalogue->GetIPSets(nullptr, &keys, &panes), E_POINTER);
 }
 

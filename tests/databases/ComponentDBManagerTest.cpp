@@ -114,8 +114,8 @@ TEST_F(ComponentDBManagerTest, BinaryAndAsciiNamesAreListedSortedWithTheirPlaces
 }
 
 // The names of an ASCII database are read as the records stand: nothing is
-// completed (completing needs the component manager, whose construction
-// reports the missing estimation package) until a component is asked for.
+// completed (completing needs the component manager and the estimation
+// packages it reads) until a component is asked for.
 TEST_F(ComponentDBManagerTest, AsciiDatabaseIsIndexedWithoutCompletingItsRecords) {
     WriteAsciiDB("user.txt", {{"Gas C", 20021}, {"Gas D", 20022}});
     ComponentDBManager::SetHierarchy("user.txt");
@@ -125,7 +125,8 @@ TEST_F(ComponentDBManagerTest, AsciiDatabaseIsIndexedWithoutCompletingItsRecords
     EXPECT_FALSE(plat::HostLog().Has(plat::LogKind::Error, "QnEstNoAvail"));
     ComponentInfo* d = m.GetAndFinish(20022);
     ASSERT_TRUE(d);
-    EXPECT_TRUE(plat::HostLog().Has(plat::LogKind::Error, "QnEstNoAvail"));
+    // The catalogue holds the estimation packages: completing misses none.
+    EXPECT_FALSE(plat::HostLog().Has(plat::LogKind::Error, "QnEstNoAvail"));
     EXPECT_TRUE(m.InBaseComponents(20022));
     EXPECT_EQ(m.GetAndFinish(20022), d);
 }

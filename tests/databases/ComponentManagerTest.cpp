@@ -34,12 +34,11 @@ protected:
 constexpr long kMethane = 1, kCO2 = 14, kH2S = 15;
 constexpr double kKijMethaneCO2 = 0.0978, kKijCO2H2S = 0.0967, kKijMethaneH2S = 0.08;
 
-TEST_F(ComponentManagerTest, ConstructionReportsMissingEstimationPackagesAndKeepsTheirPlaces) {
+TEST_F(ComponentManagerTest, ConstructionFindsTheEstimationPackagesAndKeepsTheirPlaces) {
     plat::HostLog().Clear();
     ComponentManager cm(nullptr);
-    EXPECT_TRUE(plat::HostLog().Has(plat::LogKind::Error, "QnEstNoAvail"));
-    for (const char* key : {"QnunivestNoAvail", "QnunilestNoAvail", "QnregestNoAvail"})
-        EXPECT_TRUE(plat::HostLog().Has(plat::LogKind::Error, key)) << key;
+    for (const char* key : {"QnEstNoAvail", "QnunivestNoAvail", "QnunilestNoAvail", "QnregestNoAvail"})
+        EXPECT_FALSE(plat::HostLog().Has(plat::LogKind::Error, key)) << key;
     ASSERT_EQ(cm.NPackage(), 3);
     EXPECT_FALSE(cm.ShouldStore());
     // The case package is the fourth whatever the estimation packages gave.

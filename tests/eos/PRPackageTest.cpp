@@ -1,5 +1,6 @@
-// The "Peng-Robinson" package as a case gets it: the component manager reads
-// "pr" from the shipped catalogue and builds it over methane, ethane,
+// The Peng-Robinson package as a case gets it: the component manager reads
+// "preos" (every volume from the equation) from the shipped catalogue and
+// builds it over methane, ethane,
 // propane, n-butane, nitrogen and carbon dioxide from the project's component
 // databank, with the project's own "pr" interaction parameters (pr.DAT).
 // Every major property the record gives the phases is checked at a vapour and
@@ -40,7 +41,7 @@ protected:
         m_fpm = std::make_unique<FluidPackageManager>(nullptr, QnFluidPackageManagerObject);
         m_cm = std::make_unique<ComponentManager>(nullptr);
         for (long id : kMixture) ASSERT_TRUE(m_cm->AddComponent(static_cast<int>(id), 0)) << id;
-        m_package = m_cm->GetPP(Text("pr"));
+        m_package = m_cm->GetPP(Text("preos"));
         ASSERT_NE(m_package, nullptr);
         ASSERT_TRUE(m_package->IsUsable());
         m_info = std::make_unique<PropertyInfo>(m_cm->GetCompList());
@@ -96,7 +97,7 @@ const PhaseState kStates[] = {
 }  // namespace
 
 TEST_F(PengRobinsonPackage, BuiltByNameWithTheDatabaseParameters) {
-    EXPECT_STREQ(m_package->GetLongName(), "Peng-Robinson");
+    EXPECT_STREQ(m_package->GetLongName(), "Peng-Robinson EOS volume");
     EXPECT_EQ(m_package->GetLiquidClass().str(), "PR");
     EXPECT_EQ(m_package->GetVapourClass().str(), "PR");
     // Both phases are answered by the family.

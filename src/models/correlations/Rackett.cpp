@@ -51,5 +51,11 @@ double ZraMassDensity::Calc(PropertyInfo* info) {
     return mw / V;
 }
 
+double ZraMolarDensity::Calc(PropertyInfo* info) {
+    const double V = ZraMolarVolume::Calc(info);
+    return IsEmptyValue(V) || V <= 0.0 ? kEmptyValue : 1.0 / V;
+}
+
 RegisterProperty<ZraMolarVolume> r_ZraMolarVolume("ZraMolarVolume");
 RegisterProperty<ZraMassDensity> r_ZraMassDensity("ZraMassDensity");
+RegisterProperty<ZraMolarDensity> r_ZraMolarDensity("ZraMolarDensity");

@@ -17,3 +17,11 @@ public:
     explicit ZraMassDensity(RegProp* reg) : ZraMolarVolume(reg) {}
     double Calc(PropertyInfo* info) override;
 };
+
+// The reciprocal of the Rackett volume, the liquid molar density (kmol/m3);
+// -32767.0 where the volume is.
+class ZraMolarDensity : public ZraMolarVolume {
+public:
+    explicit ZraMolarDensity(RegProp* reg) : ZraMolarVolume(reg) {}
+    double Calc(PropertyInfo* info) override;
+};

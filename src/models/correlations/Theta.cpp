@@ -258,9 +258,16 @@ double* DromiThetaAB::VectorCalc(PropertyInfo* info) {
         if (IsEmptyValue(v)) return nullptr;
     if (!(Tc > 0.0) || !(Pc > 0.0) || !(MW > 0.0)) return nullptr;
     double T[8], visc[8];
+    // Points the component's own liquid viscosity equation (cP) gives are
+    // data and are fitted as they are; the rest are estimated.
+    const bool curve = c->EquationCanCalculate(LiquidViscosity) != 0;
     for (int k = 0; k < 8; ++k) {
         T[k] = (0.35 + k * 0.125 * (Tb / Tc - 0.35)) * Tc;
         visc[k] = kEmptyValue;
+        if (curve) {
+            const double v = c->EquationGet(LiquidViscosity, T[k], kEmptyValue);
+            if (std::isfinite(v) && v > 0.0 && v != -kEmptyValue) visc[k] = v;
+        }
     }
     const double P = info->GetPressure();
     EstimateViscosityPoints(m_table.data(), P, static_cast<int>(c->FamilyGet()), Tb, rho, w, MW, Tc, Pc, Vc, visc,

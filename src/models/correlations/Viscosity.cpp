@@ -91,6 +91,7 @@ bool StartFactors(PropertyInfo* info, Property* costald, double T, ViscosityMixt
     double* x = info->GetComposition();
     std::vector<double> saved(x, x + n);
     IndexedComponentInfo* current = info->GetCurrentComponent();
+    const int selector = info->GetSelector();
     ComponentList* list = info->Get_pCL();
     bool ok = true;
     for (auto& en : m.e) {
@@ -104,7 +105,10 @@ bool StartFactors(PropertyInfo* info, Property* costald, double T, ViscosityMixt
         en.sqrtF = std::sqrt(theta * en.Tc / Tc0);
         std::fill(x, x + n, 0.0);
         x[en.position] = en.x;
+        // The saturated density reads the component the state designates,
+        // by its entry and by its position.
         if (list) info->SetCurrentComponent((*list)[en.position]);
+        info->SetSelector(en.position);
         const double rho = costald->Calc(info);
         if (IsEmptyValue(rho) || !(rho > 0.0)) {
             ok = false;
@@ -114,6 +118,7 @@ bool StartFactors(PropertyInfo* info, Property* costald, double T, ViscosityMixt
     }
     std::copy(saved.begin(), saved.end(), x);
     info->SetCurrentComponent(current);
+    info->SetSelector(selector);
     return ok;
 }
 
