@@ -5,6 +5,7 @@
 
 #include "calvex/ExtensionHandler.h"
 #include "calvex/FlashControl.h"
+#include "calvex/InteractionParameters.h"
 #include "calvex/PropertyIds.h"
 #include "calvex/RealArray.h"
 #include "calvex_api/CompoundCollection.h"
@@ -70,6 +71,7 @@ Phases PhaseOfTypeCode(LONG code) {
 PropertyManager::PropertyManager() : m_extension(new ExtensionHandler) {}
 
 PropertyManager::~PropertyManager() {
+    ReleaseModelSet();
     Hold<IPropertyEnumerationRegistry>(m_registry, nullptr);
     Hold<ICompoundCollection>(m_compounds, nullptr);
     m_extension->Release();
@@ -135,6 +137,10 @@ HRESULT PropertyManager::Evaluate(LONG id, IDispatch* phase) {
     hr = state.p->GetComposition(x.p);
     if (hr != S_OK) return hr;
 
+    // Two properties the framework answers over both phase models.
+    if (property == KValue) return EvaluateLnK(phase, T, P, x.p->Values());
+    if (property == StdLiqVolume) return EvaluateStdLiqVolume(phase, x.p->Values());
+
     const Phases row = PhaseOfTypeCode(code);
     PropertyPackage* package = m_packages[code == CalvexPhaseType::Vapour ? VapourModel : LiquidModel];
     Property* cell = package ? package->GetMajorProp(row, property) : nullptr;
@@ -176,11 +182,8 @@ HRESULT PropertyManager::SetRegistry(IPropertyEnumerationRegistry* registry) {
     return S_OK;
 }
 
-HRESULT PropertyManager::get_InteractionParameters(BSTR, IDispatch** parameters) {
-    if (!parameters) return E_POINTER;
-    *parameters = nullptr;
-    // The interaction-parameter objects come with the interaction-parameter models.
-    return E_NOTIMPL;
+HRESULT PropertyManager::get_InteractionParameters(BSTR model, IDispatch** parameters) {
+    return NewInteractionParameters(this, model, parameters);
 }
 
 HRESULT PropertyManager::SetCompoundCollection(ICompoundCollection* collection) {
