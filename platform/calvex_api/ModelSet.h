@@ -154,9 +154,10 @@ protected:
     ~IIPReload() = default;
 };
 
-// The compound collection's way to the interaction-parameter objects.
+// The compound-collection object: the interface the collection is made
+// under, and its way to the interaction-parameter objects of a model.
 struct ICompoundIPAccess : IDispatch {
-    static constexpr IID iid = GuidFrom("7D41A0C6-93E2-4B5F-8A17-C62E0F3B9D54");
+    static constexpr IID iid = GuidFrom("2425B0BA-14D9-8FA2-76CF-67909C3FDFE9");
     virtual HRESULT get_InteractionParameters(BSTR model, IDispatch** parameters) = 0;
 
 protected:
