@@ -121,7 +121,6 @@ private:
     // Lets go of the model set: options, packages, then the own components.
     void ReleaseModelSet();
     HRESULT BuildModel(PhaseModel model);
-    HRESULT ApplyOption(const CreatedOption& option);
     // ln K = ln phi(liquid) - ln phi(vapour) at the phase's state.
     HRESULT EvaluateLnK(IDispatch* phase, double T, double P, const std::vector<double>& x);
     // The standard liquid volume of the mixture, sum x_i MW_i / rho_i (m3/kmol).

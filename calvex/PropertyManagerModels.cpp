@@ -142,24 +142,22 @@ HRESULT PropertyManager::LoadModelFile(BSTR path, VARIANT_BOOL first) {
 }
 
 HRESULT PropertyManager::BuildModel(PhaseModel model) {
-    if (m_modelKeys[model].empty()) return S_OK;
-    if (!LoadPackage(model, m_modelKeys[model].c_str())) return CALVEX_E_PACKAGEBUILD;
+    if (m_modelKeys[model].empty() || !m_componentManager) return S_OK;
+    // The package is read afresh with its options in place and finished
+    // once: finishing a finished package again would leave its mixing
+    // rules without their per-component terms.
+    std::unique_ptr<PropertyPackage> package(ReadProp().ReadInProp(m_modelKeys[model].c_str()));
+    if (!package) return CALVEX_E_PACKAGEBUILD;
     for (const CreatedOption& o : m_createdOptions) {
         if (o.model != model) continue;
-        const HRESULT hr = ApplyOption(o);
-        if (hr != S_OK) return hr;
+        RegProp* reg = QuietFind(o.libraryClass.c_str());
+        Property* p = reg ? reg->FindOrBuild(package.get()) : nullptr;
+        if (!p || !package->DoFixUps()) return CALVEX_E_PACKAGEBUILD;
+        for (Phases row : RowsOf(model)) package->SetMajorProp(row, o.property, p);
     }
-    return S_OK;
-}
-
-HRESULT PropertyManager::ApplyOption(const CreatedOption& option) {
-    PropertyPackage* package = m_owned[option.model].get();
-    if (!package) return S_OK;
-    RegProp* reg = QuietFind(option.libraryClass.c_str());
-    Property* p = reg ? reg->FindOrBuild(package) : nullptr;
-    if (!p || !package->DoFixUps()) return CALVEX_E_PACKAGEBUILD;
-    for (Phases row : RowsOf(option.model)) package->SetMajorProp(row, option.property, p);
     if (!package->FinishPropertyPackage(m_componentManager)) return CALVEX_E_PACKAGEBUILD;
+    m_packages[model] = package.get();
+    m_owned[model] = std::move(package);
     return S_OK;
 }
 
@@ -177,6 +175,7 @@ HRESULT PropertyManager::CreateOption(LONG propertyId, LONG phase, BSTR classNam
     const char* library = LibraryClassOf(plat::FromBstr(className).str());
     if (!library) return CALVEX_E_UNKNOWNCLASS;
     CreatedOption option{model, property, library};
+    const std::vector<CreatedOption> before = m_createdOptions;
     // The latest choice for a cell replaces an earlier one.
     m_createdOptions.erase(std::remove_if(m_createdOptions.begin(), m_createdOptions.end(),
                                           [&](const CreatedOption& o) {
@@ -184,7 +183,13 @@ HRESULT PropertyManager::CreateOption(LONG propertyId, LONG phase, BSTR classNam
                                           }),
                            m_createdOptions.end());
     m_createdOptions.push_back(option);
-    return ApplyOption(option);
+    const HRESULT hr = BuildModel(model);
+    if (hr != S_OK) {
+        // A class the package cannot take leaves the package as it was.
+        m_createdOptions = before;
+        BuildModel(model);
+    }
+    return hr;
 }
 
 HRESULT PropertyManager::Complete(ICompoundCollection* compounds) {
@@ -216,7 +221,14 @@ HRESULT PropertyManager::RebuildModels() {
 
 HRESULT PropertyManager::FinishModels() {
     if (!m_componentManager) return E_UNEXPECTED;
-    return Finish();
+    // A package built over the components is finished already; one that is
+    // not usable is built again.
+    for (PhaseModel m : {VapourModel, LiquidModel}) {
+        if (!m_owned[m] || m_owned[m]->IsUsable()) continue;
+        const HRESULT hr = BuildModel(m);
+        if (hr != S_OK) return hr;
+    }
+    return S_OK;
 }
 
 IPInfo* PropertyManager::FindIPSet(const std::string& modelName) const {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "HostTest.h"
+#include "calvex/StandInCompound.h"
 #include "databases/ComponentDBManager.h"
 #include "fluidpackage/COMFPackSetup.h"
 #include "fluidpackage/FluidPackageManager.h"
@@ -22,9 +23,15 @@ protected:
         HostTest::SetUp();
         ComponentDBManager::SetHierarchy(Text());
         m_fpm = std::make_unique<FluidPackageManager>(nullptr, QnFluidPackageManagerObject);
+        // New compounds read the database manager's finished components.
+        m_oldSource = calvex::SetCompoundSource([](const Text&, long id) -> ComponentInfo* {
+            ComponentDBManager* db = FluidPackageManager::CompDBMan;
+            return db ? db->GetAndFinish(id) : nullptr;
+        });
         plat::HostLog().Clear();
     }
     void TearDown() override {
+        calvex::SetCompoundSource(m_oldSource);
         m_fpm.reset();
         ComponentDBManager::SetHierarchy(Text());
         HostTest::TearDown();
@@ -56,4 +63,5 @@ protected:
     }
 
     std::unique_ptr<FluidPackageManager> m_fpm;
+    calvex::CompoundSource m_oldSource;
 };
