@@ -382,3 +382,19 @@ TEST_F(ModelEvaluationTest, FlashControlValuesReachTheFrameworkFlashControl) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ModelEvaluationTest, IdealSolutionLiquidHasUnitActivityCoefficients) {
+    m_setup->SetVaporXMLFile(Text("vapour_idealgas.xml"));
+    m_setup->SetLiquidXMLFile(Text("liquid_ideal.xml"));
+    ASSERT_TRUE(m_setup->ParseXMLFilesAndCreatePropObjects(2));
+    ASSERT_TRUE(m_setup->FinishPkg());
+    // Ideal solution: ln gamma = 0; ideal gas: ln phi = 0.
+    for (double v : ComVector(Liquid1, LnActCoeff)) EXPECT_EQ(v, 0.0);
+    for (double v : ComVector(Vapour, LnFugCoeff)) EXPECT_EQ(v, 0.0);
+    ASSERT_TRUE(m_setup->SetIPModelsInfo());
+    EXPECT_EQ(plat::HostLog().Count(plat::LogKind::Error), 0);
+}
+
+}  // namespace
