@@ -394,6 +394,9 @@ TEST_F(ModelEvaluationTest, IdealSolutionLiquidHasUnitActivityCoefficients) {
     for (double v : ComVector(Liquid1, LnActCoeff)) EXPECT_EQ(v, 0.0);
     for (double v : ComVector(Vapour, LnFugCoeff)) EXPECT_EQ(v, 0.0);
     ASSERT_TRUE(m_setup->SetIPModelsInfo());
+    // Loading the parameters builds the packages over the compounds as well.
+    EXPECT_TRUE(m_setup->LoadIPs());
+    for (double v : ComVector(Liquid1, LnActCoeff)) EXPECT_EQ(v, 0.0);
     EXPECT_EQ(plat::HostLog().Count(plat::LogKind::Error), 0);
 }
 

@@ -7,7 +7,11 @@
 #include "calvex/CompoundCollection.h"
 #include "calvex_api/BasicCompound.h"
 #include "calvex_api/CalvexGuids.h"
+#include "calvex_api/CompoundCollection.h"
 #include "calvex_api/CompoundCollectionEdit.h"
+#include "calvex_api/ModelSet.h"
+#include "calvex_api/PropertyManager.h"
+#include "oswin/ComRegistry.h"
 #include "framework/PropertyPackageCatalogue.h"
 #include "framework/PropertyPackageInfo.h"
 #include "nexum/Variables.h"
@@ -65,6 +69,47 @@ TEST_F(SetupLifecycleTest, ARefusedFlashFileFailsCreationAndLeavesNoCOMObjects) 
     }
     EXPECT_EQ(COMFPackSetup::SharedRegistry(), nullptr);
     EXPECT_EQ(plat::ComLiveTotal(), live);
+}
+
+TEST_F(SetupLifecycleTest, EachFailedCreationStepReportsItsKeyOnceAndLeavesNoCOMObjects) {
+    const HRESULT kFault = static_cast<HRESULT>(0x80041234u);
+    struct Case {
+        CLSID clsid;
+        bool failCreate;  // else the query of iid fails
+        IID iid;
+        const char* key;
+        int registryCount;  // references the failed set-up keeps
+    } cases[] = {
+        {CLSID_PropertyEnumerationRegistry, true, IID_IUnknown, "COMCalvex-CouldNotCreatePropEnumReg", 0},
+        {CLSID_PropertyEnumerationRegistry, false, IPropertyEnumerationRegistry::iid, "COMCalvex-QIFailed", 0},
+        {CLSID_CalvexPropertyManager, true, IID_IUnknown, "COMCalvex-PropManFail", 1},
+        {CLSID_CalvexPropertyManager, false, ICalvexPropertyManager::iid, "COMCalvex-QIFailed", 1},
+        {CLSID_CalvexPropertyManager, false, ICalvexPropertyManagerAux::iid, "COMCalvex-PropManFail", 1},
+        {CLSID_CalvexFlashManager, true, IID_IUnknown, "COMCalvex-FlashManFail", 1},
+        {CLSID_CalvexIPManager, true, IID_IUnknown, "COMCalvex-IPManFail", 1},
+        {CLSID_CompoundCollection, true, IID_IUnknown, "COMCalvex-CompCollCreateFailed", 1},
+        {CLSID_CompoundCollection, false, ICompoundCollection::iid, "COMCalvex-QIFailed", 1},
+    };
+    for (const Case& c : cases) {
+        plat::HostLog().Clear();
+        if (c.failCreate)
+            plat::ComRegistry::FailNextCreate(c.clsid, kFault);
+        else
+            plat::ComRegistry::FailQI(c.clsid, c.iid, kFault);
+        {
+            auto setup = NewSetup();
+            plat::ComRegistry::ClearFaults();
+            EXPECT_FALSE(setup->IsCOMCalvexCreationOK()) << c.key;
+            EXPECT_EQ(plat::HostLog().Count(plat::LogKind::Error), 1) << c.key;
+            EXPECT_TRUE(plat::HostLog().Has(plat::LogKind::Error, c.key)) << c.key;
+            EXPECT_EQ(setup->GetCOMPropertyManager(), nullptr) << c.key;
+            EXPECT_EQ(setup->GetCOMFlashManager(), nullptr) << c.key;
+            EXPECT_EQ(setup->GetCOMCompoundCollection(), nullptr) << c.key;
+            EXPECT_EQ(COMFPackSetup::SharedRegistryCount(), c.registryCount) << c.key;
+        }
+        EXPECT_EQ(COMFPackSetup::SharedRegistry(), nullptr) << c.key;
+        EXPECT_EQ(COMFPackSetup::SharedRegistryCount(), 0) << c.key;
+    }
 }
 
 TEST_F(SetupLifecycleTest, ComponentExchangeMovesBehindTheTargetWhenMovingDown) {
