@@ -15,10 +15,10 @@ namespace calvex {
 
 std::string IPModelNameOfKey(const std::string& key) {
     static const std::pair<const char*, const char*> kNames[] = {
-        {"pr", "PR"},           {"srk", "SRK"},     {"kd", "SRK"},         {"zj", "SRK"},   {"rk", "SRK"},
-        {"prsv", "PRSV"},       {"marg", "MARGULES"}, {"vanl", "VANLAAR"}, {"wl", "WILSON"}, {"nrtl", "NRTL"},
-        {"uq", "UNIQUAC"},      {"cn", "CN"},       {"gnrtl", "GNRTL"},    {"virial", "VIRIAL"},
-        {"hmix", "RKHMIX"},
+        {"pr", "PR"},       {"srk", "SRK"},       {"kd", "SRK"},        {"zj", "SRK"},
+        {"rk", "SRK"},      {"prsv", "PRSV"},     {"marg", "MARGULES"}, {"vanl", "VANLAAR"},
+        {"wl", "WILSON"},   {"nrtl", "NRTL"},     {"uq", "UNIQUAC"},    {"cn", "CN"},
+        {"gnrtl", "GNRTL"}, {"virial", "VIRIAL"}, {"hmix", "RKHMIX"},
     };
     for (const auto& row : kNames)
         if (key == row.first) return row.second;
@@ -30,7 +30,8 @@ HRESULT NewInteractionParameters(PropertyManager* manager, BSTR model, IDispatch
     *parameters = nullptr;
     const std::string name = plat::FromBstr(model).str();
     if (!manager || !manager->FindIPSet(name)) return E_INVALIDARG;
-    *parameters = static_cast<IDispatch*>(static_cast<IIPValueRead*>(new InteractionParameterSet(manager, name)));
+    *parameters =
+        static_cast<IDispatch*>(static_cast<IIPValueRead*>(new InteractionParameterSet(manager, name)));
     return S_OK;
 }
 
@@ -116,7 +117,8 @@ HRESULT InteractionParameterSet::ReloadAll(BSTR, ICompoundCollection*) {
     for (int k = 0; k < ip->GetVectorLength(); ++k)
         for (int i = 0; i < n; ++i)
             for (int j = 0; j < n; ++j)
-                if (const double* from = fresh->IJK(i, j, k)) ip->VectorPut(i, j, k, *from, fresh->GetKijStatus(i, j, k));
+                if (const double* from = fresh->IJK(i, j, k))
+                    ip->VectorPut(i, j, k, *from, fresh->GetKijStatus(i, j, k));
     m_manager->ParametersChanged();
     return S_OK;
 }
@@ -158,8 +160,9 @@ HRESULT InteractionParameterManager::SetIPsInPackages(ICompoundCollection*) {
 }
 
 void RegisterIPManagerClass() {
-    plat::ComRegistry::Register(CLSID_CalvexIPManager,
-                                []() -> IUnknown* { return static_cast<ICalvexIPManager*>(new InteractionParameterManager); });
+    plat::ComRegistry::Register(CLSID_CalvexIPManager, []() -> IUnknown* {
+        return static_cast<ICalvexIPManager*>(new InteractionParameterManager);
+    });
 }
 
 }  // namespace calvex

@@ -2,13 +2,13 @@
 // of each phase, options replace one major property of a phase's package by
 // another library class, and the packages are built over the compounds the
 // package set-up hands in.
-#include <pugixml.hpp>
+#include <strings.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <pugixml.hpp>
 #include <set>
-#include <strings.h>
 
 #include "calvex/CompoundCollection.h"
 #include "calvex/InteractionParameters.h"
@@ -177,11 +177,10 @@ HRESULT PropertyManager::CreateOption(LONG propertyId, LONG phase, BSTR classNam
     CreatedOption option{model, property, library};
     const std::vector<CreatedOption> before = m_createdOptions;
     // The latest choice for a cell replaces an earlier one.
-    m_createdOptions.erase(std::remove_if(m_createdOptions.begin(), m_createdOptions.end(),
-                                          [&](const CreatedOption& o) {
-                                              return o.model == model && o.property == property;
-                                          }),
-                           m_createdOptions.end());
+    m_createdOptions.erase(
+        std::remove_if(m_createdOptions.begin(), m_createdOptions.end(),
+                       [&](const CreatedOption& o) { return o.model == model && o.property == property; }),
+        m_createdOptions.end());
     m_createdOptions.push_back(option);
     const HRESULT hr = BuildModel(model);
     if (hr != S_OK) {

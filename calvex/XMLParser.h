@@ -4,7 +4,6 @@
 // parser is reset or released.
 #pragma once
 #include <memory>
-
 #include <pugixml.hpp>
 
 #include "calvex_api/ModelSet.h"

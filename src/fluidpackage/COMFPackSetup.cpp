@@ -225,7 +225,8 @@ bool COMFPackSetup::CreationOnMainThread() {
                 ReportOnce(reported, "COMCalvex-PropManFail", E_FAIL);
                 failed = true;
             } else {
-                hr = made->QueryInterface(ICalvexPropertyManager::iid, reinterpret_cast<void**>(&m_propertyManager));
+                hr = made->QueryInterface(ICalvexPropertyManager::iid,
+                                          reinterpret_cast<void**>(&m_propertyManager));
                 if (hr != S_OK) {
                     m_propertyManager = nullptr;
                     ReportOnce(reported, "COMCalvex-QIFailed", hr);
@@ -307,7 +308,8 @@ bool COMFPackSetup::CreationOnMainThread() {
                 failed = true;
             } else {
                 m_compoundCollectionObject = object;
-                hr = object->QueryInterface(ICompoundCollection::iid, reinterpret_cast<void**>(&m_compoundCollection));
+                hr = object->QueryInterface(ICompoundCollection::iid,
+                                            reinterpret_cast<void**>(&m_compoundCollection));
                 if (hr != S_OK) {
                     m_compoundCollection = nullptr;
                     ReportOnce(reported, "COMCalvex-QIFailed", hr);
@@ -471,7 +473,8 @@ void COMFPackSetup::ReadModelFile(const Text& directory, const Text& fileName) {
         trace = "A vapor phase property package defined as %s already exists.  The file: %s will be ignored.";
     } else if (phase == "Liquid") {
         map = &m_liquidModels;
-        trace = "A liquid phase property package defined as %s already exists.  The file: %s will be ignored.";
+        trace =
+            "A liquid phase property package defined as %s already exists.  The file: %s will be ignored.";
     }
     if (map && !name.IsEmpty()) {
         if (map->Find(name)) {
@@ -500,14 +503,16 @@ void COMFPackSetup::CreateModelOptions(XMLPropPkgInfo* model, IXMLModelNodeList*
                     if (NodeName(method) == "PropertyMethod") {
                         PhaseModelOptions options;
                         options.name = Attribute(method, "PropertyName");
-                        options.AddChoice(Attribute(method, "ClassDisplayName"), Attribute(method, "CLASSNAME"));
+                        options.AddChoice(Attribute(method, "ClassDisplayName"),
+                                          Attribute(method, "CLASSNAME"));
                         options.status = 2;
                         options.selected = 0;
                         LONG no = 0;
                         if (method->get_ChildCount(&no) >= 0) {
                             for (LONG k = 0; k < no; ++k) {
                                 IXMLModelNode* option = nullptr;
-                                if (method->GetChild(IndexVariant(static_cast<int>(k)), &option) < 0 || !option)
+                                if (method->GetChild(IndexVariant(static_cast<int>(k)), &option) < 0 ||
+                                    !option)
                                     continue;
                                 if (NodeName(option) == "Option")
                                     options.AddChoice(Attribute(option, "ClassDisplayName"),
@@ -541,7 +546,7 @@ bool COMFPackSetup::ParseOneXMLFile(int which) {
             if (!m_propertyManager) return false;
             Queried<ICalvexModelSet> models(m_propertyManager);
             if (!models) return false;
-            const Text* file = which == 0 ? &m_vapourXMLFile
+            const Text* file = which == 0   ? &m_vapourXMLFile
                                : which == 1 ? &m_liquidXMLFile
                                : which == 2 ? &m_flashXMLFile
                                             : nullptr;
@@ -575,7 +580,8 @@ bool COMFPackSetup::ParsePackageXMLFile() {
             Wide wpath(path);
             IXMLModelNodeList* top = nullptr;
             LONG n = 0;
-            if (parser->Reset() < 0 || parser->LoadFile(wpath.s) < 0 || parser->GetTopElements(&top) < 0 || !top)
+            if (parser->Reset() < 0 || parser->LoadFile(wpath.s) < 0 || parser->GetTopElements(&top) < 0 ||
+                !top)
                 return true;
             if (top->get_Length(&n) < 0) n = 0;
             for (LONG i = 0; i < n; ++i) {
@@ -585,7 +591,8 @@ bool COMFPackSetup::ParsePackageXMLFile() {
                 if (NodeName(e) == "PropertyModel" && e->get_ChildCount(&nc) >= 0) {
                     for (LONG c = 0; c < nc; ++c) {
                         IXMLModelNode* include = nullptr;
-                        if (e->GetChild(IndexVariant(static_cast<int>(c)), &include) < 0 || !include) continue;
+                        if (e->GetChild(IndexVariant(static_cast<int>(c)), &include) < 0 || !include)
+                            continue;
                         BSTR attr = nullptr;
                         if (NodeName(include) == "Include" && include->GetAttributeName(0, &attr) >= 0) {
                             const Text kind = TakeBstr(attr);
@@ -749,7 +756,8 @@ bool COMFPackSetup::FinishPkg() {
             bool ready = IsPackageReallyOK();
             if (ready) {
                 Queried<ICalvexModelSet> models(m_propertyManager);
-                if (!models || models->Complete(m_compoundCollection) != S_OK || models->FinishModels() != S_OK) {
+                if (!models || models->Complete(m_compoundCollection) != S_OK ||
+                    models->FinishModels() != S_OK) {
                     ready = false;
                     ErrorMsg("COMCalvexFailureInFinishPkg", 0);
                 }
@@ -855,8 +863,8 @@ bool COMFPackSetup::SetFlashCtlValue1(ComCalvexFlCtlVar which, double value) {
         false);
 }
 
-bool COMFPackSetup::GetFlashCtlValues(ComCalvexFlCtlVar which, double* initial, double* minimum, double* maximum,
-                                      double* step, double* tolerance) {
+bool COMFPackSetup::GetFlashCtlValues(ComCalvexFlCtlVar which, double* initial, double* minimum,
+                                      double* maximum, double* step, double* tolerance) {
     return OnMain<bool>(
         [&] {
             IFlashControl* control = nullptr;
@@ -869,7 +877,8 @@ bool COMFPackSetup::GetFlashCtlValues(ComCalvexFlCtlVar which, double* initial, 
                 if (g_registry->LookupId(name.s, &id) == S_OK) {
                     // Read into locals so that a failure leaves the caller's values alone.
                     double v[5] = {0, 0, 0, 0, 0};
-                    ok = control->GetVariable(static_cast<int>(id), &v[0], &v[1], &v[2], &v[3], &v[4]) == S_OK;
+                    ok =
+                        control->GetVariable(static_cast<int>(id), &v[0], &v[1], &v[2], &v[3], &v[4]) == S_OK;
                     if (ok) {
                         if (initial) *initial = v[0];
                         if (minimum) *minimum = v[1];
@@ -897,8 +906,8 @@ bool COMFPackSetup::SetFlashCtlValues(ComCalvexFlCtlVar which, double initial, d
             if (record && g_registry) {
                 Wide name{Text(record)};
                 if (g_registry->LookupId(name.s, &id) == S_OK)
-                    ok = control->PutVariable(static_cast<int>(id), initial, minimum, maximum, step, tolerance) ==
-                         S_OK;
+                    ok = control->PutVariable(static_cast<int>(id), initial, minimum, maximum, step,
+                                              tolerance) == S_OK;
             }
             control->Release();
             return ok;

@@ -128,8 +128,8 @@ public:
     bool SetFlashCtlValue1(ComCalvexFlCtlVar which, double value);
     bool GetFlashCtlValues(ComCalvexFlCtlVar which, double* initial, double* minimum, double* maximum,
                            double* step, double* tolerance);
-    bool SetFlashCtlValues(ComCalvexFlCtlVar which, double initial, double minimum, double maximum, double step,
-                           double tolerance);
+    bool SetFlashCtlValues(ComCalvexFlCtlVar which, double initial, double minimum, double maximum,
+                           double step, double tolerance);
 
     // The registry shared by every set-up of the process and the number of
     // set-ups holding a reference to it.

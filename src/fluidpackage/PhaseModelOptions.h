@@ -26,10 +26,10 @@ public:
     int FindChoice(const Text& display) const;
     VarEnumInfo* Choices() const { return m_choices; }
 
-    Text name;                    // the property the method calculates
+    Text name;                     // the property the method calculates
     std::vector<Text> classNames;  // in the order of the choices
-    int selected = 0;             // the chosen alternative
-    int status = 0;               // 0 calculated, 1 specified, 2 adjustable
+    int selected = 0;              // the chosen alternative
+    int status = 0;                // 0 calculated, 1 specified, 2 adjustable
 
 private:
     VarEnumInfo* m_choices;  // one reference held

@@ -55,8 +55,8 @@ protected:
         std::ofstream out(path);
         out << text;
     }
-    static std::string ModelFile(const std::string& phase, const std::string& name, const std::string& package,
-                                 const std::string& methods = "") {
+    static std::string ModelFile(const std::string& phase, const std::string& name,
+                                 const std::string& package, const std::string& methods = "") {
         return "<PropertyModels><Phase Name=\"" + phase + "\"/><PropertyModel Name=\"" + name +
                "\" TYPE=\"EOS\" DESCRIPTION=\"d\" Package=\"" + package + "\">" + methods +
                "</PropertyModel></PropertyModels>";

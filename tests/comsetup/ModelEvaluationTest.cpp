@@ -112,7 +112,7 @@ protected:
         EXPECT_EQ(c->QueryInterface(ICompoundInit::iid, reinterpret_cast<void**>(&init)), S_OK);
         EXPECT_EQ(init->InitMethod(path, id), 1);
         EXPECT_EQ(m_setup->GetCOMCompoundCollection()->QueryInterface(ICompoundCollectionEdit::iid,
-                                                                     reinterpret_cast<void**>(&edit)),
+                                                                      reinterpret_cast<void**>(&edit)),
                   S_OK);
         EXPECT_EQ(edit->AddLastCompound(c, path), S_OK);
         SysFreeString(path);
@@ -189,8 +189,8 @@ TEST_F(ModelEvaluationTest, PengRobinsonFugacityCoefficientsEqualThoseOfTheCatal
     for (int i = 0; i < 2; ++i) EXPECT_NEAR(lnK[i], liquid[i] - vapour[i], 1e-12);
     // Standard liquid volume: sum x_i MW_i / rho_i over the databank's constants.
     double vstd = 0.0;
-    for (int i = 0; i < 2; ++i) vstd += kX[i] * m_cm->Comp(i)->BasicGet(MolecularWeight) /
-                                        m_cm->Comp(i)->BasicGet(StdLiquidDensity);
+    for (int i = 0; i < 2; ++i)
+        vstd += kX[i] * m_cm->Comp(i)->BasicGet(MolecularWeight) / m_cm->Comp(i)->BasicGet(StdLiquidDensity);
     EXPECT_NEAR(ComScalar(Liquid1, StdLiqVolume), vstd, 1e-12);
     EXPECT_EQ(plat::HostLog().Count(plat::LogKind::Error), 0);
 }
@@ -289,7 +289,7 @@ TEST_F(ModelEvaluationTest, KijWrittenThroughThePRObjectChangesLnPhiAsTheLibrary
     // The compound collection hands out the same model's object; an unknown model none.
     ICompoundIPAccess* access = nullptr;
     ASSERT_EQ(m_setup->GetCOMCompoundCollection()->QueryInterface(ICompoundIPAccess::iid,
-                                                                 reinterpret_cast<void**>(&access)),
+                                                                  reinterpret_cast<void**>(&access)),
               S_OK);
     BSTR name = plat::ToBstr("PR");
     IDispatch* object = nullptr;
@@ -359,7 +359,8 @@ TEST_F(ModelEvaluationTest, FlashControlValuesReachTheFrameworkFlashControl) {
     // The PhaseFraction record: all five values written and read back.
     EXPECT_TRUE(m_setup->SetFlashCtlValues(COMFPackSetup::PhaseFractionRecord, 0.5, 0.0, 1.0, 0.05, 1e-7));
     double v[5] = {-1, -1, -1, -1, -1};
-    EXPECT_TRUE(m_setup->GetFlashCtlValues(COMFPackSetup::PhaseFractionRecord, &v[0], &v[1], &v[2], &v[3], &v[4]));
+    EXPECT_TRUE(
+        m_setup->GetFlashCtlValues(COMFPackSetup::PhaseFractionRecord, &v[0], &v[1], &v[2], &v[3], &v[4]));
     EXPECT_EQ(v[0], 0.5);
     EXPECT_EQ(v[1], 0.0);
     EXPECT_EQ(v[2], 1.0);
@@ -376,7 +377,8 @@ TEST_F(ModelEvaluationTest, FlashControlValuesReachTheFrameworkFlashControl) {
     EXPECT_FALSE(m_setup->SetFlashCtlValue1(COMFPackSetup::RelativeTolerance, 1e-6));
     EXPECT_FALSE(m_setup->GetFlashCtlValue1(COMFPackSetup::RelativeTolerance, &after));
     EXPECT_FALSE(m_setup->SetFlashCtlValues(COMFPackSetup::PressureRecord, 1, 0, 2, 0.1, 1e-6));
-    EXPECT_FALSE(m_setup->GetFlashCtlValues(COMFPackSetup::PressureRecord, &v[0], &v[1], &v[2], &v[3], &v[4]));
+    EXPECT_FALSE(
+        m_setup->GetFlashCtlValues(COMFPackSetup::PressureRecord, &v[0], &v[1], &v[2], &v[3], &v[4]));
     IFlashControl* none = nullptr;
     EXPECT_FALSE(m_setup->GetFlashCtl(&none));
 }

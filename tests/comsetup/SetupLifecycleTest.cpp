@@ -11,11 +11,11 @@
 #include "calvex_api/CompoundCollectionEdit.h"
 #include "calvex_api/ModelSet.h"
 #include "calvex_api/PropertyManager.h"
-#include "oswin/ComRegistry.h"
 #include "framework/PropertyPackageCatalogue.h"
 #include "framework/PropertyPackageInfo.h"
 #include "nexum/Variables.h"
 #include "oswin/Bstr.h"
+#include "oswin/ComRegistry.h"
 
 namespace {
 
@@ -81,7 +81,8 @@ TEST_F(SetupLifecycleTest, EachFailedCreationStepReportsItsKeyOnceAndLeavesNoCOM
         int registryCount;  // references the failed set-up keeps
     } cases[] = {
         {CLSID_PropertyEnumerationRegistry, true, IID_IUnknown, "COMCalvex-CouldNotCreatePropEnumReg", 0},
-        {CLSID_PropertyEnumerationRegistry, false, IPropertyEnumerationRegistry::iid, "COMCalvex-QIFailed", 0},
+        {CLSID_PropertyEnumerationRegistry, false, IPropertyEnumerationRegistry::iid, "COMCalvex-QIFailed",
+         0},
         {CLSID_CalvexPropertyManager, true, IID_IUnknown, "COMCalvex-PropManFail", 1},
         {CLSID_CalvexPropertyManager, false, ICalvexPropertyManager::iid, "COMCalvex-QIFailed", 1},
         {CLSID_CalvexPropertyManager, false, ICalvexPropertyManagerAux::iid, "COMCalvex-PropManFail", 1},
@@ -117,7 +118,7 @@ TEST_F(SetupLifecycleTest, ComponentExchangeMovesBehindTheTargetWhenMovingDown) 
     ASSERT_TRUE(setup->IsCOMCalvexCreationOK());
     ICompoundCollectionEdit* edit = nullptr;
     ASSERT_EQ(setup->GetCOMCompoundCollection()->QueryInterface(ICompoundCollectionEdit::iid,
-                                                               reinterpret_cast<void**>(&edit)),
+                                                                reinterpret_cast<void**>(&edit)),
               S_OK);
     BSTR path = plat::ToBstr("databases/");
     for (LONG id = 10; id < 16; ++id) {
@@ -274,8 +275,9 @@ TEST_F(SetupLifecycleTest, ShippedCataloguesHoldAModelForEveryCatalogueClass) {
         }
     }
     EXPECT_GE(checked, 80);  // every record of the catalogue with a liquid class
-    for (const char* name : {"Peng-Robinson", "Redlich-Kwong", "Zudkevitch-Joffee", "van Laar", "SRK", "NRTL",
-                             "GNRTL", "CN", "Margules", "Wilson", "UNIQUAC", "UNIFAC", "KD", "Ideal Solution"})
+    for (const char* name :
+         {"Peng-Robinson", "Redlich-Kwong", "Zudkevitch-Joffee", "van Laar", "SRK", "NRTL", "GNRTL", "CN",
+          "Margules", "Wilson", "UNIQUAC", "UNIFAC", "KD", "Ideal Solution"})
         EXPECT_NE(setup->LiquidModels().Find(Text(name)), nullptr) << name;
     for (const char* name : {"Peng-Robinson", "Zudkevitch-Joffee", "SRK", "Ideal Gas", "KD"})
         EXPECT_NE(setup->VapourModels().Find(Text(name)), nullptr) << name;

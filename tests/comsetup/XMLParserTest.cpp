@@ -39,7 +39,8 @@ TEST_F(XMLParserTest, TopElementsAttributesAndFailures) {
     const std::string dir = MakeDir("xml");
     Write(dir + "/good.xml",
           "<?xml version=\"1.0\"?><Root><!-- c --><Phase Name=\"Liquid\"/>"
-          "<PropertyModel Name=\"M\" TYPE=\"EOS\"><PropertyMethod PropertyName=\"P\"/>text</PropertyModel></Root>");
+          "<PropertyModel Name=\"M\" TYPE=\"EOS\"><PropertyMethod "
+          "PropertyName=\"P\"/>text</PropertyModel></Root>");
     Write(dir + "/bad.xml", "<Root><Phase Name=\"Liquid\"></Root>");
     IXMLModelParser* parser = NewParser();
     ASSERT_NE(parser, nullptr);
