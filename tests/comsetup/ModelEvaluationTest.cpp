@@ -11,13 +11,18 @@
 #include <vector>
 
 #include "ComSetupCase.h"
+#include "calvex/FlashEngine.h"
 #include "calvex_api/BasicCompound.h"
 #include "calvex_api/CalvexGuids.h"
 #include "calvex_api/CompoundCollection.h"
 #include "calvex_api/CompoundCollectionEdit.h"
 #include "calvex_api/FlashControl.h"
+#include "calvex_api/FlashManager.h"
 #include "calvex_api/ModelSet.h"
+#include "calvex_api/Phase.h"
+#include "calvex_api/PhaseCollection.h"
 #include "calvex_api/PropertyManager.h"
+#include "calvex_api/RealArray.h"
 #include "databases/ComponentManager.h"
 #include "databases/IPInfo.h"
 #include "flash/FlashControl.h"
@@ -400,6 +405,94 @@ TEST_F(ModelEvaluationTest, IdealSolutionLiquidHasUnitActivityCoefficients) {
     EXPECT_TRUE(m_setup->LoadIPs());
     for (double v : ComVector(Liquid1, LnActCoeff)) EXPECT_EQ(v, 0.0);
     EXPECT_EQ(plat::HostLog().Count(plat::LogKind::Error), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The vapour fraction of a PT flash through the set-up's flash manager; -1
+// when the flash fails, 0 when no vapour forms.
+double FrameworkVapourFraction(COMFPackSetup& setup, double T, double P, const std::vector<double>& z) {
+    IPhaseCollection* phases = nullptr;
+    EXPECT_EQ(CoCreateInstance(CLSID_CalvexPhaseCollection, nullptr, 23, IPhaseCollection::iid,
+                               reinterpret_cast<void**>(&phases)),
+              S_OK);
+    if (!phases) return -1.0;
+    double beta = -1.0;
+    IDispatch* overall = nullptr;
+    ICalvexPhase* feed = nullptr;
+    IRealArray* x = nullptr;
+    EXPECT_EQ(phases->SetUp(setup.GetCOMCompoundCollection(), 3, 0), S_OK);
+    EXPECT_EQ(phases->GetOverallPhase(0, 0, &overall), S_OK);
+    EXPECT_EQ(overall->QueryInterface(ICalvexPhase::iid, reinterpret_cast<void**>(&feed)), S_OK);
+    EXPECT_EQ(CoCreateInstance(CLSID_RealArray, nullptr, 23, IRealArray::iid, reinterpret_cast<void**>(&x)),
+              S_OK);
+    x->put_Size(static_cast<LONG>(z.size()));
+    x->SetValues(static_cast<LONG>(z.size()), z.data());
+    feed->SetComposition(x);
+    feed->put_Temperature(T);
+    feed->put_Pressure(P);
+    if (setup.GetCOMFlashManager()->Flash(phases) == S_OK) {
+        beta = 0.0;
+        LONG n = 0;
+        phases->get_NumberOfPhases(&n);
+        for (LONG k = 0; k < n; ++k) {
+            IDispatch* object = nullptr;
+            ICalvexPhase* phase = nullptr;
+            if (phases->GetPhase(k, &object) != S_OK) continue;
+            object->QueryInterface(ICalvexPhase::iid, reinterpret_cast<void**>(&phase));
+            LONG exists = 0, code = 0;
+            double fraction = 0.0;
+            phase->get_Exists(&exists);
+            phase->get_PhaseType(&code);
+            phase->get_PhaseFraction(&fraction);
+            if (exists && code == CalvexPhaseType::Vapour) beta = fraction;
+            phase->Release();
+            object->Release();
+        }
+    }
+    x->Release();
+    feed->Release();
+    overall->Release();
+    phases->Release();
+    return beta;
+}
+
+// The same flash by the framework's engine over the library's own "pr"
+// package (the reference).
+double EngineVapourFraction(Reference& ref, double T, double P, const std::vector<double>& z) {
+    calvex::PackageThermo thermo(ref.package, ref.package, ref.cm->GetCompList());
+    calvex::FlashEngine engine(thermo);
+    calvex::FlashSpec spec;
+    spec.T = T;
+    spec.P = P;
+    const calvex::FlashResult r = engine.Flash(spec, z, calvex::EngineSettings());
+    if (r.hr != S_OK) return -1.0;
+    for (const calvex::FlashPhase& p : r.phases)
+        if (p.label == calvex::PhaseLabel::Vapour) return p.fraction;
+    return 0.0;
+}
+
+TEST_F(ModelEvaluationTest, KijWrittenThroughThePRObjectChangesTheNextFlash) {
+    SetUpPengRobinson();
+    const double kij = 0.1, T = 250.0, P = 2000.0;  // K, kPa: two phases
+    const std::vector<double> z{0.3, 0.7};
+    Reference before("pr");
+    Reference after("pr", &kij);
+    const double beta0 = FrameworkVapourFraction(*m_setup, T, P, z);
+    EXPECT_NEAR(beta0, EngineVapourFraction(before, T, P, z), 1e-9);
+    EXPECT_GT(beta0, 0.0);
+    EXPECT_LT(beta0, 1.0);
+
+    IIPSpecifiedValue* put = Parameters<IIPSpecifiedValue>("PR");
+    ASSERT_NE(put, nullptr);
+    EXPECT_EQ(put->PutSpecifiedValue(0, 0, 1, kij), S_OK);
+    put->Release();
+    const double beta1 = FrameworkVapourFraction(*m_setup, T, P, z);
+    EXPECT_NEAR(beta1, EngineVapourFraction(after, T, P, z), 1e-9);
+    EXPECT_GT(std::fabs(beta1 - beta0), 1e-3);
+    std::printf("vapour fraction kij database %.9f, kij 0.1 %.9f\n", beta0, beta1);
 }
 
 }  // namespace
