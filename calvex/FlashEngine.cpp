@@ -215,6 +215,12 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
         w(static_cast<size_t>(n)), lnPhi(static_cast<size_t>(n)), lnWnew(static_cast<size_t>(n));
     const bool same = m_thermo.SameFormulation();
     const bool haveWilson = WilsonLnK(T, P, lnK.data());
+    // The model of a trial phase: liquids only while the liquid split of a
+    // bubble point is sought, else the vapour or liquid model asked for, or
+    // the root of lower Gibbs energy of one formulation.
+    auto modelFor = [&](PhaseModel wanted) {
+        return m_liquidOnly ? PhaseModel::Liquid : same ? PhaseModel::Stable : wanted;
+    };
 
     struct Seed {
         std::vector<double> W;
@@ -227,8 +233,8 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
     for (double v : feed) feedSum += v;
     for (double& v : feed) v /= feedSum;
     if (haveWilson) {
-        Seed v{std::vector<double>(static_cast<size_t>(n)), same ? PhaseModel::Stable : PhaseModel::Vapour};
-        Seed l{std::vector<double>(static_cast<size_t>(n)), same ? PhaseModel::Stable : PhaseModel::Liquid};
+        Seed v{std::vector<double>(static_cast<size_t>(n)), modelFor(PhaseModel::Vapour)};
+        Seed l{std::vector<double>(static_cast<size_t>(n)), modelFor(PhaseModel::Liquid)};
         for (int i = 0; i < n; ++i) {
             v.W[static_cast<size_t>(i)] = z[static_cast<size_t>(i)] * std::exp(lnK[static_cast<size_t>(i)]);
             l.W[static_cast<size_t>(i)] = z[static_cast<size_t>(i)] / std::exp(lnK[static_cast<size_t>(i)]);
@@ -243,12 +249,12 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
         // (water beside hydrocarbons) that the Wilson estimates miss.
         for (int k = 0; k < n; ++k) {
             if (z[static_cast<size_t>(k)] <= 0.0 || positive < 2) continue;
-            Seed s{std::vector<double>(static_cast<size_t>(n)), same ? PhaseModel::Stable : PhaseModel::Liquid};
+            Seed s{std::vector<double>(static_cast<size_t>(n)), modelFor(PhaseModel::Liquid)};
             for (int i = 0; i < n; ++i)
                 s.W[static_cast<size_t>(i)] = i == k ? 0.999 : 0.001 * z[static_cast<size_t>(i)];
             seeds.push_back(std::move(s));
         }
-        if (!same && !haveWilson) {
+        if (!same && !haveWilson && !m_liquidOnly) {
             Seed s{z, PhaseModel::Vapour};
             seeds.push_back(std::move(s));
         }
@@ -294,13 +300,19 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
                     const double diff = SafeLog(w[static_cast<size_t>(i)]) - SafeLog(ph.x[static_cast<size_t>(i)]);
                     r += diff * diff;
                 }
-                if (r < 1e-8 && tm > -1e-8) trivial = true;
+                // Near the trivial solution a positive tm means the trial sits
+                // in its basin: it ends there.
+                if ((r < 1e-6 && tm > -1e-8) || (r < 1e-4 && tm > 0.0)) trivial = true;
             }
             if (trivial) break;
             if (change < 1e-10) {
                 converged = true;
                 break;
             }
+            // Substitution lowers tm at every step and the steps shrink: a
+            // trial still well above the tangent plane when its steps are
+            // this small cannot end below it.
+            if (tm > 1e-3 && change < 1e-6) break;
             if (tm < -1e-3 && it >= 3) {
                 converged = true;  // clearly unstable: a good enough start for the split
                 break;
@@ -482,7 +494,7 @@ HRESULT FlashEngine::MinimiseGibbs(double T, double P, const std::vector<double>
     }
     (void)xA;
     std::vector<double> xa(static_cast<size_t>(n)), xb(static_cast<size_t>(n)), pa(static_cast<size_t>(n)),
-        pb(static_cast<size_t>(n)), g(static_cast<size_t>(n)), tmp(static_cast<size_t>(n)), tmpPhi(static_cast<size_t>(n)),
+        pb(static_cast<size_t>(n)), g(static_cast<size_t>(n)), tmp(static_cast<size_t>(n)), tmpPhi(static_cast<size_t>(n)), tmpPhi2(static_cast<size_t>(n)),
         H(static_cast<size_t>(m * m)), L(static_cast<size_t>(m * m)), dv(static_cast<size_t>(m)), vNew(static_cast<size_t>(n)),
         lNew(static_cast<size_t>(n));
     // G/RT of a split and its phases' ln phi.
@@ -509,16 +521,23 @@ HRESULT FlashEngine::MinimiseGibbs(double T, double P, const std::vector<double>
     auto addJacobian = [&](PhaseModel model, const std::vector<double>& nn, const std::vector<double>& phi0) -> bool {
         double N = 0.0;
         for (int i : act) N += nn[static_cast<size_t>(i)];
+        (void)phi0;
         for (int c = 0; c < m; ++c) {
             const int j = act[static_cast<size_t>(c)];
-            const double h = 1e-6 * std::max(nn[static_cast<size_t>(j)], 1e-10);
-            double Np = N + h;
-            for (int i = 0; i < n; ++i) tmp[static_cast<size_t>(i)] = (nn[static_cast<size_t>(i)] + (i == j ? h : 0.0)) / Np;
-            PhaseModel mm = model;
-            if (!EvalPhase(mm, false, T, P, tmp.data(), tmpPhi.data())) return false;
+            // Central differences: near a critical point the Hessian is almost
+            // singular and a one-sided difference stalls the Newton steps.
+            const double h = 1e-5 * std::max(nn[static_cast<size_t>(j)], 1e-10);
+            for (int side = 0; side < 2; ++side) {
+                const double dh = side == 0 ? h : -h;
+                const double Np = N + dh;
+                for (int i = 0; i < n; ++i)
+                    tmp[static_cast<size_t>(i)] = (nn[static_cast<size_t>(i)] + (i == j ? dh : 0.0)) / Np;
+                PhaseModel mm = model;
+                if (!EvalPhase(mm, false, T, P, tmp.data(), side == 0 ? tmpPhi.data() : tmpPhi2.data())) return false;
+            }
             for (int r = 0; r < m; ++r) {
                 const int i = act[static_cast<size_t>(r)];
-                const double dPhi = (tmpPhi[static_cast<size_t>(i)] - phi0[static_cast<size_t>(i)]) / h;
+                const double dPhi = (tmpPhi[static_cast<size_t>(i)] - tmpPhi2[static_cast<size_t>(i)]) / (2.0 * h);
                 H[static_cast<size_t>(r * m + c)] += (i == j ? 1.0 / nn[static_cast<size_t>(i)] : 0.0) - 1.0 / N + dPhi;
             }
         }
@@ -527,6 +546,7 @@ HRESULT FlashEngine::MinimiseGibbs(double T, double P, const std::vector<double>
     double G = 0.0;
     if (!gibbs(v, l, G)) return CALVEX_E_PROPERTYFAILED;
     const double tol = std::max(m_settings.lnfTolerance, 1e-14);
+    int atNoiseFloor = 0;
     for (int it = 0; it < 200; ++it) {
         iterations = it;
         double gmax = 0.0;
@@ -541,7 +561,10 @@ HRESULT FlashEngine::MinimiseGibbs(double T, double P, const std::vector<double>
         double dist = 0.0;
         for (int i : act) dist = std::max(dist, std::fabs(xa[static_cast<size_t>(i)] - xb[static_cast<size_t>(i)]));
         if (dist < 1e-9) return S_FALSE;  // the phases have become one
-        if (gmax < tol) {
+        // Where a phase sits near its spinodal the model's roots carry noise of
+        // about 1e-9 in ln phi; once there the split is as good as the model.
+        if (gmax < 1e-8) ++atNoiseFloor;
+        if (gmax < tol || atNoiseFloor > 4) {
             beta = V;
             A.x = xa;
             B.x = xb;
@@ -873,8 +896,9 @@ FlashResult FlashEngine::FlashPT(double T, double P, const std::vector<double>& 
     ph[0].x = z;
     ph[0].lnPhi.assign(static_cast<size_t>(n), 0.0);
     ph[0].fraction = 1.0;
-    ph[0].model = PhaseModel::Stable;
-    if (!EvalPhase(ph[0].model, true, T, P, z.data(), ph[0].lnPhi.data())) return Failed(CALVEX_E_PROPERTYFAILED);
+    ph[0].model = m_liquidOnly ? PhaseModel::Liquid : PhaseModel::Stable;
+    if (!EvalPhase(ph[0].model, !m_liquidOnly, T, P, z.data(), ph[0].lnPhi.data()))
+        return Failed(CALVEX_E_PROPERTYFAILED);
     int positive = 0;
     for (double v : z) positive += v > 0.0 ? 1 : 0;
     const int maxPhases = std::clamp(m_settings.maxPhases, 1, 3);
@@ -887,15 +911,10 @@ FlashResult FlashEngine::FlashPT(double T, double P, const std::vector<double>& 
                                             : 0.0;
         PhaseModel trialModel = PhaseModel::Stable;
         double tm = 0.0;
-        // The first test of a single phase tries the Wilson seeds alone and
-        // falls back on the pure-component seeds only when they find nothing.
-        bool found = false;
-        if (m_settings.stabilityTest == 0) {
-            found = ph.size() == 1 && StabilityTest(T, P, ph, d.data(), false, trial, trialModel, tm);
-        } else {
-            found = StabilityTest(T, P, ph, d.data(), false, trial, trialModel, tm);
-            if (!found) found = StabilityTest(T, P, ph, d.data(), true, trial, trialModel, tm);
-        }
+        // The Wilson seeds come first; the test stops at the first clear instability.
+        const bool found = m_settings.stabilityTest == 0
+                               ? ph.size() == 1 && StabilityTest(T, P, ph, d.data(), false, trial, trialModel, tm)
+                               : StabilityTest(T, P, ph, d.data(), true, trial, trialModel, tm);
         if (!found || static_cast<int>(ph.size()) >= maxPhases) break;
         FlashPhase add;
         add.model = trialModel;
@@ -979,22 +998,50 @@ FlashResult FlashEngine::FlashSaturation(bool temperatureUnknown, double fixed, 
     if (!(beta >= 0.0 && beta <= 1.0)) return Failed(CALVEX_E_FLASHOUTOFREACH);
     double theta = WilsonSaturation(temperatureUnknown, fixed, beta, z, guess);
     if (!Given(theta) || !(theta > 0.0)) theta = temperatureUnknown ? m_settings.TInit : m_settings.PInit;
-    const double lo = temperatureUnknown ? std::max(m_settings.TMin, 1.0) : m_settings.PMin;
-    const double hi = temperatureUnknown ? m_settings.TMax : m_settings.PMax;
-    std::vector<double> lnK(static_cast<size_t>(n)), lnKnew(static_cast<size_t>(n)), lnK2(static_cast<size_t>(n)),
-        x(static_cast<size_t>(n)), y(static_cast<size_t>(n)), pl(static_cast<size_t>(n)), pv(static_cast<size_t>(n)),
-        pl2(static_cast<size_t>(n)), pv2(static_cast<size_t>(n)), ideal(static_cast<size_t>(n));
+    std::vector<double> lnK(static_cast<size_t>(n));
     {
         const double T = temperatureUnknown ? theta : fixed;
         const double P = temperatureUnknown ? fixed : theta;
         if (!WilsonLnK(T, P, lnK.data())) std::fill(lnK.begin(), lnK.end(), 0.0);
     }
+    return SaturationFrom(temperatureUnknown, fixed, beta, z, theta, lnK, lambda);
+}
+
+FlashResult FlashEngine::SaturationFrom(bool temperatureUnknown, double fixed, double beta,
+                                        const std::vector<double>& z, double theta, std::vector<double> lnK,
+                                        double lambda) {
+    // The liquid and vapour roots first; near a mixture's critical point,
+    // where the cubic keeps one root, each phase takes its root of lower
+    // Gibbs energy instead.
+    FlashResult r = SaturationWith(false, temperatureUnknown, fixed, beta, z, theta, lnK, lambda);
+    if (FAILED(r.hr) && m_thermo.SameFormulation()) {
+        int positive = 0;
+        for (double v : z) positive += v > 0.0 ? 1 : 0;
+        if (positive > 1) {
+            FlashResult s = SaturationWith(true, temperatureUnknown, fixed, beta, z, theta, lnK, lambda);
+            if (SUCCEEDED(s.hr)) return s;
+        }
+    }
+    return r;
+}
+
+FlashResult FlashEngine::SaturationWith(bool stableRoots, bool temperatureUnknown, double fixed, double beta,
+                                        const std::vector<double>& z, double theta, std::vector<double> lnK,
+                                        double lambda) {
+    const int n = m_nc;
+    if (!(beta >= 0.0 && beta <= 1.0) || static_cast<int>(lnK.size()) != n) return Failed(CALVEX_E_FLASHOUTOFREACH);
+    const double lo = temperatureUnknown ? std::max(m_settings.TMin, 1.0) : m_settings.PMin;
+    const double hi = temperatureUnknown ? m_settings.TMax : m_settings.PMax;
+    std::vector<double> lnKnew(static_cast<size_t>(n)), lnK2(static_cast<size_t>(n)), x(static_cast<size_t>(n)),
+        y(static_cast<size_t>(n)), pl(static_cast<size_t>(n)), pv(static_cast<size_t>(n)), pl2(static_cast<size_t>(n)),
+        pv2(static_cast<size_t>(n)), ideal(static_cast<size_t>(n));
     const double tol = std::max(m_settings.lnfTolerance, 1e-14);
     const bool blend = Given(lambda) && lambda < 1.0;
     // ln K of the phases at (T, P), blended with the ideal K values along the homotopy path.
     auto lnKAt = [&](double T, double P, std::vector<double>& outL, std::vector<double>& outV,
                      std::vector<double>& out) -> bool {
-        PhaseModel ml = PhaseModel::Liquid, mv = PhaseModel::Vapour;
+        PhaseModel ml = stableRoots ? PhaseModel::Stable : PhaseModel::Liquid;
+        PhaseModel mv = stableRoots ? PhaseModel::Stable : PhaseModel::Vapour;
         if (!EvalPhase(ml, false, T, P, x.data(), outL.data())) return false;
         if (!EvalPhase(mv, false, T, P, y.data(), outV.data())) return false;
         for (int i = 0; i < n; ++i) out[static_cast<size_t>(i)] = outL[static_cast<size_t>(i)] - outV[static_cast<size_t>(i)];
@@ -1010,6 +1057,15 @@ FlashResult FlashEngine::FlashSaturation(bool temperatureUnknown, double fixed, 
     bool converged = false;
     int it = 0;
     double g = 0.0;
+    bool havePrevious = false;
+    double thetaPrevious = 0.0, gPrevious = 0.0;
+    int substitutions = 0;
+    DomEigenAccel accel(n, 2, true, false, false);
+    accel.StartingIteration(5);
+    accel.MaxAccelFrequency(5);
+    // The noise check reads the last projection, which is kept only when
+    // predictions are checked; without that check it refuses every step.
+    accel.SetNoiseTolerance(0.0);
     for (; it < 10 * std::max(m_settings.maxIterations, 20); ++it) {
         double sx = 0.0, sy = 0.0;
         for (int i = 0; i < n; ++i) {
@@ -1054,11 +1110,27 @@ FlashResult FlashEngine::FlashSaturation(bool temperatureUnknown, double fixed, 
         }
         r.residual = err;
         lnK = lnKnew;
-        if (std::fabs(g) < 1e-14 && err < tol) {
+        // Near a critical point substitution crawls with one dominant
+        // eigenvalue close to 1; its extrapolation removes that mode.
+        if (err < 1e-3) {
+            accel.Accelerate(lnK.data());
+        } else {
+            accel.Reset();
+        }
+        // g carries rounding noise of about 1e-13: 1e-12 closes sum y = 1 well
+        // inside what the phases' fugacities can tell.
+        if (std::fabs(g) < 1e-12 && err < tol) {
             converged = true;
             break;
         }
         if (dg == 0.0 || !std::isfinite(dg)) return Failed(CALVEX_E_FLASHNOTCONVERGED);
+        // While the K values are far from those of the current T or P, a few
+        // substitutions at fixed T or P come first: g is not yet to be trusted.
+        if (err > 1e-2 && substitutions < 8) {
+            ++substitutions;
+            continue;
+        }
+        substitutions = 0;
         double next;
         if (temperatureUnknown) {
             // Newton in 1/T, at most 5 % per step.
@@ -1072,6 +1144,16 @@ FlashResult FlashEngine::FlashSaturation(bool temperatureUnknown, double fixed, 
             const double step = std::clamp(-g / dglnP, -0.3, 0.3);
             next = theta * std::exp(step);
         }
+        // Two iterates on either side of the root bracket it: a step that
+        // leaves the bracket is replaced by its midpoint, which ends the
+        // see-saw of substitution and Newton between two pressures.
+        if (havePrevious && (g > 0.0) != (gPrevious > 0.0)) {
+            const double a = std::min(thetaPrevious, theta), b = std::max(thetaPrevious, theta);
+            if (!(next > a && next < b)) next = temperatureUnknown ? 2.0 / (1.0 / a + 1.0 / b) : std::sqrt(a * b);
+        }
+        havePrevious = true;
+        thetaPrevious = theta;
+        gPrevious = g;
         if (next < lo || next > hi) {
             if (theta <= lo || theta >= hi) return Failed(CALVEX_E_FLASHOUTOFREACH);
             next = std::clamp(next, lo, hi);
@@ -1084,12 +1166,12 @@ FlashResult FlashEngine::FlashSaturation(bool temperatureUnknown, double fixed, 
     r.P = temperatureUnknown ? fixed : theta;
     FlashPhase V, L;
     V.label = PhaseLabel::Vapour;
-    V.model = PhaseModel::Vapour;
+    V.model = stableRoots ? PhaseModel::Stable : PhaseModel::Vapour;
     V.x = y;
     V.lnPhi = pv;
     V.fraction = beta;
     L.label = PhaseLabel::Liquid;
-    L.model = PhaseModel::Liquid;
+    L.model = stableRoots ? PhaseModel::Stable : PhaseModel::Liquid;
     L.x = x;
     L.lnPhi = pl;
     L.fraction = 1.0 - beta;
@@ -1256,6 +1338,101 @@ FlashResult FlashEngine::HV(double H, double beta, const std::vector<double>& z,
     return last;
 }
 
+FlashResult FlashEngine::LiquidSplit(double T, double P, const std::vector<double>& z) {
+    const bool saved = m_liquidOnly;
+    const int savedPhases = m_settings.maxPhases;
+    m_liquidOnly = true;
+    m_settings.maxPhases = std::min(savedPhases, 2);
+    FlashResult r = FlashPT(T, P, z);
+    m_liquidOnly = saved;
+    m_settings.maxPhases = savedPhases;
+    for (FlashPhase& p : r.phases) p.label = PhaseLabel::Liquid;
+    return r;
+}
+
+FlashResult FlashEngine::BubbleWithLiquidSplit(FlashResult single, bool temperatureUnknown, double fixed,
+                                               const std::vector<double>& z) {
+    // Only a bubble point (no vapour yet) of a feed that may split into two
+    // liquids, with room for three phases, is looked at again.
+    if (FAILED(single.hr) || single.phases.size() != 2 || single.phases[0].fraction != 0.0 ||
+        m_settings.maxPhases < 3)
+        return single;
+    FlashResult split = LiquidSplit(single.T, single.P, z);
+    if (FAILED(split.hr) || split.phases.size() < 2) return single;
+    // The feed is two liquids at its one-liquid bubble point: the bubble
+    // point is where the vapour in equilibrium with both liquids is
+    // incipient, sum_i x1_i K_i = 1 along the liquid split. Bracketing on T
+    // (g rises with T) or ln P (g falls with P).
+    const int n = m_nc;
+    std::vector<double> y(static_cast<size_t>(n)), pv(static_cast<size_t>(n));
+    FlashResult last;
+    auto g = [&](double theta, double& value) -> bool {
+        const double T = temperatureUnknown ? theta : fixed;
+        const double P = temperatureUnknown ? fixed : theta;
+        last = LiquidSplit(T, P, z);
+        if (FAILED(last.hr)) return false;
+        const FlashPhase& L = last.phases[0];
+        double sum = 1.0;
+        std::fill(y.begin(), y.end(), 0.0);
+        for (int i = 0; i < n; ++i) y[static_cast<size_t>(i)] = L.x[static_cast<size_t>(i)];
+        for (int it = 0; it < 200; ++it) {
+            PhaseModel mv = PhaseModel::Vapour;
+            double s = 0.0;
+            for (double v : y) s += v;
+            for (double& v : y) v /= s;
+            if (!EvalPhase(mv, false, T, P, y.data(), pv.data())) return false;
+            double change = 0.0;
+            sum = 0.0;
+            for (int i = 0; i < n; ++i) {
+                const double yi = L.x[static_cast<size_t>(i)] *
+                                  std::exp(L.lnPhi[static_cast<size_t>(i)] - pv[static_cast<size_t>(i)]);
+                change = std::max(change, std::fabs(yi / s - y[static_cast<size_t>(i)]));
+                y[static_cast<size_t>(i)] = yi;
+                sum += yi;
+            }
+            if (change < 1e-13) break;
+        }
+        value = temperatureUnknown ? sum - 1.0 : 1.0 - sum;
+        return true;
+    };
+    double a = temperatureUnknown ? single.T : single.P;
+    double fa = 0.0;
+    if (!g(a, fa)) return Failed(CALVEX_E_FLASHNOTCONVERGED);
+    // Below the one-liquid bubble point of the split feed lies the answer:
+    // step away from it until g changes sign.
+    double step = temperatureUnknown ? -2.0 : 0.05;
+    double b = a, fb = fa;
+    for (int k = 0; k < 60 && (fa > 0.0) == (fb > 0.0); ++k) {
+        a = b;
+        fa = fb;
+        b = temperatureUnknown ? a + (fa > 0.0 ? step : -step) : a * std::exp(fa > 0.0 ? step : -step);
+        if (!g(b, fb)) return Failed(CALVEX_E_FLASHNOTCONVERGED);
+        step *= 1.3;
+    }
+    if ((fa > 0.0) == (fb > 0.0)) return Failed(CALVEX_E_FLASHOUTOFREACH);
+    double root = b;
+    if (!Brent(g, a, b, fa, fb, temperatureUnknown ? 1e-10 : 1e-10 * a, 200, root)) return Failed(CALVEX_E_FLASHNOTCONVERGED);
+    double fr = 0.0;
+    if (!g(root, fr) || last.phases.size() < 2) return Failed(CALVEX_E_FLASHNOTCONVERGED);
+    FlashResult r;
+    r.T = temperatureUnknown ? root : fixed;
+    r.P = temperatureUnknown ? fixed : root;
+    FlashPhase V;
+    V.label = PhaseLabel::Vapour;
+    V.model = PhaseModel::Vapour;
+    double s = 0.0;
+    for (double v : y) s += v;
+    for (double& v : y) v /= s;
+    V.x = y;
+    PhaseModel mv = PhaseModel::Vapour;
+    V.lnPhi.assign(static_cast<size_t>(n), 0.0);
+    if (!EvalPhase(mv, false, r.T, r.P, V.x.data(), V.lnPhi.data())) return Failed(CALVEX_E_PROPERTYFAILED);
+    V.fraction = 0.0;
+    r.phases.push_back(std::move(V));
+    for (FlashPhase& p : last.phases) r.phases.push_back(std::move(p));
+    return r;
+}
+
 FlashResult FlashEngine::Flash(const FlashSpec& spec, const std::vector<double>& z, const EngineSettings& s) {
     m_settings = s;
     if (static_cast<int>(z.size()) != m_nc || m_nc < 1) return Failed(CALVEX_E_FLASHPHASEABSENT);
@@ -1275,13 +1452,13 @@ FlashResult FlashEngine::Flash(const FlashSpec& spec, const std::vector<double>&
     else if (p && e)
         r = OuterT(spec.P, spec.S, true, z, guess);
     else if (p && v)
-        r = FlashSaturation(true, spec.P, spec.vapourFraction, z, guess);
+        r = BubbleWithLiquidSplit(FlashSaturation(true, spec.P, spec.vapourFraction, z, guess), true, spec.P, z);
     else if (t && h)
         r = OuterP(spec.T, spec.H, false, z);
     else if (t && e)
         r = OuterP(spec.T, spec.S, true, z);
     else if (t && v)
-        r = FlashSaturation(false, spec.T, spec.vapourFraction, z, kEmpty);
+        r = BubbleWithLiquidSplit(FlashSaturation(false, spec.T, spec.vapourFraction, z, kEmpty), false, spec.T, z);
     else if (h && v)
         r = HV(spec.H, spec.vapourFraction, z, guess);
     else

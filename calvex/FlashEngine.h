@@ -122,6 +122,10 @@ public:
     FlashResult FlashSaturation(bool temperatureUnknown, double fixed, double beta, const std::vector<double>& z,
                                 double guess, double lambda = 1.0);
 
+    // The saturation solver from a start: theta (T or P) and ln K (vapour over liquid).
+    FlashResult SaturationFrom(bool temperatureUnknown, double fixed, double beta, const std::vector<double>& z,
+                               double theta, std::vector<double> lnK, double lambda = 1.0);
+
     // Mixture enthalpy and entropy of a result.
     bool ResultEnthalpy(const FlashResult& r, double& H);
     bool ResultEntropy(const FlashResult& r, double& S);
@@ -147,6 +151,13 @@ private:
     FlashResult OuterP(double T, double target, bool entropy, const std::vector<double>& z);
     FlashResult PureSplit(double T, double P, double target, bool entropy, bool temperatureUnknown,
                           const std::vector<double>& z, bool& handled);
+    FlashResult SaturationWith(bool stableRoots, bool temperatureUnknown, double fixed, double beta,
+                               const std::vector<double>& z, double theta, std::vector<double> lnK, double lambda);
+    // The split of the feed into liquids alone (at most two).
+    FlashResult LiquidSplit(double T, double P, const std::vector<double>& z);
+    // A bubble point found for one liquid, redone for two when the feed splits there.
+    FlashResult BubbleWithLiquidSplit(FlashResult single, bool temperatureUnknown, double fixed,
+                                      const std::vector<double>& z);
     FlashResult HV(double H, double beta, const std::vector<double>& z, double guess);
     bool WilsonLnK(double T, double P, double* lnK) const;
     double WilsonSaturation(bool temperatureUnknown, double fixed, double beta, const std::vector<double>& z,
@@ -156,6 +167,7 @@ private:
     EngineSettings m_settings;
     int m_nc;
     long m_evaluations = 0;
+    bool m_liquidOnly = false;
     std::unique_ptr<Work> m_work;
 };
 

@@ -134,6 +134,9 @@ private:
     PropertyPackage* m_packages[2] = {nullptr, nullptr};
     std::unique_ptr<PropertyPackage> m_owned[2];
     ComponentManager* m_componentManager = nullptr;
+    // The case's component count when each model's package was last finished; -1 never.
+    int m_finishedCount[2] = {-1, -1};
+    int CaseCount() const;
     IPropertyEnumerationRegistry* m_registry = nullptr;
     ICompoundCollection* m_compounds = nullptr;
     ICOMExtensionHandler* m_extension = nullptr;  // one reference held, never null

@@ -25,7 +25,10 @@
 #include "calvex/PropertyManager.h"
 #include "calvex_api/CalvexApi.h"
 #include "calvex_api/PhaseCollection.h"
+#include "databases/ComponentDBManager.h"
+#include "databases/ComponentManager.h"
 #include "flash/FlashControl.h"
+#include "fluidpackage/FluidPackageManager.h"
 #include "flash/FlashInfo.h"
 #include "flash/FlashManager.h"
 #include "flash/PhaseInfo.h"
@@ -443,4 +446,95 @@ TEST_F(FlashDriver, TwoDriversUsedAlternatelySetUpAgainOnEverySwitch) {
     // Off the main thread the flash is re-run on it.
     plat::ScopedOffMainThread off;
     EXPECT_EQ(flash(*m_driver), mine);
+}
+
+namespace {
+
+// The driver over the stand-in's own engine on the project's Peng-Robinson
+// package (databank ids: methane 1, n-hexane 8, water 19).
+class FlashDriverOnPengRobinson : public HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        calvex::RegisterClasses();
+        ComponentDBManager::SetHierarchy(Text());
+        m_fpm = std::make_unique<FluidPackageManager>(nullptr, QnFluidPackageManagerObject);
+        m_cm = std::make_unique<ComponentManager>(nullptr);
+        for (int id : {1, 8, 19}) ASSERT_TRUE(m_cm->AddComponent(id, 0)) << id;
+        PropertyPackage* pr = m_cm->GetPP(Text("pr"));
+        ASSERT_NE(pr, nullptr);
+        m_registry = Create<IPropertyEnumerationRegistry>(CLSID_PropertyEnumerationRegistry);
+        m_manager = Create<ICalvexPropertyManager>(CLSID_CalvexPropertyManager);
+        m_flash = Create<IFlashManager>(CLSID_CalvexFlashManager);
+        auto* standin = static_cast<calvex::PropertyManager*>(m_manager);
+        standin->SetComponentManager(m_cm.get());
+        standin->SetPackage(calvex::PropertyManager::VapourModel, pr);
+        standin->SetPackage(calvex::PropertyManager::LiquidModel, pr);
+        ASSERT_EQ(m_flash->Initialize(m_manager), S_OK);
+        m_package = std::make_unique<PropertyPackage>("com");
+        m_package->SetCOMPropertyManager(m_manager);
+        m_package->SetCOMFlashMgr(m_flash);
+        m_package->SetCOMCalvexEnum(m_registry);
+        m_info = std::make_unique<PropertyInfo>(m_cm->GetCompList());
+        m_flashInfo = std::make_unique<FlashInfo>(m_info.get(), 3);
+    }
+    void TearDown() override {
+        m_flashInfo.reset();
+        m_info.reset();
+        m_package.reset();
+        m_flash->Release();
+        m_manager->Release();
+        m_registry->Release();
+        m_cm.reset();
+        m_fpm.reset();
+        ComponentDBManager::SetHierarchy(Text());
+        HostTest::TearDown();
+    }
+    template <class I>
+    static I* Create(REFCLSID clsid) {
+        I* p = nullptr;
+        EXPECT_EQ(CoCreateInstance(clsid, nullptr, 23, I::iid, reinterpret_cast<void**>(&p)), S_OK);
+        return p;
+    }
+
+    std::unique_ptr<FluidPackageManager> m_fpm;
+    std::unique_ptr<ComponentManager> m_cm;
+    IPropertyEnumerationRegistry* m_registry = nullptr;
+    ICalvexPropertyManager* m_manager = nullptr;
+    IFlashManager* m_flash = nullptr;
+    std::unique_ptr<PropertyPackage> m_package;
+    std::unique_ptr<PropertyInfo> m_info;
+    std::unique_ptr<FlashInfo> m_flashInfo;
+};
+
+}  // namespace
+
+TEST_F(FlashDriverOnPengRobinson, MethaneHexaneWaterReadsBackAsOneVapourAndTwoLiquids) {
+    FlashManager driver(m_package.get());
+    FlashControl control;
+    PhaseInfo* feed = m_flashInfo->GetPhase(0);
+    const double z[3] = {0.3, 0.3, 0.4};
+    for (int i = 0; i < 3; ++i) feed->GetComposition()[i] = z[i];
+    feed->SetTemperature(300.0);
+    feed->SetPressure(1000.0);
+    ASSERT_EQ(driver.Execute(PTFlash, m_flashInfo.get(), &control), FlashSucceeded);
+    ASSERT_TRUE(m_flashInfo->IsPhasePresent(Vapour));
+    ASSERT_TRUE(m_flashInfo->IsSecondPhasePresent(Liquid1));
+    // Fractions near 0.29, 0.31 and 0.40 (issue figures, within 0.03).
+    EXPECT_NEAR(m_flashInfo->GetPhaseFraction(Vapour, 0), 0.29, 0.03);
+    const double l1 = m_flashInfo->GetPhaseFraction(Liquid1, 0);
+    const double l2 = m_flashInfo->GetPhaseFraction(Liquid1, 1);
+    EXPECT_NEAR(std::min(l1, l2), 0.31, 0.03);
+    EXPECT_NEAR(std::max(l1, l2), 0.40, 0.03);
+    // One liquid is water above 0.999.
+    const double w1 = m_flashInfo->GetCompositionI(Liquid1, 2);
+    const double w2 = m_flashInfo->GetSecondLiquidCompositionI(Liquid1, 2);
+    EXPECT_GT(std::max(w1, w2), 0.999);
+    // Material balance over the three phases read back.
+    for (int i = 0; i < 3; ++i) {
+        double s = 0.0;
+        for (int k = 1; k <= 3; ++k)
+            s += m_flashInfo->GetPhase(k)->GetPhaseFraction() * m_flashInfo->GetPhase(k)->GetComposition()[i];
+        EXPECT_NEAR(s, z[i], 1e-12);
+    }
 }
