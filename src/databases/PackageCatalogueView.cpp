@@ -69,8 +69,9 @@ double PackageCatalogueView::Value(const VarDescription& vd) {
     if (Is(vd, "NComponents")) return m_manager ? m_manager->ActualNC() : 0;
     if (Is(vd, "Built")) return m_manager ? std::max(m_manager->NPackage() - kEstimationPackages, 0) : 0;
     if (Is(vd, "Usable")) {
-        PropertyPackage* pp = m_manager ? m_manager->GetPP(kEstimationPackages + vd.Offset(1)) : nullptr;
-        return pp && vd.Offset(1) >= 0 && pp->IsUsable() ? 1.0 : 0.0;
+        const int k = vd.Offset(1);
+        PropertyPackage* pp = m_manager && k >= 0 ? m_manager->GetPP(kEstimationPackages + k) : nullptr;
+        return pp && pp->IsUsable() ? 1.0 : 0.0;
     }
     return Viewable::Value(vd);
 }

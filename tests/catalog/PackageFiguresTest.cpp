@@ -217,6 +217,27 @@ TEST_F(PackageFigures, HexaneTransportPropertiesInThreePackages) {
     }
 }
 
+// Pure liquids at 298.15 K in the NRTL package: the corresponding-states
+// viscosity with theta A and B fitted to each component's own viscosity
+// equation of the databank. CRC Handbook of Chemistry and Physics, viscosity
+// of liquids at 25 C (mPa s); the two-parameter shape factor follows the
+// hydrocarbons within 5 %, acetone within 10 %.
+TEST_F(PackageFigures, LiquidViscosityFollowsEachComponentsOwnCurve) {
+    constexpr long kToluene = 16, kAcetone = 600;
+    const struct {
+        long id;
+        double mu, tol;
+    } rows[] = {
+        {kHexane, 0.300, 0.05}, {kBenzene, 0.604, 0.05}, {kToluene, 0.560, 0.05}, {kAcetone, 0.306, 0.10}};
+    for (const auto& r : rows) {
+        Components({r.id});
+        PropertyPackage* pp = m_cm->GetPP(Text("nrtl"));
+        ASSERT_NE(pp, nullptr);
+        const double mu = Scalar(pp, Liquid1, Viscosity, State(298.15, 101.325, {1.0}));
+        EXPECT_NEAR(mu / r.mu, 1.0, r.tol) << r.id << " " << mu;
+    }
+}
+
 // The two records that named their packages without a definition now build.
 TEST_F(PackageFigures, UnifacLleVirialAndWilsonSrkBuild) {
     Components({kEthanol, kWater});

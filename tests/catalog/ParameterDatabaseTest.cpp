@@ -42,7 +42,9 @@ TEST_F(ParameterDatabases, EveryModelKeyHasADatabase) {
         EXPECT_EQ(set->GetVectorLength(), k.parameters) << k.key;
         EXPECT_EQ(set->GetNComponents(), 3) << k.key;
     }
-    EXPECT_FALSE(plat::HostLog().Has(plat::LogKind::Error, "QnNoDataFile"));
+    // The databases without pairs read as cleanly as the others.
+    for (const char* error : {"QnNoDataFile", "QnRdDataError", "QnRdDataMagic"})
+        EXPECT_FALSE(plat::HostLog().Has(plat::LogKind::Error, error)) << error;
     // Methane/CO2 (binary_srk_kij.csv, NeqSim: 0.0973; binary_pr_kij.csv,
     // DECHEMA/Knapp: 0.0978): the Soave-form families share the SRK k_ij,
     // PRSV holds the Peng-Robinson k_ij in both orders.

@@ -68,7 +68,9 @@ ESTIMATION = [
 VAPOUR_TRANSPORT = [("Viscosity", "DROMIVapViscosity"), ("Conductivity", "DROMIVapourThermalK")]
 LIQUID_TRANSPORT = [("Viscosity", "DROMILiqViscosity"), ("Conductivity", "DROMILiquidThermalK"),
                     ("SurfaceTension", "DROMISurfaceTension")]
-COMPOSITION = [("MoleWeight", "MolWeight"), ("MassFrac", "MassFraction")]
+# Properties of the composition alone, in every phase.
+COMPOSITION = [("MoleWeight", "MolWeight"), ("MassFrac", "MassFraction"),
+               ("StdLiqVolume", "DROMIStandardLiquidVolume")]
 
 
 def ideal_gas_vapour():
@@ -109,7 +111,8 @@ def cubic_phase(f, root):
         cells += [("LnActCoeff", root + "Gamma"), ("ExcessGibbs", root + "Ge"),
                   ("ExcessEnthalpy", root + "He"), ("SpeedOfSound", root + "SpeedOfSound"),
                   ("JouleThomson", root + "JouleThomson")]
-    return [(mp, cls if cls in ("MolWeight", "MassFraction") else "%s_%s" % (f, cls)) for mp, cls in cells]
+    own = {cls for _, cls in COMPOSITION}
+    return [(mp, cls if cls in own else "%s_%s" % (f, cls)) for mp, cls in cells]
 
 
 def steam_phase(root):

@@ -258,13 +258,23 @@ double* DromiThetaAB::VectorCalc(PropertyInfo* info) {
         if (IsEmptyValue(v)) return nullptr;
     if (!(Tc > 0.0) || !(Pc > 0.0) || !(MW > 0.0)) return nullptr;
     double T[8], visc[8];
-    // Points the component's own liquid viscosity equation (cP) gives are
-    // data and are fitted as they are; the rest are estimated.
+    // With a liquid viscosity equation (cP) of its own the component's points
+    // are that equation's values, spread over the part of 0.35 Tc to Tb
+    // inside the equation's range; without one they are estimated.
     const bool curve = c->EquationCanCalculate(LiquidViscosity) != 0;
+    double lo = 0.35 * Tc, hi = Tb;
+    if (curve) {
+        const double Tmin = c->EquationGetTmin(LiquidViscosity), Tmax = c->EquationGetTmax(LiquidViscosity);
+        if (!IsEmptyValue(Tmin)) lo = std::max(lo, Tmin);
+        if (!IsEmptyValue(Tmax)) hi = std::min(hi, Tmax);
+    }
+    const bool data = curve && hi > lo;
+    if (!data) lo = 0.35 * Tc, hi = Tb;
     for (int k = 0; k < 8; ++k) {
-        T[k] = (0.35 + k * 0.125 * (Tb / Tc - 0.35)) * Tc;
+        // Estimated points keep the estimate's own spacing, (Tb - 0.35 Tc)/8.
+        T[k] = lo + k * (hi - lo) / (data ? 7.0 : 8.0);
         visc[k] = kEmptyValue;
-        if (curve) {
+        if (data) {
             const double v = c->EquationGet(LiquidViscosity, T[k], kEmptyValue);
             if (std::isfinite(v) && v > 0.0 && v != -kEmptyValue) visc[k] = v;
         }
