@@ -142,13 +142,15 @@ HRESULT PropertyManager::Evaluate(LONG id, IDispatch* phase) {
     hr = state.p->GetComposition(x.p);
     if (hr != S_OK) return hr;
 
-    // Two properties the framework answers over both phase models.
+    // ln K comes from both phase models.
     if (property == KValue) return EvaluateLnK(phase, T, P, x.p->Values());
-    if (property == StdLiqVolume) return EvaluateStdLiqVolume(phase, x.p->Values());
 
     const Phases row = PhaseOfTypeCode(code);
     PropertyPackage* package = m_packages[code == CalvexPhaseType::Vapour ? VapourModel : LiquidModel];
     Property* cell = package ? package->GetMajorProp(row, property) : nullptr;
+    // A package without a standard liquid volume of its own gets the
+    // framework's, from the compounds' standard densities.
+    if (!cell && property == StdLiqVolume) return EvaluateStdLiqVolume(phase, x.p->Values());
     if (!cell) return CALVEX_E_PROPERTYNOTREGISTERED;
 
     const std::vector<double>& z = x.p->Values();
