@@ -4,6 +4,7 @@
 #include "fluidpackage/FluidPackageManager.h"
 
 #include "calvex/CompoundCollection.h"
+#include "calvex/FlashManager.h"
 #include "calvex/Phase.h"
 #include "calvex/PropertyEnumerationRegistry.h"
 #include "calvex/PropertyManager.h"
@@ -26,6 +27,7 @@ void RegisterClasses() {
                                 []() -> IUnknown* { return static_cast<IRealArray*>(new RealArray); });
     RegisterCompoundClasses();
     RegisterCollectionClasses();
+    RegisterFlashClasses();
 }
 
 }  // namespace calvex

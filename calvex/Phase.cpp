@@ -120,6 +120,25 @@ HRESULT Phase::GetComposition(IRealArray* x) {
     return x->SetValues(n, m_composition.data());
 }
 
+Phase::FlashMarkers Phase::TakeFlashMarkers() {
+    FlashMarkers m{m_temperature, m_pressure, m_fraction, -32767.0, -32767.0, m_homotopy};
+    const LONG hId = FindPropertyId("Enthalpy");
+    const LONG sId = FindPropertyId("Entropy");
+    for (auto it = m_values.begin(); it != m_values.end(); ++it) {
+        if (it->second.vt != VT_R8) continue;
+        if (it->first == hId) m.H = it->second.dblVal;
+        if (it->first == sId) m.S = it->second.dblVal;
+    }
+    m_temperature = m_pressure = m_fraction = m_homotopy = -32767.0;
+    ClearValues();
+    return m;
+}
+
+void Phase::ClearValues() {
+    for (auto& entry : m_values) VariantClear(&entry.second);
+    m_values.clear();
+}
+
 HRESULT Phase::SetOption(LONG option) {
     m_options.push_back(option);
     return S_OK;

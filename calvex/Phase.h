@@ -47,6 +47,16 @@ public:
     IPropertyEnumerationRegistry* Registry() const { return m_registry; }
     void SetExists(bool exists) { m_exists = exists; }
 
+    // The flash manager's side: what was put on the phase for a flash, read
+    // once and cleared, so that a reused phase carries no specification into
+    // the next flash. Each value is -32767.0 when it was not put.
+    struct FlashMarkers {
+        double T, P, fraction, H, S, homotopy;
+    };
+    FlashMarkers TakeFlashMarkers();
+    // Forgets the values of earlier evaluations (a phase of a new flash result).
+    void ClearValues();
+
 private:
     HRESULT PutDouble(LONG id, double v);
     // x_i MW_i of the bound compounds, in compound order. E_FAIL when no

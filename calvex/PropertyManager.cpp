@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "calvex/ExtensionHandler.h"
+#include "components/ComponentList.h"
+#include "databases/ComponentManager.h"
 #include "calvex/FlashControl.h"
 #include "calvex/PropertyIds.h"
 #include "calvex/RealArray.h"
@@ -102,6 +104,8 @@ void PropertyManager::SetExtensionHandler(ICOMExtensionHandler* handler) {
 
 void PropertyManager::SetPackage(PhaseModel model, PropertyPackage* package) {
     m_packages[model] = package;
+    // A package handed over usable was finished by its owner over the case.
+    m_finishedCount[model] = package && package->IsUsable() ? CaseCount() : -1;
     if (m_owned[model].get() != package) m_owned[model].reset();
 }
 
@@ -110,6 +114,7 @@ bool PropertyManager::LoadPackage(PhaseModel model, const char* key) {
     if (!package || !package->FinishPropertyPackage(m_componentManager)) return false;
     m_packages[model] = package.get();
     m_owned[model] = std::move(package);
+    m_finishedCount[model] = CaseCount();
     return true;
 }
 
@@ -234,13 +239,28 @@ HRESULT PropertyManager::IsPkgSetup(LONG* isSetUp) {
     return m_extension->IsPkgSetup(isSetUp);
 }
 
+int PropertyManager::CaseCount() const {
+    ComponentList* list = m_componentManager ? m_componentManager->GetCompList() : nullptr;
+    return list ? static_cast<int>(list->NC()) : -1;
+}
+
 HRESULT PropertyManager::Finish() {
+    // Every flash driver asks for this on each set-up. A package already
+    // finished over the case's current components is left as it is; one
+    // finished over other components is told of the change (the models then
+    // re-read their components); only a package never finished is finished.
     HRESULT hr = S_OK;
-    PropertyPackage* done = nullptr;
-    for (PropertyPackage* package : m_packages) {
-        if (!package || package == done) continue;
-        if (!package->FinishPropertyPackage(m_componentManager)) hr = E_FAIL;
-        done = package;
+    const int count = CaseCount();
+    for (int k = 0; k < 2; ++k) {
+        PropertyPackage* package = m_packages[k];
+        if (!package || (k == 1 && package == m_packages[0])) continue;
+        if (m_finishedCount[k] >= 0 && m_finishedCount[k] == count && package->IsUsable()) continue;
+        if (m_finishedCount[k] >= 0)
+            package->CmpListChangeRestart();
+        else if (!package->FinishPropertyPackage(m_componentManager))
+            hr = E_FAIL;
+        m_finishedCount[k] = count;
+        if (k == 0 && m_packages[1] == package) m_finishedCount[1] = count;
     }
     return hr;
 }

@@ -46,6 +46,7 @@ public:
     PropertyPackage* GetPackage(PhaseModel model) const { return m_packages[model]; }
     // The component manager the packages are finished over.
     void SetComponentManager(ComponentManager* cm) { m_componentManager = cm; }
+    ComponentManager* GetComponentManager() const { return m_componentManager; }
 
     // ICalvexPropertyManager
     HRESULT Evaluate(LONG id, IDispatch* phase) override;
@@ -90,6 +91,9 @@ private:
     PropertyPackage* m_packages[2] = {nullptr, nullptr};
     std::unique_ptr<PropertyPackage> m_owned[2];
     ComponentManager* m_componentManager = nullptr;
+    // The case's component count when each model's package was last finished; -1 never.
+    int m_finishedCount[2] = {-1, -1};
+    int CaseCount() const;
     IPropertyEnumerationRegistry* m_registry = nullptr;
     ICompoundCollection* m_compounds = nullptr;
     ICOMExtensionHandler* m_extension = nullptr;  // one reference held, never null

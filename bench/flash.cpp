@@ -1,0 +1,161 @@
+// Peng-Robinson PT flashes of a 10-component natural gas, at 250 K / 5000 kPa
+// (two phases) and 320 K / 5000 kPa (one phase, decided by the stability
+// test): through the flash driver (FlashManager::Execute, the stand-in's
+// flash manager and phase collection) and through the flash engine alone.
+//
+// Instructions per flash: build a Release tree and run, for example,
+//   valgrind --tool=callgrind --toggle-collect='EngineFlash*'
+//     build-release/bench/bench_flash --benchmark_filter=EngineTwoPhase
+//     --benchmark_min_time=0.05   (one command line)
+//   callgrind_annotate callgrind.out.<pid> | head
+// and divide the total by the calls the program prints ("flashes: N").
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "TestHost.h"
+#include "calvex/Calvex.h"
+#include "calvex/FlashEngine.h"
+#include "calvex/PropertyManager.h"
+#include "calvex_api/CalvexApi.h"
+#include "databases/ComponentDBManager.h"
+#include "databases/ComponentManager.h"
+#include "flash/FlashControl.h"
+#include "flash/FlashInfo.h"
+#include "flash/FlashManager.h"
+#include "flash/PhaseInfo.h"
+#include "fluidpackage/FluidPackageManager.h"
+#include "framework/COMPropertyMaps.h"
+#include "framework/PropertyInfo.h"
+#include "framework/PropertyPackage.h"
+#include "oswin/Unknown.h"
+
+namespace {
+
+// N2, CO2, C1, C2, C3, iC4, nC4, iC5, nC5, nC6 (databank ids, component_ids.csv).
+const int kIds[] = {13, 14, 1, 2, 3, 4, 5, 6, 7, 8};
+const double kZ[] = {0.0343, 0.0034, 0.6251, 0.1565, 0.1322, 0.0161, 0.0248, 0.0035, 0.0029, 0.0012};
+
+template <class I>
+I* Create(REFCLSID clsid) {
+    I* p = nullptr;
+    CoCreateInstance(clsid, nullptr, 23, I::iid, reinterpret_cast<void**>(&p));
+    return p;
+}
+
+// The case, built once and kept for the life of the program.
+struct Case {
+    plat::TestHost host;
+    std::unique_ptr<FluidPackageManager> fpm;
+    std::unique_ptr<ComponentManager> cm;
+    PropertyPackage* pr = nullptr;
+    std::unique_ptr<calvex::PackageThermo> thermo;
+    std::unique_ptr<calvex::FlashEngine> engine;
+    std::vector<double> z;
+    calvex::EngineSettings settings;
+    std::unique_ptr<PropertyPackage> com;
+    std::unique_ptr<PropertyInfo> info;
+    std::unique_ptr<FlashInfo> flashInfo;
+    std::unique_ptr<FlashControl> control;
+    std::unique_ptr<FlashManager> driver;
+    long flashes = 0;
+
+    Case() {
+        host.Start();
+        calvex::RegisterClasses();
+        ComponentDBManager::SetHierarchy(Text());
+        fpm = std::make_unique<FluidPackageManager>(nullptr, QnFluidPackageManagerObject);
+        cm = std::make_unique<ComponentManager>(nullptr);
+        for (int id : kIds) cm->AddComponent(id, 0);
+        pr = cm->GetPP(Text("pr"));
+        thermo = std::make_unique<calvex::PackageThermo>(pr, pr, cm->GetCompList());
+        engine = std::make_unique<calvex::FlashEngine>(*thermo);
+        double sum = 0.0;
+        for (double v : kZ) sum += v;
+        for (double v : kZ) z.push_back(v / sum);
+
+        auto* registry = Create<IPropertyEnumerationRegistry>(CLSID_PropertyEnumerationRegistry);
+        auto* manager = Create<ICalvexPropertyManager>(CLSID_CalvexPropertyManager);
+        auto* flash = Create<IFlashManager>(CLSID_CalvexFlashManager);
+        SetCOMPropertyEnumerationRegistry(registry);
+        auto* standin = static_cast<calvex::PropertyManager*>(manager);
+        standin->SetComponentManager(cm.get());
+        standin->SetPackage(calvex::PropertyManager::VapourModel, pr);
+        standin->SetPackage(calvex::PropertyManager::LiquidModel, pr);
+        flash->Initialize(manager);
+        com = std::make_unique<PropertyPackage>("com");
+        com->SetCOMPropertyManager(manager);
+        com->SetCOMFlashMgr(flash);
+        com->SetCOMCalvexEnum(registry);
+        registry->Release();
+        manager->Release();
+        flash->Release();
+        info = std::make_unique<PropertyInfo>(cm->GetCompList());
+        flashInfo = std::make_unique<FlashInfo>(info.get(), 3);
+        control = std::make_unique<FlashControl>();
+        driver = std::make_unique<FlashManager>(com.get());
+    }
+};
+
+Case& TheCase() {
+    static Case* c = new Case;  // never torn down: the host outlives the benchmarks
+    return *c;
+}
+
+}  // namespace
+
+// One flash each; not inlined so that callgrind can count them alone.
+__attribute__((noinline)) size_t EngineFlash(double T, double P) {
+    Case& c = TheCase();
+    calvex::FlashSpec s;
+    s.T = T;
+    s.P = P;
+    ++c.flashes;
+    return c.engine->Flash(s, c.z, c.settings).phases.size();
+}
+
+__attribute__((noinline)) int DriverFlash(double T, double P) {
+    Case& c = TheCase();
+    PhaseInfo* feed = c.flashInfo->GetPhase(0);
+    for (size_t i = 0; i < c.z.size(); ++i) feed->GetComposition()[i] = c.z[i];
+    feed->SetTemperature(T);
+    feed->SetPressure(P);
+    ++c.flashes;
+    return c.driver->Execute(PTFlash, c.flashInfo.get(), c.control.get());
+}
+
+namespace {
+
+void Report(benchmark::State& state) {
+    state.counters["flashes"] = static_cast<double>(TheCase().flashes);
+}
+
+void BM_EngineTwoPhase(benchmark::State& state) {
+    TheCase();
+    for (auto _ : state) benchmark::DoNotOptimize(EngineFlash(250.0, 5000.0));
+    Report(state);
+}
+void BM_EngineOnePhase(benchmark::State& state) {
+    TheCase();
+    for (auto _ : state) benchmark::DoNotOptimize(EngineFlash(320.0, 5000.0));
+    Report(state);
+}
+void BM_DriverTwoPhase(benchmark::State& state) {
+    DriverFlash(250.0, 5000.0);  // the framework's objects are set up on the first flash
+    for (auto _ : state) benchmark::DoNotOptimize(DriverFlash(250.0, 5000.0));
+    Report(state);
+}
+void BM_DriverOnePhase(benchmark::State& state) {
+    DriverFlash(320.0, 5000.0);
+    for (auto _ : state) benchmark::DoNotOptimize(DriverFlash(320.0, 5000.0));
+    Report(state);
+}
+
+}  // namespace
+
+BENCHMARK(BM_EngineTwoPhase);
+BENCHMARK(BM_EngineOnePhase);
+BENCHMARK(BM_DriverTwoPhase);
+BENCHMARK(BM_DriverOnePhase);

@@ -1,0 +1,206 @@
+// The flash engine of the property framework's stand-in: phase equilibrium
+// of a feed at every specified pair of state variables, computed with the
+// models of the property manager's packages.
+//
+// PT: the tangent-plane-distance stability test (Michelsen 1982) seeded with
+// Wilson K values in both directions and with trial phases rich in each
+// component; successive substitution on ln K with dominant-eigenvalue
+// acceleration and a Newton stage when substitution slows; the two-phase
+// split by a safeguarded Rachford-Rice solve over its whole bracket, three
+// phases by minimising Michelsen's convex phase-split function. Every other
+// specification is an outer loop around it (bracketing on T or ln P) or the
+// saturation solver (Newton on T or ln P with substitution on ln K).
+//
+// Units: T in K, P in kPa, H in kJ/kmol, S in kJ/(kmol K).
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "oswin/WinTypes.h"
+
+class ComponentList;
+class PropertyInfo;
+class PropertyPackage;
+class Property;
+
+namespace calvex {
+
+// The model a phase is calculated with: the vapour or the liquid model, or
+// (one formulation for both) the root of lower Gibbs energy.
+enum class PhaseModel { Vapour = 0, Liquid = 1, Stable = 2 };
+
+// The thermodynamics the engine asks for. Compositions are mole fractions
+// summing to one; every call returns false when the model gives no value.
+class FlashThermo {
+public:
+    virtual ~FlashThermo() = default;
+    virtual int NC() const = 0;
+    // One formulation for vapour and liquid: PhaseModel::Stable is then usable.
+    virtual bool SameFormulation() const = 0;
+    virtual bool LnPhi(PhaseModel m, double T, double P, const double* x, double* lnPhi) = 0;
+    virtual bool Enthalpy(PhaseModel m, double T, double P, const double* x, double& H) = 0;
+    virtual bool Entropy(PhaseModel m, double T, double P, const double* x, double& S) = 0;
+    // Molar volume, m3/kmol.
+    virtual bool Volume(PhaseModel m, double T, double P, const double* x, double& V) = 0;
+    // Critical temperature (K), pressure (kPa), volume (m3/kmol) and acentric
+    // factor of component i; false when one is missing.
+    virtual bool Critical(int i, double& Tc, double& Pc, double& Vc, double& w) const = 0;
+    // ln(Psat_i(T)/P) of every component from its vapour-pressure equation.
+    virtual bool LnIdealK(double T, double P, double* lnK) = 0;
+};
+
+// The flash settings the engine works to.
+struct EngineSettings {
+    int maxPhases = 3;         // 1 to 3
+    int stabilityTest = 1;     // 0 none, 1 minimal, 2 medium, 3 extensive
+    int maxIterations = 100;   // of the outer loops; inner loops take more
+    double lnfTolerance = 1e-12;
+    double TInit = 423.0, TMin = 2.0, TMax = 3000.0;  // K
+    double PInit = 100.0, PMin = 1e-4, PMax = 320000.0;  // kPa
+};
+
+// What is specified; a value equal to -32767.0 is not given.
+struct FlashSpec {
+    double T = -32767.0;
+    double P = -32767.0;
+    double H = -32767.0;
+    double S = -32767.0;
+    double vapourFraction = -32767.0;
+    double homotopy = -32767.0;
+    // A start temperature (the overall phase's, or TInit).
+    double TGuess = -32767.0;
+};
+
+enum class PhaseLabel { Vapour, Liquid };
+
+struct FlashPhase {
+    PhaseLabel label = PhaseLabel::Liquid;
+    PhaseModel model = PhaseModel::Stable;
+    double fraction = 0.0;
+    std::vector<double> x;
+    std::vector<double> lnPhi;
+};
+
+// How a flash ended. On failure hr holds one of the codes of
+// calvex_api/FlashManager.h (or CALVEX_E_PROPERTYFAILED) and the phases are empty.
+struct FlashResult {
+    HRESULT hr = 0;
+    double T = -32767.0;
+    double P = -32767.0;
+    std::vector<FlashPhase> phases;  // vapour first, then the liquids
+    int iterations = 0;              // of the last inner solve
+    double residual = 0.0;           // largest ln f difference between phases
+};
+
+// The engine interface through which the flash manager runs a flash, so that a
+// scripted engine can stand in for it.
+class IFlashEngine {
+public:
+    virtual ~IFlashEngine() = default;
+    // z: the feed (normalised, n values).
+    virtual FlashResult Flash(const FlashSpec& spec, const std::vector<double>& z, const EngineSettings& s) = 0;
+};
+
+// Rachford-Rice: g(beta) = sum z_i (K_i - 1)/(1 + beta (K_i - 1)) and its
+// root. The root is searched over the whole bracket between the poles
+// (1/(1 - Kmax), 1/(1 - Kmin)) by Newton steps kept inside a shrinking
+// bracket, bisecting when a step leaves it; with Kmax <= 1 or Kmin >= 1 there
+// is no root and false is returned. beta in: a start (clipped into the
+// bracket), out: the root, to |g| below 1e-15 or a bracket of 1e-15.
+double RachfordRice(const double* z, const double* lnK, int n, double beta, double* dg);
+bool SolveRachfordRice(const double* z, const double* lnK, int n, double& beta);
+
+// The engine over any thermodynamics.
+class FlashEngine : public IFlashEngine {
+public:
+    explicit FlashEngine(FlashThermo& thermo);
+    ~FlashEngine() override;
+    FlashResult Flash(const FlashSpec& spec, const std::vector<double>& z, const EngineSettings& s) override;
+
+    // The pieces, public for the tests.
+    FlashResult FlashPT(double T, double P, const std::vector<double>& z);
+    FlashResult FlashSaturation(bool temperatureUnknown, double fixed, double beta, const std::vector<double>& z,
+                                double guess, double lambda = 1.0);
+
+    // The saturation solver from a start: theta (T or P) and ln K (vapour over liquid).
+    FlashResult SaturationFrom(bool temperatureUnknown, double fixed, double beta, const std::vector<double>& z,
+                               double theta, std::vector<double> lnK, double lambda = 1.0);
+
+    // Mixture enthalpy and entropy of a result.
+    bool ResultEnthalpy(const FlashResult& r, double& H);
+    bool ResultEntropy(const FlashResult& r, double& S);
+
+    // The number of thermodynamic evaluations since construction.
+    long Evaluations() const { return m_evaluations; }
+
+private:
+    struct Work;
+    bool EvalPhase(PhaseModel& m, bool choose, double T, double P, const double* x, double* lnPhi);
+    bool StabilityTest(double T, double P, const std::vector<FlashPhase>& phases, const double* d, bool all,
+                       std::vector<double>& trial, PhaseModel& trialModel, double& tm);
+    HRESULT TwoPhaseSplit(double T, double P, const std::vector<double>& z, std::vector<FlashPhase>& ph,
+                          int& iterations, double& residual);
+    HRESULT MinimiseGibbs(double T, double P, const std::vector<double>& z, FlashPhase& A, FlashPhase& B,
+                          double& beta, std::vector<double>& xA, std::vector<double>& xB, int& iterations,
+                          double& residual);
+    HRESULT MultiPhaseSplit(double T, double P, const std::vector<double>& z, std::vector<FlashPhase>& ph,
+                            int& iterations, double& residual);
+    void Label(double T, double P, std::vector<FlashPhase>& ph);
+    bool VapourLike(double T, double P, const FlashPhase& p);
+    FlashResult OuterT(double P, double target, bool entropy, const std::vector<double>& z, double guess);
+    FlashResult OuterP(double T, double target, bool entropy, const std::vector<double>& z);
+    FlashResult PureSplit(double T, double P, double target, bool entropy, bool temperatureUnknown,
+                          const std::vector<double>& z, bool& handled);
+    // The split of the feed into liquids alone (at most two).
+    FlashResult LiquidSplit(double T, double P, const std::vector<double>& z);
+    // A bubble point found for one liquid, redone for two when the feed splits there.
+    FlashResult BubbleWithLiquidSplit(FlashResult single, bool temperatureUnknown, double fixed,
+                                      const std::vector<double>& z);
+    FlashResult HV(double H, double beta, const std::vector<double>& z, double guess);
+    bool WilsonLnK(double T, double P, double* lnK) const;
+    double WilsonSaturation(bool temperatureUnknown, double fixed, double beta, const std::vector<double>& z,
+                            double guess) const;
+
+    FlashThermo& m_thermo;
+    EngineSettings m_settings;
+    int m_nc;
+    long m_evaluations = 0;
+    bool m_liquidOnly = false;
+    std::unique_ptr<Work> m_work;
+};
+
+// Thermodynamics from the property objects of a vapour and a liquid package
+// (they may be one package) over a component list: the matrix cells of ln phi,
+// enthalpy, entropy and volume are looked up once and called directly.
+class PackageThermo : public FlashThermo {
+public:
+    PackageThermo(PropertyPackage* vapour, PropertyPackage* liquid, ComponentList* list);
+    ~PackageThermo() override;
+    // False when a package lacks the ln phi, enthalpy or entropy of a phase.
+    bool Usable() const { return m_usable; }
+    int NC() const override { return m_nc; }
+    bool SameFormulation() const override { return m_same; }
+    bool LnPhi(PhaseModel m, double T, double P, const double* x, double* lnPhi) override;
+    bool Enthalpy(PhaseModel m, double T, double P, const double* x, double& H) override;
+    bool Entropy(PhaseModel m, double T, double P, const double* x, double& S) override;
+    bool Volume(PhaseModel m, double T, double P, const double* x, double& V) override;
+    bool Critical(int i, double& Tc, double& Pc, double& Vc, double& w) const override;
+    bool LnIdealK(double T, double P, double* lnK) override;
+
+private:
+    void Load(PhaseModel m, double T, double P, const double* x);
+    double Scalar(Property* p);
+
+    int m_nc = 0;
+    bool m_usable = false;
+    bool m_same = false;
+    ComponentList* m_list;
+    std::unique_ptr<PropertyInfo> m_info;
+    Property* m_lnPhi[3] = {nullptr, nullptr, nullptr};
+    Property* m_enthalpy[3] = {nullptr, nullptr, nullptr};
+    Property* m_entropy[3] = {nullptr, nullptr, nullptr};
+    Property* m_volume[3] = {nullptr, nullptr, nullptr};
+    std::vector<double> m_tc, m_pc, m_vc, m_w;
+};
+
+}  // namespace calvex

@@ -1,0 +1,164 @@
+#include "calvex/FlashManager.h"
+
+#include <cmath>
+
+#include "calvex/FlashControl.h"
+#include "calvex/Phase.h"
+#include "calvex/PhaseCollection.h"
+#include "calvex/PropertyManager.h"
+#include "calvex/RealArray.h"
+#include "calvex_api/CalvexGuids.h"
+#include "calvex_api/PropertyManager.h"
+#include "components/ComponentList.h"
+#include "databases/ComponentManager.h"
+#include "oswin/ComRegistry.h"
+
+namespace calvex {
+namespace {
+
+constexpr double kEmpty = -32767.0;
+
+template <class I>
+void Hold(I*& slot, I* object) {
+    if (object == slot) return;
+    if (object) object->AddRef();
+    if (slot) slot->Release();
+    slot = object;
+}
+
+double OrEmpty(double v) {
+    return std::isfinite(v) ? v : kEmpty;
+}
+
+}  // namespace
+
+FlashManager::FlashManager() = default;
+
+FlashManager::~FlashManager() {
+    Hold<ICalvexPropertyManager>(m_manager, nullptr);
+}
+
+HRESULT FlashManager::Initialize(ICalvexPropertyManager* manager) {
+    Hold(m_manager, manager);
+    return S_OK;
+}
+
+IFlashEngine* FlashManager::Engine() {
+    if (m_override) return m_override.get();
+    auto* manager = dynamic_cast<PropertyManager*>(m_manager);
+    if (!manager) return nullptr;
+    PropertyPackage* vapour = manager->GetPackage(PropertyManager::VapourModel);
+    PropertyPackage* liquid = manager->GetPackage(PropertyManager::LiquidModel);
+    ComponentManager* cm = manager->GetComponentManager();
+    ComponentList* list = cm ? cm->GetCompList() : nullptr;
+    const int nc = list ? static_cast<int>(list->NC()) : -1;
+    if (!vapour || !liquid || !list) return nullptr;
+    if (m_engine && m_builtFor[0] == vapour && m_builtFor[1] == liquid && m_builtFor[2] == list && m_builtNC == nc)
+        return m_engine.get();
+    m_engine.reset();
+    m_thermo = std::make_unique<PackageThermo>(vapour, liquid, list);
+    if (!m_thermo->Usable()) {
+        m_thermo.reset();
+        return nullptr;
+    }
+    m_engine = std::make_unique<FlashEngine>(*m_thermo);
+    m_builtFor[0] = vapour;
+    m_builtFor[1] = liquid;
+    m_builtFor[2] = list;
+    m_builtNC = nc;
+    return m_engine.get();
+}
+
+HRESULT FlashManager::Flash(IDispatch* phaseCollection) {
+    if (!phaseCollection) return E_POINTER;
+    IPhaseCollection* face = nullptr;
+    if (phaseCollection->QueryInterface(IPhaseCollection::iid, reinterpret_cast<void**>(&face)) != S_OK)
+        return E_INVALIDARG;
+    auto* collection = dynamic_cast<PhaseCollection*>(face);
+    face->Release();
+    if (!collection) return E_INVALIDARG;
+    m_lastCollection = collection;
+
+    // What is specified, read once: the overall phase carries nothing into the next flash.
+    Phase* overall = collection->Overall();
+    const Phase::FlashMarkers marks = overall->TakeFlashMarkers();
+    FlashSpec spec;
+    spec.T = OrEmpty(marks.T);
+    spec.P = OrEmpty(marks.P);
+    spec.H = OrEmpty(marks.H);
+    spec.S = OrEmpty(marks.S);
+    spec.vapourFraction = OrEmpty(marks.fraction);
+    spec.homotopy = OrEmpty(marks.homotopy);
+    for (int k = 0; k < collection->Count(); ++k) {
+        collection->At(k)->SetExists(false);
+        collection->At(k)->ClearValues();
+    }
+
+    EngineSettings settings;
+    if (auto* manager = dynamic_cast<PropertyManager*>(m_manager)) {
+        const calvex::FlashSettings& s = manager->GetFlashControl()->Settings();
+        settings.maxIterations = s.maxIterations;
+        settings.lnfTolerance = s.absoluteTolerance;
+        settings.maxPhases = s.maxEquilibriumPhases;
+        settings.stabilityTest = s.stabilityTestMethod;
+        auto take = [](double v, double& into) {
+            if (v != kEmpty && std::isfinite(v)) into = v;
+        };
+        take(s.temperature.initial, settings.TInit);
+        take(s.temperature.minimum, settings.TMin);
+        take(s.temperature.maximum, settings.TMax);
+        take(s.pressure.initial, settings.PInit);
+        take(s.pressure.minimum, settings.PMin);
+        take(s.pressure.maximum, settings.PMax);
+    }
+    // No more phases than the collection can take.
+    settings.maxPhases = std::max(1, std::min(settings.maxPhases, collection->Count()));
+    spec.TGuess = settings.TInit;
+    m_lastSpec = spec;
+    m_lastSettings = settings;
+
+    if (!m_manager && !m_override) return E_FAIL;
+    IFlashEngine* engine = Engine();
+    if (!engine) return CALVEX_E_PROPERTYFAILED;
+
+    std::vector<double> z = overall->Composition();
+    double sum = 0.0;
+    for (double v : z) {
+        if (!(v >= 0.0) || !std::isfinite(v)) return CALVEX_E_FLASHPHASEABSENT;
+        sum += v;
+    }
+    if (z.empty() || !(sum > 0.0)) return CALVEX_E_FLASHPHASEABSENT;
+    for (double& v : z) v /= sum;
+
+    const FlashResult r = engine->Flash(spec, z, settings);
+    if (FAILED(r.hr)) return r.hr;
+    if (static_cast<int>(r.phases.size()) > collection->Count() || r.phases.empty())
+        return CALVEX_E_FLASHPHASEABSENT;
+
+    overall->put_Temperature(r.T);
+    overall->put_Pressure(r.P);
+    for (size_t k = 0; k < r.phases.size(); ++k) {
+        const FlashPhase& ph = r.phases[k];
+        Phase* out = collection->At(static_cast<int>(k));
+        out->put_Temperature(r.T);
+        out->put_Pressure(r.P);
+        out->put_PhaseFraction(ph.fraction);
+        out->put_PhaseType(ph.label == PhaseLabel::Vapour ? CalvexPhaseType::Vapour : CalvexPhaseType::Liquid);
+        RealArray* x = new RealArray(ph.x);
+        const HRESULT hr = out->SetComposition(x);
+        x->Release();
+        if (hr != S_OK) return hr;
+        out->SetExists(true);
+    }
+    return S_OK;
+}
+
+void RegisterFlashClasses() {
+    plat::ComRegistry::Register(CLSID_CalvexFlashManager,
+                                []() -> IUnknown* { return static_cast<IFlashManager*>(new FlashManager); });
+    plat::ComRegistry::Register(CLSID_CalvexPhaseCollection, []() -> IUnknown* {
+        return static_cast<IPhaseCollection*>(new PhaseCollection);
+    });
+}
+
+}  // namespace calvex

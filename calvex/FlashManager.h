@@ -1,0 +1,57 @@
+// The framework's flash manager. It reads what is specified from the values
+// put on the overall phase of a phase collection since the last flash (and
+// clears them), takes its settings from the flash control of the property
+// manager it was initialised with, and has the flash engine solve the
+// equilibrium with the property objects of that manager's packages. The
+// result goes into the collection's phases: vapour type 3, every liquid type 4.
+#pragma once
+#include <memory>
+
+#include "calvex/FlashEngine.h"
+#include "calvex_api/FlashManager.h"
+#include "oswin/ComObject.h"
+
+class ComponentList;
+
+namespace calvex {
+
+class FlashManager : public plat::ComObject<FlashManager, IFlashManager> {
+public:
+    FlashManager();
+    ~FlashManager() override;
+
+    // Holds the property manager (a reference taken; null lets go).
+    HRESULT Initialize(ICalvexPropertyManager* manager) override;
+    // E_POINTER for null, E_INVALIDARG for a collection the framework did not
+    // make, E_FAIL without an initialised manager; otherwise S_OK or the
+    // flash's failure code (calvex_api/FlashManager.h).
+    HRESULT Flash(IDispatch* phaseCollection) override;
+
+    // An engine that flashes in place of the one built on the packages
+    // (a scripted engine in tests); null puts the built one back.
+    void SetEngine(std::shared_ptr<IFlashEngine> engine) { m_override = std::move(engine); }
+    // What the last flash read from the overall phase, and the settings it used.
+    const FlashSpec& LastSpec() const { return m_lastSpec; }
+    const EngineSettings& LastSettings() const { return m_lastSettings; }
+    // The collection of the last flash (not held; for tests).
+    const void* LastCollection() const { return m_lastCollection; }
+
+private:
+    // The engine on the manager's packages, rebuilt when they change.
+    IFlashEngine* Engine();
+
+    ICalvexPropertyManager* m_manager = nullptr;
+    std::shared_ptr<IFlashEngine> m_override;
+    std::unique_ptr<PackageThermo> m_thermo;
+    std::unique_ptr<FlashEngine> m_engine;
+    const void* m_builtFor[3] = {nullptr, nullptr, nullptr};
+    int m_builtNC = -1;
+    FlashSpec m_lastSpec;
+    EngineSettings m_lastSettings;
+    const void* m_lastCollection = nullptr;
+};
+
+// Enters the flash manager and the phase collection in the COM class registry.
+void RegisterFlashClasses();
+
+}  // namespace calvex

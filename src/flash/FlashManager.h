@@ -1,0 +1,117 @@
+// The flash driver: every flash of the library passes through
+// FlashManager::Execute. It holds no flash algorithm: it checks and
+// normalises the request of a FlashInfo, chooses or fixes up the flash
+// specification, packs the feed and the specified values into the property
+// framework's phase collection, calls the framework's flash manager and turns
+// its answer into the phases of the FlashInfo and a flash status.
+#pragma once
+#include "flash/FlashManagerRelease.h"
+#include "oswin/Unknown.h"
+
+class FlashControl;
+class FlashInfo;
+class PhaseInfo;
+class PropertyPackage;
+struct IFlashManager;
+struct IPhaseCollection;
+struct IRealArray;
+struct ICalvexPhase;
+
+// The flash specification: the pair of state variables given.
+enum QuarnFlashType : int {
+    DefaultFlash = 0,  // chosen from the values the request gives
+    PTFlash = 1,
+    PHFlash = 2,
+    PSFlash = 3,
+    PVFlash = 4,  // pressure and spec-phase fraction
+    THFlash = 5,
+    TSFlash = 6,
+    TVFlash = 7,  // temperature and spec-phase fraction
+    HVFlash = 8,
+    BubblePointPFlash = 9,
+    BubblePointTFlash = 10,
+    DewPointPFlash = 11,
+    DewPointTFlash = 12,
+    SaturationT0Flash = 13,
+    SaturationT1Flash = 14,
+    HomotopyTsatFlash = 15
+};
+
+// 0 success; 1 to 5 the framework's failures (no convergence, out of reach,
+// property failure, required phase absent, unsupported); 6 any other failure
+// of the flash or of reading its phases back. 4 also for a request rejected
+// before the flash or a phase collection that could not be filled.
+enum QuarnFlashStatus : int {
+    FlashSucceeded = 0,
+    FlashNotConverged = 1,
+    FlashOutOfReach = 2,
+    FlashPropertyFailed = 3,
+    FlashPhaseAbsent = 4,
+    FlashUnsupported = 5,
+    FlashOtherFailure = 6
+};
+
+class FlashManager : public FlashManagerRelease {
+public:
+    explicit FlashManager(PropertyPackage* package);
+    // The spec phase and the framework's objects belong to one manager:
+    // copies would release them twice.
+    FlashManager(const FlashManager&) = delete;
+    FlashManager& operator=(const FlashManager&) = delete;
+    virtual ~FlashManager();
+
+    QuarnFlashStatus Execute(QuarnFlashType type, FlashInfo* flashInfo, FlashControl* flashControl);
+
+    IFlashManager* GetCOMFlashManager() const { return m_comFlashManager; }
+    // Null or the manager already held changes nothing; otherwise the old one
+    // is released and the new one held with a reference.
+    void SetCOMFlashManager(IFlashManager* manager);
+    // Creates or renews the framework's objects of this manager: the phase
+    // collection and real array (once), the registration, the collection's
+    // set-up over the components, the overall phase and the finishing of the
+    // property manager. The last result code.
+    HRESULT SetCOMCalvex(unsigned char unused);
+
+    // A request without a second chance: returns 6.
+    QuarnFlashStatus ExecuteFlash(QuarnFlashType type);
+    QuarnFlashStatus BackUpFlash(QuarnFlashType type) { return ExecuteFlash(type); }
+
+    // The last feed temperature, the warm start of the next flash (K).
+    double LastFeedTemperature() const { return m_lastFeedTemperature; }
+
+private:
+    QuarnFlashStatus ExecuteOnMainThread(QuarnFlashType type, FlashInfo* flashInfo, FlashControl* flashControl);
+    bool CheckData();
+    void CheckPhaseComposition();
+    bool PackPhaseInfo();
+    void RecordInputPhases();
+    QuarnFlashType FixUpFlashType(QuarnFlashType type);
+    QuarnFlashType GetDefaultFlashType();
+    bool SetUpSaturationCalaulation(double fraction);
+    bool SetPhaseCollectionFromPhases(QuarnFlashType used);
+    bool SetPhasesFromPhaseCollection();
+    void printIt(FlashInfo* flashInfo, QuarnFlashStatus status, QuarnFlashType used);
+    QuarnFlashStatus CheckRequestedPhases();
+    void FixUpFlashFailed();
+
+    // The values the request gives (the empty value -32767.0 is not given).
+    double FeedValue(int which) const;
+    double SpecPhaseFraction() const;
+
+    FlashInfo* m_flashInfo = nullptr;
+    FlashControl* m_flashControl = nullptr;
+    PropertyPackage* m_package;
+    unsigned char m_claimed[10] = {};
+    int m_inputTypes[10] = {};
+    int m_inputCount = 0;
+    int m_singleComponent = 0;
+    PhaseInfo* m_specPhase;
+    int m_comReady = 0;
+    IFlashManager* m_comFlashManager = nullptr;
+    IPhaseCollection* m_phaseCollection = nullptr;
+    IRealArray* m_realArray = nullptr;
+    IDispatch* m_realArrayObject = nullptr;
+    double m_lastFeedTemperature = -32767.0;
+    void* m_reserved[3] = {nullptr, nullptr, nullptr};
+    ICalvexPhase* m_overallPhase = nullptr;
+};

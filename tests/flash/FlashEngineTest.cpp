@@ -1,0 +1,200 @@
+// The property framework's flash engine on the project's Peng-Robinson
+// package: PT flashes with the stability test, the outer loops on the
+// enthalpy and entropy, saturation points and three phases.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "HostTest.h"
+#include "calvex/FlashEngine.h"
+#include "components/ComponentInfo.h"
+#include "components/ComponentList.h"
+#include "components/IndexedComponentInfo.h"
+#include "databases/ComponentDBManager.h"
+#include "databases/ComponentManager.h"
+#include "fluidpackage/FluidPackageManager.h"
+#include "framework/PropertyPackage.h"
+
+using namespace calvex;
+
+namespace {
+
+// Databank ids (component_ids.csv).
+constexpr long kMethane = 1, kPropane = 3, kButane = 5, kHexane = 8, kWater = 19;
+
+class EngineCase : public HostTest {
+protected:
+    void Build(std::vector<long> ids) {
+        ComponentDBManager::SetHierarchy(Text());
+        m_fpm = std::make_unique<FluidPackageManager>(nullptr, QnFluidPackageManagerObject);
+        m_cm = std::make_unique<ComponentManager>(nullptr);
+        for (long id : ids) ASSERT_TRUE(m_cm->AddComponent(static_cast<int>(id), 0)) << id;
+        m_package = m_cm->GetPP(Text("pr"));
+        ASSERT_NE(m_package, nullptr);
+        m_thermo = std::make_unique<PackageThermo>(m_package, m_package, m_cm->GetCompList());
+        ASSERT_TRUE(m_thermo->Usable());
+        m_engine = std::make_unique<FlashEngine>(*m_thermo);
+    }
+    void TearDown() override {
+        m_engine.reset();
+        m_thermo.reset();
+        m_cm.reset();
+        m_fpm.reset();
+        ComponentDBManager::SetHierarchy(Text());
+        HostTest::TearDown();
+    }
+
+    // Largest |ln f_i(phase k) - ln f_i(phase 0)| of a result.
+    double FugacityGap(const FlashResult& r) {
+        double gap = 0.0;
+        const int n = m_thermo->NC();
+        for (size_t k = 1; k < r.phases.size(); ++k)
+            for (int i = 0; i < n; ++i) {
+                const FlashPhase& a = r.phases[0];
+                const FlashPhase& b = r.phases[k];
+                if (a.x[i] <= 0.0 || b.fraction <= 0.0) continue;
+                gap = std::max(gap, std::fabs(std::log(a.x[i]) + a.lnPhi[i] - std::log(b.x[i]) - b.lnPhi[i]));
+            }
+        return gap;
+    }
+    double BalanceGap(const FlashResult& r, const std::vector<double>& z) {
+        double gap = 0.0;
+        for (size_t i = 0; i < z.size(); ++i) {
+            double s = 0.0;
+            for (const FlashPhase& p : r.phases) s += p.fraction * p.x[i];
+            gap = std::max(gap, std::fabs(s - z[i]));
+        }
+        return gap;
+    }
+
+    std::unique_ptr<FluidPackageManager> m_fpm;
+    std::unique_ptr<ComponentManager> m_cm;
+    PropertyPackage* m_package = nullptr;
+    std::unique_ptr<PackageThermo> m_thermo;
+    std::unique_ptr<FlashEngine> m_engine;
+    EngineSettings m_settings;
+};
+
+FlashSpec PT(double T, double P) {
+    FlashSpec s;
+    s.T = T;
+    s.P = P;
+    return s;
+}
+
+}  // namespace
+
+TEST_F(EngineCase, MethaneButanePTSplitsIntoTwoPhasesWithEqualFugacities) {
+    Build({kMethane, kButane});
+    const std::vector<double> z{0.5, 0.5};
+    FlashResult r = m_engine->Flash(PT(300.0, 2000.0), z, m_settings);
+    ASSERT_EQ(r.hr, S_OK);
+    ASSERT_EQ(r.phases.size(), 2u);
+    EXPECT_EQ(r.phases[0].label, PhaseLabel::Vapour);
+    EXPECT_EQ(r.phases[1].label, PhaseLabel::Liquid);
+    EXPECT_LT(FugacityGap(r), 1e-10);
+    EXPECT_LT(BalanceGap(r, z), 1e-12);
+    EXPECT_GT(r.phases[0].x[0], r.phases[1].x[0]);
+    std::printf("beta %.8f y1 %.8f x1 %.8f gap %.3e evals %ld\n", r.phases[0].fraction, r.phases[0].x[0],
+                r.phases[1].x[0], FugacityGap(r), m_engine->Evaluations());
+
+    // PH and PS at the enthalpy and entropy of that result return 300 K.
+    double H = 0.0, S = 0.0;
+    ASSERT_TRUE(m_engine->ResultEnthalpy(r, H));
+    ASSERT_TRUE(m_engine->ResultEntropy(r, S));
+    FlashSpec ph;
+    ph.P = 2000.0;
+    ph.H = H;
+    FlashResult rh = m_engine->Flash(ph, z, m_settings);
+    ASSERT_EQ(rh.hr, S_OK);
+    EXPECT_NEAR(rh.T, 300.0, 1e-6);
+    FlashSpec ps;
+    ps.P = 2000.0;
+    ps.S = S;
+    FlashResult rs = m_engine->Flash(ps, z, m_settings);
+    ASSERT_EQ(rs.hr, S_OK);
+    EXPECT_NEAR(rs.T, 300.0, 1e-6);
+}
+
+TEST_F(EngineCase, MethaneButaneBubbleAndDewPoints) {
+    Build({kMethane, kButane});
+    const std::vector<double> z{0.5, 0.5};
+    for (double vf : {0.0, 1.0, 0.5}) {
+        FlashSpec s;
+        s.P = 2000.0;
+        s.vapourFraction = vf;
+        FlashResult r = m_engine->Flash(s, z, m_settings);
+        ASSERT_EQ(r.hr, S_OK) << vf;
+        ASSERT_EQ(r.phases.size(), 2u);
+        const FlashPhase& V = r.phases[0];
+        const FlashPhase& L = r.phases[1];
+        EXPECT_NEAR(V.fraction, vf, 1e-14);
+        // K from the fugacity coefficients of the two phases at the result.
+        double sumKx = 0.0, sumYoverK = 0.0;
+        for (int i = 0; i < 2; ++i) {
+            const double K = std::exp(L.lnPhi[i] - V.lnPhi[i]);
+            sumKx += K * L.x[i];
+            sumYoverK += V.x[i] / K;
+        }
+        if (vf == 0.0) {
+            EXPECT_NEAR(sumKx, 1.0, 1e-10);
+        }
+        if (vf == 1.0) {
+            EXPECT_NEAR(sumYoverK, 1.0, 1e-10);
+        }
+        EXPECT_LT(FugacityGap(r), 1e-10);
+        EXPECT_LT(BalanceGap(r, z), 1e-12);
+        std::printf("vf %.1f T %.6f\n", vf, r.T);
+    }
+}
+
+TEST_F(EngineCase, PurePropaneSaturationTemperature) {
+    Build({kPropane});
+    // The published Peng-Robinson figure is for omega 0.1523 (the databank
+    // holds 0.152): 997.7 kPa at 300 K (see tests/eos/PengRobinsonTest.cpp).
+    ComponentInfo* propane = (*m_cm->GetCompList())[0]->GetComponent();
+    propane->BasicPut(FenwixEnums::AcentricFactor, 0.1523, static_cast<FenwixEnums::PropertyStatus>(2));
+    m_package->CmpListChangeRestart();
+    FlashSpec s;
+    s.P = 997.7;
+    s.vapourFraction = 0.5;
+    FlashResult r = m_engine->Flash(s, {1.0}, m_settings);
+    ASSERT_EQ(r.hr, S_OK);
+    EXPECT_NEAR(r.T, 300.0, 0.01);
+}
+
+TEST_F(EngineCase, MethaneHexaneWaterSplitsIntoThreePhases) {
+    Build({kMethane, kHexane, kWater});
+    const std::vector<double> z{0.3, 0.3, 0.4};
+    FlashResult r = m_engine->Flash(PT(300.0, 1000.0), z, m_settings);
+    ASSERT_EQ(r.hr, S_OK);
+    ASSERT_EQ(r.phases.size(), 3u);
+    for (auto& p : r.phases)
+        std::printf("label %d frac %.5f x %.6f %.6f %.6f\n", int(p.label), p.fraction, p.x[0], p.x[1], p.x[2]);
+    EXPECT_LT(FugacityGap(r), 1e-10);
+}
+
+TEST_F(EngineCase, BubblePointOfTwoLiquids) {
+    Build({kHexane, kWater});
+    // n-Hexane and water boil together as two liquids at 61.6 C under one
+    // atmosphere (heteroazeotrope; Horsley, Azeotropic Data, ACS Advances in
+    // Chemistry 6). Peng-Robinson with the NeqSim k_ij 0.5 lies within 1 K.
+    const std::vector<double> z{0.5, 0.5};
+    FlashSpec s;
+    s.P = 101.325;
+    s.vapourFraction = 0.0;
+    FlashResult r = m_engine->Flash(s, z, m_settings);
+    ASSERT_EQ(r.hr, S_OK);
+    ASSERT_EQ(r.phases.size(), 3u);
+    EXPECT_EQ(r.phases[0].label, PhaseLabel::Vapour);
+    EXPECT_EQ(r.phases[0].fraction, 0.0);
+    EXPECT_EQ(r.phases[1].label, PhaseLabel::Liquid);
+    EXPECT_EQ(r.phases[2].label, PhaseLabel::Liquid);
+    EXPECT_NEAR(r.T - 273.15, 61.6, 1.0);
+    // The incipient vapour is in equilibrium with both liquids.
+    EXPECT_LT(FugacityGap(r), 1e-10);
+    EXPECT_LT(BalanceGap(r, z), 1e-12);
+    std::printf("hexane-water bubble %.4f C, y hexane %.5f\n", r.T - 273.15, r.phases[0].x[0]);
+}
