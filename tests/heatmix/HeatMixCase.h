@@ -11,6 +11,8 @@
 
 #include "HostTest.h"
 #include "calvex/Calvex.h"
+#include "calvex/CompoundCollection.h"
+#include "calvex/StandInCompound.h"
 #include "calvex/PropertyManager.h"
 #include "calvex_api/CalvexApi.h"
 #include "framework/COMPropertyMaps.h"
@@ -79,6 +81,16 @@ protected:
         package->SetCOMPropertyManager(m_manager);
         package->SetCOMCalvexEnum(m_registry);
         m_attached = package;
+        // The case's compounds as the framework holds them, so that a part of
+        // the case (a pair) is known by its case indexes.
+        auto* compounds = new calvex::CompoundCollection;
+        for (unsigned i = 0; i < m_cm->GetCompList()->NC(); ++i) {
+            auto* c = new calvex::StandInCompound;
+            compounds->AddCompound(c);
+            c->Release();
+        }
+        m_cm->SetCOMCompoundCollection(compounds);
+        compounds->Release();
     }
     void DetachStandIn() {
         if (m_attached) {
