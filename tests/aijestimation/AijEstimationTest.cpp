@@ -297,3 +297,62 @@ TEST_F(AijEstimation, BubbleTemperatureOfAnIdealMixtureIsRaoultsLaw) {
     std::printf("benzene/toluene 50/50 bubble T %.4f K (Raoult %.4f K), %d passes\n", info.GetTemperature(), raoult,
                 bubble.Passes());
 }
+
+// Mode 0 (isobaric): each point is at the bubble temperature of its liquid
+// in "univest" at 101.325 kPa, checked here by modified Raoult's law with the
+// point's own gamma and the components' vapour-pressure equations:
+// sum x_i gamma_i Psat_i(T) = P and y_i = x_i gamma_i Psat_i(T)/P.
+TEST_F(AijEstimation, IsobaricPathPointsAreBubblePoints) {
+    Components({kEthanol, kWater});
+    Request("nrtl", "nrtl", "NRTL", 0);
+    auto data = Data(0, 0, 5, -32767.0, 101.325, 0.1, 0.9);
+    ASSERT_TRUE(data->GenerateData());
+    ComponentInfo* c[2] = {(*m_cm->GetCompList())[0]->GetComponent(), (*m_cm->GetCompList())[1]->GetComponent()};
+    for (int p = 0; p < 5; ++p) {
+        const double T = data->T(p);
+        ASSERT_GT(T, 340.0) << p;
+        ASSERT_LT(T, 375.0) << p;
+        EXPECT_NEAR(data->X(p)[0], 0.1 + 0.2 * p, 1e-12);
+        double sum = 0.0, y[2];
+        for (int i = 0; i < 2; ++i) {
+            y[i] = data->X(p)[i] * data->Gamma(p)[i] * c[i]->EquationGet(VapourPressure, T, -32767.0) / 101.325;
+            sum += y[i];
+        }
+        EXPECT_NEAR(sum, 1.0, 1e-6) << p;
+        EXPECT_NEAR(data->Y(p)[0], y[0] / sum, 1e-6) << p;
+        EXPECT_EQ(data->P(p), 101.325);
+    }
+}
+
+// Method 12 (azeotrope): gamma_i = P/Psat_i(T) at the ethanol/water
+// azeotrope at 101.325 kPa, 351.3 K and x1 = 0.894 (CRC Handbook of
+// Chemistry and Physics, azeotropic data: 78.2 degrees C, 95.6 mass %
+// ethanol); the fitted NRTL parameters give those two values to 0.005 in
+// ln gamma.
+TEST_F(AijEstimation, AzeotropeFitGivesTheAzeotropicActivityCoefficients) {
+    Components({kEthanol, kWater});
+    Request("nrtl", "nrtl", "NRTL", 12);
+    Clear(0);
+    auto data = Data(12, 2, 1, 351.3, 101.325, 0.894, 0.894);
+    data->T(0) = 351.3;
+    data->P(0) = 101.325;
+    data->X(0)[0] = 0.894;
+    data->X(0)[1] = 0.106;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(EstimateBinaryAij(&m_request, 0, 1, 0, data.get()));
+    testing::internal::GetCapturedStdout();
+    ComponentInfo* c[2] = {(*m_cm->GetCompList())[0]->GetComponent(), (*m_cm->GetCompList())[1]->GetComponent()};
+    PropertyInfo info(data->GetComponentList());
+    info.SetTemperature(351.3);
+    info.SetPressure(101.325);
+    info.GetComposition()[0] = 0.894;
+    info.GetComposition()[1] = 0.106;
+    double lnGamma[2];
+    ASSERT_TRUE(m_pp->VectorCalcProperty(Liquid1, LnActCoeff, &info, lnGamma));
+    for (int i = 0; i < 2; ++i) {
+        const double expected = std::log(101.325 / c[i]->EquationGet(VapourPressure, 351.3, -32767.0));
+        EXPECT_NEAR(data->Gamma(0)[i], std::exp(expected), 1e-12);
+        EXPECT_NEAR(lnGamma[i], expected, 0.005) << i;
+    }
+    EXPECT_NE(m_ip->GetKij(0, 1, 0), -32767.0);
+}
