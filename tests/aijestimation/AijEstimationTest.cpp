@@ -136,7 +136,8 @@ TEST_F(AijEstimation, CriticalVolumeCorrelationAndZeros) {
     ASSERT_TRUE(EstimateBinaryAij(&m_request, 0, 1, 0, Data(5).get()));
     const double vi = (*m_cm->GetCompList())[0]->GetComponent()->BasicGet(CriticalVolume);
     const double vj = (*m_cm->GetCompList())[1]->GetComponent()->BasicGet(CriticalVolume);
-    const double expected = 1.0 - 2.0 * std::pow(vi * vj, 0.16667) / (std::pow(vi, 0.333) + std::pow(vj, 0.333));
+    const double expected =
+        1.0 - 2.0 * std::pow(vi * vj, 0.16667) / (std::pow(vi, 0.333) + std::pow(vj, 0.333));
     EXPECT_DOUBLE_EQ(m_ip->GetKij(0, 1, 0), expected);
     EXPECT_DOUBLE_EQ(m_ip->GetKij(1, 0, 0), expected);
     EXPECT_EQ(m_ip->GetKij(0, 1, 2), 0.0);
@@ -218,9 +219,10 @@ TEST_F(AijEstimation, FitsReproduceTheUnifacActivityCoefficients) {
         EXPECT_EQ(m_ip->GetKijStatus(1, 0, 0), IPMethodUNIFACVLE) << m.name;
         const double fFit = objective.Evaluate();
         EXPECT_LT(fFit, fStart) << m.name;
-        std::printf("%s fit to UNIFAC VLE ethanol/water at 343.15 K: a12 %.3f a21 %.3f cal/mol, objective %.5f "
-                    "(start %.5f)\n",
-                    m.name, a12, a21, fFit, fStart);
+        std::printf(
+            "%s fit to UNIFAC VLE ethanol/water at 343.15 K: a12 %.3f a21 %.3f cal/mol, objective %.5f "
+            "(start %.5f)\n",
+            m.name, a12, a21, fFit, fStart);
         if (!m.minimum) continue;
 
         for (auto [d12, d21] : {std::pair<double, double>{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
@@ -267,7 +269,8 @@ TEST_F(AijEstimation, BubbleTemperatureOfAnIdealMixtureIsRaoultsLaw) {
         ip->PutKij(0, 1, k, k == 1 ? 0.3 : 0.0, IPMethodUserSpecified);
         ip->PutKij(1, 0, k, k == 1 ? 0.3 : 0.0, IPMethodUserSpecified);
     }
-    ComponentInfo* c[2] = {(*m_cm->GetCompList())[0]->GetComponent(), (*m_cm->GetCompList())[1]->GetComponent()};
+    ComponentInfo* c[2] = {(*m_cm->GetCompList())[0]->GetComponent(),
+                           (*m_cm->GetCompList())[1]->GetComponent()};
     auto f = [&](double T) {
         return 0.5 * c[0]->EquationGet(VapourPressure, T, -32767.0) +
                0.5 * c[1]->EquationGet(VapourPressure, T, -32767.0) - 101.325;
@@ -294,8 +297,8 @@ TEST_F(AijEstimation, BubbleTemperatureOfAnIdealMixtureIsRaoultsLaw) {
     const double y1 = 0.5 * c[0]->EquationGet(VapourPressure, raoult, -32767.0) / 101.325;
     EXPECT_NEAR(flash.GetPhase(1)->GetComposition()[0], y1, 1e-4);
     EXPECT_EQ(flash.GetPhase(2)->GetComposition()[0], 0.5);
-    std::printf("benzene/toluene 50/50 bubble T %.4f K (Raoult %.4f K), %d passes\n", info.GetTemperature(), raoult,
-                bubble.Passes());
+    std::printf("benzene/toluene 50/50 bubble T %.4f K (Raoult %.4f K), %d passes\n", info.GetTemperature(),
+                raoult, bubble.Passes());
 }
 
 // Mode 0 (isobaric): each point is at the bubble temperature of its liquid
@@ -307,7 +310,8 @@ TEST_F(AijEstimation, IsobaricPathPointsAreBubblePoints) {
     Request("nrtl", "nrtl", "NRTL", 0);
     auto data = Data(0, 0, 5, -32767.0, 101.325, 0.1, 0.9);
     ASSERT_TRUE(data->GenerateData());
-    ComponentInfo* c[2] = {(*m_cm->GetCompList())[0]->GetComponent(), (*m_cm->GetCompList())[1]->GetComponent()};
+    ComponentInfo* c[2] = {(*m_cm->GetCompList())[0]->GetComponent(),
+                           (*m_cm->GetCompList())[1]->GetComponent()};
     for (int p = 0; p < 5; ++p) {
         const double T = data->T(p);
         ASSERT_GT(T, 340.0) << p;
@@ -315,7 +319,8 @@ TEST_F(AijEstimation, IsobaricPathPointsAreBubblePoints) {
         EXPECT_NEAR(data->X(p)[0], 0.1 + 0.2 * p, 1e-12);
         double sum = 0.0, y[2];
         for (int i = 0; i < 2; ++i) {
-            y[i] = data->X(p)[i] * data->Gamma(p)[i] * c[i]->EquationGet(VapourPressure, T, -32767.0) / 101.325;
+            y[i] =
+                data->X(p)[i] * data->Gamma(p)[i] * c[i]->EquationGet(VapourPressure, T, -32767.0) / 101.325;
             sum += y[i];
         }
         EXPECT_NEAR(sum, 1.0, 1e-6) << p;
@@ -341,7 +346,8 @@ TEST_F(AijEstimation, AzeotropeFitGivesTheAzeotropicActivityCoefficients) {
     testing::internal::CaptureStdout();
     ASSERT_TRUE(EstimateBinaryAij(&m_request, 0, 1, 0, data.get()));
     testing::internal::GetCapturedStdout();
-    ComponentInfo* c[2] = {(*m_cm->GetCompList())[0]->GetComponent(), (*m_cm->GetCompList())[1]->GetComponent()};
+    ComponentInfo* c[2] = {(*m_cm->GetCompList())[0]->GetComponent(),
+                           (*m_cm->GetCompList())[1]->GetComponent()};
     PropertyInfo info(data->GetComponentList());
     info.SetTemperature(351.3);
     info.SetPressure(101.325);

@@ -12,13 +12,13 @@
 #include "HostTest.h"
 #include "calvex/Calvex.h"
 #include "calvex/CompoundCollection.h"
-#include "calvex/StandInCompound.h"
 #include "calvex/PropertyManager.h"
+#include "calvex/StandInCompound.h"
 #include "calvex_api/CalvexApi.h"
-#include "framework/COMPropertyMaps.h"
 #include "databases/ComponentDBManager.h"
 #include "databases/ComponentManager.h"
 #include "fluidpackage/FluidPackageManager.h"
+#include "framework/COMPropertyMaps.h"
 #include "framework/Property.h"
 #include "framework/PropertyInfo.h"
 #include "framework/PropertyPackage.h"
@@ -67,8 +67,8 @@ protected:
     // properties (both phase models) over the case's components.
     void AttachStandIn(PropertyPackage* package) {
         calvex::RegisterClasses();
-        ASSERT_EQ(CoCreateInstance(CLSID_PropertyEnumerationRegistry, nullptr, 23, IPropertyEnumerationRegistry::iid,
-                                   reinterpret_cast<void**>(&m_registry)),
+        ASSERT_EQ(CoCreateInstance(CLSID_PropertyEnumerationRegistry, nullptr, 23,
+                                   IPropertyEnumerationRegistry::iid, reinterpret_cast<void**>(&m_registry)),
                   S_OK);
         ASSERT_EQ(CoCreateInstance(CLSID_CalvexPropertyManager, nullptr, 23, ICalvexPropertyManager::iid,
                                    reinterpret_cast<void**>(&m_manager)),

@@ -49,7 +49,8 @@ protected:
 // Every class is registered, and the catalogue's package binds the set "hmix"
 // and leaves none of its coefficients empty.
 TEST_F(HeatMix, PackageBindsTheSetAndFillsEmptyCoefficients) {
-    for (const char* c : {"HeatMixRK1", "HMixEQ1", "HMixEQ2", "HMixEQ3"}) EXPECT_NE(FindRegProp(c), nullptr) << c;
+    for (const char* c : {"HeatMixRK1", "HMixEQ1", "HMixEQ2", "HMixEQ3"})
+        EXPECT_NE(FindRegProp(c), nullptr) << c;
     Components({kEthanol, kWater});
     HeatMixRK1* hmix = Model();
     ASSERT_NE(hmix, nullptr);
@@ -228,15 +229,26 @@ TEST_F(HeatMix, RegressionChecksReportTheirKeysAndChangeNothing) {
     const std::vector<Case> cases = {
         {"pure", [](Data&) {}, "hmix", 1, TraceOf({"HMixPure"})},
         {"other set", [](Data&) {}, "HMIX", 3, TraceOf({"HMixViewIP1", "HMixViewIP2"})},
-        {"other T", [](Data& d) { d.T[6] += 0.01; }, "hmix", 3, TraceOf({"HMixTPNotSame1", "HMixTPNotSame2"})},
-        {"other P", [](Data& d) { d.P[10] -= 0.002; }, "hmix", 3, TraceOf({"HMixTPNotSame1", "HMixTPNotSame2"})},
+        {"other T", [](Data& d) { d.T[6] += 0.01; }, "hmix", 3,
+         TraceOf({"HMixTPNotSame1", "HMixTPNotSame2"})},
+        {"other P", [](Data& d) { d.P[10] -= 0.002; }, "hmix", 3,
+         TraceOf({"HMixTPNotSame1", "HMixTPNotSame2"})},
         // The almost-pure point comes after valid ones.
-        {"almost pure", [](Data& d) { d.xs[4] = {1.0 - 1e-11, 1e-11, 0.0}; }, "hmix", 3,
-         TraceOf({"HMixAlmostPure1", "HMixAlmostPure2"})},
-        {"third component", [](Data& d) { d.xs[3] = {0.4, 0.4, 0.2}; }, "hmix", 3,
-         TraceOf({"HMixNeedBinary1", "HMixNeedBinary2"})},
-        {"other pair", [](Data& d) { d.xs[5] = {0.5, 0.0, 0.5}; }, "hmix", 3,
-         TraceOf({"HMixMisMatch1", "HMixMisMatch2"})},
+        {"almost pure",
+         [](Data& d) {
+             d.xs[4] = {1.0 - 1e-11, 1e-11, 0.0};
+         },
+         "hmix", 3, TraceOf({"HMixAlmostPure1", "HMixAlmostPure2"})},
+        {"third component",
+         [](Data& d) {
+             d.xs[3] = {0.4, 0.4, 0.2};
+         },
+         "hmix", 3, TraceOf({"HMixNeedBinary1", "HMixNeedBinary2"})},
+        {"other pair",
+         [](Data& d) {
+             d.xs[5] = {0.5, 0.0, 0.5};
+         },
+         "hmix", 3, TraceOf({"HMixMisMatch1", "HMixMisMatch2"})},
     };
     for (const Case& c : cases) {
         Data d;
@@ -336,7 +348,8 @@ TEST_F(HeatMix, EstimateFromUnifacFillsEmptyPairsOnly) {
             x[static_cast<size_t>(i)] = x1;
             x[static_cast<size_t>(j)] = 1.0 - x1;
             State(298.15, 101.325, x);
-            EXPECT_NEAR(h->Calc(m_info.get()), unifac, 1e-6 * std::fabs(unifac) + 1e-9) << i << j << " " << x1;
+            EXPECT_NEAR(h->Calc(m_info.get()), unifac, 1e-6 * std::fabs(unifac) + 1e-9)
+                << i << j << " " << x1;
             x.assign(5, 0.0);
         }
     }

@@ -202,7 +202,8 @@ void HeatMixRK1::EstimateUNI(int mode, double T, PropertyPackage* package) {
                     VARIANT v;
                     VariantInit(&v);
                     H[m] = kEmpty;
-                    if (package->COMCalcProperty(Liquid1, FenwixEnums::ExcessEnthalpy, &state, &v) == S_OK && v.vt == VT_R8)
+                    if (package->COMCalcProperty(Liquid1, FenwixEnums::ExcessEnthalpy, &state, &v) == S_OK &&
+                        v.vt == VT_R8)
                         H[m] = v.dblVal;
                     VariantClear(&v);
                     // A point the package could not give would be fitted as a

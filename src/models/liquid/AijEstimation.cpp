@@ -245,7 +245,8 @@ bool AijEstimationData::GenerateData() {
 ActivityCoefficientOF::ActivityCoefficientOF(PropertyPackage* package, AijEstimationData* data)
     : m_package(package), m_data(data) {
     if (m_package) m_activity = m_package->GetMajorProp(Liquid1, LnActCoeff);
-    if (m_data && m_data->GetComponentList()) m_info = std::make_unique<PropertyInfo>(m_data->GetComponentList());
+    if (m_data && m_data->GetComponentList())
+        m_info = std::make_unique<PropertyInfo>(m_data->GetComponentList());
 }
 
 ActivityCoefficientOF::~ActivityCoefficientOF() = default;
@@ -263,7 +264,8 @@ double ActivityCoefficientOF::Evaluate() {
         m_info->GetComposition()[0] = m_data->X(p)[0];
         m_info->GetComposition()[1] = m_data->X(p)[1];
         double lnGamma[2];
-        if (!m_package->VectorCalcProperty(Liquid1, LnActCoeff, m_info.get(), lnGamma)) return kFailedObjective;
+        if (!m_package->VectorCalcProperty(Liquid1, LnActCoeff, m_info.get(), lnGamma))
+            return kFailedObjective;
         for (int i = 0; i < 2; ++i) {
             const double d = lnGamma[i] - std::log(m_data->Gamma(p)[i]);
             sum += w * d * d;
@@ -333,7 +335,8 @@ int BubbleTemperatureCalculation::Execute() {
     // Start from y = K x at T with y = x in the vapour's place.
     std::copy(x.begin(), x.end(), y.begin());
     if (LnK(T, x.data(), y.data(), lnK))
-        for (int i = 0; i < n; ++i) y[static_cast<size_t>(i)] = std::exp(lnK[static_cast<size_t>(i)]) * x[static_cast<size_t>(i)];
+        for (int i = 0; i < n; ++i)
+            y[static_cast<size_t>(i)] = std::exp(lnK[static_cast<size_t>(i)]) * x[static_cast<size_t>(i)];
 
     double S1 = 0.0;
     bool ok = false;
@@ -414,7 +417,8 @@ void WriteBack(void* user) {
     if (!request || !request->writer || request->i == kEmptyIndex || request->j == kEmptyIndex ||
         request->k == kEmptyIndex || request->nVariables < 2)
         return;
-    if (request->writer->PutParameter(request->i, request->j, request->k, *request->variables[0]) != 0) return;
+    if (request->writer->PutParameter(request->i, request->j, request->k, *request->variables[0]) != 0)
+        return;
     request->writer->PutParameter(request->j, request->i, request->k, *request->variables[1]);
 }
 
@@ -488,7 +492,8 @@ bool Fit(AijEstimationRequest* r, AijEstimationData* data) {
         }
         std::fflush(stdout);
         WriteBack(r);
-        Optimizer optimizer(2, r->variables, kFitTolerance, kFitIterations, objective.GetOptimizerStep(), &objective);
+        Optimizer optimizer(2, r->variables, kFitTolerance, kFitIterations, objective.GetOptimizerStep(),
+                            &objective);
         optimizer.SetUpdateCallback(&WriteBack);
         optimizer.SetUser(r);
         optimizer.Optimize(false);
@@ -506,7 +511,8 @@ bool Fit(AijEstimationRequest* r, AijEstimationData* data) {
         std::printf("\n initial value x[%d] = %12.5e", m, *variables[m]);
     }
     std::fflush(stdout);
-    Optimizer optimizer(n, variables, kFitTolerance, kFitIterations, objective.GetOptimizerStep(), &objective);
+    Optimizer optimizer(n, variables, kFitTolerance, kFitIterations, objective.GetOptimizerStep(),
+                        &objective);
     optimizer.Optimize(false);
     return true;
 }
@@ -559,7 +565,8 @@ bool EstimateOnMainThread(AijEstimationRequest* r, int i, int j, int k, AijEstim
         case 5: {
             const double vi = ci->BasicGet(CriticalVolume), vj = cj->BasicGet(CriticalVolume);
             if (!(vi > 0.0) || !(vj > 0.0)) return false;
-            const double kij = 1.0 - 2.0 * std::pow(vi * vj, 0.16667) / (std::pow(vi, 0.333) + std::pow(vj, 0.333));
+            const double kij =
+                1.0 - 2.0 * std::pow(vi * vj, 0.16667) / (std::pow(vi, 0.333) + std::pow(vj, 0.333));
             PutPair(ip, i, j, kij, 0.0, s);
             return true;
         }
