@@ -1,17 +1,15 @@
 #include "calvex/PropertyManager.h"
 
-#include <memory>
-
-#include "calvex/CompoundCollection.h"
-#include "calvex/Phase.h"
-
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "calvex/ExtensionHandler.h"
 #include "components/ComponentList.h"
 #include "databases/ComponentManager.h"
+#include "calvex/CompoundCollection.h"
 #include "calvex/FlashControl.h"
+#include "calvex/Phase.h"
 #include "calvex/PropertyIds.h"
 #include "calvex/RealArray.h"
 #include "calvex_api/CompoundCollection.h"
