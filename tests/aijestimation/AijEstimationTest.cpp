@@ -13,6 +13,7 @@
 #include "flash/FlashInfo.h"
 #include "flash/PhaseInfo.h"
 #include "models/liquid/AijEstimation.h"
+#include "models/liquid/Henry.h"
 #include "nexum/MainThread.h"
 
 using namespace heatmixtest;
@@ -361,4 +362,31 @@ TEST_F(AijEstimation, AzeotropeFitGivesTheAzeotropicActivityCoefficients) {
         EXPECT_NEAR(lnGamma[i], expected, 0.005) << i;
     }
     EXPECT_NE(m_ip->GetKij(0, 1, 0), -32767.0);
+}
+
+// Method 4 with the Henry component (methane) second: the Henry fit's four
+// constants go to (h, s) = (1, 0) and (s, h) = (0, 1), parameters 0 and 2 of
+// the NRTL set, status 4; an ordinary pair refuses method 4, and the fitting
+// methods refuse a Henry pair.
+TEST_F(AijEstimation, HenryPairTakesTheHenryFit) {
+    Components({kWater, kMethane});
+    Request("nrtl", "nrtl", "NRTL", 4);
+    Clear(0);
+    ASSERT_TRUE(EstimateBinaryAij(&m_request, 0, 1, 0, Data(4).get()));
+    PropertyInfo info(m_cm->GetCompList());
+    info.SetTemperature(298.15);
+    double c[4];
+    ASSERT_TRUE(FitHenryLnConstants(1, 0, &info, c));
+    EXPECT_EQ(m_ip->GetKij(1, 0, 0), c[0]);
+    EXPECT_EQ(m_ip->GetKij(0, 1, 0), c[1]);
+    EXPECT_EQ(m_ip->GetKij(1, 0, 2), c[2]);
+    EXPECT_EQ(m_ip->GetKij(0, 1, 2), c[3]);
+    EXPECT_EQ(m_ip->GetKijStatus(1, 0, 0), IPMethodHenryLaw);
+    Clear(0);
+    EXPECT_FALSE(EstimateBinaryAij(&m_request, 0, 1, 0, Data(0).get()));
+    Components({kEthanol, kWater});
+    Request("nrtl", "nrtl", "NRTL", 4);
+    Clear(0);
+    EXPECT_FALSE(EstimateBinaryAij(&m_request, 0, 1, 0, Data(4).get()));
+    EXPECT_EQ(m_ip->GetKij(0, 1, 0), -32767.0);
 }

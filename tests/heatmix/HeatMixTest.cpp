@@ -118,7 +118,7 @@ TEST_F(HeatMix, HenryPairIsResetToZero) {
     ASSERT_NE(hmix, nullptr);
     IPInfo* ip = hmix->GetIPInfo();
     ComponentInfo* methane = (*m_cm->GetCompList())[1]->GetComponent();
-    if (methane->IsHenry() != 1) GTEST_SKIP() << "methane is not a Henry component here";
+    ASSERT_EQ(methane->IsHenry(), 1);
     Store(ip, 0, 1, {500.0, 100.0});
     hmix->InitializeIPMatrix();
     for (int k = 0; k < 10; ++k) {
