@@ -1010,6 +1010,24 @@ FlashResult FlashEngine::FlashSaturation(bool temperatureUnknown, double fixed, 
 FlashResult FlashEngine::SaturationFrom(bool temperatureUnknown, double fixed, double beta,
                                         const std::vector<double>& z, double theta, std::vector<double> lnK,
                                         double lambda) {
+    // The liquid and vapour roots first; near a mixture's critical point,
+    // where the cubic keeps one root, each phase takes its root of lower
+    // Gibbs energy instead.
+    FlashResult r = SaturationWith(false, temperatureUnknown, fixed, beta, z, theta, lnK, lambda);
+    if (FAILED(r.hr) && m_thermo.SameFormulation()) {
+        int positive = 0;
+        for (double v : z) positive += v > 0.0 ? 1 : 0;
+        if (positive > 1) {
+            FlashResult s = SaturationWith(true, temperatureUnknown, fixed, beta, z, theta, lnK, lambda);
+            if (SUCCEEDED(s.hr)) return s;
+        }
+    }
+    return r;
+}
+
+FlashResult FlashEngine::SaturationWith(bool stableRoots, bool temperatureUnknown, double fixed, double beta,
+                                        const std::vector<double>& z, double theta, std::vector<double> lnK,
+                                        double lambda) {
     const int n = m_nc;
     if (!(beta >= 0.0 && beta <= 1.0) || static_cast<int>(lnK.size()) != n) return Failed(CALVEX_E_FLASHOUTOFREACH);
     const double lo = temperatureUnknown ? std::max(m_settings.TMin, 1.0) : m_settings.PMin;
@@ -1022,7 +1040,8 @@ FlashResult FlashEngine::SaturationFrom(bool temperatureUnknown, double fixed, d
     // ln K of the phases at (T, P), blended with the ideal K values along the homotopy path.
     auto lnKAt = [&](double T, double P, std::vector<double>& outL, std::vector<double>& outV,
                      std::vector<double>& out) -> bool {
-        PhaseModel ml = PhaseModel::Liquid, mv = PhaseModel::Vapour;
+        PhaseModel ml = stableRoots ? PhaseModel::Stable : PhaseModel::Liquid;
+        PhaseModel mv = stableRoots ? PhaseModel::Stable : PhaseModel::Vapour;
         if (!EvalPhase(ml, false, T, P, x.data(), outL.data())) return false;
         if (!EvalPhase(mv, false, T, P, y.data(), outV.data())) return false;
         for (int i = 0; i < n; ++i) out[static_cast<size_t>(i)] = outL[static_cast<size_t>(i)] - outV[static_cast<size_t>(i)];
@@ -1041,6 +1060,12 @@ FlashResult FlashEngine::SaturationFrom(bool temperatureUnknown, double fixed, d
     bool havePrevious = false;
     double thetaPrevious = 0.0, gPrevious = 0.0;
     int substitutions = 0;
+    DomEigenAccel accel(n, 2, true, false, false);
+    accel.StartingIteration(5);
+    accel.MaxAccelFrequency(5);
+    // The noise check reads the last projection, which is kept only when
+    // predictions are checked; without that check it refuses every step.
+    accel.SetNoiseTolerance(0.0);
     for (; it < 10 * std::max(m_settings.maxIterations, 20); ++it) {
         double sx = 0.0, sy = 0.0;
         for (int i = 0; i < n; ++i) {
@@ -1085,6 +1110,13 @@ FlashResult FlashEngine::SaturationFrom(bool temperatureUnknown, double fixed, d
         }
         r.residual = err;
         lnK = lnKnew;
+        // Near a critical point substitution crawls with one dominant
+        // eigenvalue close to 1; its extrapolation removes that mode.
+        if (err < 1e-3) {
+            accel.Accelerate(lnK.data());
+        } else {
+            accel.Reset();
+        }
         // g carries rounding noise of about 1e-13: 1e-12 closes sum y = 1 well
         // inside what the phases' fugacities can tell.
         if (std::fabs(g) < 1e-12 && err < tol) {
@@ -1134,12 +1166,12 @@ FlashResult FlashEngine::SaturationFrom(bool temperatureUnknown, double fixed, d
     r.P = temperatureUnknown ? fixed : theta;
     FlashPhase V, L;
     V.label = PhaseLabel::Vapour;
-    V.model = PhaseModel::Vapour;
+    V.model = stableRoots ? PhaseModel::Stable : PhaseModel::Vapour;
     V.x = y;
     V.lnPhi = pv;
     V.fraction = beta;
     L.label = PhaseLabel::Liquid;
-    L.model = PhaseModel::Liquid;
+    L.model = stableRoots ? PhaseModel::Stable : PhaseModel::Liquid;
     L.x = x;
     L.lnPhi = pl;
     L.fraction = 1.0 - beta;

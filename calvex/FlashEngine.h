@@ -151,6 +151,8 @@ private:
     FlashResult OuterP(double T, double target, bool entropy, const std::vector<double>& z);
     FlashResult PureSplit(double T, double P, double target, bool entropy, bool temperatureUnknown,
                           const std::vector<double>& z, bool& handled);
+    FlashResult SaturationWith(bool stableRoots, bool temperatureUnknown, double fixed, double beta,
+                               const std::vector<double>& z, double theta, std::vector<double> lnK, double lambda);
     // The split of the feed into liquids alone (at most two).
     FlashResult LiquidSplit(double T, double P, const std::vector<double>& z);
     // A bubble point found for one liquid, redone for two when the feed splits there.

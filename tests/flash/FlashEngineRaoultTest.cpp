@@ -103,3 +103,49 @@ TEST(FlashEngineRaoult, BubblePressureAndTemperatureOfTheTextbookExample) {
         EXPECT_NEAR(r.phases[0].x[i] * 60.0, r.phases[1].x[i] * RaoultThermo::Psat(i, pt.T), 1e-9);
     }
 }
+
+namespace {
+
+// The same liquid, with ideal K values of another vapour-pressure curve (the
+// acetonitrile Antoine A raised by 0.2): the homotopy path from them (lambda 0)
+// to the model's K values (lambda 1).
+class ShiftedIdealK : public RaoultThermo {
+public:
+    static double Shifted(int i, double T) { return Psat(i, T) * (i == 0 ? std::exp(0.2) : 1.0); }
+    bool LnIdealK(double T, double P, double* lnK) override {
+        for (int i = 0; i < 2; ++i) lnK[i] = std::log(Shifted(i, T) / P);
+        return true;
+    }
+};
+
+}  // namespace
+
+TEST(FlashEngineRaoult, HomotopySaturationTemperatureFollowsTheBlendOfKValues) {
+    ShiftedIdealK thermo;
+    FlashEngine engine(thermo);
+    EngineSettings settings;
+    const std::vector<double> z{0.6, 0.4};
+    auto tsat = [&](double lambda) {
+        FlashSpec s;
+        s.P = 70.0;
+        s.vapourFraction = 0.0;
+        s.homotopy = lambda;
+        return engine.Flash(s, z, settings);
+    };
+    // lambda 1: the model's own bubble temperature (76.42 C, the textbook example).
+    FlashResult r1 = tsat(1.0);
+    ASSERT_EQ(r1.hr, S_OK);
+    EXPECT_NEAR(r1.T - 273.15, 76.42, 0.005);
+    // lambda 0: sum x_i Psat'_i(T) = P with the ideal curves alone.
+    FlashResult r0 = tsat(0.0);
+    ASSERT_EQ(r0.hr, S_OK);
+    EXPECT_NEAR((0.6 * ShiftedIdealK::Shifted(0, r0.T) + 0.4 * ShiftedIdealK::Shifted(1, r0.T)) / 70.0, 1.0, 1e-10);
+    // Halfway: K = (K_model + K_ideal)/2, so the bubble temperature lies between.
+    FlashResult rh = tsat(0.5);
+    ASSERT_EQ(rh.hr, S_OK);
+    const double blend = 0.6 * 0.5 * (RaoultThermo::Psat(0, rh.T) + ShiftedIdealK::Shifted(0, rh.T)) +
+                         0.4 * RaoultThermo::Psat(1, rh.T);
+    EXPECT_NEAR(blend / 70.0, 1.0, 1e-10);
+    EXPECT_LT(rh.T, r1.T);
+    EXPECT_GT(rh.T, r0.T);
+}

@@ -9,6 +9,7 @@
 
 #include "HostTest.h"
 #include "calvex/FlashEngine.h"
+#include "calvex_api/FlashManager.h"
 #include "components/ComponentInfo.h"
 #include "components/ComponentList.h"
 #include "components/IndexedComponentInfo.h"
@@ -197,4 +198,84 @@ TEST_F(EngineCase, BubblePointOfTwoLiquids) {
     EXPECT_LT(FugacityGap(r), 1e-10);
     EXPECT_LT(BalanceGap(r, z), 1e-12);
     std::printf("hexane-water bubble %.4f C, y hexane %.5f\n", r.T - 273.15, r.phases[0].x[0]);
+}
+
+TEST_F(EngineCase, TemperatureAndEnthalpyOrEntropyAndTheEnthalpyWithAPhaseFraction) {
+    Build({kMethane, kButane});
+    const std::vector<double> z{0.5, 0.5};
+    FlashResult pt = m_engine->Flash(PT(300.0, 2000.0), z, m_settings);
+    ASSERT_EQ(pt.hr, S_OK);
+    double H = 0.0, S = 0.0;
+    ASSERT_TRUE(m_engine->ResultEnthalpy(pt, H));
+    ASSERT_TRUE(m_engine->ResultEntropy(pt, S));
+    // TH and TS at the enthalpy and entropy of a PT result give its pressure back.
+    FlashSpec th;
+    th.T = 300.0;
+    th.H = H;
+    FlashResult r = m_engine->Flash(th, z, m_settings);
+    ASSERT_EQ(r.hr, S_OK);
+    EXPECT_NEAR(r.P, 2000.0, 1e-6);
+    FlashSpec ts;
+    ts.T = 300.0;
+    ts.S = S;
+    r = m_engine->Flash(ts, z, m_settings);
+    ASSERT_EQ(r.hr, S_OK);
+    EXPECT_NEAR(r.P, 2000.0, 1e-6);
+
+    // HV at the enthalpy of a PV result with fraction 0.5 gives its pressure back.
+    FlashSpec pv;
+    pv.P = 2000.0;
+    pv.vapourFraction = 0.5;
+    FlashResult sat = m_engine->Flash(pv, z, m_settings);
+    ASSERT_EQ(sat.hr, S_OK);
+    double Hs = 0.0;
+    ASSERT_TRUE(m_engine->ResultEnthalpy(sat, Hs));
+    FlashSpec hv;
+    hv.H = Hs;
+    hv.vapourFraction = 0.5;
+    r = m_engine->Flash(hv, z, m_settings);
+    ASSERT_EQ(r.hr, S_OK);
+    EXPECT_NEAR(r.P, 2000.0, 1e-6);
+    EXPECT_NEAR(r.T, sat.T, 1e-6);
+}
+
+TEST_F(EngineCase, PurePropanePHFlashInsideTheDomeGivesTheVapourFraction) {
+    Build({kPropane});
+    const std::vector<double> z{1.0};
+    FlashSpec pv;
+    pv.P = 997.7;
+    pv.vapourFraction = 0.0;
+    FlashResult sat = m_engine->Flash(pv, z, m_settings);
+    ASSERT_EQ(sat.hr, S_OK);
+    double hl = 0.0, hv = 0.0;
+    ASSERT_TRUE(m_thermo->Enthalpy(PhaseModel::Liquid, sat.T, sat.P, z.data(), hl));
+    ASSERT_TRUE(m_thermo->Enthalpy(PhaseModel::Vapour, sat.T, sat.P, z.data(), hv));
+    // One temperature at this pressure: the enthalpy a quarter of the way
+    // from liquid to vapour is a vapour fraction of 0.25.
+    FlashSpec ph;
+    ph.P = 997.7;
+    ph.H = hl + 0.25 * (hv - hl);
+    FlashResult r = m_engine->Flash(ph, z, m_settings);
+    ASSERT_EQ(r.hr, S_OK);
+    ASSERT_EQ(r.phases.size(), 2u);
+    EXPECT_NEAR(r.T, sat.T, 1e-9);
+    EXPECT_NEAR(r.phases[0].fraction, 0.25, 1e-9);
+}
+
+TEST_F(EngineCase, FailuresCarryTheirCodes) {
+    Build({kMethane, kButane});
+    const std::vector<double> z{0.5, 0.5};
+    FlashSpec none;
+    EXPECT_EQ(m_engine->Flash(none, z, m_settings).hr, CALVEX_E_FLASHUNSUPPORTED);
+    FlashSpec bad;
+    bad.P = 2000.0;
+    bad.vapourFraction = 1.5;
+    EXPECT_EQ(m_engine->Flash(bad, z, m_settings).hr, CALVEX_E_FLASHOUTOFREACH);
+    // Pure methane has no saturation above its critical pressure.
+    FlashSpec above;
+    above.P = 6000.0;
+    above.vapourFraction = 0.5;
+    const FlashResult r = m_engine->Flash(above, {1.0, 0.0}, m_settings);
+    EXPECT_TRUE(FAILED(r.hr));
+    EXPECT_TRUE(r.phases.empty());
 }
