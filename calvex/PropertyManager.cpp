@@ -1,13 +1,14 @@
 #include "calvex/PropertyManager.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
+#include "calvex/CompoundCollection.h"
 #include "calvex/ExtensionHandler.h"
-#include "components/ComponentList.h"
-#include "databases/ComponentManager.h"
 #include "calvex/FlashControl.h"
 #include "calvex/InteractionParameters.h"
+#include "calvex/Phase.h"
 #include "calvex/PropertyIds.h"
 #include "calvex/RealArray.h"
 #include "calvex_api/CompoundCollection.h"
@@ -120,6 +121,27 @@ bool PropertyManager::LoadPackage(PhaseModel model, const char* key) {
     return true;
 }
 
+namespace {
+
+// The components of a phase bound to a sub-collection of the case's compounds
+// (a pair or a triple, by their case indexes) as a list descending from the
+// case's list; null when the phase names no such part of the case.
+std::unique_ptr<ComponentList> SubListOfPhase(ComponentList* caseList, ICalvexPhase* phase, int n) {
+    auto* state = dynamic_cast<Phase*>(phase);
+    CompoundCollection* compounds = state ? CompoundCollection::Of(state->Compounds()) : nullptr;
+    if (!compounds || compounds->Count() != n || (n != 2 && n != 3)) return nullptr;
+    int index[3] = {-1, -1, -1};
+    const int nc = static_cast<int>(caseList->NC());
+    for (int i = 0; i < n; ++i) {
+        index[i] = compounds->CaseIndex(i);
+        if (index[i] < 0 || index[i] >= nc) return nullptr;
+    }
+    return std::unique_ptr<ComponentList>(n == 2 ? caseList->BinaryFilter(index[0], index[1])
+                                                 : caseList->TernaryFilter(index[0], index[1], index[2]));
+}
+
+}  // namespace
+
 HRESULT PropertyManager::Evaluate(LONG id, IDispatch* phase) {
     if (!phase) return E_POINTER;
     MajorProperty property = Volume;
@@ -157,9 +179,16 @@ HRESULT PropertyManager::Evaluate(LONG id, IDispatch* phase) {
     const int n = static_cast<int>(z.size());
     PropertyInfo info(n);
     // Models that read their components' constants find them through the
-    // state's component list: the manager's components, when they are the phase's.
+    // state's component list: the manager's components, when they are the
+    // phase's, or the part of them the phase's sub-collection names.
     ComponentList* list = m_componentManager ? m_componentManager->GetCompList() : nullptr;
-    if (list && static_cast<int>(list->NC()) == n) info.Set_pCL(list);
+    std::unique_ptr<ComponentList> sub;
+    if (list && static_cast<int>(list->NC()) == n) {
+        info.Set_pCL(list);
+    } else if (list) {
+        sub = SubListOfPhase(list, state.p, n);
+        if (sub) info.Set_pCL(sub.get());
+    }
     info.SetTemperature(T);
     info.SetPressure(P);
     info.SetPhaseType(row);

@@ -195,11 +195,11 @@ TEST_F(CollectionEditTest, IPCatalogueListsTheBinaryDatabasesWithTheirPanes) {
     // as the database headers describe them: NRTL a, b and alpha; PR and SRK
     // k_ij; UNIQUAC and Wilson a and b; Chien-Null 16, generalised NRTL 7,
     // extended Wilson 4, Margules and Van Laar 2 parameters, the other cubic
-    // families and the virial equation 1. comp.dat is no interaction-parameter
-    // database.
-    EXPECT_EQ(keyList, (std::vector<std::string>{"cn", "gnrtl", "kd", "marg", "nrtl", "pr", "prsv", "rk", "srk",
-                                                 "uq", "vanl", "virial", "wl", "wlext", "zj"}));
-    EXPECT_EQ(paneList, (std::vector<LONG>{16, 7, 1, 2, 3, 1, 1, 1, 1, 2, 2, 1, 2, 4, 1}));
+    // families and the virial equation 1, the heat of mixing 10. comp.dat is
+    // no interaction-parameter database.
+    EXPECT_EQ(keyList, (std::vector<std::string>{"cn", "gnrtl", "hmix", "kd", "marg", "nrtl", "pr", "prsv", "rk",
+                                                 "srk", "uq", "vanl", "virial", "wl", "wlext", "zj"}));
+    EXPECT_EQ(paneList, (std::vector<LONG>{16, 7, 10, 1, 2, 3, 1, 1, 1, 1, 2, 2, 1, 2, 4, 1}));
     EXPECT_EQ(catalogue->GetIPSets(nullptr, &keys, &panes), E_POINTER);
 }
 

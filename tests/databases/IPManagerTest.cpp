@@ -119,8 +119,8 @@ TEST_F(IPManagerTest, ReadsADatabaseOnceThenServesTheHeldSet) {
 
 TEST_F(IPManagerTest, KeyWithoutDatabaseGivesNullEveryTime) {
     IPManager manager(Manager({kMethane, kCO2}));
-    EXPECT_EQ(manager.GetIP("hmix"), nullptr);
-    EXPECT_EQ(manager.GetIP("hmix"), nullptr);
+    EXPECT_EQ(manager.GetIP("nodb"), nullptr);
+    EXPECT_EQ(manager.GetIP("nodb"), nullptr);
     EXPECT_EQ(Errors("QnNoDataFile"), 2);
     EXPECT_EQ(manager.GetIPInfoList().Count(), 0);
 }

@@ -148,6 +148,10 @@ ENTHALPY = {
                ("Internal", "CavettInternal")],
     "cp": [("Enthalpy", "LiqEnthalpyFromLiqCp"), ("Cp", "MixMoleLiqCp")],
 }
+# "cphmix": the "cp" enthalpy, the excess enthalpy from the Redlich-Kister
+# heat-of-mixing model with its own set "hmix" (built once, reference "hmix").
+ENTHALPY["cphmix"] = ENTHALPY["cp"]
+HEAT_OF_MIXING = "HMixEQ1 ref: hmix ip: hmix ;"
 
 
 def activity_phase(liquid, std, volume, enthalpy, n):
@@ -160,6 +164,8 @@ def activity_phase(liquid, std, volume, enthalpy, n):
               ("LnFugCoeff", "GenLiquid%dFugacityCoefficient" % n)]
     if ge:
         cells += [("ExcessGibbs", ge), ("ExcessEnthalpy", he)]
+    if enthalpy == "cphmix":
+        cells = replace(cells, [("ExcessEnthalpy", "hmix")])
     if volume != "none":
         cells += LIQUID_TRANSPORT
     return cells
@@ -232,6 +238,8 @@ class Package:
         if self.liquid in ACTIVITY:
             act, _, _, ip = ACTIVITY[self.liquid]
             lines.append("%s ref: gamma%s ;" % (act, " ip: " + ip if ip else ""))
+        if self.enthalpy == "cphmix":
+            lines.append(HEAT_OF_MIXING)
         for phase, cells in self.phases():
             lines.append("phase: " + phase)
             for mp, cls in cells:

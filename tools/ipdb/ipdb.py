@@ -97,6 +97,9 @@ def wlext_values(r):
     return [lnv - b12 / R_CAL, -lnv - b21 / R_CAL, -a12 / R_CAL, -a21 / R_CAL, 0.0, 0.0, 0.0, 0.0]
 
 
+# The heat-of-mixing set is filled from a UNIFAC excess enthalpy (VLE or LLE table).
+HMIX_METHODS = (0, 1)
+
 EMPTY = "no public binary table; the set holds the model's defaults until the user or an estimate fills it"
 
 # key: (csv file or None, pattern, methods, description, sources, value reader)
@@ -164,6 +167,9 @@ MODELS = {
              "Margules: a_ij, a_ji and b_ij, b_ji of each pair", EMPTY, None),
     "vanl": (None, "1212", ACTIVITY_METHODS,
              "Van Laar: a_ij, a_ji and b_ij, b_ji of each pair", EMPTY, None),
+    "hmix": (None, "12" * 10, HMIX_METHODS,
+             "Heat of mixing: Redlich-Kister coefficients a_0..a_9 (kJ/kmol) of each ordered pair",
+             EMPTY, None),
 }
 
 
