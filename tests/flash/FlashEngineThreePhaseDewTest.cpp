@@ -204,4 +204,13 @@ TEST_F(ThreePhaseDew, WithAtMostTwoPhasesTheDewPointHasOneLiquid) {
     EXPECT_NEAR(two.T, bubble.T, 1e-3);
 }
 
+TEST_F(ThreePhaseDew, DewPointBeyondTheEnvelopeFailsWithoutPhases) {
+    Build({kHexane, kWater});
+    // Far above the mixture's cricondenbar no liquid condenses: the flash
+    // fails with one of its codes and hands out no phases.
+    FlashResult r = Saturation(true, 200000.0, 1.0, {0.8, 0.2});
+    EXPECT_TRUE(r.hr == CALVEX_E_FLASHOUTOFREACH || r.hr == CALVEX_E_FLASHNOTCONVERGED) << std::hex << r.hr;
+    EXPECT_TRUE(r.phases.empty());
+}
+
 }  // namespace
