@@ -1433,6 +1433,323 @@ FlashResult FlashEngine::BubbleWithLiquidSplit(FlashResult single, bool temperat
     return r;
 }
 
+bool FlashEngine::IncipientLiquid(double T, double P, const std::vector<double>& y, const std::vector<double>& lnPhiV,
+                                  const std::vector<const std::vector<double>*>& exclude, std::vector<double>& wBest,
+                                  double& tmBest) {
+    const int n = m_nc;
+    const size_t un = static_cast<size_t>(n);
+    std::vector<double> d(un), W(un), w(un), lnPhi(un), lnK(un);
+    int positive = 0;
+    for (int i = 0; i < n; ++i) {
+        d[static_cast<size_t>(i)] = y[static_cast<size_t>(i)] > 0.0
+                                        ? std::log(y[static_cast<size_t>(i)]) + lnPhiV[static_cast<size_t>(i)]
+                                        : 0.0;
+        positive += y[static_cast<size_t>(i)] > 0.0 ? 1 : 0;
+    }
+    if (positive < 2) return false;
+    // Seeds: liquids rich in each component, and the Wilson liquid.
+    std::vector<std::vector<double>> seeds;
+    for (int k = 0; k < n; ++k) {
+        if (y[static_cast<size_t>(k)] <= 0.0) continue;
+        std::vector<double> s(un);
+        for (int i = 0; i < n; ++i) s[static_cast<size_t>(i)] = i == k ? 0.999 : 0.001 * y[static_cast<size_t>(i)];
+        seeds.push_back(std::move(s));
+    }
+    if (WilsonLnK(T, P, lnK.data())) {
+        std::vector<double> s(un);
+        for (int i = 0; i < n; ++i) s[static_cast<size_t>(i)] = y[static_cast<size_t>(i)] / std::exp(lnK[static_cast<size_t>(i)]);
+        seeds.push_back(std::move(s));
+    }
+    auto distinct = [&](const std::vector<double>& a, const std::vector<double>& b) {
+        double r = 0.0;
+        for (int i = 0; i < n; ++i) {
+            if (y[static_cast<size_t>(i)] <= 0.0) continue;
+            const double diff = SafeLog(a[static_cast<size_t>(i)]) - SafeLog(b[static_cast<size_t>(i)]);
+            r += diff * diff;
+        }
+        return r > 1e-4;
+    };
+    bool found = false;
+    tmBest = std::numeric_limits<double>::infinity();
+    for (std::vector<double>& seed : seeds) {
+        W = seed;
+        bool converged = false;
+        double tm = 0.0;
+        for (int it = 0; it < 500; ++it) {
+            double sum = 0.0;
+            for (double v : W) sum += v;
+            if (!(sum > 0.0) || !std::isfinite(sum)) break;
+            for (int i = 0; i < n; ++i) w[static_cast<size_t>(i)] = W[static_cast<size_t>(i)] / sum;
+            PhaseModel m = PhaseModel::Liquid;
+            if (!EvalPhase(m, false, T, P, w.data(), lnPhi.data())) break;
+            double change = 0.0;
+            tm = 1.0;
+            for (int i = 0; i < n; ++i) {
+                const size_t ui = static_cast<size_t>(i);
+                if (y[ui] <= 0.0) {
+                    W[ui] = 0.0;
+                    continue;
+                }
+                const double lnWnew = std::min(d[ui] - lnPhi[ui], 50.0);
+                tm += W[ui] * (SafeLog(W[ui]) + lnPhi[ui] - d[ui] - 1.0);
+                change = std::max(change, std::fabs(lnWnew - SafeLog(W[ui])));
+                W[ui] = std::exp(lnWnew);
+            }
+            if (change < 1e-11) {
+                converged = true;
+                break;
+            }
+        }
+        if (!converged) continue;
+        // At a stationary point tm = 1 - sum W.
+        double sum = 0.0;
+        for (double v : W) sum += v;
+        tm = 1.0 - sum;
+        for (int i = 0; i < n; ++i) w[static_cast<size_t>(i)] = W[static_cast<size_t>(i)] / sum;
+        bool isNew = distinct(w, y);
+        for (const std::vector<double>* e : exclude) isNew = isNew && distinct(w, *e);
+        if (isNew && tm < tmBest) {
+            tmBest = tm;
+            wBest = w;
+            found = true;
+        }
+    }
+    return found;
+}
+
+FlashResult FlashEngine::ThreePhaseDew(bool temperatureUnknown, double fixed, const std::vector<double>& z,
+                                       double theta, const std::vector<double>& x1Start,
+                                       const std::vector<double>& x2Start, double& delta) {
+    const int n = m_nc;
+    std::vector<int> act;
+    for (int i = 0; i < n; ++i)
+        if (z[static_cast<size_t>(i)] > 0.0) act.push_back(i);
+    const int m = static_cast<int>(act.size());
+    const int nu = 2 * m + 2;
+    const size_t un = static_cast<size_t>(n);
+    std::vector<double> u(static_cast<size_t>(nu)), F(static_cast<size_t>(nu)), Ft(static_cast<size_t>(nu)),
+        ut(static_cast<size_t>(nu)), du(static_cast<size_t>(nu)), J(static_cast<size_t>(nu * nu));
+    std::vector<double> x1(un, 0.0), x2(un, 0.0), y(un, 0.0), l1(un), l2(un), lv(un);
+    for (int a = 0; a < m; ++a) {
+        const size_t i = static_cast<size_t>(act[static_cast<size_t>(a)]);
+        u[static_cast<size_t>(a)] = SafeLog(x1Start[i]);
+        u[static_cast<size_t>(m + a)] = SafeLog(x2Start[i]);
+    }
+    u[static_cast<size_t>(2 * m)] = std::log(theta);
+    u[static_cast<size_t>(2 * m + 1)] = 0.0;
+    const double lo = temperatureUnknown ? std::max(m_settings.TMin, 1.0) : m_settings.PMin;
+    const double hi = temperatureUnknown ? m_settings.TMax : m_settings.PMax;
+    // The residuals: ln f of each liquid against the vapour, and the sums of
+    // the liquid mole fractions.
+    auto residual = [&](const std::vector<double>& v, std::vector<double>& out) -> bool {
+        const double th = std::exp(v[static_cast<size_t>(2 * m)]);
+        if (!(th >= lo && th <= hi)) return false;
+        const double T = temperatureUnknown ? th : fixed;
+        const double P = temperatureUnknown ? fixed : th;
+        const double dl = v[static_cast<size_t>(2 * m + 1)];
+        double s1 = 0.0, s2 = 0.0;
+        for (int a = 0; a < m; ++a) {
+            const size_t i = static_cast<size_t>(act[static_cast<size_t>(a)]);
+            x1[i] = std::exp(v[static_cast<size_t>(a)]);
+            x2[i] = std::exp(v[static_cast<size_t>(m + a)]);
+            y[i] = z[i] - dl * (x1[i] - x2[i]);
+            if (!(y[i] > 0.0)) return false;
+            s1 += x1[i];
+            s2 += x2[i];
+        }
+        PhaseModel ml = PhaseModel::Liquid, mv = PhaseModel::Vapour;
+        if (!EvalPhase(ml, false, T, P, x1.data(), l1.data())) return false;
+        ml = PhaseModel::Liquid;
+        if (!EvalPhase(ml, false, T, P, x2.data(), l2.data())) return false;
+        if (!EvalPhase(mv, false, T, P, y.data(), lv.data())) return false;
+        for (int a = 0; a < m; ++a) {
+            const size_t i = static_cast<size_t>(act[static_cast<size_t>(a)]);
+            const double fv = std::log(y[i]) + lv[i];
+            out[static_cast<size_t>(a)] = v[static_cast<size_t>(a)] + l1[i] - fv;
+            out[static_cast<size_t>(m + a)] = v[static_cast<size_t>(m + a)] + l2[i] - fv;
+        }
+        out[static_cast<size_t>(2 * m)] = s1 - 1.0;
+        out[static_cast<size_t>(2 * m + 1)] = s2 - 1.0;
+        return true;
+    };
+    auto norm = [](const std::vector<double>& v) {
+        double e = 0.0;
+        for (double t : v) e = std::max(e, std::fabs(t));
+        return e;
+    };
+    if (!residual(u, F)) return Failed(CALVEX_E_PROPERTYFAILED);
+    double err = norm(F);
+    const double tol = std::max(m_settings.lnfTolerance, 1e-13);
+    int it = 0;
+    bool converged = false;
+    for (; it < 60; ++it) {
+        if (err < tol) {
+            converged = true;
+            break;
+        }
+        // Jacobian by forward differences.
+        for (int k = 0; k < nu; ++k) {
+            ut = u;
+            const double h = 1e-7;
+            ut[static_cast<size_t>(k)] += h;
+            if (!residual(ut, Ft)) {
+                ut[static_cast<size_t>(k)] = u[static_cast<size_t>(k)] - h;
+                if (!residual(ut, Ft)) return Failed(CALVEX_E_PROPERTYFAILED);
+                for (int r = 0; r < nu; ++r)
+                    J[static_cast<size_t>(r * nu + k)] = (F[static_cast<size_t>(r)] - Ft[static_cast<size_t>(r)]) / h;
+            } else {
+                for (int r = 0; r < nu; ++r)
+                    J[static_cast<size_t>(r * nu + k)] = (Ft[static_cast<size_t>(r)] - F[static_cast<size_t>(r)]) / h;
+            }
+        }
+        // Gaussian elimination with partial pivoting on J du = -F.
+        for (int r = 0; r < nu; ++r) du[static_cast<size_t>(r)] = -F[static_cast<size_t>(r)];
+        for (int c = 0; c < nu; ++c) {
+            int p = c;
+            for (int r = c + 1; r < nu; ++r)
+                if (std::fabs(J[static_cast<size_t>(r * nu + c)]) > std::fabs(J[static_cast<size_t>(p * nu + c)])) p = r;
+            if (!(std::fabs(J[static_cast<size_t>(p * nu + c)]) > 1e-300)) return Failed(CALVEX_E_FLASHNOTCONVERGED);
+            if (p != c) {
+                for (int k = 0; k < nu; ++k)
+                    std::swap(J[static_cast<size_t>(p * nu + k)], J[static_cast<size_t>(c * nu + k)]);
+                std::swap(du[static_cast<size_t>(p)], du[static_cast<size_t>(c)]);
+            }
+            for (int r = c + 1; r < nu; ++r) {
+                const double f = J[static_cast<size_t>(r * nu + c)] / J[static_cast<size_t>(c * nu + c)];
+                if (f == 0.0) continue;
+                for (int k = c; k < nu; ++k) J[static_cast<size_t>(r * nu + k)] -= f * J[static_cast<size_t>(c * nu + k)];
+                du[static_cast<size_t>(r)] -= f * du[static_cast<size_t>(c)];
+            }
+        }
+        for (int c = nu - 1; c >= 0; --c) {
+            double s = du[static_cast<size_t>(c)];
+            for (int k = c + 1; k < nu; ++k) s -= J[static_cast<size_t>(c * nu + k)] * du[static_cast<size_t>(k)];
+            du[static_cast<size_t>(c)] = s / J[static_cast<size_t>(c * nu + c)];
+        }
+        if (!Finite(du.data(), nu)) return Failed(CALVEX_E_FLASHNOTCONVERGED);
+        // Steps limited to a factor e^2 on the mole fractions and 5 % on T or P.
+        double scale = 1.0;
+        for (int k = 0; k < 2 * m; ++k) scale = std::min(scale, 2.0 / std::max(std::fabs(du[static_cast<size_t>(k)]), 1e-300));
+        scale = std::min(scale, 0.05 / std::max(std::fabs(du[static_cast<size_t>(2 * m)]), 1e-300));
+        // Backtracking until the residual is evaluable and does not grow much.
+        bool stepped = false;
+        for (int b = 0; b < 30; ++b, scale *= 0.5) {
+            for (int k = 0; k < nu; ++k) ut[static_cast<size_t>(k)] = u[static_cast<size_t>(k)] + scale * du[static_cast<size_t>(k)];
+            if (!residual(ut, Ft)) continue;
+            const double e = norm(Ft);
+            if (e < 2.0 * err || b == 29) {
+                u = ut;
+                F = Ft;
+                err = e;
+                stepped = true;
+                break;
+            }
+        }
+        if (!stepped) return Failed(CALVEX_E_FLASHNOTCONVERGED);
+    }
+    if (!converged) return Failed(CALVEX_E_FLASHNOTCONVERGED);
+    // The compositions and ln phi at the converged point.
+    if (!residual(u, F)) return Failed(CALVEX_E_PROPERTYFAILED);
+    delta = u[static_cast<size_t>(2 * m + 1)];
+    const double th = std::exp(u[static_cast<size_t>(2 * m)]);
+    FlashResult r;
+    r.T = temperatureUnknown ? th : fixed;
+    r.P = temperatureUnknown ? fixed : th;
+    r.iterations = it;
+    r.residual = norm(F);
+    FlashPhase V, L1, L2;
+    V.label = PhaseLabel::Vapour;
+    V.model = PhaseModel::Vapour;
+    V.fraction = 1.0;
+    V.x = y;
+    V.lnPhi = lv;
+    L1.label = L2.label = PhaseLabel::Liquid;
+    L1.model = L2.model = PhaseModel::Liquid;
+    L1.x = x1;
+    L1.lnPhi = l1;
+    L2.x = x2;
+    L2.lnPhi = l2;
+    r.phases.push_back(std::move(V));
+    r.phases.push_back(std::move(L1));
+    r.phases.push_back(std::move(L2));
+    return r;
+}
+
+FlashResult FlashEngine::DewWithLiquidSplit(FlashResult single, bool temperatureUnknown, double fixed, double beta,
+                                            const std::vector<double>& z, double guess) {
+    // Only a dew point (no liquid yet), with room for three phases, is
+    // looked at again.
+    if (beta != 1.0 || m_settings.maxPhases < 3) return single;
+    std::vector<double> w;
+    if (FAILED(single.hr)) {
+        // The Wilson start knows nothing of a liquid-liquid split and may
+        // end at the trivial solution where the condensate is a near-pure
+        // liquid (water beside hydrocarbons): start again from the
+        // incipient liquids of the vapour at the Wilson estimate, the one
+        // forming first kept by the check below.
+        double theta = WilsonSaturation(temperatureUnknown, fixed, 1.0, z, guess);
+        if (!Given(theta) || !(theta > 0.0)) theta = temperatureUnknown ? m_settings.TInit : m_settings.PInit;
+        const double T = temperatureUnknown ? theta : fixed;
+        const double P = temperatureUnknown ? fixed : theta;
+        std::vector<double> lnPhiV(static_cast<size_t>(m_nc));
+        PhaseModel mv = PhaseModel::Vapour;
+        if (!EvalPhase(mv, false, T, P, z.data(), lnPhiV.data())) return single;
+        std::vector<const std::vector<double>*> exclude;
+        std::vector<std::vector<double>> tried;
+        FlashResult found;
+        found.hr = single.hr;
+        for (int k = 0; k < m_nc && FAILED(found.hr); ++k) {
+            double tm = 0.0;
+            if (!IncipientLiquid(T, P, z, lnPhiV, exclude, w, tm)) break;
+            tried.push_back(w);
+            exclude.clear();
+            for (const std::vector<double>& t : tried) exclude.push_back(&t);
+            std::vector<double> lnK(static_cast<size_t>(m_nc));
+            for (int i = 0; i < m_nc; ++i)
+                lnK[static_cast<size_t>(i)] = SafeLog(z[static_cast<size_t>(i)]) - SafeLog(w[static_cast<size_t>(i)]);
+            found = SaturationFrom(temperatureUnknown, fixed, 1.0, z, theta, lnK);
+        }
+        if (FAILED(found.hr) || found.phases.size() != 2) return single;
+        single = std::move(found);
+    }
+    if (single.phases.size() != 2 || single.phases[0].fraction != 1.0) return single;
+    FlashResult current = std::move(single);
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const FlashPhase& V = current.phases[0];
+        const FlashPhase& L = current.phases[1];
+        double tm = 0.0;
+        if (!IncipientLiquid(current.T, current.P, V.x, V.lnPhi, {&L.x}, w, tm)) return current;
+        const double theta = temperatureUnknown ? current.T : current.P;
+        if (tm < -1e-8) {
+            // The vapour is already supersaturated in another liquid: the
+            // liquid found condenses only from a metastable vapour, and the
+            // dew point is where the other liquid forms.
+            std::vector<double> lnK(static_cast<size_t>(m_nc));
+            for (int i = 0; i < m_nc; ++i)
+                lnK[static_cast<size_t>(i)] = SafeLog(z[static_cast<size_t>(i)]) - SafeLog(w[static_cast<size_t>(i)]);
+            FlashResult next = SaturationFrom(temperatureUnknown, fixed, 1.0, z, theta, lnK);
+            if (FAILED(next.hr) || next.phases.size() != 2) return Failed(CALVEX_E_FLASHNOTCONVERGED);
+            current = std::move(next);
+            continue;
+        }
+        // A second liquid at the tangent plane of the vapour as well: the
+        // vapour may hold both. It does where the split delta of the feed
+        // between them vanishes; else the one liquid stands.
+        if (tm < 1e-6) {
+            double delta = 0.0;
+            FlashResult three = ThreePhaseDew(temperatureUnknown, fixed, z, theta, L.x, w, delta);
+            if (SUCCEEDED(three.hr)) {
+                double gap = 0.0;
+                for (int i = 0; i < m_nc; ++i)
+                    gap = std::max(gap, std::fabs(three.phases[0].x[static_cast<size_t>(i)] - z[static_cast<size_t>(i)]));
+                if (gap <= 1e-12) return three;
+            }
+        }
+        return current;
+    }
+    return Failed(CALVEX_E_FLASHNOTCONVERGED);
+}
+
 FlashResult FlashEngine::Flash(const FlashSpec& spec, const std::vector<double>& z, const EngineSettings& s) {
     m_settings = s;
     if (static_cast<int>(z.size()) != m_nc || m_nc < 1) return Failed(CALVEX_E_FLASHPHASEABSENT);
@@ -1452,13 +1769,17 @@ FlashResult FlashEngine::Flash(const FlashSpec& spec, const std::vector<double>&
     else if (p && e)
         r = OuterT(spec.P, spec.S, true, z, guess);
     else if (p && v)
-        r = BubbleWithLiquidSplit(FlashSaturation(true, spec.P, spec.vapourFraction, z, guess), true, spec.P, z);
+        r = DewWithLiquidSplit(
+            BubbleWithLiquidSplit(FlashSaturation(true, spec.P, spec.vapourFraction, z, guess), true, spec.P, z), true,
+            spec.P, spec.vapourFraction, z, guess);
     else if (t && h)
         r = OuterP(spec.T, spec.H, false, z);
     else if (t && e)
         r = OuterP(spec.T, spec.S, true, z);
     else if (t && v)
-        r = BubbleWithLiquidSplit(FlashSaturation(false, spec.T, spec.vapourFraction, z, kEmpty), false, spec.T, z);
+        r = DewWithLiquidSplit(
+            BubbleWithLiquidSplit(FlashSaturation(false, spec.T, spec.vapourFraction, z, kEmpty), false, spec.T, z),
+            false, spec.T, spec.vapourFraction, z, kEmpty);
     else if (h && v)
         r = HV(spec.H, spec.vapourFraction, z, guess);
     else

@@ -158,6 +158,22 @@ private:
     // A bubble point found for one liquid, redone for two when the feed splits there.
     FlashResult BubbleWithLiquidSplit(FlashResult single, bool temperatureUnknown, double fixed,
                                       const std::vector<double>& z);
+    // A dew point (beta 1) found for one incipient liquid, checked against a
+    // second liquid condensing from the vapour: moved to the stable liquid's
+    // dew point, or redone with both liquids where the vapour holds both.
+    // When the one-liquid solve failed, it is started again from the
+    // vapour's incipient liquids (guess: the start temperature).
+    FlashResult DewWithLiquidSplit(FlashResult single, bool temperatureUnknown, double fixed, double beta,
+                                   const std::vector<double>& z, double guess);
+    // The liquid of lowest tangent-plane distance from the vapour y (ln phi
+    // lnPhiV) at (T, P) that is none of the compositions in exclude.
+    bool IncipientLiquid(double T, double P, const std::vector<double>& y, const std::vector<double>& lnPhiV,
+                         const std::vector<const std::vector<double>*>& exclude, std::vector<double>& w, double& tm);
+    // Newton on T (or ln P), both liquids and the split delta of the feed
+    // z = y + delta (x1 - x2) about the vapour y; delta vanishes where the
+    // vapour z holds both liquids.
+    FlashResult ThreePhaseDew(bool temperatureUnknown, double fixed, const std::vector<double>& z, double theta,
+                              const std::vector<double>& x1, const std::vector<double>& x2, double& delta);
     FlashResult HV(double H, double beta, const std::vector<double>& z, double guess);
     bool WilsonLnK(double T, double P, double* lnK) const;
     double WilsonSaturation(bool temperatureUnknown, double fixed, double beta, const std::vector<double>& z,
