@@ -15,6 +15,7 @@
 // clone is always a local record.
 #pragma once
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -162,6 +163,14 @@ public:
     // (one for the library, overwritten by the next call).
     void CopyDromiCompInfo(DromiComponentInfo* record);
     DromiPureComponent* QuarnToDromiComponentConverter();
+
+    // A count that moves whenever the data of any component may have
+    // changed: a change record, a UNIFAC group put, or the address of a
+    // constant, a coefficient or an equation object handed out for writing.
+    // Models that keep component constants in arrays of their own read them
+    // again when it has moved.
+    static uint64_t DataGeneration() { return s_dataGeneration.load(std::memory_order_relaxed); }
+    static void NoteDataChange() { s_dataGeneration.fetch_add(1, std::memory_order_relaxed); }
 
     // Change record.
     // Sets the item's modified bit and both modified bytes, then, unless the
@@ -464,6 +473,7 @@ public:
     void NameRemove(int i);
 
 private:
+    static inline std::atomic<uint64_t> s_dataGeneration{1};
     friend class plat::QuietApply;
     // The records' items as plain values (equations and plots borrowed), and
     // a record read put into the fields: the items every binary record

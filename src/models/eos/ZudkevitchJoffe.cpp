@@ -163,7 +163,7 @@ double ZJ_amix::Mix(PropertyInfo* info, const std::vector<plat::RequestComponent
         m_aij[At(static_cast<int>(ci), static_cast<int>(ci))] = alpha * m_ac[ci];
         out[p] = alpha * m_ac[ci];
     }
-    if (rc.size() > 1) CrossTerms(rc, nullptr);
+    if (rc.size() > 1) CrossTerms(rc);
     return QuadraticSum(rc, x, out + m_nc);
 }
 
