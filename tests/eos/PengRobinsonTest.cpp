@@ -487,3 +487,47 @@ TEST(PengRobinson, MissingParameterSetKeepsTheDefaults) {
     EXPECT_EQ(*where[0], 0.101);
     EXPECT_EQ(amix->GetBinaryAijArray(2, 0), nullptr);
 }
+
+// The amix keeps the k_ij and the component constants in arrays of its own:
+// a k_ij put into the set, and a critical temperature put into a component,
+// between two calls at the same state are used by the second call.
+TEST(PengRobinson, ParameterAndConstantChangesAreSeenAtTheSameState) {
+    PRCase c({kMethane, kPropane});
+    c.Build({"PR_amix", "PR_LnVapFugCoeff"});
+    const double T = 300.0, x1 = 0.3;
+    auto binary = [&](const CompData& i, const CompData& j, double k) {
+        const double ai = PureA(i, T), aj = PureA(j, T);
+        return x1 * x1 * ai + (1 - x1) * (1 - x1) * aj + 2 * x1 * (1 - x1) * (1 - k) * std::sqrt(ai * aj);
+    };
+    c.State(T, 1000.0, {x1, 1 - x1});
+    const double k0 = c.Pr()->GetKij(1, 0, 0);
+    EXPECT_NEAR(c.Calc("PR_amix"), binary(kMethane, kPropane, k0), 1e-9);
+    const std::vector<double> lnPhi0 = c.Vector("PR_LnVapFugCoeff");
+
+    c.Pr()->PutKij(1, 0, 0, 0.2, IPMethodUserSpecified);
+    EXPECT_NEAR(c.Calc("PR_amix"), binary(kMethane, kPropane, 0.2), 1e-9);
+    // ln phi of the same state reads the new a through its Z as well.
+    EXPECT_NE(c.Vector("PR_LnVapFugCoeff")[0], lnPhi0[0]);
+
+    CompData hotter = kPropane;
+    hotter.Tc = 380.0;
+    c.Component(1)->BasicPut(FenwixEnums::CriticalTemperature, hotter.Tc, static_cast<FenwixEnums::PropertyStatus>(2));
+    EXPECT_NEAR(c.Calc("PR_amix"), binary(kMethane, hotter, 0.2), 1e-9);
+}
+
+// da/dT and d2a/dT2 of the amix are analytic: they match central differences
+// of a itself far more closely than a forward difference of step 1e-3 K can.
+TEST(PengRobinson, AnalyticTemperatureDerivativesOfA) {
+    PRCase c({kMethane, kPropane, kCO2, kWater});
+    c.Build({"PR_amix"});
+    Property* amix = c.Get("PR_amix");
+    const std::vector<double> x = {0.5, 0.3, 0.1, 0.1};
+    const double T = 330.0, h = 1e-2;
+    auto a = [&](double t) { return amix->Calc(&c.State(t, 1000.0, x)); };
+    const double da = (a(T + h) - a(T - h)) / (2 * h);
+    const double d2a = (a(T + h) - 2 * a(T) + a(T - h)) / (h * h);
+    c.State(T, 1000.0, x);
+    EXPECT_NEAR(amix->FirstTDerivative(&c.Info(), nullptr), da, 1e-6 * std::fabs(da));
+    c.State(T, 1000.0, x);
+    EXPECT_NEAR(amix->SecondTDerivative(&c.Info()), d2a, 1e-4 * std::fabs(d2a));
+}
