@@ -45,6 +45,19 @@ void ActivityModel::Bind() {
     InitializeIPMatrix();
     ResizeWork(0);
     ResizeWork(m_nc);
+    m_paramsSeen = false;
+    m_watched.clear();
+}
+
+bool ActivityModel::ParametersChanged() {
+    bool changed = !m_paramsSeen || (m_ip && m_ip->ModificationCount() != m_paramCount);
+    for (auto& w : m_watched) {
+        changed = changed || *w.first != w.second;
+        w.second = *w.first;
+    }
+    m_paramsSeen = true;
+    m_paramCount = m_ip ? m_ip->ModificationCount() : 0;
+    return changed;
 }
 
 void ActivityModel::FinalizeProperty() {
@@ -108,7 +121,14 @@ double** ActivityModel::GetBinaryAijArray(int i, int j) {
     if (!m_ip || !GetBinaryAijPointer()) return nullptr;
     const std::vector<double*> addresses = PairAddresses(*m_ip, i, j);
     const int n = std::min(static_cast<int>(addresses.size()), NumberOfAijforRegression());
-    for (int k = 0; k < n; ++k) SetBinaryAijArrayPointer(k, addresses[static_cast<size_t>(k)]);
+    for (int k = 0; k < n; ++k) {
+        double* where = addresses[static_cast<size_t>(k)];
+        SetBinaryAijArrayPointer(k, where);
+        bool known = !where;
+        for (const auto& w : m_watched) known = known || w.first == where;
+        if (!known) m_watched.emplace_back(where, *where);
+    }
+    m_paramsSeen = false;  // the addresses were handed out through the set
     return GetBinaryAijPointer();
 }
 

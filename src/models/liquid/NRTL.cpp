@@ -71,12 +71,9 @@ std::vector<double*> NrtlFamilyModel::PairAddresses(IPInfo& ip, int i, int j) {
 }
 
 void NrtlFamilyModel::PairMatrices(int i, int j, double T) {
-    double pij[kNrtlMaxParameters];
-    double pji[kNrtlMaxParameters];
-    for (int k = 0; k < m_rules.parameters; ++k) {
-        pij[k] = Param(i, j, k, m_rules.defaults[k]);
-        pji[k] = Param(j, i, k, m_rules.defaults[k]);
-    }
+    const size_t m = static_cast<size_t>(m_rules.parameters);
+    const double* pij = m_params.data() + (static_cast<size_t>(i) * m_nc + j) * m;
+    const double* pji = m_params.data() + (static_cast<size_t>(j) * m_nc + i) * m;
     const double tauIJ = m_rules.tau(pij, T);
     const double tauJI = m_rules.tau(pji, T);
     const double alpha = m_rules.alpha(pij, T);
@@ -104,11 +101,21 @@ void NrtlFamilyModel::ResizeWork(int nc) {
     m_idx.assign(n, 0);
     m_request.clear();
     m_request.reserve(n);
+    m_nc = static_cast<int>(n);
+    m_params.assign(n * n * static_cast<size_t>(m_rules.parameters), 0.0);
 }
 
 double* NrtlFamilyModel::VectorCalc(PropertyInfo* info) {
     const double T = info->GetTemperature();
     if (!(T > 0.0) || !RequestComponents(info, m_request)) return nullptr;
+    if (ParametersChanged()) {
+        const size_t m = static_cast<size_t>(m_rules.parameters);
+        for (int i = 0; i < m_nc; ++i)
+            for (int j = 0; j < m_nc; ++j)
+                for (size_t k = 0; k < m; ++k)
+                    m_params[(static_cast<size_t>(i) * m_nc + j) * m + k] =
+                        Param(i, j, static_cast<int>(k), m_rules.defaults[k]);
+    }
     double* lnGamma = GetVector();
     const double* x = info->GetComposition();
 

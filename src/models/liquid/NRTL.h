@@ -87,6 +87,10 @@ private:
     void PairMatrices(int i, int j, double T);
 
     const NrtlRules& m_rules;
+    // The parameters of every ordered pair (i, j), defaults applied, at
+    // (i nc + j) m_rules.parameters; read again when the set changes.
+    std::vector<double> m_params;
+    int m_nc = 0;
     std::vector<double*> m_tau;
     std::vector<double*> m_G;
     std::vector<double> m_tauData;
