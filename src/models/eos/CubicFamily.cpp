@@ -385,6 +385,8 @@ void CubicAmix::ReadConstants() {
     m_family.assign(n, 0);
     m_tc.assign(n, 0.0);
     m_mw.assign(n, 0.0);
+    m_quantum.assign(n, 0);
+    m_waterOr54 = false;
     for (size_t i = 0; i < n; ++i) {
         ComponentInfo* c = m_components[i];
         const double tc = Basic(c, FenwixEnums::CriticalTemperature);
@@ -396,6 +398,9 @@ void CubicAmix::ReadConstants() {
         m_family[i] = static_cast<int>(c->FamilyGet());
         m_tc[i] = tc;
         m_mw[i] = Basic(c, FenwixEnums::MolecularWeight);
+        double tcT = 0.0, pcT = 0.0;
+        m_quantum[i] = plat::QuantumCritical(m_id[i], m_mw[i], 298.15, tcT, pcT) ? 1 : 0;
+        m_waterOr54 = m_waterOr54 || m_id[i] == 19 || m_id[i] == 54;
     }
     m_componentGeneration = ComponentInfo::DataGeneration();
     // Every temperature term and stored evaluation rests on the constants.
@@ -555,7 +560,7 @@ double CubicAmix::StandardMix(PropertyInfo* info, const std::vector<plat::Reques
             m_kSlopes = false;
         }
         PureTerms(rc, T);
-        if (n >= 2) TemperatureKij(rc, T);
+        if (n >= 2 && m_waterOr54) TemperatureKij(rc, T);
         RefreshKij();
         // Without analytic derivatives sqrt(a_c) may follow T (hydrogen, helium).
         PackedTerms(rc, !sameList || m_packLoads != m_kLoads || !m_analyticT);

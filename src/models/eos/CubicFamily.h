@@ -314,8 +314,9 @@ protected:
     // request component at T; where the family can, also dr_i/dT and
     // d2r_i/dT2 with m_analyticT set.
     virtual void PureTerms(const std::vector<plat::RequestComponent>&, double) {}
-    // Temperature-dependent k_ij written into the set, with their slopes
-    // (KijSlopes) for the analytic derivatives.
+    // Temperature-dependent k_ij written into the set (run when the case
+    // holds water or component 54), with their slopes (KijSlopes) for the
+    // analytic derivatives.
     virtual void TemperatureKij(const std::vector<plat::RequestComponent>&, double) {}
     // dk_ij/dT and d2k_ij/dT2 of a pair whose k_ij follows T (both orders);
     // every other pair has none.
@@ -348,6 +349,10 @@ protected:
     std::vector<int> m_family;
     std::vector<double> m_tc;
     std::vector<double> m_mw;
+    // Hydrogen or helium (effective critical constants at T), by case index;
+    // and whether the case holds water or component 54.
+    std::vector<char> m_quantum;
+    bool m_waterOr54 = false;
     // The temperature terms of the last request carry analytic T derivatives.
     bool m_analyticT = false;
 

@@ -87,7 +87,7 @@ void SRK_amix::PureTerms(const std::vector<plat::RequestComponent>& rc, double T
         const long id = m_id[ci];
         double tc = m_tc[ci];
         double pc = 0.0;
-        if (plat::QuantumCritical(id, m_mw[ci], T, tc, pc)) {
+        if (m_quantum[ci] && plat::QuantumCritical(id, m_mw[ci], T, tc, pc)) {
             m_ac[ci] = plat::kRKacFactor * tc * tc / pc;
             m_rootAc[ci] = std::sqrt(m_ac[ci]);
             analytic = false;
