@@ -307,27 +307,45 @@ double Basic(ComponentInfo* c, FenwixEnums::TInd i) {
 
 namespace {
 
-// The request and the composition of the last evaluation: true when info
-// asks for the same components, in the same order, at the same mole
-// fractions (compared exactly).
-bool SameRequest(const std::vector<plat::RequestComponent>& rc, const double* x, const std::vector<int>& list,
-                 const std::vector<double>& xs) {
-    const size_t n = rc.size();
-    if (list.size() != n) return false;
-    for (size_t p = 0; p < n; ++p)
-        if (list[p] != rc[p].caseIndex || xs[p] != x[p]) return false;
-    return true;
-}
-
-void KeepRequest(const std::vector<plat::RequestComponent>& rc, const double* x, std::vector<int>& list,
-                 std::vector<double>& xs) {
-    const size_t n = rc.size();
-    list.resize(n);
-    xs.resize(n);
-    for (size_t p = 0; p < n; ++p) {
-        list[p] = rc[p].caseIndex;
-        xs[p] = x[p];
+// Resolves the request's components into rc (case index and record) and
+// records their case indexes and mole fractions x in list and xs, in one
+// pass; same tells whether list and xs held exactly these before. False
+// (list emptied) when the request does not fit a case of maxCaseIndex
+// components.
+bool ResolveRequest(PropertyInfo* info, int maxCaseIndex, const double* x, std::vector<plat::RequestComponent>& rc,
+                    std::vector<int>& list, std::vector<double>& xs, bool& same) {
+    ComponentList* components = info->Get_pCL();
+    const int n = info->GetNC();
+    if (!components || n < 0 || static_cast<int>(components->NC()) < n) {
+        list.clear();
+        return false;
     }
+    const size_t un = static_cast<size_t>(n);
+    same = list.size() == un;
+    rc.resize(un);
+    list.resize(un);
+    xs.resize(un);
+    plat::RequestComponent* __restrict rcOut = rc.data();
+    int* __restrict listOut = list.data();
+    double* __restrict xsOut = xs.data();
+    bool equal = same;
+    for (int p = 0; p < n; ++p) {
+        IndexedComponentInfo* e = (*components)[p];
+        ComponentInfo* c = e ? e->GetComponent() : nullptr;
+        // A list made outside a case carries no index: its positions are the case's.
+        const int ci = !c ? -1 : e->GetIndex() == IndexedComponentInfo::kNoIndex ? p : e->GetIndex();
+        if (ci < 0 || ci >= maxCaseIndex) {
+            list.clear();
+            return false;
+        }
+        const double xp = x[p];
+        rcOut[p] = {ci, c};
+        equal = equal && listOut[p] == ci && xsOut[p] == xp;
+        listOut[p] = ci;
+        xsOut[p] = xp;
+    }
+    same = equal;
+    return true;
 }
 
 }  // namespace
@@ -522,12 +540,16 @@ double CubicAmix::Calc(PropertyInfo* info) {
     const int n = info->GetNC();
     const double* x = info->GetComposition();
     if (n == 0) return 0.0;
-    if (n < 0 || n > m_nc || !x || !plat::RequestComponentsInPlace(info, m_nc, m_request)) return kEmptyValue;
+    bool same = false;
+    if (n < 0 || n > m_nc || !x || !ResolveRequest(info, m_nc, x, m_request, m_evalList, m_evalX, same)) {
+        m_evalValid = false;
+        return kEmptyValue;
+    }
     if (ComponentInfo::DataGeneration() != m_componentGeneration) ReadConstants();
     RefreshKij();
     const double T = info->GetTemperature();
     double a;
-    if (m_evalValid && T == m_evalT && m_evalKLoads == m_kLoads && SameRequest(m_request, x, m_evalList, m_evalX)) {
+    if (m_evalValid && same && T == m_evalT && m_evalKLoads == m_kLoads) {
         a = m_evalA;
     } else {
         a = Mix(info, m_request, x);
@@ -537,7 +559,6 @@ double CubicAmix::Calc(PropertyInfo* info) {
         m_evalT = T;
         m_evalKLoads = m_kLoads;
         m_evalA = a;
-        KeepRequest(m_request, x, m_evalList, m_evalX);
     }
     SetValue(a);
     SetVariable(info);
@@ -570,17 +591,23 @@ double CubicAmix::StandardMix(PropertyInfo* info, const std::vector<plat::Reques
     } else if (RefreshKij() || m_packLoads != m_kLoads) {
         PackedTerms(rc, true);
     }
-    // a = sum_p x_p S_p with S_p = sum_q x_q a_pq over the request.
-    double* S = GetVector() + m_nc;
-    const double* A = m_packA.data();
-    double a = 0.0;
-    for (size_t p = 0; p < n; ++p) {
+    // a = sum_p x_p S_p with S_p = sum_q x_q a_pq over the request, each
+    // pair of the lower triangle giving to both of its rows.
+    double* __restrict S = GetVector() + m_nc;
+    const double* __restrict A = m_packA.data();
+    for (size_t p = 0; p < n; ++p) S[p] = A[p * n + p] * x[p];
+    for (size_t p = 1; p < n; ++p) {
         const double* row = A + p * n;
-        double s = 0.0;
-        for (size_t q = 0; q < n; ++q) s += x[q] * row[q];
+        const double xp = x[p];
+        double s = S[p];
+        for (size_t q = 0; q < p; ++q) {
+            s += row[q] * x[q];
+            S[q] += row[q] * xp;
+        }
         S[p] = s;
-        a += x[p] * s;
     }
+    double a = 0.0;
+    for (size_t p = 0; p < n; ++p) a += x[p] * S[p];
     return a;
 }
 
@@ -603,13 +630,16 @@ void CubicAmix::PackedTerms(const std::vector<plat::RequestComponent>& rc, bool 
         }
         m_packLoads = m_kLoads;
     }
+    m_packR.resize(n);
+    for (size_t p = 0; p < n; ++p) m_packR[p] = r[rc[p].caseIndex];
+    // The lower triangle and the diagonal: StandardMix reads no more.
+    const double* __restrict rr = m_packR.data();
+    const double* __restrict A0 = m_packA0.data();
+    double* __restrict A = m_packA.data();
     for (size_t p = 0; p < n; ++p) {
-        const int ci = rc[p].caseIndex;
-        m_packA[p * n + p] = m_aij[At(ci, ci)];
-        for (size_t q = 0; q < p; ++q) {
-            const int cj = rc[q].caseIndex;
-            m_packA[p * n + q] = m_packA[q * n + p] = m_packA0[p * n + q] * r[ci] * r[cj];
-        }
+        A[p * n + p] = m_aij[At(rc[p].caseIndex, rc[p].caseIndex)];
+        const double rp = rr[p];
+        for (size_t q = 0; q < p; ++q) A[p * n + q] = A0[p * n + q] * rp * rr[q];
     }
 }
 
@@ -646,6 +676,26 @@ void CubicAmix::KijSlopes(int i, int j, double dk, double d2k) {
     m_dk[At(i, j)] = m_dk[At(j, i)] = dk;
     m_d2k[At(i, j)] = m_d2k[At(j, i)] = d2k;
     m_kSlopes = true;
+}
+
+double CubicAmix::FirstTemperatureDerivative(const double* x) const {
+    if (m_kSlopes) {
+        double da, d2a;
+        TemperatureDerivatives(x, da, d2a);
+        return da;
+    }
+    // Without k_ij slopes: da/dT = 2 sum_p x_p r_p' sum_q x_q a0_pq r_q.
+    const size_t n = m_request.size();
+    const double* rr = m_packR.data();
+    const double* A0 = m_packA0.data();
+    double da = 0.0;
+    for (size_t p = 0; p < n; ++p) {
+        const double* row = A0 + p * n;
+        double s = 0.0;
+        for (size_t q = 0; q < n; ++q) s += x[q] * row[q] * rr[q];
+        da += x[p] * m_dSqrtAlpha[static_cast<size_t>(m_request[p].caseIndex)] * s;
+    }
+    return 2.0 * da;
 }
 
 bool CubicAmix::TemperatureDerivatives(const double* x, double& da, double& d2a) const {
@@ -692,8 +742,7 @@ bool CubicAmix::TemperatureDerivatives(const double* x, double& da, double& d2a)
 double CubicAmix::FirstTDerivative(PropertyInfo* info, double* value) {
     const double a = Calc(info);
     if (IsEmptyValue(a) || !m_analyticT || m_request.empty()) return Property::FirstTDerivative(info, value);
-    double da, d2a;
-    TemperatureDerivatives(info->GetComposition(), da, d2a);
+    const double da = FirstTemperatureDerivative(info->GetComposition());
     SetValue(a);
     if (value) *value = a;
     return da;
@@ -744,6 +793,11 @@ void CubicBmix::FinalizeProperty() {
     ReadConstants();
     AllocContainer(nc);
     for (int i = 0; i < nc; ++i) SetContainerI(i, m_b[static_cast<size_t>(i)]);
+    // The container holds the case's b_i in case order: the request of all
+    // components in order.
+    m_containerList.resize(static_cast<size_t>(nc));
+    for (int i = 0; i < nc; ++i) m_containerList[static_cast<size_t>(i)] = i;
+    m_containerGeneration = m_componentGeneration;
     m_request.reserve(static_cast<size_t>(nc));
     m_evalList.reserve(static_cast<size_t>(nc));
     m_evalX.reserve(static_cast<size_t>(nc));
@@ -765,26 +819,39 @@ double CubicBmix::Calc(PropertyInfo* info) {
     const double* x = info->GetComposition();
     if (n == 0) return 0.0;
     const int nc = static_cast<int>(m_b.size());
-    if (n < 0 || n > nc || !x || !plat::RequestComponentsInPlace(info, nc, m_request)) return kEmptyValue;
+    bool same = false;
+    if (n < 0 || n > nc || !x || !ResolveRequest(info, nc, x, m_request, m_evalList, m_evalX, same)) {
+        m_evalValid = false;
+        return kEmptyValue;
+    }
     if (ComponentInfo::DataGeneration() != m_componentGeneration) ReadConstants();
     const double T = info->GetTemperature();
     double b;
-    if (m_evalValid && T == m_evalT && SameRequest(m_request, x, m_evalList, m_evalX)) {
+    if (m_evalValid && same && T == m_evalT) {
         b = m_evalB;
     } else {
+        // b_i by request position into the container; they change only with
+        // the request or, for effective critical constants, with T.
+        const bool refill = m_containerGeneration != m_componentGeneration || m_containerList != m_evalList;
+        bool anyEffective = false;
         b = 0.0;
         for (int p = 0; p < n; ++p) {
             const size_t ci = static_cast<size_t>(m_request[static_cast<size_t>(p)].caseIndex);
             double tc = 0.0, pc = 0.0;
-            if (m_effective[ci] && m_critical(m_request[static_cast<size_t>(p)].component, T, tc, pc))
+            if (m_effective[ci] && m_critical(m_request[static_cast<size_t>(p)].component, T, tc, pc)) {
                 m_b[ci] = m_bFactor * tc / pc;
-            SetContainerI(p, m_b[ci]);
+                anyEffective = true;
+            }
+            if (refill || anyEffective) SetContainerI(p, m_b[ci]);
             b += x[p] * m_b[ci];
+        }
+        if (refill) {
+            m_containerList = m_evalList;
+            m_containerGeneration = m_componentGeneration;
         }
         m_evalValid = true;
         m_evalT = T;
         m_evalB = b;
-        KeepRequest(m_request, x, m_evalList, m_evalX);
     }
     SetValue(b);
     SetVariable(info);

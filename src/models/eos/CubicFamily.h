@@ -360,6 +360,7 @@ private:
     void ReadConstants();
     // da/dT and d2a/dT2 of the last evaluation's request at composition x.
     bool TemperatureDerivatives(const double* x, double& da, double& d2a) const;
+    double FirstTemperatureDerivative(const double* x) const;
     uint64_t KijCount() const;
     // Reads every k_ij again when the set (or the own store) was modified or
     // a watched value changed; true when it did.
@@ -378,6 +379,7 @@ private:
     // k_ij reads the a0 were formed from.
     std::vector<double> m_packA0;
     std::vector<double> m_packA;
+    std::vector<double> m_packR;  // r_p by request position
     uint64_t m_packLoads = 0;
     // dk_ij/dT and d2k_ij/dT2 of the last temperature terms, nc x nc, and
     // whether any is set.
@@ -436,6 +438,10 @@ private:
     std::vector<int> m_evalList;
     std::vector<double> m_evalX;
     double m_evalB = -32767.0;
+    // The request whose b_i the container holds, by position, and the
+    // component data they were read from.
+    std::vector<int> m_containerList;
+    uint64_t m_containerGeneration = 0;
 };
 
 // [Zvap, Zliq] from the family's cubic with a and b of dependencies 0 and 1.

@@ -116,6 +116,7 @@ void PR_amix::FinalizeTerms() {
 
 void PR_amix::PureTerms(const std::vector<plat::RequestComponent>& rc, double T) {
     double* out = GetVector();
+    const double halfInvT = 0.5 / T;
     bool analytic = true;
     for (size_t p = 0; p < rc.size(); ++p) {
         const size_t ci = static_cast<size_t>(rc[p].caseIndex);
@@ -139,9 +140,9 @@ void PR_amix::PureTerms(const std::vector<plat::RequestComponent>& rc, double T)
         const double rRaw = c0 + m * (1.0 - sqrtTr);
         const double r = std::fabs(rRaw);
         // d sqrt(Tr)/dT = sqrt(Tr)/(2 T), d2 sqrt(Tr)/dT2 = -sqrt(Tr)/(4 T^2).
-        const double sign = rRaw < 0.0 ? -1.0 : 1.0;
-        m_dSqrtAlpha[ci] = -sign * m * sqrtTr / (2.0 * T);
-        m_d2SqrtAlpha[ci] = sign * m * sqrtTr / (4.0 * T * T);
+        const double dr = (rRaw < 0.0 ? m : -m) * sqrtTr * halfInvT;
+        m_dSqrtAlpha[ci] = dr;
+        m_d2SqrtAlpha[ci] = -dr * halfInvT;
         m_sqrtAlpha[ci] = r;
         m_aij[At(static_cast<int>(ci), static_cast<int>(ci))] = r * r * m_ac[ci];
         out[p] = r * r * m_ac[ci];
