@@ -237,7 +237,10 @@ public:
     void SubFamilyPut(int v);
     // Items without a change message.
     int IsHenry();
-    void SetHenry(int v) { m_henry = v; }
+    void SetHenry(int v) {
+        m_henry = v;
+        NoteDataChange();
+    }
     Text GetNotes() const { return m_notes; }
     void PutNotes(const Text& notes) { m_notes = notes; }
     void DataBaseTracer(const Text& name) { m_databaseName = name; }

@@ -147,14 +147,31 @@ bool ActivityModel::RequestComponents(PropertyInfo* info, std::vector<plat::Acti
     const int n = info->GetNC();
     if (!list || !info->GetComposition() || n < 0 || n > m_nc || static_cast<int>(list->NC()) < n)
         return false;
+    // The Henry flags of local components by case index, read again when
+    // component data change (a component of the framework asks each time).
+    if (m_henryGeneration != ComponentInfo::DataGeneration() || static_cast<int>(m_henry.size()) != m_nc) {
+        m_henryGeneration = ComponentInfo::DataGeneration();
+        m_henry.assign(static_cast<size_t>(m_nc), -1);
+        m_henryOf.assign(static_cast<size_t>(m_nc), nullptr);
+    }
     out.clear();
     for (int p = 0; p < n; ++p) {
         IndexedComponentInfo* e = (*list)[p];
-        if (!e || !e->GetComponent()) return false;
+        ComponentInfo* c = e ? e->GetComponent() : nullptr;
+        if (!c) return false;
         // A list made outside a case carries no index: its positions are the case's.
         const int ci = e->GetIndex() == IndexedComponentInfo::kNoIndex ? p : e->GetIndex();
         if (ci < 0 || ci >= m_nc) return false;
-        out.push_back({p, ci, e->GetComponent(), plat::IsHenryComponent(e->GetComponent())});
+        const size_t uci = static_cast<size_t>(ci);
+        bool henry;
+        if (m_henryOf[uci] == c && m_henry[uci] >= 0) {
+            henry = m_henry[uci] != 0;
+        } else {
+            henry = plat::IsHenryComponent(c);
+            m_henryOf[uci] = c;
+            m_henry[uci] = c->IsCOMCalvex() ? -1 : henry ? 1 : 0;
+        }
+        out.push_back({p, ci, c, henry});
     }
     return true;
 }

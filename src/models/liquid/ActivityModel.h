@@ -127,6 +127,11 @@ private:
     uint64_t m_paramCount = 0;
     // Pair values handed out for regression, with the value last seen.
     std::vector<std::pair<const double*, double>> m_watched;
+    // Henry flags by case index (-1: ask the component) of the records they
+    // were read from, and the component data they rest on.
+    mutable std::vector<signed char> m_henry;
+    mutable std::vector<ComponentInfo*> m_henryOf;
+    mutable uint64_t m_henryGeneration = 0;
 };
 
 // The excess Gibbs energy of the activity model given as dependency 0:
