@@ -16,6 +16,14 @@ std::atomic<std::thread::id> g_mainThread{std::this_thread::get_id()};
 thread_local int t_offGuard = 0;  // live ScopedOffMainThread guards on this thread
 thread_local int t_running = 0;   // routines run for SystemRoutine on this thread
 
+// Every component accessor asks OnMainThread, so its answer is kept per
+// thread: (epoch << 1) | answer, 0 when not formed. The epoch moves when the
+// main thread is named again; the guards and SystemRoutine clear the word of
+// their own thread. Initial-exec, so that reading it is one load off the
+// thread pointer rather than a call to the TLS resolver.
+std::atomic<unsigned> g_epoch{1};
+__attribute__((tls_model("initial-exec"))) thread_local unsigned t_verdict = 0;
+
 struct Call {
     void (*routine)(long long);
     long long frame;
@@ -41,16 +49,31 @@ bool IsMainThreadId() {
 
 void RunAsMain(void (*routine)(long long), long long frame) {
     ++t_running;
+    t_verdict = 0;
     routine(frame);
     --t_running;
+    t_verdict = 0;
+}
+
+bool OnMainThreadSlow(unsigned epoch) {
+    bool on;
+    if (t_running > 0)
+        on = true;
+    else if (t_offGuard > 0)
+        on = false;
+    else
+        on = IsMainThreadId();
+    t_verdict = (epoch << 1) | (on ? 1u : 0u);
+    return on;
 }
 
 }  // namespace
 
 bool OnMainThread() {
-    if (t_running > 0) return true;
-    if (t_offGuard > 0) return false;
-    return IsMainThreadId();
+    const unsigned verdict = t_verdict;
+    const unsigned epoch = g_epoch.load(std::memory_order_acquire);
+    if ((verdict >> 1) == epoch) return (verdict & 1u) != 0;
+    return OnMainThreadSlow(epoch);
 }
 
 void SystemRoutine(void (*routine)(long long), long long frame) {
@@ -75,6 +98,7 @@ namespace plat {
 
 void InitMainThread() {
     g_mainThread.store(std::this_thread::get_id());
+    g_epoch.fetch_add(1, std::memory_order_acq_rel);
 }
 
 int PumpMainThread() {
@@ -123,9 +147,11 @@ bool RunUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeo
 
 ScopedOffMainThread::ScopedOffMainThread() {
     ++t_offGuard;
+    t_verdict = 0;
 }
 ScopedOffMainThread::~ScopedOffMainThread() {
     --t_offGuard;
+    t_verdict = 0;
 }
 
 }  // namespace plat

@@ -83,6 +83,7 @@ void ComponentInfo::BasicPut(TInd i, double value, PropertyStatus status) {
 
 double* ComponentInfo::BasicAddress(TInd i) {
     if (m_COMMode || !ValidTInd(i)) return nullptr;
+    NoteDataChange();  // the caller may write through it
     return &m_constants[static_cast<size_t>(i)];
 }
 
@@ -105,6 +106,7 @@ void ComponentInfo::IdPut(long id) {
         return;
     }
     m_id = static_cast<int32_t>(id);
+    NoteDataChange();
     IdentityChanged(IdItem);
 }
 
@@ -348,6 +350,7 @@ ChemicalFamily ComponentInfo::FamilyGet() {
 void ComponentInfo::FamilyPut(ChemicalFamily f) {
     if (!OnMainThread()) return RunOnMainThread([&] { FamilyPut(f); });
     m_family = f;
+    NoteDataChange();
     IdentityChanged(FamilyItem);
     plat::ComponentNameRegistry* registry = NameRegistry();
     if (CompNameList* all = registry ? registry->GetAllComponentNames() : nullptr) {
@@ -389,6 +392,7 @@ CompName* ComponentInfo::GetCompName() {
 
 EquationProperty* ComponentInfo::GetEqObject(TDep t) {
     if (Compound() && ValidTDep(t)) CopyEqObjectFromCOM(t);
+    NoteDataChange();  // the caller may change the equation through it
     return EqSlot(t);
 }
 
@@ -654,6 +658,7 @@ double ComponentInfo::EquationGetExtrapBounds(TDep t, int hi) {
 
 double* ComponentInfo::EquationAddress(TDep t, int i) {
     EquationProperty* eq = EqSlot(t);
+    NoteDataChange();  // the caller may write through it
     return eq ? eq->CoefficientAddress(i) : nullptr;
 }
 
@@ -669,6 +674,7 @@ void ComponentInfo::CreateEqObject(TDep t, EQType shape, XYShape x, XYShape y, E
     eq->SetCanCalculate(usable && !m_COMMode ? 1 : 0);
     // The slot owns its equation: one that was left in it goes now.
     m_equations[static_cast<size_t>(t)] = std::move(eq);
+    NoteDataChange();
 }
 
 void ComponentInfo::DeleteEqObject(TDep t) {

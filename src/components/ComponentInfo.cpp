@@ -270,6 +270,7 @@ bool ComponentInfo::RecallFixUp() {
 // Change record
 
 void ComponentInfo::SetModified(PropertyId id, ChangeWhat what) {
+    NoteDataChange();
     if (IsValidPropertyId(id))
         m_modified[static_cast<size_t>(id / 8)] |= static_cast<uint8_t>(1u << (id % 8));
     m_globalModified = 1;

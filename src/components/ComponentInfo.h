@@ -15,6 +15,7 @@
 // clone is always a local record.
 #pragma once
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -163,6 +164,14 @@ public:
     void CopyDromiCompInfo(DromiComponentInfo* record);
     DromiPureComponent* QuarnToDromiComponentConverter();
 
+    // A count that moves whenever the data of any component may have
+    // changed: a change record, a UNIFAC group put, or the address of a
+    // constant, a coefficient or an equation object handed out for writing.
+    // Models that keep component constants in arrays of their own read them
+    // again when it has moved.
+    static uint64_t DataGeneration() { return s_dataGeneration.load(std::memory_order_relaxed); }
+    static void NoteDataChange() { s_dataGeneration.fetch_add(1, std::memory_order_relaxed); }
+
     // Change record.
     // Sets the item's modified bit and both modified bytes, then, unless the
     // hold flag is set, sends the change message.
@@ -228,7 +237,10 @@ public:
     void SubFamilyPut(int v);
     // Items without a change message.
     int IsHenry();
-    void SetHenry(int v) { m_henry = v; }
+    void SetHenry(int v) {
+        m_henry = v;
+        NoteDataChange();
+    }
     Text GetNotes() const { return m_notes; }
     void PutNotes(const Text& notes) { m_notes = notes; }
     void DataBaseTracer(const Text& name) { m_databaseName = name; }
@@ -464,6 +476,7 @@ public:
     void NameRemove(int i);
 
 private:
+    static inline std::atomic<uint64_t> s_dataGeneration{1};
     friend class plat::QuietApply;
     // The records' items as plain values (equations and plots borrowed), and
     // a record read put into the fields: the items every binary record

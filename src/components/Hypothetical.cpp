@@ -59,6 +59,7 @@ ComponentInfo* ComponentInfo::NewHypo(Viewable* owner) {
 void ComponentInfo::CreateUnifacGroups(unsigned n) {
     m_groups.assign(n, UnifacGroup{});
     m_globalModified = 1;
+    NoteDataChange();
 }
 
 int ComponentInfo::GetNumberOfGroups() const {
@@ -89,6 +90,7 @@ void ComponentInfo::SetNumberGroup(int i, int v) {
     if (i < 0 || i >= GetNumberOfGroups()) return;
     m_groups[static_cast<size_t>(i)].numberGroup = v;
     m_globalModified = 1;
+    NoteDataChange();
 }
 
 void ComponentInfo::SetAtomicGroup(int i, int v) {
@@ -99,6 +101,7 @@ void ComponentInfo::SetAtomicGroup(int i, int v) {
     if (i < 0 || i >= GetNumberOfGroups()) return;
     m_groups[static_cast<size_t>(i)].atomicGroup = v;
     m_globalModified = 1;
+    NoteDataChange();
 }
 
 void ComponentInfo::SetNumberOfGroups(unsigned n) {
@@ -106,6 +109,8 @@ void ComponentInfo::SetNumberOfGroups(unsigned n) {
     if (!m_COMMode) {
         m_groups.resize(n, UnifacGroup{});
         m_globalModified = 1;
+        NoteDataChange();
+    NoteDataChange();
         return;
     }
     std::vector<int> atomic, number;
@@ -121,6 +126,7 @@ void ComponentInfo::DeleteUNIFAC(int i) {
     if (!m_COMMode) {
         if (i < 0 || i >= static_cast<int>(m_groups.size())) return;
         m_groups.erase(m_groups.begin() + i);
+        NoteDataChange();
         return;
     }
     std::vector<int> atomic, number;

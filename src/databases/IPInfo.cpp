@@ -1,6 +1,7 @@
 #include "databases/IPInfo.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <ctime>
 #include <limits>
@@ -65,6 +66,11 @@ float AsFloat(double v) {
 
 IPInfo::IPInfo(ComponentManager* cm) : m_cm(cm) {}
 
+uint64_t IPInfo::NextModificationNumber() {
+    static std::atomic<uint64_t> sequence{0};
+    return sequence.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 IPInfo::~IPInfo() = default;
 
 void IPInfo::Setup(const Text& pattern, const Text& originatingDatabase, const Text& name,
@@ -100,6 +106,7 @@ void IPInfo::Setup(const Text& pattern, const Text& originatingDatabase, const T
     m_entryModified.assign(n, 0);
     m_setModified = 0;
     m_matrixModified = 0;
+    NoteModification();
 }
 
 void IPInfo::SetupEstimationMethods(int n, const unsigned char* list) {
@@ -132,7 +139,9 @@ int IPInfo::Map3D(int i, int j, int k) const {
 }
 
 double* IPInfo::IJK(int i, int j, int k) {
-    return ValidEntry(i, j, k) ? &m_values[At(i, j, k)] : nullptr;
+    if (!ValidEntry(i, j, k)) return nullptr;
+    NoteModification();  // the caller may write through it
+    return &m_values[At(i, j, k)];
 }
 
 double IPInfo::GetKij(int i, int j, int k) const {
@@ -144,6 +153,7 @@ double IPInfo::GetKij(int i, int j, int k) const {
 double* IPInfo::GetKijAddr(int i, int j, int k) {
     if (!ValidEntry(i, j, k)) return nullptr;
     if (m_kinds[static_cast<size_t>(k)] == Symmetric && j > i) std::swap(i, j);
+    NoteModification();  // the caller may write through it
     return &m_values[At(i, j, k)];
 }
 
@@ -162,16 +172,19 @@ void IPInfo::PutKij(int i, int j, int k, double value, IPEstimationMethods metho
     m_entryModified[At(j, i, k)] = 1;
     m_setModified = 1;
     m_matrixModified = 1;
+    NoteModification();
 }
 
 void IPInfo::VectorPut(int i, int j, int k, double value, IPEstimationMethods method) {
     if (!ValidEntry(i, j, k)) return;
+    NoteModification();
     m_values[At(i, j, k)] = value;
     m_status[At(i, j, k)] = method;
 }
 
 void IPInfo::SetVectorFromDB(int i, int j, const double* values, IPEstimationMethods method) {
     if (!values || !ValidEntry(i, j, 0)) return;
+    NoteModification();
     // The backward value of a '2' belongs to the asymmetric parameters in
     // their order, so a pattern such as "1s2" fills parameter 0 forward from
     // the first value and backward from the third.
@@ -255,6 +268,7 @@ void IPInfo::ClearModified() {
     std::fill(m_entryModified.begin(), m_entryModified.end(), 0);
     m_setModified = 0;
     m_matrixModified = 0;
+    NoteModification();
 }
 
 IPInfo::Kind IPInfo::GetKind(int k) const {
@@ -359,6 +373,7 @@ void IPInfo::AddedComponent(int index) {
     for (int a = 0; a <= m_nc; ++a) from[static_cast<size_t>(a)] = a == index ? -1 : a < index ? a : a - 1;
     m_iStride = Relayout({m_values, m_status, m_entryModified}, m_iStride, m_jStride, m_m, from);
     m_nc = static_cast<int32_t>(from.size());
+    NoteModification();
 }
 
 void IPInfo::RemovedComponent(int index) {
@@ -367,6 +382,7 @@ void IPInfo::RemovedComponent(int index) {
     for (int a = 0; a < m_nc - 1; ++a) from[static_cast<size_t>(a)] = a < index ? a : a + 1;
     m_iStride = Relayout({m_values, m_status, m_entryModified}, m_iStride, m_jStride, m_m, from);
     m_nc = static_cast<int32_t>(from.size());
+    NoteModification();
 }
 
 // ---------------------------------------------------------------------------

@@ -119,6 +119,13 @@ public:
     bool IsUserStatus(int i, int j) const;
     bool IsUserStatus(int i, int j, int k) const;
     unsigned char GetModifiedPair(int i, int j, int k) const;
+    // A number that changes whenever a value of the set may have changed
+    // (a put, a layout change, or an entry address handed out for writing);
+    // numbers are drawn from one sequence, so a set never shows a number it
+    // showed before. Models keeping the parameters in arrays of their own
+    // read them again when it has moved.
+    uint64_t ModificationCount() const { return m_modificationCount; }
+    void NoteModification() { m_modificationCount = NextModificationNumber(); }
     // Clears every entry flag, set modified and matrix modified.
     void ClearModified();
     bool IsModified() const { return m_setModified != 0; }
@@ -186,7 +193,10 @@ private:
                static_cast<size_t>(k);
     }
 
+    static uint64_t NextModificationNumber();
+
     std::vector<double> m_values;
+    uint64_t m_modificationCount = NextModificationNumber();
     uint32_t m_iStride = 0;
     uint32_t m_jStride = 0;
     int32_t m_nc = 0;

@@ -97,7 +97,8 @@ TEST(KabadiDanner, DefaultKijAndTheirStatus) {
     EXPECT_EQ(kd->GetKijStatus(2, 2, 0), IPMethodZeroKij);
 }
 
-// With water present every Calc writes the water k_ij of its temperature.
+// With water present every Calc writes the water k_ij of its temperature,
+// except over a value the user specified.
 TEST(KabadiDanner, WaterKijFromWatsonFactorAndQuadratics) {
     CompData heavy = Hydrocarbon(100, kDecane);
     // A Watson factor of exactly 12: SG = (1.8 Tb)^0.3333333/12.
@@ -106,6 +107,7 @@ TEST(KabadiDanner, WaterKijFromWatsonFactorAndQuadratics) {
     CubicCase c({kWater, heavy, kNitrogen, kCO2, kH2S, co});
     IPInfo* kd = c.KdSet();
     kd->PutKij(5, 0, 0, 0.123, IPMethodUserSpecified);  // water with a non-hydrocarbon: kept
+    kd->PutKij(4, 0, 0, 0.05, IPMethodUserSpecified);   // H2S, whose k would follow T: kept
     c.Build({"KD_amix"});
     const double T = 350.0;
     c.State(T, 1000.0, {0.2, 0.2, 0.2, 0.2, 0.1, 0.1});
@@ -115,7 +117,8 @@ TEST(KabadiDanner, WaterKijFromWatsonFactorAndQuadratics) {
     EXPECT_EQ(kd->GetKijStatus(1, 0, 0), IPMethodCorrelation);
     EXPECT_NEAR(kd->GetKij(0, 2, 0), -2.238 + 0.0067 * T - 4.686e-6 * T * T, 1e-14);
     EXPECT_NEAR(kd->GetKij(0, 3, 0), -0.5572 + 0.001879 * T - 1.274e-6 * T * T, 1e-14);
-    EXPECT_NEAR(kd->GetKij(0, 4, 0), -0.3896 + 0.001565 * T - 1.142e-6 * T * T, 1e-14);
+    EXPECT_EQ(kd->GetKij(0, 4, 0), 0.05);
+    EXPECT_EQ(kd->GetKijStatus(0, 4, 0), IPMethodUserSpecified);
     EXPECT_EQ(kd->GetKij(0, 5, 0), 0.123);
     EXPECT_EQ(kd->GetKijStatus(0, 5, 0), IPMethodUserSpecified);
     // The hydrocarbon paired with nitrogen keeps the default 0.0 of method 7.

@@ -317,34 +317,39 @@ TEST(PengRobinson, DefaultKijByPairClass) {
 }
 
 // Every temperature change writes the k_ij of water (and of component 54
-// with aromatics) into the set with status 15; a pure request writes none.
+// with aromatics) into the set with status 15, except over a value the user
+// specified; a pure request writes none.
 TEST(PengRobinson, TemperatureDependentKij) {
     const CompData heavy = Like(kDecane, 100, 0);
     PRCase c({kWater, kTEG, kNitrogen, kCO2, kH2S, kMethane, kPropane, heavy, Like(kNitrogen, 22, 5)});
     IPInfo* pr = c.Pr();
     pr->PutKij(7, 0, 0, 0.3, IPMethodUserSpecified);    // a hydrocarbon with a value of its own
     pr->PutKij(8, 0, 0, 0.123, IPMethodUserSpecified);  // a non-hydrocarbon
+    pr->PutKij(3, 0, 0, 0.2, IPMethodUserSpecified);    // CO2, whose k would follow T
     c.Build({"PR_amix"});
     for (double T : {320.0, 400.0}) {
         c.State(T, 1000.0, {0.2, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1});
         c.Calc("PR_amix");
+        constexpr IPEstimationMethods kCorr = IPMethodCorrelation;
+        constexpr IPEstimationMethods kUser = IPMethodUserSpecified;
         struct Row {
             int j;
             double k;
+            IPEstimationMethods method;
         } rows[] = {
-            {1, 0.00135 * T - 1.0447},
-            {2, 0.0067 * T - 2.238 - 4.686e-6 * T * T},
-            {3, 0.001879 * T - 0.5572 - 1.274e-6 * T * T},
-            {4, 0.001565 * T - 0.3896 - 1.142e-6 * T * T},
-            {5, 0.5},
-            {6, 0.48},
-            {7, 0.3},
-            {8, 0.123},
-            {0, 0.0},
+            {1, 0.00135 * T - 1.0447, kCorr},
+            {2, 0.0067 * T - 2.238 - 4.686e-6 * T * T, kCorr},
+            {3, 0.2, kUser},
+            {4, 0.001565 * T - 0.3896 - 1.142e-6 * T * T, kCorr},
+            {5, 0.5, kCorr},
+            {6, 0.48, kCorr},
+            {7, 0.3, kUser},    // the user's values stand
+            {8, 0.123, kUser},
+            {0, 0.0, kCorr},
         };
         for (const Row& r : rows) {
             EXPECT_NEAR(pr->GetKij(r.j, 0, 0), r.k, 1e-14) << r.j << " at " << T;
-            EXPECT_EQ(pr->GetKijStatus(0, r.j, 0), IPMethodCorrelation) << r.j;
+            EXPECT_EQ(pr->GetKijStatus(0, r.j, 0), r.method) << r.j;
         }
     }
 
@@ -359,6 +364,13 @@ TEST(PengRobinson, TemperatureDependentKij) {
     EXPECT_EQ(dry.Pr()->GetKijStatus(0, 2, 0), IPMethodCorrelation);
     EXPECT_EQ(dry.Pr()->GetKij(3, 0, 0), 0.5);  // the default of class 8 stays
     EXPECT_EQ(dry.Pr()->GetKijStatus(3, 0, 0), IPMethodCorrelation);
+    // A value the user gives a pair of component 54 stands at the next temperature.
+    dry.Pr()->PutKij(1, 0, 0, 0.07, IPMethodUserSpecified);
+    dry.State(360.0, 1000.0, {0.4, 0.2, 0.2, 0.2});
+    dry.Calc("PR_amix");
+    EXPECT_EQ(dry.Pr()->GetKij(1, 0, 0), 0.07);
+    EXPECT_EQ(dry.Pr()->GetKijStatus(1, 0, 0), IPMethodUserSpecified);
+    EXPECT_NEAR(dry.Pr()->GetKij(2, 0, 0), std::exp(-0.19285 - 691.44 / 360.0), 1e-15);
 
     // A pure-component request of water: no pair is touched.
     PRCase wet({kWater, kMethane});
@@ -474,4 +486,48 @@ TEST(PengRobinson, MissingParameterSetKeepsTheDefaults) {
     ASSERT_NE(where, nullptr);
     EXPECT_EQ(*where[0], 0.101);
     EXPECT_EQ(amix->GetBinaryAijArray(2, 0), nullptr);
+}
+
+// The amix keeps the k_ij and the component constants in arrays of its own:
+// a k_ij put into the set, and a critical temperature put into a component,
+// between two calls at the same state are used by the second call.
+TEST(PengRobinson, ParameterAndConstantChangesAreSeenAtTheSameState) {
+    PRCase c({kMethane, kPropane});
+    c.Build({"PR_amix", "PR_LnVapFugCoeff"});
+    const double T = 300.0, x1 = 0.3;
+    auto binary = [&](const CompData& i, const CompData& j, double k) {
+        const double ai = PureA(i, T), aj = PureA(j, T);
+        return x1 * x1 * ai + (1 - x1) * (1 - x1) * aj + 2 * x1 * (1 - x1) * (1 - k) * std::sqrt(ai * aj);
+    };
+    c.State(T, 1000.0, {x1, 1 - x1});
+    const double k0 = c.Pr()->GetKij(1, 0, 0);
+    EXPECT_NEAR(c.Calc("PR_amix"), binary(kMethane, kPropane, k0), 1e-9);
+    const std::vector<double> lnPhi0 = c.Vector("PR_LnVapFugCoeff");
+
+    c.Pr()->PutKij(1, 0, 0, 0.2, IPMethodUserSpecified);
+    EXPECT_NEAR(c.Calc("PR_amix"), binary(kMethane, kPropane, 0.2), 1e-9);
+    // ln phi of the same state reads the new a through its Z as well.
+    EXPECT_NE(c.Vector("PR_LnVapFugCoeff")[0], lnPhi0[0]);
+
+    CompData hotter = kPropane;
+    hotter.Tc = 380.0;
+    c.Component(1)->BasicPut(FenwixEnums::CriticalTemperature, hotter.Tc, static_cast<FenwixEnums::PropertyStatus>(2));
+    EXPECT_NEAR(c.Calc("PR_amix"), binary(kMethane, hotter, 0.2), 1e-9);
+}
+
+// da/dT and d2a/dT2 of the amix are analytic: they match central differences
+// of a itself far more closely than a forward difference of step 1e-3 K can.
+TEST(PengRobinson, AnalyticTemperatureDerivativesOfA) {
+    PRCase c({kMethane, kPropane, kCO2, kWater});
+    c.Build({"PR_amix"});
+    Property* amix = c.Get("PR_amix");
+    const std::vector<double> x = {0.5, 0.3, 0.1, 0.1};
+    const double T = 330.0, h = 1e-2;
+    auto a = [&](double t) { return amix->Calc(&c.State(t, 1000.0, x)); };
+    const double da = (a(T + h) - a(T - h)) / (2 * h);
+    const double d2a = (a(T + h) - 2 * a(T) + a(T - h)) / (h * h);
+    c.State(T, 1000.0, x);
+    EXPECT_NEAR(amix->FirstTDerivative(&c.Info(), nullptr), da, 1e-6 * std::fabs(da));
+    c.State(T, 1000.0, x);
+    EXPECT_NEAR(amix->SecondTDerivative(&c.Info()), d2a, 1e-4 * std::fabs(d2a));
 }

@@ -155,11 +155,15 @@ TEST(ZudkevitchJoffe, VapourPressureExtensions) {
     const double slope = (lnP(kDecane.Tc + h) - lnP(kDecane.Tc - h)) / (2 * h);
     EXPECT_NEAR(sigma, kDecane.Tc * slope, 1e-5 * sigma);
 
-    // No bounds: Tlo = 0 and Thi = 1 K, the critical extension everywhere above.
+    // No bounds: Tlo = 0, and the equation holds up to Thi = 0.9 Tc (not the
+    // critical extension from 1 K up), the extension through the critical
+    // point above.
     auto bare = MakeComponent(kDecane);
     SetVapourPressure(bare.get(), kDecaneVP, false);
     EXPECT_NEAR(plat::ZJLnVapourPressure(bare.get(), kDecane.Tc, sigma), std::log(kDecane.Pc), 1e-10);
-    EXPECT_NE(plat::ZJLnVapourPressure(bare.get(), 400.0, sigma), LnP(kDecaneVP, 400.0));
+    for (double T : {100.0, 400.0, hi})
+        EXPECT_NEAR(plat::ZJLnVapourPressure(bare.get(), T, sigma), LnP(kDecaneVP, T), 1e-12) << T;
+    EXPECT_NEAR(plat::ZJLnVapourPressure(bare.get(), hi + 10.0, sigma), lnP(hi + 10.0), 1e-12);
 }
 
 // alpha is 1 at Tc from both sides; at a quarter of Tc, deep in the branch

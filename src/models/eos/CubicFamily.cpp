@@ -305,6 +305,71 @@ double Basic(ComponentInfo* c, FenwixEnums::TInd i) {
 // ---------------------------------------------------------------------------
 // Mixture parameters.
 
+namespace {
+
+// Resolves the request's components into rc (case index and record) and
+// records their case indexes and mole fractions x in list and xs, in one
+// pass; same tells whether list and xs held exactly these before. False
+// (list emptied) when the request does not fit a case of maxCaseIndex
+// components.
+bool ResolveRequest(PropertyInfo* info, int maxCaseIndex, const double* x, std::vector<plat::RequestComponent>& rc,
+                    std::vector<int>& list, std::vector<double>& xs, bool& same) {
+    ComponentList* components = info->Get_pCL();
+    const int n = info->GetNC();
+    if (!components || n < 0 || static_cast<int>(components->NC()) < n) {
+        list.clear();
+        return false;
+    }
+    const size_t un = static_cast<size_t>(n);
+    same = list.size() == un;
+    rc.resize(un);
+    list.resize(un);
+    xs.resize(un);
+    plat::RequestComponent* __restrict rcOut = rc.data();
+    int* __restrict listOut = list.data();
+    double* __restrict xsOut = xs.data();
+    bool equal = same;
+    for (int p = 0; p < n; ++p) {
+        IndexedComponentInfo* e = (*components)[p];
+        ComponentInfo* c = e ? e->GetComponent() : nullptr;
+        // A list made outside a case carries no index: its positions are the case's.
+        const int ci = !c ? -1 : e->GetIndex() == IndexedComponentInfo::kNoIndex ? p : e->GetIndex();
+        if (ci < 0 || ci >= maxCaseIndex) {
+            list.clear();
+            return false;
+        }
+        const double xp = x[p];
+        rcOut[p] = {ci, c};
+        equal = equal && listOut[p] == ci && xsOut[p] == xp;
+        listOut[p] = ci;
+        xsOut[p] = xp;
+    }
+    same = equal;
+    return true;
+}
+
+}  // namespace
+
+namespace plat {
+
+bool RequestComponentsInPlace(PropertyInfo* info, int maxCaseIndex, std::vector<RequestComponent>& out) {
+    ComponentList* list = info->Get_pCL();
+    const int n = info->GetNC();
+    if (!list || n < 0 || static_cast<int>(list->NC()) < n) return false;
+    out.resize(static_cast<size_t>(n));
+    for (int p = 0; p < n; ++p) {
+        IndexedComponentInfo* e = (*list)[p];
+        if (!e || !e->GetComponent()) return false;
+        // A list made outside a case carries no index: its positions are the case's.
+        const int ci = e->GetIndex() == IndexedComponentInfo::kNoIndex ? p : e->GetIndex();
+        if (ci < 0 || ci >= maxCaseIndex) return false;
+        out[static_cast<size_t>(p)] = {ci, e->GetComponent()};
+    }
+    return true;
+}
+
+}  // namespace plat
+
 CubicAmix::CubicAmix(RegProp* reg, const char* defaultKey, double acFactor)
     : Property(reg), m_defaultKey(defaultKey), m_acFactor(acFactor) {
     SetReady(false);
@@ -316,15 +381,71 @@ double CubicAmix::Kij(int i, int j) const {
 }
 
 void CubicAmix::PutKij(int i, int j, double k, IPEstimationMethods method) {
-    if (IPInfo* ip = GetIPInfo())
+    if (IPInfo* ip = GetIPInfo()) {
         ip->PutKij(i, j, 0, k, method);
-    else
+    } else {
         m_ownK[At(i, j)] = k;
+        ++m_ownKCount;
+    }
 }
 
 double CubicAmix::Slope(int caseIndex) const {
     if (caseIndex < 0 || caseIndex >= m_nc) return kEmptyValue;
     return m_slope[static_cast<size_t>(caseIndex)];
+}
+
+void CubicAmix::ReadConstants() {
+    const size_t n = static_cast<size_t>(m_nc);
+    m_ac.assign(n, 0.0);
+    m_rootAc.assign(n, 0.0);
+    m_slope.assign(n, 0.0);
+    m_id.assign(n, 0);
+    m_family.assign(n, 0);
+    m_tc.assign(n, 0.0);
+    m_mw.assign(n, 0.0);
+    m_quantum.assign(n, 0);
+    m_waterOr54 = false;
+    for (size_t i = 0; i < n; ++i) {
+        ComponentInfo* c = m_components[i];
+        const double tc = Basic(c, FenwixEnums::CriticalTemperature);
+        const double pc = Basic(c, FenwixEnums::CriticalPressure);
+        m_ac[i] = m_acFactor * tc * tc / pc;
+        m_rootAc[i] = std::sqrt(m_ac[i]);
+        m_slope[i] = AlphaSlope(c);
+        m_id[i] = c->IdGet();
+        m_family[i] = static_cast<int>(c->FamilyGet());
+        m_tc[i] = tc;
+        m_mw[i] = Basic(c, FenwixEnums::MolecularWeight);
+        double tcT = 0.0, pcT = 0.0;
+        m_quantum[i] = plat::QuantumCritical(m_id[i], m_mw[i], 298.15, tcT, pcT) ? 1 : 0;
+        m_waterOr54 = m_waterOr54 || m_id[i] == 19 || m_id[i] == 54;
+    }
+    m_componentGeneration = ComponentInfo::DataGeneration();
+    // Every temperature term and stored evaluation rests on the constants.
+    m_lastT = kEmptyValue;
+    m_lastList.clear();
+    m_evalValid = false;
+}
+
+uint64_t CubicAmix::KijCount() const {
+    const IPInfo* ip = GetIPInfo();
+    return ip ? ip->ModificationCount() : m_ownKCount;
+}
+
+bool CubicAmix::RefreshKij() {
+    bool stale = KijCount() != m_kCount;
+    for (const auto& w : m_watched) stale = stale || *w.first != w.second;
+    if (!stale) return false;
+    for (int i = 0; i < m_nc; ++i) {
+        for (int j = 0; j < m_nc; ++j) {
+            const double stored = Kij(i, j);
+            m_k[At(i, j)] = IsEmptyValue(stored) ? 0.0 : stored;
+        }
+    }
+    for (auto& w : m_watched) w.second = *w.first;
+    m_kCount = KijCount();
+    ++m_kLoads;
+    return true;
 }
 
 void CubicAmix::FinalizeProperty() {
@@ -334,6 +455,8 @@ void CubicAmix::FinalizeProperty() {
     SetNumberAijForEstimator(1);
     SetAijEstimate(0, 0.0);
     SetOptimizerStep(0.001);
+    m_watched.clear();
+    m_evalValid = false;
 
     ComponentManager* cm = GetComponentManager();
     m_nc = std::max(plat::CaseComponentCount(cm), 0);
@@ -356,21 +479,26 @@ void CubicAmix::FinalizeProperty() {
     SetIPInfo(ip && ip->GetNComponents() >= m_nc && ip->GetVectorLength() >= 1 ? ip : nullptr);
     const size_t n = static_cast<size_t>(m_nc);
     m_ownK.assign(n * n, kEmptyValue);
+    ++m_ownKCount;
     InitializeIPMatrix();
 
-    m_ac.assign(n, 0.0);
-    m_rootAc.assign(n, 0.0);
-    m_slope.assign(n, 0.0);
+    ReadConstants();
     m_sqrtAlpha.assign(n, 1.0);
+    m_dSqrtAlpha.assign(n, 0.0);
+    m_d2SqrtAlpha.assign(n, 0.0);
     m_aij.assign(n * n, 0.0);
-    for (size_t i = 0; i < n; ++i) {
-        ComponentInfo* c = m_components[i];
-        const double tc = Basic(c, FenwixEnums::CriticalTemperature);
-        const double pc = Basic(c, FenwixEnums::CriticalPressure);
-        m_ac[i] = m_acFactor * tc * tc / pc;
-        m_rootAc[i] = std::sqrt(m_ac[i]);
-        m_slope[i] = AlphaSlope(c);
-    }
+    m_k.assign(n * n, 0.0);
+    m_packA.reserve(n * n);
+    m_packA0.reserve(n * n);
+    m_dk.assign(n * n, 0.0);
+    m_d2k.assign(n * n, 0.0);
+    m_kSlopes = false;
+    m_kCount = KijCount() - 1;  // read at the first call
+    RefreshKij();
+    m_request.reserve(n);
+    m_lastList.reserve(n);
+    m_evalList.reserve(n);
+    m_evalX.reserve(n);
     FinalizeTerms();
     SetReady(true);
 }
@@ -384,8 +512,15 @@ void CubicAmix::ReinitializeProperty() {
     m_rootAc.clear();
     m_slope.clear();
     m_sqrtAlpha.clear();
+    m_dSqrtAlpha.clear();
+    m_d2SqrtAlpha.clear();
     m_aij.clear();
     m_ownK.clear();
+    m_k.clear();
+    m_packA.clear();
+    m_packA0.clear();
+    m_dk.clear();
+    m_d2k.clear();
     m_nc = 0;
     FinalizeProperty();
 }
@@ -394,6 +529,9 @@ double** CubicAmix::GetBinaryAijArray(int i, int j) {
     if (i < 0 || j < 0 || i >= m_nc || j >= m_nc || !GetBinaryAijPointer()) return nullptr;
     double* where = GetIPInfo() ? GetIPInfo()->GetKijAddr(i, j, 0) : &m_ownK[At(i, j)];
     SetBinaryAijArrayPointer(0, where);
+    bool known = false;
+    for (const auto& w : m_watched) known = known || w.first == where;
+    if (!known && where) m_watched.emplace_back(where, *where);
     return GetBinaryAijPointer();
 }
 
@@ -402,26 +540,120 @@ double CubicAmix::Calc(PropertyInfo* info) {
     const int n = info->GetNC();
     const double* x = info->GetComposition();
     if (n == 0) return 0.0;
-    std::vector<plat::RequestComponent> rc;
-    if (n < 0 || n > m_nc || !x || !plat::RequestComponents(info, m_nc, rc)) return kEmptyValue;
-    const double a = Mix(info, rc, x);
+    bool same = false;
+    if (n < 0 || n > m_nc || !x || !ResolveRequest(info, m_nc, x, m_request, m_evalList, m_evalX, same)) {
+        m_evalValid = false;
+        return kEmptyValue;
+    }
+    if (ComponentInfo::DataGeneration() != m_componentGeneration) ReadConstants();
+    RefreshKij();
+    const double T = info->GetTemperature();
+    double a;
+    if (m_evalValid && same && T == m_evalT && m_evalKLoads == m_kLoads) {
+        a = m_evalA;
+    } else {
+        a = Mix(info, m_request, x);
+        // A family may have written k_ij of T into the set while mixing.
+        RefreshKij();
+        m_evalValid = true;
+        m_evalT = T;
+        m_evalKLoads = m_kLoads;
+        m_evalA = a;
+    }
     SetValue(a);
     SetVariable(info);
     return a;
 }
 
-void CubicAmix::CrossTerms(const std::vector<plat::RequestComponent>& rc, std::vector<double>* kUsed) {
+double CubicAmix::StandardMix(PropertyInfo* info, const std::vector<plat::RequestComponent>& rc,
+                              const double* x) {
+    const double T = info->GetTemperature();
+    const size_t n = rc.size();
+    // The temperature terms stand while T, the request's components and the
+    // k_ij stay as they were formed.
+    bool sameList = m_lastList.size() == n;
+    for (size_t p = 0; sameList && p < n; ++p) sameList = m_lastList[p] == rc[p].caseIndex;
+    if (T != m_lastT || !sameList) {
+        m_analyticT = false;
+        if (m_kSlopes) {
+            std::fill(m_dk.begin(), m_dk.end(), 0.0);
+            std::fill(m_d2k.begin(), m_d2k.end(), 0.0);
+            m_kSlopes = false;
+        }
+        PureTerms(rc, T);
+        if (n >= 2 && m_waterOr54) TemperatureKij(rc, T);
+        RefreshKij();
+        // Without analytic derivatives sqrt(a_c) may follow T (hydrogen, helium).
+        PackedTerms(rc, !sameList || m_packLoads != m_kLoads || !m_analyticT);
+        m_lastT = T;
+        m_lastList.resize(n);
+        for (size_t p = 0; p < n; ++p) m_lastList[p] = rc[p].caseIndex;
+    } else if (RefreshKij() || m_packLoads != m_kLoads) {
+        PackedTerms(rc, true);
+    }
+    // a = sum_p x_p S_p with S_p = sum_q x_q a_pq over the request, each
+    // pair of the lower triangle giving to both of its rows.
+    double* __restrict S = GetVector() + m_nc;
+    const double* __restrict A = m_packA.data();
+    for (size_t p = 0; p < n; ++p) S[p] = A[p * n + p] * x[p];
+    for (size_t p = 1; p < n; ++p) {
+        const double* row = A + p * n;
+        const double xp = x[p];
+        double s = S[p];
+        for (size_t q = 0; q < p; ++q) {
+            s += row[q] * x[q];
+            S[q] += row[q] * xp;
+        }
+        S[p] = s;
+    }
+    double a = 0.0;
+    for (size_t p = 0; p < n; ++p) a += x[p] * S[p];
+    return a;
+}
+
+void CubicAmix::PackedTerms(const std::vector<plat::RequestComponent>& rc, bool a0Stale) {
+    const size_t n = rc.size();
+    m_packA.resize(n * n);
+    m_packA0.resize(n * n);
+    const double* rootAc = m_rootAc.data();
+    const double* r = m_sqrtAlpha.data();
+    if (a0Stale) {
+        // a0_pq = (1 - k) sqrt(a_c,p a_c,q) with the k of (later, earlier) request component.
+        for (size_t p = 0; p < n; ++p) {
+            const int ci = rc[p].caseIndex;
+            const double* kRow = m_k.data() + At(ci, 0);
+            m_packA0[p * n + p] = m_ac[static_cast<size_t>(ci)];
+            for (size_t q = 0; q < p; ++q) {
+                const int cj = rc[q].caseIndex;
+                m_packA0[p * n + q] = m_packA0[q * n + p] = (1.0 - kRow[cj]) * rootAc[ci] * rootAc[cj];
+            }
+        }
+        m_packLoads = m_kLoads;
+    }
+    m_packR.resize(n);
+    for (size_t p = 0; p < n; ++p) m_packR[p] = r[rc[p].caseIndex];
+    // The lower triangle and the diagonal: StandardMix reads no more.
+    const double* __restrict rr = m_packR.data();
+    const double* __restrict A0 = m_packA0.data();
+    double* __restrict A = m_packA.data();
+    for (size_t p = 0; p < n; ++p) {
+        A[p * n + p] = m_aij[At(rc[p].caseIndex, rc[p].caseIndex)];
+        const double rp = rr[p];
+        for (size_t q = 0; q < p; ++q) A[p * n + q] = A0[p * n + q] * rp * rr[q];
+    }
+}
+
+void CubicAmix::CrossTerms(const std::vector<plat::RequestComponent>& rc) {
+    RefreshKij();
+    const double* rootAc = m_rootAc.data();
+    const double* r = m_sqrtAlpha.data();
     for (size_t p = 1; p < rc.size(); ++p) {
         const int ci = rc[p].caseIndex;
+        const double* kRow = m_k.data() + At(ci, 0);
         for (size_t q = 0; q < p; ++q) {
             const int cj = rc[q].caseIndex;
-            const double stored = Kij(ci, cj);
-            if (kUsed) (*kUsed)[At(ci, cj)] = (*kUsed)[At(cj, ci)] = stored;
-            const double k = IsEmptyValue(stored) ? 0.0 : stored;
-            const double a0 =
-                (1.0 - k) * m_rootAc[static_cast<size_t>(ci)] * m_rootAc[static_cast<size_t>(cj)];
-            m_aij[At(ci, cj)] = m_aij[At(cj, ci)] =
-                a0 * m_sqrtAlpha[static_cast<size_t>(ci)] * m_sqrtAlpha[static_cast<size_t>(cj)];
+            const double a0 = (1.0 - kRow[cj]) * rootAc[ci] * rootAc[cj];
+            m_aij[At(ci, cj)] = m_aij[At(cj, ci)] = a0 * r[ci] * r[cj];
         }
     }
 }
@@ -431,13 +663,98 @@ double CubicAmix::QuadraticSum(const std::vector<plat::RequestComponent>& rc, co
     const size_t n = rc.size();
     double a = 0.0;
     for (size_t p = 0; p < n; ++p) {
-        const int ci = rc[p].caseIndex;
+        const double* row = m_aij.data() + At(rc[p].caseIndex, 0);
         double s = 0.0;
-        for (size_t q = 0; q < n; ++q) s += x[q] * m_aij[At(ci, rc[q].caseIndex)];
+        for (size_t q = 0; q < n; ++q) s += x[q] * row[rc[q].caseIndex];
         S[p] = s;
         a += x[p] * s;
     }
     return a;
+}
+
+void CubicAmix::KijSlopes(int i, int j, double dk, double d2k) {
+    m_dk[At(i, j)] = m_dk[At(j, i)] = dk;
+    m_d2k[At(i, j)] = m_d2k[At(j, i)] = d2k;
+    m_kSlopes = true;
+}
+
+double CubicAmix::FirstTemperatureDerivative(const double* x) const {
+    if (m_kSlopes) {
+        double da, d2a;
+        TemperatureDerivatives(x, da, d2a);
+        return da;
+    }
+    // Without k_ij slopes: da/dT = 2 sum_p x_p r_p' sum_q x_q a0_pq r_q.
+    const size_t n = m_request.size();
+    const double* rr = m_packR.data();
+    const double* A0 = m_packA0.data();
+    double da = 0.0;
+    for (size_t p = 0; p < n; ++p) {
+        const double* row = A0 + p * n;
+        double s = 0.0;
+        for (size_t q = 0; q < n; ++q) s += x[q] * row[q] * rr[q];
+        da += x[p] * m_dSqrtAlpha[static_cast<size_t>(m_request[p].caseIndex)] * s;
+    }
+    return 2.0 * da;
+}
+
+bool CubicAmix::TemperatureDerivatives(const double* x, double& da, double& d2a) const {
+    // With a_pq = a0_pq r_p r_q, a0_pq = (1 - k_pq) g_pq, g_pq = sqrt(a_c,p a_c,q)
+    // (a_c,p and no k on the diagonal):
+    //   da/dT   = sum_pq x_p x_q [a0 (r_p' r_q + r_p r_q') - k' g r_p r_q],
+    //   d2a/dT2 = sum_pq x_p x_q [a0 (r_p'' r_q + 2 r_p' r_q' + r_p r_q'')
+    //                             - 2 k' g (r_p' r_q + r_p r_q') - k'' g r_p r_q].
+    const size_t n = m_request.size();
+    const double* r = m_sqrtAlpha.data();
+    const double* dr = m_dSqrtAlpha.data();
+    const double* d2r = m_d2SqrtAlpha.data();
+    da = 0.0;
+    d2a = 0.0;
+    for (size_t p = 0; p < n; ++p) {
+        const size_t ci = static_cast<size_t>(m_request[p].caseIndex);
+        double s1 = 0.0, s2 = 0.0;
+        for (size_t q = 0; q < n; ++q) {
+            const size_t cj = static_cast<size_t>(m_request[q].caseIndex);
+            const double first = dr[ci] * r[cj] + r[ci] * dr[cj];
+            const double second = d2r[ci] * r[cj] + 2.0 * dr[ci] * dr[cj] + r[ci] * d2r[cj];
+            if (ci == cj) {
+                s1 += x[q] * m_ac[ci] * first;
+                s2 += x[q] * m_ac[ci] * second;
+                continue;
+            }
+            const size_t pq = At(static_cast<int>(ci), static_cast<int>(cj));
+            const double a0 = m_packA0[p * n + q];
+            if (m_kSlopes && (m_dk[pq] != 0.0 || m_d2k[pq] != 0.0)) {
+                const double g = m_rootAc[ci] * m_rootAc[cj];
+                s1 += x[q] * (a0 * first - m_dk[pq] * g * r[ci] * r[cj]);
+                s2 += x[q] * (a0 * second - 2.0 * m_dk[pq] * g * first - m_d2k[pq] * g * r[ci] * r[cj]);
+            } else {
+                s1 += x[q] * a0 * first;
+                s2 += x[q] * a0 * second;
+            }
+        }
+        da += x[p] * s1;
+        d2a += x[p] * s2;
+    }
+    return true;
+}
+
+double CubicAmix::FirstTDerivative(PropertyInfo* info, double* value) {
+    const double a = Calc(info);
+    if (IsEmptyValue(a) || !m_analyticT || m_request.empty()) return Property::FirstTDerivative(info, value);
+    const double da = FirstTemperatureDerivative(info->GetComposition());
+    SetValue(a);
+    if (value) *value = a;
+    return da;
+}
+
+double CubicAmix::SecondTDerivative(PropertyInfo* info) {
+    const double a = Calc(info);
+    if (IsEmptyValue(a) || !m_analyticT || m_request.empty()) return Property::SecondTDerivative(info);
+    double da, d2a;
+    TemperatureDerivatives(info->GetComposition(), da, d2a);
+    SetValue(a);
+    return d2a;
 }
 
 CubicBmix::CubicBmix(RegProp* reg, double bFactor, EffectiveCritical critical)
@@ -445,28 +762,53 @@ CubicBmix::CubicBmix(RegProp* reg, double bFactor, EffectiveCritical critical)
     SetReady(false);
 }
 
+void CubicBmix::ReadConstants() {
+    const size_t nc = m_components.size();
+    m_b.assign(nc, 0.0);
+    m_effective.assign(nc, 0);
+    for (size_t i = 0; i < nc; ++i) {
+        ComponentInfo* c = m_components[i];
+        m_b[i] = m_bFactor * Basic(c, FenwixEnums::CriticalTemperature) / Basic(c, FenwixEnums::CriticalPressure);
+        double tc = 0.0, pc = 0.0;
+        m_effective[i] = m_critical && m_critical(c, 298.15, tc, pc) ? 1 : 0;
+    }
+    m_componentGeneration = ComponentInfo::DataGeneration();
+    m_evalValid = false;
+}
+
 void CubicBmix::FinalizeProperty() {
     if (IsReady()) return;
     ComponentManager* cm = GetComponentManager();
     const int nc = std::max(plat::CaseComponentCount(cm), 0);
-    m_b.assign(static_cast<size_t>(nc), 0.0);
+    m_components.assign(static_cast<size_t>(nc), nullptr);
     for (int i = 0; i < nc; ++i) {
         ComponentInfo* c = plat::CaseComponentAt(cm, i);
         if (!c) {
+            m_components.clear();
             m_b.clear();
             return;  // not ready: the case's list and its components disagree
         }
-        m_b[static_cast<size_t>(i)] =
-            m_bFactor * Basic(c, FenwixEnums::CriticalTemperature) / Basic(c, FenwixEnums::CriticalPressure);
+        m_components[static_cast<size_t>(i)] = c;
     }
+    ReadConstants();
     AllocContainer(nc);
     for (int i = 0; i < nc; ++i) SetContainerI(i, m_b[static_cast<size_t>(i)]);
+    // The container holds the case's b_i in case order: the request of all
+    // components in order.
+    m_containerList.resize(static_cast<size_t>(nc));
+    for (int i = 0; i < nc; ++i) m_containerList[static_cast<size_t>(i)] = i;
+    m_containerGeneration = m_componentGeneration;
+    m_request.reserve(static_cast<size_t>(nc));
+    m_evalList.reserve(static_cast<size_t>(nc));
+    m_evalX.reserve(static_cast<size_t>(nc));
     SetReady(true);
 }
 
 void CubicBmix::ReinitializeProperty() {
     SetReady(false);
     m_b.clear();
+    m_components.clear();
+    m_evalValid = false;
     DeallocContainer();
     FinalizeProperty();
 }
@@ -477,17 +819,39 @@ double CubicBmix::Calc(PropertyInfo* info) {
     const double* x = info->GetComposition();
     if (n == 0) return 0.0;
     const int nc = static_cast<int>(m_b.size());
-    std::vector<plat::RequestComponent> rc;
-    if (n < 0 || n > nc || !x || !plat::RequestComponents(info, nc, rc)) return kEmptyValue;
+    bool same = false;
+    if (n < 0 || n > nc || !x || !ResolveRequest(info, nc, x, m_request, m_evalList, m_evalX, same)) {
+        m_evalValid = false;
+        return kEmptyValue;
+    }
+    if (ComponentInfo::DataGeneration() != m_componentGeneration) ReadConstants();
     const double T = info->GetTemperature();
-    double b = 0.0;
-    for (int p = 0; p < n; ++p) {
-        const size_t ci = static_cast<size_t>(rc[static_cast<size_t>(p)].caseIndex);
-        double tc = 0.0, pc = 0.0;
-        if (m_critical && m_critical(rc[static_cast<size_t>(p)].component, T, tc, pc))
-            m_b[ci] = m_bFactor * tc / pc;
-        SetContainerI(p, m_b[ci]);
-        b += x[p] * m_b[ci];
+    double b;
+    if (m_evalValid && same && T == m_evalT) {
+        b = m_evalB;
+    } else {
+        // b_i by request position into the container; they change only with
+        // the request or, for effective critical constants, with T.
+        const bool refill = m_containerGeneration != m_componentGeneration || m_containerList != m_evalList;
+        bool anyEffective = false;
+        b = 0.0;
+        for (int p = 0; p < n; ++p) {
+            const size_t ci = static_cast<size_t>(m_request[static_cast<size_t>(p)].caseIndex);
+            double tc = 0.0, pc = 0.0;
+            if (m_effective[ci] && m_critical(m_request[static_cast<size_t>(p)].component, T, tc, pc)) {
+                m_b[ci] = m_bFactor * tc / pc;
+                anyEffective = true;
+            }
+            if (refill || anyEffective) SetContainerI(p, m_b[ci]);
+            b += x[p] * m_b[ci];
+        }
+        if (refill) {
+            m_containerList = m_evalList;
+            m_containerGeneration = m_componentGeneration;
+        }
+        m_evalValid = true;
+        m_evalT = T;
+        m_evalB = b;
     }
     SetValue(b);
     SetVariable(info);
@@ -660,7 +1024,12 @@ double* CubicLnPhi::VectorCalc(PropertyInfo* info) {
     const int n = info->GetNC();
     const double* x = info->GetComposition();
     Property* zq = GetDependency(0);
-    auto* amix = dynamic_cast<CubicAmix*>(GetDependency(1));
+    Property* amixDep = GetDependency(1);
+    if (amixDep != m_amixDep) {
+        m_amixDep = amixDep;
+        m_amix = dynamic_cast<CubicAmix*>(amixDep);
+    }
+    CubicAmix* amix = m_amix;
     Property* bmix = GetDependency(2);
     if (n < 0 || n > m_size || !x || !amix || !bmix) return nullptr;
     const double a = amix->Calc(info);
@@ -673,6 +1042,9 @@ double* CubicLnPhi::VectorCalc(PropertyInfo* info) {
     const double RT = kGasConstant * info->GetTemperature();
     const double B = b * info->GetPressure() / RT;
     const double AoverB = a / (b * RT);
+    // The two logarithms are the same for every component.
+    const double lnZB = std::log(Z - B);
+    const double L = m_form.LogTerm(Z, B);
     double* out = GetVector();
     for (int i = 0; i < n; ++i) {
         if (x[i] < plat::kTraceFraction) {
@@ -680,7 +1052,7 @@ double* CubicLnPhi::VectorCalc(PropertyInfo* info) {
             continue;
         }
         const double beta = bmix->GetContainerI(i) / b;
-        out[i] = m_form.LnPhi(Z, B, AoverB, beta, m_dA[static_cast<size_t>(i)]);
+        out[i] = beta * (Z - 1.0) - lnZB - AoverB * (m_dA[static_cast<size_t>(i)] - beta) * L;
     }
     SetPhaseType(zq->IThinkIamOfPhaseType());
     SetVariable(info);
@@ -766,6 +1138,33 @@ double CubicEnergy::CalcEntropy(PropertyInfo* info) {
     return Sig + m_form.EntropyDeparture(Z, b * P / (kGasConstant * T), da, b);
 }
 
+bool CubicEnergy::DirectEnthalpy(PropertyInfo* info, double& result) {
+    // Dependencies: Z, the Helmholtz energy of the same root (whose
+    // dependencies 1 and 2 are the amix and the bmix), ..., H_ig (5).
+    Property* helmholtz = GetDependency(1);
+    if (helmholtz != m_helmholtzDep) {
+        m_helmholtzDep = helmholtz;
+        auto* energy = dynamic_cast<CubicEnergy*>(helmholtz);
+        const bool usable = energy && energy->m_kind == Helmholtz && NumberOfDependencies() == 6;
+        m_amix = usable ? dynamic_cast<CubicAmix*>(helmholtz->GetDependency(1)) : nullptr;
+        m_bmix = usable ? helmholtz->GetDependency(2) : nullptr;
+    }
+    if (!m_amix || !m_bmix) return false;
+    // H - H_ig = R T (Z - 1) + (T da/dT - a)/b L.
+    const double Z = CalcOf(GetDependency(0), info);
+    double a = kEmptyValue;
+    const double da = m_amix->FirstTDerivative(info, &a);
+    const double b = m_bmix->Calc(info);
+    const double Hig = CalcOf(GetDependency(5), info);
+    result = kEmptyValue;
+    if (AnyEmpty({Z, a, b, Hig})) return true;
+    const double T = info->GetTemperature();
+    const double RT = kGasConstant * T;
+    const double B = b * info->GetPressure() / RT;
+    result = Hig + RT * (Z - 1.0) + (T * da - a) / b * m_form.LogTerm(Z, B);
+    return true;
+}
+
 double CubicEnergy::Calc(PropertyInfo* info) {
     const double T = info->GetTemperature();
     const double RT = kGasConstant * T;
@@ -788,6 +1187,8 @@ double CubicEnergy::Calc(PropertyInfo* info) {
             const double A = dep(0), S = dep(1);
             if (!AnyEmpty({A, S})) result = A + T * S;
         }
+    } else if (m_kind == Enthalpy && DirectEnthalpy(info, result)) {
+        // From Z, a, da/dT and b directly.
     } else if (m_kind == Enthalpy) {
         // Z, A, S, A_ig, S_ig, H_ig.
         const double Z = dep(0), A = dep(1), S = dep(2), Aig = dep(3), Sig = dep(4), Hig = dep(5);

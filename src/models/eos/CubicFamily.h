@@ -92,6 +92,9 @@ struct RequestComponent {
 // when the request has no list, a missing entry or a component index at or
 // beyond maxCaseIndex.
 bool RequestComponents(PropertyInfo* info, int maxCaseIndex, std::vector<RequestComponent>& out);
+// The same into out in place: no allocation once out has held as many; on
+// failure out is left with an unspecified content.
+bool RequestComponentsInPlace(PropertyInfo* info, int maxCaseIndex, std::vector<RequestComponent>& out);
 
 // Effective critical constants of hydrogen (id 20) and helium (id 357) at T
 // (K), M in kg/kmol: Tc = T0/(1 + 21.8/(M T)), Pc = P0/(1 + 44.2/(M T)).
@@ -243,8 +246,18 @@ protected:
 //    empty value when the request does not fit the case;
 //  - the cross terms and the quadratic sum over the request.
 // A family gives Omega_a R^2, the slope m of a component, its default k_ij
-// (InitializeIPMatrix), its temperature terms and extra terms (Mix) and the
-// composition derivative ln phi reads.
+// (InitializeIPMatrix), its temperature terms and extra terms (Mix, or the
+// pure-component terms and temperature-dependent k_ij that StandardMix
+// runs) and the composition derivative ln phi reads.
+//
+// The per-call path reads only arrays of its own: the component constants
+// and identities by case index, read when finalised and again when the
+// component data have changed (ComponentInfo::DataGeneration), and the k_ij
+// of every pair, read again when the set's modification count has moved or
+// a value behind a pointer handed out for regression has changed. A state
+// asked again (the same temperature, request and composition, no parameter
+// changed) answers the stored a, so that ln phi and its Z share one
+// evaluation.
 class CubicAmix : public Property {
 public:
     // defaultKey: the set key when the package names none ("pr");
@@ -253,12 +266,19 @@ public:
     void FinalizeProperty() override;
     void ReinitializeProperty() override;
     double Calc(PropertyInfo* info) override;
+    // da/dT and d2a/dT2 at the state: analytic where the family's terms give
+    // the temperature derivatives of r_i (StandardMix with a request that has
+    // no temperature-dependent k_ij or critical constants), else the finite
+    // differences of Property.
+    double FirstTDerivative(PropertyInfo* info, double* value) override;
+    double SecondTDerivative(PropertyInfo* info) override;
     int NumberOfAijforRegression() override { return 1; }
     int NumberOfAijforEstimator() override { return 1; }
     double GetAijEstimate(int) override { return 0.0; }
     double GetOptimizerStep() override { return 0.001; }
     // The address of the stored k of the pair as the first pair-parameter
-    // pointer; null outside the case.
+    // pointer; null outside the case. The pair is watched from then on, so
+    // that a value written through the pointer is used at the next call.
     double** GetBinaryAijArray(int i, int j) override;
 
     // The alpha slope in use for a case index; the empty value outside the case.
@@ -284,11 +304,30 @@ protected:
     virtual double Mix(PropertyInfo* info, const std::vector<plat::RequestComponent>& rc,
                        const double* x) = 0;
 
+    // The mix of the families whose a_ij(T) are (1 - k_ij) sqrt(a_c,i a_c,j)
+    // r_i r_j with S_i in the second half of the result vector: the
+    // temperature terms (PureTerms, then TemperatureKij and the cross terms
+    // for two components or more) are formed again when T or the request's
+    // components change, the cross terms alone when a k_ij changed.
+    double StandardMix(PropertyInfo* info, const std::vector<plat::RequestComponent>& rc, const double* x);
+    // r_i, a_ii (diagonal of m_aij and entry p of the result vector) of each
+    // request component at T; where the family can, also dr_i/dT and
+    // d2r_i/dT2 with m_analyticT set.
+    virtual void PureTerms(const std::vector<plat::RequestComponent>&, double) {}
+    // Temperature-dependent k_ij written into the set (run when the case
+    // holds water or component 54), with their slopes (KijSlopes) for the
+    // analytic derivatives.
+    virtual void TemperatureKij(const std::vector<plat::RequestComponent>&, double) {}
+    // dk_ij/dT and d2k_ij/dT2 of a pair whose k_ij follows T (both orders);
+    // every other pair has none.
+    void KijSlopes(int i, int j, double dk, double d2k);
+
+    // The request-ordered a0_pq (when a0Stale) and a_pq(T) of StandardMix.
+    void PackedTerms(const std::vector<plat::RequestComponent>& rc, bool a0Stale);
     // The cross terms a_ij of every pair of the request from m_rootAc and
     // m_sqrtAlpha, with the k of (later, earlier) request component (an empty
-    // k, a pair emptied since finalisation, as 0); kUsed, when given, gets the
-    // stored k of each pair.
-    void CrossTerms(const std::vector<plat::RequestComponent>& rc, std::vector<double>* kUsed);
+    // k, a pair emptied since finalisation, as 0).
+    void CrossTerms(const std::vector<plat::RequestComponent>& rc);
     // a = sum_p x_p S_p with S_p = sum_q x_q a_pq over the request; S_p by
     // request position into S.
     double QuadraticSum(const std::vector<plat::RequestComponent>& rc, const double* x, double* S) const;
@@ -296,18 +335,74 @@ protected:
     int m_nc = 0;
     std::vector<ComponentInfo*> m_components;  // by case index
     // By case index: a_c,i, sqrt(a_c,i) (a family may replace both with
-    // effective values at T), the alpha slope and r_i at the last T.
+    // effective values at T), the alpha slope and r_i at the last T, with
+    // dr_i/dT and d2r_i/dT2 where the family forms them.
     std::vector<double> m_ac;
     std::vector<double> m_rootAc;
     std::vector<double> m_slope;
     std::vector<double> m_sqrtAlpha;
+    std::vector<double> m_dSqrtAlpha;
+    std::vector<double> m_d2SqrtAlpha;
     std::vector<double> m_aij;  // a_ij(T), nc x nc by case index
+    // Component constants by case index, as last read.
+    std::vector<long> m_id;
+    std::vector<int> m_family;
+    std::vector<double> m_tc;
+    std::vector<double> m_mw;
+    // Hydrogen or helium (effective critical constants at T), by case index;
+    // and whether the case holds water or component 54.
+    std::vector<char> m_quantum;
+    bool m_waterOr54 = false;
+    // The temperature terms of the last request carry analytic T derivatives.
+    bool m_analyticT = false;
 
 private:
+    void ReadConstants();
+    // da/dT and d2a/dT2 of the last evaluation's request at composition x.
+    bool TemperatureDerivatives(const double* x, double& da, double& d2a) const;
+    double FirstTemperatureDerivative(const double* x) const;
+    uint64_t KijCount() const;
+    // Reads every k_ij again when the set (or the own store) was modified or
+    // a watched value changed; true when it did.
+    bool RefreshKij();
+
     const char* m_defaultKey;
     double m_acFactor;
     // k_ij when the case has no usable set: the same defaults, kept here.
     std::vector<double> m_ownK;
+    uint64_t m_ownKCount = 1;
+    // The k_ij as the cross terms use them (empty as 0), nc x nc, and what
+    // they were read from.
+    std::vector<double> m_k;
+    // StandardMix by request position: a0_pq = (1 - k_pq) sqrt(a_c,p a_c,q)
+    // (a_c,p on the diagonal) and a_pq(T), n x n of the last request, with the
+    // k_ij reads the a0 were formed from.
+    std::vector<double> m_packA0;
+    std::vector<double> m_packA;
+    std::vector<double> m_packR;  // r_p by request position
+    uint64_t m_packLoads = 0;
+    // dk_ij/dT and d2k_ij/dT2 of the last temperature terms, nc x nc, and
+    // whether any is set.
+    std::vector<double> m_dk;
+    std::vector<double> m_d2k;
+    bool m_kSlopes = false;
+    uint64_t m_kCount = 0;
+    uint64_t m_kLoads = 0;
+    uint64_t m_componentGeneration = 0;
+    // Pair values handed out for regression, with the value last read.
+    std::vector<std::pair<const double*, double>> m_watched;
+    // StandardMix: the state its temperature terms were formed for.
+    double m_lastT = -32767.0;
+    std::vector<int> m_lastList;
+    // The last evaluation: its temperature, request, composition, parameter
+    // reads and value.
+    std::vector<plat::RequestComponent> m_request;
+    bool m_evalValid = false;
+    double m_evalT = -32767.0;
+    std::vector<int> m_evalList;
+    std::vector<double> m_evalX;
+    uint64_t m_evalKLoads = 0;
+    double m_evalA = -32767.0;
 };
 
 // Covolume b(x) = sum x_i b_i with b_i = Omega_b R Tc/Pc, m3/kmol. A
@@ -326,9 +421,27 @@ public:
     double Calc(PropertyInfo* info) override;
 
 private:
+    void ReadConstants();
+
     double m_bFactor;
     EffectiveCritical m_critical;
     std::vector<double> m_b;  // by case index
+    // By case index: the component, and whether its critical constants
+    // depend on T (read with the constants, again when they change).
+    std::vector<ComponentInfo*> m_components;
+    std::vector<char> m_effective;
+    uint64_t m_componentGeneration = 0;
+    // The last evaluation: temperature, request, composition and value.
+    std::vector<plat::RequestComponent> m_request;
+    bool m_evalValid = false;
+    double m_evalT = -32767.0;
+    std::vector<int> m_evalList;
+    std::vector<double> m_evalX;
+    double m_evalB = -32767.0;
+    // The request whose b_i the container holds, by position, and the
+    // component data they were read from.
+    std::vector<int> m_containerList;
+    uint64_t m_containerGeneration = 0;
 };
 
 // [Zvap, Zliq] from the family's cubic with a and b of dependencies 0 and 1.
@@ -421,6 +534,8 @@ public:
 
 private:
     std::vector<double> m_dA;
+    Property* m_amixDep = nullptr;  // dependency 1 as last seen, and as an amix
+    CubicAmix* m_amix = nullptr;
 };
 
 // ln f_i = ln x_i + ln phi_i + ln P from the ln phi of dependency 0, whose
@@ -456,7 +571,14 @@ public:
 private:
     double CalcHelmholtz(PropertyInfo* info);
     double CalcEntropy(PropertyInfo* info);
+    // The vapour or liquid enthalpy from Z, a, da/dT and b of the amix and
+    // bmix its Helmholtz dependency reads; false (nothing computed) when the
+    // dependencies are not laid out so.
+    bool DirectEnthalpy(PropertyInfo* info, double& result);
     Kind m_kind;
+    Property* m_helmholtzDep = nullptr;
+    CubicAmix* m_amix = nullptr;
+    Property* m_bmix = nullptr;
 };
 
 // Cv and Cp of the vapour, liquid or stable root; the stable one records the

@@ -186,13 +186,16 @@ double KD_amix::Mix(PropertyInfo* info, const std::vector<plat::RequestComponent
     }
 
     if (n > 1) {
-        // Water k_ij of the current temperature, written back to the set.
+        // Water k_ij of the current temperature, written back to the set
+        // except over a value the user specified.
         if (water >= 0) {
             const int cw = rc[static_cast<size_t>(water)].caseIndex;
+            IPInfo* ip = GetIPInfo();
             for (int p = 0; p < n; ++p) {
                 if (p == water) continue;
                 ComponentInfo* c = rc[static_cast<size_t>(p)].component;
                 const int cj = rc[static_cast<size_t>(p)].caseIndex;
+                if (ip && ip->IsUserStatus(cw, cj, 0)) continue;  // the user's value stands
                 const long id = c->IdGet();
                 double k;
                 if (id == 54)
@@ -212,16 +215,16 @@ double KD_amix::Mix(PropertyInfo* info, const std::vector<plat::RequestComponent
                 PutKij(cj, cw, k, IPMethodCorrelation);
             }
         }
-        CrossTerms(rc, nullptr);
+        CrossTerms(rc);
     }
 
     // S_i, the water term and a.
-    std::vector<double> S(static_cast<size_t>(n));
-    const double a = QuadraticSum(rc, x, S.data());
+    m_S.resize(static_cast<size_t>(n));
+    const double a = QuadraticSum(rc, x, m_S.data());
     double waterSum = 0.0;
     for (int p = 0; p < n; ++p) {
         const size_t cp = static_cast<size_t>(rc[static_cast<size_t>(p)].caseIndex);
-        SetContainerI(m_nc + p, S[static_cast<size_t>(p)]);
+        SetContainerI(m_nc + p, m_S[static_cast<size_t>(p)]);
         m_aw[cp] = F * m_G[cp];
         SetContainerI(2 * m_nc + p, m_aw[cp]);
         waterSum += x[p] * m_aw[cp];

@@ -42,6 +42,7 @@ protected:
 private:
     std::vector<double> m_G;   // group term times 1013.25
     std::vector<double> m_aw;  // a''_wi
+    std::vector<double> m_S;   // S_i of the last request, by request position
 };
 
 // Covolume b(x) = sum x_i b_i (CubicBmix); hydrogen and helium take their

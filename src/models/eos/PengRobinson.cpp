@@ -111,128 +111,121 @@ bool PR_amix::InitializeIPMatrix() {
 }
 
 void PR_amix::FinalizeTerms() {
-    m_lastT = kEmptyValue;
-    m_lastList.clear();
-    m_kUsed.assign(static_cast<size_t>(m_nc) * static_cast<size_t>(m_nc), kEmptyValue);
     AllocateVector(2 * m_nc);
 }
 
-void PR_amix::ClearTerms() {
-    m_kUsed.clear();
-}
-
-void PR_amix::TemperatureTerms(const std::vector<plat::RequestComponent>& rc, double T) {
+void PR_amix::PureTerms(const std::vector<plat::RequestComponent>& rc, double T) {
     double* out = GetVector();
+    const double halfInvT = 0.5 / T;
+    bool analytic = true;
     for (size_t p = 0; p < rc.size(); ++p) {
         const size_t ci = static_cast<size_t>(rc[p].caseIndex);
-        ComponentInfo* c = rc[p].component;
-        const long id = c->IdGet();
-        double tc = Basic(c, FenwixEnums::CriticalTemperature);
+        const long id = m_id[ci];
+        double tc = m_tc[ci];
         double pc = 0.0;
-        if (plat::QuantumCritical(id, Basic(c, FenwixEnums::MolecularWeight), T, tc, pc)) {
+        if (m_quantum[ci] && plat::QuantumCritical(id, m_mw[ci], T, tc, pc)) {
             m_ac[ci] = plat::kPRacFactor * tc * tc / pc;
             m_rootAc[ci] = std::sqrt(m_ac[ci]);
+            analytic = false;
         }
         const double sqrtTr = std::sqrt(T / tc);
-        double r;
+        double c0 = 1.0;
         if (id == kWater && sqrtTr < kWaterSqrtTrSwitch) {
             m_slope[ci] = kWaterLowM;
-            r = std::fabs(kWaterLowC0 + kWaterLowM * (1.0 - sqrtTr));
+            c0 = kWaterLowC0;
         } else if (id == kWater) {
             m_slope[ci] = kWaterHighM;
-            r = std::fabs(1.0 + kWaterHighM * (1.0 - sqrtTr));
-        } else {
-            r = std::fabs(1.0 + m_slope[ci] * (1.0 - sqrtTr));
         }
+        const double m = m_slope[ci];
+        const double rRaw = c0 + m * (1.0 - sqrtTr);
+        const double r = std::fabs(rRaw);
+        // d sqrt(Tr)/dT = sqrt(Tr)/(2 T), d2 sqrt(Tr)/dT2 = -sqrt(Tr)/(4 T^2).
+        const double dr = (rRaw < 0.0 ? m : -m) * sqrtTr * halfInvT;
+        m_dSqrtAlpha[ci] = dr;
+        m_d2SqrtAlpha[ci] = -dr * halfInvT;
         m_sqrtAlpha[ci] = r;
         m_aij[At(static_cast<int>(ci), static_cast<int>(ci))] = r * r * m_ac[ci];
         out[p] = r * r * m_ac[ci];
     }
-    if (rc.size() < 2) return;
-    TemperatureKij(rc, T);
-    CrossTerms(rc, &m_kUsed);
+    m_analyticT = analytic;
 }
 
 void PR_amix::TemperatureKij(const std::vector<plat::RequestComponent>& rc, double T) {
     int water = -1;
     int c54 = -1;
     for (const plat::RequestComponent& e : rc) {
-        if (e.component->IdGet() == kWater && water < 0) water = e.caseIndex;
-        if (e.component->IdGet() == kComponent54 && c54 < 0) c54 = e.caseIndex;
+        const long id = m_id[static_cast<size_t>(e.caseIndex)];
+        if (id == kWater && water < 0) water = e.caseIndex;
+        if (id == kComponent54 && c54 < 0) c54 = e.caseIndex;
     }
+    // A value the user specified stands at every temperature.
+    IPInfo* ip = GetIPInfo();
+    auto userValue = [ip](int i, int j) { return ip && ip->IsUserStatus(i, j, 0); };
     if (water < 0 && c54 >= 0) {
         // Component 54 with aromatics and the ids 16, 24, 323-325.
         for (const plat::RequestComponent& e : rc) {
-            double k;
-            switch (e.component->IdGet()) {
+            double k, d;
+            switch (m_id[static_cast<size_t>(e.caseIndex)]) {
                 case 17:
-                    k = std::exp(0.46717 - 1012.7 / T);
+                    d = 1012.7;
+                    k = std::exp(0.46717 - d / T);
                     break;
                 case 16:
-                    k = std::exp(-0.19285 - 691.44 / T);
+                    d = 691.44;
+                    k = std::exp(-0.19285 - d / T);
                     break;
                 case 24:
-                    k = std::exp(0.10433 - 739.91 / T);
+                    d = 739.91;
+                    k = std::exp(0.10433 - d / T);
                     break;
                 case 323:
                 case 324:
                 case 325:
-                    k = std::exp(-0.08432 - 706.23 / T);
+                    d = 706.23;
+                    k = std::exp(-0.08432 - d / T);
                     break;
                 default:
                     continue;
             }
+            if (userValue(e.caseIndex, c54)) continue;
             PutKij(e.caseIndex, c54, k, IPMethodCorrelation);
             PutKij(c54, e.caseIndex, k, IPMethodCorrelation);
+            // k = exp(c - d/T): k' = k d/T^2, k'' = k (d^2/T^4 - 2 d/T^3).
+            KijSlopes(e.caseIndex, c54, k * d / (T * T), k * (d * d / (T * T * T * T) - 2.0 * d / (T * T * T)));
         }
     }
     if (water < 0) return;
     // Every pair (j, water), water's own included, starting from the stored k.
     for (const plat::RequestComponent& e : rc) {
         const int j = e.caseIndex;
-        const long id = e.component->IdGet();
+        const long id = m_id[static_cast<size_t>(j)];
+        if (userValue(j, water)) continue;
         double k = Kij(j, water);
-        if (id == kComponent54)
+        double dk = 0.0, d2k = 0.0;
+        if (id == kComponent54) {
             k = 0.00135 * T - 1.0447;
-        else if (id == 13)
+            dk = 0.00135;
+        } else if (id == 13) {
             k = 0.0067 * T - 2.238 - 4.686e-6 * T * T;
-        else if (id == 14)
+            dk = 0.0067 - 2.0 * 4.686e-6 * T;
+            d2k = -2.0 * 4.686e-6;
+        } else if (id == 14) {
             k = 0.001879 * T - 0.5572 - 1.274e-6 * T * T;
-        else if (id == 15)
+            dk = 0.001879 - 2.0 * 1.274e-6 * T;
+            d2k = -2.0 * 1.274e-6;
+        } else if (id == 15) {
             k = 0.001565 * T - 0.3896 - 1.142e-6 * T * T;
-        else if (id == 1 || id == 2)
+            dk = 0.001565 - 2.0 * 1.142e-6 * T;
+            d2k = -2.0 * 1.142e-6;
+        } else if (id == 1 || id == 2)
             k = 0.5;
-        else if (e.component->FamilyGet() == 0 && (IsEmptyValue(k) || k == 0.0 || k == 0.5))
+        else if (m_family[static_cast<size_t>(j)] == 0 && (IsEmptyValue(k) || k == 0.0 || k == 0.5))
             k = 0.48;
         if (IsEmptyValue(k)) continue;  // nothing stored to write back
         PutKij(j, water, k, IPMethodCorrelation);
         PutKij(water, j, k, IPMethodCorrelation);
+        if (j != water && (dk != 0.0 || d2k != 0.0)) KijSlopes(j, water, dk, d2k);
     }
-}
-
-bool PR_amix::PairParametersChanged(const std::vector<plat::RequestComponent>& rc) const {
-    for (size_t p = 1; p < rc.size(); ++p)
-        for (size_t q = 0; q < p; ++q)
-            if (Kij(rc[p].caseIndex, rc[q].caseIndex) != m_kUsed[At(rc[p].caseIndex, rc[q].caseIndex)])
-                return true;
-    return false;
-}
-
-double PR_amix::Mix(PropertyInfo* info, const std::vector<plat::RequestComponent>& rc, const double* x) {
-    const double T = info->GetTemperature();
-    // The temperature terms stand while T, the request's components and the
-    // k_ij of its pairs stay as they were formed.
-    bool sameList = m_lastList.size() == rc.size();
-    for (size_t p = 0; sameList && p < rc.size(); ++p) sameList = m_lastList[p] == rc[p].caseIndex;
-    if (T != m_lastT || !sameList) {
-        TemperatureTerms(rc, T);
-        m_lastT = T;
-        m_lastList.resize(rc.size());
-        for (size_t p = 0; p < rc.size(); ++p) m_lastList[p] = rc[p].caseIndex;
-    } else if (PairParametersChanged(rc)) {
-        CrossTerms(rc, &m_kUsed);
-    }
-    return QuadraticSum(rc, x, GetVector() + m_nc);
 }
 
 bool PR_amix::CompositionDerivatives(PropertyInfo*, int n, double a, double* dA) const {

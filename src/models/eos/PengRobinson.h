@@ -41,13 +41,15 @@ double PRDefaultKij(ComponentInfo* ci, ComponentInfo* cj, IPEstimationMethods& m
 
 // Mixture energy parameter a(T, x) of the family (CubicAmix), k_ij from the
 // set "pr". Fills the default k_ij when finalised and writes the
-// temperature-dependent k_ij of water and of component 54 into the set.
-// Hydrogen and helium take their effective critical constants at each T.
+// temperature-dependent k_ij of water and of component 54 into the set,
+// except over a value the user specified. Hydrogen and helium take their
+// effective critical constants at each T.
 //
 // The temperature terms are kept between calls and formed again when the
-// temperature, the request's components (a sub-list of the case, another
-// order) or a k_ij of the request's pairs changes, so that a regression that
-// writes k_ij through GetBinaryAijArray at one temperature sees its trials.
+// temperature or the request's components (a sub-list of the case, another
+// order) change, the cross terms when a k_ij changes (CubicAmix::StandardMix),
+// so that a regression that writes k_ij through GetBinaryAijArray at one
+// temperature sees its trials.
 //
 // The result vector holds 2 nc doubles (nc of the case): by request
 // position, entries 0 .. nc-1 hold a_ii(T) and entries nc .. 2 nc-1 hold
@@ -61,17 +63,12 @@ public:
 protected:
     double AlphaSlope(ComponentInfo* c) const override;
     void FinalizeTerms() override;
-    void ClearTerms() override;
-    double Mix(PropertyInfo* info, const std::vector<plat::RequestComponent>& rc, const double* x) override;
-
-private:
-    void TemperatureTerms(const std::vector<plat::RequestComponent>& rc, double T);
-    void TemperatureKij(const std::vector<plat::RequestComponent>& rc, double T);
-    bool PairParametersChanged(const std::vector<plat::RequestComponent>& rc) const;
-
-    std::vector<double> m_kUsed;  // the k_ij the cross terms were formed with
-    double m_lastT = -32767.0;
-    std::vector<int> m_lastList;  // case indexes of the last request, in order
+    void ClearTerms() override {}
+    double Mix(PropertyInfo* info, const std::vector<plat::RequestComponent>& rc, const double* x) override {
+        return StandardMix(info, rc, x);
+    }
+    void PureTerms(const std::vector<plat::RequestComponent>& rc, double T) override;
+    void TemperatureKij(const std::vector<plat::RequestComponent>& rc, double T) override;
 };
 
 // Covolume b(x) = sum x_i b_i with b_i = Omega_b R Tc/Pc (CubicBmix);

@@ -57,7 +57,7 @@ double RK_amix::Mix(PropertyInfo* info, const std::vector<plat::RequestComponent
         m_aij[At(static_cast<int>(ci), static_cast<int>(ci))] = aii;
         out[p] = aii;
     }
-    if (rc.size() > 1) CrossTerms(rc, nullptr);
+    if (rc.size() > 1) CrossTerms(rc);
     return QuadraticSum(rc, x, out + m_nc);
 }
 

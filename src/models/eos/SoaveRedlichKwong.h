@@ -47,17 +47,12 @@ public:
 protected:
     double AlphaSlope(ComponentInfo* c) const override;
     void FinalizeTerms() override;
-    void ClearTerms() override;
-    double Mix(PropertyInfo* info, const std::vector<plat::RequestComponent>& rc, const double* x) override;
-
-private:
-    void TemperatureTerms(const std::vector<plat::RequestComponent>& rc, double T);
-    void TemperatureKij(const std::vector<plat::RequestComponent>& rc, double T);
-    bool PairParametersChanged(const std::vector<plat::RequestComponent>& rc) const;
-
-    std::vector<double> m_kUsed;  // the k_ij the cross terms were formed with
-    double m_lastT = -32767.0;
-    std::vector<int> m_lastList;  // case indexes of the last request, in order
+    void ClearTerms() override {}
+    double Mix(PropertyInfo* info, const std::vector<plat::RequestComponent>& rc, const double* x) override {
+        return StandardMix(info, rc, x);
+    }
+    void PureTerms(const std::vector<plat::RequestComponent>& rc, double T) override;
+    void TemperatureKij(const std::vector<plat::RequestComponent>& rc, double T) override;
 };
 
 // Covolume b(x) = sum x_i b_i with b_i = Omega_b R Tc/Pc (CubicBmix);

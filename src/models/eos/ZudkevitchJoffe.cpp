@@ -47,7 +47,11 @@ double ZJLnVapourPressure(ComponentInfo* c, double T, double& sigma) {
     const double tc = Basic(c, FenwixEnums::CriticalTemperature);
     const double pc = Basic(c, FenwixEnums::CriticalPressure);
     const double lo = std::max(c->EquationGetTmin(FenwixEnums::VapourPressure), 0.0);
-    const double hi = std::max(std::min(0.9 * tc, c->EquationGetTmax(FenwixEnums::VapourPressure)), lo + 1.0);
+    // An equation without an upper bound holds up to the critical point, so
+    // that the 0.9 Tc limit governs; an empty bound is no temperature.
+    double upper = c->EquationGetTmax(FenwixEnums::VapourPressure);
+    if (IsEmptyValue(upper)) upper = tc;
+    const double hi = std::max(std::min(0.9 * tc, upper), lo + 1.0);
     if (T >= lo && T <= hi) return eq.LnP(T);
     if (T < lo) {
         // Clausius-Clapeyron from Tlo.
@@ -163,7 +167,7 @@ double ZJ_amix::Mix(PropertyInfo* info, const std::vector<plat::RequestComponent
         m_aij[At(static_cast<int>(ci), static_cast<int>(ci))] = alpha * m_ac[ci];
         out[p] = alpha * m_ac[ci];
     }
-    if (rc.size() > 1) CrossTerms(rc, nullptr);
+    if (rc.size() > 1) CrossTerms(rc);
     return QuadraticSum(rc, x, out + m_nc);
 }
 

@@ -45,6 +45,19 @@ void ActivityModel::Bind() {
     InitializeIPMatrix();
     ResizeWork(0);
     ResizeWork(m_nc);
+    m_paramsSeen = false;
+    m_watched.clear();
+}
+
+bool ActivityModel::ParametersChanged() {
+    bool changed = !m_paramsSeen || (m_ip && m_ip->ModificationCount() != m_paramCount);
+    for (auto& w : m_watched) {
+        changed = changed || *w.first != w.second;
+        w.second = *w.first;
+    }
+    m_paramsSeen = true;
+    m_paramCount = m_ip ? m_ip->ModificationCount() : 0;
+    return changed;
 }
 
 void ActivityModel::FinalizeProperty() {
@@ -108,7 +121,14 @@ double** ActivityModel::GetBinaryAijArray(int i, int j) {
     if (!m_ip || !GetBinaryAijPointer()) return nullptr;
     const std::vector<double*> addresses = PairAddresses(*m_ip, i, j);
     const int n = std::min(static_cast<int>(addresses.size()), NumberOfAijforRegression());
-    for (int k = 0; k < n; ++k) SetBinaryAijArrayPointer(k, addresses[static_cast<size_t>(k)]);
+    for (int k = 0; k < n; ++k) {
+        double* where = addresses[static_cast<size_t>(k)];
+        SetBinaryAijArrayPointer(k, where);
+        bool known = !where;
+        for (const auto& w : m_watched) known = known || w.first == where;
+        if (!known) m_watched.emplace_back(where, *where);
+    }
+    m_paramsSeen = false;  // the addresses were handed out through the set
     return GetBinaryAijPointer();
 }
 
@@ -127,14 +147,31 @@ bool ActivityModel::RequestComponents(PropertyInfo* info, std::vector<plat::Acti
     const int n = info->GetNC();
     if (!list || !info->GetComposition() || n < 0 || n > m_nc || static_cast<int>(list->NC()) < n)
         return false;
+    // The Henry flags of local components by case index, read again when
+    // component data change (a component of the framework asks each time).
+    if (m_henryGeneration != ComponentInfo::DataGeneration() || static_cast<int>(m_henry.size()) != m_nc) {
+        m_henryGeneration = ComponentInfo::DataGeneration();
+        m_henry.assign(static_cast<size_t>(m_nc), -1);
+        m_henryOf.assign(static_cast<size_t>(m_nc), nullptr);
+    }
     out.clear();
     for (int p = 0; p < n; ++p) {
         IndexedComponentInfo* e = (*list)[p];
-        if (!e || !e->GetComponent()) return false;
+        ComponentInfo* c = e ? e->GetComponent() : nullptr;
+        if (!c) return false;
         // A list made outside a case carries no index: its positions are the case's.
         const int ci = e->GetIndex() == IndexedComponentInfo::kNoIndex ? p : e->GetIndex();
         if (ci < 0 || ci >= m_nc) return false;
-        out.push_back({p, ci, e->GetComponent(), plat::IsHenryComponent(e->GetComponent())});
+        const size_t uci = static_cast<size_t>(ci);
+        bool henry;
+        if (m_henryOf[uci] == c && m_henry[uci] >= 0) {
+            henry = m_henry[uci] != 0;
+        } else {
+            henry = plat::IsHenryComponent(c);
+            m_henryOf[uci] = c;
+            m_henry[uci] = c->IsCOMCalvex() ? -1 : henry ? 1 : 0;
+        }
+        out.push_back({p, ci, c, henry});
     }
     return true;
 }

@@ -101,6 +101,12 @@ protected:
     // Parameter k of (i, j) from the set; def when there is no set or the
     // entry is empty.
     double Param(int i, int j, int k, double def) const;
+    // True (once) when a parameter of the set may have changed since the
+    // last call: the set's modification count moved, the set was bound
+    // again, or a value behind a pointer handed out by GetBinaryAijArray
+    // changed. A model that keeps the parameters in arrays of its own reads
+    // them again then.
+    bool ParametersChanged();
     // Sets (i, j, k) to value with the status when the entry is empty.
     static void Default(IPInfo& ip, int i, int j, int k, double value, IPEstimationMethods method);
 
@@ -117,6 +123,15 @@ private:
 
     int m_nc = 0;
     IPInfo* m_ip = nullptr;
+    bool m_paramsSeen = false;
+    uint64_t m_paramCount = 0;
+    // Pair values handed out for regression, with the value last seen.
+    std::vector<std::pair<const double*, double>> m_watched;
+    // Henry flags by case index (-1: ask the component) of the records they
+    // were read from, and the component data they rest on.
+    mutable std::vector<signed char> m_henry;
+    mutable std::vector<ComponentInfo*> m_henryOf;
+    mutable uint64_t m_henryGeneration = 0;
 };
 
 // The excess Gibbs energy of the activity model given as dependency 0:

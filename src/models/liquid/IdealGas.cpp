@@ -55,14 +55,51 @@ double IdealGasZFactor::Calc(PropertyInfo* info) {
     return Record(this, info, 1.0);
 }
 
+void IdealGasH::ReadTerm(Term& term, ComponentInfo* c) {
+    using namespace FenwixEnums;
+    term.component = c;
+    term.n = -1;
+    if (c->IsCOMCalvex()) return;
+    const EQType type = c->EquationGetEQType(IdealGasEnthalpy);
+    const int n = c->EquationGetNumberCoef(IdealGasEnthalpy);
+    if ((type != Poly1 && type != Poly4) || n < 1 || n > 8 || !c->EquationCanCalculate(IdealGasEnthalpy) ||
+        c->EquationGetXYShape(IdealGasEnthalpy, 1) != Xvar || c->EquationGetXYShape(IdealGasEnthalpy, 0) != Xvar ||
+        c->EquationGetXYPower(IdealGasEnthalpy, 1) != 1.0 || c->EquationGetXYPower(IdealGasEnthalpy, 0) != 1.0)
+        return;
+    bool allZero = true;
+    for (int k = 0; k < n; ++k) {
+        term.c[k] = c->EquationGetCoef(IdealGasEnthalpy, k);
+        if (IsEmptyValue(term.c[k])) return;
+        allZero = allZero && term.c[k] == 0.0;
+    }
+    if (!allZero) term.n = n;
+}
+
 double IdealGasH::Calc(PropertyInfo* info) {
-    std::vector<plat::RequestComponent> rc;
-    if (!Components(info, rc)) return kEmptyValue;
+    if (info->GetNC() < 0 || !info->GetComposition() ||
+        !plat::RequestComponentsInPlace(info, std::numeric_limits<int>::max(), m_request))
+        return kEmptyValue;
     const double* x = info->GetComposition();
     const double T = info->GetTemperature();
+    const size_t n = m_request.size();
+    if (m_generation != ComponentInfo::DataGeneration()) {
+        m_generation = ComponentInfo::DataGeneration();
+        m_terms.clear();
+    }
+    if (m_terms.size() < n) m_terms.resize(n);
     double H = 0.0;
-    for (size_t p = 0; p < rc.size(); ++p) {
-        const double Hp = rc[p].component->EquationGet(FenwixEnums::IdealGasEnthalpy, T, kEmptyValue);
+    for (size_t p = 0; p < n; ++p) {
+        ComponentInfo* c = m_request[p].component;
+        Term& term = m_terms[p];
+        if (term.component != c) ReadTerm(term, c);
+        double Hp;
+        if (term.n > 0 && !IsEmptyValue(T)) {
+            // The polynomial by Horner's rule, as its equation evaluates it.
+            Hp = 0.0;
+            for (int k = term.n - 1; k >= 0; --k) Hp = Hp * T + term.c[k];
+        } else {
+            Hp = c->EquationGet(FenwixEnums::IdealGasEnthalpy, T, kEmptyValue);
+        }
         if (IsEmptyValue(Hp)) return kEmptyValue;
         H += x[p] * Hp;
     }

@@ -6,7 +6,11 @@
 // heat capacities kJ/(kmol K), speed of sound m/s. A value that cannot be
 // calculated (a missing equation or constant) is -32767.0.
 #pragma once
+#include <cstdint>
+#include <vector>
+
 #include "framework/Property.h"
+#include "models/eos/CubicFamily.h"
 
 // V = R T/P.
 class IdealGasVolume : public Property {
@@ -29,11 +33,27 @@ public:
     double Calc(PropertyInfo* info) override;
 };
 
-// H = sum x_p H_p(T); 0 without components.
+// H = sum x_p H_p(T); 0 without components. A component whose enthalpy
+// equation is the plain polynomial in T (no transforms) is summed from its
+// coefficients, kept by request position and read again when the request's
+// components or their data change; any other form is evaluated by its
+// equation.
 class IdealGasH : public Property {
 public:
     explicit IdealGasH(RegProp* reg) : Property(reg) {}
     double Calc(PropertyInfo* info) override;
+
+private:
+    struct Term {
+        ComponentInfo* component = nullptr;
+        int n = 0;         // coefficients; -1: evaluate the equation itself
+        double c[8] = {};  // a0 .. a(n-1), kJ/kmol K^-k
+    };
+    void ReadTerm(Term& term, ComponentInfo* c);
+
+    std::vector<plat::RequestComponent> m_request;
+    std::vector<Term> m_terms;
+    uint64_t m_generation = 0;
 };
 
 // S = sum x_p (a1 ln T + 2 a2 T + 1.5 a3 T^2 + 4/3 a4 T^3 + 1.25 a5 T^4 + s_p)

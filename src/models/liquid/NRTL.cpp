@@ -70,45 +70,31 @@ std::vector<double*> NrtlFamilyModel::PairAddresses(IPInfo& ip, int i, int j) {
     return m_rules.pairAddresses(ip, i, j);
 }
 
-void NrtlFamilyModel::PairMatrices(int i, int j, double T) {
-    double pij[kNrtlMaxParameters];
-    double pji[kNrtlMaxParameters];
-    for (int k = 0; k < m_rules.parameters; ++k) {
-        pij[k] = Param(i, j, k, m_rules.defaults[k]);
-        pji[k] = Param(j, i, k, m_rules.defaults[k]);
-    }
-    const double tauIJ = m_rules.tau(pij, T);
-    const double tauJI = m_rules.tau(pji, T);
-    const double alpha = m_rules.alpha(pij, T);
-    const size_t ui = static_cast<size_t>(i);
-    const size_t uj = static_cast<size_t>(j);
-    m_tau[ui][j] = tauIJ;
-    m_tau[uj][i] = tauJI;
-    m_G[ui][j] = m_rules.boundedG ? BoundedExp(-alpha * tauIJ) : std::exp(-alpha * tauIJ);
-    m_G[uj][i] = m_rules.boundedG ? BoundedExp(-alpha * tauJI) : std::exp(-alpha * tauJI);
-}
-
 void NrtlFamilyModel::ResizeWork(int nc) {
     const size_t n = static_cast<size_t>(nc > 0 ? nc : 0);
-    m_tauData.assign(n * n, 0.0);
-    m_GData.assign(n * n, 1.0);
-    m_tau.assign(n, nullptr);
-    m_G.assign(n, nullptr);
-    for (size_t i = 0; i < n; ++i) {
-        m_tau[i] = m_tauData.data() + i * n;
-        m_G[i] = m_GData.data() + i * n;
-    }
+    m_packTau.assign(n * n, 0.0);
+    m_packG.assign(n * n, 1.0);
     m_S.assign(n, 0.0);
     m_C.assign(n, 0.0);
     m_pos.assign(n, 0);
     m_idx.assign(n, 0);
     m_request.clear();
     m_request.reserve(n);
+    m_nc = static_cast<int>(n);
+    m_params.assign(n * n * static_cast<size_t>(m_rules.parameters), 0.0);
 }
 
 double* NrtlFamilyModel::VectorCalc(PropertyInfo* info) {
     const double T = info->GetTemperature();
     if (!(T > 0.0) || !RequestComponents(info, m_request)) return nullptr;
+    if (ParametersChanged()) {
+        const size_t m = static_cast<size_t>(m_rules.parameters);
+        for (int i = 0; i < m_nc; ++i)
+            for (int j = 0; j < m_nc; ++j)
+                for (size_t k = 0; k < m; ++k)
+                    m_params[(static_cast<size_t>(i) * m_nc + j) * m + k] =
+                        Param(i, j, static_cast<int>(k), m_rules.defaults[k]);
+    }
     double* lnGamma = GetVector();
     const double* x = info->GetComposition();
 
@@ -118,16 +104,74 @@ double* NrtlFamilyModel::VectorCalc(PropertyInfo* info) {
         if (c.henry) continue;
         m_pos[static_cast<size_t>(m)] = c.position;
         m_idx[static_cast<size_t>(m)] = c.caseIndex;
-        m_tau[static_cast<size_t>(c.caseIndex)][c.caseIndex] = 0.0;
-        m_G[static_cast<size_t>(c.caseIndex)][c.caseIndex] = 1.0;
         ++m;
     }
-    for (int a = 0; a < m; ++a)
-        for (int b = a + 1; b < m; ++b)
-            if (m_idx[static_cast<size_t>(a)] != m_idx[static_cast<size_t>(b)])
-                PairMatrices(m_idx[static_cast<size_t>(a)], m_idx[static_cast<size_t>(b)], T);
-
-    NrtlLnGamma(m, m_pos.data(), m_idx.data(), x, m_tau.data(), m_G.data(), m_S.data(), m_C.data(), lnGamma);
+    // tau and G of the request's components by position among them (a row
+    // per component, square), the diagonal 0 and 1 as for a component with
+    // itself.
+    const size_t um = static_cast<size_t>(m);
+    m_packTau.resize(um * um);
+    m_packG.resize(um * um);
+    double* __restrict tau = m_packTau.data();
+    double* __restrict G = m_packG.data();
+    const size_t np = static_cast<size_t>(m_rules.parameters);
+    for (size_t a = 0; a < um; ++a) {
+        tau[a * um + a] = 0.0;
+        G[a * um + a] = 1.0;
+        const int i = m_idx[a];
+        for (size_t b = a + 1; b < um; ++b) {
+            const int j = m_idx[b];
+            if (i == j) {
+                tau[a * um + b] = tau[b * um + a] = 0.0;
+                G[a * um + b] = G[b * um + a] = 1.0;
+                continue;
+            }
+            const double* pij = m_params.data() + (static_cast<size_t>(i) * m_nc + j) * np;
+            const double* pji = m_params.data() + (static_cast<size_t>(j) * m_nc + i) * np;
+            const double tauIJ = m_rules.tau(pij, T);
+            const double tauJI = m_rules.tau(pji, T);
+            const double alpha = m_rules.alpha(pij, T);
+            tau[a * um + b] = tauIJ;
+            tau[b * um + a] = tauJI;
+            G[a * um + b] = m_rules.boundedG ? BoundedExp(-alpha * tauIJ) : std::exp(-alpha * tauIJ);
+            G[b * um + a] = m_rules.boundedG ? BoundedExp(-alpha * tauJI) : std::exp(-alpha * tauJI);
+        }
+    }
+    // The NRTL equation (NrtlLnGamma) over the packed matrices, with x/S and
+    // C/S of each component formed once.
+    const int* pos = m_pos.data();
+    double* __restrict S = m_S.data();
+    double* __restrict C = m_C.data();
+    m_packX.resize(um);
+    m_packXoverS.resize(um);
+    m_packCoverS.resize(um);
+    double* __restrict xs = m_packX.data();
+    double* __restrict xOverS = m_packXoverS.data();
+    double* __restrict cOverS = m_packCoverS.data();
+    for (size_t b = 0; b < um; ++b) xs[b] = x[pos[b]];
+    for (size_t a = 0; a < um; ++a) {
+        double sum = 0.0;
+        double c = 0.0;
+        for (size_t b = 0; b < um; ++b) {
+            const double g = G[b * um + a];
+            sum += xs[b] * g;
+            c += xs[b] * g * tau[b * um + a];
+        }
+        S[pos[a]] = sum;
+        C[pos[a]] = c;
+        // A component whose S is not positive (none present) adds no term.
+        const bool present = sum > 0.0;
+        xOverS[a] = present ? xs[a] / sum : 0.0;
+        cOverS[a] = present ? c / sum : 0.0;
+    }
+    for (size_t a = 0; a < um; ++a) {
+        const double* Grow = G + a * um;
+        const double* tauRow = tau + a * um;
+        double lnGamma_i = cOverS[a];
+        for (size_t b = 0; b < um; ++b)
+            if (xOverS[b] != 0.0) lnGamma_i += xOverS[b] * Grow[b] * (tauRow[b] - cOverS[b]);
+        lnGamma[pos[a]] = lnGamma_i;
+    }
     return Finish(info);
 }
 

@@ -58,9 +58,10 @@ struct NrtlRules {
 
 constexpr int kNrtlMaxParameters = 7;
 
-// The NRTL and generalised NRTL models: the work matrices tau and G (case
-// index by case index), the vectors S and C (request positions), the Henry
-// entries both test (P_0 and P_1 of both orders) and the calculation, with
+// The NRTL and generalised NRTL models: the work matrices tau and G (by
+// position among the request's components), the vectors S and C (request
+// positions), the Henry entries both test (P_0 and P_1 of both orders) and
+// the calculation, with
 // the parts in which the models differ from their rules.
 class NrtlFamilyModel : public ActivityModel {
 public:
@@ -82,15 +83,18 @@ protected:
     void ResizeWork(int nc) override;
 
 private:
-    // tau_ij, tau_ji, G_ij and G_ji of the pair (i at the lower request
-    // position) at T, into the work matrices.
-    void PairMatrices(int i, int j, double T);
-
     const NrtlRules& m_rules;
-    std::vector<double*> m_tau;
-    std::vector<double*> m_G;
-    std::vector<double> m_tauData;
-    std::vector<double> m_GData;
+    // The parameters of every ordered pair (i, j), defaults applied, at
+    // (i nc + j) m_rules.parameters; read again when the set changes.
+    std::vector<double> m_params;
+    int m_nc = 0;
+    // tau and G of the last request, by position among its components.
+    std::vector<double> m_packTau;
+    std::vector<double> m_packG;
+    // x, x/S and C/S by the same positions.
+    std::vector<double> m_packX;
+    std::vector<double> m_packXoverS;
+    std::vector<double> m_packCoverS;
     std::vector<double> m_S;
     std::vector<double> m_C;
     std::vector<int> m_pos;
