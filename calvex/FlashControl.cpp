@@ -8,8 +8,11 @@
 namespace calvex {
 namespace {
 
-bool ValidTolerance(double v) {
-    return !std::isnan(v) && v >= 0.0;
+// Stores a tolerance; a negative or NaN one is refused and the old one kept.
+HRESULT PutTolerance(double tolerance, double& slot) {
+    if (std::isnan(tolerance) || tolerance < 0.0) return E_INVALIDARG;
+    slot = tolerance;
+    return S_OK;
 }
 
 template <class T>
@@ -53,9 +56,7 @@ HRESULT FlashControl::get_AbsoluteTolerance(double* tolerance) {
 }
 
 HRESULT FlashControl::put_AbsoluteTolerance(double tolerance) {
-    if (!ValidTolerance(tolerance)) return E_INVALIDARG;
-    m_settings.absoluteTolerance = tolerance;
-    return S_OK;
+    return PutTolerance(tolerance, m_settings.absoluteTolerance);
 }
 
 HRESULT FlashControl::get_RelativeTolerance(double* tolerance) {
@@ -63,9 +64,7 @@ HRESULT FlashControl::get_RelativeTolerance(double* tolerance) {
 }
 
 HRESULT FlashControl::put_RelativeTolerance(double tolerance) {
-    if (!ValidTolerance(tolerance)) return E_INVALIDARG;
-    m_settings.relativeTolerance = tolerance;
-    return S_OK;
+    return PutTolerance(tolerance, m_settings.relativeTolerance);
 }
 
 HRESULT FlashControl::get_TrivialSolutionTolerance(double* tolerance) {
@@ -73,9 +72,7 @@ HRESULT FlashControl::get_TrivialSolutionTolerance(double* tolerance) {
 }
 
 HRESULT FlashControl::put_TrivialSolutionTolerance(double tolerance) {
-    if (!ValidTolerance(tolerance)) return E_INVALIDARG;
-    m_settings.trivialSolutionTolerance = tolerance;
-    return S_OK;
+    return PutTolerance(tolerance, m_settings.trivialSolutionTolerance);
 }
 
 HRESULT FlashControl::get_MaximumNumberOfEquilibriumPhases(int* n) {

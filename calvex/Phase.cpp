@@ -1,5 +1,6 @@
 #include "calvex/Phase.h"
 
+#include "calvex/ComHold.h"
 #include "calvex/PropertyIds.h"
 #include "calvex/RealArray.h"
 #include "calvex/StandInCompound.h"
@@ -11,14 +12,6 @@
 
 namespace calvex {
 namespace {
-
-template <class I>
-void Hold(I*& slot, I* object) {
-    if (object == slot) return;
-    if (object) object->AddRef();
-    if (slot) slot->Release();
-    slot = object;
-}
 
 HRESULT Read(double v, double* out) {
     if (!out) return E_POINTER;

@@ -1,19 +1,12 @@
 #include "calvex/PhaseCollection.h"
 
+#include "calvex/ComHold.h"
 #include "calvex/Phase.h"
 #include "calvex_api/CompoundCollection.h"
 #include "calvex_api/PropertyManager.h"
 
 namespace calvex {
 namespace {
-
-template <class I>
-void Hold(I*& slot, I* object) {
-    if (object == slot) return;
-    if (object) object->AddRef();
-    if (slot) slot->Release();
-    slot = object;
-}
 
 IDispatch* AsDispatch(Phase* p) {
     return static_cast<IDispatch*>(static_cast<ICalvexPhase*>(p));

@@ -11,6 +11,26 @@
 #include "oswin/Paths.h"
 
 namespace plat {
+
+bool ReadWholeFile(const std::string& path, std::string& out) {
+    std::FILE* f = OpenExisting(path, "rb");
+    if (!f) return false;
+    out.clear();
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    std::fclose(f);
+    return true;
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& bytes) {
+    const std::string target = ResolveForCreate(path);
+    std::FILE* f = std::fopen(target.empty() ? path.c_str() : target.c_str(), "wb");
+    if (!f) return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
+
 namespace {
 
 constexpr double kEmpty = -32767.0;
@@ -26,27 +46,8 @@ constexpr int16_t kEndMark = -32747;
 // ---------------------------------------------------------------------------
 // Whole files
 
-bool ReadWholeFile(const std::string& path, std::string& out) {
-    std::FILE* f = OpenExisting(path, "rb");
-    if (!f) return false;
-    out.clear();
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    std::fclose(f);
-    return true;
-}
-
 bool FileExists(const std::string& path) {
     return !ResolveExisting(path).empty();
-}
-
-bool WriteWholeFile(const std::string& path, const std::string& bytes) {
-    const std::string target = ResolveForCreate(path);
-    std::FILE* f = std::fopen(target.empty() ? path.c_str() : target.c_str(), "wb");
-    if (!f) return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
 }
 
 // Little-endian writer of exact widths.

@@ -22,6 +22,13 @@ class ComponentIndex;
 
 namespace plat {
 
+// The whole of an existing file (name matched without regard to case) into
+// out; false when it cannot be opened.
+bool ReadWholeFile(const std::string& path, std::string& out);
+// Writes bytes as the whole file, over a file of that name in any case;
+// false when it cannot be written completely.
+bool WriteWholeFile(const std::string& path, const std::string& bytes);
+
 // One entry of "ppds.idx"; its position in the index table is the PPDS
 // entry number.
 struct PPDSIndexEntry {

@@ -79,25 +79,6 @@ void PutF64(std::string& s, double v) {
     for (int i = 0; i < 8; ++i) s.push_back(static_cast<char>((u >> (8 * i)) & 0xff));
 }
 
-bool ReadAll(const std::string& path, std::string& out) {
-    std::FILE* f = OpenExisting(path, "rb");
-    if (!f) return false;
-    out.clear();
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    std::fclose(f);
-    return true;
-}
-
-bool WriteAll(const std::string& path, const std::string& bytes) {
-    const std::string target = ResolveForCreate(path);
-    std::FILE* f = std::fopen(target.empty() ? path.c_str() : target.c_str(), "wb");
-    if (!f) return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
-}
-
 // The text up to (not including) the first stop character, at most n
 // characters, padded with blanks to n.
 void CopyPadded(char* out, const std::string& s, size_t n, const char* stopAt) {
@@ -169,7 +150,7 @@ double PPDSCavettParameter(double Tr, double h) {
 
 bool PPDSConverter::PrefillFromOwnDatabase(int32_t number, UserBankRecord& out) const {
     std::string idx;
-    if (!ReadAll(Path("comp.idx"), idx) || idx.size() < 12) return false;
+    if (!ReadWholeFile(Path("comp.idx"), idx) || idx.size() < 12) return false;
     int32_t position = -1;
     for (size_t at = 12; at + 12 <= idx.size(); at += 12) {
         int32_t n, p;
@@ -415,7 +396,7 @@ int PPDSConverter::MergeUserBank() {
     std::string idx, dat;
     PutBytes(idx, static_cast<uint32_t>(kUserBankHeader), 4);
     PutBytes(dat, static_cast<uint32_t>(kUserBankHeader), 4);
-    if (!WriteAll(Path("PUREUSER.IDX"), idx) || !WriteAll(Path("PUREUSER.DAT"), dat)) return -3;
+    if (!WriteWholeFile(Path("PUREUSER.IDX"), idx) || !WriteWholeFile(Path("PUREUSER.DAT"), dat)) return -3;
     LoadIndexTable();
     m_lastUserNumber = 3500;
 
@@ -443,18 +424,18 @@ int PPDSConverter::MergeUserBank() {
         dat.append(r.formula, 14);
     }
     // The records built so far stay, also when a record failed.
-    if (!WriteAll(Path("PUREUSER.IDX"), idx) || !WriteAll(Path("PUREUSER.DAT"), dat)) return -3;
+    if (!WriteWholeFile(Path("PUREUSER.IDX"), idx) || !WriteWholeFile(Path("PUREUSER.DAT"), dat)) return -3;
     if (result != 0) return result;
 
     std::string xref;
-    if (ReadAll(Path("ppdsx.dat"), xref)) WriteAll(Path("ppdsx.bak"), xref);
+    if (ReadWholeFile(Path("ppdsx.dat"), xref)) WriteWholeFile(Path("ppdsx.bak"), xref);
     std::string rewritten;
     for (const PPDSCrossReference& x : m_xref) {
         PutBytes(rewritten, static_cast<uint32_t>(x.nelId), 2);
         PutBytes(rewritten, static_cast<uint32_t>(x.number), 2);
     }
     PutBytes(rewritten, static_cast<uint32_t>(-32747), 2);
-    WriteAll(Path("ppdsx.dat"), rewritten);
+    WriteWholeFile(Path("ppdsx.dat"), rewritten);
     return 0;
 }
 

@@ -312,20 +312,17 @@ void FlashControl::setTrivialXTol(double v) {
                [&](IFlashControl* c) { return c->put_TrivialSolutionTolerance(v); });
 }
 
+// The tolerance of the "Enthalpy" record; its other fields keep what the
+// flash control holds. Without that record there is nothing to write.
 void FlashControl::setHTolerance(double v) {
-    const int old = m_status[HTolerance];
-    m_status[HTolerance] = WriteStatus();
-    if (!m_comFlashControl) return;
-    const int id = PropertyId("Enthalpy");
-    if (id < 0) return;
-    Record r{kEmpty, kEmpty, kEmpty, kEmpty, kEmpty};
-    HRESULT hr =
-        m_comFlashControl->GetVariable(id, &r.initial, &r.minimum, &r.maximum, &r.step, &r.tolerance);
-    if (hr == S_OK) hr = m_comFlashControl->PutVariable(id, r.initial, r.minimum, r.maximum, r.step, v);
-    if (hr != S_OK) {
-        ErrorMsg(Text("FlashControl-PutVariableFailed"), hr);
-        m_status[HTolerance] = old;
-    }
+    PutThrough(HTolerance, "FlashControl-PutVariableFailed", [&](IFlashControl* c) {
+        const int id = PropertyId("Enthalpy");
+        if (id < 0) return S_OK;
+        Record r{kEmpty, kEmpty, kEmpty, kEmpty, kEmpty};
+        HRESULT hr = c->GetVariable(id, &r.initial, &r.minimum, &r.maximum, &r.step, &r.tolerance);
+        if (hr == S_OK) hr = c->PutVariable(id, r.initial, r.minimum, r.maximum, r.step, v);
+        return hr;
+    });
 }
 
 void FlashControl::SetSecantSettingVariables(QnFlashControl code, double value) {

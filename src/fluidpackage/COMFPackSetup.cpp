@@ -803,114 +803,90 @@ const char* COMFPackSetup::RecordName(ComCalvexFlCtlVar which) {
     }
 }
 
-bool COMFPackSetup::GetFlashCtlValue(ComCalvexFlCtlVar which, int* out) {
+// Obtains the flash control on the main thread, runs one call on it and
+// releases it; false when there is no flash control or the call fails.
+template <class F>
+bool COMFPackSetup::WithFlashCtl(F call) {
     return OnMain<bool>(
         [&] {
             IFlashControl* control = nullptr;
-            if (!out || !GetFlashCtl(&control)) return false;
-            HRESULT hr = E_INVALIDARG;
-            if (which == MaxIterations) hr = control->get_MaximumNumberOfIterations(out);
-            if (which == MaxEquilibriumPhases) hr = control->get_MaximumNumberOfEquilibriumPhases(out);
-            if (which == StabilityTestMethod) hr = control->get_StabilityTestMethod(out);
+            if (!GetFlashCtl(&control)) return false;
+            const bool ok = call(control);
             control->Release();
-            return hr == S_OK;
+            return ok;
         },
         false);
+}
+
+bool COMFPackSetup::GetFlashCtlValue(ComCalvexFlCtlVar which, int* out) {
+    return out && WithFlashCtl([&](IFlashControl* control) {
+               HRESULT hr = E_INVALIDARG;
+               if (which == MaxIterations) hr = control->get_MaximumNumberOfIterations(out);
+               if (which == MaxEquilibriumPhases) hr = control->get_MaximumNumberOfEquilibriumPhases(out);
+               if (which == StabilityTestMethod) hr = control->get_StabilityTestMethod(out);
+               return hr == S_OK;
+           });
 }
 
 bool COMFPackSetup::SetFlashCtlValue(ComCalvexFlCtlVar which, int value) {
-    return OnMain<bool>(
-        [&] {
-            IFlashControl* control = nullptr;
-            if (!GetFlashCtl(&control)) return false;
-            HRESULT hr = E_INVALIDARG;
-            if (which == MaxIterations) hr = control->put_MaximumNumberOfIterations(value);
-            if (which == MaxEquilibriumPhases) hr = control->put_MaximumNumberOfEquilibriumPhases(value);
-            if (which == StabilityTestMethod) hr = control->put_StabilityTestMethod(value);
-            control->Release();
-            return hr == S_OK;
-        },
-        false);
+    return WithFlashCtl([&](IFlashControl* control) {
+        HRESULT hr = E_INVALIDARG;
+        if (which == MaxIterations) hr = control->put_MaximumNumberOfIterations(value);
+        if (which == MaxEquilibriumPhases) hr = control->put_MaximumNumberOfEquilibriumPhases(value);
+        if (which == StabilityTestMethod) hr = control->put_StabilityTestMethod(value);
+        return hr == S_OK;
+    });
 }
 
 bool COMFPackSetup::GetFlashCtlValue1(ComCalvexFlCtlVar which, double* out) {
-    return OnMain<bool>(
-        [&] {
-            IFlashControl* control = nullptr;
-            if (!out || !GetFlashCtl(&control)) return false;
-            HRESULT hr = E_INVALIDARG;
-            if (which == AbsoluteTolerance) hr = control->get_AbsoluteTolerance(out);
-            if (which == RelativeTolerance) hr = control->get_RelativeTolerance(out);
-            if (which == TrivialSolutionTolerance) hr = control->get_TrivialSolutionTolerance(out);
-            control->Release();
-            return hr == S_OK;
-        },
-        false);
+    return out && WithFlashCtl([&](IFlashControl* control) {
+               HRESULT hr = E_INVALIDARG;
+               if (which == AbsoluteTolerance) hr = control->get_AbsoluteTolerance(out);
+               if (which == RelativeTolerance) hr = control->get_RelativeTolerance(out);
+               if (which == TrivialSolutionTolerance) hr = control->get_TrivialSolutionTolerance(out);
+               return hr == S_OK;
+           });
 }
 
 bool COMFPackSetup::SetFlashCtlValue1(ComCalvexFlCtlVar which, double value) {
-    return OnMain<bool>(
-        [&] {
-            IFlashControl* control = nullptr;
-            if (!GetFlashCtl(&control)) return false;
-            HRESULT hr = E_INVALIDARG;
-            if (which == AbsoluteTolerance) hr = control->put_AbsoluteTolerance(value);
-            if (which == RelativeTolerance) hr = control->put_RelativeTolerance(value);
-            if (which == TrivialSolutionTolerance) hr = control->put_TrivialSolutionTolerance(value);
-            control->Release();
-            return hr == S_OK;
-        },
-        false);
+    return WithFlashCtl([&](IFlashControl* control) {
+        HRESULT hr = E_INVALIDARG;
+        if (which == AbsoluteTolerance) hr = control->put_AbsoluteTolerance(value);
+        if (which == RelativeTolerance) hr = control->put_RelativeTolerance(value);
+        if (which == TrivialSolutionTolerance) hr = control->put_TrivialSolutionTolerance(value);
+        return hr == S_OK;
+    });
+}
+
+bool COMFPackSetup::FlashCtlRecordId(ComCalvexFlCtlVar which, LONG* id) {
+    const char* record = RecordName(which);
+    if (!record || !g_registry) return false;
+    Wide name{Text(record)};
+    return g_registry->LookupId(name.s, id) == S_OK;
 }
 
 bool COMFPackSetup::GetFlashCtlValues(ComCalvexFlCtlVar which, double* initial, double* minimum,
                                       double* maximum, double* step, double* tolerance) {
-    return OnMain<bool>(
-        [&] {
-            IFlashControl* control = nullptr;
-            if (!GetFlashCtl(&control)) return false;
-            const char* record = RecordName(which);
-            LONG id = 0;
-            bool ok = false;
-            if (record && g_registry) {
-                Wide name{Text(record)};
-                if (g_registry->LookupId(name.s, &id) == S_OK) {
-                    // Read into locals so that a failure leaves the caller's values alone.
-                    double v[5] = {0, 0, 0, 0, 0};
-                    ok =
-                        control->GetVariable(static_cast<int>(id), &v[0], &v[1], &v[2], &v[3], &v[4]) == S_OK;
-                    if (ok) {
-                        if (initial) *initial = v[0];
-                        if (minimum) *minimum = v[1];
-                        if (maximum) *maximum = v[2];
-                        if (step) *step = v[3];
-                        if (tolerance) *tolerance = v[4];
-                    }
-                }
-            }
-            control->Release();
-            return ok;
-        },
-        false);
+    return WithFlashCtl([&](IFlashControl* control) {
+        LONG id = 0;
+        if (!FlashCtlRecordId(which, &id)) return false;
+        // Read into locals so that a failure leaves the caller's values alone.
+        double v[5] = {0, 0, 0, 0, 0};
+        if (control->GetVariable(static_cast<int>(id), &v[0], &v[1], &v[2], &v[3], &v[4]) != S_OK) return false;
+        if (initial) *initial = v[0];
+        if (minimum) *minimum = v[1];
+        if (maximum) *maximum = v[2];
+        if (step) *step = v[3];
+        if (tolerance) *tolerance = v[4];
+        return true;
+    });
 }
 
 bool COMFPackSetup::SetFlashCtlValues(ComCalvexFlCtlVar which, double initial, double minimum, double maximum,
                                       double step, double tolerance) {
-    return OnMain<bool>(
-        [&] {
-            IFlashControl* control = nullptr;
-            if (!GetFlashCtl(&control)) return false;
-            const char* record = RecordName(which);
-            LONG id = 0;
-            bool ok = false;
-            if (record && g_registry) {
-                Wide name{Text(record)};
-                if (g_registry->LookupId(name.s, &id) == S_OK)
-                    ok = control->PutVariable(static_cast<int>(id), initial, minimum, maximum, step,
-                                              tolerance) == S_OK;
-            }
-            control->Release();
-            return ok;
-        },
-        false);
+    return WithFlashCtl([&](IFlashControl* control) {
+        LONG id = 0;
+        return FlashCtlRecordId(which, &id) &&
+               control->PutVariable(static_cast<int>(id), initial, minimum, maximum, step, tolerance) == S_OK;
+    });
 }

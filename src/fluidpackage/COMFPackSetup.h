@@ -147,6 +147,12 @@ private:
     void CreateModelOptions(XMLPropPkgInfo* model, struct IXMLModelNodeList* topElements);
     // The record name of a flash-control record setting; null for another value.
     static const char* RecordName(ComCalvexFlCtlVar which);
+    // The registry id of a flash-control record setting; false when it has none.
+    static bool FlashCtlRecordId(ComCalvexFlCtlVar which, LONG* id);
+    // Runs call(IFlashControl*) -> bool on the flash control, obtained on the
+    // main thread and released afterwards.
+    template <class F>
+    bool WithFlashCtl(F call);
 
     bool m_modelNameSet = false;
     Text m_modelName;

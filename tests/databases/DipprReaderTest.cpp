@@ -14,6 +14,7 @@
 #include "databases/DipprReader.h"
 #include "nexum/BinaryFile.h"
 #include "nexum/Messages.h"
+#include "support/ForeignBankSupport.h"
 
 using namespace FenwixEnums;
 
@@ -21,39 +22,9 @@ namespace {
 
 const std::string kDir = std::string(PHASELIB_TEST_DATA) + "/dippr/";
 
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testsupport::ReadBytes;
 
-// The component database manager as far as a foreign record uses it: it
-// records what it is asked and makes plain components.
-class RecordingManager : public plat::ForeignComponentManager {
-public:
-    RecordingManager() { m_previous = plat::SetForeignComponentManager(this); }
-    ~RecordingManager() { plat::SetForeignComponentManager(m_previous); }
-    ComponentInfo* GetNewHypoWithBaseName(const Text& baseName) override {
-        baseNames.push_back(baseName.str());
-        auto* c = new ComponentInfo(nullptr, Text());
-        c->SetToEmpty();
-        c->IdPut(20000 + static_cast<long>(baseNames.size()));
-        c->NamePut(0, baseName);
-        return c;
-    }
-    void MarkEdited(ComponentInfo*) override { ++edited; }
-    bool FinishComponent(ComponentInfo*, int what) override {
-        finished.push_back(what);
-        return true;
-    }
-    std::vector<std::string> baseNames;
-    std::vector<int> finished;
-    int edited = 0;
-
-private:
-    plat::ForeignComponentManager* m_previous = nullptr;
-};
+using RecordingManager = testsupport::RecordingManager<20000>;
 
 // Parses the records of a file in order.
 struct Parsed {

@@ -4,58 +4,21 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "components/ComponentInfo.h"
 #include "components/ComponentStore.h"
-#include "databases/ForeignComponent.h"
+#include "support/ForeignBankSupport.h"
 
 namespace banks {
 
 inline const std::string kData = std::string(PHASELIB_TEST_DATA) + "/";
 
-inline std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testsupport::ReadBytes;
+using testsupport::WriteBytes;
 
-inline void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-
-// The component database manager as far as a foreign record uses it.
-class RecordingManager : public plat::ForeignComponentManager {
-public:
-    RecordingManager() { m_previous = plat::SetForeignComponentManager(this); }
-    ~RecordingManager() { plat::SetForeignComponentManager(m_previous); }
-    RecordingManager(const RecordingManager&) = delete;
-    RecordingManager& operator=(const RecordingManager&) = delete;
-    ComponentInfo* GetNewHypoWithBaseName(const Text& baseName) override {
-        baseNames.push_back(baseName.str());
-        auto* c = new ComponentInfo(nullptr, Text());
-        c->SetToEmpty();
-        c->IdPut(40000 + static_cast<long>(baseNames.size()));
-        c->NamePut(0, baseName);
-        return c;
-    }
-    void MarkEdited(ComponentInfo*) override { ++edited; }
-    bool FinishComponent(ComponentInfo*, int what) override {
-        finished.push_back(what);
-        return true;
-    }
-    std::vector<std::string> baseNames;
-    std::vector<int> finished;
-    int edited = 0;
-
-private:
-    plat::ForeignComponentManager* m_previous = nullptr;
-};
+using RecordingManager = testsupport::RecordingManager<40000>;
 
 // The older simulator's user bank as the library writes it: both files begin
 // with the 32-bit header -10003; each component adds a 28-byte entry to the

@@ -16,24 +16,11 @@
 
 using ppdstest::ReadBytes;
 using ppdstest::WriteBytes;
+using ppdstest::I16;
+using ppdstest::I32;
+using ppdstest::F64;
 
 namespace {
-
-int16_t I16(const std::string& s, size_t at) {
-    int16_t v;
-    std::memcpy(&v, s.data() + at, 2);
-    return v;
-}
-int32_t I32(const std::string& s, size_t at) {
-    int32_t v;
-    std::memcpy(&v, s.data() + at, 4);
-    return v;
-}
-double F64(const std::string& s, size_t at) {
-    double v;
-    std::memcpy(&v, s.data() + at, 8);
-    return v;
-}
 
 class PPDSConverterTest : public ::testing::Test {
 protected:

@@ -21,24 +21,11 @@
 using namespace FenwixEnums;
 using ppdstest::ReadBytes;
 using ppdstest::WriteBytes;
+using ppdstest::I16;
+using ppdstest::I32;
+using ppdstest::F32;
 
 namespace {
-
-int16_t I16(const std::string& s, size_t at) {
-    int16_t v;
-    std::memcpy(&v, s.data() + at, 2);
-    return v;
-}
-int32_t I32(const std::string& s, size_t at) {
-    int32_t v;
-    std::memcpy(&v, s.data() + at, 4);
-    return v;
-}
-float F32(const std::string& s, size_t at) {
-    float v;
-    std::memcpy(&v, s.data() + at, 4);
-    return v;
-}
 
 class PPDSMergeTest : public ::testing::Test {
 protected:

@@ -4,15 +4,14 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "components/ComponentInfo.h"
-#include "databases/ForeignComponent.h"
+#include "support/ForeignBankSupport.h"
 
 namespace ppdstest {
 
@@ -20,17 +19,21 @@ inline std::string DataDir() {
     return std::string(PHASELIB_TEST_DATA) + "/";
 }
 
-inline std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testsupport::ReadBytes;
+using testsupport::WriteBytes;
 
-inline void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
+// A number of the bank files' byte layout at byte offset at (the files are
+// little-endian, as the machines the tests run on).
+template <class T>
+T ReadAt(const std::string& s, size_t at) {
+    T v;
+    std::memcpy(&v, s.data() + at, sizeof v);
+    return v;
 }
+inline int16_t I16(const std::string& s, size_t at) { return ReadAt<int16_t>(s, at); }
+inline int32_t I32(const std::string& s, size_t at) { return ReadAt<int32_t>(s, at); }
+inline float F32(const std::string& s, size_t at) { return ReadAt<float>(s, at); }
+inline double F64(const std::string& s, size_t at) { return ReadAt<double>(s, at); }
 
 // A fresh folder under the system's temporary directory, removed at the end.
 class TempDir {
@@ -59,30 +62,6 @@ private:
     std::filesystem::path m_path;
 };
 
-// The component database manager as far as a foreign record uses it.
-class RecordingManager : public plat::ForeignComponentManager {
-public:
-    RecordingManager() { m_previous = plat::SetForeignComponentManager(this); }
-    ~RecordingManager() { plat::SetForeignComponentManager(m_previous); }
-    ComponentInfo* GetNewHypoWithBaseName(const Text& baseName) override {
-        baseNames.push_back(baseName.str());
-        auto* c = new ComponentInfo(nullptr, Text());
-        c->SetToEmpty();
-        c->IdPut(30000 + static_cast<long>(baseNames.size()));
-        c->NamePut(0, baseName);
-        return c;
-    }
-    void MarkEdited(ComponentInfo*) override { ++edited; }
-    bool FinishComponent(ComponentInfo*, int what) override {
-        finished.push_back(what);
-        return true;
-    }
-    std::vector<std::string> baseNames;
-    std::vector<int> finished;
-    int edited = 0;
-
-private:
-    plat::ForeignComponentManager* m_previous = nullptr;
-};
+using RecordingManager = testsupport::RecordingManager<30000>;
 
 }  // namespace ppdstest
