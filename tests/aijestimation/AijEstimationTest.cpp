@@ -183,21 +183,26 @@ TEST_F(AijEstimation, IsothermalPathsOfTheReferencePackage) {
 
 // Method 0 fills both orders of value 0 of ethanol/water from the UNIFAC VLE
 // ("univest") activity coefficients of 11 points, x1 = 0.1 to 0.9 at
-// 343.15 K, which the test asks the package for itself. The fitted NRTL and
-// UNIQUAC sit at the least-squares minimum (no neighbour 1 cal/mol away in
-// either parameter is lower) and follow UNIFAC to 0.04 in ln gamma at every
-// point: the two energies of these forms cannot follow this UNIFAC curve
-// closer (their least-squares optimum leaves 0.036 and 0.033). Wilson fills
-// both orders and lowers the objective from its start.
+// 343.15 K, which the test asks the package for itself. Every fit ends at the
+// least-squares minimum of its two energies (no neighbour 1 cal/mol away in
+// either parameter is lower; a grid search over +-2000 cal/mol finds the same
+// points). Wilson follows UNIFAC to 0.02 in ln gamma at every point (0.013).
+// NRTL (non-randomness kept at the set's 0.2937) and UNIQUAC cannot follow
+// this UNIFAC curve that closely with two energies: their optimum leaves
+// 0.036 and 0.033, checked here at 0.04.
+// Wilson's empty energies start at the ideal solution, a_ij = R T ln(V_j/V_i)
+// (Lambda = 1); from zero energies the fit used to be stranded at a12 = 26214
+// cal/mol, where Lambda12 has underflowed and ln gamma no longer depends on
+// a12 (objective 0.068 against 0.00087 at the minimum).
 TEST_F(AijEstimation, FitsReproduceTheUnifacActivityCoefficients) {
     struct Model {
         const char* package;
         const char* set;
         const char* name;
-        bool minimum;
+        double tolerance;  // in ln gamma at every point
     };
-    for (const Model& m : {Model{"nrtl", "nrtl", "NRTL", true}, Model{"uqpoy", "uq", "UNIQUAC", true},
-                           Model{"wilpoy", "wl", "Wilson", false}}) {
+    for (const Model& m : {Model{"nrtl", "nrtl", "NRTL", 0.04}, Model{"uqpoy", "uq", "UNIQUAC", 0.04},
+                           Model{"wilpoy", "wl", "Wilson", 0.02}}) {
         Components({kEthanol, kWater});
         Request(m.package, m.set, m.name, 0);
         Clear(0);
@@ -212,8 +217,22 @@ TEST_F(AijEstimation, FitsReproduceTheUnifacActivityCoefficients) {
         testing::internal::CaptureStdout();
         ASSERT_TRUE(EstimateBinaryAij(&m_request, 0, 1, 0, data.get())) << m.name;
         const std::string printed = testing::internal::GetCapturedStdout();
-        EXPECT_NE(printed.find("\n initial value x[0] =  0.00000e+00"), std::string::npos) << printed;
-        EXPECT_NE(printed.find("\n initial value x[1] =  0.00000e+00"), std::string::npos) << printed;
+        const bool wilson = std::string(m.name) == "Wilson";
+        if (wilson) {
+            // R T ln(V_water / V_ethanol) with R = 1.98721 cal/(mol K) and the
+            // components' Wilson volumes.
+            const double v1 = (*m_cm->GetCompList())[0]->GetComponent()->BasicGet(WilsonMolarVolume);
+            const double v2 = (*m_cm->GetCompList())[1]->GetComponent()->BasicGet(WilsonMolarVolume);
+            const double ideal = 1.98721 * 343.15 * std::log(v2 / v1);
+            char expected[2][64];
+            std::snprintf(expected[0], sizeof expected[0], "\n initial value x[0] = %12.5e", ideal);
+            std::snprintf(expected[1], sizeof expected[1], "\n initial value x[1] = %12.5e", -ideal);
+            EXPECT_NE(printed.find(expected[0]), std::string::npos) << printed;
+            EXPECT_NE(printed.find(expected[1]), std::string::npos) << printed;
+        } else {
+            EXPECT_NE(printed.find("\n initial value x[0] =  0.00000e+00"), std::string::npos) << printed;
+            EXPECT_NE(printed.find("\n initial value x[1] =  0.00000e+00"), std::string::npos) << printed;
+        }
         const double a12 = m_ip->GetKij(0, 1, 0), a21 = m_ip->GetKij(1, 0, 0);
         EXPECT_NE(a12, -32767.0) << m.name;
         EXPECT_NE(a21, -32767.0) << m.name;
@@ -222,9 +241,8 @@ TEST_F(AijEstimation, FitsReproduceTheUnifacActivityCoefficients) {
         EXPECT_LT(fFit, fStart) << m.name;
         std::printf(
             "%s fit to UNIFAC VLE ethanol/water at 343.15 K: a12 %.3f a21 %.3f cal/mol, objective %.5f "
-            "(start %.5f)\n",
+            "(at zero energies %.5f)\n",
             m.name, a12, a21, fFit, fStart);
-        if (!m.minimum) continue;
 
         for (auto [d12, d21] : {std::pair<double, double>{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
             m_ip->PutKij(0, 1, 0, a12 + d12, IPMethodUNIFACVLE);
@@ -248,7 +266,7 @@ TEST_F(AijEstimation, FitsReproduceTheUnifacActivityCoefficients) {
             ASSERT_TRUE(univest->VectorCalcProperty(Liquid1, LnActCoeff, &info, ref));
             ASSERT_TRUE(m_pp->VectorCalcProperty(Liquid1, LnActCoeff, &info, fit));
             for (int c = 0; c < 2; ++c) {
-                EXPECT_NEAR(fit[c], ref[c], 0.04) << m.name << " x1 " << x1 << " component " << c;
+                EXPECT_NEAR(fit[c], ref[c], m.tolerance) << m.name << " x1 " << x1 << " component " << c;
                 worst = std::max(worst, std::fabs(fit[c] - ref[c]));
             }
         }

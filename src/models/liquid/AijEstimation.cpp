@@ -16,6 +16,7 @@
 #include "framework/PropertyInfo.h"
 #include "framework/PropertyPackage.h"
 #include "models/eos/CubicFamily.h"
+#include "models/liquid/ActivityModel.h"
 #include "models/liquid/Henry.h"
 #include "nexum/MainThread.h"
 
@@ -471,6 +472,42 @@ void PutPair(IPInfo* ip, int i, int j, double value0, double rest, IPEstimationM
     }
 }
 
+// Start of an empty Wilson parameter of (i, j): the value at which Lambda_ij
+// = (V_j/V_i) exp(-(a_ij + b_ij T)/(R T)) is 1, the ideal solution, at the
+// mean temperature of the points. Zero energies are no neutral start for
+// Wilson: they leave Lambda_ij = V_j/V_i, for unequal volumes a strongly
+// non-ideal pair, from which the line along one energy can fall all the way
+// to Lambda_ij = 0 (for ethanol/water the objective falls monotonically as
+// a_ij grows while a_ji = 0), where ln gamma no longer depends on a_ij at all
+// and the fit is stranded far from the minimum. The other parameter of the
+// pair (b_ij when a_ij is fitted, a_ij when b_ij is) counts as 0 when empty.
+// False when the start cannot be formed (no volumes or temperatures), and
+// the caller keeps 0.
+bool IdealWilsonStart(AijEstimationRequest* r, AijEstimationData* data, int i, int j, double* start) {
+    if (r->k != 0 && r->k != 1) return false;
+    ComponentInfo* ci = plat::CaseComponentAt(r->componentManager, i);
+    ComponentInfo* cj = plat::CaseComponentAt(r->componentManager, j);
+    if (!ci || !cj) return false;
+    const double Vi = ci->BasicGet(WilsonMolarVolume), Vj = cj->BasicGet(WilsonMolarVolume);
+    if (!(Vi > 0.0) || !(Vj > 0.0)) return false;
+    double sumT = 0.0;
+    int nT = 0;
+    for (int p = 0; p < data->NPoints(); ++p) {
+        if (data->T(p) > 0.0) {
+            sumT += data->T(p);
+            ++nT;
+        }
+    }
+    if (nT == 0) return false;
+    const double T = sumT / nT;
+    double other = 0.0;
+    if (r->reader->GetParameter(i, j, 1 - r->k, &other) != 0 || IsEmpty(other)) other = 0.0;
+    // a_ij + b_ij T = R T ln(V_j / V_i)
+    const double energy = plat::kCalGasConstant * T * std::log(Vj / Vi);
+    *start = r->k == 0 ? energy - other * T : (energy - other) / T;
+    return std::isfinite(*start);
+}
+
 bool Fit(AijEstimationRequest* r, AijEstimationData* data) {
     const int method = data->Method();
     // The Chien-Null pair's non-randomness starts at 0.3 when it has none.
@@ -485,8 +522,14 @@ bool Fit(AijEstimationRequest* r, AijEstimationData* data) {
         if (r->reader->GetParameter(r->i, r->j, r->k, &v[0]) != 0) v[0] = kEmpty;
         if (r->reader->GetParameter(r->j, r->i, r->k, &v[1]) != 0) v[1] = kEmpty;
         r->nVariables = 2;
+        const bool wilson = std::strcmp(Key(r->ip), "wl") == 0;
         for (int n = 0; n < 2; ++n) {
             r->storage[n] = IsEmpty(v[n]) ? 0.0 : v[n];
+            if (IsEmpty(v[n]) && wilson) {
+                double start = 0.0;
+                if (IdealWilsonStart(r, data, n == 0 ? r->i : r->j, n == 0 ? r->j : r->i, &start))
+                    r->storage[n] = start;
+            }
             r->variables[n] = &r->storage[n];
             std::printf("\n initial value x[%d] = %12.5e", n, r->storage[n]);
         }
