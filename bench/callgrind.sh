@@ -4,14 +4,15 @@
 # the difference of the two instruction totals divided by the difference of
 # the counts is the cost of one call (set-up, start-up and teardown cancel).
 #
-# Usage: bench/callgrind.sh [BUILD_DIR] [FILTER]
+# Usage: bench/callgrind.sh [BUILD_DIR] [FILTER] [PROGRAM]
 #   BUILD_DIR  a Release build with the benchmarks (default build-release)
 #   FILTER     a regular expression over the benchmark names (default all)
+#   PROGRAM    bench_property_calls (default), bench_flash or bench_envelope
 set -euo pipefail
 build=${1:-build-release}
 filter=${2:-.}
-prog=$build/bench/bench_property_calls
-[ -x "$prog" ] || { echo "no $prog: build the target bench_property_calls" >&2; exit 1; }
+prog=$build/bench/${3:-bench_property_calls}
+[ -x "$prog" ] || { echo "no $prog: build the target ${3:-bench_property_calls}" >&2; exit 1; }
 low=${LOW:-200}
 high=${HIGH:-1200}
 

@@ -4,6 +4,8 @@
 // The host is started once; the trace's records are reused.
 #include <benchmark/benchmark.h>
 
+#include "FixedIterations.h"
+
 #include <memory>
 
 #include "TestHost.h"
@@ -66,6 +68,6 @@ void PTEnvelopeMethaneButane(benchmark::State& state) {
     ComponentDBManager::SetHierarchy(Text());
     host.Stop();
 }
-BENCHMARK(PTEnvelopeMethaneButane)->Unit(benchmark::kMillisecond);
+BENCHMARK(PTEnvelopeMethaneButane)->Unit(benchmark::kMillisecond)->Apply(FixedIterations);
 
 }  // namespace

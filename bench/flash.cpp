@@ -3,18 +3,14 @@
 // test): through the flash driver (FlashManager::Execute, the stand-in's
 // flash manager and phase collection) and through the flash engine alone.
 //
-// Instructions per flash: build a Release tree and run, for example,
-//   valgrind --tool=callgrind --toggle-collect='EngineFlash*'
-//     build-release/bench/bench_flash --benchmark_filter=EngineTwoPhase
-//     --benchmark_min_time=0.05   (one command line)
-//   callgrind_annotate callgrind.out.<pid> | head
-// and divide the total by the calls the program prints ("flashes: N").
+// Instructions per flash: bench/callgrind.sh build-release . bench_flash
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <memory>
 #include <vector>
 
+#include "FixedIterations.h"
 #include "TestHost.h"
 #include "calvex/Calvex.h"
 #include "calvex/FlashEngine.h"
@@ -155,7 +151,7 @@ void BM_DriverOnePhase(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_EngineTwoPhase);
-BENCHMARK(BM_EngineOnePhase);
-BENCHMARK(BM_DriverTwoPhase);
-BENCHMARK(BM_DriverOnePhase);
+BENCHMARK(BM_EngineTwoPhase)->Apply(FixedIterations);
+BENCHMARK(BM_EngineOnePhase)->Apply(FixedIterations);
+BENCHMARK(BM_DriverTwoPhase)->Apply(FixedIterations);
+BENCHMARK(BM_DriverOnePhase)->Apply(FixedIterations);

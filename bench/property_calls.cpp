@@ -9,6 +9,8 @@
 // per call; PHASELIB_BENCH_ITERATIONS fixes the iteration count for it.
 #include <benchmark/benchmark.h>
 
+#include "FixedIterations.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -221,11 +223,6 @@ void BM_LiquidNrtl(benchmark::State& state) {
 void BM_LiquidUnifac(benchmark::State& state) {
     Case c(Liquids(), "unifac", "s");
     Loop(state, c, c.Build({"DROMI_UNIFACVle", "DROMI_UNIFAC"}), kLiquidT, kLiquidP, Vector);
-}
-
-// A fixed iteration count from PHASELIB_BENCH_ITERATIONS, for bench/callgrind.sh.
-void FixedIterations(benchmark::internal::Benchmark* b) {
-    if (const char* n = std::getenv("PHASELIB_BENCH_ITERATIONS")) b->Iterations(std::atol(n));
 }
 
 }  // namespace
