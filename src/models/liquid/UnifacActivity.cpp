@@ -236,7 +236,8 @@ bool DROMI_UNIFAC::Compute(TableCache& t, double T, const double* x, double* out
         const double* si = s + i * K;
         const double V = r[i] / sumR, F = q[i] / sumQ;
         const double lnV = std::log(V), lnF = std::log(F);
-        double lnG = (1.0 - lnF) * q[i] + C[i] - V + lnV - plat::kHalfCoordination * q[i] * (1.0 - V / F + lnV - lnF);
+        double lnG =
+            (1.0 - lnF) * q[i] + C[i] - V + lnV - plat::kHalfCoordination * q[i] * (1.0 - V / F + lnV - lnF);
         for (size_t k = 0; k < K; ++k) lnG -= si[k] * eta[k] / xi[k] + th[k] * lnXi[k];
         out[i] = lnG;
     }
