@@ -515,6 +515,37 @@ TEST(PengRobinson, ParameterAndConstantChangesAreSeenAtTheSameState) {
     EXPECT_NEAR(c.Calc("PR_amix"), binary(kMethane, hotter, 0.2), 1e-9);
 }
 
+// One ln phi call resolves its request once for a, b and Z: requests that
+// follow one another on the same objects, in either order of the same
+// components and with a list that changes between calls on one request,
+// each give the values of the request alone.
+TEST(PengRobinson, LnPhiFollowsEachRequest) {
+    PRCase c({kMethane, kPropane, kCO2});
+    c.Build({"PR_LnVapFugCoeff"});
+    Property* lnPhi = c.Get("PR_LnVapFugCoeff");
+    const double T = 280.0, P = 3000.0;
+    SubRequest c1c3(c.List(), {0, 1});
+    SubRequest c3c1(c.List(), {1, 0});
+    SubRequest c1co2(c.List(), {0, 2});
+    auto values = [&](SubRequest& r, double x0) {
+        const double* v = lnPhi->VectorCalc(&r.At(T, P, {x0, 1.0 - x0}));
+        return v ? std::vector<double>(v, v + 2) : std::vector<double>{};
+    };
+    const std::vector<double> a = values(c1c3, 0.8);
+    ASSERT_EQ(a.size(), 2u);
+    const std::vector<double> b = values(c3c1, 0.2);
+    ASSERT_EQ(b.size(), 2u);
+    EXPECT_NEAR(b[0], a[1], 1e-12 * std::fabs(a[1]));
+    EXPECT_NEAR(b[1], a[0], 1e-12 * std::fabs(a[0]));
+    const std::vector<double> co2 = values(c1co2, 0.8);
+    EXPECT_GT(std::fabs(co2[1] - a[1]), 1e-3);
+    EXPECT_EQ(values(c1c3, 0.8), a);
+
+    // The same request object, its list now methane and CO2.
+    c1c3.info->Set_pCL(&c1co2.list);
+    EXPECT_EQ(values(c1c3, 0.8), co2);
+}
+
 // da/dT and d2a/dT2 of the amix are analytic: they match central differences
 // of a itself far more closely than a forward difference of step 1e-3 K can.
 TEST(PengRobinson, AnalyticTemperatureDerivativesOfA) {

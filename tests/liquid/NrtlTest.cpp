@@ -389,6 +389,37 @@ TEST(NrtlModel, EstimatorSettingsAndPairPointers) {
     EXPECT_NEAR(lng[0], l1, 1e-12);
 }
 
+// tau and G are kept while T stays: a parameter changed between two calls
+// at the same state, through the set or through a regression pointer, is
+// used by the second; a temperature moved and moved back gives the first
+// answer again.
+TEST(NrtlModel, ParameterChangeAtTheSameTemperatureIsSeen) {
+    LiquidCase c({kEthanol, kWater});
+    IPInfo* ip = c.AddSet("nrtl", kNrtlPattern);
+    PutPair(ip, 0, 1, -57.9601, 1241.7396, 0.2937);
+    Property* m = c.Make("NRTLActCoeff", {}, "nrtl");
+    const double T = 343.15, x1 = 0.3;
+    auto expectBinary = [&](double aij, double aji, double alpha, const char* what) {
+        c.State(T, 101.325, {x1, 1.0 - x1});
+        const std::vector<double> lng = c.Vector(m);
+        double l1, l2;
+        Binary(x1, aij / (Rcal * T), aji / (Rcal * T), alpha, l1, l2);
+        EXPECT_NEAR(lng[0], l1, 1e-12) << what;
+        EXPECT_NEAR(lng[1], l2, 1e-12) << what;
+    };
+    expectBinary(-57.9601, 1241.7396, 0.2937, "first call");
+    ip->PutKij(0, 1, 0, 250.0, IPMethodUserSpecified);
+    ip->PutKij(0, 1, 1, 0.4, IPMethodUserSpecified);
+    expectBinary(250.0, 1241.7396, 0.4, "set changed");
+    double** p = m->GetBinaryAijArray(0, 1);
+    ASSERT_NE(p, nullptr);
+    *p[1] = 800.0;
+    expectBinary(250.0, 800.0, 0.4, "pointer written");
+    c.State(T + 20.0, 101.325, {x1, 1.0 - x1});
+    c.Vector(m);
+    expectBinary(250.0, 800.0, 0.4, "temperature back");
+}
+
 TEST(NrtlModel, WithoutASetEveryPairIsIdealAndTheKeyIsReported) {
     plat::HostLog().Clear();
     LiquidCase c({kEthanol, kWater});

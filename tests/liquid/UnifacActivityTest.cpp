@@ -270,3 +270,34 @@ TEST(UnifacActivity, ExcessCompanions) {
         EXPECT_NEAR(he->Calc(&u.c.State(T, 101.325, x)), HE, 1e-3 * std::fabs(HE) + 1.0) << prefix;
     }
 }
+
+// The model keeps the groups in arrays of its own: a group put between two
+// calls at the same state is used by the second call, as is a component
+// list whose members change; a temperature moved and moved back gives the
+// first answer again.
+TEST(UnifacActivity, GroupChangeBetweenCallsIsSeen) {
+    const std::vector<double> x{0.3, 0.7};
+    UnifacCase u({kEthanol, kWater}, {kEthanolGroups, kWaterGroups});
+    UnifacCase ref({kEthanol, kWater}, {kHexaneGroups, kWaterGroups});
+    const auto before = u.Ln(u.vle, 320.0, x);
+    const auto expect = ref.Ln(ref.vle, 320.0, x);
+
+    // One subgroup count put in place: CH3 CH2 OH becomes CH3 (CH2)2 OH.
+    ComponentInfo* c = u.c.Component(0);
+    c->SetNumberGroup(1, 2);
+    const auto propanol = u.Ln(u.vle, 320.0, x);
+    EXPECT_GT(std::fabs(propanol[0] - before[0]), 1e-3);
+    UnifacCase propRef({kEthanol, kWater}, {{{1, 1}, {2, 2}, {1, 15}}, kWaterGroups});
+    const auto propExpect = propRef.Ln(propRef.vle, 320.0, x);
+    for (int i = 0; i < 2; ++i) EXPECT_NEAR(propanol[i], propExpect[i], 1e-12 * std::fabs(propExpect[i])) << i;
+
+    // The whole list replaced.
+    SetGroups(c, kHexaneGroups);
+    const auto after = u.Ln(u.vle, 320.0, x);
+    for (int i = 0; i < 2; ++i) EXPECT_NEAR(after[i], expect[i], 1e-12 * std::fabs(expect[i])) << i;
+
+    const auto warm = u.Ln(u.vle, 350.0, x);
+    EXPECT_GT(std::fabs(warm[0] - after[0]), 1e-6);
+    const auto back = u.Ln(u.vle, 320.0, x);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(back[i], after[i]) << i;
+}

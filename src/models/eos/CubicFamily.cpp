@@ -307,15 +307,49 @@ double Basic(ComponentInfo* c, FenwixEnums::TInd i) {
 
 namespace {
 
+// One call tree of a property on one request: its components, resolved by
+// the first mixture parameter asked in it and taken from here by the others,
+// and a serial that tells each parameter whether its own arrays already hold
+// that resolution. The components of a request do not change while a call
+// tree runs; its composition and temperature may, and are compared on every
+// call.
+struct RequestScope {
+    static constexpr int kCapacity = 64;  // components shared; a longer request resolves on its own
+    PropertyInfo* info;
+    ComponentList* list;
+    int n;
+    uint64_t serial;
+    bool resolved;
+    plat::RequestComponent rc[kCapacity];
+};
+
+__attribute__((tls_model("initial-exec"))) thread_local RequestScope* t_scope = nullptr;
+__attribute__((tls_model("initial-exec"))) thread_local uint64_t t_scopeSerial = 0;
+
 // Resolves the request's components into rc (case index and record) and
 // records their case indexes and mole fractions x in list and xs, in one
 // pass; same tells whether list and xs held exactly these before. False
 // (list emptied) when the request does not fit a case of maxCaseIndex
-// components.
+// components. Inside a call tree (RequestScope) the components are resolved
+// once; scopeSerial, the caller's, records the scope its arrays hold.
 bool ResolveRequest(PropertyInfo* info, int maxCaseIndex, const double* x, std::vector<plat::RequestComponent>& rc,
-                    std::vector<int>& list, std::vector<double>& xs, bool& same) {
+                    std::vector<int>& list, std::vector<double>& xs, bool& same, uint64_t& scopeSerial) {
     ComponentList* components = info->Get_pCL();
     const int n = info->GetNC();
+    RequestScope* scope = t_scope;
+    const bool inScope = scope && scope->info == info && scope->list == components && scope->n == n;
+    if (inScope && scopeSerial == scope->serial && list.size() == static_cast<size_t>(n)) {
+        // rc and list hold this call tree's components: the composition alone.
+        double* __restrict xsOut = xs.data();
+        bool differ = false;
+        for (int p = 0; p < n; ++p) {
+            differ |= xsOut[p] != x[p];
+            xsOut[p] = x[p];
+        }
+        same = !differ;
+        return true;
+    }
+    scopeSerial = 0;
     if (!components || n < 0 || static_cast<int>(components->NC()) < n) {
         list.clear();
         return false;
@@ -328,7 +362,24 @@ bool ResolveRequest(PropertyInfo* info, int maxCaseIndex, const double* x, std::
     plat::RequestComponent* __restrict rcOut = rc.data();
     int* __restrict listOut = list.data();
     double* __restrict xsOut = xs.data();
-    bool equal = same;
+    bool differ = !same;
+    if (inScope && scope->resolved) {
+        for (int p = 0; p < n; ++p) {
+            const plat::RequestComponent r = scope->rc[p];
+            if (r.caseIndex >= maxCaseIndex) {
+                list.clear();
+                return false;
+            }
+            const double xp = x[p];
+            rcOut[p] = r;
+            differ |= (listOut[p] != r.caseIndex) | (xsOut[p] != xp);
+            listOut[p] = r.caseIndex;
+            xsOut[p] = xp;
+        }
+        same = !differ;
+        scopeSerial = scope->serial;
+        return true;
+    }
     for (int p = 0; p < n; ++p) {
         IndexedComponentInfo* e = (*components)[p];
         ComponentInfo* c = e ? e->GetComponent() : nullptr;
@@ -340,13 +391,46 @@ bool ResolveRequest(PropertyInfo* info, int maxCaseIndex, const double* x, std::
         }
         const double xp = x[p];
         rcOut[p] = {ci, c};
-        equal = equal && listOut[p] == ci && xsOut[p] == xp;
+        differ |= (listOut[p] != ci) | (xsOut[p] != xp);
         listOut[p] = ci;
         xsOut[p] = xp;
     }
-    same = equal;
+    same = !differ;
+    if (inScope && n <= RequestScope::kCapacity) {
+        std::copy(rcOut, rcOut + n, scope->rc);
+        scope->resolved = true;
+        scopeSerial = scope->serial;
+    }
     return true;
 }
+
+// Opens a call tree on the request of info for its lifetime, unless one is
+// open on it already.
+class ScopedRequest {
+public:
+    explicit ScopedRequest(PropertyInfo* info) {
+        RequestScope* outer = t_scope;
+        if (outer && outer->info == info && outer->list == info->Get_pCL() && outer->n == info->GetNC()) return;
+        m_outer = outer;
+        m_scope.info = info;
+        m_scope.list = info->Get_pCL();
+        m_scope.n = info->GetNC();
+        m_scope.serial = ++t_scopeSerial;
+        m_scope.resolved = false;
+        t_scope = &m_scope;
+        m_open = true;
+    }
+    ~ScopedRequest() {
+        if (m_open) t_scope = m_outer;
+    }
+    ScopedRequest(const ScopedRequest&) = delete;
+    ScopedRequest& operator=(const ScopedRequest&) = delete;
+
+private:
+    RequestScope m_scope;
+    RequestScope* m_outer = nullptr;
+    bool m_open = false;
+};
 
 }  // namespace
 
@@ -541,7 +625,7 @@ double CubicAmix::Calc(PropertyInfo* info) {
     const double* x = info->GetComposition();
     if (n == 0) return 0.0;
     bool same = false;
-    if (n < 0 || n > m_nc || !x || !ResolveRequest(info, m_nc, x, m_request, m_evalList, m_evalX, same)) {
+    if (n < 0 || n > m_nc || !x || !ResolveRequest(info, m_nc, x, m_request, m_evalList, m_evalX, same, m_scopeSerial)) {
         m_evalValid = false;
         return kEmptyValue;
     }
@@ -571,8 +655,10 @@ double CubicAmix::StandardMix(PropertyInfo* info, const std::vector<plat::Reques
     const size_t n = rc.size();
     // The temperature terms stand while T, the request's components and the
     // k_ij stay as they were formed.
-    bool sameList = m_lastList.size() == n;
-    for (size_t p = 0; sameList && p < n; ++p) sameList = m_lastList[p] == rc[p].caseIndex;
+    bool differ = m_lastList.size() != n;
+    if (!differ)
+        for (size_t p = 0; p < n; ++p) differ |= m_lastList[p] != rc[p].caseIndex;
+    const bool sameList = !differ;
     if (T != m_lastT || !sameList) {
         m_analyticT = false;
         if (m_kSlopes) {
@@ -820,7 +906,7 @@ double CubicBmix::Calc(PropertyInfo* info) {
     if (n == 0) return 0.0;
     const int nc = static_cast<int>(m_b.size());
     bool same = false;
-    if (n < 0 || n > nc || !x || !ResolveRequest(info, nc, x, m_request, m_evalList, m_evalX, same)) {
+    if (n < 0 || n > nc || !x || !ResolveRequest(info, nc, x, m_request, m_evalList, m_evalX, same, m_scopeSerial)) {
         m_evalValid = false;
         return kEmptyValue;
     }
@@ -878,6 +964,7 @@ void CubicZfac::FinalizeProperty() {
 
 double* CubicZfac::VectorCalc(PropertyInfo* info) {
     if (!m_solver) return nullptr;
+    ScopedRequest scope(info);
     const double a = CalcOf(GetDependency(0), info);
     const double b = CalcOf(GetDependency(1), info);
     if (AnyEmpty({a, b})) return nullptr;
@@ -1021,6 +1108,7 @@ double** CubicComponentVector::GetBinaryAijArray(int i, int j) {
 }
 
 double* CubicLnPhi::VectorCalc(PropertyInfo* info) {
+    ScopedRequest scope(info);
     const int n = info->GetNC();
     const double* x = info->GetComposition();
     Property* zq = GetDependency(0);

@@ -403,6 +403,8 @@ private:
     std::vector<double> m_evalX;
     uint64_t m_evalKLoads = 0;
     double m_evalA = -32767.0;
+    // The call tree whose components m_request and m_evalList hold (0: none).
+    uint64_t m_scopeSerial = 0;
 };
 
 // Covolume b(x) = sum x_i b_i with b_i = Omega_b R Tc/Pc, m3/kmol. A
@@ -438,6 +440,8 @@ private:
     std::vector<int> m_evalList;
     std::vector<double> m_evalX;
     double m_evalB = -32767.0;
+    // The call tree whose components m_request and m_evalList hold (0: none).
+    uint64_t m_scopeSerial = 0;
     // The request whose b_i the container holds, by position, and the
     // component data they were read from.
     std::vector<int> m_containerList;

@@ -58,9 +58,9 @@ double Alpha(const double* p, double T) {
 
 constexpr double kDefaults[kParameters] = {0.0, 0.0, 0.3, 0.0, 0.0, 0.0, 0.0};
 constexpr double kStart[] = {100.0, 100.0, 0.0, 0.0, 0.3, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
-// key, parameters, defaults, bounded G, regression, estimator, start values, rule functions
+// key, parameters, defaults, bounded G, regression, estimator, start values, rule functions, linear tau
 constexpr plat::NrtlRules kRules{"gnrtl", kParameters, kDefaults,         true,          12,  2,
-                                 kStart,  DefaultPair, PutHenryConstants, PairAddresses, Tau, Alpha};
+                                 kStart,  DefaultPair, PutHenryConstants, PairAddresses, Tau, Alpha, false};
 
 }  // namespace
 

@@ -82,6 +82,13 @@ void NrtlFamilyModel::ResizeWork(int nc) {
     m_request.reserve(n);
     m_nc = static_cast<int>(n);
     m_params.assign(n * n * static_cast<size_t>(m_rules.parameters), 0.0);
+    m_packIdx.reserve(n);
+    m_terms.clear();
+    m_terms.reserve(n * (n > 0 ? n - 1 : 0) / 2);
+    m_linear.clear();
+    m_linear.reserve(n * (n > 0 ? n - 1 : 0) / 2);
+    m_termsValid = false;
+    m_packValid = false;
 }
 
 double* NrtlFamilyModel::VectorCalc(PropertyInfo* info) {
@@ -94,6 +101,7 @@ double* NrtlFamilyModel::VectorCalc(PropertyInfo* info) {
                 for (size_t k = 0; k < m; ++k)
                     m_params[(static_cast<size_t>(i) * m_nc + j) * m + k] =
                         Param(i, j, static_cast<int>(k), m_rules.defaults[k]);
+        m_termsValid = false;
     }
     double* lnGamma = GetVector();
     const double* x = info->GetComposition();
@@ -108,34 +116,100 @@ double* NrtlFamilyModel::VectorCalc(PropertyInfo* info) {
     }
     // tau and G of the request's components by position among them (a row
     // per component, square), the diagonal 0 and 1 as for a component with
-    // itself.
+    // itself. The pairs and their parameters are laid out when the request's
+    // components or the parameters change; tau and G follow T alone and are
+    // kept while it stays.
     const size_t um = static_cast<size_t>(m);
+    bool sameRequest = m_termsValid && m_packIdx.size() == um;
+    for (size_t a = 0; sameRequest && a < um; ++a) sameRequest = m_packIdx[a] == m_idx[a];
     m_packTau.resize(um * um);
     m_packG.resize(um * um);
+    m_packTauT.resize(um * um);
+    m_packGT.resize(um * um);
     double* __restrict tau = m_packTau.data();
     double* __restrict G = m_packG.data();
-    const size_t np = static_cast<size_t>(m_rules.parameters);
-    for (size_t a = 0; a < um; ++a) {
-        tau[a * um + a] = 0.0;
-        G[a * um + a] = 1.0;
-        const int i = m_idx[a];
-        for (size_t b = a + 1; b < um; ++b) {
-            const int j = m_idx[b];
-            if (i == j) {
-                tau[a * um + b] = tau[b * um + a] = 0.0;
-                G[a * um + b] = G[b * um + a] = 1.0;
-                continue;
+    // The same transposed, so that the sums over a column run in a row.
+    double* __restrict tauT = m_packTauT.data();
+    double* __restrict GT = m_packGT.data();
+    if (!sameRequest) {
+        const size_t np = static_cast<size_t>(m_rules.parameters);
+        const size_t nc = static_cast<size_t>(m_nc);
+        m_terms.clear();
+        for (size_t a = 0; a < um; ++a) {
+            tau[a * um + a] = tauT[a * um + a] = 0.0;
+            G[a * um + a] = GT[a * um + a] = 1.0;
+            const size_t i = static_cast<size_t>(m_idx[a]);
+            for (size_t b = a + 1; b < um; ++b) {
+                const size_t j = static_cast<size_t>(m_idx[b]);
+                if (i == j) {
+                    tau[a * um + b] = tau[b * um + a] = tauT[a * um + b] = tauT[b * um + a] = 0.0;
+                    G[a * um + b] = G[b * um + a] = GT[a * um + b] = GT[b * um + a] = 1.0;
+                    continue;
+                }
+                m_terms.push_back({(i * nc + j) * np, (j * nc + i) * np, a * um + b, b * um + a});
             }
-            const double* pij = m_params.data() + (static_cast<size_t>(i) * m_nc + j) * np;
-            const double* pji = m_params.data() + (static_cast<size_t>(j) * m_nc + i) * np;
-            const double tauIJ = m_rules.tau(pij, T);
-            const double tauJI = m_rules.tau(pji, T);
-            const double alpha = m_rules.alpha(pij, T);
-            tau[a * um + b] = tauIJ;
-            tau[b * um + a] = tauJI;
-            G[a * um + b] = m_rules.boundedG ? BoundedExp(-alpha * tauIJ) : std::exp(-alpha * tauIJ);
-            G[b * um + a] = m_rules.boundedG ? BoundedExp(-alpha * tauJI) : std::exp(-alpha * tauJI);
         }
+        m_linear.clear();
+        if (m_rules.linearTau) {
+            const double* params = m_params.data();
+            for (const PairTerm& t : m_terms) {
+                const double* pij = params + t.ij;
+                const double* pji = params + t.ji;
+                m_linear.push_back({pij[0], pij[2], pji[0], pji[2], pij[1]});
+            }
+        }
+        m_packIdx.assign(m_idx.begin(), m_idx.begin() + m);
+        m_termsValid = true;
+        m_packValid = false;
+    }
+    if (!m_packValid || T != m_packT) {
+        const double* params = m_params.data();
+        double (*const tauOf)(const double*, double) = m_rules.tau;
+        double (*const alphaOf)(const double*, double) = m_rules.alpha;
+        // tau, and -alpha tau in G's place; then the exponentials.
+        if (m_rules.linearTau) {
+            const double RT = kCalGasConstant * T;
+            const LinearTerm* L = m_linear.data();
+            for (size_t k = 0; k < m_terms.size(); ++k) {
+                const PairTerm& t = m_terms[k];
+                const double tauIJ = (L[k].aij + L[k].bij * T) / RT;
+                const double tauJI = (L[k].aji + L[k].bji * T) / RT;
+                tau[t.at] = tauIJ;
+                tau[t.mirror] = tauJI;
+                G[t.at] = -L[k].alpha * tauIJ;
+                G[t.mirror] = -L[k].alpha * tauJI;
+            }
+        } else {
+            for (const PairTerm& t : m_terms) {
+                const double* pij = params + t.ij;
+                const double tauIJ = tauOf(pij, T);
+                const double tauJI = tauOf(params + t.ji, T);
+                const double alpha = alphaOf(pij, T);
+                tau[t.at] = tauIJ;
+                tau[t.mirror] = tauJI;
+                G[t.at] = -alpha * tauIJ;
+                G[t.mirror] = -alpha * tauJI;
+            }
+        }
+        if (m_rules.boundedG) {
+            for (const PairTerm& t : m_terms) {
+                G[t.at] = BoundedExp(G[t.at]);
+                G[t.mirror] = BoundedExp(G[t.mirror]);
+            }
+        } else {
+            for (const PairTerm& t : m_terms) {
+                G[t.at] = std::exp(G[t.at]);
+                G[t.mirror] = std::exp(G[t.mirror]);
+            }
+        }
+        for (const PairTerm& t : m_terms) {
+            tauT[t.mirror] = tau[t.at];
+            tauT[t.at] = tau[t.mirror];
+            GT[t.mirror] = G[t.at];
+            GT[t.at] = G[t.mirror];
+        }
+        m_packT = T;
+        m_packValid = true;
     }
     // The NRTL equation (NrtlLnGamma) over the packed matrices, with x/S and
     // C/S of each component formed once.
@@ -149,13 +223,16 @@ double* NrtlFamilyModel::VectorCalc(PropertyInfo* info) {
     double* __restrict xOverS = m_packXoverS.data();
     double* __restrict cOverS = m_packCoverS.data();
     for (size_t b = 0; b < um; ++b) xs[b] = x[pos[b]];
+    bool allPresent = true;
     for (size_t a = 0; a < um; ++a) {
+        const double* Gcol = GT + a * um;
+        const double* tauCol = tauT + a * um;
         double sum = 0.0;
         double c = 0.0;
         for (size_t b = 0; b < um; ++b) {
-            const double g = G[b * um + a];
+            const double g = Gcol[b];
             sum += xs[b] * g;
-            c += xs[b] * g * tau[b * um + a];
+            c += xs[b] * g * tauCol[b];
         }
         S[pos[a]] = sum;
         C[pos[a]] = c;
@@ -163,13 +240,18 @@ double* NrtlFamilyModel::VectorCalc(PropertyInfo* info) {
         const bool present = sum > 0.0;
         xOverS[a] = present ? xs[a] / sum : 0.0;
         cOverS[a] = present ? c / sum : 0.0;
+        allPresent = allPresent && xOverS[a] != 0.0;
     }
     for (size_t a = 0; a < um; ++a) {
         const double* Grow = G + a * um;
         const double* tauRow = tau + a * um;
         double lnGamma_i = cOverS[a];
-        for (size_t b = 0; b < um; ++b)
-            if (xOverS[b] != 0.0) lnGamma_i += xOverS[b] * Grow[b] * (tauRow[b] - cOverS[b]);
+        if (allPresent) {
+            for (size_t b = 0; b < um; ++b) lnGamma_i += xOverS[b] * Grow[b] * (tauRow[b] - cOverS[b]);
+        } else {
+            for (size_t b = 0; b < um; ++b)
+                if (xOverS[b] != 0.0) lnGamma_i += xOverS[b] * Grow[b] * (tauRow[b] - cOverS[b]);
+        }
         lnGamma[pos[a]] = lnGamma_i;
     }
     return Finish(info);
@@ -228,9 +310,9 @@ double Alpha(const double* p, double) {
 
 constexpr double kDefaults[] = {0.0, 0.3, 0.0};
 constexpr double kStart[] = {100.0, 100.0, 0.3, 0.0, 0.0};
-// key, parameters, defaults, bounded G, regression, estimator, start values, rule functions
+// key, parameters, defaults, bounded G, regression, estimator, start values, rule functions, linear tau
 constexpr plat::NrtlRules kRules{"nrtl", 3,           kDefaults,         false,         5,   2,
-                                 kStart, DefaultPair, PutHenryConstants, PairAddresses, Tau, Alpha};
+                                 kStart, DefaultPair, PutHenryConstants, PairAddresses, Tau, Alpha, true};
 
 }  // namespace
 

@@ -54,6 +54,9 @@ struct NrtlRules {
     // alpha of a pair at T from the parameters p of (i, j), i at the lower
     // request position.
     double (*alpha)(const double* p, double T);
+    // tau is NrtlTau(p[0], p[2], T) and alpha p[1] (the functions above
+    // give the same): the pair loop forms them inline.
+    bool linearTau;
 };
 
 constexpr int kNrtlMaxParameters = 7;
@@ -91,6 +94,24 @@ private:
     // tau and G of the last request, by position among its components.
     std::vector<double> m_packTau;
     std::vector<double> m_packG;
+    std::vector<double> m_packTauT;  // transposed
+    std::vector<double> m_packGT;
+    // The pairs of the last request: the offsets of the parameters of (i, j)
+    // and (j, i) in m_params, and of the two entries in tau and G.
+    struct PairTerm {
+        size_t ij, ji, at, mirror;
+    };
+    std::vector<PairTerm> m_terms;
+    // With linear tau, a_ij, b_ij, a_ji, b_ji and alpha of each pair term.
+    struct LinearTerm {
+        double aij, bij, aji, bji, alpha;
+    };
+    std::vector<LinearTerm> m_linear;
+    // The case indexes the pairs were laid out for, and the temperature of tau and G.
+    std::vector<int> m_packIdx;
+    bool m_termsValid = false;
+    double m_packT = 0.0;
+    bool m_packValid = false;
     // x, x/S and C/S by the same positions.
     std::vector<double> m_packX;
     std::vector<double> m_packXoverS;

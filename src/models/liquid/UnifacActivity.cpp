@@ -85,15 +85,6 @@ DROMI_UNIFAC::Groups DROMI_UNIFAC::ReadGroups(ComponentInfo* c) {
     return g;
 }
 
-void DROMI_UNIFAC::WriteGroups(ComponentInfo* c, const Groups& g) {
-    c->SetNumberOfGroups(0);
-    c->SetNumberOfGroups(static_cast<unsigned>(g.size()));
-    for (size_t k = 0; k < g.size(); ++k) {
-        c->SetNumberGroup(static_cast<int>(k), g[k].first);
-        c->SetAtomicGroup(static_cast<int>(k), g[k].second);
-    }
-}
-
 void DROMI_UNIFAC::MoveWholeMoleculeFirst(ComponentInfo* c) {
     Groups g = ReadGroups(c);
     for (size_t k = 0; k < g.size(); ++k) {
@@ -110,28 +101,59 @@ void DROMI_UNIFAC::MoveWholeMoleculeFirst(ComponentInfo* c) {
     }
 }
 
-bool DROMI_UNIFAC::Compute(PropertyInfo* info, const std::vector<ComponentInfo*>& comps, UnifacTableKind table,
-                           double* out) const {
-    const size_t n = comps.size();
-    const double T = info->GetTemperature();
-    const double* x = info->GetComposition();
-    if (n == 0 || !x || !(T > 0.0)) return false;
+bool DROMI_UNIFAC::Fresh(const TableCache& t, ComponentInfo* const* comps, size_t n) {
+    if (!t.read || t.generation != ComponentInfo::DataGeneration() || t.comps.size() != n) return false;
+    for (size_t i = 0; i < n; ++i)
+        // Groups held by the host's compound change without a data count.
+        if (t.comps[i] != comps[i] || comps[i]->IsCOMCalvex()) return false;
+    return true;
+}
 
-    // Entries: one per main group of the mixture; theta[i][k] = sum count x Q
+void DROMI_UNIFAC::Read(TableCache& t, ComponentInfo* const* comps, size_t n, UnifacTableKind table) {
+    t.read = true;
+    t.ideal = true;
+    t.psiValid = false;
+    t.comps.assign(comps, comps + n);
+    t.K = 0;
+
+    // The liquid-liquid set knows some molecules by other groups; the
+    // components' own lists keep a whole-molecule group in front.
+    std::vector<Groups> groups(n);
+    for (size_t i = 0; i < n; ++i) {
+        ComponentInfo* c = comps[i];
+        bool substituted = false;
+        if (table == UnifacTableKind::Lle) {
+            for (const auto& sub : plat::kLleSubstitutions) {
+                if (c->IdGet() != sub.id) continue;
+                substituted = true;
+                groups[i].clear();
+                for (int s : sub.groups)
+                    if (s) groups[i].emplace_back(1, s);
+            }
+        }
+        if (!substituted) {
+            MoveWholeMoleculeFirst(c);
+            groups[i] = ReadGroups(c);
+        }
+    }
+    t.generation = ComponentInfo::DataGeneration();
+
+    // Entries: one per main group of the mixture; theta[i][k] = sum count Q
     // of component i's groups of entry k.
     std::vector<int> mains;
     std::vector<std::vector<double>> theta(n);
-    std::vector<double> r(n, 0.0), q(n, 0.0);
+    t.r.assign(n, 0.0);
+    t.q.assign(n, 0.0);
     for (size_t i = 0; i < n; ++i) {
         int used = 0;
-        for (const auto& [count, sub] : ReadGroups(comps[i])) {
+        for (const auto& [count, sub] : groups[i]) {
             if (count == 0 || sub > plat::kLastSubgroup) break;
             if (table == UnifacTableKind::Vle && sub >= plat::kFirstWholeMolecule) continue;
             const int main = plat::UnifacMainGroup(sub, table);
             const UNIFACSubGroup* row = plat::UNIFACSubGroupRow(sub);
-            if (main == 0 || !row) return false;
-            r[i] += count * row->R;
-            q[i] += count * row->Q;
+            if (main == 0 || !row) return;
+            t.r[i] += count * row->R;
+            t.q[i] += count * row->Q;
             size_t k = 0;
             while (k < mains.size() && mains[k] != main) ++k;
             if (k == mains.size()) mains.push_back(main);
@@ -140,41 +162,83 @@ bool DROMI_UNIFAC::Compute(PropertyInfo* info, const std::vector<ComponentInfo*>
             ++used;
             if (sub >= plat::kFirstWholeMolecule) break;
         }
-        if (used == 0 || r[i] <= 0.0 || q[i] <= 0.0) return false;
+        if (used == 0 || t.r[i] <= 0.0 || t.q[i] <= 0.0) return;
     }
     const size_t K = mains.size();
-    for (auto& row : theta) row.resize(K, 0.0);
-
-    std::vector<std::vector<double>> psi(K, std::vector<double>(K));
+    t.theta.assign(n * K, 0.0);
+    for (size_t i = 0; i < n; ++i)
+        for (size_t k = 0; k < theta[i].size(); ++k) t.theta[i * K + k] = theta[i][k];
+    t.a.assign(K * K, 0.0);
     for (size_t m = 0; m < K; ++m)
         for (size_t k = 0; k < K; ++k) {
             const double a = plat::UnifacInteraction(mains[m], mains[k], table);
-            if (IsEmptyValue(a)) return false;
-            psi[m][k] = std::exp(-a / T);
+            if (IsEmptyValue(a)) return;
+            t.a[m * K + k] = a;
         }
+    t.psi.assign(K * K, 0.0);
+    t.K = K;
+    t.ideal = false;
+    if (m_s.size() < n * K) m_s.resize(n * K);
+    if (m_C.size() < n) m_C.resize(n);
+    if (m_xi.size() < K) {
+        m_xi.resize(K);
+        m_eta.resize(K);
+        m_lnXi.resize(K);
+    }
+}
 
-    std::vector<std::vector<double>> s(n, std::vector<double>(K, 0.0));
-    std::vector<double> C(n, 1.0), xi(K, 0.0), eta(K, 0.0);
+bool DROMI_UNIFAC::Compute(TableCache& t, double T, const double* x, double* out) {
+    const size_t n = t.comps.size();
+    if (n == 0 || !x || !(T > 0.0) || t.ideal) return false;
+    const size_t K = t.K;
+    const double* theta = t.theta.data();
+    const double* r = t.r.data();
+    const double* q = t.q.data();
+
+    // The group interaction terms follow T alone.
+    if (!t.psiValid || T != t.lastT) {
+        for (size_t mk = 0; mk < K * K; ++mk) t.psi[mk] = std::exp(-t.a[mk] / T);
+        t.lastT = T;
+        t.psiValid = true;
+    }
+    const double* psi = t.psi.data();
+
+    double* s = m_s.data();
+    double* C = m_C.data();
+    double* xi = m_xi.data();
+    double* eta = m_eta.data();
+    for (size_t k = 0; k < K; ++k) xi[k] = eta[k] = 0.0;
     double sumR = 0.0, sumQ = 0.0;
     for (size_t i = 0; i < n; ++i) {
+        const double* th = theta + i * K;
+        double* si = s + i * K;
+        C[i] = 1.0;
         for (size_t k = 0; k < K; ++k) {
-            for (size_t m = 0; m < K; ++m) s[i][k] += theta[i][m] * psi[m][k];
-            if (theta[i][k] > 0.0) C[i] += theta[i][k] * std::log(s[i][k]);
-            xi[k] += x[i] * s[i][k];
-            eta[k] += x[i] * theta[i][k];
+            double sk = 0.0;
+            for (size_t m = 0; m < K; ++m) sk += th[m] * psi[m * K + k];
+            si[k] = sk;
+            if (th[k] > 0.0) C[i] += th[k] * std::log(sk);
+            xi[k] += x[i] * sk;
+            eta[k] += x[i] * th[k];
         }
         sumR += x[i] * r[i];
         sumQ += x[i] * q[i];
     }
     if (!(sumR > 0.0) || !(sumQ > 0.0)) return false;
-    for (size_t k = 0; k < K; ++k)
+    double* lnXi = m_lnXi.data();
+    for (size_t k = 0; k < K; ++k) {
         if (!(xi[k] > 0.0)) return false;
+        lnXi[k] = std::log(xi[k]);
+    }
 
     for (size_t i = 0; i < n; ++i) {
+        const double* th = theta + i * K;
+        const double* si = s + i * K;
         const double V = r[i] / sumR, F = q[i] / sumQ;
-        double lnG = (1.0 - std::log(F)) * q[i] + C[i] - V + std::log(V) -
-                     plat::kHalfCoordination * q[i] * (1.0 - V / F + std::log(V) - std::log(F));
-        for (size_t k = 0; k < K; ++k) lnG -= s[i][k] * eta[k] / xi[k] + theta[i][k] * std::log(xi[k]);
+        const double lnV = std::log(V), lnF = std::log(F);
+        double lnG =
+            (1.0 - lnF) * q[i] + C[i] - V + lnV - plat::kHalfCoordination * q[i] * (1.0 - V / F + lnV - lnF);
+        for (size_t k = 0; k < K; ++k) lnG -= si[k] * eta[k] / xi[k] + th[k] * lnXi[k];
         out[i] = lnG;
     }
     return true;
@@ -186,35 +250,19 @@ double* DROMI_UNIFAC::VectorCalc(PropertyInfo* info) {
     if (!out || !list) return out;
     const int n = info->GetNC();
     for (int i = 0; i < n; ++i) out[i] = 0.0;
-    std::vector<ComponentInfo*> comps;
+    m_comps.resize(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         IndexedComponentInfo* e = i < static_cast<int>(list->NC()) ? (*list)[i] : nullptr;
         if (!e || !e->GetComponent()) return out;
-        comps.push_back(e->GetComponent());
+        m_comps[static_cast<size_t>(i)] = e->GetComponent();
     }
     const UnifacTableKind table =
         info->GetSelector() == static_cast<int>(UnifacTableKind::Lle) ? UnifacTableKind::Lle : UnifacTableKind::Vle;
+    TableCache& t = m_cache[table == UnifacTableKind::Lle ? 1 : 0];
+    if (!Fresh(t, m_comps.data(), m_comps.size())) Read(t, m_comps.data(), m_comps.size(), table);
 
-    // The liquid-liquid set knows these molecules by other groups.
-    std::vector<std::pair<ComponentInfo*, Groups>> saved;
-    if (table == UnifacTableKind::Lle) {
-        for (ComponentInfo* c : comps) {
-            for (const auto& sub : plat::kLleSubstitutions) {
-                if (c->IdGet() != sub.id) continue;
-                saved.emplace_back(c, ReadGroups(c));
-                Groups g;
-                for (int s : sub.groups)
-                    if (s) g.emplace_back(1, s);
-                WriteGroups(c, g);
-            }
-        }
-    }
-    for (ComponentInfo* c : comps) MoveWholeMoleculeFirst(c);
-
-    if (!Compute(info, comps, table, out))
+    if (!Compute(t, info->GetTemperature(), info->GetComposition(), out))
         for (int i = 0; i < n; ++i) out[i] = 0.0;
-
-    for (auto& [c, g] : saved) WriteGroups(c, g);
     SetVariable(info);
     return out;
 }

@@ -3,6 +3,7 @@
 // groups) interaction tables, and the thin classes that choose the table and
 // give the excess Gibbs energy and enthalpy.
 #pragma once
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -55,12 +56,36 @@ public:
 private:
     using Groups = std::vector<std::pair<int, int>>;  // (count, subgroup)
 
+    // The groups of the case's components for one table, read into flat
+    // arrays when the component list or any component's data change, and
+    // the group interaction terms psi at the last temperature.
+    struct TableCache {
+        bool read = false;        // arrays filled for comps/generation
+        bool ideal = false;       // the groups give an ideal solution
+        uint64_t generation = 0;  // ComponentInfo::DataGeneration() at the read
+        std::vector<ComponentInfo*> comps;
+        size_t K = 0;              // main groups of the mixture
+        std::vector<double> theta;  // n x K: sum count Q of component i's groups of main group k
+        std::vector<double> r, q;   // n
+        std::vector<double> a;      // K x K: a_mn (K)
+        std::vector<double> psi;    // K x K: exp(-a_mn / T) at lastT
+        double lastT = 0.0;
+        bool psiValid = false;
+    };
+
     static Groups ReadGroups(ComponentInfo* c);
-    static void WriteGroups(ComponentInfo* c, const Groups& g);
     static void MoveWholeMoleculeFirst(ComponentInfo* c);
+    // True when the cache still answers for these components.
+    static bool Fresh(const TableCache& t, ComponentInfo* const* comps, size_t n);
+    // Fills the cache from the components' groups.
+    void Read(TableCache& t, ComponentInfo* const* comps, size_t n, plat::UnifacTableKind table);
     // ln gamma into out; false when the solution is to be taken as ideal.
-    bool Compute(PropertyInfo* info, const std::vector<ComponentInfo*>& comps, plat::UnifacTableKind table,
-                 double* out) const;
+    bool Compute(TableCache& t, double T, const double* x, double* out);
+
+    TableCache m_cache[2];  // vapour-liquid, liquid-liquid
+    std::vector<ComponentInfo*> m_comps;
+    // Per-call work arrays, sized with the cache.
+    std::vector<double> m_s, m_C, m_xi, m_eta, m_lnXi;
 };
 
 // ln gamma of DROMI_UNIFAC (dependency 0) with the vapour-liquid table.
