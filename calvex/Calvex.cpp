@@ -5,10 +5,12 @@
 
 #include "calvex/CompoundCollection.h"
 #include "calvex/FlashManager.h"
+#include "calvex/InteractionParameters.h"
 #include "calvex/Phase.h"
 #include "calvex/PropertyEnumerationRegistry.h"
 #include "calvex/PropertyManager.h"
 #include "calvex/RealArray.h"
+#include "calvex/XMLParser.h"
 #include "calvex_api/CalvexGuids.h"
 #include "oswin/ComRegistry.h"
 
@@ -28,6 +30,8 @@ void RegisterClasses() {
     RegisterCompoundClasses();
     RegisterCollectionClasses();
     RegisterFlashClasses();
+    RegisterXMLParserClass();
+    RegisterIPManagerClass();
 }
 
 }  // namespace calvex

@@ -17,10 +17,13 @@
 #include "calvex_api/CompoundCollectionEdit.h"
 #include "calvex_api/CompoundLoader.h"
 #include "calvex_api/CompoundSubCollection.h"
+#include "calvex_api/ModelSet.h"
 #include "nexum/Text.h"
 #include "oswin/ComObject.h"
 
 namespace calvex {
+
+class PropertyManager;
 
 // Enters the compound collection and the index array in the COM class
 // registry. The framework's RegisterClasses calls it.
@@ -44,7 +47,8 @@ private:
 
 class CompoundCollection
     : public plat::ComObject<CompoundCollection, ICompoundCollection, ICompoundSubCollection,
-                             ICompoundCollectionEdit, ICompoundLoaderProvider, ICompoundIPCatalogue> {
+                             ICompoundCollectionEdit, ICompoundLoaderProvider, ICompoundIPCatalogue,
+                             ICompoundIPAccess> {
 public:
     CompoundCollection() = default;
     ~CompoundCollection() override;
@@ -87,7 +91,15 @@ public:
     // file stem, each with its number of parameter panes, sorted by key.
     HRESULT GetIPSets(LONG* n, VARIANT* keys, VARIANT* paneCounts) override;
 
+    // ICompoundIPAccess: the interaction-parameter object of a model of the
+    // property manager whose packages were completed over this collection
+    // (held without a reference: the manager clears it when it lets go).
+    HRESULT get_InteractionParameters(BSTR model, IDispatch** parameters) override;
+    void SetIPSource(PropertyManager* manager) { m_ipSource = manager; }
+    PropertyManager* IPSource() const { return m_ipSource; }
+
 private:
+    PropertyManager* m_ipSource = nullptr;
     struct Entry {
         IBasicCompound* compound = nullptr;  // one reference held
         int caseIndex = -1;

@@ -45,6 +45,7 @@ constexpr PropertyIdEntry kTable[] = {
     {"Density", Density, false},
     {"MoleWeight", MoleWeight, false},
     {"StdLiqVolume", StdLiqVolume, false},
+    {"KValue", KValue, true},
 };
 
 const PropertyIdEntry* Entry(LONG id) {

@@ -7,6 +7,7 @@
 #include "components/ComponentList.h"
 #include "databases/ComponentManager.h"
 #include "calvex/FlashControl.h"
+#include "calvex/InteractionParameters.h"
 #include "calvex/PropertyIds.h"
 #include "calvex/RealArray.h"
 #include "calvex_api/CompoundCollection.h"
@@ -72,6 +73,7 @@ Phases PhaseOfTypeCode(LONG code) {
 PropertyManager::PropertyManager() : m_extension(new ExtensionHandler) {}
 
 PropertyManager::~PropertyManager() {
+    ReleaseModelSet();
     Hold<IPropertyEnumerationRegistry>(m_registry, nullptr);
     Hold<ICompoundCollection>(m_compounds, nullptr);
     m_extension->Release();
@@ -140,9 +142,15 @@ HRESULT PropertyManager::Evaluate(LONG id, IDispatch* phase) {
     hr = state.p->GetComposition(x.p);
     if (hr != S_OK) return hr;
 
+    // ln K comes from both phase models.
+    if (property == KValue) return EvaluateLnK(phase, T, P, x.p->Values());
+
     const Phases row = PhaseOfTypeCode(code);
     PropertyPackage* package = m_packages[code == CalvexPhaseType::Vapour ? VapourModel : LiquidModel];
     Property* cell = package ? package->GetMajorProp(row, property) : nullptr;
+    // A package without a standard liquid volume of its own gets the
+    // framework's, from the compounds' standard densities.
+    if (!cell && property == StdLiqVolume) return EvaluateStdLiqVolume(phase, x.p->Values());
     if (!cell) return CALVEX_E_PROPERTYNOTREGISTERED;
 
     const std::vector<double>& z = x.p->Values();
@@ -181,11 +189,8 @@ HRESULT PropertyManager::SetRegistry(IPropertyEnumerationRegistry* registry) {
     return S_OK;
 }
 
-HRESULT PropertyManager::get_InteractionParameters(BSTR, IDispatch** parameters) {
-    if (!parameters) return E_POINTER;
-    *parameters = nullptr;
-    // The interaction-parameter objects come with the interaction-parameter models.
-    return E_NOTIMPL;
+HRESULT PropertyManager::get_InteractionParameters(BSTR model, IDispatch** parameters) {
+    return NewInteractionParameters(this, model, parameters);
 }
 
 HRESULT PropertyManager::SetCompoundCollection(ICompoundCollection* collection) {

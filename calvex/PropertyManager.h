@@ -12,14 +12,18 @@
 // through the manager's flash interface.
 #pragma once
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "calvex_api/ExtensionHandler.h"
 #include "calvex_api/FlashControl.h"
+#include "calvex_api/ModelSet.h"
 #include "calvex_api/PropertyManager.h"
 #include "framework/PropertyEnums.h"
 #include "oswin/ComObject.h"
 
 class ComponentManager;
+class IPInfo;
 class PropertyPackage;
 
 namespace calvex {
@@ -28,7 +32,7 @@ class FlashControl;
 
 class PropertyManager
     : public plat::ComObject<PropertyManager, ICalvexPropertyManager, ICalvexPropertyManagerAux,
-                             ICOMExtensionHandler, ICalvexPropertyManagerFlash> {
+                             ICOMExtensionHandler, ICalvexPropertyManagerFlash, ICalvexModelSet> {
 public:
     // The two phase models: the vapour package answers phase code 3, the
     // liquid package every other phase.
@@ -86,6 +90,45 @@ public:
 
     IPropertyEnumerationRegistry* Registry() const { return m_registry; }
     ICompoundCollection* Compounds() const { return m_compounds; }
+
+    // ---- The model set (PropertyManagerModels.cpp) ----
+    // ICalvexModelSet
+    HRESULT LoadModelFile(BSTR path, VARIANT_BOOL first) override;
+    HRESULT CreateOption(LONG propertyId, LONG phase, BSTR className, ICompoundCollection* compounds,
+                         BSTR databasesPath, IDispatch* ipManager) override;
+    HRESULT GetIPModels(LONG* n, VARIANT* names, VARIANT* paneCounts) override;
+    HRESULT Complete(ICompoundCollection* compounds) override;
+    HRESULT FinishModels() override;
+
+    // The catalogue key a phase model was loaded from ("" when none).
+    const std::string& ModelKey(PhaseModel model) const { return m_modelKeys[model]; }
+    // The interaction-parameter set of an IP model name ("PR") among the
+    // loaded packages' sets; null when none of them is of that model.
+    IPInfo* FindIPSet(const std::string& modelName) const;
+    // Interaction parameters changed: every loaded package takes them up
+    // before its next evaluation.
+    void ParametersChanged();
+    // Builds the packages of the loaded model files over the component
+    // manager again and puts the created options back into them.
+    HRESULT RebuildModels();
+
+private:
+    struct CreatedOption {
+        PhaseModel model;
+        FenwixEnums::MajorProperty property;
+        std::string libraryClass;
+    };
+    // Lets go of the model set: options, packages, then the own components.
+    void ReleaseModelSet();
+    HRESULT BuildModel(PhaseModel model);
+    // ln K = ln phi(liquid) - ln phi(vapour) at the phase's state.
+    HRESULT EvaluateLnK(IDispatch* phase, double T, double P, const std::vector<double>& x);
+    // The standard liquid volume of the mixture, sum x_i MW_i / rho_i (m3/kmol).
+    HRESULT EvaluateStdLiqVolume(IDispatch* phase, const std::vector<double>& x);
+
+    std::string m_modelKeys[2];
+    std::vector<CreatedOption> m_createdOptions;
+    std::unique_ptr<ComponentManager> m_ownComponents;
 
 private:
     PropertyPackage* m_packages[2] = {nullptr, nullptr};

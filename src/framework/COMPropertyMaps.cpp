@@ -88,7 +88,11 @@ const Text& GetMajorPropertyCOMName(MajorProperty property) {
                                  "LnStdFugacity",
                                  "",
                                  "ExcessEnthalpy",
-                                 "ExcessGibbs"};
+                                 "ExcessGibbs",
+                                 "KValue",
+                                 "",
+                                 "",
+                                 "StdLiqVolume"};
     constexpr int n = static_cast<int>(sizeof names / sizeof names[0]);
     const int i = static_cast<int>(property);
     if (i < 0 || i >= n) return TheEmptyText;

@@ -106,7 +106,8 @@ TEST_F(StandInTest, PropertyIdsAreOneFixedTableFrom100) {
                                  "Volume",
                                  "Density",
                                  "MoleWeight",
-                                 "StdLiqVolume"};
+                                 "StdLiqVolume",
+                                 "KValue"};
     LONG expected = 100;
     for (const char* name : names) {
         BSTR b = plat::ToBstr(name);

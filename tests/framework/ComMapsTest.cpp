@@ -97,10 +97,12 @@ TEST_F(ComMapsTest, FrameworkNamesOfTheMajorProperties) {
                                     "",
                                     "ExcessEnthalpy",
                                     "ExcessGibbs",
+                                    "KValue",
                                     "",
-                                    ""};
+                                    "",
+                                    "StdLiqVolume"};
     for (int mp = 0; mp < NumberOfMajorProperties; ++mp) {
-        const std::string want = mp < 28 ? expected[mp] : "";
+        const std::string want = mp < 30 ? expected[mp] : "";
         EXPECT_EQ(GetMajorPropertyCOMName(static_cast<MajorProperty>(mp)).str(), want) << mp;
     }
 }

@@ -25,7 +25,7 @@ LIQUID_CLASS = {
     "PR": "PR", "SRK": "SRK", "RK": "RK", "ZJ": "ZJ", "PRSV": "PRSV", "KD": "KD",
     "NRTL": "NRTL", "GNRTL": "GNRTL", "CN": "CN", "MARG": "Margules", "VANL": "VanLaar",
     "WIL": "Wilson", "UQ": "UNIQUAC", "UNIFV": "UNIFAC", "UNIFL": "UNIFAC",
-    "REG": "Regular Solution", "STEAM": "Steam", "EST": "",
+    "REG": "Regular Solution", "IDEAL": "Ideal Solution", "STEAM": "Steam", "EST": "",
 }
 VAPOUR_CLASS = {
     "IG": "Ideal Gas", "VIR": "Virial", "PR": "PR", "SRK": "SRK", "RK": "RK", "ZJ": "ZJ",
@@ -46,6 +46,7 @@ ACTIVITY = {
     "UNIFV": ("DROMI_UNIFACVle", "DROMI_UNIFACVleGe", "DROMI_UNIFACVleHe", None),
     "UNIFL": ("DROMI_UNIFACLle", "DROMI_UNIFACLleGe", "DROMI_UNIFACLleHe", None),
     "REG": ("RegularSolutionActCoeff", None, None, None),
+    "IDEAL": ("IdealActCoeff", "IdealSolutionGe", "IdealSolutionHe", None),
 }
 
 STANDARD_STATE = {

@@ -1,0 +1,67 @@
+// Shared fixture of the COM package set-up tests: the host, the component
+// database manager of a fluid package manager, and helpers for model files
+// in a test directory.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "HostTest.h"
+#include "calvex/StandInCompound.h"
+#include "databases/ComponentDBManager.h"
+#include "fluidpackage/COMFPackSetup.h"
+#include "fluidpackage/FluidPackageManager.h"
+#include "host/Module.h"
+#include "nexum/Config.h"
+#include "oswin/Paths.h"
+
+class ComSetupCase : public HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        ComponentDBManager::SetHierarchy(Text());
+        m_fpm = std::make_unique<FluidPackageManager>(nullptr, QnFluidPackageManagerObject);
+        // New compounds read the database manager's finished components.
+        m_oldSource = calvex::SetCompoundSource([](const Text&, long id) -> ComponentInfo* {
+            ComponentDBManager* db = FluidPackageManager::CompDBMan;
+            return db ? db->GetAndFinish(id) : nullptr;
+        });
+        plat::HostLog().Clear();
+    }
+    void TearDown() override {
+        calvex::SetCompoundSource(m_oldSource);
+        m_fpm.reset();
+        ComponentDBManager::SetHierarchy(Text());
+        HostTest::TearDown();
+    }
+
+    std::unique_ptr<COMFPackSetup> NewSetup() {
+        return std::make_unique<COMFPackSetup>(nullptr, COMFPackSetupObject);
+    }
+
+    // The shipped models directory of the test's "Executable".
+    std::string ModelsDir() const { return host.ExeDir() + "calvex/models"; }
+
+    // A new directory of model files under the working directory.
+    std::string MakeDir(const std::string& name) {
+        const std::string dir = host.WorkDir() + name;
+        std::string cmd = "mkdir -p '" + dir + "'";
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+        return dir;
+    }
+    static void Write(const std::string& path, const std::string& text) {
+        std::ofstream out(path);
+        out << text;
+    }
+    static std::string ModelFile(const std::string& phase, const std::string& name,
+                                 const std::string& package, const std::string& methods = "") {
+        return "<PropertyModels><Phase Name=\"" + phase + "\"/><PropertyModel Name=\"" + name +
+               "\" TYPE=\"EOS\" DESCRIPTION=\"d\" Package=\"" + package + "\">" + methods +
+               "</PropertyModel></PropertyModels>";
+    }
+
+    std::unique_ptr<FluidPackageManager> m_fpm;
+    calvex::CompoundSource m_oldSource;
+};
