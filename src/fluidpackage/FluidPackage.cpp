@@ -272,6 +272,12 @@ bool FluidPackage::SetPropertyPackage(const Text&, bool quiet) {
             if (flash) MainThreadAddRef(this, flash);
         }
         pp->SetCOMFlashMgr(myCOMFlashManager);
+        // One equation of state for both phases describes them alike up to
+        // the critical point; any other pair does not.
+        const Text& vapour = myCOMSetup->GetVaporModelName();
+        const Text& liquid = myCOMSetup->GetLiquidModelName();
+        const bool chosen = !vapour.IsEmpty() && !liquid.IsEmpty() && vapour != "<none>" && liquid != "<none>";
+        if (chosen) pp->SetLVSameFormulation((vapour == liquid && myCOMSetup->GetLiquidModelType() == "EOS") ? 0 : 1);
     }
     if (added) NewFlashManager();
     if (!quiet) BroadcastChange(FluidPackageDependent::PropertyPackageChanged, nullptr);

@@ -7,6 +7,7 @@
 #include "fluidpackage/FluidPackage.h"
 #include "nexum/BinaryFile.h"
 #include "nexum/Messages.h"
+#include "nexum/SafeFormat.h"
 #include "nexum/Variables.h"
 
 namespace {
@@ -105,7 +106,7 @@ FluidPackageManager::~FluidPackageManager() {
 FluidPackage* FluidPackageManager::CreateFluidPackage() {
     Text name;
     for (int n = 1;; ++n) {
-        name = FormattedText("Fluid%d", n);
+        name = Text(plat::SafeFormat("Fluid%d", plat::MakeArgs(n)));
         if (!GetFluidPackage(name)) break;
     }
     int id = 1;
@@ -175,8 +176,9 @@ int FluidPackageManager::GetDefaultFluidPackageID() {
 Text FluidPackageManager::Summary(FluidPackage* package) const {
     if (!package) return Text();
     const char* model = package->GetModelName();
-    return FormattedText("%s   NC: %d   PP: %s", package->GetName(), package->GetNumberOfComponents(),
-                         model ? model : "");
+    return Text(plat::SafeFormat("%s   NC: %d   PP: %s",
+                                 plat::MakeArgs(package->GetName(), package->GetNumberOfComponents(),
+                                                model ? model : "")));
 }
 
 // ---- Changes ---------------------------------------------------------------
@@ -254,7 +256,7 @@ bool FluidPackageManager::AttachObject(Viewable* obj, const VarDescription& vd) 
 Text FluidPackageManager::AttachedName(Viewable* obj) {
     if (obj && obj->IsA(QnFluidPackageObject)) {
         const int at = m_packages.IndexOf(obj);
-        return at >= 0 ? FormattedText("QnFluidPackage.200.%d", at) : Text();
+        return at >= 0 ? Text(plat::SafeFormat("QnFluidPackage.200.%d", plat::MakeArgs(at))) : Text();
     }
     if (obj && obj == CompDBMan) return Text("ComponentDBManager.200");
     return Viewable::AttachedName(obj);
