@@ -81,7 +81,7 @@ HRESULT InteractionParameterSet::Write(LONG pane, LONG i, LONG j, double value, 
     HRESULT hr = S_OK;
     IPInfo* ip = Set(pane, i, j, hr);
     if (!ip) return hr;
-    ip->PutKij(i, j, pane, value, user ? IPMethodUserSpecified : IPMethodNotSet);
+    ip->PutKij(i, j, pane, value, user ? IPMethodUserSpecified : IPMethodCorrelation);
     m_manager->ParametersChanged();
     return S_OK;
 }

@@ -287,6 +287,15 @@ TEST_F(ModelEvaluationTest, KijWrittenThroughThePRObjectChangesLnPhiAsTheLibrary
     EXPECT_EQ(spec->IsSpecified(0, 0, 1, &specified), S_OK);
     EXPECT_EQ(specified, 0);
     ExpectSame(ComVector(Liquid1, LnFugCoeff), before.Vector(Liquid1, LnFugCoeff), 1e-12);
+    // A default written through the value-writing face carries no user mark.
+    IIPValueWrite* write = Parameters<IIPValueWrite>("PR");
+    ASSERT_NE(write, nullptr);
+    EXPECT_EQ(write->put_Value(0, 1, 0, 0.05), S_OK);
+    EXPECT_EQ(read->get_Value(0, 0, 1, &v), S_OK);
+    EXPECT_EQ(v, 0.05);
+    EXPECT_EQ(spec->IsSpecified(0, 1, 0, &specified), S_OK);
+    EXPECT_EQ(specified, 0);
+    write->Release();
     put->Release();
     spec->Release();
     read->Release();
