@@ -1,5 +1,6 @@
 #include "fluidpackage/FluidPackage.h"
 
+#include "bramcore/CaseManager.h"
 #include "calvex_api/CompoundCollection.h"
 #include "calvex_api/FlashControl.h"
 #include "calvex_api/FlashManager.h"
@@ -13,7 +14,6 @@
 #include "databases/IPInfo.h"
 #include "databases/IPLists.h"
 #include "databases/IPManager.h"
-#include "bramcore/CaseManager.h"
 #include "flash/FlashControl.h"
 #include "flash/FlashManager.h"
 #include "fluidpackage/COMFPackSetup.h"
@@ -115,8 +115,8 @@ FluidPackage::~FluidPackage() {
     myFlashControl = nullptr;
     delete myFlashManager;
     myFlashManager = nullptr;
-    for (VarEnumInfo** e : {&myMethodEnum, &myPPEnum, &myLiquidClassEnum, &myVapourClassEnum, &myIPSetEnum,
-                            &myDatabankEnum}) {
+    for (VarEnumInfo** e :
+         {&myMethodEnum, &myPPEnum, &myLiquidClassEnum, &myVapourClassEnum, &myIPSetEnum, &myDatabankEnum}) {
         if (*e) (*e)->Release();
         *e = nullptr;
     }
@@ -169,8 +169,9 @@ const char* FluidPackage::GetModelName() const {
 unsigned char FluidPackage::DoesPropertyPackageExist() const {
     if (!myCOMSetup) return 0;
     // Both models chosen and the package's property package made.
-    const bool named = myCOMSetup->GetVaporModelName() != "<none>" && myCOMSetup->GetLiquidModelName() != "<none>" &&
-                       !myCOMSetup->GetVaporModelName().IsEmpty() && !myCOMSetup->GetLiquidModelName().IsEmpty();
+    const bool named =
+        myCOMSetup->GetVaporModelName() != "<none>" && myCOMSetup->GetLiquidModelName() != "<none>" &&
+        !myCOMSetup->GetVaporModelName().IsEmpty() && !myCOMSetup->GetLiquidModelName().IsEmpty();
     return (named && GetPropertyPackage()) ? 1 : 0;
 }
 
@@ -276,8 +277,10 @@ bool FluidPackage::SetPropertyPackage(const Text&, bool quiet) {
         // the critical point; any other pair does not.
         const Text& vapour = myCOMSetup->GetVaporModelName();
         const Text& liquid = myCOMSetup->GetLiquidModelName();
-        const bool chosen = !vapour.IsEmpty() && !liquid.IsEmpty() && vapour != "<none>" && liquid != "<none>";
-        if (chosen) pp->SetLVSameFormulation((vapour == liquid && myCOMSetup->GetLiquidModelType() == "EOS") ? 0 : 1);
+        const bool chosen =
+            !vapour.IsEmpty() && !liquid.IsEmpty() && vapour != "<none>" && liquid != "<none>";
+        if (chosen)
+            pp->SetLVSameFormulation((vapour == liquid && myCOMSetup->GetLiquidModelType() == "EOS") ? 0 : 1);
     }
     if (added) NewFlashManager();
     if (!quiet) BroadcastChange(FluidPackageDependent::PropertyPackageChanged, nullptr);
@@ -450,7 +453,8 @@ bool FluidPackage::RemoveComponent(long id) {
 
 void FluidPackage::RebuildSelectedComps() {
     if (!myComponentManager) return;
-    CompNameList* all = FluidPackageManager::CompDBMan ? FluidPackageManager::CompDBMan->GetAllComponentNames() : nullptr;
+    CompNameList* all =
+        FluidPackageManager::CompDBMan ? FluidPackageManager::CompDBMan->GetAllComponentNames() : nullptr;
     for (int i = 0; i < myComponentManager->ActualNC(); ++i) {
         ComponentInfo* c = myComponentManager->Comp(i);
         if (!c) continue;
@@ -459,7 +463,8 @@ void FluidPackage::RebuildSelectedComps() {
         CompName* source = all ? FindInList(id, *all) : nullptr;
         // A component the database list does not know (a hypothetical, or a
         // compound the framework brought) is named from its own record.
-        CompName* entry = source ? new CompName(*source) : new CompName(c->GetName(), c->FormulaGet(), id, c->FamilyGet());
+        CompName* entry =
+            source ? new CompName(*source) : new CompName(c->GetName(), c->FormulaGet(), id, c->FamilyGet());
         if (!source) entry->SetMainName();
         mySelectedNames += entry;
     }
@@ -512,7 +517,8 @@ void FluidPackage::BroadcastChange(const FluidPackageDependent::ChangeMessage& m
     for (FluidPackageDependent* d : snapshot)
         if (d && d != originator && myDependents.IndexOf(d) >= 0) d->FluidPackageChanged(message);
     for (FluidPackageDependent* d : snapshot)
-        if (d && d != originator && myDependents.IndexOf(d) >= 0) d->FinishFluidPkgChangedNotification(message);
+        if (d && d != originator && myDependents.IndexOf(d) >= 0)
+            d->FinishFluidPkgChangedNotification(message);
 
     std::vector<IFluidPackageDependent*> clients;
     for (int i = 0; i < myIDependents.Count(); ++i) clients.push_back(myIDependents[i]);

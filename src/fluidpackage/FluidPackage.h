@@ -143,7 +143,8 @@ public:
     VarEnumInfo* GetIPSetEnum() const { return myIPSetEnum; }
 
     // ---- Dependents and change notification ----
-    void BroadcastChange(const FluidPackageDependent::ChangeMessage& message, FluidPackageDependent* originator);
+    void BroadcastChange(const FluidPackageDependent::ChangeMessage& message,
+                         FluidPackageDependent* originator);
     void ComponentChanged(long componentId, ChangeWhat kind);
     void BroadcastChangeToComponentManager();
     void AddDependent(FluidPackageDependent* d);

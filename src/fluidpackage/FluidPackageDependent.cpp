@@ -6,7 +6,8 @@
 #include "nexum/BinaryFile.h"
 #include "nexum/Variables.h"
 
-FluidPackageDependent::FluidPackageDependent(Viewable* parent, const ObjectTypeInfo* type) : Viewable(parent, type) {}
+FluidPackageDependent::FluidPackageDependent(Viewable* parent, const ObjectTypeInfo* type)
+    : Viewable(parent, type) {}
 
 FluidPackageDependent::FluidPackageDependent(ObjectInstanceInfo& info) : Viewable(info) {}
 
@@ -63,7 +64,8 @@ bool FluidPackageDependent::AttachObject(Viewable* obj, const VarDescription& vd
 
 void FluidPackageDependent::GetAttachableObjects(const VarDescription& vd, AttachableObjects& list) {
     if (IsFluidPackageVariable(vd, true)) {
-        if (Viewable* manager = CaseFluidPackageManager(OwnerDocument())) manager->GetAttachableObjects(vd, list);
+        if (Viewable* manager = CaseFluidPackageManager(OwnerDocument()))
+            manager->GetAttachableObjects(vd, list);
         return;
     }
     Viewable::GetAttachableObjects(vd, list);

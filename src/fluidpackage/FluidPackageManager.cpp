@@ -20,7 +20,9 @@ public:
         version = 4;
         id = 24608;
     }
-    Viewable* CreateInstanceForRecall(ObjectInstanceInfo& info) override { return new FluidPackageManager(info); }
+    Viewable* CreateInstanceForRecall(ObjectInstanceInfo& info) override {
+        return new FluidPackageManager(info);
+    }
     bool StoreClassData(BinaryFile& file, Viewable* obj) override {
         return static_cast<FluidPackageManager*>(obj)->StoreClassData(file);
     }
@@ -79,7 +81,8 @@ Viewable* FluidPackageManager::BuildFluidPackageManager(Viewable* parent, const 
     return manager;
 }
 
-FluidPackageManager::FluidPackageManager(Viewable* parent, const ObjectTypeInfo* type) : Viewable(parent, type) {
+FluidPackageManager::FluidPackageManager(Viewable* parent, const ObjectTypeInfo* type)
+    : Viewable(parent, type) {
     if (++LiveCount() == 1 && !CompDBMan) CompDBMan = new ComponentDBManager(this);
 }
 
@@ -176,9 +179,9 @@ int FluidPackageManager::GetDefaultFluidPackageID() {
 Text FluidPackageManager::Summary(FluidPackage* package) const {
     if (!package) return Text();
     const char* model = package->GetModelName();
-    return Text(plat::SafeFormat("%s   NC: %d   PP: %s",
-                                 plat::MakeArgs(package->GetName(), package->GetNumberOfComponents(),
-                                                model ? model : "")));
+    return Text(plat::SafeFormat(
+        "%s   NC: %d   PP: %s",
+        plat::MakeArgs(package->GetName(), package->GetNumberOfComponents(), model ? model : "")));
 }
 
 // ---- Changes ---------------------------------------------------------------
@@ -190,7 +193,8 @@ void FluidPackageManager::AvailComponentsChanged() {
 void FluidPackageManager::NotifyChange(ChangeWhat what, const char*, void* data) {
     if (what != FluidPackage::kComponentChanged || !data) return;
     const long id = *static_cast<const int32_t*>(data);
-    for (int k = 0; k < m_packages.Count(); ++k) m_packages[k]->ComponentChanged(id, FluidPackage::kComponentChanged);
+    for (int k = 0; k < m_packages.Count(); ++k)
+        m_packages[k]->ComponentChanged(id, FluidPackage::kComponentChanged);
 }
 
 // ---- Host view -------------------------------------------------------------
@@ -353,7 +357,8 @@ bool FluidPackageManager::RecallClassData(BinaryFile& file, int version) {
     if (version > 1) {
         Viewable* current = nullptr;
         ok = Viewable::RecallPointerX(file, current, ViewableObject);
-        m_current = (current && current->IsA(QnFluidPackageObject)) ? static_cast<FluidPackage*>(current) : nullptr;
+        m_current =
+            (current && current->IsA(QnFluidPackageObject)) ? static_cast<FluidPackage*>(current) : nullptr;
     }
     if (ok && version > 2) {
         ComponentDBManager* recalled = nullptr;

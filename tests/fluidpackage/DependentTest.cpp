@@ -31,7 +31,10 @@ TEST_F(DependentTest, BroadcastSkipsTheOriginatorInBothPasses) {
     // Every dependent sees the change before any of them finishes it.
     std::vector<std::pair<RecordingDependent*, int>> order;
     a.onChanged = [&] { order.push_back({&a, 1}); };
-    c.onChanged = [&] { order.push_back({&c, 1}); EXPECT_TRUE(a.calls.size() == 1); };
+    c.onChanged = [&] {
+        order.push_back({&c, 1});
+        EXPECT_TRUE(a.calls.size() == 1);
+    };
 
     fp->BroadcastChange(FluidPackageDependent::InteractionParameters, &b);
     EXPECT_EQ(a.calls, (Calls{{1, 3}, {2, 3}}));
@@ -47,7 +50,8 @@ TEST_F(DependentTest, HostKindOfEachMessage) {
     RecordingDependent a;
     a.SetFluidPackage(fp, 0);
     const std::vector<std::pair<int, std::vector<ChangeWhat>>> table = {
-        {0, {}}, {1, {75}}, {2, {54}}, {3, {76}}, {4, {77}}, {5, {78}}, {6, {79}}, {7, {81}}, {8, {81}}, {9, {}}};
+        {0, {}},   {1, {75}}, {2, {54}}, {3, {76}}, {4, {77}},
+        {5, {78}}, {6, {79}}, {7, {81}}, {8, {81}}, {9, {}}};
     for (const auto& [message, kinds] : table) {
         a.calls.clear();
         receiver.kinds.clear();

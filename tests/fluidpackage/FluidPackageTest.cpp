@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "FluidPackageCase.h"
+#include "calvex_api/PropertyManager.h"
 #include "databases/ComponentManager.h"
 #include "databases/IPLists.h"
-#include "fluidpackage/COMFPackSetup.h"
-#include "calvex_api/PropertyManager.h"
 #include "flash/FlashControl.h"
+#include "fluidpackage/COMFPackSetup.h"
 #include "framework/PropertyPackage.h"
 #include "framework/PropertyPackageCatalogue.h"
 #include "nexum/MainThread.h"
@@ -183,4 +183,22 @@ TEST_F(FluidPackageTest, FrameworkCallsOffTheMainThreadRunOnIt) {
     EXPECT_EQ(fp->GetCOMPropertyManager(), fp->GetCOMSetup()->GetCOMPropertyManager());
     EXPECT_EQ(FluidPackage::MainThreadAddRef(fp, manager), refs);
     manager->Release();
+}
+
+TEST_F(FluidPackageTest, NewFlashSettingsAreBoundToTheSetUpsFlashControl) {
+    FluidPackage* fp = m_fpm->CreateFluidPackage();
+    ASSERT_NE(fp, nullptr);
+    std::unique_ptr<FlashControl> settings(fp->GetNewFlashCtrl());
+    ASSERT_NE(settings, nullptr);
+    EXPECT_NE(settings->GetCOMFlashControl(), nullptr);
+    EXPECT_EQ(settings->GetCOMFlashControl(), fp->GetFlashControl()->GetCOMFlashControl());
+    // A second one takes the control anew; the package's own reference is not doubled.
+    std::unique_ptr<FlashControl> again(fp->GetNewFlashCtrl());
+    EXPECT_EQ(again->GetCOMFlashControl(), settings->GetCOMFlashControl());
+    // A package without a set-up gives plain settings.
+    ObjectInstanceInfo info;
+    info.type = QnFluidPackageObject;
+    FluidPackage bare(info);
+    std::unique_ptr<FlashControl> plain(bare.GetNewFlashCtrl());
+    EXPECT_EQ(plain->GetCOMFlashControl(), nullptr);
 }
