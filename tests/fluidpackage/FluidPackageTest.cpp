@@ -202,3 +202,22 @@ TEST_F(FluidPackageTest, NewFlashSettingsAreBoundToTheSetUpsFlashControl) {
     std::unique_ptr<FlashControl> plain(bare.GetNewFlashCtrl());
     EXPECT_EQ(plain->GetCOMFlashControl(), nullptr);
 }
+
+TEST_F(FluidPackageTest, ComponentThatCannotBeHadLeavesTheSelectionAsItWas) {
+    FluidPackage* fp = m_fpm->CreateFluidPackage();
+    ASSERT_NE(fp, nullptr);
+    RecordingDependent d;
+    d.SetFluidPackage(fp, 0);
+    plat::HostLog().Clear();
+    EXPECT_FALSE(fp->AddComponent(987654));
+    EXPECT_TRUE(plat::HostLog().Has(plat::LogKind::Error, "NotEnoughCompInfo"));
+    EXPECT_EQ(fp->NumberofComponents(), 0);
+    EXPECT_NE(fp->PropInfo(), nullptr);
+    EXPECT_NE(fp->GetFlashManager(), nullptr);
+    // Removing a component the package does not hold: false, and no message.
+    plat::HostLog().Clear();
+    EXPECT_FALSE(fp->RemoveComponent(987654));
+    EXPECT_TRUE(plat::HostLog().ExpectErrors({}));
+    EXPECT_TRUE(d.calls.empty());
+    d.SetFluidPackage(nullptr, 0);
+}
