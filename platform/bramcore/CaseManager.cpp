@@ -42,3 +42,7 @@ ExpMgrView* CaseFeatureManager(Document* doc) {
     Viewable* v = CaseBuildManager(doc, ExpMgrView::kBuilderName);
     return v && v->IsA(ExpMgrViewObject) ? static_cast<ExpMgrView*>(v) : nullptr;
 }
+
+Viewable* CaseFluidPackageManager(Document* doc) {
+    return CaseManager(doc, "FluidPackageManager");
+}

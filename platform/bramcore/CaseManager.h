@@ -17,3 +17,6 @@ void CaseAddManager(Document* doc, Viewable* obj, const Text& name);
 Viewable* CaseBuildManager(Document* doc, const Text& builder);
 // The case's feature manager, built when missing.
 ExpMgrView* CaseFeatureManager(Document* doc);
+// The case's fluid package manager (registered as "FluidPackageManager"),
+// null when the case has none.
+Viewable* CaseFluidPackageManager(Document* doc);

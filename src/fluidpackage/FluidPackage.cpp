@@ -1,8 +1,30 @@
 #include "fluidpackage/FluidPackage.h"
 
+#include "bramcore/CaseManager.h"
+#include "calvex_api/CompoundCollection.h"
+#include "calvex_api/FlashControl.h"
+#include "calvex_api/FlashManager.h"
+#include "calvex_api/PropertyManager.h"
+#include "components/ComponentCOM.h"
+#include "components/ComponentInfo.h"
+#include "components/ComponentList.h"
+#include "components/IndexedComponentInfo.h"
+#include "databases/ComponentDBManager.h"
 #include "databases/ComponentManager.h"
+#include "databases/IPInfo.h"
+#include "databases/IPLists.h"
 #include "databases/IPManager.h"
+#include "flash/FlashControl.h"
+#include "flash/FlashManager.h"
+#include "fluidpackage/COMFPackSetup.h"
 #include "fluidpackage/FluidPackageManager.h"
+#include "framework/PropertyInfo.h"
+#include "framework/PropertyPackage.h"
+#include "framework/PropertyPackageCatalogue.h"
+#include "host/Module.h"
+#include "nexum/Messages.h"
+#include "nexum/Variables.h"
+#include "oswin/Unknown.h"
 
 namespace {
 
@@ -14,43 +36,531 @@ public:
         id = 24609;
         AddSupportedType("SeparationType");
     }
+    // The package's own record comes with the case files.
+    Viewable* CreateInstanceForRecall(ObjectInstanceInfo&) override {
+        ErrorMsg("NotYetAvailable", TypeName());
+        return nullptr;
+    }
 };
 QnFluidPackageObjectInfoT theQnFluidPackageObjectInfoT;
+
+constexpr int kNoMatch = 9999;
 
 }  // namespace
 
 const ObjectTypeInfo* const QnFluidPackageObject = &theQnFluidPackageObjectInfoT;
 
+// ---- Construction and destruction ----------------------------------------
+
 FluidPackage::FluidPackage(FluidPackageManager* owner, const ObjectTypeInfo* type) : Viewable(owner, type) {
-    m_componentManager = new ComponentManager(this);
-    m_componentManager->AddDeathPostee(this);
+    myComponentManager = new ComponentManager(this);
+    myComponentManager->AddDeathPostee(this);
+    CommonConstructor();
+    SignalBusy(true);
+    myCOMCreationOK = ChangeToCOMCalvex(true) ? 1 : 0;
+    SignalBusy(false);
+}
+
+FluidPackage::FluidPackage(ObjectInstanceInfo& info) : Viewable(info) {
+    CommonConstructor();
+}
+
+void FluidPackage::CommonConstructor() {
+    myCOMSetup = nullptr;
+    myCOMPropertyManager = nullptr;
+    myCOMFlashManager = nullptr;
+    myCOMCompoundCollection = nullptr;
+    myFlashManager = myComponentManager ? new FlashManager(GetPropertyPackage()) : nullptr;
+    myCOMFlashControl = nullptr;
+    myPropInfo = nullptr;
+    myPackageId = 0;
+    myLiquidClass = myVapourClass = 0;
+    myLevelSetting = 300;
+    myPPIndex = myOtherIndex = -32767;
+    for (int& s : myEstStatus) s = 2;
+    myFlashControl = new FlashControl();
+    myFlashControl->Reset(true);
+    mySupLibraries = myExtraSetting = myEstimationSelect = 0;
+    for (int& m : myEstMethodIndex) m = 0;
+    myIPPane = myMatrixCacheValid = myDialogueOpen = 0;
+    myAijEstimation = nullptr;
+    // Estimation of binary coefficients: 25 degC, one atmosphere as the
+    // package has always written it (101.323 kPa), five points over the
+    // whole composition range less its ends.
+    myEstTemperature = 25.0;
+    myEstPressure = 101.323;
+    myLowFraction = 0.001;
+    myUpFraction = 0.999;
+    myPointNum = 5;
+    myIPSelectedX = myIPSelectedY = 0;
+    myHostReadFlag = 0;
+
+    PropertyPackageCatalogue& catalogue = ThePropertyPackageCatalogue();
+    if (!catalogue.IsLoaded()) catalogue.Load();
+    myOptionCount = catalogue.OptionFilter().Count();
+    myOptionFilter = new int[myOptionCount > 0 ? myOptionCount : 1];
+    for (int i = 0; i < myOptionCount; ++i) myOptionFilter[i] = 2;
+    LookUpPropertyPackages();
+
+    myEstEnabled = 1;
+    myCOMCreationOK = 1;
+    myRecalledWithCOM = 0;
 }
 
 FluidPackage::~FluidPackage() {
-    if (m_componentManager) {
-        m_componentManager->RemoveDeathPostee(this);
-        delete m_componentManager;
-        m_componentManager = nullptr;
+    delete myCOMSetup;
+    myCOMSetup = nullptr;
+    FreePropInfo();
+    delete myFlashControl;
+    myFlashControl = nullptr;
+    delete myFlashManager;
+    myFlashManager = nullptr;
+    for (VarEnumInfo** e :
+         {&myMethodEnum, &myPPEnum, &myLiquidClassEnum, &myVapourClassEnum, &myIPSetEnum, &myDatabankEnum}) {
+        if (*e) (*e)->Release();
+        *e = nullptr;
     }
-    m_selectedNames.DeleteAll();
+    delete[] myOptionFilter;
+    myOptionFilter = nullptr;
+    // myAvailCompList: the available-component list is never made yet.
+    if (myComponentManager) {
+        myComponentManager->RemoveDeathPostee(this);
+        delete myComponentManager;
+        myComponentManager = nullptr;
+    }
+    mySelectedNames.DeleteAll();
+    CleanUpCOMCALVEX();
     SendAMessage(kPackageDies, nullptr, this);
 }
 
+// ---- Small queries ----------------------------------------------------------
+
 ComponentList* FluidPackage::CompList() const {
-    return m_componentManager ? m_componentManager->GetCompList() : nullptr;
+    return myComponentManager ? myComponentManager->GetCompList() : nullptr;
 }
 
 IPInfoList* FluidPackage::GetIPInfoList() const {
-    return m_componentManager ? m_componentManager->GetIPInfoList() : nullptr;
+    return myComponentManager ? myComponentManager->GetIPInfoList() : nullptr;
 }
 
 int FluidPackage::NumberofComponents() const {
-    return m_componentManager ? m_componentManager->ActualNC() : 0;
+    return myComponentManager ? myComponentManager->ActualNC() : 0;
 }
 
-void FluidPackage::AvailComponentsChanged() {}
+int FluidPackage::GetNumberOfComponents() const {
+    return myCOMSetup ? myCOMSetup->NumbComp() : 0;
+}
+
+PropertyPackage* FluidPackage::GetPropertyPackage() const {
+    if (!myComponentManager || myComponentManager->NPackage() <= kPackageIndex) return nullptr;
+    return myComponentManager->GetPP(kPackageIndex);
+}
+
+bool FluidPackage::IsUsed() const {
+    return myDependents.Count() > 0 || myIDependents.Count() > 0 || NumberOfReceivers() > 0;
+}
+
+const char* FluidPackage::GetModelName() const {
+    if (!myCOMSetup) return nullptr;
+    // The set-up names its models only once they are chosen through it.
+    return "<none>-<none>";
+}
+
+unsigned char FluidPackage::DoesPropertyPackageExist() const {
+    if (!myCOMSetup) return 0;
+    // Both models chosen and the package's property package made.
+    const bool named =
+        myCOMSetup->GetVaporModelName() != "<none>" && myCOMSetup->GetLiquidModelName() != "<none>" &&
+        !myCOMSetup->GetVaporModelName().IsEmpty() && !myCOMSetup->GetLiquidModelName().IsEmpty();
+    return (named && GetPropertyPackage()) ? 1 : 0;
+}
+
+void FluidPackage::DeletePropertyPackage() {
+    if (!myComponentManager || !DoesPropertyPackageExist()) return;
+    if (myComponentManager->NPackage() > kPackageIndex) (void)myComponentManager->RemovePP(kPackageIndex);
+}
+
+void FluidPackage::SetMyPPExt(unsigned char extended) {
+    if (myRecalledWithCOM != extended) myRecalledWithCOM = extended;
+    if (myComponentManager && myComponentManager->IsPPExt() != (extended != 0))
+        myComponentManager->PPIsExt(extended != 0);
+}
+
+// ---- Calculation state and flash objects ---------------------------------
+
+void FluidPackage::FreePropInfo() {
+    delete myPropInfo;
+    myPropInfo = nullptr;
+}
+
+void FluidPackage::NewPropInfo() {
+    FreePropInfo();
+    myPropInfo = new PropertyInfo(CompList());
+}
+
+void FluidPackage::NewFlashManager() {
+    delete myFlashManager;
+    myFlashManager = new FlashManager(GetPropertyPackage());
+}
+
+PropertyInfo* FluidPackage::PropInfo() {
+    if (!myPropInfo) myPropInfo = new PropertyInfo(CompList());
+    return myPropInfo;
+}
+
+void FluidPackage::SetPropertyInfo(ComponentList*) {
+    FreePropInfo();
+    delete myFlashManager;
+    myFlashManager = nullptr;
+    if (PropertyPackage* pp = GetPropertyPackage()) myFlashManager = new FlashManager(pp);
+    myPropInfo = new PropertyInfo(CompList());
+}
+
+FlashControl* FluidPackage::GetNewFlashCtrl() {
+    auto* control = new FlashControl();
+    control->Reset(true);
+    if (myCOMSetup) {
+        Release(myCOMFlashControl);
+        myCOMFlashControl = nullptr;
+        IFlashControl* com = nullptr;
+        if (myCOMSetup->GetFlashCtl(&com)) myCOMFlashControl = com;  // the set-up's reference is ours
+        if (myCOMFlashControl) control->SetCOMFlashControl(myCOMFlashControl);
+    }
+    return control;
+}
+
+// ---- Property package ------------------------------------------------------
+
+void FluidPackage::LookUpPropertyPackages() {
+    PropertyPackageCatalogue& catalogue = ThePropertyPackageCatalogue();
+    if (!catalogue.IsLoaded()) catalogue.Load();
+    PPOptionInfoList& options = catalogue.OptionFilter();
+    for (int i = 0; i < options.Count() && i < myOptionCount; ++i) options[i]->kind = myOptionFilter[i];
+    const Text liquid = catalogue.LiquidClasses()[myLiquidClass];
+    const Text vapour = catalogue.VapourClasses()[myVapourClass];
+    catalogue.SelectPackages(liquid, vapour);
+    if (myPPEnum) myPPEnum->Release();
+    myPPEnum = new VarEnumInfo();
+    const TextVector& names = catalogue.SelectedNames();
+    for (int i = 0; i < names.Count(); ++i) myPPEnum->AddEntry(i, names[i]);
+    if (names.Count() == 0) myPPEnum->AddEntry(kNoMatch, "<NO MATCH FOUND>");
+}
+
+bool FluidPackage::SetPropertyPackage(const Text&, bool quiet) {
+    if (!myComponentManager) return false;
+    if (myCOMSetup && DoesPropertyPackageExist()) DeletePropertyPackage();
+    // Whatever replaced the set-up's package before, the package is always
+    // the fourth: a package left at that place goes before a new one comes.
+    while (myComponentManager->NPackage() > kPackageIndex) {
+        if (!myComponentManager->RemovePP(myComponentManager->NPackage() - 1)) break;
+    }
+    myIPInfo = nullptr;
+    const bool added = myComponentManager->AddPP(Text());
+    PropertyPackage* pp = added ? GetPropertyPackage() : nullptr;
+    if (pp && myCOMSetup) {
+        ICalvexPropertyManager* manager = myCOMSetup->GetCOMPropertyManager();
+        if (manager != myCOMPropertyManager) {
+            Release(myCOMPropertyManager);
+            myCOMPropertyManager = manager;
+            if (manager) MainThreadAddRef(this, manager);
+        }
+        pp->SetCOMPropertyManager(myCOMPropertyManager);
+        pp->SetCOMCalvexEnum(COMFPackSetup::SharedRegistry());
+        IFlashManager* flash = myCOMSetup->GetCOMFlashManager();
+        if (flash != myCOMFlashManager) {
+            Release(myCOMFlashManager);
+            myCOMFlashManager = flash;
+            if (flash) MainThreadAddRef(this, flash);
+        }
+        pp->SetCOMFlashMgr(myCOMFlashManager);
+        // One equation of state for both phases describes them alike up to
+        // the critical point; any other pair does not.
+        const Text& vapour = myCOMSetup->GetVaporModelName();
+        const Text& liquid = myCOMSetup->GetLiquidModelName();
+        const bool chosen =
+            !vapour.IsEmpty() && !liquid.IsEmpty() && vapour != "<none>" && liquid != "<none>";
+        if (chosen)
+            pp->SetLVSameFormulation((vapour == liquid && myCOMSetup->GetLiquidModelType() == "EOS") ? 0 : 1);
+    }
+    if (added) NewFlashManager();
+    if (!quiet) BroadcastChange(FluidPackageDependent::PropertyPackageChanged, nullptr);
+    return added;
+}
+
+// ---- COM framework ---------------------------------------------------------
+
+long FluidPackage::MainThreadAddRef(FluidPackage*, IUnknown* itf) {
+    return plat::RunOnMainThread<long>(static_cast<long>(E_FAIL), [itf]() -> long {
+        return itf ? static_cast<long>(itf->AddRef()) : static_cast<long>(E_FAIL);
+    });
+}
+
+void FluidPackage::Release(IUnknown* itf) {
+    if (!itf) return;
+    plat::RunOnMainThread([itf] { itf->Release(); });
+}
+
+bool FluidPackage::ChangeToCOMCalvex(bool create) {
+    bool result = true;
+    if (create && !myCOMSetup) {
+        myCOMSetup = new COMFPackSetup(this, COMFPackSetupObject);
+        if (myCOMSetup->IsCOMCalvexCreationOK()) {
+            (void)SetCOMCalvexObjects(false);
+            // The available-component list comes with the host's view of the
+            // package; until then there is none to hand to the set-up.
+            Viewable* list = AttachedObject(VarDescription("AvailCompList.200"));
+            if (list) myCOMSetup->SetAvailCompList(reinterpret_cast<AvailCompList*>(list));
+        } else {
+            result = false;
+        }
+    }
+    if (myAvailCompList) AvailComponentsChanged();
+    return result;
+}
+
+bool FluidPackage::SetCOMCalvexObjects(bool) {
+    return plat::RunOnMainThread<bool>(true, [this] {
+        if (!myCOMSetup) return true;
+        Release(myCOMPropertyManager);
+        myCOMPropertyManager = myCOMSetup->GetCOMPropertyManager();
+        if (myCOMPropertyManager) myCOMPropertyManager->AddRef();
+        Release(myCOMFlashManager);
+        myCOMFlashManager = myCOMSetup->GetCOMFlashManager();
+        if (myCOMFlashManager) myCOMFlashManager->AddRef();
+        if (!myComponentManager) {
+            myComponentManager = new ComponentManager(this);
+            myComponentManager->AddDeathPostee(this);
+        }
+        Release(myCOMCompoundCollection);
+        myCOMCompoundCollection = myCOMSetup->GetCOMCompoundCollection();
+        if (myCOMCompoundCollection) {
+            myCOMCompoundCollection->AddRef();
+            myComponentManager->SetCOMCompoundCollection(myCOMCompoundCollection);
+            if (CaseFluidPackageManager(OwnerDocument()) && FluidPackageManager::CompDBMan)
+                FluidPackageManager::CompDBMan->SetCOMCompoundCollection(myCOMCompoundCollection);
+        }
+        SetFlashControlFromCOM();
+        return true;
+    });
+}
+
+void FluidPackage::SetFlashControlFromCOM() {
+    Release(myCOMFlashControl);
+    myCOMFlashControl = nullptr;
+    if (myCOMSetup) {
+        IFlashControl* com = nullptr;
+        if (myCOMSetup->GetFlashCtl(&com)) myCOMFlashControl = com;
+    }
+    if (myFlashControl && myCOMFlashControl && myFlashControl->GetCOMFlashControl() != myCOMFlashControl)
+        myFlashControl->SetCOMFlashControl(myCOMFlashControl);
+}
+
+void FluidPackage::CleanUpCOMCALVEX() {
+    plat::RunOnMainThread([this] {
+        if (myCOMPropertyManager) myCOMPropertyManager->Release();
+        myCOMPropertyManager = nullptr;
+        if (myCOMFlashManager) myCOMFlashManager->Release();
+        myCOMFlashManager = nullptr;
+        if (myCOMCompoundCollection) myCOMCompoundCollection->Release();
+        myCOMCompoundCollection = nullptr;
+        if (myCOMFlashControl) myCOMFlashControl->Release();
+        myCOMFlashControl = nullptr;
+    });
+}
+
+void FluidPackage::RecallUsingComCalvex(COMFPackSetup* setup, bool flag) {
+    myRecalledWithCOM = flag ? 1 : 0;
+    myCOMSetup = setup;
+    if (CaseFluidPackageManager(OwnerDocument()) && FluidPackageManager::CompDBMan)
+        (void)FluidPackageManager::CompDBMan->GetAllComponentNames();
+    if (myComponentManager)
+        (void)myComponentManager->SynchronizeWithComCalvex(flag, CompList(), myCOMCompoundCollection);
+    RebuildSelectedComps();
+    SetPropertyInfo(CompList());
+    (void)SetPropertyPackage(Text(), true);
+    SetFlashControlFromCOM();
+}
+
+bool FluidPackage::ImportXML(const Text&) {
+    if (!myCOMSetup) return true;
+    ErrorMsg("NotYetAvailable", "ImportXML");
+    return false;
+}
+
+// ---- Components ------------------------------------------------------------
+
+ComponentInfo* FluidPackage::FindSelected(const Text& name) const {
+    if (!myComponentManager) return nullptr;
+    CompNameList& names = const_cast<CompNameList&>(mySelectedNames);
+    for (int i = 0; i < names.Count(); ++i) {
+        CompName* entry = names[i];
+        if (!entry || entry->GetName() != name) continue;
+        ComponentList* list = CompList();
+        const int at = list ? list->FindIndex(entry->GetId()) : -32767;
+        if (at >= 0) return myComponentManager->Comp(at);
+    }
+    return nullptr;
+}
+
+CompName* FluidPackage::FindInList(const Text& name, CompNameList& list) {
+    for (int i = 0; i < list.Count(); ++i)
+        if (list[i] && list[i]->GetName() == name) return list[i];
+    return nullptr;
+}
+
+CompName* FluidPackage::FindInList(long id, CompNameList& list) {
+    for (int i = 0; i < list.Count(); ++i)
+        if (list[i] && list[i]->GetId() == id && list[i]->MainName()) return list[i];
+    return nullptr;
+}
+
+bool FluidPackage::AddComponent(long id) {
+    // The COM collection takes the compound first (comes with the set-up's
+    // component operations); until then the list alone takes it, as an
+    // ordinary package's selection.
+    const bool comOK = true;
+    const int status = 0;
+    FreePropInfo();
+    NewFlashManager();
+    if (comOK && myComponentManager && myComponentManager->AddComponent(static_cast<int>(id), status)) {
+        NewPropInfo();
+        BroadcastChange(FluidPackageDependent::ComponentsChanged, nullptr);
+        SendAMessage(kComponentsChanged, nullptr, this);
+        CompList()->ResetChange();
+        return true;
+    }
+    ErrorMsg("NotEnoughCompInfo");
+    NewPropInfo();
+    return false;
+}
+
+bool FluidPackage::RemoveComponent(long id) {
+    FreePropInfo();
+    ComponentList* list = CompList();
+    const int index = list ? list->FindIndex(id) : -32767;
+    const bool comOK = true;  // the set-up's removal comes with its component operations
+    NewFlashManager();
+    if (comOK && index >= 0 && myComponentManager->RemoveComp(index)) {
+        NewPropInfo();
+        BroadcastChange(FluidPackageDependent::ComponentsChanged, nullptr);
+        SendAMessage(kComponentsChanged, nullptr, this);
+        CompList()->ResetChange();
+        return true;
+    }
+    NewPropInfo();
+    return false;
+}
+
+void FluidPackage::RebuildSelectedComps() {
+    if (!myComponentManager) return;
+    CompNameList* all =
+        FluidPackageManager::CompDBMan ? FluidPackageManager::CompDBMan->GetAllComponentNames() : nullptr;
+    for (int i = 0; i < myComponentManager->ActualNC(); ++i) {
+        ComponentInfo* c = myComponentManager->Comp(i);
+        if (!c) continue;
+        const long id = c->IdGet();
+        if (FindInList(id, mySelectedNames)) continue;
+        CompName* source = all ? FindInList(id, *all) : nullptr;
+        // A component the database list does not know (a hypothetical, or a
+        // compound the framework brought) is named from its own record.
+        CompName* entry =
+            source ? new CompName(*source) : new CompName(c->GetName(), c->FormulaGet(), id, c->FamilyGet());
+        if (!source) entry->SetMainName();
+        mySelectedNames += entry;
+    }
+}
+
+void FluidPackage::RebuildAvailComps(int id) {
+    if (FindInList(static_cast<long>(id), mySelectedNames)) SignalBusy(false);
+    if (FluidPackageManager::CompDBMan) (void)FluidPackageManager::CompDBMan->GetAllComponentNames();
+}
+
+void FluidPackage::AvailComponentsChanged() {
+    // Only an available-component list showing the own databank is refilled;
+    // the package makes none until the host's view of it asks for one.
+}
+
+void FluidPackage::CompleteRecallFixUp() {
+    if (myIPSetEnum) myIPSetEnum->Release();
+    myIPSetEnum = new VarEnumInfo();
+    myIPSetEnum->AddEntry(0, "<none selected>");
+    IPInfoList* sets = GetIPInfoList();
+    for (int i = 0; sets && i < sets->Count(); ++i)
+        if ((*sets)[i]) myIPSetEnum->AddEntry(i + 1, (*sets)[i]->GetName());
+}
+
+// ---- Dependents and change notification -----------------------------------
+
+void FluidPackage::AddDependent(FluidPackageDependent* d) {
+    if (d) myDependents += d;
+}
+void FluidPackage::RemoveDependent(FluidPackageDependent* d) {
+    myDependents -= d;
+}
+void FluidPackage::AddIFluidPackageDependent(IFluidPackageDependent* d) {
+    if (d) myIDependents += d;
+}
+void FluidPackage::RemoveIFluidPackageDependent(IFluidPackageDependent* d) {
+    myIDependents -= d;
+}
+
+void FluidPackage::BroadcastChange(const FluidPackageDependent::ChangeMessage& message,
+                                   FluidPackageDependent* originator) {
+    // Both passes walk the register as it was at the start; a dependent
+    // detached meanwhile (by itself or by another) is no longer called, and
+    // none of the others is passed over for it.
+    const std::vector<FluidPackageDependent*> snapshot = [this] {
+        std::vector<FluidPackageDependent*> v;
+        for (int i = 0; i < myDependents.Count(); ++i) v.push_back(myDependents[i]);
+        return v;
+    }();
+    for (FluidPackageDependent* d : snapshot)
+        if (d && d != originator && myDependents.IndexOf(d) >= 0) d->FluidPackageChanged(message);
+    for (FluidPackageDependent* d : snapshot)
+        if (d && d != originator && myDependents.IndexOf(d) >= 0)
+            d->FinishFluidPkgChangedNotification(message);
+
+    std::vector<IFluidPackageDependent*> clients;
+    for (int i = 0; i < myIDependents.Count(); ++i) clients.push_back(myIDependents[i]);
+    for (IFluidPackageDependent* d : clients)
+        if (d && myIDependents.IndexOf(d) >= 0) d->FluidPackageChanged(message);
+    for (IFluidPackageDependent* d : clients)
+        if (d && myIDependents.IndexOf(d) >= 0) d->FinishFluidPkgChangedNotification(message);
+
+    static const ChangeWhat kHostKind[9] = {0, 75, 54, 76, 77, 78, 79, 81, 81};
+    const int m = static_cast<int>(message);
+    if (m >= 1 && m <= 8) SendAMessage(kHostKind[m], nullptr, this);
+}
+
+void FluidPackage::ComponentChanged(long componentId, ChangeWhat kind) {
+    if (!myComponentManager) return;
+    bool held = false;
+    for (int i = 0; i < myComponentManager->ActualNC() && !held; ++i) {
+        ComponentInfo* c = myComponentManager->Comp(i);
+        held = c && c->IdGet() == componentId;
+    }
+    if (!held) return;
+    if (kind != kComponentNameChanged) {
+        BroadcastChange(FluidPackageDependent::ComponentChanged, nullptr);
+        return;
+    }
+    BroadcastChange(FluidPackageDependent::ComponentNameChanged, nullptr);
+    if (CompName* entry = FindInList(componentId, mySelectedNames))
+        if (ComponentInfo* c = FindSelected(entry->GetName())) entry->SetName(c->GetName());
+}
+
+void FluidPackage::BroadcastChangeToComponentManager() {
+    if (myComponentManager) (void)myComponentManager->BroadcastModifiedComponents();
+}
+
+// ---- Viewable ----------------------------------------------------------------
+
+bool FluidPackage::ViewNotification(int what, Task* task, const Text& text) {
+    if (text == "BinaryPlotView" || text == "TernaryPlotView" || text == "BinaryPlotSettings") return false;
+    return Viewable::ViewNotification(what, task, text);
+}
 
 void FluidPackage::DisconnectDeadObject(Viewable* dead) {
-    if (dead == m_componentManager) m_componentManager = nullptr;
+    if (dead == myComponentManager) myComponentManager = nullptr;
     Viewable::DisconnectDeadObject(dead);
 }

@@ -1,61 +1,226 @@
 // FluidPackage: the central object of a case. It binds the selected
-// components, held by its own component manager, the property package and
-// the interaction-parameter sets. This is the part the component subsystems
-// meet: the package number, the component list and its count, the package's
-// own name list, the interaction-parameter sets, the description and the
-// two flag bytes of the COM set-up.
+// components (held by its own component manager), one property package
+// calculated through the COM property framework, the interaction-parameter
+// sets, the flash settings and the flash driver, and the state of the
+// binary-coefficient estimation. Streams, tables and experiments attach to it
+// as dependents and are told of every change.
+//
+// The package's property package is always the fourth property package of
+// its component manager (the first three are the estimation packages the
+// manager makes for itself); a new one replaces the old, never a fifth.
 #pragma once
 #include "bramcore/NotificationSender.h"
 #include "components/CompNameList.h"
+#include "fluidpackage/FluidPackageDependent.h"
+#include "nexum/Lists.h"
 #include "nexum/Text.h"
 #include "nexum/Viewable.h"
 
+class AijEstimationData;
+class AvailCompList;
+class COMFPackSetup;
+class ComponentInfo;
 class ComponentList;
 class ComponentManager;
+class FlashControl;
+class FlashManager;
 class FluidPackageManager;
+class IPInfo;
 class IPInfoList;
+class PropertyInfo;
+class PropertyPackage;
+class VarEnumInfo;
+struct ICalvexPropertyManager;
+struct ICompoundCollection;
+struct IFlashControl;
+struct IFlashManager;
+struct IUnknown;
 
 class FluidPackage : public Viewable, public NotificationSender {
 public:
-    // Sent to the receivers when a package dies.
+    // Host notification kinds the package sends.
+    static constexpr ChangeWhat kComponentsChanged = 54;
     static constexpr ChangeWhat kPackageDies = 65;
+    static constexpr ChangeWhat kComponentNameChanged = 79;
+    static constexpr ChangeWhat kComponentChanged = 81;
+    // Position of the package's own property package in its component manager.
+    static constexpr int kPackageIndex = 3;
 
-    // A new package under its manager, with its own component manager.
+    // A new package under its manager: its own component manager, the
+    // defaults, and the switch to the COM property framework.
     FluidPackage(FluidPackageManager* owner, const ObjectTypeInfo* type);
-    // Unregisters from and deletes the component manager, deletes the
-    // entries of the name list and sends 65 to the receivers.
+    // An empty package for recall: no component manager, no COM switch.
+    explicit FluidPackage(ObjectInstanceInfo& info);
+    // Deletes the set-up, the flash objects, the lists and the component
+    // manager, releases the COM interfaces and sends 65 to the receivers.
     ~FluidPackage() override;
     FluidPackage(const FluidPackage&) = delete;
     FluidPackage& operator=(const FluidPackage&) = delete;
 
-    void SetId(int id) { m_packageId = id; }
-    int GetId() const { return m_packageId; }
-    ComponentManager* GetComponentManager() const { return m_componentManager; }
-    // The component list of the component manager, null without one.
+    // ---- Identity and what other subsystems read ----
+    void SetId(int id) { myPackageId = id; }
+    int GetId() const { return myPackageId; }
+    ComponentManager* GetComponentManager() const { return myComponentManager; }
+    // The selected component list of the component manager, null without one.
     ComponentList* CompList() const;
-    CompNameList* CompNames() { return &m_selectedNames; }
-    // The sets of the component manager's interaction-parameter manager.
+    CompNameList* CompNames() { return &mySelectedNames; }
     IPInfoList* GetIPInfoList() const;
+    // Components of the component list.
     int NumberofComponents() const;
-    Text GetDescription() const { return m_description; }
-    void SetDescription(const Text& text) { m_description = text; }
-    unsigned char GetMySetupStatus() const { return m_setupStatus; }
-    unsigned char GetMyPPExt() const { return m_ppExt; }
+    // Compounds of the set-up's collection; 0 without a set-up.
+    int GetNumberOfComponents() const;
+    Text GetDescription() const { return myDescription; }
+    void SetDescription(const Text& text) { myDescription = text; }
+    COMFPackSetup* GetCOMSetup() const { return myCOMSetup; }
+    bool IsCOMCreationOK() const { return myCOMCreationOK != 0; }
+    unsigned char GetMyPPExt() const { return myRecalledWithCOM; }
+    unsigned char IsCompMgrPresent() const { return myComponentManager ? 1 : 0; }
 
-    // The component database manager's names changed: an available-component
-    // list showing the own databank would be rebuilt; the package has none yet.
+    // ---- Estimation settings (degrees Celsius, kPa, mole fractions) ----
+    double GetEstTemperature() const { return myEstTemperature; }
+    double GetEstPressure() const { return myEstPressure; }
+    double GetLowFraction() const { return myLowFraction; }
+    double GetUpFraction() const { return myUpFraction; }
+    int GetPointNum() const { return myPointNum; }
+    // Entry status of setting i (0 temperature .. 4 point number): 2 default, 1 specified.
+    int GetEstStatus(int i) const { return (i >= 0 && i < 5) ? myEstStatus[i] : -32767; }
+    int GetLevelSetting() const { return myLevelSetting; }
+
+    // ---- Property package ----
+    // The fourth property package of the component manager, null when it
+    // holds fewer than four.
+    PropertyPackage* GetPropertyPackage() const;
+    PropertyInfo* PropInfo();
+    void SetPropertyInfo(ComponentList* list);
+    FlashManager* GetFlashManager() const { return myFlashManager; }
+    FlashControl* GetFlashControl() const { return myFlashControl; }
+    // A new flash-settings object on the library defaults, bound to the
+    // set-up's COM flash control when there is one. The caller owns it.
+    FlashControl* GetNewFlashCtrl();
+    int GetIPSelectedX() const { return myIPSelectedX; }
+    int GetIPSelectedY() const { return myIPSelectedY; }
+    // Null without a set-up; "<none>-<none>" while the set-up has no model.
+    const char* GetModelName() const;
+    // Replaces the property package by a new, empty one calculated through
+    // the COM framework (the name takes no part). Unless quiet, dependents
+    // hear message 1. False when the package could not be made.
+    bool SetPropertyPackage(const Text& name, bool quiet);
+    unsigned char DoesPropertyPackageExist() const;
+    void DeletePropertyPackage();
+    void SetMyPPExt(unsigned char extended);
+    // The property-package names the catalogue filter lets through.
+    void LookUpPropertyPackages();
+    VarEnumInfo* GetPPEnum() const { return myPPEnum; }
+    int* OptionFilter() { return myOptionFilter; }
+    void SetClassFilter(int liquidClass, int vapourClass) {
+        myLiquidClass = liquidClass;
+        myVapourClass = vapourClass;
+    }
+
+    // ---- COM framework ----
+    bool ChangeToCOMCalvex(bool create);
+    bool SetCOMCalvexObjects(bool flag);
+    void SetFlashControlFromCOM();
+    void CleanUpCOMCALVEX();
+    void RecallUsingComCalvex(COMFPackSetup* setup, bool flag);
+    ICalvexPropertyManager* GetCOMPropertyManager() const { return myCOMPropertyManager; }
+    IFlashManager* GetCOMFlashManager() const { return myCOMFlashManager; }
+    ICompoundCollection* GetCOMCompoundCollection() const { return myCOMCompoundCollection; }
+    // The package file reader comes with the case files: "NotYetAvailable".
+    bool ImportXML(const Text& file);
+
+    // ---- Components ----
+    bool IsUsed() const;
+    ComponentInfo* FindSelected(const Text& name) const;
+    static CompName* FindInList(const Text& name, CompNameList& list);
+    static CompName* FindInList(long id, CompNameList& list);
+    bool AddComponent(long id);
+    bool RemoveComponent(long id);
+    void RebuildSelectedComps();
+    void RebuildAvailComps(int id);
     void AvailComponentsChanged();
+    void CompleteRecallFixUp();
+    VarEnumInfo* GetIPSetEnum() const { return myIPSetEnum; }
 
-    // Forgets the component manager when it dies.
+    // ---- Dependents and change notification ----
+    void BroadcastChange(const FluidPackageDependent::ChangeMessage& message,
+                         FluidPackageDependent* originator);
+    void ComponentChanged(long componentId, ChangeWhat kind);
+    void BroadcastChangeToComponentManager();
+    void AddDependent(FluidPackageDependent* d);
+    void RemoveDependent(FluidPackageDependent* d);
+    void AddIFluidPackageDependent(IFluidPackageDependent* d);
+    void RemoveIFluidPackageDependent(IFluidPackageDependent* d);
+    const FluidPackageDependentList& Dependents() const { return myDependents; }
+    const IFluidPackageDependentList& IDependents() const { return myIDependents; }
+
+    // ---- Viewable ----
+    bool ViewNotification(int what, Task* task, const Text& text) override;
     void DisconnectDeadObject(Viewable* dead) override;
 
+    // The interface's AddRef, run on the main thread; E_FAIL for null.
+    static long MainThreadAddRef(FluidPackage* owner, IUnknown* itf);
+
 private:
-    int m_packageId = 0;
-    Text m_description;
-    ComponentManager* m_componentManager = nullptr;
-    CompNameList m_selectedNames;
-    unsigned char m_setupStatus = 0;
-    unsigned char m_ppExt = 0;
+    void CommonConstructor();
+    void NewFlashManager();
+    void NewPropInfo();
+    void FreePropInfo();
+    static void Release(IUnknown* itf);
+
+    int mySupLibraries = 0;
+    int myExtraSetting = 0;
+    int myEstStatus[5] = {2, 2, 2, 2, 2};
+    double myEstTemperature = 25.0;
+    double myEstPressure = 101.323;
+    double myLowFraction = 0.001;
+    double myUpFraction = 0.999;
+    int myPointNum = 5;
+    int myPackageId = 0;
+    unsigned char myHostReadFlag = 0;
+    int myEstMethodIndex[3] = {0, 0, 0};
+    int myIPPane = 0;
+    int myEstimationSelect = 0;
+    int myMatrixCache = 0;
+    int myMatrixCacheValid = 0;
+    TPointerList<Text> mySpecBibliography[2]{TPointerList<Text>(true), TPointerList<Text>(true)};
+    TPointerList<Text> myBibliography{true};
+    Text myDescription;
+    ComponentManager* myComponentManager = nullptr;
+    FluidPackageDependentList myDependents;
+    IFluidPackageDependentList myIDependents;
+    VarEnumInfo* myMethodEnum = nullptr;
+    VarEnumInfo* myDatabankEnum = nullptr;
+    VarEnumInfo* myPPEnum = nullptr;
+    VarEnumInfo* myIPSetEnum = nullptr;
+    VarEnumInfo* myLiquidClassEnum = nullptr;
+    VarEnumInfo* myVapourClassEnum = nullptr;
+    AvailCompList* myAvailCompList = nullptr;
+    int myLiquidClass = 0;
+    int myVapourClass = 0;
+    int* myOptionFilter = nullptr;
+    int myOptionCount = 0;
+    int myLevelSetting = 300;
+    int myPPIndex = -32767;
+    int myOtherIndex = -32767;
+    CompNameList mySelectedNames;
+    IPInfo* myIPInfo = nullptr;
+    Text myIPInfoKey;
+    FlashControl* myFlashControl = nullptr;
+    PropertyInfo* myPropInfo = nullptr;
+    FlashManager* myFlashManager = nullptr;
+    AijEstimationData* myAijEstimation = nullptr;
+    int myDialogueOpen = 0;
+    int myIPSelectedX = 0;
+    int myIPSelectedY = 0;
+    int myEstEnabled = 1;
+    COMFPackSetup* myCOMSetup = nullptr;
+    ICalvexPropertyManager* myCOMPropertyManager = nullptr;
+    IFlashManager* myCOMFlashManager = nullptr;
+    ICompoundCollection* myCOMCompoundCollection = nullptr;
+    IFlashControl* myCOMFlashControl = nullptr;
+    unsigned char myCOMCreationOK = 1;
+    unsigned char myRecalledWithCOM = 0;
 };
 
 // The host type of a fluid package: "QnFluidPackageObject".

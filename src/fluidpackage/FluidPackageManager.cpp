@@ -1,7 +1,14 @@
 #include "fluidpackage/FluidPackageManager.h"
 
+#include <string>
+
+#include "bramcore/CaseManager.h"
 #include "databases/ComponentDBManager.h"
 #include "fluidpackage/FluidPackage.h"
+#include "nexum/BinaryFile.h"
+#include "nexum/Messages.h"
+#include "nexum/SafeFormat.h"
+#include "nexum/Variables.h"
 
 namespace {
 
@@ -13,12 +20,49 @@ public:
         version = 4;
         id = 24608;
     }
+    Viewable* CreateInstanceForRecall(ObjectInstanceInfo& info) override {
+        return new FluidPackageManager(info);
+    }
+    bool StoreClassData(BinaryFile& file, Viewable* obj) override {
+        return static_cast<FluidPackageManager*>(obj)->StoreClassData(file);
+    }
+    bool RecallClassData(BinaryFile& file, Viewable* obj) override {
+        return static_cast<FluidPackageManager*>(obj)->RecallClassData(file, RecalledVersion());
+    }
+    bool CheckRecalledPointers(Viewable* obj) override {
+        return static_cast<FluidPackageManager*>(obj)->CheckRecalledPointers();
+    }
+    bool RecallFixUp(Viewable*) override { return true; }
 };
 QnFluidPackageManagerObjectInfoT theQnFluidPackageManagerObjectInfoT;
 
 int& LiveCount() {
     static int live = 0;
     return live;
+}
+
+// The first blank-separated token of a text, and the rest after it (trimmed).
+void SplitCommand(const Text& text, std::string& command, std::string& argument) {
+    const std::string& s = text.str();
+    const size_t b = s.find_first_not_of(" \t");
+    if (b == std::string::npos) {
+        command.clear();
+        argument.clear();
+        return;
+    }
+    const size_t e = s.find_first_of(" \t", b);
+    command = s.substr(b, e == std::string::npos ? std::string::npos : e - b);
+    argument.clear();
+    if (e == std::string::npos) return;
+    const size_t ab = s.find_first_not_of(" \t", e);
+    if (ab == std::string::npos) return;
+    const size_t ae = s.find_last_not_of(" \t\r\n");
+    argument = s.substr(ab, ae - ab + 1);
+}
+
+// A fluid-package variable of this id: type QnFluidPackageObject exactly.
+bool IsPackageVar(const VarDescription& vd, int id) {
+    return vd.objectType == QnFluidPackageObject && vd.Number() == id;
 }
 
 }  // namespace
@@ -31,14 +75,27 @@ int FluidPackageManager::LiveManagers() {
     return LiveCount();
 }
 
+Viewable* FluidPackageManager::BuildFluidPackageManager(Viewable* parent, const char* name) {
+    auto* manager = new FluidPackageManager(parent, QnFluidPackageManagerObject);
+    manager->SetName(name ? Text(name) : Text());
+    return manager;
+}
+
 FluidPackageManager::FluidPackageManager(Viewable* parent, const ObjectTypeInfo* type)
     : Viewable(parent, type) {
     if (++LiveCount() == 1 && !CompDBMan) CompDBMan = new ComponentDBManager(this);
 }
 
+FluidPackageManager::FluidPackageManager(ObjectInstanceInfo& info) : Viewable(info) {
+    ++LiveCount();
+}
+
 FluidPackageManager::~FluidPackageManager() {
+    m_current = nullptr;
+    m_default = nullptr;
     m_packages.DeleteAll();
-    if (--LiveCount() == 0) {
+    if (--LiveCount() <= 0) {
+        LiveCount() = 0;
         delete CompDBMan;
         CompDBMan = nullptr;
     } else if (CompDBMan && CompDBMan->OwnerViewable() == this) {
@@ -47,12 +104,272 @@ FluidPackageManager::~FluidPackageManager() {
     }
 }
 
+// ---- Packages --------------------------------------------------------------
+
+FluidPackage* FluidPackageManager::CreateFluidPackage() {
+    Text name;
+    for (int n = 1;; ++n) {
+        name = Text(plat::SafeFormat("Fluid%d", plat::MakeArgs(n)));
+        if (!GetFluidPackage(name)) break;
+    }
+    int id = 1;
+    while (GetFluidPackage(id)) ++id;
+    auto* package = new FluidPackage(this, QnFluidPackageObject);
+    if (!package->IsCOMCreationOK()) {
+        delete package;
+        return nullptr;
+    }
+    package->SetName(name);
+    package->SetId(id);
+    m_packages += package;
+    if (!m_default) m_default = package;
+    return package;
+}
+
 void FluidPackageManager::AddFluidPackage(FluidPackage* package) {
     if (package) m_packages += package;
 }
+
+void FluidPackageManager::DeleteFluidPackage(const Text& name) {
+    FluidPackage* package = GetFluidPackage(name);
+    if (!package) return;
+    m_packages -= package;
+    if (package == m_default) m_default = m_packages[0];
+    if (package == m_current) m_current = nullptr;
+    delete package;
+}
+
+FluidPackage* FluidPackageManager::GetFluidPackage(const Text& name) const {
+    for (int i = 0; i < m_packages.Count(); ++i)
+        if (m_packages[i]->GetName() == name) return m_packages[i];
+    return nullptr;
+}
+
+FluidPackage* FluidPackageManager::GetFluidPackage(int id) const {
+    for (int i = 0; i < m_packages.Count(); ++i)
+        if (m_packages[i]->GetId() == id) return m_packages[i];
+    return nullptr;
+}
+
+int FluidPackageManager::GetFluidPackageID(const Text& name) const {
+    for (int i = 0; i < m_packages.Count(); ++i)
+        if (m_packages[i]->GetName() == name) return i;
+    return -1;
+}
+
+const char* FluidPackageManager::GetFluidPackageName(int position) const {
+    static thread_local Text name;
+    FluidPackage* package = m_packages[position];
+    if (!package) return nullptr;
+    name = package->GetName();
+    return name.c_str();
+}
+
+FluidPackage* FluidPackageManager::GetDefaultFluidPackage() {
+    if (!m_default) m_default = m_packages[0];
+    return m_default;
+}
+
+int FluidPackageManager::GetDefaultFluidPackageID() {
+    FluidPackage* package = GetDefaultFluidPackage();
+    if (!package || package->GetName().IsEmpty()) return -1;
+    return GetFluidPackageID(package->GetName());
+}
+
+Text FluidPackageManager::Summary(FluidPackage* package) const {
+    if (!package) return Text();
+    const char* model = package->GetModelName();
+    return Text(plat::SafeFormat(
+        "%s   NC: %d   PP: %s",
+        plat::MakeArgs(package->GetName(), package->GetNumberOfComponents(), model ? model : "")));
+}
+
+// ---- Changes ---------------------------------------------------------------
 
 void FluidPackageManager::AvailComponentsChanged() {
     for (int k = 0; k < m_packages.Count(); ++k) m_packages[k]->AvailComponentsChanged();
 }
 
-void FluidPackageManager::NotifyChange(ChangeWhat, const char*, void*) {}
+void FluidPackageManager::NotifyChange(ChangeWhat what, const char*, void* data) {
+    if (what != FluidPackage::kComponentChanged || !data) return;
+    const long id = *static_cast<const int32_t*>(data);
+    for (int k = 0; k < m_packages.Count(); ++k)
+        m_packages[k]->ComponentChanged(id, FluidPackage::kComponentChanged);
+}
+
+// ---- Host view -------------------------------------------------------------
+
+Text FluidPackageManager::TextValue(const VarDescription& vd) {
+    const bool current = vd.VariableIs("Current") || (IsPackageVar(vd, 200) && vd.IndexCount() == 0);
+    if (current) {
+        if (!m_current) m_current = m_packages[0];
+        return m_current ? Summary(m_current) : Text("eh?");
+    }
+    if (IsPackageVar(vd, 200) && vd.IndexCount() >= 1) return Summary(m_packages[vd.Offset(1)]);
+    return Viewable::TextValue(vd);
+}
+
+void FluidPackageManager::SpecifyText(const VarDescription& vd, const Text& text) {
+    if (vd.VariableIs("Current") || (IsPackageVar(vd, 200) && vd.IndexCount() == 0)) {
+        std::string command, rest;
+        SplitCommand(text, command, rest);
+        m_current = GetFluidPackage(Text(command));
+        return;
+    }
+    Viewable::SpecifyText(vd, text);
+}
+
+void FluidPackageManager::Dimensions(const VarDescription& vd, DimInfo& dims) {
+    if (IsPackageVar(vd, 200)) {
+        dims.Clear();
+        dims.AddDim(GetNumberOfFluidPackages());
+        return;
+    }
+    Viewable::Dimensions(vd, dims);
+}
+
+Viewable* FluidPackageManager::AttachedObject(const VarDescription& vd) {
+    if (vd.IsSelf()) return this;
+    Viewable* found = nullptr;
+    bool mine = true;
+    if (IsPackageVar(vd, 200) && vd.IndexCount() >= 1) {
+        found = m_packages[vd.Offset(1)];
+    } else if (IsPackageVar(vd, 201)) {
+        found = m_default;
+    } else if (IsPackageVar(vd, 202)) {
+        found = m_current;
+    } else if (vd.objectType && vd.objectType == ComponentDBManagerObject && vd.Number() == 200) {
+        found = CompDBMan;
+    } else {
+        mine = false;
+    }
+    if (!mine) return Viewable::AttachedObject(vd);
+    if (found && vd.GetNextLink()) return found->AttachedObject(*vd.GetNextLink());
+    return found;
+}
+
+bool FluidPackageManager::AttachObject(Viewable* obj, const VarDescription& vd) {
+    if (IsPackageVar(vd, 201) || IsPackageVar(vd, 202)) {
+        if (obj && !obj->IsA(QnFluidPackageObject)) return false;
+        (IsPackageVar(vd, 201) ? m_default : m_current) = static_cast<FluidPackage*>(obj);
+        return true;
+    }
+    return Viewable::AttachObject(obj, vd);
+}
+
+Text FluidPackageManager::AttachedName(Viewable* obj) {
+    if (obj && obj->IsA(QnFluidPackageObject)) {
+        const int at = m_packages.IndexOf(obj);
+        return at >= 0 ? Text(plat::SafeFormat("QnFluidPackage.200.%d", plat::MakeArgs(at))) : Text();
+    }
+    if (obj && obj == CompDBMan) return Text("ComponentDBManager.200");
+    return Viewable::AttachedName(obj);
+}
+
+void FluidPackageManager::GetAttachableObjects(const VarDescription& vd, AttachableObjects& list) {
+    if (IsPackageVar(vd, 200) || IsPackageVar(vd, 201)) {
+        for (int i = 0; i < m_packages.Count(); ++i) list.list += m_packages[i];
+        list.flag = 1;
+        return;
+    }
+    Viewable::GetAttachableObjects(vd, list);
+}
+
+Viewable* FluidPackageManager::AttachNewObject(const VarDescription& vd, const Text& name) {
+    if (IsPackageVar(vd, 200) || IsPackageVar(vd, 201)) {
+        Viewable* made = CreateObject(vd.objectType, name);
+        if (made) AttachObject(made, vd);
+        return made;
+    }
+    return Viewable::AttachNewObject(vd, name);
+}
+
+Viewable* FluidPackageManager::CreateObject(const ObjectTypeInfo* type, const Text& name) {
+    if (type != QnFluidPackageObject) return nullptr;
+    FluidPackage* package = CreateFluidPackage();
+    if (!package) return nullptr;
+    package->SetName(name);
+    package->Message("view");
+    return package;
+}
+
+bool FluidPackageManager::Message(const Text& text) {
+    std::string command, argument;
+    SplitCommand(text, command, argument);
+    const Text name(argument);
+    if (command == "add") {
+        if (FluidPackage* package = CreateFluidPackage()) {
+            m_current = package;
+            package->Message("View");
+        } else {
+            ErrorMsg("FluidPackageCreationFailed");
+        }
+        return true;
+    }
+    if (command == "Delete") {
+        if (ResponseMsg("ConfirmDeleteFluidPkg", 2) != 1) return true;
+        FluidPackage* package = GetFluidPackage(name);
+        if (!package) return true;
+        m_current = m_packages[m_packages.IndexOf(package) - 1];
+        if (!package->IsUsed())
+            DeleteFluidPackage(name);
+        else
+            ErrorMsg("QnFPinUse");
+        return true;
+    }
+    if (command == "edit") {
+        m_current = GetFluidPackage(name);
+        if (m_current) m_current->Message("View");
+        return true;
+    }
+    if (command == "WriteDromi") {
+        // The user component database writer comes with the export of packages.
+        if (GetFluidPackage(name)) ErrorMsg("NotYetAvailable", "WriteDromi");
+        return true;
+    }
+    if (command == "ImportXML") {
+        // Reading package files comes with the case files; the package made
+        // for it is not kept.
+        SignalBusy(true);
+        if (FluidPackage* package = CreateFluidPackage()) {
+            if (!package->ImportXML(name)) {
+                DeleteFluidPackage(package->GetName());
+            } else {
+                m_current = package;
+                package->Message("View");
+            }
+        }
+        SignalBusy(false);
+        return true;
+    }
+    return Viewable::Message(text);
+}
+
+// ---- Case record -----------------------------------------------------------
+
+bool FluidPackageManager::StoreClassData(BinaryFile& file) {
+    return Viewable::StorePointer(file, m_current) && Viewable::StorePointer(file, CompDBMan) &&
+           Viewable::StorePointer(file, m_default);
+}
+
+bool FluidPackageManager::RecallClassData(BinaryFile& file, int version) {
+    bool ok = true;
+    if (version > 1) {
+        Viewable* current = nullptr;
+        ok = Viewable::RecallPointerX(file, current, ViewableObject);
+        m_current =
+            (current && current->IsA(QnFluidPackageObject)) ? static_cast<FluidPackage*>(current) : nullptr;
+    }
+    if (ok && version > 2) {
+        ComponentDBManager* recalled = nullptr;
+        ok = Viewable::RecallPointerX(file, recalled, ComponentDBManagerObject);
+        // One database manager per process: a recalled one stands in only
+        // when none lives; one already held is kept.
+        if (recalled && !CompDBMan) CompDBMan = recalled;
+    }
+    if (ok && version > 3) ok = Viewable::RecallPointerX(file, m_default, QnFluidPackageObject);
+    // A case stored before the manager kept the database manager gets one.
+    if (!CompDBMan) CompDBMan = new ComponentDBManager(this);
+    CaseAddManager(OwnerDocument(), this, "FluidPackageManager");
+    return ok;
+}

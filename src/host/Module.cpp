@@ -12,6 +12,8 @@
 #include "databases/ComponentDBManager.h"
 #include "databases/ComponentIndex.h"
 #include "databases/IPDataBase.h"
+#include "fluidpackage/FluidPackageDependent.h"
+#include "fluidpackage/FluidPackageManager.h"
 #include "framework/PropertyPackageCatalogue.h"
 #include "host/ConfigMonitorHook.h"
 #include "nexum/BinaryFile.h"
@@ -260,6 +262,8 @@ const bool r_DatabankIndexes = [] {
 // (The type information of the component manager comes with its class; the
 // display names of the equation shapes are a constant table.)
 const bool r_FluidPackageManagerBuilder = RegisterBuilder(kFluidPackageManager, &Build<kFluidPackageManager>);
+const bool r_FluidPackageManagerBody =
+    plat::SetHostBuildBody(kFluidPackageManager, &FluidPackageManager::BuildFluidPackageManager);
 // (The type information of the fluid package manager and of the fluid
 // package come with their classes.)
 
@@ -268,6 +272,8 @@ struct FluidPackageDependentObjectInfoT final : HostObjectInfoT {
         : HostObjectInfoT("FluidPackageDependentObject", ViewableObject, "FluidPackageDependent", 1, 1, "", 2,
                           24865) {}
 } theFluidPackageDependentObjectInfoT;
+const bool r_FluidPackageDependentBody =
+    plat::SetHostTypeBody("FluidPackageDependentObject", FluidPackageDependentTypeBody());
 
 struct AvailCompListObjectInfoT final : HostObjectInfoT {
     AvailCompListObjectInfoT()

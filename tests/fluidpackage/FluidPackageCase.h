@@ -1,0 +1,64 @@
+// Shared fixture of the fluid package tests: the host and a fluid package
+// manager of the case, and a dependent that records what it is told.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "HostTest.h"
+#include "databases/ComponentDBManager.h"
+#include "fluidpackage/FluidPackage.h"
+#include "fluidpackage/FluidPackageDependent.h"
+#include "fluidpackage/FluidPackageManager.h"
+#include "host/Module.h"
+#include "nexum/Messages.h"
+
+class FluidPackageCase : public HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        ComponentDBManager::SetHierarchy(Text());
+        m_fpm = std::make_unique<FluidPackageManager>(nullptr, QnFluidPackageManagerObject);
+        plat::HostLog().Clear();
+    }
+    void TearDown() override {
+        m_fpm.reset();
+        ComponentDBManager::SetHierarchy(Text());
+        HostTest::TearDown();
+    }
+    std::unique_ptr<FluidPackageManager> m_fpm;
+};
+
+// Records every call as (pass, message): pass 1 FluidPackageChanged, 2 Finish.
+class RecordingDependent : public FluidPackageDependent {
+public:
+    RecordingDependent() : FluidPackageDependent(nullptr, FluidPackageDependentObject) {}
+    void FluidPackageChanged(const ChangeMessage& m) override {
+        calls.push_back({1, static_cast<int>(m)});
+        if (onChanged) onChanged();
+    }
+    void FinishFluidPkgChangedNotification(const ChangeMessage& m) override {
+        calls.push_back({2, static_cast<int>(m)});
+    }
+    std::vector<std::pair<int, int>> calls;
+    std::function<void()> onChanged;
+};
+
+class RecordingClient : public IFluidPackageDependent {
+public:
+    void FluidPackageChanged(const FluidPackageDependent::ChangeMessage& m) override {
+        calls.push_back({1, static_cast<int>(m)});
+    }
+    void FinishFluidPkgChangedNotification(const FluidPackageDependent::ChangeMessage& m) override {
+        calls.push_back({2, static_cast<int>(m)});
+    }
+    std::vector<std::pair<int, int>> calls;
+};
+
+class RecordingReceiver : public INotificationReceiver {
+public:
+    void NotifyChange(ChangeWhat what, const char*, void*) override { kinds.push_back(what); }
+    std::vector<ChangeWhat> kinds;
+};
