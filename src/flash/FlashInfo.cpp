@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "fluidpackage/FluidPackage.h"
 #include "framework/PropertyInfo.h"
 #include "nexum/BinaryFile.h"
 
@@ -47,6 +48,12 @@ FlashInfo& FlashInfo::operator=(const FlashInfo& o) {
 
 FlashInfo::~FlashInfo() {
     Free();
+}
+
+bool FlashInfo::SetPropertyInfo(FluidPackage* package) {
+    if (!package) return false;
+    m_propertyInfo = package->PropInfo();
+    return true;
 }
 
 void FlashInfo::Free() {

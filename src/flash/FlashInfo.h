@@ -9,6 +9,7 @@
 
 class BinaryFile;
 class ComponentList;
+class FluidPackage;
 class PropertyInfo;
 
 class FlashInfo {
@@ -24,6 +25,9 @@ public:
     ~FlashInfo();
 
     void SetPropertyInfo(PropertyInfo* info) { m_propertyInfo = info; }
+    // The fluid package's property state, made on its component list when
+    // the package has none yet; false without a package.
+    bool SetPropertyInfo(FluidPackage* package);
     PropertyInfo* GetPropertyInfo() const { return m_propertyInfo; }
     int GetNumberOfPhases() const { return m_n; }
     // Phase i of 0 to n, null otherwise.

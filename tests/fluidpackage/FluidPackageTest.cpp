@@ -8,6 +8,7 @@
 #include "databases/ComponentManager.h"
 #include "databases/IPLists.h"
 #include "flash/FlashControl.h"
+#include "flash/FlashInfo.h"
 #include "fluidpackage/COMFPackSetup.h"
 #include "framework/PropertyPackage.h"
 #include "framework/PropertyPackageCatalogue.h"
@@ -220,4 +221,21 @@ TEST_F(FluidPackageTest, ComponentThatCannotBeHadLeavesTheSelectionAsItWas) {
     EXPECT_TRUE(plat::HostLog().ExpectErrors({}));
     EXPECT_TRUE(d.calls.empty());
     d.SetFluidPackage(nullptr, 0);
+}
+
+// A flash record takes the package's property state, made on the package's
+// component list the first time and the same object after; no package leaves
+// the record's state as it was.
+TEST_F(FluidPackageTest, FlashRecordTakesThePackagesPropertyState) {
+    FluidPackage* fp = m_fpm->CreateFluidPackage();
+    ASSERT_NE(fp, nullptr);
+    FlashInfo record;
+    EXPECT_FALSE(record.SetPropertyInfo(static_cast<FluidPackage*>(nullptr)));
+    EXPECT_EQ(record.GetPropertyInfo(), nullptr);
+    ASSERT_TRUE(record.SetPropertyInfo(fp));
+    PropertyInfo* state = record.GetPropertyInfo();
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state, fp->PropInfo());
+    EXPECT_FALSE(record.SetPropertyInfo(static_cast<FluidPackage*>(nullptr)));
+    EXPECT_EQ(record.GetPropertyInfo(), state);
 }
