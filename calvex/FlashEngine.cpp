@@ -937,26 +937,25 @@ FlashResult FlashEngine::FlashPT(double T, double P, const std::vector<double>& 
     return r;
 }
 
-bool FlashEngine::ResultEnthalpy(const FlashResult& r, double& H) {
-    H = 0.0;
+// The phase-fraction weighted sum of one molar property over the result's
+// phases; false when a phase cannot give it.
+bool FlashEngine::ResultSum(const FlashResult& r, PhaseProperty property, double& sum) {
+    sum = 0.0;
     for (const FlashPhase& p : r.phases) {
         if (p.fraction <= 0.0) continue;
-        double h = 0.0;
-        if (!m_thermo.Enthalpy(p.model, r.T, r.P, p.x.data(), h) || !std::isfinite(h)) return false;
-        H += p.fraction * h;
+        double v = 0.0;
+        if (!(m_thermo.*property)(p.model, r.T, r.P, p.x.data(), v) || !std::isfinite(v)) return false;
+        sum += p.fraction * v;
     }
     return true;
 }
 
+bool FlashEngine::ResultEnthalpy(const FlashResult& r, double& H) {
+    return ResultSum(r, &FlashThermo::Enthalpy, H);
+}
+
 bool FlashEngine::ResultEntropy(const FlashResult& r, double& S) {
-    S = 0.0;
-    for (const FlashPhase& p : r.phases) {
-        if (p.fraction <= 0.0) continue;
-        double s = 0.0;
-        if (!m_thermo.Entropy(p.model, r.T, r.P, p.x.data(), s) || !std::isfinite(s)) return false;
-        S += p.fraction * s;
-    }
-    return true;
+    return ResultSum(r, &FlashThermo::Entropy, S);
 }
 
 // ---------------------------------------------------------------------------

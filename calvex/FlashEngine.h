@@ -127,6 +127,8 @@ public:
                                double theta, std::vector<double> lnK, double lambda = 1.0);
 
     // Mixture enthalpy and entropy of a result.
+    using PhaseProperty = bool (FlashThermo::*)(PhaseModel, double, double, const double*, double&);
+    bool ResultSum(const FlashResult& r, PhaseProperty property, double& sum);
     bool ResultEnthalpy(const FlashResult& r, double& H);
     bool ResultEntropy(const FlashResult& r, double& S);
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "FlashEngineCase.h"
 #include "HostTest.h"
 #include "calvex/FlashEngine.h"
 #include "databases/ComponentDBManager.h"
@@ -31,30 +32,14 @@ constexpr int kGrid = 40;
 constexpr int kGrid = 8;
 #endif
 
-class NaturalGasGrid : public HostTest {
+class NaturalGasGrid : public FlashEngineCase {
 protected:
     void SetUp() override {
         HostTest::SetUp();
-        ComponentDBManager::SetHierarchy(Text());
-        m_fpm = std::make_unique<FluidPackageManager>(nullptr, QnFluidPackageManagerObject);
-        m_cm = std::make_unique<ComponentManager>(nullptr);
-        for (long id : kGasIds) ASSERT_TRUE(m_cm->AddComponent(static_cast<int>(id), 0)) << id;
-        PropertyPackage* pr = m_cm->GetPP(Text("pr"));
-        ASSERT_NE(pr, nullptr);
-        m_thermo = std::make_unique<PackageThermo>(pr, pr, m_cm->GetCompList());
-        ASSERT_TRUE(m_thermo->Usable());
-        m_engine = std::make_unique<FlashEngine>(*m_thermo);
+        Build(kGasIds);
         double sum = 0.0;
         for (double v : kGas) sum += v;
         for (double v : kGas) m_z.push_back(v / sum);
-    }
-    void TearDown() override {
-        m_engine.reset();
-        m_thermo.reset();
-        m_cm.reset();
-        m_fpm.reset();
-        ComponentDBManager::SetHierarchy(Text());
-        HostTest::TearDown();
     }
 
     static double Gap(const FlashResult& r) {
@@ -68,12 +53,7 @@ protected:
         return gap;
     }
 
-    std::unique_ptr<FluidPackageManager> m_fpm;
-    std::unique_ptr<ComponentManager> m_cm;
-    std::unique_ptr<PackageThermo> m_thermo;
-    std::unique_ptr<FlashEngine> m_engine;
     std::vector<double> m_z;
-    EngineSettings m_settings;
 };
 
 }  // namespace

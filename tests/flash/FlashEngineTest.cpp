@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "FlashEngineCase.h"
 #include "HostTest.h"
 #include "calvex/FlashEngine.h"
 #include "calvex_api/FlashManager.h"
@@ -25,28 +26,8 @@ namespace {
 // Databank ids (component_ids.csv).
 constexpr long kMethane = 1, kPropane = 3, kButane = 5, kHexane = 8, kWater = 19;
 
-class EngineCase : public HostTest {
+class EngineCase : public FlashEngineCase {
 protected:
-    void Build(std::vector<long> ids) {
-        ComponentDBManager::SetHierarchy(Text());
-        m_fpm = std::make_unique<FluidPackageManager>(nullptr, QnFluidPackageManagerObject);
-        m_cm = std::make_unique<ComponentManager>(nullptr);
-        for (long id : ids) ASSERT_TRUE(m_cm->AddComponent(static_cast<int>(id), 0)) << id;
-        m_package = m_cm->GetPP(Text("pr"));
-        ASSERT_NE(m_package, nullptr);
-        m_thermo = std::make_unique<PackageThermo>(m_package, m_package, m_cm->GetCompList());
-        ASSERT_TRUE(m_thermo->Usable());
-        m_engine = std::make_unique<FlashEngine>(*m_thermo);
-    }
-    void TearDown() override {
-        m_engine.reset();
-        m_thermo.reset();
-        m_cm.reset();
-        m_fpm.reset();
-        ComponentDBManager::SetHierarchy(Text());
-        HostTest::TearDown();
-    }
-
     // Largest |ln f_i(phase k) - ln f_i(phase 0)| of a result.
     double FugacityGap(const FlashResult& r) {
         double gap = 0.0;
@@ -60,22 +41,6 @@ protected:
             }
         return gap;
     }
-    double BalanceGap(const FlashResult& r, const std::vector<double>& z) {
-        double gap = 0.0;
-        for (size_t i = 0; i < z.size(); ++i) {
-            double s = 0.0;
-            for (const FlashPhase& p : r.phases) s += p.fraction * p.x[i];
-            gap = std::max(gap, std::fabs(s - z[i]));
-        }
-        return gap;
-    }
-
-    std::unique_ptr<FluidPackageManager> m_fpm;
-    std::unique_ptr<ComponentManager> m_cm;
-    PropertyPackage* m_package = nullptr;
-    std::unique_ptr<PackageThermo> m_thermo;
-    std::unique_ptr<FlashEngine> m_engine;
-    EngineSettings m_settings;
 };
 
 FlashSpec PT(double T, double P) {

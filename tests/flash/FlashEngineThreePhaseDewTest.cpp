@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "FlashEngineCase.h"
 #include "HostTest.h"
 #include "calvex/FlashEngine.h"
 #include "calvex_api/FlashManager.h"
@@ -25,28 +26,8 @@ namespace {
 // Databank ids (component_ids.csv).
 constexpr long kMethane = 1, kButane = 5, kHexane = 8, kWater = 19;
 
-class ThreePhaseDew : public HostTest {
+class ThreePhaseDew : public FlashEngineCase {
 protected:
-    void Build(std::vector<long> ids) {
-        ComponentDBManager::SetHierarchy(Text());
-        m_fpm = std::make_unique<FluidPackageManager>(nullptr, QnFluidPackageManagerObject);
-        m_cm = std::make_unique<ComponentManager>(nullptr);
-        for (long id : ids) ASSERT_TRUE(m_cm->AddComponent(static_cast<int>(id), 0)) << id;
-        PropertyPackage* package = m_cm->GetPP(Text("pr"));
-        ASSERT_NE(package, nullptr);
-        m_thermo = std::make_unique<PackageThermo>(package, package, m_cm->GetCompList());
-        ASSERT_TRUE(m_thermo->Usable());
-        m_engine = std::make_unique<FlashEngine>(*m_thermo);
-    }
-    void TearDown() override {
-        m_engine.reset();
-        m_thermo.reset();
-        m_cm.reset();
-        m_fpm.reset();
-        ComponentDBManager::SetHierarchy(Text());
-        HostTest::TearDown();
-    }
-
     FlashResult Saturation(bool fixedP, double value, double fraction, const std::vector<double>& z) {
         FlashSpec s;
         (fixedP ? s.P : s.T) = value;
@@ -66,16 +47,6 @@ protected:
                 }
         return gap;
     }
-    static double BalanceGap(const FlashResult& r, const std::vector<double>& z) {
-        double gap = 0.0;
-        for (size_t i = 0; i < z.size(); ++i) {
-            double s = 0.0;
-            for (const FlashPhase& p : r.phases) s += p.fraction * p.x[i];
-            gap = std::max(gap, std::fabs(s - z[i]));
-        }
-        return gap;
-    }
-
     // The vapour with two liquids and no liquid amount, at temperature T and pressure P.
     void ExpectThreePhaseDew(const FlashResult& r, const std::vector<double>& z, int water) {
         ASSERT_EQ(r.hr, S_OK);
@@ -92,12 +63,6 @@ protected:
         EXPECT_GT(std::max(w1, w2), 0.99);
         EXPECT_LT(std::min(w1, w2), 0.05);
     }
-
-    std::unique_ptr<FluidPackageManager> m_fpm;
-    std::unique_ptr<ComponentManager> m_cm;
-    std::unique_ptr<PackageThermo> m_thermo;
-    std::unique_ptr<FlashEngine> m_engine;
-    EngineSettings m_settings;
 };
 
 TEST_F(ThreePhaseDew, HexaneWaterHeteroazeotropicVapourCondensesIntoTwoLiquids) {
