@@ -742,10 +742,16 @@ void CubicAmix::PackedTerms(const std::vector<plat::RequestComponent>& rc, bool 
         m_packLoads = m_kLoads;
     }
     m_packR.resize(n);
-    for (size_t p = 0; p < n; ++p) m_packR[p] = r[rc[p].caseIndex];
-    // The diagonal; StandardMix forms the lower triangle as it sums.
+    // r_p and the diagonal; StandardMix forms the lower triangle as it sums.
+    double* __restrict R = m_packR.data();
     double* __restrict A = m_packA.data();
-    for (size_t p = 0; p < n; ++p) A[p * n + p] = m_aij[At(rc[p].caseIndex, rc[p].caseIndex)];
+    const double* __restrict aij = m_aij.data();
+    const plat::RequestComponent* __restrict req = rc.data();
+    for (size_t p = 0; p < n; ++p) {
+        const int ci = req[p].caseIndex;
+        R[p] = r[ci];
+        A[p * n + p] = aij[At(ci, ci)];
+    }
 }
 
 void CubicAmix::CrossTerms(const std::vector<plat::RequestComponent>& rc) {
