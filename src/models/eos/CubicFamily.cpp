@@ -675,8 +675,10 @@ double CubicAmix::StandardMix(PropertyInfo* info, const std::vector<plat::Reques
         PackedTerms(rc, !sameList || m_packLoads != m_kLoads || !m_analyticT);
         fresh = true;
         m_lastT = T;
-        m_lastList.resize(n);
-        for (size_t p = 0; p < n; ++p) m_lastList[p] = rc[p].caseIndex;
+        if (!sameList) {
+            m_lastList.resize(n);
+            for (size_t p = 0; p < n; ++p) m_lastList[p] = rc[p].caseIndex;
+        }
     } else if (RefreshKij() || m_packLoads != m_kLoads) {
         PackedTerms(rc, true);
         fresh = true;
