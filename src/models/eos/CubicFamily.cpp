@@ -659,6 +659,8 @@ double CubicAmix::StandardMix(PropertyInfo* info, const std::vector<plat::Reques
     if (!differ)
         for (size_t p = 0; p < n; ++p) differ |= m_lastList[p] != rc[p].caseIndex;
     const bool sameList = !differ;
+    // Whether the pair terms a_pq are to be formed again from a0_pq and r.
+    bool fresh = false;
     if (T != m_lastT || !sameList) {
         m_analyticT = false;
         if (m_kSlopes) {
@@ -671,26 +673,51 @@ double CubicAmix::StandardMix(PropertyInfo* info, const std::vector<plat::Reques
         RefreshKij();
         // Without analytic derivatives sqrt(a_c) may follow T (hydrogen, helium).
         PackedTerms(rc, !sameList || m_packLoads != m_kLoads || !m_analyticT);
+        fresh = true;
         m_lastT = T;
-        m_lastList.resize(n);
-        for (size_t p = 0; p < n; ++p) m_lastList[p] = rc[p].caseIndex;
+        if (!sameList) {
+            m_lastList.resize(n);
+            for (size_t p = 0; p < n; ++p) m_lastList[p] = rc[p].caseIndex;
+        }
     } else if (RefreshKij() || m_packLoads != m_kLoads) {
         PackedTerms(rc, true);
+        fresh = true;
     }
     // a = sum_p x_p S_p with S_p = sum_q x_q a_pq over the request, each
     // pair of the lower triangle giving to both of its rows.
     double* __restrict S = GetVector() + m_nc;
-    const double* __restrict A = m_packA.data();
+    double* __restrict A = m_packA.data();
     for (size_t p = 0; p < n; ++p) S[p] = A[p * n + p] * x[p];
-    for (size_t p = 1; p < n; ++p) {
-        const double* row = A + p * n;
-        const double xp = x[p];
-        double s = S[p];
-        for (size_t q = 0; q < p; ++q) {
-            s += row[q] * x[q];
-            S[q] += row[q] * xp;
+    if (fresh) {
+        // The pair terms a_pq = a0_pq r_p r_q are formed in the same pass
+        // and kept for a later call at this temperature.
+        const double* __restrict A0 = m_packA0.data();
+        const double* __restrict rr = m_packR.data();
+        for (size_t p = 1; p < n; ++p) {
+            const double* row0 = A0 + p * n;
+            double* row = A + p * n;
+            const double rp = rr[p];
+            const double xp = x[p];
+            double s = S[p];
+            for (size_t q = 0; q < p; ++q) {
+                const double apq = row0[q] * rp * rr[q];
+                row[q] = apq;
+                s += apq * x[q];
+                S[q] += apq * xp;
+            }
+            S[p] = s;
         }
-        S[p] = s;
+    } else {
+        for (size_t p = 1; p < n; ++p) {
+            const double* row = A + p * n;
+            const double xp = x[p];
+            double s = S[p];
+            for (size_t q = 0; q < p; ++q) {
+                s += row[q] * x[q];
+                S[q] += row[q] * xp;
+            }
+            S[p] = s;
+        }
     }
     double a = 0.0;
     for (size_t p = 0; p < n; ++p) a += x[p] * S[p];
@@ -717,15 +744,15 @@ void CubicAmix::PackedTerms(const std::vector<plat::RequestComponent>& rc, bool 
         m_packLoads = m_kLoads;
     }
     m_packR.resize(n);
-    for (size_t p = 0; p < n; ++p) m_packR[p] = r[rc[p].caseIndex];
-    // The lower triangle and the diagonal: StandardMix reads no more.
-    const double* __restrict rr = m_packR.data();
-    const double* __restrict A0 = m_packA0.data();
+    // r_p and the diagonal; StandardMix forms the lower triangle as it sums.
+    double* __restrict R = m_packR.data();
     double* __restrict A = m_packA.data();
+    const double* __restrict aij = m_aij.data();
+    const plat::RequestComponent* __restrict req = rc.data();
     for (size_t p = 0; p < n; ++p) {
-        A[p * n + p] = m_aij[At(rc[p].caseIndex, rc[p].caseIndex)];
-        const double rp = rr[p];
-        for (size_t q = 0; q < p; ++q) A[p * n + q] = A0[p * n + q] * rp * rr[q];
+        const int ci = req[p].caseIndex;
+        R[p] = r[ci];
+        A[p * n + p] = aij[At(ci, ci)];
     }
 }
 

@@ -322,7 +322,8 @@ protected:
     // every other pair has none.
     void KijSlopes(int i, int j, double dk, double d2k);
 
-    // The request-ordered a0_pq (when a0Stale) and a_pq(T) of StandardMix.
+    // The request-ordered a0_pq (when a0Stale), r_p and the diagonal a_pp(T)
+    // of StandardMix, which forms the pair terms a_pq(T) as it sums.
     void PackedTerms(const std::vector<plat::RequestComponent>& rc, bool a0Stale);
     // The cross terms a_ij of every pair of the request from m_rootAc and
     // m_sqrtAlpha, with the k of (later, earlier) request component (an empty

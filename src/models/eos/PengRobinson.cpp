@@ -144,8 +144,9 @@ void PR_amix::PureTerms(const std::vector<plat::RequestComponent>& rc, double T)
         m_dSqrtAlpha[ci] = dr;
         m_d2SqrtAlpha[ci] = -dr * halfInvT;
         m_sqrtAlpha[ci] = r;
-        m_aij[At(static_cast<int>(ci), static_cast<int>(ci))] = r * r * m_ac[ci];
-        out[p] = r * r * m_ac[ci];
+        const double aii = r * r * m_ac[ci];
+        m_aij[At(static_cast<int>(ci), static_cast<int>(ci))] = aii;
+        out[p] = aii;
     }
     m_analyticT = analytic;
 }
