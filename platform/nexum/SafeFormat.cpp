@@ -1,5 +1,6 @@
 #include "nexum/SafeFormat.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -14,7 +15,15 @@ struct ArgReader {
 
 int64_t AsInt(const LogArg& a) {
     if (auto p = std::get_if<int64_t>(&a)) return *p;
-    if (auto p = std::get_if<double>(&a)) return static_cast<int64_t>(*p);
+    if (auto p = std::get_if<double>(&a)) {
+        // A double shown through an integer conversion: truncated, clamped to
+        // the integer range, NaN as 0 (the conversion itself is undefined there).
+        const double v = *p;
+        if (!(v == v)) return 0;
+        if (v >= 9.2e18) return INT64_MAX;
+        if (v <= -9.2e18) return INT64_MIN;
+        return static_cast<int64_t>(v);
+    }
     if (auto p = std::get_if<const void*>(&a)) return static_cast<int64_t>(reinterpret_cast<intptr_t>(*p));
     return 0;
 }

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include "nexum/Messages.h"
@@ -27,6 +28,12 @@ TEST(SafeFormat, TypedConversions) {
     EXPECT_EQ(Text::Format("%f", 2), "2.000000");          // integer to a floating conversion
     EXPECT_EQ(Text::Format("%*s|", 4, "ab"), "  ab|");
     EXPECT_EQ(Text::Format("100%%"), "100%");
+    // A double through an integer conversion: truncated, clamped, NaN as 0
+    // (a damaged file's version number once reached the conversion as 1.1e42).
+    EXPECT_EQ(Text::Format("%d", 2.9), "2");
+    EXPECT_EQ(Text::Format("%lld", 1.11111e42), "9223372036854775807");
+    EXPECT_EQ(Text::Format("%lld", -1e300), "-9223372036854775808");
+    EXPECT_EQ(Text::Format("%d", std::nan("")), "0");
 }
 
 TEST(HostLog, ErrorKeysAndAnswers) {
