@@ -8,7 +8,7 @@
 // acceleration and a Newton stage when substitution slows; the two-phase
 // split by a safeguarded Rachford-Rice solve over its whole bracket, three
 // phases by minimising Michelsen's convex phase-split function. Every other
-// specification is an outer loop around it (bracketing on T or ln P) or the
+// flash type is an outer loop around it (bracketing on T or ln P) or the
 // saturation solver (Newton on T or ln P with substitution on ln K).
 //
 // Units: T in K, P in kPa, H in kJ/kmol, S in kJ/(kmol K).

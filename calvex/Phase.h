@@ -48,7 +48,7 @@ public:
     void SetExists(bool exists) { m_exists = exists; }
 
     // The flash manager's side: what was put on the phase for a flash, read
-    // once and cleared, so that a reused phase carries no specification into
+    // once and cleared, so that a reused phase carries no specified value into
     // the next flash. Each value is -32767.0 when it was not put.
     struct FlashMarkers {
         double T, P, fraction, H, S, homotopy;

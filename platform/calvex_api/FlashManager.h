@@ -22,12 +22,12 @@ protected:
 
 // The flash did not converge within its iteration limits.
 constexpr HRESULT CALVEX_E_FLASHNOTCONVERGED = static_cast<HRESULT>(0x80040674u);
-// The specification cannot be reached inside the temperature and pressure
+// The specified state cannot be reached inside the temperature and pressure
 // ranges of the flash settings (above the critical point, no saturation).
 constexpr HRESULT CALVEX_E_FLASHOUTOFREACH = static_cast<HRESULT>(0x80040678u);
 // A model could not calculate a property the flash needs
 // (CALVEX_E_PROPERTYFAILED, PropertyManager.h): 0x8004067C.
-// A phase the specification requires is absent (a vapour fraction with no
+// A phase the specified state requires is absent (a vapour fraction with no
 // vapour-liquid split at any temperature, no composition).
 constexpr HRESULT CALVEX_E_FLASHPHASEABSENT = static_cast<HRESULT>(0x80040680u);
 // The values given name no flash the manager supports.

@@ -388,7 +388,7 @@ int Envelope::CheckJMatrix() {
 unsigned char Envelope::Solve(int spec, double* corrSquares) {
     const int nc = m_nc, nEq = nc + 1, last = nc + 1;
     // Column spec holds the unknown nc+1 from here on; the negated column of
-    // the specification is the right-hand side of dX/dS.
+    // the fixed variable is the right-hand side of dX/dS.
     for (int r = 0; r < nEq; ++r) {
         const bool trace = r < nc && TraceComponent(r);
         m_rhs[r] = trace ? 0.0 : -m_J[r][spec];
@@ -591,7 +591,7 @@ unsigned char Envelope::Revid(unsigned int* spec, double* step) {
     const int nc = m_nc, nVar = m_nVar;
     const unsigned int old = *spec;
 
-    // 1. The unknown that changes fastest becomes the specification.
+    // 1. The unknown that changes fastest becomes the fixed variable.
     int lower = m_specMode == 1 ? nc : 0;
     unsigned int s = old;
     if (m_specMode != 2) {
@@ -605,7 +605,7 @@ unsigned char Envelope::Revid(unsigned int* spec, double* step) {
         }
     }
 
-    // 2. Derivatives by the new specification, at both points.
+    // 2. Derivatives by the new fixed variable, at both points.
     const bool previous = m_Xhist[s] != 0.0;
     const double dNew = m_dXdS[s];
     if (dNew != 0.0)

@@ -1,6 +1,6 @@
 // The phase-envelope tracer by continuation: a saturation line (or a line of
 // tie lines) is followed point by point. Each point solves the equilibrium
-// equations by Newton's method with one unknown fixed, the specification,
+// equations by Newton's method with one unknown held fixed,
 // chosen as the unknown that changes fastest along the line; the next point
 // is predicted from the Hermite cubic through the last two points, on which
 // the critical point, the temperature and pressure extrema and the crossings
@@ -72,10 +72,10 @@ public:
     const double* X() const { return m_x; }
     const double* Y() const { return m_y; }
     const double* Z() const { return m_z; }
-    // The specification chosen at each converged point, in trace order.
+    // The fixed variable chosen at each converged point, in trace order.
     const std::vector<int>& SpecificationHistory() const { return m_specHistory; }
 
-    // The next point's specification (in and out) and step (in and out);
+    // The next point's fixed variable (in and out) and step (in and out);
     // the special points within the step just taken go into the result.
     virtual unsigned char Revid(unsigned int* spec, double* step);
     // t between t1 and t2 where the cubic of variable var equals target

@@ -2,7 +2,7 @@
 // region of the mixtures on the straight line between two feeds A and B,
 // z = (1 - a) zA + a zB, traced as a line of tie lines in the mixing
 // fraction a from 0 towards 1. Unknowns: ln K_i, the fraction beta of the
-// phase y (y = K x), and a; a is always the specification. Rows of the
+// phase y (y = K x), and a; a is always the fixed variable. Rows of the
 // result: [label or special type, beta, a, ln K_i] (or y and x with tie
 // lines). LiqLiqFXEnvelope does the same for two liquid phases, started
 // from the two liquids of the result record.

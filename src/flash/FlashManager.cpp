@@ -542,7 +542,7 @@ bool FlashManager::SetPhaseCollectionFromPhases(QuarnFlashType used) {
     }
     if (!m_overallPhase) return false;
 
-    // The values each specification needs, on the overall phase.
+    // The values each flash type needs, on the overall phase.
     auto is = [used](std::initializer_list<int> types) {
         for (int t : types)
             if (used == t) return true;

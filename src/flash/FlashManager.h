@@ -1,7 +1,7 @@
 // The flash driver: every flash of the library passes through
 // FlashManager::Execute. It holds no flash algorithm: it checks and
 // normalises the request of a FlashInfo, chooses or fixes up the flash
-// specification, packs the feed and the specified values into the property
+// type, packs the feed and the specified values into the property
 // framework's phase collection, calls the framework's flash manager and turns
 // its answer into the phases of the FlashInfo and a flash status.
 #pragma once
@@ -17,7 +17,7 @@ struct IPhaseCollection;
 struct IRealArray;
 struct ICalvexPhase;
 
-// The flash specification: the pair of state variables given.
+// The flash type: the pair of state variables given.
 enum QuarnFlashType : int {
     DefaultFlash = 0,  // chosen from the values the request gives
     PTFlash = 1,

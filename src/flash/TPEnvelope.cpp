@@ -294,7 +294,7 @@ int TPEnvelope::ExecuteEnvelope() {
             }
             if (std::fabs(s) > maxStep) s = s < 0.0 ? -maxStep : maxStep;
         }
-        // Predict; a prediction onto ln K = 0 of the specification (the
+        // Predict; a prediction onto ln K = 0 of the fixed variable (the
         // critical point itself) is stepped over.
         for (int tries = 0; tries < 10; ++tries) {
             Extrapolate(m_X, s);

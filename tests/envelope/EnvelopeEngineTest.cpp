@@ -1,5 +1,5 @@
 // The continuation engine's own rules: trace components, bounded Newton
-// corrections, a singular Jacobian, the choice of the specification, the
+// corrections, a singular Jacobian, the choice of the fixed variable, the
 // special points of a step and their order, and the start values.
 #include <gtest/gtest.h>
 
@@ -50,7 +50,7 @@ TEST_F(EnvelopeEngineTest, TraceComponentKeepsLnKZeroAndNeverBecomesTheSpecifica
     EXPECT_EQ(env.X()[2], 0.0);
     EXPECT_EQ(env.Y()[2], 0.0);
     for (int s : env.SpecificationHistory()) EXPECT_NE(s, 2);
-    // ln K of the components in the feed did change the specification.
+    // ln K of the components in the feed did change the fixed variable.
     bool lnKSpec = false;
     for (int s : env.SpecificationHistory()) lnKSpec |= s < 2;
     EXPECT_TRUE(lnKSpec);
@@ -74,7 +74,7 @@ TEST_F(EnvelopeEngineTest, CorrectionsAreClippedAndLnKStaysWithinSeventy) {
     EXPECT_EQ(X[0], 70.0) << "ln K held at 70";
     EXPECT_EQ(X[1], -3.0) << "a correction of 5 clipped to 2";
     EXPECT_EQ(X[2], 4.5);
-    EXPECT_EQ(X[3], 3.0) << "the specification stays";
+    EXPECT_EQ(X[3], 3.0) << "the fixed variable stays";
     // The ln K beyond 20 does not count in the correction test.
     EXPECT_DOUBLE_EQ(e, 25.25);
 }
@@ -153,7 +153,7 @@ TEST_F(EnvelopeEngineTest, SpecificationModeOneKeepsLnKOutAndFindsNoCriticalPoin
     ASSERT_NE(m_package->GetLVSameFormulation(), 1);
     Feed({0.5, 0.5});
     // Both ln K change sign over the step and change fastest: in mode 0 a
-    // critical point and a ln K specification, in mode 1 neither.
+    // critical point and a fixed ln K, in mode 1 neither.
     for (int mode : {0, 1}) {
         SCOPED_TRACE(mode);
         EnvelopeInfo info(m_state.get(), m_phases, 0, 2, 0);

@@ -280,7 +280,7 @@ TEST_F(TPEnvelopeTest, NrtlPackageTracesBothLinesWithoutCriticalPoint) {
     EXPECT_GT(vap, 3);
     EXPECT_GT(liq, 3);
     EXPECT_EQ(crit, 0);
-    // Only T and P were ever the specification.
+    // Only T and P were ever the fixed variable.
     for (int s : env.SpecificationHistory()) EXPECT_GE(s, 2);
     EXPECT_NE(WritePicture(env, "hexane_benzene_nrtl_envelope").find("<polyline"), std::string::npos);
 
