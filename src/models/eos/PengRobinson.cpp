@@ -89,7 +89,9 @@ bool QuantumGasCritical(ComponentInfo* c, double T, double& tc, double& pc) {
 
 }  // namespace
 
-PR_amix::PR_amix(RegProp* reg) : CubicAmix(reg, "pr", plat::kPRacFactor) {}
+PR_amix::PR_amix(RegProp* reg) : CubicAmix(reg, "pr", plat::kPRacFactor) {
+    m_quadraticSums = true;
+}
 
 double PR_amix::AlphaSlope(ComponentInfo* c) const {
     return plat::PRSlope(Basic(c, FenwixEnums::AcentricFactor));
@@ -227,14 +229,6 @@ void PR_amix::TemperatureKij(const std::vector<plat::RequestComponent>& rc, doub
         PutKij(water, j, k, IPMethodCorrelation);
         if (j != water && (dk != 0.0 || d2k != 0.0)) KijSlopes(j, water, dk, d2k);
     }
-}
-
-bool PR_amix::CompositionDerivatives(PropertyInfo*, int n, double a, double* dA) const {
-    const double* S = GetVector();
-    if (!S || n > m_nc) return false;
-    S += m_nc;
-    for (int i = 0; i < n; ++i) dA[i] = 2.0 * S[i] / a;
-    return true;
 }
 
 // ---------------------------------------------------------------------------
