@@ -331,14 +331,14 @@ __attribute__((tls_model("initial-exec"))) thread_local uint64_t t_scopeSerial =
 // Whether xs held the n mole fractions of x already, compared bit for bit (a
 // signed zero or a NaN that would compare otherwise costs one evaluation, the
 // same one); xs takes x either way, without allocation once it has held n.
-bool TakeComposition(std::vector<double>& xs, const double* x, size_t n) {
+[[gnu::always_inline]] inline bool TakeComposition(std::vector<double>& xs, const double* x, size_t n) {
     if (xs.size() == n && (n == 0 || std::memcmp(xs.data(), x, n * sizeof(double)) == 0)) return true;
     xs.assign(x, x + n);
     return false;
 }
 
 // Whether list held the n case indexes of from already; list takes them either way.
-bool TakeList(std::vector<int>& list, const int* from, size_t n) {
+[[gnu::always_inline]] inline bool TakeList(std::vector<int>& list, const int* from, size_t n) {
     if (list.size() == n && (n == 0 || std::memcmp(list.data(), from, n * sizeof(int)) == 0)) return true;
     list.assign(from, from + n);
     return false;
@@ -503,6 +503,7 @@ void CubicAmix::ReadConstants() {
     m_tc.assign(n, 0.0);
     m_mw.assign(n, 0.0);
     m_quantum.assign(n, 0);
+    m_specialPure.assign(n, 0);
     m_waterOr54 = false;
     for (size_t i = 0; i < n; ++i) {
         ComponentInfo* c = m_components[i];
@@ -518,6 +519,7 @@ void CubicAmix::ReadConstants() {
         double tcT = 0.0, pcT = 0.0;
         m_quantum[i] = plat::QuantumCritical(m_id[i], m_mw[i], 298.15, tcT, pcT) ? 1 : 0;
         m_waterOr54 = m_waterOr54 || m_id[i] == 19 || m_id[i] == 54;
+        m_specialPure[i] = m_quantum[i] || m_id[i] == 19 ? 1 : 0;
     }
     m_componentGeneration = ComponentInfo::DataGeneration();
     // Every temperature term and stored evaluation rests on the constants.
@@ -891,11 +893,13 @@ void CubicBmix::ReadConstants() {
     const size_t nc = m_components.size();
     m_b.assign(nc, 0.0);
     m_effective.assign(nc, 0);
+    m_anyEffective = false;
     for (size_t i = 0; i < nc; ++i) {
         ComponentInfo* c = m_components[i];
         m_b[i] = m_bFactor * Basic(c, FenwixEnums::CriticalTemperature) / Basic(c, FenwixEnums::CriticalPressure);
         double tc = 0.0, pc = 0.0;
         m_effective[i] = m_critical && m_critical(c, 298.15, tc, pc) ? 1 : 0;
+        m_anyEffective = m_anyEffective || m_effective[i];
     }
     m_componentGeneration = ComponentInfo::DataGeneration();
     m_evalValid = false;
@@ -961,15 +965,24 @@ double CubicBmix::Calc(PropertyInfo* info) {
         const bool refill = m_containerGeneration != m_componentGeneration || m_containerList != m_evalList;
         bool anyEffective = false;
         b = 0.0;
-        for (int p = 0; p < n; ++p) {
-            const size_t ci = static_cast<size_t>(m_request[static_cast<size_t>(p)].caseIndex);
-            double tc = 0.0, pc = 0.0;
-            if (m_effective[ci] && m_critical(m_request[static_cast<size_t>(p)].component, T, tc, pc)) {
-                m_b[ci] = m_bFactor * tc / pc;
-                anyEffective = true;
+        if (!m_anyEffective) {
+            // Every b_i is a constant of the case.
+            const double* bs = m_b.data();
+            const plat::RequestComponent* req = m_request.data();
+            if (refill)
+                for (int p = 0; p < n; ++p) SetContainerI(p, bs[req[p].caseIndex]);
+            for (int p = 0; p < n; ++p) b += x[p] * bs[req[p].caseIndex];
+        } else {
+            for (int p = 0; p < n; ++p) {
+                const size_t ci = static_cast<size_t>(m_request[static_cast<size_t>(p)].caseIndex);
+                double tc = 0.0, pc = 0.0;
+                if (m_effective[ci] && m_critical(m_request[static_cast<size_t>(p)].component, T, tc, pc)) {
+                    m_b[ci] = m_bFactor * tc / pc;
+                    anyEffective = true;
+                }
+                if (refill || anyEffective) SetContainerI(p, m_b[ci]);
+                b += x[p] * m_b[ci];
             }
-            if (refill || anyEffective) SetContainerI(p, m_b[ci]);
-            b += x[p] * m_b[ci];
         }
         if (refill) {
             m_containerList = m_evalList;

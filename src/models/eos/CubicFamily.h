@@ -366,6 +366,9 @@ protected:
     // and whether the case holds water or component 54.
     std::vector<char> m_quantum;
     bool m_waterOr54 = false;
+    // Hydrogen, helium or water, by case index: a component whose critical
+    // constants or alpha a family may form apart from the ordinary rule.
+    std::vector<char> m_specialPure;
     // The temperature terms of the last request carry analytic T derivatives.
     bool m_analyticT = false;
 
@@ -457,6 +460,7 @@ private:
     // depend on T (read with the constants, again when they change).
     std::vector<ComponentInfo*> m_components;
     std::vector<char> m_effective;
+    bool m_anyEffective = false;
     uint64_t m_componentGeneration = 0;
     // The last evaluation: temperature, request, composition and value.
     std::vector<plat::RequestComponent> m_request;
