@@ -11,6 +11,7 @@
 
 #include "framework/PropertyEnums.h"
 #include "framework/PropertyInfo.h"
+#include "framework/RequestComponent.h"
 #include "nexum/SafeFormat.h"
 
 class RegProp;
@@ -173,7 +174,15 @@ public:
     // to the debug file "log".
     void Print(int indent);
 
+    // Work arrays of the per-call path (a request's components, one set of
+    // values), kept with the property so that a call allocates nothing once
+    // they have held as many entries.
+    std::vector<plat::RequestComponent>& RequestWork() const { return m_requestWork; }
+    std::vector<double>& ValueWork() const { return m_valueWork; }
+
 private:
+    mutable std::vector<plat::RequestComponent> m_requestWork;
+    mutable std::vector<double> m_valueWork;
     std::vector<Property*> m_dependencies;  // empty, or one entry per reference and a null
     std::optional<std::string> m_ipName;
     std::optional<std::string> m_refName;

@@ -199,7 +199,7 @@ double CavettDptr::Calc(PropertyInfo* info) {
     const double T = info->GetTemperature();
     const double P = info->GetPressure();
     const double* x = info->GetComposition();
-    std::vector<plat::RequestComponent> rc;
+    std::vector<plat::RequestComponent>& rc = RequestWork();
     if (AnyEmpty({T, P}) || T <= 0.0 || !x ||
         !plat::RequestComponents(info, static_cast<int>(m_cavett.size()), rc))
         return kEmptyValue;
@@ -371,7 +371,7 @@ double CavettCvdPdtV::Calc(PropertyInfo* info) {
     SetValue(0.0);
     const double T = info->GetTemperature();
     const double* x = info->GetComposition();
-    std::vector<plat::RequestComponent> rc;
+    std::vector<plat::RequestComponent>& rc = RequestWork();
     if (AnyEmpty({T}) || !x || !plat::RequestComponents(info, static_cast<int>(m_vchar.size()), rc))
         return kEmptyValue;
     const double V = DepCalc(this, 0, info);

@@ -117,7 +117,7 @@ double** HeatMixRK1::GetBinaryAijArray(int i, int j) {
 double HeatMixRK1::ExcessEnthalpy(PropertyInfo* info, int form) {
     IPInfo* ip = GetIPInfo();
     if (!info || m_nc < 1 || info->GetNC() < 1) return 0.0;
-    std::vector<plat::RequestComponent> comps;
+    std::vector<plat::RequestComponent>& comps = RequestWork();
     if (!ip || !plat::RequestComponents(info, m_nc, comps)) return 0.0;
     const double* x = info->GetComposition();
     const int n = info->GetNC();

@@ -49,7 +49,7 @@ double MixEqnProperty::Calc(PropertyInfo* info) {
 }
 
 double MixEqnProperty::AnalyticMoleNumberDerivative(PropertyInfo* info, double* out) {
-    std::vector<plat::RequestComponent> rc;
+    std::vector<plat::RequestComponent>& rc = RequestWork();
     const double* x = nullptr;
     if (!out || !Request(info, rc, x)) return kEmptyValue;
     const double T = info->GetTemperature();
@@ -133,7 +133,7 @@ PHASELIB_MIXMOLE_CTOR(MixMoleLogVapViscosity, GasViscosity, Logarithmic)
 #undef PHASELIB_MIXMOLE_CTOR
 
 double MixMoleLiqCp::FirstTIntegral(PropertyInfo* info, double T1, double T2) {
-    std::vector<plat::RequestComponent> rc;
+    std::vector<plat::RequestComponent>& rc = RequestWork();
     const double* x = nullptr;
     if (!Request(info, rc, x) || !Usable(T1) || !Usable(T2)) return kEmptyValue;
     double total = 0.0;
@@ -194,7 +194,7 @@ double LiqEnthalpyFromLiqCp::Calc(PropertyInfo* info) {
     Property* cp = GetDependency(0);
     Property* dhv = GetDependency(1);
     const double T = info->GetTemperature();
-    std::vector<plat::RequestComponent> rc;
+    std::vector<plat::RequestComponent>& rc = RequestWork();
     const double* x = nullptr;
     if (!cp || !dhv || !Usable(T) || !Request(info, rc, x)) return kEmptyValue;
     double h = cp->FirstTIntegral(info, kTref, T);

@@ -16,10 +16,10 @@ namespace {
 
 // x_i MW_i by request position; false when the request cannot be read or an
 // empty value takes part.
-bool MassWeights(PropertyInfo* info, std::vector<double>& xm) {
+bool MassWeights(const Property& self, PropertyInfo* info, std::vector<double>& xm) {
     const int n = info->GetNC();
     const double* x = info->GetComposition();
-    std::vector<plat::RequestComponent> rc;
+    std::vector<plat::RequestComponent>& rc = self.RequestWork();
     if (n < 0 || !x || !plat::RequestComponents(info, std::numeric_limits<int>::max(), rc)) return false;
     xm.assign(static_cast<size_t>(n), 0.0);
     for (int i = 0; i < n; ++i) {
@@ -34,8 +34,8 @@ bool MassWeights(PropertyInfo* info, std::vector<double>& xm) {
 
 double MolWeight::Calc(PropertyInfo* info) {
     if (info->GetNC() == 0) return 0.0;
-    std::vector<double> xm;
-    if (!MassWeights(info, xm)) return kEmptyValue;
+    std::vector<double>& xm = ValueWork();
+    if (!MassWeights(*this, info, xm)) return kEmptyValue;
     double sum = 0.0;
     for (double v : xm) sum += v;
     return sum;
@@ -59,8 +59,8 @@ void MassFraction::ReinitializeProperty() {
 
 double* MassFraction::VectorCalc(PropertyInfo* info) {
     const int n = info->GetNC();
-    std::vector<double> xm;
-    if (n > m_size || !MassWeights(info, xm)) return nullptr;
+    std::vector<double>& xm = ValueWork();
+    if (n > m_size || !MassWeights(*this, info, xm)) return nullptr;
     double sum = 0.0;
     for (double v : xm) sum += v;
     if (!(sum > 0.0)) return nullptr;

@@ -81,7 +81,7 @@ double PureValue(ComponentInfo* c, double T, bool& fourthRoot) {
 double DROMISurfaceTension::Calc(PropertyInfo* info) {
     const double T = info->GetTemperature();
     const double* x = info->GetComposition();
-    std::vector<plat::RequestComponent> rc;
+    std::vector<plat::RequestComponent>& rc = RequestWork();
     if (!x || !plat::RequestComponents(info, std::numeric_limits<int>::max(), rc)) return kEmptyValue;
     double linear = 0.0, x4 = 0.0, a = 0.0, b = 0.0;
     for (size_t i = 0; i < rc.size(); ++i) {

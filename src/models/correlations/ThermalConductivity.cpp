@@ -69,7 +69,7 @@ double LiquidK(ComponentInfo* c, double T) {
 double DROMILiquidThermalK::Calc(PropertyInfo* info) {
     const double T = info->GetTemperature();
     const double* x = info->GetComposition();
-    std::vector<plat::RequestComponent> rc;
+    std::vector<plat::RequestComponent>& rc = RequestWork();
     if (!x || !plat::RequestComponents(info, std::numeric_limits<int>::max(), rc)) return kEmptyValue;
     double X = 0.0, C = 0.0;
     for (size_t i = 0; i < rc.size(); ++i) {
@@ -94,7 +94,7 @@ double DROMIVapourThermalK::Calc(PropertyInfo* info) {
     const double T = info->GetTemperature();
     const double* x = info->GetComposition();
     Property* volume = GetDependency(0);
-    std::vector<plat::RequestComponent> rc;
+    std::vector<plat::RequestComponent>& rc = RequestWork();
     if (!x || !volume || !plat::RequestComponents(info, std::numeric_limits<int>::max(), rc)) return kEmptyValue;
     const double V = volume->Calc(info);
     // A missing or unphysical vapour volume gives no conductivity.

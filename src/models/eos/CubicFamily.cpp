@@ -89,23 +89,6 @@ IPInfo* CaseIPSet(ComponentManager* cm, const char* key) {
     return lookup && key ? lookup(cm, key) : nullptr;
 }
 
-bool RequestComponents(PropertyInfo* info, int maxCaseIndex, std::vector<RequestComponent>& out) {
-    ComponentList* list = info->Get_pCL();
-    const int n = info->GetNC();
-    if (!list || n < 0 || static_cast<int>(list->NC()) < n) return false;
-    std::vector<RequestComponent> found(static_cast<size_t>(n));
-    for (int p = 0; p < n; ++p) {
-        IndexedComponentInfo* e = (*list)[p];
-        if (!e || !e->GetComponent()) return false;
-        // A list made outside a case carries no index: its positions are the case's.
-        const int ci = e->GetIndex() == IndexedComponentInfo::kNoIndex ? p : e->GetIndex();
-        if (ci < 0 || ci >= maxCaseIndex) return false;
-        found[static_cast<size_t>(p)] = {ci, e->GetComponent()};
-    }
-    out.swap(found);
-    return true;
-}
-
 bool QuantumCritical(long id, double M, double T, double& tc, double& pc) {
     constexpr long kHydrogen = 20;
     constexpr long kHelium = 357;
@@ -441,26 +424,6 @@ private:
 };
 
 }  // namespace
-
-namespace plat {
-
-bool RequestComponentsInPlace(PropertyInfo* info, int maxCaseIndex, std::vector<RequestComponent>& out) {
-    ComponentList* list = info->Get_pCL();
-    const int n = info->GetNC();
-    if (!list || n < 0 || static_cast<int>(list->NC()) < n) return false;
-    out.resize(static_cast<size_t>(n));
-    for (int p = 0; p < n; ++p) {
-        IndexedComponentInfo* e = (*list)[p];
-        if (!e || !e->GetComponent()) return false;
-        // A list made outside a case carries no index: its positions are the case's.
-        const int ci = e->GetIndex() == IndexedComponentInfo::kNoIndex ? p : e->GetIndex();
-        if (ci < 0 || ci >= maxCaseIndex) return false;
-        out[static_cast<size_t>(p)] = {ci, e->GetComponent()};
-    }
-    return true;
-}
-
-}  // namespace plat
 
 CubicAmix::CubicAmix(RegProp* reg, const char* defaultKey, double acFactor)
     : Property(reg), m_defaultKey(defaultKey), m_acFactor(acFactor) {

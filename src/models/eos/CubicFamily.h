@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/RequestComponent.h"
 #include "databases/IPInfo.h"
 #include "framework/Property.h"
 #include "framework/RegProp.h"
@@ -83,18 +84,6 @@ using IPSetLookup = IPInfo* (*)(ComponentManager* cm, const char* key);
 IPSetLookup SetIPSetLookup(IPSetLookup lookup);
 IPInfo* CaseIPSet(ComponentManager* cm, const char* key);
 
-// One component of a request: its case index and its record.
-struct RequestComponent {
-    int caseIndex;
-    ComponentInfo* component;
-};
-// The request's components in request order; false (and nothing filled)
-// when the request has no list, a missing entry or a component index at or
-// beyond maxCaseIndex.
-bool RequestComponents(PropertyInfo* info, int maxCaseIndex, std::vector<RequestComponent>& out);
-// The same into out in place: no allocation once out has held as many; on
-// failure out is left with an unspecified content.
-bool RequestComponentsInPlace(PropertyInfo* info, int maxCaseIndex, std::vector<RequestComponent>& out);
 
 // Effective critical constants of hydrogen (id 20) and helium (id 357) at T
 // (K), M in kg/kmol: Tc = T0/(1 + 21.8/(M T)), Pc = P0/(1 + 44.2/(M T)).

@@ -236,7 +236,7 @@ double KD_amix::Mix(PropertyInfo* info, const std::vector<plat::RequestComponent
 bool KD_amix::CompositionDerivatives(PropertyInfo* info, int n, double a, double* dA) const {
     const double* x = info->GetComposition();
     const int block = GetContainerSize() / 3;
-    std::vector<plat::RequestComponent> rc;
+    std::vector<plat::RequestComponent>& rc = m_request;
     if (!x || n > block || !plat::RequestComponents(info, block, rc)) return false;
 
     // Composition derivatives of the water term x_w^2 sum_i x_i a''_wi.

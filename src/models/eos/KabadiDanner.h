@@ -43,6 +43,8 @@ private:
     std::vector<double> m_G;   // group term times 1013.25
     std::vector<double> m_aw;  // a''_wi
     std::vector<double> m_S;   // S_i of the last request, by request position
+    // The request's components, kept so that a call allocates nothing.
+    mutable std::vector<plat::RequestComponent> m_request;
 };
 
 // Covolume b(x) = sum x_i b_i (CubicBmix); hydrogen and helium take their

@@ -167,7 +167,7 @@ void Virial_Bmix::ReinitializeProperty() {
 
 bool Virial_Bmix::CaseComposition(PropertyInfo* info, std::vector<double>& x, std::vector<int>& index) const {
     if (!info || m_nc < 1) return false;
-    std::vector<plat::RequestComponent> rc;
+    std::vector<plat::RequestComponent>& rc = m_request;
     if (!plat::RequestComponents(info, m_nc, rc)) return false;
     const double* xr = info->GetComposition();
     if (!xr) return false;
@@ -307,11 +307,10 @@ double Virial_Bmix::Calc(PropertyInfo* info) {
     if (!info) return kEmpty;
     SetVariable(info);
     FinalizeProperty();
-    std::vector<double> x;
-    std::vector<int> index;
+    std::vector<double>& x = m_x;
     const double T = info->GetTemperature();
     const double P = info->GetPressure();
-    if (T <= 0.0 || !CaseComposition(info, x, index)) return kEmpty;
+    if (T <= 0.0 || !CaseComposition(info, x, m_index)) return kEmpty;
     const bool association = Association(x.data());
     Coefficients(T, association);
     if (association) return Chemical(T, P, x);

@@ -65,6 +65,10 @@ private:
 
     bool m_finalized = false;
     int m_nc = -32767;
+    // Work arrays of the per-call path, kept so that a call allocates nothing.
+    mutable std::vector<plat::RequestComponent> m_request;
+    std::vector<double> m_x;
+    std::vector<int> m_index;
     bool m_associationPresent = false;
     std::vector<ComponentInfo*> m_components;
     std::vector<double> m_wPrime;

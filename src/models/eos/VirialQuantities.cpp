@@ -52,8 +52,8 @@ bool VirialQuantity::Zfactor(PropertyInfo* info, int dependency, double& Z, doub
     if (!bm || T <= 0.0 || P <= 0.0) return false;
     B = bm->Calc(info);
     if (Empty(B)) return false;
-    std::vector<double> x;
-    std::vector<int> index;
+    std::vector<double>& x = m_x;
+    std::vector<int>& index = m_index;
     bm->CaseComposition(info, x, index);
     const double prt = P / (kR * T);
     if (bm->Association(x.data())) {
@@ -71,8 +71,8 @@ double* Virial_LnVapFugCoeff::VectorCalc(PropertyInfo* info) {
     const double T = info->GetTemperature(), P = info->GetPressure();
     if (!bm || T <= 0.0 || P <= 0.0) return nullptr;
     const double B = bm->Calc(info);
-    std::vector<double> x;
-    std::vector<int> index;
+    std::vector<double>& x = m_x;
+    std::vector<int>& index = m_index;
     if (Empty(B) || !bm->CaseComposition(info, x, index)) return nullptr;
     const int n = bm->NC();
     const std::vector<double>& r = bm->Result();
@@ -134,8 +134,8 @@ double Virial_EstEnthalpy::Calc(PropertyInfo* info) {
     const double Hig = CalcOf(GetDependency(1), info);
     double B, dB, d2B;
     if (Empty(Hig) || !Derivatives(bm, info, B, dB, d2B)) return kEmpty;
-    std::vector<double> x;
-    std::vector<int> index;
+    std::vector<double>& x = m_x;
+    std::vector<int>& index = m_index;
     bm->CaseComposition(info, x, index);
     const double Ha = bm->Association(x.data()) ? bm->Result()[static_cast<size_t>(3 * bm->NC() + 2)] : 0.0;
     const double T = info->GetTemperature();

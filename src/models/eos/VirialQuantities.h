@@ -22,6 +22,10 @@ protected:
     static double Damping(double B, double prt);
     // Z at the state from the Bmix of dependency: false when it cannot be formed.
     bool Zfactor(PropertyInfo* info, int dependency, double& Z, double& B) const;
+    // The request's composition in case order and the case index of each
+    // request position, kept between calls so that a call allocates nothing.
+    mutable std::vector<double> m_x;
+    mutable std::vector<int> m_index;
 };
 
 // ln phi_i; 70.0 for a component with x_i < 1e-30.

@@ -185,7 +185,7 @@ double* ActivityModel::Finish(PropertyInfo* info) {
 // Excess-property companions.
 
 double ActivityExcessGibbs::Calc(PropertyInfo* info) {
-    std::vector<plat::RequestComponent> rc;
+    std::vector<plat::RequestComponent>& rc = RequestWork();
     const double* lnGamma = plat::VectorOf(GetDependency(0), info);
     const double* x = info->GetComposition();
     if (!lnGamma || !x || info->GetNC() < 0 ||

@@ -105,7 +105,7 @@ int HenryTemperatureParameter(const char* key) {
 
 double* DromiHenry::VectorCalc(PropertyInfo* info) {
     double* out = Result(info);
-    std::vector<plat::RequestComponent> rc;
+    std::vector<plat::RequestComponent>& rc = RequestWork();
     const double* x = info->GetComposition();
     if (!out || !x || !plat::RequestComponents(info, std::numeric_limits<int>::max(), rc)) return nullptr;
     const int n = static_cast<int>(rc.size());

@@ -77,7 +77,7 @@ void IdealGasH::ReadTerm(Term& term, ComponentInfo* c) {
 
 double IdealGasH::Calc(PropertyInfo* info) {
     if (info->GetNC() < 0 || !info->GetComposition() ||
-        !plat::RequestComponentsInPlace(info, std::numeric_limits<int>::max(), m_request))
+        !plat::RequestComponents(info, std::numeric_limits<int>::max(), m_request))
         return kEmptyValue;
     const double* x = info->GetComposition();
     const double T = info->GetTemperature();
@@ -107,7 +107,7 @@ double IdealGasH::Calc(PropertyInfo* info) {
 }
 
 double IdealGasEntropy::Calc(PropertyInfo* info) {
-    std::vector<plat::RequestComponent> rc;
+    std::vector<plat::RequestComponent>& rc = RequestWork();
     if (!Components(info, rc)) return kEmptyValue;
     const double* x = info->GetComposition();
     const double T = info->GetTemperature();
@@ -127,7 +127,7 @@ double IdealGasEntropy::Calc(PropertyInfo* info) {
 }
 
 double IdealGasCp::Calc(PropertyInfo* info) {
-    std::vector<plat::RequestComponent> rc;
+    std::vector<plat::RequestComponent>& rc = RequestWork();
     if (!Components(info, rc)) return kEmptyValue;
     const double* x = info->GetComposition();
     const double T = info->GetTemperature();

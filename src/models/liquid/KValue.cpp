@@ -50,7 +50,7 @@ double* StandardKvalue::VectorCalc(PropertyInfo* info) {
 
 double* WilsonKvalue::VectorCalc(PropertyInfo* info) {
     double* out = Result(info);
-    std::vector<plat::RequestComponent> rc;
+    std::vector<plat::RequestComponent>& rc = RequestWork();
     const double T = info->GetTemperature();
     const double P = info->GetPressure();
     if (!out || !Components(info, rc) || !Positive(T) || !Positive(P)) return nullptr;
@@ -68,7 +68,7 @@ double* WilsonKvalue::VectorCalc(PropertyInfo* info) {
 
 double* IdealKvalue::VectorCalc(PropertyInfo* info) {
     double* out = Result(info);
-    std::vector<plat::RequestComponent> rc;
+    std::vector<plat::RequestComponent>& rc = RequestWork();
     const double T = info->GetTemperature();
     const double P = info->GetPressure();
     if (!out || !Components(info, rc) || !Positive(P)) return nullptr;

@@ -127,7 +127,7 @@ double Log10Nu(bool grayson, long id, double Tc, double Tr, double Pr, double w)
 
 double* DromiAntoine::VectorCalc(PropertyInfo* info) {
     double* out = Result(info);
-    std::vector<plat::RequestComponent> rc;
+    std::vector<plat::RequestComponent>& rc = RequestWork();
     if (!out || !Components(info, rc)) return nullptr;
     const double T = info->GetTemperature();
     for (size_t p = 0; p < rc.size(); ++p)
@@ -139,7 +139,7 @@ double* DromiAntoine::VectorCalc(PropertyInfo* info) {
 namespace {
 
 double* CorrespondingStates(plat::CaseVectorProperty* self, double* out, PropertyInfo* info, bool grayson) {
-    std::vector<plat::RequestComponent> rc;
+    std::vector<plat::RequestComponent>& rc = self->RequestWork();
     if (!out || !Components(info, rc)) return nullptr;
     const double T = info->GetTemperature();
     const double P = info->GetPressure();
@@ -170,7 +170,7 @@ double* DromiGraysonStreed::VectorCalc(PropertyInfo* info) {
 
 double* DromiPrausnitzFug::VectorCalc(PropertyInfo* info) {
     double* out = Result(info);
-    std::vector<plat::RequestComponent> rc;
+    std::vector<plat::RequestComponent>& rc = RequestWork();
     if (!out || !Components(info, rc)) return nullptr;
     const double T = info->GetTemperature();
     for (size_t p = 0; p < rc.size(); ++p) {
@@ -190,7 +190,7 @@ double* DromiPrausnitzFug::VectorCalc(PropertyInfo* info) {
 
 double* DromiIdeal::VectorCalc(PropertyInfo* info) {
     double* out = Result(info);
-    std::vector<plat::RequestComponent> rc;
+    std::vector<plat::RequestComponent>& rc = RequestWork();
     if (!out || !Components(info, rc)) return nullptr;
     const double* lnPsat = plat::VectorOf(GetDependency(0), info);
     const double* lnH = plat::VectorOf(GetDependency(1), info);
@@ -205,7 +205,7 @@ double* DromiIdeal::VectorCalc(PropertyInfo* info) {
 
 double* DromiPhi::VectorCalc(PropertyInfo* info) {
     double* out = Result(info);
-    std::vector<plat::RequestComponent> rc;
+    std::vector<plat::RequestComponent>& rc = RequestWork();
     if (!out || !Components(info, rc)) return nullptr;
     const double* lnPsat = plat::VectorOf(GetDependency(0), info);
     const double* lnH = plat::VectorOf(GetDependency(1), info);
@@ -243,7 +243,7 @@ double* DromiPoyntingPhi::VectorCalc(PropertyInfo* info) {
 
 double* DromiPoynting::Calculate(PropertyInfo* info, bool withPhi) {
     double* out = Result(info);
-    std::vector<plat::RequestComponent> rc;
+    std::vector<plat::RequestComponent>& rc = RequestWork();
     double* x = info->GetComposition();
     if (!out || !x || !Components(info, rc)) return nullptr;
     const int n = static_cast<int>(rc.size());
@@ -312,7 +312,7 @@ void DromiIdealAssociation::FinalizeProperty() {
 
 double* DromiIdealAssociation::VectorCalc(PropertyInfo* info) {
     double* out = Result(info);
-    std::vector<plat::RequestComponent> rc;
+    std::vector<plat::RequestComponent>& rc = RequestWork();
     const double* x = info->GetComposition();
     if (!out || !x || !Components(info, rc)) return nullptr;
     const int n = static_cast<int>(rc.size());
