@@ -328,3 +328,19 @@ TEST_F(ComSetupIPTest, ParameterFacesAndExtensionComponents) {
     EXPECT_EQ(write, nullptr);
     EXPECT_EQ(read, nullptr);
 }
+
+TEST_F(ComSetupIPTest, CopiesToAndFromAnIPInfo) {
+    FluidPackage* fp = Package("Peng-Robinson", "Peng-Robinson", {kMethane, kPropane});
+    COMFPackSetup* setup = fp->GetCOMSetup();
+    IPInfo copy(*fp->GetComponentManager()->GetIP(Text("pr")));
+    setup->SetNormalIPs(0, 1, 0.05);
+    setup->SetIPInfoForEstimation(&copy);
+    EXPECT_DOUBLE_EQ(copy.GetKij(0, 1, 0), 0.05);
+    EXPECT_EQ(copy.GetKijStatus(0, 1, 0), IPMethodNotSet) << "obtained from the COM set-up: 14";
+    copy.PutKij(0, 1, 0, 0.02, IPMethodUserSpecified);
+    setup->SetCOMIPsFromIPInfo(nullptr);
+    EXPECT_DOUBLE_EQ(setup->GetNormalIPs(0, 1), 0.05);
+    setup->SetCOMIPsFromIPInfo(&copy);
+    EXPECT_DOUBLE_EQ(setup->GetNormalIPs(0, 1), 0.02);
+    EXPECT_DOUBLE_EQ(setup->GetNormalIPs(1, 0), 0.02);
+}

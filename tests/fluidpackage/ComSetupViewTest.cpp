@@ -26,7 +26,7 @@ using plat::LogKind;
 
 namespace {
 
-constexpr long kMethane = 1, kPropane = 3;
+constexpr long kMethane = 1, kPropane = 3, kNButane = 5;
 
 VarDescription Var(int type, int number, int i = -32767, int j = -32767) {
     VarDescription vd;
@@ -183,7 +183,7 @@ TEST_F(ComSetupViewTest, OptionsByIndexAndTheirChoiceLists) {
 TEST_F(ComSetupViewTest, ChienNullPanesAndTheDirectWrite) {
     m_setup->SpecifyText(Name(204), Text("Ideal Gas"));
     m_setup->SpecifyText(Name(205), Text("CN"));
-    AddComponents();
+    for (long id : {kPropane, kNButane}) ASSERT_TRUE(m_fp->AddComponent(id));
     ASSERT_TRUE(m_setup->UpdateCOMCalvex(true));
     int cn = -1;
     for (int m = 0; m < m_setup->GetNumIPModels(); ++m)
@@ -209,7 +209,10 @@ TEST_F(ComSetupViewTest, ChienNullPanesAndTheDirectWrite) {
     EXPECT_EQ(m_setup->Value(type), 2.0);
 
     // The direct write: both directions of the pair; the markers are ignored.
-    if (!m_setup->IsCompNonCondensable(0) && !m_setup->IsCompNonCondensable(1)) {
+    ASSERT_FALSE(m_setup->IsCompNonCondensable(0));
+    ASSERT_FALSE(m_setup->IsCompNonCondensable(1));
+    EXPECT_EQ(m_setup->Value(Var(105, 330, 0, 1)), -2.0) << "two condensable compounds";
+    {
         m_setup->Specify(Var(105, 233), 0);
         m_setup->Specify(Var(107, 330, 0, 1), 0.25);
         EXPECT_DOUBLE_EQ(m_setup->GetNormalIPs(0, 1), 0.25);
