@@ -34,7 +34,8 @@ struct TextArray {
         VariantInit(&v);
         SAFEARRAY* a = SafeArrayCreateVector(VT_BSTR, 0, static_cast<ULONG>(count));
         for (LONG i = 0; a && i < static_cast<LONG>(count); ++i) {
-            BSTR s = plat::ToBstr(static_cast<size_t>(i) < texts.size() ? texts[static_cast<size_t>(i)] : Text());
+            BSTR s =
+                plat::ToBstr(static_cast<size_t>(i) < texts.size() ? texts[static_cast<size_t>(i)] : Text());
             (void)SafeArrayPutElement(a, &i, s);
             SysFreeString(s);
         }
@@ -56,7 +57,8 @@ bool Bounds(const VARIANT& v, LONG& lower, LONG& upper) {
 
 Text NameAt(const VARIANT& names, LONG i) {
     BSTR s = nullptr;
-    if (!(names.vt & VT_ARRAY) || !names.parray || SafeArrayGetElement(names.parray, &i, &s) != S_OK) return Text();
+    if (!(names.vt & VT_ARRAY) || !names.parray || SafeArrayGetElement(names.parray, &i, &s) != S_OK)
+        return Text();
     return TakeBstr(s);
 }
 
@@ -118,7 +120,8 @@ long COMFPackSetup::SetupExtendedPkg() {
 
             LONG failed = 0;
             TextArray propertyFiles(m_extPkgNames, static_cast<size_t>(std::max(P, 0)));
-            if (hasProperty != VARIANT_FALSE) hr = handler->SetPropertySetupFiles(P, &propertyFiles.v, &failed);
+            if (hasProperty != VARIANT_FALSE)
+                hr = handler->SetPropertySetupFiles(P, &propertyFiles.v, &failed);
             TextArray flashFiles(m_extFlashNames, static_cast<size_t>(std::max(F, 0)));
             if (hasFlash != VARIANT_FALSE && failed == 0 && hr == S_OK)
                 hr = handler->SetFlashSetupFiles(F, &flashFiles.v, &failed);
@@ -197,7 +200,8 @@ bool COMFPackSetup::SetupQuarnForExtendedPackage() {
 }
 
 void COMFPackSetup::AddCompForExtendedPkg(int position, ICOMExtensionHandler* handler) {
-    if (auto* owner = dynamic_cast<FluidPackage*>(OwnerViewable())) (void)owner->AddExtPkgComponent(position, handler);
+    if (auto* owner = dynamic_cast<FluidPackage*>(OwnerViewable()))
+        (void)owner->AddExtPkgComponent(position, handler);
 }
 
 long COMFPackSetup::ExtHandlerPkgOnView(wchar_t** text, short* flag) {

@@ -145,7 +145,7 @@ bool COMFPackSetup::COMResetKijs(int checkOnly) {
                     const long idI = ci->IdGet(), idJ = cj->IdGet();
                     const bool noValue = v == kEmpty || v == 0.0;
                     double kij = v;
-                    bool write_ = false;
+                    bool fill = false;
                     if (hcI && hcJ) {
                         // Critical-volume correlation of hydrocarbon pairs, with
                         // the exponents 0.16667 and 0.333 of the original fit.
@@ -154,13 +154,13 @@ bool COMFPackSetup::COMResetKijs(int checkOnly) {
                             const double vcJ = cj->BasicGet(FenwixEnums::CriticalVolume);
                             kij = 1.0 - std::pow(vcI * vcJ, 0.16667) /
                                             (0.5 * (std::pow(vcI, 0.333) + std::pow(vcJ, 0.333)));
-                            write_ = true;
+                            fill = true;
                         }
                     } else if ((hcI && idJ == 19) || (hcJ && idI == 19)) {
                         // Hydrocarbon with water.
                         if (noValue) {
                             kij = 0.5;
-                            write_ = true;
+                            fill = true;
                         }
                     } else if ((hcI && TakesSkij(idJ)) || (hcJ && TakesSkij(idI))) {
                         if (noValue) {
@@ -168,13 +168,13 @@ bool COMFPackSetup::COMResetKijs(int checkOnly) {
                             const long other = h == ci ? idJ : idI;
                             kij = COMskij(static_cast<int>(other), h->BasicGet(FenwixEnums::StdLiquidDensity),
                                           h->BasicGet(FenwixEnums::NormalBoilingPoint));
-                            write_ = true;
+                            fill = true;
                         }
                     } else if (v == kEmpty) {
                         kij = 0.0;
-                        write_ = true;
+                        fill = true;
                     }
-                    if (!write_) continue;
+                    if (!fill) continue;
                     hr = write->put_Value(0, i, j, kij);
                     if (hr != S_OK) {
                         ErrorMsg("COMCalvex-COMResetKijsFailed", static_cast<long>(hr));
@@ -325,8 +325,9 @@ void COMFPackSetup::SetNormalIPs(int i, int j, double value) {
 }
 
 void COMFPackSetup::SetNormalIPsByPane(int i, int j, int pane, double value) {
-    OnMain<bool>([&] { return PutIPs(i, j, pane, value, GetSelectedIPModelName(), "COMCalvex-put_ValueFailed"); },
-                 false);
+    OnMain<bool>(
+        [&] { return PutIPs(i, j, pane, value, GetSelectedIPModelName(), "COMCalvex-put_ValueFailed"); },
+        false);
 }
 
 void COMFPackSetup::SetSpecificIPsByPane(int i, int j, int pane, double value, const Text& model) {

@@ -10,8 +10,8 @@
 #include "fluidpackage/COMFPackSetup.h"
 #include "fluidpackage/COMSetupCalls.h"
 #include "nexum/Config.h"
-#include "nexum/FilePicker.h"
 #include "nexum/FileName.h"
+#include "nexum/FilePicker.h"
 #include "nexum/Messages.h"
 
 using namespace comsetup;
@@ -260,7 +260,8 @@ void COMFPackSetup::VariableStatus(const VarDescription& vd, ModifyState& state,
         if (!ValidPair(i, j)) {
             state = ModifyCalculated;
         } else if (GetSelectedIPModelName() == "HENRY") {
-            state = IsCompNonCondensable(i) != IsCompNonCondensable(j) ? ModifyNotSpecified : ModifyCalculated;
+            state =
+                IsCompNonCondensable(i) != IsCompNonCondensable(j) ? ModifyNotSpecified : ModifyCalculated;
         } else {
             state = ModifyNotSpecified;
         }
@@ -353,9 +354,9 @@ bool COMFPackSetup::Message(const Text& text) {
     }
     if (command == "ExportXML") {
         SignalBusy(true);
-        const FileName file = GetFPFileName(false);
-        // The package-file writer is not part of the library yet.
-        (void)file;
+        // The user names the package file; the package-file writer that
+        // takes it is not part of the library yet.
+        (void)GetFPFileName(false);
         ErrorMsg("NotYetAvailable", "ExportAsXML");
         SignalBusy(false);
         return true;

@@ -35,7 +35,8 @@ int ExtensionPlaceOf(ICOMExtensionHandler* handler, long id) {
     int place = 0;
     LONG lower = 0, upper = -1;
     if (handler->PreSetCmpInfo(&count, &picks, &ids, &names) == S_OK && (ids.vt & VT_ARRAY) && ids.parray &&
-        SafeArrayGetLBound(ids.parray, 1, &lower) == S_OK && SafeArrayGetUBound(ids.parray, 1, &upper) == S_OK) {
+        SafeArrayGetLBound(ids.parray, 1, &lower) == S_OK &&
+        SafeArrayGetUBound(ids.parray, 1, &upper) == S_OK) {
         for (LONG i = lower; i <= upper; ++i) {
             LONG value = 0;
             if (SafeArrayGetElement(ids.parray, &i, &value) == S_OK && value == id) {
@@ -121,7 +122,8 @@ long FluidPackage::GetCOMCalvexInteractionParameterPointers(IIPValueWrite*& setu
             hr = myCOMPropertyManager->get_InteractionParameters(model.s, &parameters);
         }
         if (hr != S_OK || !parameters) {
-            ErrorMsg("COMCalvex-get_InteractionParametersFailed", static_cast<long>(hr == S_OK ? E_FAIL : hr));
+            ErrorMsg("COMCalvex-get_InteractionParametersFailed",
+                     static_cast<long>(hr == S_OK ? E_FAIL : hr));
             if (parameters) parameters->Release();
             return static_cast<long>(hr == S_OK ? E_FAIL : hr);
         }
@@ -144,8 +146,8 @@ unsigned char FluidPackage::AddExtPkgComponent(long position, ICOMExtensionHandl
     const bool searching = !index->GetPattern().IsEmpty();
     const int count = searching ? index->MatchCount() : index->Count();
     if (position > count) return 0;
-    const GenIndexItem* item =
-        searching ? index->Match(static_cast<int>(position - 1)) : index->Item(static_cast<int>(position - 1));
+    const GenIndexItem* item = searching ? index->Match(static_cast<int>(position - 1))
+                                         : index->Item(static_cast<int>(position - 1));
     const auto* entry = item ? static_cast<const CompName*>(item->entry) : nullptr;
     if (!entry) return 0;
     return AddExtPkgComponentById(entry->GetId(), handler);

@@ -93,11 +93,14 @@ TEST_F(ComSetupIPTest, SkijCorrelation) {
 }
 
 TEST_F(ComSetupIPTest, ResetFillsPairsWithoutValueAndKeepsTheRest) {
-    FluidPackage* fp = Package("Peng-Robinson", "Peng-Robinson", {kMethane, kEthane, kPropane, kNButane, kWater});
+    FluidPackage* fp =
+        Package("Peng-Robinson", "Peng-Robinson", {kMethane, kEthane, kPropane, kNButane, kWater});
     COMFPackSetup* setup = fp->GetCOMSetup();
     ASSERT_EQ(setup->GetIPModelName(0), "PR");
     // Critical volumes (m3/kmol) of the correlation's examples.
-    const auto vc = [&](int i, double v) { setup->GetSelectedComponentInfoAt(i)->BasicPut(CriticalVolume, v, {}); };
+    const auto vc = [&](int i, double v) {
+        setup->GetSelectedComponentInfoAt(i)->BasicPut(CriticalVolume, v, {});
+    };
     vc(0, 0.1);
     vc(2, 0.4);
     vc(1, 0.0986);
@@ -266,9 +269,19 @@ TEST_F(ComSetupIPTest, PackageSetsCarriedIntoTheFramework) {
         const char* model;
         int pane, com;
     };
-    for (const Row& r : {Row{"NRTL", 1, 2}, {"NRTL", 2, 1}, {"NRTL", 0, 0}, {"GNRTL", 2, 5}, {"GNRTL", 3, 6},
-                         {"GNRTL", 4, 2}, {"GNRTL", 5, 3}, {"GNRTL", 6, 4}, {"GNRTL", 1, 1}, {"PRSV", 0, 0},
-                         {"PRSV", 1, -1}, {"VIRIAL", 0, -1}, {"PR", 3, 3}})
+    for (const Row& r : {Row{"NRTL", 1, 2},
+                         {"NRTL", 2, 1},
+                         {"NRTL", 0, 0},
+                         {"GNRTL", 2, 5},
+                         {"GNRTL", 3, 6},
+                         {"GNRTL", 4, 2},
+                         {"GNRTL", 5, 3},
+                         {"GNRTL", 6, 4},
+                         {"GNRTL", 1, 1},
+                         {"PRSV", 0, 0},
+                         {"PRSV", 1, -1},
+                         {"VIRIAL", 0, -1},
+                         {"PR", 3, 3}})
         EXPECT_EQ(FluidPackage::COMPaneOf(Text(r.model), r.pane), r.com) << r.model << " " << r.pane;
     EXPECT_EQ(FluidPackage::COMValueOf(Text("CN"), 2, 5.0), 5.0);
 

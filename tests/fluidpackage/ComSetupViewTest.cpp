@@ -87,7 +87,8 @@ protected:
     calvex::TestExtension* Extension() {
         if (!m_extension) {
             m_extension = new calvex::TestExtension;
-            static_cast<calvex::PropertyManager*>(m_setup->GetCOMPropertyManager())->SetExtensionHandler(m_extension);
+            static_cast<calvex::PropertyManager*>(m_setup->GetCOMPropertyManager())
+                ->SetExtensionHandler(m_extension);
         }
         return m_extension;
     }
@@ -329,7 +330,9 @@ TEST_F(ComSetupViewTest, SetupOfAnExtendedPackage) {
     const auto hypos = [db] {
         int n = 0;
         for (int k = 0; k < db->UserComponents().Count(); ++k)
-            if (ComponentInfo* c = db->UserComponents()[k]; c && c->GetName().str().rfind("ExtHypo", 0) == 0 && c->IdGet() > 9999) ++n;
+            if (ComponentInfo* c = db->UserComponents()[k];
+                c && c->GetName().str().rfind("ExtHypo", 0) == 0 && c->IdGet() > 9999)
+                ++n;
         return n;
     };
     EXPECT_EQ(hypos(), 0);
