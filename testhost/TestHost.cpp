@@ -853,6 +853,7 @@ bool TestHost::CmdExpect(const ScriptCommand& cmd) {
     if (what == "file") return ExpectFile(cmd);
     if (what == "value") return ExpectValue(cmd);
     if (what == "text") return ExpectText(cmd);
+    if (what == "enum") return ExpectEnum(cmd);
     return Fault(cmd, 1, "ScriptBadArguments", what);
 }
 
@@ -935,6 +936,21 @@ bool TestHost::ExpectText(const ScriptCommand& cmd) {
     const std::string got = obj->TextValue(var).str();
     if (got != cmd.args[4].text)
         ExpectFailed(cmd, "text " + cmd.args[2].text + " " + cmd.args[3].text + " = \"" + got +
+                              "\", expected \"" + cmd.args[4].text + "\"");
+    return true;
+}
+
+// expect enum ALIAS PATH "TEXT": the choice list as "enum" prints it
+// ("value label | value label ..."), byte for byte.
+bool TestHost::ExpectEnum(const ScriptCommand& cmd) {
+    if (!NeedArgs(cmd, 5, 5)) return false;
+    Viewable* obj = nullptr;
+    VarDescription var;
+    if (!ResolveVariable(cmd, 2, obj, var)) return false;
+    VariableNameInfo info(var, obj->TypeInfo());
+    const std::string got = EnumText(obj->GetEnumInfo(info));
+    if (got != cmd.args[4].text)
+        ExpectFailed(cmd, "enum " + cmd.args[2].text + " " + cmd.args[3].text + " = \"" + got +
                               "\", expected \"" + cmd.args[4].text + "\"");
     return true;
 }

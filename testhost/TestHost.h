@@ -121,6 +121,7 @@ private:
     bool ExpectNoError(const ScriptCommand& cmd);
     bool ExpectValue(const ScriptCommand& cmd);
     bool ExpectText(const ScriptCommand& cmd);
+    bool ExpectEnum(const ScriptCommand& cmd);
     bool ExpectFile(const ScriptCommand& cmd);
 
     bool m_started = false;

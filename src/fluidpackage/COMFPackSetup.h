@@ -19,9 +19,12 @@
 
 class AvailCompList;
 class ComponentInfo;
+class FileName;
 class GenIndex;
+class IPInfo;
 class VarEnumInfo;
 struct IBasicCompound;
+struct ICOMExtensionHandler;
 struct ICalvexPropertyManager;
 struct ICompoundCollection;
 struct IFlashControl;
@@ -73,6 +76,7 @@ public:
     const Text& GetLiquidModelName() const { return m_liquidModelDisplayName; }
     const Text& GetVaporModelName() const { return m_vapourModelDisplayName; }
     void SetGenIndex(GenIndex* index) { m_genIndex = index; }
+    GenIndex* GetGenIndex() const { return m_genIndex; }
     void SetAvailCompList(AvailCompList* list) { m_availCompList = list; }
     ICalvexPropertyManager* GetCOMPropertyManager() const { return m_propertyManager; }
     IFlashManager* GetCOMFlashManager() const { return m_flashManager; }
@@ -179,6 +183,62 @@ public:
     const Text& GetExtFlashDescription() const { return m_extFlashDescription; }
     const Text& GetExtFlashSetupDescription() const { return m_extFlashSetupDescription; }
 
+    // ---- Host view ----
+    // The set-up's variables and commands; everything else goes to Viewable.
+    double Value(const VarDescription& vd) override;
+    void Specify(const VarDescription& vd, double value) override;
+    Text TextValue(const VarDescription& vd) override;
+    void SpecifyText(const VarDescription& vd, const Text& text) override;
+    void Dimensions(const VarDescription& vd, DimInfo& dims) override;
+    void VariableStatus(const VarDescription& vd, ModifyState& state, int& flag) override;
+    VarEnumInfo* GetEnumInfo(VariableNameInfo& info) override;
+    bool Message(const Text& text) override;
+    bool GenMessage(MessageInfo& info) override;
+    // Chooses the vapour (liquid) model, asking the user first where the
+    // choice removes components or mixes an extended package with ordinary
+    // models. False when the name is the chosen one already or the package
+    // could not be rebuilt; true when the user refused (nothing changed).
+    bool SelectVapourModel(const Text& name, bool recalling);
+    bool SelectLiquidModel(const Text& name, bool recalling);
+    const std::vector<Text>& GetExtPkgNames() const { return m_extPkgNames; }
+    const std::vector<Text>& GetExtFlashNames() const { return m_extFlashNames; }
+    const Text& GetFlashFamilyName() const { return m_flashFamilyName; }
+
+    // ---- Interaction parameters of the framework's matrices ----
+    // Default kij of a hydrocarbon (standard liquid density kg/m3, normal
+    // boiling point K) with the component of id 353, 354, 364 or 15.
+    static double COMskij(int id, double liqden, double tboil);
+    // Selects the first of "PR" and "SRK", pane 0, and fills its defaults.
+    void ResetKijs();
+    // Fills the pairs of the selected "PR" or "SRK" matrix that hold no
+    // value with the defaults; a non-zero flag only checks. False for
+    // another model, no components or a failed call.
+    bool COMResetKijs(int checkOnly);
+    double GetChienNullIPs(int i, int j);
+    void SetChienNullIPs(int i, int j, double value);
+    double GetNormalIPs(int i, int j);
+    void SetNormalIPs(int i, int j, double value);
+    void SetNormalIPsByPane(int i, int j, int pane, double value);
+    // Main thread only.
+    void SetSpecificIPsByPane(int i, int j, int pane, double value, const Text& model);
+    void SetCOMIPsFromIPInfo(IPInfo* info);
+    void SetIPInfoForEstimation(IPInfo* info);
+    Text GetSelectedIPModelName() const;
+    int GetDisplayedPane() const { return m_selectedIPPane; }
+
+    // ---- Extended packages and the package file ----
+    // Hands the chosen setup files to the extension; the extension's last result.
+    long SetupExtendedPkg();
+    // Takes the extension's components into the package or the search index.
+    bool SetupQuarnForExtendedPackage();
+    void AddCompForExtendedPkg(int position, ICOMExtensionHandler* handler);
+    void ClearExtendedSetupInfo();
+    long ExtHandlerPkgOnView(wchar_t** text, short* flag);
+    long ExtHandlerIsPkgSetup(int* isSetUp);
+    // The models directory's "QuarnFP.ctf" when automatic, else the user's pick.
+    FileName GetFPFileName(bool automatic);
+    bool AutoExportFP();
+
     // ---- Flash-control values ----
     bool GetFlashCtl(IFlashControl** out);
     bool GetFlashCtlValue(ComCalvexFlCtlVar which, int* out);
@@ -261,6 +321,38 @@ private:
     Text m_extFlashName;
     Text m_extFlashDescription;
     Text m_extFlashSetupDescription;
+    // Setup files chosen for the extended package and flash.
+    std::vector<Text> m_extPkgNames;
+    std::vector<Text> m_extFlashNames;
+    // The choice lists of the IP model (105, 240) and pane (105, 233), made
+    // afresh on every request and held until the next.
+    struct OwnedEnum {
+        VarEnumInfo* list = nullptr;
+        OwnedEnum() = default;
+        OwnedEnum(const OwnedEnum&) = delete;
+        OwnedEnum& operator=(const OwnedEnum&) = delete;
+        ~OwnedEnum() { Reset(nullptr); }
+        void Reset(VarEnumInfo* fresh) {
+            if (list) list->Release();
+            list = fresh;
+        }
+    };
+    OwnedEnum m_ipModelEnum;
+    OwnedEnum m_ipParamEnum;
+    // The model choice of one phase (the other phase's model given too).
+    bool SelectModel(bool vapour, const Text& name, bool recalling);
+    // The model of option variables (105, 200/201), null when not found.
+    XMLPropPkgInfo* SelectedModel(bool vapour);
+    // The framework's parameter object of a model (AddRef'd into out).
+    HRESULT ParameterObject(const Text& model, IDispatch** out);
+    // i and j name two different compounds of the collection.
+    bool ValidPair(int i, int j);
+    // Writes the user's value at (pane, i, j) of model, and at (pane, j, i)
+    // for the symmetric cubic models; the Henry rule applies to "HENRY".
+    // queryKey names the report of a failed query. False when a call failed.
+    bool PutIPs(int i, int j, int pane, double value, const Text& model, const char* queryKey);
+    // The owning package tells its dependents of new parameters.
+    void IPsChanged();
     // This set-up holds one reference to the shared registry.
     bool m_holdsRegistry = false;
 };

@@ -31,7 +31,10 @@ class PropertyInfo;
 class PropertyPackage;
 class VarEnumInfo;
 struct ICalvexPropertyManager;
+struct ICOMExtensionHandler;
 struct ICompoundCollection;
+struct IIPValueRead;
+struct IIPValueWrite;
 struct IFlashControl;
 struct IFlashManager;
 struct IUnknown;
@@ -128,6 +131,30 @@ public:
     ICompoundCollection* GetCOMCompoundCollection() const { return myCOMCompoundCollection; }
     // The package file reader comes with the case files: "NotYetAvailable".
     bool ImportXML(const Text& file);
+
+    // ---- COM interaction parameters and extension components ----
+    // The framework's model name of an interaction-parameter set key
+    // ("kd" "SRK"); an unknown key as it is.
+    static Text MapPaneModelName(const Text& key);
+    // The framework pane of pane p of a set of that model, -1 when the pane
+    // is not carried; and the value carried (the Chien-Null option clamp).
+    static int COMPaneOf(const Text& model, int pane);
+    static double COMValueOf(const Text& model, int comPane, double value);
+    // Carries every interaction-parameter set of the component manager into
+    // the framework's matrices; the last set becomes the shown one.
+    void SetOldIPsInCOMCalvex();
+    // The reading and the writing face of the framework's matrix of the
+    // selected model, for the caller; a COM result code (E_FAIL without a
+    // property manager).
+    long GetCOMCalvexInteractionParameterPointers(IIPValueWrite*& setup, IIPValueRead*& extract);
+    // Adds the component at that 1-based place of the available list to an
+    // extended package; 1 on success or when it is selected already.
+    unsigned char AddExtPkgComponent(long position, ICOMExtensionHandler* handler);
+    // The same for a component id.
+    unsigned char AddExtPkgComponentById(long id, ICOMExtensionHandler* handler);
+    void SetCOMIPsByPane(int i, int j, int pane, double value);
+    // The set-up as the package's attached object "COMFPackSetup.100".
+    Viewable* AttachedObject(const VarDescription& vd) override;
 
     // ---- Components ----
     bool IsUsed() const;

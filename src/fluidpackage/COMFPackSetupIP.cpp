@@ -1,0 +1,364 @@
+// COMFPackSetup: the interaction parameters that the framework keeps per
+// model (one matrix per model, a parameter per pane and ordered pair), read
+// and written for the host's view and the fluid package, the defaults of the
+// cubic equations of state, and copies to and from an IPInfo.
+#include <cmath>
+
+#include "calvex_api/ModelSet.h"
+#include "components/ComponentInfo.h"
+#include "databases/IPInfo.h"
+#include "fluidpackage/COMFPackSetup.h"
+#include "fluidpackage/COMSetupCalls.h"
+#include "fluidpackage/FluidPackage.h"
+#include "nexum/Messages.h"
+
+using namespace comsetup;
+
+namespace {
+
+constexpr double kEmpty = -32767.0;
+// A normal parameter that does not apply: the pair holds a non-condensable
+// compound, whose parameters the Henry model gives.
+constexpr double kHenryPair = -32768.0;
+// Chien-Null markers in place of a value.
+constexpr double kDiagonal = -3.0;
+constexpr double kBothCondensable = -2.0;
+constexpr double kBothNonCondensable = -1.0;
+
+bool IsSymmetricCubic(const Text& model) {
+    return model == "PR" || model == "SRK" || model == "LKP";
+}
+
+bool IsMarker(double x) {
+    return x == kDiagonal || x == kBothCondensable || x == kBothNonCondensable;
+}
+
+// The ids of the components whose pairs with a hydrocarbon take COMskij.
+bool TakesSkij(long id) {
+    return id == 353 || id == 354 || id == 364 || id == 15;
+}
+
+}  // namespace
+
+double COMFPackSetup::COMskij(int id, double liqden, double tboil) {
+    const double api = 141500.0 / liqden - 131.5;
+    const double tR = 1.8 * tboil;  // degrees Rankine
+    const double x = tR * tR * liqden / 1000.0;
+    if (id == 364) return 0.021 + 1.06e-7 * x - 1.05e-13 * x * x;
+    if (id == 15) return 0.0883 - 2.06e-8 * x - 4e-14 * x * x + 2.252 / (api * api + 1.0);
+    return 0.059 + 4.5e-8 * x - 9.27e-14 * x * x - 43.18 / (api * api + 1.0);
+}
+
+Text COMFPackSetup::GetSelectedIPModelName() const {
+    return GetIPModelName(m_selectedIPModel);
+}
+
+HRESULT COMFPackSetup::ParameterObject(const Text& model, IDispatch** out) {
+    *out = nullptr;
+    Queried<ICompoundIPAccess> access(m_compoundCollectionObject);
+    if (!access) return access.hr;
+    Wide name(model);
+    const HRESULT hr = access->get_InteractionParameters(name.s, out);
+    if (hr != S_OK && *out) {
+        (*out)->Release();
+        *out = nullptr;
+    }
+    return hr == S_OK && !*out ? E_POINTER : hr;
+}
+
+bool COMFPackSetup::ValidPair(int i, int j) {
+    const int n = NumbComp();
+    return i != j && i >= 0 && j >= 0 && i < n && j < n;
+}
+
+void COMFPackSetup::IPsChanged() {
+    if (auto* owner = dynamic_cast<FluidPackage*>(OwnerViewable()))
+        owner->BroadcastChange(FluidPackageDependent::InteractionParameters, nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Defaults of the cubic equations of state
+
+void COMFPackSetup::ResetKijs() {
+    for (int m = 0; m < GetNumIPModels(); ++m) {
+        const Text name = GetIPModelName(m);
+        if (name == "PR" || name == "SRK") {
+            SelectIPModel(m, 0);
+            (void)COMResetKijs(0);
+            return;
+        }
+    }
+}
+
+bool COMFPackSetup::COMResetKijs(int checkOnly) {
+    return OnMain<bool>(
+        [&] {
+            const int n = NumbComp();
+            const Text model = GetSelectedIPModelName();
+            if (n == 0 || (model != "PR" && model != "SRK")) return false;
+            if (model.IsEmpty()) {
+                ErrorMsg("COMCalvex-SpecifyIPModelDoesNotExist", static_cast<long>(E_FAIL));
+                return false;
+            }
+            if (checkOnly) return true;
+
+            IDispatch* object = nullptr;
+            HRESULT hr = ParameterObject(model, &object);
+            if (hr != S_OK) {
+                ErrorMsg("COMCalvex-get_InteractionParametersFailed", static_cast<long>(hr));
+                return false;
+            }
+            Queried<IIPSpecification> spec(object);
+            Queried<IIPValueRead> read(object);
+            Queried<IIPValueWrite> write(object);
+            object->Release();
+            if (!spec) {
+                ErrorMsg("COMCalvex-QIinSpecifyFailed", static_cast<long>(spec.hr));
+                return false;
+            }
+            if (!read || !write) {
+                ErrorMsg("COMCalvex-COMResetKijsFailed", static_cast<long>(!read ? read.hr : write.hr));
+                return false;
+            }
+
+            for (int i = 0; i < n; ++i) {
+                for (int j = 0; j < n; ++j) {
+                    if (i == j) continue;
+                    ComponentInfo* ci = GetSelectedComponentInfoAt(i);
+                    ComponentInfo* cj = GetSelectedComponentInfoAt(j);
+                    if (!ci || !cj) continue;
+                    int specified = 0;
+                    hr = spec->IsSpecified(0, i, j, &specified);
+                    if (hr != S_OK) {
+                        ErrorMsg("COMCalvex-GetSpecMatrixValueFailed", static_cast<long>(hr));
+                        return false;
+                    }
+                    if (specified) continue;  // the user's value stays
+                    double v = kEmpty;
+                    hr = read->get_Value(0, i, j, &v);
+                    if (hr != S_OK) {
+                        ErrorMsg("COMCalvex-COMResetKijsFailed", static_cast<long>(hr));
+                        return false;
+                    }
+                    const bool hcI = static_cast<int>(ci->FamilyGet()) == 0;
+                    const bool hcJ = static_cast<int>(cj->FamilyGet()) == 0;
+                    const long idI = ci->IdGet(), idJ = cj->IdGet();
+                    const bool noValue = v == kEmpty || v == 0.0;
+                    double kij = v;
+                    bool fill = false;
+                    if (hcI && hcJ) {
+                        // Critical-volume correlation of hydrocarbon pairs, with
+                        // the exponents 0.16667 and 0.333 of the original fit.
+                        if (noValue) {
+                            const double vcI = ci->BasicGet(FenwixEnums::CriticalVolume);
+                            const double vcJ = cj->BasicGet(FenwixEnums::CriticalVolume);
+                            kij = 1.0 - std::pow(vcI * vcJ, 0.16667) /
+                                            (0.5 * (std::pow(vcI, 0.333) + std::pow(vcJ, 0.333)));
+                            fill = true;
+                        }
+                    } else if ((hcI && idJ == 19) || (hcJ && idI == 19)) {
+                        // Hydrocarbon with water.
+                        if (noValue) {
+                            kij = 0.5;
+                            fill = true;
+                        }
+                    } else if ((hcI && TakesSkij(idJ)) || (hcJ && TakesSkij(idI))) {
+                        if (noValue) {
+                            ComponentInfo* h = hcI && TakesSkij(idJ) ? ci : cj;
+                            const long other = h == ci ? idJ : idI;
+                            kij = COMskij(static_cast<int>(other), h->BasicGet(FenwixEnums::StdLiquidDensity),
+                                          h->BasicGet(FenwixEnums::NormalBoilingPoint));
+                            fill = true;
+                        }
+                    } else if (v == kEmpty) {
+                        kij = 0.0;
+                        fill = true;
+                    }
+                    if (!fill) continue;
+                    hr = write->put_Value(0, i, j, kij);
+                    if (hr != S_OK) {
+                        ErrorMsg("COMCalvex-COMResetKijsFailed", static_cast<long>(hr));
+                        return false;
+                    }
+                }
+            }
+            return true;
+        },
+        false);
+}
+
+// ---------------------------------------------------------------------------
+// The Chien-Null matrix
+
+double COMFPackSetup::GetChienNullIPs(int i, int j) {
+    return OnMain<double>(
+        [&] {
+            if (i == j) return kDiagonal;
+            const bool ncI = IsCompNonCondensable(i), ncJ = IsCompNonCondensable(j);
+            if (!ncI && !ncJ) return kBothCondensable;
+            if (ncI && ncJ) return kBothNonCondensable;
+            if (!ValidPair(i, j) || GetNumIPModels() < 1 || GetSelectedIPModelName() != "CN") return kEmpty;
+            IDispatch* object = nullptr;
+            HRESULT hr = ParameterObject(Text("CN"), &object);
+            if (hr != S_OK) {
+                ErrorMsg("COMCalvex-get_InteractionParametersFailed", static_cast<long>(hr));
+                return kEmpty;
+            }
+            Queried<IIPValueRead> read(object);
+            object->Release();
+            if (!read) {
+                ErrorMsg("COMCalvex-QIFailed", static_cast<long>(read.hr));
+                return kEmpty;
+            }
+            double v = kEmpty;
+            hr = read->get_Value(m_selectedIPPane, i, j, &v);
+            if (hr != S_OK) {
+                ErrorMsg("COMCalvex-get_ValueFailed", static_cast<long>(hr));
+                return kEmpty;
+            }
+            return v;
+        },
+        kEmpty);
+}
+
+void COMFPackSetup::SetChienNullIPs(int i, int j, double value) {
+    OnMain<bool>(
+        [&] {
+            // The markers the matrix shows are not values to store.
+            if (i == j || IsMarker(value)) return false;
+            if (!ValidPair(i, j) || GetNumIPModels() < 1 || GetSelectedIPModelName() != "CN") return false;
+            if (IsCompNonCondensable(i) || IsCompNonCondensable(j)) return false;
+            IDispatch* object = nullptr;
+            HRESULT hr = ParameterObject(Text("CN"), &object);
+            if (hr != S_OK) {
+                ErrorMsg("COMCalvex-get_InteractionParametersFailed", static_cast<long>(hr));
+                return false;
+            }
+            Queried<IIPSpecifiedValue> put(object);
+            object->Release();
+            if (!put) {
+                ErrorMsg("COMCalvex-QIFailed", static_cast<long>(put.hr));
+                return false;
+            }
+            hr = put->PutSpecifiedValue(m_selectedIPPane, i, j, value);
+            if (hr != S_OK) {
+                ErrorMsg("COMCalvex-PutSpecifiedValueFailed", static_cast<long>(hr));
+                return false;
+            }
+            IPsChanged();
+            return true;
+        },
+        false);
+}
+
+// ---------------------------------------------------------------------------
+// Normal parameters
+
+double COMFPackSetup::GetNormalIPs(int i, int j) {
+    return OnMain<double>(
+        [&] {
+            if (GetNumIPModels() < 1 || !ValidPair(i, j)) return kEmpty;
+            const Text model = GetSelectedIPModelName();
+            const bool ncI = IsCompNonCondensable(i), ncJ = IsCompNonCondensable(j);
+            // A Henry constant exists only for a pair with one non-condensable compound.
+            if (model == "HENRY" && ncI == ncJ) return kEmpty;
+            IDispatch* object = nullptr;
+            HRESULT hr = ParameterObject(model, &object);
+            if (hr != S_OK) {
+                ErrorMsg("COMCalvex-get_InteractionParametersFailed", static_cast<long>(hr));
+                return kEmpty;
+            }
+            Queried<IIPValueRead> read(object);
+            object->Release();
+            if (!read) {
+                ErrorMsg("COMCalvex-QIFailed", static_cast<long>(read.hr));
+                return kEmpty;
+            }
+            double v = kEmpty;
+            hr = read->get_Value(m_selectedIPPane, i, j, &v);
+            if (hr != S_OK) {
+                ErrorMsg(model == "CN" ? "COMCalvex-getvalueFailed" : "COMCalvex-get_ValueFailed",
+                         static_cast<long>(hr));
+                return kEmpty;
+            }
+            if (model != "CN" && model != "HENRY" && (ncI || ncJ) && IsHenryPresent()) return kHenryPair;
+            return v;
+        },
+        kEmpty);
+}
+
+bool COMFPackSetup::PutIPs(int i, int j, int pane, double value, const Text& model, const char* queryKey) {
+    if (!ValidPair(i, j) || GetNumIPModels() < 1) return false;
+    if (model == "HENRY" && IsCompNonCondensable(i) == IsCompNonCondensable(j)) return false;
+    IDispatch* object = nullptr;
+    HRESULT hr = ParameterObject(model, &object);
+    if (hr != S_OK) {
+        ErrorMsg("COMCalvex-get_InteractionParametersFailed", static_cast<long>(hr));
+        return false;
+    }
+    Queried<IIPSpecifiedValue> put(object);
+    object->Release();
+    if (!put) {
+        ErrorMsg(queryKey, static_cast<long>(put.hr));
+        return false;
+    }
+    hr = put->PutSpecifiedValue(pane, i, j, value);
+    if (hr == S_OK && IsSymmetricCubic(model)) hr = put->PutSpecifiedValue(pane, j, i, value);
+    if (hr != S_OK) {
+        ErrorMsg("COMCalvex-put_ValueFailed", static_cast<long>(hr));
+        return false;
+    }
+    return true;
+}
+
+void COMFPackSetup::SetNormalIPs(int i, int j, double value) {
+    OnMain<bool>(
+        [&] {
+            const Text model = GetSelectedIPModelName();
+            if (!PutIPs(i, j, m_selectedIPPane, value, model,
+                        model == "CN" ? "COMCalvex-getvalueFailed" : "COMCalvex-QIFailed"))
+                return false;
+            IPsChanged();
+            return true;
+        },
+        false);
+}
+
+void COMFPackSetup::SetNormalIPsByPane(int i, int j, int pane, double value) {
+    OnMain<bool>(
+        [&] { return PutIPs(i, j, pane, value, GetSelectedIPModelName(), "COMCalvex-put_ValueFailed"); },
+        false);
+}
+
+void COMFPackSetup::SetSpecificIPsByPane(int i, int j, int pane, double value, const Text& model) {
+    (void)PutIPs(i, j, pane, value, model, "COMCalvex-put_ValueFailed");
+}
+
+// ---------------------------------------------------------------------------
+// Copies to and from an IPInfo
+
+void COMFPackSetup::SetCOMIPsFromIPInfo(IPInfo* info) {
+    OnMain<bool>(
+        [&] {
+            const int n = NumbComp();
+            if (!info || n < 1) return false;
+            for (int i = 0; i < n; ++i)
+                for (int j = 0; j < n; ++j)
+                    if (i != j) SetNormalIPs(i, j, info->GetKij(i, j, m_selectedIPPane));
+            return true;
+        },
+        false);
+}
+
+void COMFPackSetup::SetIPInfoForEstimation(IPInfo* info) {
+    OnMain<bool>(
+        [&] {
+            if (!info) return false;
+            const int n = NumbComp();
+            for (int i = 0; i < n; ++i)
+                for (int j = 0; j < n; ++j)
+                    if (i != j) info->PutKij(i, j, m_selectedIPPane, GetNormalIPs(i, j), IPMethodNotSet);
+            return true;
+        },
+        false);
+}
