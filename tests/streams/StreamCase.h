@@ -84,12 +84,15 @@ class TestStream : public QuarnStream {
 public:
     explicit TestStream(bool internal = false) : QuarnStream(nullptr, QuarnStreamObject, internal, false) {}
     ScriptedFlash flash;
+    bool scripted = true;  // false: the fluid package's flash driver
     bool ready = true;
     int liquids = -1;  // allowed liquid phases; -1 keeps the settings'
     using QuarnStream::ValidFluidPackage;
 
 protected:
-    QuarnFlashStatus RunFlashManager() override { return flash.Run(myFlashType, myFlashInfo); }
+    QuarnFlashStatus RunFlashManager() override {
+        return scripted ? flash.Run(myFlashType, myFlashInfo) : QuarnStream::RunFlashManager();
+    }
     bool PropertyPackageReady() const override { return ready && GetFluidPackage() != nullptr; }
     int AllowedLiquidPhases() override { return liquids >= 0 ? liquids : QuarnStream::AllowedLiquidPhases(); }
 };
@@ -199,4 +202,20 @@ protected:
     calvex::CompoundSource m_oldSource;
 };
 
+}  // namespace streamtest
+
+namespace streamtest {
+// A package on the named model files of the shipped "calvex/models" (both
+// phases), its property package made; false when the set-up refused.
+inline bool SetModels(FluidPackage* fp, const char* vapourXml, const char* liquidXml) {
+    COMFPackSetup* setup = fp->GetCOMSetup();
+    if (!setup) return false;
+    setup->SetVaporXMLFile(Text(vapourXml));
+    setup->SetLiquidXMLFile(Text(liquidXml));
+    if (!setup->ParseXMLFilesAndCreatePropObjects(2)) return ADD_FAILURE() << "parse", false;
+    if (!setup->FinishPkg()) return ADD_FAILURE() << "finish", false;
+    if (!setup->SetIPModelsInfo()) return ADD_FAILURE() << "ip", false;
+    if (!fp->SetPropertyPackage(Text(), false)) return ADD_FAILURE() << "pp", false;
+    return true;
+}
 }  // namespace streamtest
