@@ -99,7 +99,7 @@ PropertyInfo* QuarnStream::GetPropertyInfo() {
 
 bool QuarnStream::PropertyPackageReady() const {
     FluidPackage* fp = GetFluidPackage();
-    return fp && fp->GetCOMSetup() && fp->DoesPropertyPackageExist();
+    return fp && fp->GetCOMSetup() && fp->GetCOMSetup()->DoesPropPackExist();
 }
 
 bool QuarnStream::ValidFluidPackage() {

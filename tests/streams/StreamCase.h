@@ -11,12 +11,7 @@
 
 #include "HostTest.h"
 #include "calvex/StandInCompound.h"
-#include "calvex_api/BasicCompound.h"
-#include "calvex_api/CalvexGuids.h"
-#include "calvex_api/CompoundCollection.h"
-#include "calvex_api/CompoundCollectionEdit.h"
 #include "fluidpackage/COMFPackSetup.h"
-#include "oswin/Bstr.h"
 #include "components/ComponentInfo.h"
 #include "components/ComponentList.h"
 #include "components/IndexedComponentInfo.h"
@@ -153,31 +148,7 @@ protected:
         for (long id : ids) EXPECT_TRUE(AddComponent(fp, id)) << id;
         return fp;
     }
-    // The compound goes into the set-up's collection first, then the package
-    // takes the component.
-    static bool AddComponent(FluidPackage* fp, long id) {
-        COMFPackSetup* setup = fp->GetCOMSetup();
-        if (setup && setup->NumbComp() == fp->NumberofComponents()) {
-            IBasicCompound* c = nullptr;
-            if (CoCreateInstance(CLSID_BasicCompound, nullptr, 23, IBasicCompound::iid,
-                                 reinterpret_cast<void**>(&c)) != S_OK)
-                return false;
-            ICompoundInit* init = nullptr;
-            ICompoundCollectionEdit* edit = nullptr;
-            BSTR path = plat::ToBstr(setup->GetDatabasesPath());
-            bool ok = c->QueryInterface(ICompoundInit::iid, reinterpret_cast<void**>(&init)) == S_OK &&
-                      init->InitMethod(path, id) == 1 &&
-                      setup->GetCOMCompoundCollection()->QueryInterface(ICompoundCollectionEdit::iid,
-                                                                        reinterpret_cast<void**>(&edit)) == S_OK &&
-                      edit->AddLastCompound(c, path) == S_OK;
-            SysFreeString(path);
-            if (edit) edit->Release();
-            if (init) init->Release();
-            c->Release();
-            if (!ok) return false;
-        }
-        return fp->AddComponent(id);
-    }
+    static bool AddComponent(FluidPackage* fp, long id) { return fp->AddComponent(id); }
     // Sets the molecular weight and liquid density of component i of the package.
     static void SetConstants(FluidPackage* fp, int i, double mw, double rho) {
         ComponentInfo* c = (*fp->CompList())[i]->GetComponent();
@@ -205,17 +176,12 @@ protected:
 }  // namespace streamtest
 
 namespace streamtest {
-// A package on the named model files of the shipped "calvex/models" (both
-// phases), its property package made; false when the set-up refused.
-inline bool SetModels(FluidPackage* fp, const char* vapourXml, const char* liquidXml) {
+// Chooses both phase models of the package by name ("Peng-Robinson",
+// "Ideal Gas", "Ideal Solution", "Steam") and builds its property package.
+inline bool SetModels(FluidPackage* fp, const char* vapour, const char* liquid) {
     COMFPackSetup* setup = fp->GetCOMSetup();
     if (!setup) return false;
-    setup->SetVaporXMLFile(Text(vapourXml));
-    setup->SetLiquidXMLFile(Text(liquidXml));
-    if (!setup->ParseXMLFilesAndCreatePropObjects(2)) return ADD_FAILURE() << "parse", false;
-    if (!setup->FinishPkg()) return ADD_FAILURE() << "finish", false;
-    if (!setup->SetIPModelsInfo()) return ADD_FAILURE() << "ip", false;
-    if (!fp->SetPropertyPackage(Text(), false)) return ADD_FAILURE() << "pp", false;
-    return true;
+    setup->SetSelectedModels(Text(vapour), Text(liquid));
+    return setup->UpdateCOMCalvex(false) && fp->DoesPropertyPackageExist();
 }
 }  // namespace streamtest
