@@ -1,7 +1,9 @@
 // The face a material stream turns to the host: its variables (type code,
 // variable number 300-307, phase and component indexes), texts, commands,
 // attached objects and the copy of another stream's phase ("SpecAs").
-// Temperatures cross this boundary in degrees Celsius.
+// Temperatures cross this boundary in kelvin, as every temperature variable
+// of the library does: the host converts by the variable's type (1) and
+// shows degrees Celsius.
 #include <cmath>
 
 #include "bramcore/CaseManager.h"
@@ -126,10 +128,9 @@ double QuarnStream::Value(const VarDescription& vd) {
                     v = StreamCalculation::PhaseMoleFraction(i);
                 return IsSet(v) && v < 1e-8 ? 0.0 : v;
             }
-            case kTemperature: {
-                const double T = Temperature();
-                return IsSet(T) ? T - 273.15 : kEmpty;
-            }
+            // Kelvin: the host shows temperatures in its own unit (degrees
+            // Celsius), converting by the variable's type.
+            case kTemperature: return Temperature();
             case kPressure: return Pressure();
             case kMolarEnergy: return PhaseMoleEnthalpy(i);
             case kMolarEntropy: return PhaseMoleEntropy(i);
@@ -217,6 +218,8 @@ void QuarnStream::Specify(const VarDescription& vd, double value) {
                     ErrorMsg("SpecRange");
                 return;
             case kTemperature:
+                if (i == 0) Temperature(value);
+                return;
             case kMolarEnergy:
             case kMolarEntropy:
                 if (i == 0) SetFeedSpec(type, value);

@@ -166,7 +166,7 @@ TEST_F(StreamCase, RemovingEveryComponentKeepsTheFeedStateForTheirReturn) {
     EXPECT_EQ(s->GetFlashInfo(), nullptr);
     ASSERT_NE(s->GetPendingFeed(), nullptr);
     EXPECT_DOUBLE_EQ(s->Pressure(), 500.0);
-    EXPECT_DOUBLE_EQ(s->Value(VarDescription(Text(":Temperature.300.0"))), 300.0 - 273.15);
+    EXPECT_DOUBLE_EQ(s->Value(VarDescription(Text(":Temperature.300.0"))), 300.0);
     EXPECT_DOUBLE_EQ(s->Value(VarDescription(Text(":VapourFraction.300.0"))), 0.25);
 
     ASSERT_TRUE(AddComponent(fp, kPropane));

@@ -19,10 +19,14 @@ TEST_F(StreamCase, HostTemperaturesAndRanges) {
     FluidPackage* fp = Package({kPropane, kButane});
     auto s = Stream(fp);
     s->ready = false;
+    // Kelvin at the variable; the host shows degrees Celsius (see the script test).
     EXPECT_EQ(Get(*s, ":Temperature.300.0"), kEmpty) << "not -33040.15";
-    Set(*s, ":Temperature.300.0", 26.85);
+    Set(*s, ":Temperature.300.0", 300.0);
     EXPECT_DOUBLE_EQ(s->Temperature(), 300.0);
-    EXPECT_NEAR(Get(*s, ":Temperature.300.0"), 26.85, 1e-12);
+    EXPECT_DOUBLE_EQ(Get(*s, ":Temperature.300.0"), 300.0);
+    EXPECT_EQ(s->GetEDVarType(VarDescription(Text(":Temperature.300.0"))), 1);
+    s->SetFeedSpec(1, 26.85);  // the library's own setter takes degrees Celsius
+    EXPECT_NEAR(s->Temperature(), 300.0, 1e-12);
 
     plat::HostLog().Clear();
     Set(*s, ":VapourFraction.300.0", 1.5);
@@ -61,7 +65,7 @@ TEST_F(StreamCase, HostTextsSizesAndCommands) {
     SetFeed(*s, {0.4, 0.6});
     s->flash.phases = {{Vapour, 0.25, {0.7, 0.3}}, {Liquid1, 0.75, {0.3, 0.7}}};
     Set(*s, ":Pressure.300.0", 500.0);
-    Set(*s, ":Temperature.300.0", 26.85);
+    Set(*s, ":Temperature.300.0", 300.0);
     ASSERT_EQ(s->Status(), StreamCalculation::Solved);
     EXPECT_EQ(Get(*s, ":Choice.301"), StreamCalculation::Solved);
     EXPECT_EQ(Get(*s, ":Index.301"), 2.0) << "two phases";
