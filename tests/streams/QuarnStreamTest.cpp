@@ -205,3 +205,45 @@ TEST_F(StreamCase, ValidFluidPackageNamesWhatIsMissing) {
     EXPECT_EQ(plain->StatusText(), "NoPropertyPackageInFluidPackage");
     EXPECT_EQ(plain->Status(), StreamCalculation::Incomplete);
 }
+
+TEST_F(StreamCase, EveryFlashTypeChecksItsPair) {
+    FluidPackage* fp = Package({kPropane, kButane});
+    auto s = Stream(fp);
+    SetFeed(*s, {0.4, 0.6});
+    // The pair each type needs, as (VF, T, P, H, S) values; a type passes
+    // with its pair and fails without its first member.
+    struct Row {
+        int type;
+        std::vector<double> given;
+    };
+    const Row rows[] = {
+        {1, {kEmpty, 300, 500, kEmpty, kEmpty}},  {2, {kEmpty, kEmpty, 500, -1e5, kEmpty}},
+        {3, {kEmpty, kEmpty, 500, kEmpty, -80}},  {4, {0.5, kEmpty, 500, kEmpty, kEmpty}},
+        {5, {kEmpty, 300, kEmpty, -1e5, kEmpty}}, {6, {kEmpty, 300, kEmpty, kEmpty, -80}},
+        {7, {0.5, 300, kEmpty, kEmpty, kEmpty}},  {8, {0.5, kEmpty, kEmpty, -1e5, kEmpty}},
+        {9, {kEmpty, kEmpty, 500, kEmpty, kEmpty}}, {15, {kEmpty, kEmpty, 500, kEmpty, kEmpty}},
+        {10, {kEmpty, 300, kEmpty, kEmpty, kEmpty}},
+    };
+    auto put = [&](const std::vector<double>& v) {
+        PhaseInfo* feed = s->GetFlashInfo()->GetPhase(0);
+        feed->SetPhaseFraction(v[0]);
+        feed->SetTemperature(v[1]);
+        feed->SetPressure(v[2]);
+        feed->PhaseProperty(Enthalpy, v[3]);
+        feed->PhaseProperty(Entropy, v[4]);
+    };
+    for (const Row& r : rows) {
+        put(r.given);
+        EXPECT_TRUE(s->CheckData(static_cast<QuarnFlashType>(r.type))) << "type " << r.type;
+        std::vector<double> partial = r.given;
+        for (double& v : partial)
+            if (v != kEmpty) {
+                v = kEmpty;
+                break;
+            }
+        put(partial);
+        EXPECT_FALSE(s->CheckData(static_cast<QuarnFlashType>(r.type))) << "type " << r.type << " without its pair";
+    }
+    put({kEmpty, 300, kEmpty, kEmpty, kEmpty});
+    EXPECT_FALSE(s->CheckData(static_cast<QuarnFlashType>(16))) << "no such type";
+}
