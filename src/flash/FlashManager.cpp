@@ -548,6 +548,11 @@ bool FlashManager::SetPhaseCollectionFromPhases(QuarnFlashType used) {
             if (used == t) return true;
         return false;
     };
+    // The overall phase keeps the state of the last flash, its result among
+    // it: what this type does not give must not be taken as given.
+    if (hr == S_OK) hr = m_overallPhase->put_Pressure(kEmpty);
+    if (hr == S_OK) hr = m_overallPhase->put_Temperature(kEmpty);
+    if (hr == S_OK) hr = m_overallPhase->put_PhaseFraction(kEmpty);
     if (hr == S_OK && is({PTFlash, PHFlash, PSFlash, PVFlash, HomotopyTsatFlash}))
         hr = m_overallPhase->put_Pressure(feed->GetPressure());
     if (hr == S_OK && is({PTFlash, THFlash, TSFlash, TVFlash, SaturationT0Flash, SaturationT1Flash, HomotopyTsatFlash}))

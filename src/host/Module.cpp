@@ -22,6 +22,7 @@
 #include "nexum/Messages.h"
 #include "nexum/ObjectTypeInfo.h"
 #include "oswin/System.h"
+#include "streams/QuarnStream.h"
 
 // ---------------------------------------------------------------------------
 // Module record
@@ -339,6 +340,7 @@ struct QuarnStreamObjectInfoT final : HostObjectInfoT {
         : HostObjectInfoT("QuarnStreamObject", &theFluidPackageDependentObjectInfoT, "QuarnStream", 0, 1,
                           "qnstream", 6, 24613) {}
 } theQuarnStreamObjectInfoT;
+const bool r_QuarnStreamBody = plat::SetHostTypeBody("QuarnStreamObject", QuarnStreamTypeBody());
 
 struct QuarnStreamListObjectInfoT final : HostObjectInfoT {
     QuarnStreamListObjectInfoT()

@@ -244,13 +244,13 @@ TEST_F(StartupTest, MissingBodiesSayTheyAreNotYetAvailable) {
     ASSERT_NE(feature, nullptr);
     EXPECT_EQ(feature->builder(nullptr, "table"), nullptr);
     ObjectInstanceInfo info;
-    info.type = QuarnStreamObject;
-    EXPECT_EQ(const_cast<ObjectTypeInfo*>(QuarnStreamObject)->CreateInstanceForRecall(info), nullptr);
+    info.type = RUZViewObject;
+    EXPECT_EQ(const_cast<ObjectTypeInfo*>(RUZViewObject)->CreateInstanceForRecall(info), nullptr);
     EXPECT_TRUE(plat::HostLog().ExpectErrors({"NotYetAvailable", "NotYetAvailable", "NotYetAvailable"}));
     const auto& entries = plat::HostLog().Entries();
     EXPECT_EQ(std::get<std::string>(entries[0].args[0]), "StreamManager");
     EXPECT_EQ(std::get<std::string>(entries[1].args[0]), "PropertyTable");
-    EXPECT_EQ(std::get<std::string>(entries[2].args[0]), "QuarnStreamObject");
+    EXPECT_EQ(std::get<std::string>(entries[2].args[0]), "RUZViewObject");
 }
 
 // A body plugged in by its subsystem is what the host then gets.

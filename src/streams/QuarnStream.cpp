@@ -1,0 +1,464 @@
+// The material stream's state: which variables are specifications, the check
+// of its data, its solving by flash and the erasing of its results.
+#include "streams/QuarnStream.h"
+
+#include <cmath>
+
+#include "bramcore/CaseManager.h"
+#include "components/ComponentList.h"
+#include "flash/FlashControl.h"
+#include "flash/FlashInfo.h"
+#include "flash/PhaseInfo.h"
+#include "fluidpackage/COMFPackSetup.h"
+#include "fluidpackage/FluidPackage.h"
+#include "fluidpackage/FluidPackageManager.h"
+#include "framework/PropertyInfo.h"
+#include "nexum/Messages.h"
+#include "nexum/Variables.h"
+
+using namespace FenwixEnums;
+using streams::IsSet;
+using streams::kEmpty;
+
+void QuarnStreamDependent::StreamHasChanged(QuarnStream*, const NotificationMessage&) {}
+
+// ---------------------------------------------------------------------------
+// Construction
+
+QuarnStream::QuarnStream(Viewable* owner, const ObjectTypeInfo* type, bool internal, bool inManager)
+    : FluidPackageDependent(owner, type) {
+    CommonConstructor();
+    myInternal = internal ? 1 : 0;
+    myInManager = inManager ? 1 : 0;
+    BindToCurrentPackage(owner);
+}
+
+QuarnStream::QuarnStream(ObjectInstanceInfo& info) : FluidPackageDependent(info) {
+    CommonConstructor();
+}
+
+void QuarnStream::CommonConstructor() {
+    mySpecVapourFraction = mySpecTemperature = mySpecPressure = mySpecEnthalpy = mySpecEntropy = 1;
+    mySpecComposition = mySpecMoleFlow = mySpecMassFlow = mySpecLiqVolFlow = 1;
+    myBasis = MoleFractionBasis;
+    myInternal = 0;
+    myInManager = 1;
+    myEnvelopeOutOfDate = 1;
+    myPlotTableSelect = 1;
+}
+
+// The case's current fluid package, else its first one (remembered as
+// current); without either the stream sets up its storage on no package.
+void QuarnStream::BindToCurrentPackage(Viewable* owner) {
+    Document* doc = OwnerDocument();
+    if (!doc && owner) doc = owner->OwnerDocument();
+    Viewable* v = CaseFluidPackageManager(doc);
+    auto* manager = v && v->IsA(QnFluidPackageManagerObject) ? static_cast<FluidPackageManager*>(v) : nullptr;
+    FluidPackage* package = nullptr;
+    if (manager) {
+        package = manager->GetCurrentFluidPackage();
+        if (!package && manager->GetNumberOfFluidPackages() > 0) package = manager->GetDefaultFluidPackage();
+    }
+    if (package)
+        SetFluidPackage(package, 1);
+    else
+        AllocateNewSpace(Attached);
+}
+
+QuarnStream::~QuarnStream() {
+    NotifyAllObjects(QuarnStreamDependent::StreamDestroyed, false);
+    RemoveEnvelope();
+    ClearCopySource();
+    if (myAttachedObject) myAttachedObject->RemoveDeathPostee(this);
+    myAttachedObject = nullptr;
+    if (myPhaseEnum) myPhaseEnum->Release();
+    DeleteAllocatedSpace();
+}
+
+std::vector<int*> QuarnStream::SpecFlags() const {
+    auto* self = const_cast<QuarnStream*>(this);
+    return {&self->mySpecVapourFraction, &self->mySpecTemperature, &self->mySpecPressure,
+            &self->mySpecEnthalpy,       &self->mySpecEntropy,     &self->mySpecComposition,
+            &self->mySpecMoleFlow,       &self->mySpecMassFlow,    &self->mySpecLiqVolFlow};
+}
+
+// ---------------------------------------------------------------------------
+// Binding
+
+int QuarnStream::NumberOfComponents() const {
+    FluidPackage* fp = GetFluidPackage();
+    if (!fp) return -32767;
+    const ComponentList* list = fp->CompList();
+    return list ? static_cast<int>(list->NC()) : 0;
+}
+
+PropertyInfo* QuarnStream::GetPropertyInfo() {
+    FluidPackage* fp = GetFluidPackage();
+    return fp ? fp->PropInfo() : nullptr;
+}
+
+bool QuarnStream::PropertyPackageReady() const {
+    FluidPackage* fp = GetFluidPackage();
+    return fp && fp->GetCOMSetup() && fp->GetCOMSetup()->DoesPropPackExist();
+}
+
+bool QuarnStream::ValidFluidPackage() {
+    const char* reason = nullptr;
+    if (!GetFluidPackage())
+        reason = "NoFluidPackage";
+    else if (!PropertyPackageReady())
+        reason = "NoPropertyPackageInFluidPackage";
+    else if (NumberOfComponents() < 1)
+        reason = "NoComponentsInFluidPackage";
+    if (!reason) return true;
+    myStatus = Incomplete;
+    myStatusText = reason;
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Specification flags and the check of the data
+
+void QuarnStream::SetStreamFlashType(QuarnFlashType type, bool run) {
+    myFlashType = type;
+    mySpecVapourFraction = mySpecTemperature = mySpecPressure = mySpecEnthalpy = mySpecEntropy = 0;
+    switch (type) {
+        case QuarnFlashType::PTFlash: mySpecTemperature = mySpecPressure = 1; break;
+        case QuarnFlashType::PHFlash: mySpecPressure = mySpecEnthalpy = 1; break;
+        case PSFlash: mySpecPressure = mySpecEntropy = 1; break;
+        case QuarnFlashType::PVFlash: mySpecPressure = mySpecVapourFraction = 1; break;
+        case THFlash: mySpecTemperature = mySpecEnthalpy = 1; break;
+        case TSFlash: mySpecTemperature = mySpecEntropy = 1; break;
+        case TVFlash: mySpecTemperature = mySpecVapourFraction = 1; break;
+        case HVFlash: mySpecEnthalpy = mySpecVapourFraction = 1; break;
+        case BubblePointPFlash:
+        case DewPointPFlash:
+        case HomotopyTsatFlash: mySpecPressure = 1; break;
+        case BubblePointTFlash:
+        case DewPointTFlash:
+        case SaturationT0Flash:
+        case SaturationT1Flash: mySpecTemperature = 1; break;
+        default: break;
+    }
+    if (run) {
+        EraseCalculatedQuantities();
+        Execute(DefaultFlash);
+    }
+}
+
+void QuarnStream::VapourFractionSetUp(double VF) {
+    PhaseInfo* vapour = Phase(1);
+    if (!vapour) return;
+    vapour->SetPhaseType(Vapour);
+    vapour->SetPhaseFraction(VF);
+    myFlashInfo->SetSpecPhaseType(Vapour);
+}
+
+bool QuarnStream::CheckData(const QuarnFlashType& type) {
+    if (!ValidFluidPackage()) return false;
+    myStatusText = "UnknownStateVariables";
+    PhaseInfo* feed = Phase(0);
+    if (!feed) {
+        myStatus = Incomplete;
+        myStatusText = "NoComponentsInFluidPackage";
+        return false;
+    }
+    double VF = feed->GetPhaseFraction();
+    double P = feed->GetPressure();
+    double T = feed->GetTemperature();
+    double H = feed->PhaseProperty(Enthalpy);
+    double S = feed->PhaseProperty(Entropy);
+
+    bool passed = false;
+    bool completeSingle = false;
+    const int n = NumberOfComponents();
+    const double* x = feed->GetComposition();
+    bool compositionKnown = true;
+    for (int i = 0; i < n; ++i) {
+        if (x[i] < 0.0) {
+            if (n > 1)
+                compositionKnown = false;
+            else
+                completeSingle = true;
+            break;
+        }
+    }
+    if (!compositionKnown) {
+        myStatusText = "UnknownComposition";
+    } else {
+        const int t = static_cast<int>(type);
+        if (t != 17 && t != 18) myFlashInfo->ResetFlashInfo();
+        auto flags = [&](int vf, int tt, int p, int h, int s) {
+            if (vf >= 0) mySpecVapourFraction = vf;
+            if (tt >= 0) mySpecTemperature = tt;
+            if (p >= 0) mySpecPressure = p;
+            if (h >= 0) mySpecEnthalpy = h;
+            if (s >= 0) mySpecEntropy = s;
+        };
+        switch (t) {
+            case 0: {
+                // The flash driver chooses the flash from what is given; what
+                // is not a given specification is cleared from the feed.
+                int count = 0;
+                auto take = [&](int& flag, double& v, auto clear) {
+                    if (flag && IsSet(v)) {
+                        ++count;
+                        return true;
+                    }
+                    flag = 0;
+                    v = kEmpty;
+                    clear();
+                    return false;
+                };
+                const bool vfCounted = take(mySpecVapourFraction, VF, [&] { feed->SetPhaseFraction(kEmpty); });
+                take(mySpecTemperature, T, [&] { feed->SetTemperature(kEmpty); });
+                take(mySpecPressure, P, [&] { feed->SetPressure(kEmpty); });
+                take(mySpecEnthalpy, H, [&] { feed->PhaseProperty(Enthalpy, kEmpty); });
+                take(mySpecEntropy, S, [&] { feed->PhaseProperty(Entropy, kEmpty); });
+                if (vfCounted) VapourFractionSetUp(VF);
+                passed = count >= 2;
+                break;
+            }
+            case 1: passed = IsSet(P) && IsSet(T); flags(0, -1, -1, 0, 0); break;
+            case 2: passed = IsSet(P) && IsSet(H); flags(0, 0, -1, -1, 0); break;
+            case 3: passed = IsSet(P) && IsSet(S); flags(0, 0, -1, 0, -1); break;
+            case 4:
+                passed = IsSet(P) && IsSet(VF);
+                if (IsSet(VF)) VapourFractionSetUp(VF);
+                flags(-1, 0, -1, 0, 0);
+                break;
+            case 5: passed = IsSet(T) && IsSet(H); flags(0, -1, 0, -1, 0); break;
+            case 6: passed = IsSet(T) && IsSet(S); flags(0, -1, 0, 0, -1); break;
+            case 7:
+                passed = IsSet(T) && IsSet(VF);
+                if (IsSet(VF)) VapourFractionSetUp(VF);
+                flags(-1, -1, 0, 0, 0);
+                break;
+            case 8:
+                passed = IsSet(H) && IsSet(VF);
+                if (IsSet(VF)) VapourFractionSetUp(VF);
+                flags(-1, 0, 0, -1, 0);
+                break;
+            case 9:
+            case 11:
+            case 15: passed = IsSet(P); flags(0, 0, -1, 0, 0); break;
+            case 10:
+            case 12:
+            case 13:
+            case 14: passed = IsSet(T); flags(0, -1, 0, 0, 0); break;
+            case 17:
+            case 18: passed = IsSet(T); flags(0, 1, 1, 0, 0); break;
+            default: break;
+        }
+    }
+
+    if (passed) {
+        myStatus = Solved;
+        myStatusText = "SolvingQuarnStream";
+        if (completeSingle && HasDisplayRows()) {
+            myDisplayComposition[0][0] = 1.0;
+            myBasis = MoleFractionBasis;
+            NormalizeDisplayComposition(false);
+            LoadFeedComposition();
+            NotifyAllObjects(QuarnStreamDependent::CompositionSet, false);
+        }
+        return true;
+    }
+    // The flags are rebuilt from what is known: with fewer than two values
+    // every one may be given, otherwise those given stay specifications.
+    const int known = IsSet(VF) + IsSet(P) + IsSet(T) + IsSet(H);
+    if (known < 2) {
+        mySpecVapourFraction = mySpecTemperature = mySpecPressure = mySpecEnthalpy = 1;
+    } else {
+        mySpecVapourFraction = IsSet(VF);
+        mySpecTemperature = IsSet(T);
+        mySpecPressure = IsSet(P);
+        mySpecEnthalpy = IsSet(H);
+    }
+    mySpecEntropy = 1;
+    myStatus = Incomplete;
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Solving
+
+bool QuarnStream::Execute(const QuarnFlashType& type) {
+    RemoveEnvelope();
+    if (myIgnore) return true;
+    if (type != DefaultFlash) myFlashType = type;
+    if (!CheckData(myFlashType)) return false;
+    if (PropertyInfo* info = GetPropertyInfo()) info->ResetStateWord();
+
+    // One phase allowed and its type known: the feed is that phase.
+    if (MaximumPhases() == 1 && mySinglePhaseType != NoPhaseType && Phase(1)) {
+        PhaseInfo* feed = Phase(0);
+        PhaseInfo* one = Phase(1);
+        one->SetTemperature(feed->GetTemperature());
+        one->SetPressure(feed->GetPressure());
+        if (!one->HasOtherProps()) one->CreateOtherProps();
+        one->PhaseProperty(Enthalpy, feed->PhaseProperty(Enthalpy));
+        one->PhaseProperty(Entropy, feed->PhaseProperty(Entropy));
+        for (unsigned i = 0; i < one->GetCount() && i < feed->GetCount(); ++i)
+            one->GetComposition()[i] = feed->GetComposition()[i];
+        feed->SetPhaseFraction(1.0);
+        one->SetPhaseFraction(1.0);
+        one->SetPhaseType(mySinglePhaseType);
+        one->SetState(PhaseInfo::kCalculated);
+        myStatus = Solved;
+        myStatusText = "SolvedQuarnStream";
+        CalculatePhaseProperties();
+        LoadDisplayComposition();
+        return true;
+    }
+
+    if (RunFlashManager() == FlashSucceeded) {
+        myStatus = Solved;
+        myStatusText = "SolvedQuarnStream";
+        CalculatePhaseProperties();
+        LoadDisplayComposition();
+        if (RestrictNumbLiquidPhases()) LoadDisplayComposition();
+        return true;
+    }
+    myStatus = FlashFailed;
+    myStatusText = "QuarnFlashFailed";
+    if (!myInternal) {
+        // A host stream shows no half results; the status still says the
+        // flash failed, not merely that results were erased.
+        EraseCalculatedQuantities();
+        myStatus = FlashFailed;
+    } else {
+        // A work stream keeps what the flash left for its caller to judge.
+        CalculatePhaseProperties();
+        LoadDisplayComposition();
+    }
+    return false;
+}
+
+void QuarnStream::CalculateAndLoadProperties() {
+    CalculatePhaseProperties();
+    LoadDisplayComposition();
+}
+
+void QuarnStream::EraseCalculatedQuantities() {
+    if (!myFlashInfo) return;
+    PhaseInfo* feed = Phase(0);
+    const double H = feed->PhaseProperty(Enthalpy);
+    const double S = feed->PhaseProperty(Entropy);
+    for (int p = 0; p <= myNumberOfPhases; ++p) {
+        PhaseInfo* ph = Phase(p);
+        if (!ph) continue;
+        if (p > 0 || !mySpecVapourFraction) ph->SetPhaseFraction(kEmpty);
+        if (p > 0 || !mySpecTemperature) ph->SetTemperature(kEmpty);
+        if (p > 0 || !mySpecPressure) ph->SetPressure(kEmpty);
+        if (double* props = ph->GetOtherProps())
+            for (int s = 0; s < PhaseInfo::NumbProp; ++s) props[s] = kEmpty;
+    }
+    if (mySpecEnthalpy && IsSet(H)) feed->PhaseProperty(Enthalpy, H);
+    if (mySpecEntropy && IsSet(S)) feed->PhaseProperty(Entropy, S);
+    myStatus = Erased;
+    myPhaseCount = myLumpedPhaseCount = 1;
+    myEnvelopeOutOfDate = 1;
+}
+
+bool QuarnStream::RemoveEnvelope() {
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Setting and reading the feed state
+
+void QuarnStream::SetFeedValue(int& flag, int which, double value) {
+    if (!flag) return;
+    if (PhaseInfo* feed = Phase(0)) {
+        switch (which) {
+            case 0: feed->SetPhaseFraction(value); break;
+            case 1: feed->SetTemperature(value); break;
+            case 2: feed->SetPressure(value); break;
+            case 3: feed->PhaseProperty(Enthalpy, value); break;
+            default: feed->PhaseProperty(Entropy, value); break;
+        }
+    } else if (myPendingFeed) {
+        double* slots[] = {&myPendingFeed->vapourFraction, &myPendingFeed->temperature, &myPendingFeed->pressure,
+                           &myPendingFeed->enthalpy, &myPendingFeed->entropy};
+        *slots[which] = value;
+    }
+    flag = 1;
+    if (ValidFluidPackage()) {
+        EraseCalculatedQuantities();
+        Execute(DefaultFlash);
+    }
+}
+
+void QuarnStream::Pressure(double P) {
+    SetFeedValue(mySpecPressure, 2, P);
+}
+void QuarnStream::Temperature(double T) {
+    SetFeedValue(mySpecTemperature, 1, T);
+}
+void QuarnStream::TemperatureC(double T) {
+    SetFeedValue(mySpecTemperature, 1, IsSet(T) ? T + 273.15 : kEmpty);
+}
+void QuarnStream::VapourFraction(double VF) {
+    SetFeedValue(mySpecVapourFraction, 0, VF);
+}
+void QuarnStream::FeedEnthalpy(double H) {
+    SetFeedValue(mySpecEnthalpy, 3, H);
+}
+void QuarnStream::FeedEntropy(double S) {
+    SetFeedValue(mySpecEntropy, 4, S);
+}
+
+void QuarnStream::SetFeedSpec(int vt, double value) {
+    switch (vt) {
+        case 0: VapourFraction(value); break;
+        case 1: TemperatureC(value); break;
+        case 2: Pressure(value); break;
+        case 7: FeedEnthalpy(value); break;
+        case 8: FeedEntropy(value); break;
+        default: break;
+    }
+}
+
+double QuarnStream::Pressure() const {
+    if (const PhaseInfo* feed = Phase(0)) return feed->GetPressure();
+    return myPendingFeed ? myPendingFeed->pressure : kEmpty;
+}
+
+double QuarnStream::Temperature() const {
+    if (const PhaseInfo* feed = Phase(0)) return feed->GetTemperature();
+    return myPendingFeed ? myPendingFeed->temperature : kEmpty;
+}
+
+double QuarnStream::TemperatureC() const {
+    const PhaseInfo* feed = Phase(0);
+    if (!feed || !IsSet(feed->GetTemperature())) return kEmpty;
+    return feed->GetTemperature() - 273.15;
+}
+
+double QuarnStream::PhaseMoleFraction(const int& p) const {
+    double v = kEmpty;
+    if (myFlashInfo)
+        v = StreamCalculation::PhaseMoleFraction(p);
+    else if (p == 0 && myPendingFeed)
+        v = myPendingFeed->vapourFraction;
+    return IsSet(v) && v < 1e-8 ? 0.0 : v;
+}
+
+double QuarnStream::PhaseMoleEnthalpy(const int& p) const {
+    if (myFlashInfo) return StreamCalculation::PhaseMoleEnthalpy(p);
+    return p == 0 && myPendingFeed ? myPendingFeed->enthalpy : kEmpty;
+}
+
+double QuarnStream::PhaseMoleEntropy(const int& p) const {
+    double v = kEmpty;
+    if (myFlashInfo)
+        v = Stored(p, Entropy);
+    else if (p == 0 && myPendingFeed)
+        v = myPendingFeed->entropy;
+    return IsSet(v) && std::fabs(v) < 1e-8 ? 0.0 : v;
+}
+
+Text QuarnStream::ErrorText() const {
+    return FindString(myStatusText, 0);
+}

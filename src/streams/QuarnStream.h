@@ -1,0 +1,207 @@
+// QuarnStream: the material stream the host shows and the regression's work
+// stream. It is a dependent of its fluid package and a stream calculation at
+// once: it holds which state variables are specifications, checks its data,
+// solves itself by a flash, keeps its compositions in six display bases and
+// its overall flow in three, rebuilds itself when its fluid package changes,
+// tells its own dependents of its changes, and turns host variables and
+// commands into these operations.
+//
+// Units as StreamCalculation: K, kPa, mole fractions, kJ/kmol; temperatures
+// cross the host boundary in degrees Celsius.
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "fluidpackage/FluidPackageDependent.h"
+#include "streams/QuarnStreamDependent.h"
+#include "streams/StreamCalculation.h"
+
+class QuarnStream : public FluidPackageDependent, public StreamCalculation {
+public:
+    // The display bases of compositions: 0-2 fractions, 3-5 flows.
+    enum Basis : int {
+        MoleFractionBasis = 0,
+        MassFractionBasis = 1,
+        LiqVolFractionBasis = 2,
+        MoleFlowBasis = 3,
+        MassFlowBasis = 4,
+        LiqVolFlowBasis = 5
+    };
+    // The state of the feed kept while the fluid package has no components.
+    struct PendingFeed {
+        double vapourFraction = -32767.0, pressure = -32767.0, temperature = -32767.0, enthalpy = -32767.0,
+               entropy = -32767.0;
+    };
+
+    // A new stream bound to the current fluid package of the owner's case
+    // (its first package when none is current).
+    QuarnStream(Viewable* owner, const ObjectTypeInfo* type, bool internal, bool inManager);
+    // The recall constructor: bases, lists and initial state only.
+    explicit QuarnStream(ObjectInstanceInfo& info);
+    // A stream the host creates: bound to the case's current fluid package.
+    void SetUpAsNew() { BindToCurrentPackage(OwnerViewable()); }
+    // Tells the dependents (6), then frees its storage.
+    ~QuarnStream() override;
+
+    // ---- Binding ----
+    void SetMyFluidPackage(FluidPackage* package) override { SetFluidPackage(package, 1); }
+    int NumberOfComponents() const override;
+    PropertyInfo* GetPropertyInfo() override;
+    FluidPackage* GetMyFluidPackage() const override { return GetFluidPackage(); }
+
+    // ---- Specification and solving ----
+    void SetStreamFlashType(QuarnFlashType type, bool run);
+    bool Execute(const QuarnFlashType& type);
+    bool CheckData(const QuarnFlashType& type);
+    // False, with status 1 and the reason, without a fluid package, its
+    // property package or components.
+    bool ValidFluidPackage();
+    void EraseCalculatedQuantities();
+    void ForgetCalculatedValue() { EraseCalculatedQuantities(); }
+    void CalculateAndLoadProperties();
+
+    // Setters of the feed state: each acts only while its variable is a
+    // specification, then solves the stream again.
+    void Pressure(double P);
+    void Temperature(double T);
+    void TemperatureC(double T);
+    void VapourFraction(double VF);
+    void FeedEnthalpy(double H);
+    void FeedEntropy(double S);
+    // vt 0 vapour fraction, 1 temperature (degrees Celsius), 2 pressure,
+    // 7 enthalpy, 8 entropy.
+    void SetFeedSpec(int vt, double value);
+
+    // ---- Reading ----
+    double Pressure() const;
+    double Temperature() const;
+    double TemperatureC() const;
+    // Below 1e-8 reads 0.
+    double PhaseMoleFraction(const int& p) const;
+    double PhaseMoleEnthalpy(const int& p) const;
+    double PhaseMoleEntropy(const int& p) const;
+    Text ErrorText() const;
+    bool IsInternalStream() const { return myInternal != 0; }
+    bool IsInManager() const { return myInManager != 0; }
+    const PendingFeed* GetPendingFeed() const { return myPendingFeed.get(); }
+
+    // Specification flags: 0 vapour fraction, 1 temperature, 2 pressure,
+    // 3 enthalpy, 4 entropy, 5 composition, 6 mole flow, 7 mass flow,
+    // 8 liquid volume flow.
+    int SpecFlag(int which) const { return which >= 0 && which < 9 ? *SpecFlags()[which] : -32767; }
+
+    // ---- Compositions and flows ----
+    int GetBasis() const { return myBasis; }
+    // Entry (p, i) of the display compositions; empty outside them.
+    double DisplayComposition(int p, int i) const;
+    void SetDisplayComposition(int p, int i, double v);
+    void LoadDisplayComposition();
+    void LoadFeedComposition();
+    void NormalizeDisplayComposition(bool fillEqual);
+    void EraseComposition();
+    double CalculateDisplayCompSum() const;
+    void SetFeedComposition(const double* x);
+    void SetFeedComposition(const QuarnStream* a, const QuarnStream* b, double f);
+    void SetFeedComposition(const QuarnStream* s, const int& p1, const int& p2, double f);
+    void SetFeedCompositionWithMask(double* x);
+    void SetFeedMoleFlow(const double& F);
+    void SetFeedMassFlow(const double& F);
+    void SetFeedLiquidVolumeFlow(const double& F);
+    void ResetStream();
+
+    // ---- Fluid-package changes and the stream's dependents ----
+    void FluidPackageChanged(const ChangeMessage& message) override;
+    void FinishFluidPkgChangedNotification(const ChangeMessage& message) override;
+    virtual void SetNameWithOutBroadcast(const Text& name);
+    virtual void AllocateNewSpace(const ChangeMessage& message);
+    void DeleteAllocatedSpace();
+    void AddNotifyObject(QuarnStreamDependent* d);
+    void RemoveNotifyObject(QuarnStreamDependent* d);
+    void NotifyAllObjects(const QuarnStreamDependent::NotificationMessage& what, bool delayed);
+    void DelayFluidPkgChangeNotification();
+    void ClearDelayNotification() { myDelayedNotifyList.clear(); }
+    int NumberOfDependents() const { return static_cast<int>(myNotifyList.size()); }
+    int NumberOfDelayed() const { return static_cast<int>(myDelayedNotifyList.size()); }
+    // The new composition after a component was inserted (kind 0) or removed
+    // (kind 1) at position; any other kind keeps the entries. An inserted
+    // component takes 0 in a complete composition, the empty value otherwise.
+    static std::vector<double> RemapComposition(const std::vector<double>& saved, int kind, int position,
+                                                int newCount);
+
+    // ---- Envelope (traced with the stream list's issue; none is kept) ----
+    bool RemoveEnvelope();
+
+    // ---- Host face ----
+    void SetName(const Text& name) override;
+    double Value(const VarDescription& vd) override;
+    void Specify(const VarDescription& vd, double value) override;
+    Text TextValue(const VarDescription& vd) override;
+    void SpecifyText(const VarDescription& vd, const Text& text) override;
+    bool Message(const Text& text) override;
+    bool GenMessage(MessageInfo& info) override;
+    VarEnumInfo* GetEnumInfo(VariableNameInfo& info) override;
+    Viewable* AttachedObject(const VarDescription& vd) override;
+    bool AttachObject(Viewable* obj, const VarDescription& vd) override;
+    void Dimensions(const VarDescription& vd, DimInfo& dims) override;
+    void VariableStatus(const VarDescription& vd, ModifyState& state, int& flag) override;
+    int GetEDVarType(const VarDescription& vd) override;
+    void DisconnectDeadObject(Viewable* dead) override;
+    // The work of "SpecAs": this stream becomes phase p of the source.
+    void CopyFromPhase(QuarnStream& source, int phase);
+    void KillViews();
+
+    static const Text& PhaseName(int type);
+    static const Text& BasisName(int basis);
+
+protected:
+    // Whether the fluid package's property package exists (both phase models
+    // chosen and the package made); a test stands in a package of its own.
+    virtual bool PropertyPackageReady() const;
+    void ReallocatePhases() override;
+
+private:
+    void CommonConstructor();
+    void BindToCurrentPackage(Viewable* owner);
+    std::vector<int*> SpecFlags() const;
+    // Stores one feed value and solves again; which: 0 VF, 1 T (K), 2 P, 3 H, 4 S.
+    void SetFeedValue(int& flag, int which, double value);
+    bool HasDisplayRows() const { return !myDisplayComposition.empty() && !myDisplayComposition[0].empty(); }
+    void ComponentConstants(std::vector<double>& mw, std::vector<double>& rho) const;
+    void SetFlow(int own, double F);
+    void CarryCompositionOver();
+    void ClearCopySource();
+    // Vapour-phase set-up of the flash record for a given vapour fraction.
+    void VapourFractionSetUp(double VF);
+    double PhaseValue(const VarDescription& vd, int i);
+
+    int mySpecVapourFraction = 1;
+    int mySpecTemperature = 1;
+    int mySpecPressure = 1;
+    int mySpecEnthalpy = 1;
+    int mySpecEntropy = 1;
+    int mySpecComposition = 1;
+    int mySpecMoleFlow = 1;
+    int mySpecMassFlow = 1;
+    int mySpecLiqVolFlow = 1;
+    int myBasis = MoleFractionBasis;
+    // One row per phase record (0 overall), NumberOfComponents() each; a row
+    // is empty while unallocated.
+    std::vector<std::vector<double>> myDisplayComposition;
+    std::unique_ptr<PendingFeed> myPendingFeed;
+    unsigned char myInternal = 0;
+    unsigned char myInManager = 1;
+    std::vector<QuarnStreamDependent*> myNotifyList;         // not owned
+    std::vector<QuarnStreamDependent*> myDelayedNotifyList;  // not owned
+    unsigned char myEnvelopeOutOfDate = 1;
+    QuarnStream* myCopySource = nullptr;  // watched as a death postee
+    int myCopyPhase = 0;
+    Viewable* myAttachedObject = nullptr;  // watched as a death postee
+    int myPlotTableSelect = 1;
+    VarEnumInfo* myPhaseEnum = nullptr;  // the last choice list of copy phases, one reference held
+};
+
+namespace plat {
+struct HostTypeBody;
+}
+// Creation of "QuarnStreamObject" by the host.
+const plat::HostTypeBody& QuarnStreamTypeBody();

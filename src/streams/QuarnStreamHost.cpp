@@ -1,0 +1,642 @@
+// The face a material stream turns to the host: its variables (type code,
+// variable number 300-307, phase and component indexes), texts, commands,
+// attached objects and the copy of another stream's phase ("SpecAs").
+// Temperatures cross this boundary in kelvin, as every temperature variable
+// of the library does: the host converts by the variable's type (1) and
+// shows degrees Celsius.
+#include <cmath>
+
+#include "bramcore/CaseManager.h"
+#include "bramcore/CaseServices.h"
+#include "components/ComponentInfo.h"
+#include "components/ComponentList.h"
+#include "components/IndexedComponentInfo.h"
+#include "flash/FlashControl.h"
+#include "flash/FlashInfo.h"
+#include "flash/PhaseInfo.h"
+#include "fluidpackage/FluidPackage.h"
+#include "host/Module.h"
+#include "nexum/Messages.h"
+#include "nexum/Variables.h"
+#include "streams/QuarnStream.h"
+
+using namespace FenwixEnums;
+using streams::IsSet;
+using streams::kEmpty;
+using streams::Product;
+
+extern const ObjectTypeInfo* const QuarnStreamObject;
+extern const ObjectTypeInfo* const StreamManagerObject;
+extern const ObjectTypeInfo* const ExperimentObject;
+
+namespace {
+
+// Host type codes of the quantities a stream shows.
+enum StreamVarType : int {
+    kVapourFraction = 0,
+    kTemperature = 1,
+    kPressure = 2,
+    kMolarFlow = 3,
+    kMassFlow = 4,
+    kLiqVolFlow = 5,
+    kHeatFlow = 6,
+    kMolarEnergy = 7,
+    kMolarEntropy = 8,
+    kWholeNumber = 100,
+    kFlag = 104,
+    kChoice = 105,
+    kHeatCapacity = 1000,
+    kMolarDensity = 1001,
+    kMolecularWeight = 1002,
+    kConductivity = 1007,
+    kViscosity = 1008,
+    kSurfaceTension = 1010,
+    kMassDensity = 1012,
+    kZFactor = 1014,
+    kActualVolumeFlow = 1026,
+    kComposition = 1519,
+    kSpeedOfSound = 3700
+};
+
+// An index of the path; an absent one counts as 0.
+int Index(const VarDescription& vd, int k) {
+    const int v = vd.Offset(k);
+    return v == -32767 ? 0 : v;
+}
+
+// A host number as an int; NaN and values beyond the int range are -32767.
+int ToInt(double v) {
+    if (std::isnan(v) || v < -2147483648.0 || v > 2147483647.0) return -32767;
+    return static_cast<int>(v);
+}
+
+bool IsObjectVariable(const VarDescription& vd, const ObjectTypeInfo* type) {
+    return vd.objectType && type && vd.objectType->IsA(type);
+}
+
+}  // namespace
+
+const Text& QuarnStream::PhaseName(int type) {
+    const std::vector<Text>& names = plat::PhaseDisplayNames();
+    return names[type >= 0 && type < static_cast<int>(names.size()) ? type : NoPhaseType];
+}
+
+const Text& QuarnStream::BasisName(int basis) {
+    const std::vector<Text>& names = plat::CompositionBasisNames();
+    return names[basis >= 0 && basis < static_cast<int>(names.size()) ? basis : 0];
+}
+
+// ---------------------------------------------------------------------------
+// Values
+
+double QuarnStream::PhaseValue(const VarDescription& vd, int i) {
+    if (!IsPhaseInRange(i) && vd.Type() != kComposition) return kEmpty;
+    switch (vd.Type()) {
+        case kMolarFlow: return PhaseMoleFlow(i);
+        case kMassFlow: return Product(PhaseMoleWeight(i), PhaseMoleFlow(i));
+        case kLiqVolFlow: return Product(CalcStdLiqVolume(), PhaseMoleFlow(i));
+        case kHeatFlow: return Product(Stored(i, Enthalpy), PhaseMoleFlow(i));
+        case kHeatCapacity: return Stored(i, Cp);
+        case kMolarDensity: return PhaseMoleDensity(i);
+        case kMolecularWeight: return Stored(i, MoleWeight);
+        case kConductivity: return Stored(i, Conductivity);
+        case kViscosity: return PhaseViscosity(i);
+        case kSurfaceTension: return PhaseSurfaceTension(i);
+        case kMassDensity: return PhaseMassDensity(i);
+        case kZFactor: return PhaseZFactor(i);
+        case kActualVolumeFlow: return PhaseVolumeFlow(i);
+        case kComposition: return DisplayComposition(i, Index(vd, 2));
+        case kSpeedOfSound: return Stored(i, SpeedOfSound);
+        default: return kEmpty;
+    }
+}
+
+double QuarnStream::Value(const VarDescription& vd) {
+    const int type = vd.Type();
+    const int number = vd.Number();
+    const int i = Index(vd, 1);
+    const bool components = NumberOfComponents() >= 1;
+    if (vd.VariableIs("PlotTableSelect")) return myPlotTableSelect;
+
+    if (number == 300) {
+        switch (type) {
+            case kVapourFraction: {
+                double v = kEmpty;
+                if (!myFlashInfo)
+                    v = (i == 0 && myPendingFeed) ? myPendingFeed->vapourFraction : kEmpty;
+                else
+                    v = StreamCalculation::PhaseMoleFraction(i);
+                return IsSet(v) && v < 1e-8 ? 0.0 : v;
+            }
+            // Kelvin: the host shows temperatures in its own unit (degrees
+            // Celsius), converting by the variable's type.
+            case kTemperature: return Temperature();
+            case kPressure: return Pressure();
+            case kMolarEnergy: return PhaseMoleEnthalpy(i);
+            case kMolarEntropy: return PhaseMoleEntropy(i);
+            case kFlag: return myInternal ? 0.0 : 1.0;
+            case kChoice: return components ? myBasis : kEmpty;
+            case kMolarFlow:
+            case kMassFlow:
+            case kLiqVolFlow:
+            case kHeatFlow:
+            case kHeatCapacity:
+            case kMolarDensity:
+            case kMolecularWeight:
+            case kConductivity:
+            case kViscosity:
+            case kSurfaceTension:
+            case kMassDensity:
+            case kZFactor:
+            case kActualVolumeFlow:
+            case kComposition:
+            case kSpeedOfSound: return components ? PhaseValue(vd, i) : kEmpty;
+            default: break;
+        }
+    }
+    if (type == kWholeNumber && number == 301) return myPhaseCount - 1;
+    if (type == kMolarEnergy && number >= 301 && number <= 305) {
+        static const MajorProperty energies[] = {ExcessEnthalpy, Gibbs, ExcessGibbs, Helmholtz, Internal};
+        return components ? Stored(i, energies[number - 301]) : kEmpty;
+    }
+    if (type == kHeatCapacity && number == 301) return components ? Stored(i, Cv) : kEmpty;
+    if (type == kComposition && number == 301) return components ? DisplayComposition(0, i) : kEmpty;
+    if (type == kComposition && number == 302) return CalculateDisplayCompSum();
+    if (type == kChoice) {
+        switch (number) {
+            case 301: return myStatus;
+            case 302: return mySinglePhaseType;
+            case 303: return myFlashType;
+            case 304: return 1.0;
+            case 305: {
+                FlashControl* parent = myFlashControl->getDefaultControl();
+                return parent ? static_cast<double>(parent->getStabTest(0)) : 0.0;
+            }
+            case 306: return myCopyPhase;
+            case 307:
+                // The editing basis is always a fraction basis.
+                if (myBasis >= MoleFlowBasis) {
+                    myBasis -= MoleFlowBasis;
+                    LoadDisplayComposition();
+                }
+                return myBasis;
+            default: break;
+        }
+    }
+    if (type == kFlag) {
+        switch (number) {
+            case 301: return MaximumPhases() == 1 ? 1.0 : 0.0;
+            case 302: return myFlashControl->GetMonitorFlag();
+            case 303: return 0.0;
+            case 304: return myInManager;
+            default: break;
+        }
+    }
+    // The envelope points: no envelope is kept yet.
+    if (type == kTemperature || type == kPressure) {
+        if (number == 301 || number == 305 || number == 306) return kEmpty;
+    }
+    return Viewable::Value(vd);
+}
+
+void QuarnStream::Specify(const VarDescription& vd, double value) {
+    if (myInternal) Viewable::Specify(vd, value);
+    const int type = vd.Type();
+    const int number = vd.Number();
+    const int i = Index(vd, 1);
+    if (vd.VariableIs("PlotTableSelect")) {
+        myPlotTableSelect = ToInt(value);
+        return;
+    }
+    if (number == 300) {
+        switch (type) {
+            case kVapourFraction:
+                if (i != 0) return;
+                if (!IsSet(value) || (value >= 0.0 && value <= 1.0))
+                    SetFeedSpec(0, value);
+                else
+                    ErrorMsg("SpecRange");
+                return;
+            case kTemperature:
+                if (i == 0) Temperature(value);
+                return;
+            case kMolarEnergy:
+            case kMolarEntropy:
+                if (i == 0) SetFeedSpec(type, value);
+                return;
+            case kPressure:
+                if (i == 0 && (!IsSet(value) || value > 0.0))
+                    SetFeedSpec(kPressure, value);
+                else
+                    ErrorMsg("SpecRange");
+                return;
+            case kMolarFlow:
+                if (i == 0) SetFeedMoleFlow(value);
+                return;
+            case kMassFlow:
+                if (i == 0) SetFeedMassFlow(value);
+                return;
+            case kLiqVolFlow:
+                if (i == 0) SetFeedLiquidVolumeFlow(value);
+                return;
+            default: break;
+        }
+    }
+    if (type == kChoice && (number == 300 || number == 307)) {
+        const int basis = ToInt(value);
+        if (basis >= MoleFractionBasis && basis <= LiqVolFlowBasis) {
+            myBasis = basis;
+            LoadDisplayComposition();
+        }
+        return;
+    }
+    if (type == kComposition && number == 301) {
+        if ((value >= 0.0 || !IsSet(value)) && GetFluidPackage() && HasDisplayRows())
+            SetDisplayComposition(0, i, value);
+        return;
+    }
+    if (type == kFlag) {
+        switch (number) {
+            case 302: myFlashControl->SetMonitorFlag(value != 0.0 ? 1 : 0); return;
+            case 304: myInManager = value != 0.0 ? 1 : 0; return;
+            default: break;
+        }
+    }
+    if (type == kChoice) {
+        switch (number) {
+            case 302: {
+                const int t = ToInt(value);
+                if (t == mySinglePhaseType || t < Vapour || t > NoPhaseType) return;
+                mySinglePhaseType = static_cast<Phases>(t);
+                EraseCalculatedQuantities();
+                Execute(DefaultFlash);
+                return;
+            }
+            case 303: {
+                const int t = ToInt(value);
+                if (t != myFlashType && t >= 0) SetStreamFlashType(static_cast<QuarnFlashType>(t), true);
+                return;
+            }
+            case 304:
+                // Any value but 1 asserts the flash method setting.
+                if (value != 1.0) {
+                    myFlashControl->setFlashMethod(myFlashControl->getFlashMethod(0));
+                    EraseCalculatedQuantities();
+                    Execute(DefaultFlash);
+                }
+                return;
+            case 306: myCopyPhase = ToInt(value); return;
+            default: break;
+        }
+    }
+    Viewable::Specify(vd, value);
+}
+
+// ---------------------------------------------------------------------------
+// Texts
+
+Text QuarnStream::TextValue(const VarDescription& vd) {
+    const int number = vd.Number();
+    const int i = Index(vd, 1);
+    const int nc = NumberOfComponents();
+    auto phaseName = [&]() -> Text {
+        if (nc >= 1) return PhaseName(PhaseId(i));
+        return Text::Format("Phase %d", i);
+    };
+    if (vd.VariableIs("Name") && number == 300) return i == 0 ? GetName() : phaseName();
+    if (vd.VariableIs("CompBasisName") && number == 300) return i == 0 ? BasisName(myBasis) : phaseName();
+    if (vd.VariableIs("ExtraData") && number == 301) return BasisName(myBasis);
+    if (vd.VariableIs("ComponentName") && number == 300) {
+        FluidPackage* fp = GetFluidPackage();
+        ComponentList* list = fp ? fp->CompList() : nullptr;
+        if (nc < 1 || !list || i < 0 || i >= static_cast<int>(list->NC())) return Text();
+        IndexedComponentInfo* entry = (*list)[i];
+        return entry && entry->GetComponent() ? entry->GetComponent()->NameGet(0) : Text();
+    }
+    if (vd.VariableIs("ErrorText") && number == 300) return ErrorText();
+    if (vd.VariableIs("PropertyPackageName") && number == 300) {
+        FluidPackage* fp = GetFluidPackage();
+        const char* model = fp ? fp->GetModelName() : nullptr;
+        return model ? Text(model) : Text();
+    }
+    return Viewable::TextValue(vd);
+}
+
+void QuarnStream::SpecifyText(const VarDescription& vd, const Text& text) {
+    if (myInternal) return;
+    if (vd.VariableIs("Name") && vd.Number() == 300 && Index(vd, 1) == 0) {
+        SetName(text);
+        return;
+    }
+    Viewable::SpecifyText(vd, text);
+}
+
+void QuarnStream::SetName(const Text& name) {
+    Viewable::SetName(name);
+    NotifyAllObjects(QuarnStreamDependent::NameChanged, false);
+}
+
+void QuarnStream::SetNameWithOutBroadcast(const Text& name) {
+    Viewable::SetName(name);
+}
+
+// ---------------------------------------------------------------------------
+// Sizes, statuses, choices
+
+void QuarnStream::Dimensions(const VarDescription& vd, DimInfo& dims) {
+    const int type = vd.Type();
+    const int number = vd.Number();
+    const int nc = NumberOfComponents();
+    if ((vd.VariableIs("Name") || vd.VariableIs("CompBasisName")) && number == 300) {
+        dims.AddDim(myLumpedPhaseCount);
+        Viewable::Dimensions(vd, dims);
+        return;
+    }
+    if (vd.VariableIs("ComponentName") && number == 300) {
+        dims.AddDim(nc < 1 ? 0 : nc);
+        return;
+    }
+    if (IsObjectVariable(vd, ExperimentObject) && number == 300) {
+        Viewable* manager = CaseStreamManager(OwnerDocument());
+        dims.AddDim(NumberOfDependents() + (OwnerViewable() != manager || !manager ? 1 : 0));
+        return;
+    }
+    if (number == 300) {
+        switch (type) {
+            case kVapourFraction:
+            case kTemperature:
+            case kPressure:
+            case kMolarFlow:
+            case kMassFlow:
+            case kLiqVolFlow:
+            case kHeatFlow:
+            case kMolarEnergy:
+            case kMolarEntropy:
+            case kHeatCapacity:
+            case kMolarDensity:
+            case kMolecularWeight:
+            case kConductivity:
+            case kViscosity:
+            case kSurfaceTension:
+            case kMassDensity:
+            case kZFactor:
+            case kActualVolumeFlow:
+            case kSpeedOfSound: dims.AddDim(myLumpedPhaseCount); return;
+            case kComposition:
+                dims.AddDim(myLumpedPhaseCount);
+                dims.AddDim(nc < 1 ? 1 : nc);
+                return;
+            default: break;
+        }
+    }
+    if (type == kMolarEnergy || type == kHeatCapacity) {
+        dims.AddDim(myLumpedPhaseCount);
+        return;
+    }
+    if (type == kComposition && number == 301) {
+        dims.AddDim(nc < 1 ? 1 : nc);
+        return;
+    }
+    // The envelope's point table: no envelope is kept yet.
+    if ((type == kTemperature || type == kPressure) && (number == 301 || number == 305 || number == 306)) {
+        dims.AddDim(0);
+        return;
+    }
+    if (vd.VariableIs("DataType") && number == 306) {
+        dims.AddDim(0);
+        return;
+    }
+    Viewable::Dimensions(vd, dims);
+}
+
+void QuarnStream::VariableStatus(const VarDescription& vd, ModifyState& state, int& flag) {
+    const int type = vd.Type();
+    const int number = vd.Number();
+    if (myInternal && !(type == kFlag && number == 304)) {
+        state = ModifyCalculated;
+        return;
+    }
+    flag = 0;
+    auto report = [&](int spec) { state = spec ? ModifySpecified : ModifyCalculated; };
+    if (number == 300) {
+        if (Index(vd, 1) != 0) {
+            state = ModifyCalculated;
+            return;
+        }
+        if (vd.VariableIs("Name")) {
+            state = ModifySpecified;
+            return;
+        }
+        switch (type) {
+            case kVapourFraction: report(mySpecVapourFraction); return;
+            case kTemperature: report(mySpecTemperature); return;
+            case kPressure: report(mySpecPressure); return;
+            case kMolarEnergy: report(mySpecEnthalpy); return;
+            case kMolarFlow: report(mySpecMoleFlow); return;
+            case kMassFlow: report(mySpecMassFlow); return;
+            case kLiqVolFlow: report(mySpecLiqVolFlow); return;
+            case kComposition: report(mySpecComposition); return;
+            default: state = ModifyCalculated; return;
+        }
+    }
+    if (type == kMolarEnergy || type == kHeatCapacity || (type == kWholeNumber && number == 301)) {
+        state = ModifyCalculated;
+        return;
+    }
+    Viewable::VariableStatus(vd, state, flag);
+}
+
+int QuarnStream::GetEDVarType(const VarDescription& vd) {
+    if (vd.Type() == kComposition) return myBasis >= MoleFlowBasis ? myBasis : -32767;
+    return Viewable::GetEDVarType(vd);
+}
+
+VarEnumInfo* QuarnStream::GetEnumInfo(VariableNameInfo& info) {
+    if (!myCopySource || info.Type() != kChoice || info.Number() != 306) return Viewable::GetEnumInfo(info);
+    if (myPhaseEnum) myPhaseEnum->Release();
+    myPhaseEnum = new VarEnumInfo();
+    myPhaseEnum->AddEntry(0, "Feed");
+    for (int i = 1; i < myCopySource->LumpedPhaseCount(); ++i) {
+        const Text name = myCopySource->TextValue(VarDescription(Text::Format("Name.300.%d", i)));
+        myPhaseEnum->AddEntry(i, name + Text::Format("(%d)", i));
+    }
+    return myPhaseEnum;
+}
+
+// ---------------------------------------------------------------------------
+// Attached objects
+
+Viewable* QuarnStream::AttachedObject(const VarDescription& vd) {
+    if (vd.IsSelf()) return this;
+    const int number = vd.Number();
+    if (IsObjectVariable(vd, QuarnStreamObject) && number == 301) return myCopySource;
+    if (IsObjectVariable(vd, StreamManagerObject) && number == 300) return CaseStreamManager(OwnerDocument());
+    if (IsObjectVariable(vd, ExperimentObject) && number == 300) {
+        const int k = Index(vd, 1);
+        if (k >= 0 && k < NumberOfDependents())
+            return myNotifyList[static_cast<size_t>(k)] ? myNotifyList[static_cast<size_t>(k)]->ActualClassPointer()
+                                                        : nullptr;
+        if (k == NumberOfDependents()) return OwnerViewable();
+        return nullptr;
+    }
+    if (IsObjectVariable(vd, ExperimentObject) && number == 301) return myAttachedObject;
+    return FluidPackageDependent::AttachedObject(vd);
+}
+
+bool QuarnStream::AttachObject(Viewable* obj, const VarDescription& vd) {
+    const int number = vd.Number();
+    if (IsObjectVariable(vd, QuarnStreamObject) && number == 301) {
+        if (obj && !obj->IsA(QuarnStreamObject)) return false;
+        ClearCopySource();
+        myCopySource = static_cast<QuarnStream*>(obj);
+        if (myCopySource && myCopySource != this) myCopySource->AddDeathPostee(this);
+        return true;
+    }
+    if (IsObjectVariable(vd, ExperimentObject) && number == 301) {
+        if (myAttachedObject) myAttachedObject->RemoveDeathPostee(this);
+        myAttachedObject = obj;
+        if (obj) obj->AddDeathPostee(this);
+        return true;
+    }
+    return FluidPackageDependent::AttachObject(obj, vd);
+}
+
+void QuarnStream::ClearCopySource() {
+    if (myCopySource && myCopySource != this) myCopySource->RemoveDeathPostee(this);
+    myCopySource = nullptr;
+    myCopyPhase = 0;
+}
+
+void QuarnStream::DisconnectDeadObject(Viewable* dead) {
+    if (!dead) return;
+    if (dead == static_cast<Viewable*>(myCopySource)) {
+        myCopySource = nullptr;
+        myCopyPhase = 0;
+    }
+    if (dead == myAttachedObject) myAttachedObject = nullptr;
+    const bool packageDied = GetFluidPackage() && dead == static_cast<Viewable*>(GetFluidPackage());
+    FluidPackageDependent::DisconnectDeadObject(dead);
+    if (packageDied) {
+        // The package and its calculation state are gone: the feed state
+        // waits for the next package.
+        myFlashControl->SetDefaultControl(nullptr);
+        if (myFlashInfo) myFlashInfo->SetPropertyInfo(static_cast<PropertyInfo*>(nullptr));
+        AllocateNewSpace(Attached);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Commands
+
+bool QuarnStream::Message(const Text& text) {
+    Text rest = text;
+    const Text command = rest.Token();
+    if (command == "EraseComp") {
+        EraseComposition();
+        return true;
+    }
+    if (command == "ResetEnvelopeControl") {
+        RemoveEnvelope();
+        return true;
+    }
+    if (command == "Normalize") {
+        NormalizeDisplayComposition(true);
+        return true;
+    }
+    if (command == "AcceptComp") {
+        NormalizeDisplayComposition(false);
+        LoadFeedComposition();
+        EraseCalculatedQuantities();
+        Execute(DefaultFlash);
+        NotifyAllObjects(QuarnStreamDependent::CompositionSet, false);
+        return true;
+    }
+    if (command == "CancelComp") {
+        LoadDisplayComposition();
+        return true;
+    }
+    if (command == "SpecAs") {
+        if (myCopySource && myCopySource != this) {
+            CopyFromPhase(*myCopySource, myCopyPhase);
+            NotifyAllObjects(QuarnStreamDependent::Attached, false);
+            ClearCopySource();
+        }
+        return true;
+    }
+    if (command == "ClearSpecAs") {
+        ClearCopySource();
+        return true;
+    }
+    if (command == "ViewStreamManager") {
+        if (Viewable* manager = CaseStreamManager(OwnerDocument())) manager->View();
+        return true;
+    }
+    if (command == "OpenPage") {
+        Message(Text::Format("ViewCompact DefaultView %d", static_cast<int>(DefaultView())));
+        return true;
+    }
+    return Viewable::Message(text);
+}
+
+bool QuarnStream::GenMessage(MessageInfo& info) {
+    if (info.kind != 6) return Viewable::GenMessage(info);
+    // The stream's P-T plot comes with its envelope; no plot object yet.
+    info.object = nullptr;
+    return true;
+}
+
+void QuarnStream::KillViews() {
+    SendViewableMessage(this, "killViews", 0);
+}
+
+void QuarnStream::CopyFromPhase(QuarnStream& source, int phase) {
+    SetFluidPackage(nullptr, 1);
+    RemoveEnvelope();
+    myEnvelopeOutOfDate = 1;
+    myInManager = source.myInManager;
+    if (FluidPackage* fp = source.GetFluidPackage()) {
+        myIgnore = 1;
+        SetFluidPackage(fp, 1);
+        myIgnore = 0;
+    } else {
+        AllocateNewSpace(Attached);
+    }
+    StreamCalculation::CopyFromPhase(source, phase);
+    const std::vector<int*> mine = SpecFlags(), theirs = source.SpecFlags();
+    for (size_t k = 0; k < mine.size(); ++k) *mine[k] = *theirs[k];
+    myBasis = source.myBasis;
+    if (NumberOfComponents() < 1) {
+        if (myPendingFeed && source.myPendingFeed) *myPendingFeed = *source.myPendingFeed;
+    } else {
+        EraseCalculatedQuantities();
+        if (!Execute(DefaultFlash)) LoadDisplayComposition();
+    }
+    if (phase != 0) {
+        if (mySpecMoleFlow == 1)
+            SetFeedMoleFlow(source.PhaseMoleFlow(phase));
+        else if (mySpecMassFlow == 1)
+            SetFeedMassFlow(source.PhaseMassFlow(phase));
+        else if (mySpecLiqVolFlow == 1)
+            SetFeedLiquidVolumeFlow(source.PhaseLiquidVolumeFlow(phase));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Host creation
+
+namespace {
+Viewable* CreateStream(ObjectInstanceInfo& info) {
+    auto* stream = new QuarnStream(info);
+    stream->SetUpAsNew();
+    return stream;
+}
+}  // namespace
+
+const plat::HostTypeBody& QuarnStreamTypeBody() {
+    static const plat::HostTypeBody body = [] {
+        plat::HostTypeBody b;
+        b.create = &CreateStream;
+        return b;
+    }();
+    return body;
+}
