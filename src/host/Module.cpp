@@ -12,6 +12,7 @@
 #include "databases/ComponentDBManager.h"
 #include "databases/ComponentIndex.h"
 #include "databases/IPDataBase.h"
+#include "diagrams/FluidFilter.h"
 #include "fluidpackage/FluidPackageDependent.h"
 #include "fluidpackage/FluidPackageManager.h"
 #include "framework/PropertyPackageCatalogue.h"
@@ -386,6 +387,11 @@ struct FluidPhaseExperimentObjectInfoT final : HostObjectInfoT {
 
 const bool r_FluidPhaseRegressionFeature = RegisterFeature(
     kFluidPhaseRegression, "FluidPhase", &theFluidPhaseExperimentObjectInfoT, &Build<kFluidPhaseRegression>);
+
+// The separation-design client's fluid filter: its engineering manager
+// creates one by type number when it reads its case.
+const bool r_FluidFilterProjectType =
+    IQuarnBaseObject::Register(KovrinFluidFilter::kObjectType, &CreateKovrinFluidFilter);
 
 }  // namespace
 
