@@ -352,8 +352,7 @@ FlashRepeater* KovrinFluidFilter::CreateFlashObject(int, double* marks) {
 // ---------------------------------------------------------------------------
 // Model name
 
-Text KovrinFluidFilter::GetTarvoModelName() {
-    const Text model = GetModelName();
+Text KovrinFluidFilter::TarvoModelName(const Text& model) {
     Text left = model;
     const int last = static_cast<int>(model.str().rfind('-'));
     if (last >= 0) {
@@ -399,8 +398,12 @@ bool KovrinFluidFilter::ReadFields(BinaryFile& file) {
     if (!file.ReadInt(count) || !file.ReadByte(packagePresent)) return false;
     if (packagePresent && !file.ReadText(name)) return false;
     if (!file.ReadByte(flagsPresent)) return false;
-    // The count read is only believed as far as the record holds bytes.
-    if (count < 0 || (flagsPresent && count > file.Readable())) return false;
+    // The count read is only believed as far as the record holds bytes; a
+    // flag block that cannot be read leaves no flags.
+    if (count < 0 || (flagsPresent && count > file.Readable())) {
+        if (flagsPresent) myFilterFlags.clear();
+        return false;
+    }
     myFluidPackageName = name;
     myNumberOfComponents = count;
     myFilterFlags.clear();

@@ -198,7 +198,9 @@ public:
     // clipped when their sum is 0).
     void ZeroNegVals(int n, double* x);
     // The liquid model's name as the flowsheet simulator spells it.
-    Text GetTarvoModelName();
+    Text GetTarvoModelName() { return TarvoModelName(GetModelName()); }
+    // The same for a model text "liquid-vapour".
+    static Text TarvoModelName(const Text& model);
     IFluidFilter* GetFluidFilterInterface() { return this; }
 
 private:
