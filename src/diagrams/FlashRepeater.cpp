@@ -380,7 +380,9 @@ int KovrinFlash::PerformFlash(HFSFlashType type, int, int nc, int& nLiquids, int
     std::vector<PhaseInfo*> vapours, liquids;
     for (int k = 1; k <= m; ++k) {
         PhaseInfo* ph = Product(k);
-        if (!ph || !ph->IsActivePhase()) continue;
+        // A phase without composition (the vapour slot of a flash that did
+        // not run) is no phase found.
+        if (!ph || !ph->IsActivePhase() || !ph->GetComposition() || ph->GetComposition()[0] == kEmpty) continue;
         if (ph->GetPhaseType() == Vapour) vapours.push_back(ph);
         if (ph->GetPhaseType() == Liquid1) liquids.push_back(ph);
     }

@@ -66,6 +66,7 @@ protected:
         plat::HostLog().Clear();
     }
     void TearDown() override {
+        SetCOMPropertyEnumerationRegistry(nullptr);
         m_fpm.reset();
         calvex::SetCompoundSource(m_oldSource);
         ComponentDBManager::SetHierarchy(Text());
@@ -111,6 +112,7 @@ protected:
         if (!setup) return false;
         setup->SetVaporXMLFile(Text(vapourFile));
         setup->SetLiquidXMLFile(Text(liquidFile));
+        SetCOMPropertyEnumerationRegistry(COMFPackSetup::SharedRegistry());
         return setup->ParseXMLFilesAndCreatePropObjects(2) && setup->FinishPkg() && setup->SetIPModelsInfo() &&
                fp->SetPropertyPackage(Text(), true);
     }
