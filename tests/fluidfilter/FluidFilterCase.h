@@ -10,14 +10,7 @@
 
 #include "HostTest.h"
 #include "bramcore/NotificationSender.h"
-#include "calvex/StandInCompound.h"
-#include "calvex_api/BasicCompound.h"
-#include "calvex_api/CalvexGuids.h"
-#include "calvex_api/CompoundCollection.h"
-#include "calvex_api/CompoundCollectionEdit.h"
 #include "fluidpackage/COMFPackSetup.h"
-#include "framework/COMPropertyMaps.h"
-#include "oswin/Bstr.h"
 #include "components/ComponentInfo.h"
 #include "components/ComponentList.h"
 #include "databases/ComponentDBManager.h"
@@ -58,17 +51,10 @@ protected:
         HostTest::SetUp();
         ComponentDBManager::SetHierarchy(Text());
         m_fpm = std::make_unique<FluidPackageManager>(nullptr, QnFluidPackageManagerObject);
-        // New compounds read the database manager's finished components.
-        m_oldSource = calvex::SetCompoundSource([](const Text&, long id) -> ComponentInfo* {
-            ComponentDBManager* db = FluidPackageManager::CompDBMan;
-            return db ? db->GetAndFinish(id) : nullptr;
-        });
         plat::HostLog().Clear();
     }
     void TearDown() override {
-        SetCOMPropertyEnumerationRegistry(nullptr);
         m_fpm.reset();
-        calvex::SetCompoundSource(m_oldSource);
         ComponentDBManager::SetHierarchy(Text());
         HostTest::TearDown();
     }
@@ -80,41 +66,24 @@ protected:
         for (long id : ids) EXPECT_TRUE(Add(fp, id)) << "component " << id;
         return fp;
     }
-    // The component into the package; the set-up's compound collection
-    // takes the compound first where the package does not do so itself.
-    bool Add(FluidPackage* fp, long id) {
-        if (fp->AddComponent(id)) return true;
+    // The component into the package (through its set-up's compounds).
+    static bool Add(FluidPackage* fp, long id) { return fp->AddComponent(id); }
+    // Names both models (the model files' names, "Peng-Robinson", "NRTL")
+    // and builds the package's property package through the set-up.
+    static bool Models(FluidPackage* fp, const char* vapour, const char* liquid) {
         COMFPackSetup* setup = fp->GetCOMSetup();
         if (!setup) return false;
-        IBasicCompound* c = nullptr;
-        if (CoCreateInstance(CLSID_BasicCompound, nullptr, 23, IBasicCompound::iid, reinterpret_cast<void**>(&c)) !=
-            S_OK)
-            return false;
-        ICompoundInit* init = nullptr;
-        ICompoundCollectionEdit* edit = nullptr;
-        BSTR path = plat::ToBstr(setup->GetDatabasesPath());
-        bool ok = c->QueryInterface(ICompoundInit::iid, reinterpret_cast<void**>(&init)) == S_OK &&
-                  init->InitMethod(path, id) == 1 &&
-                  setup->GetCOMCompoundCollection()->QueryInterface(ICompoundCollectionEdit::iid,
-                                                                    reinterpret_cast<void**>(&edit)) == S_OK &&
-                  edit->AddLastCompound(c, path) == S_OK;
-        SysFreeString(path);
-        if (edit) edit->Release();
-        if (init) init->Release();
-        c->Release();
-        plat::HostLog().Clear();
-        return ok && fp->AddComponent(id);
+        setup->SetSelectedModels(Text(vapour), Text(liquid));
+        return setup->UpdateCOMCalvex(false);
     }
-    // The package's models from the shipped model files ("pr", "nrtl", ...),
-    // and its property package calculated through them.
-    bool Models(FluidPackage* fp, const char* vapourFile, const char* liquidFile) {
-        COMFPackSetup* setup = fp->GetCOMSetup();
-        if (!setup) return false;
-        setup->SetVaporXMLFile(Text(vapourFile));
-        setup->SetLiquidXMLFile(Text(liquidFile));
-        SetCOMPropertyEnumerationRegistry(COMFPackSetup::SharedRegistry());
-        return setup->ParseXMLFilesAndCreatePropObjects(2) && setup->FinishPkg() && setup->SetIPModelsInfo() &&
-               fp->SetPropertyPackage(Text(), true);
+    // A package of those models over the components.
+    FluidPackage* Package(const std::vector<long>& ids, const char* vapour, const char* liquid) {
+        FluidPackage* fp = m_fpm->CreateFluidPackage();
+        EXPECT_NE(fp, nullptr);
+        if (!fp) return nullptr;
+        EXPECT_TRUE(Models(fp, vapour, liquid)) << vapour << "/" << liquid;
+        for (long id : ids) EXPECT_TRUE(Add(fp, id)) << "component " << id;
+        return fp;
     }
     // The ids of the filter's components, in its order.
     static std::vector<int> Ids(KovrinFluidFilter& f) {
@@ -129,7 +98,6 @@ protected:
         return ids;
     }
     std::unique_ptr<FluidPackageManager> m_fpm;
-    calvex::CompoundSource m_oldSource;
 };
 
 }  // namespace fftest
