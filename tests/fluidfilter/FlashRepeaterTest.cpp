@@ -416,11 +416,8 @@ TEST_F(FlashRepeaterTest, RealPTFlashEqualsTheDriversAndPHFlashGivesTheTemperatu
     for (int i = 0; i < 3; ++i) record.GetPhase(0)->GetComposition()[i] = z[i];
     record.GetPhase(0)->SetTemperature(T0);
     record.GetPhase(0)->SetPressure(P0);
-    // The framework flashes a part of a package's compounds only where it
-    // builds its engine over that part; without it there is nothing to
-    // compare against.
-    if (driver.Execute(PTFlash, &record, &control) != FlashSucceeded || r != 0)
-        GTEST_SKIP() << "the framework's flash engine does not flash this sub-list of the package";
+    ASSERT_EQ(r, 0);
+    ASSERT_EQ(driver.Execute(PTFlash, &record, &control), FlashSucceeded);
     ASSERT_EQ(nLiquids, 1);
     ASSERT_GT(vf, 0.0);
     ASSERT_LT(vf, 1.0);
