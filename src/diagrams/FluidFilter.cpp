@@ -6,6 +6,7 @@
 #include "components/ComponentList.h"
 #include "diagrams/FlashRepeater.h"
 #include "flash/FlashControl.h"
+#include "fluidpackage/COMFPackSetup.h"
 #include "fluidpackage/FluidPackage.h"
 #include "nexum/BinaryFile.h"
 #include "nexum/Document.h"
@@ -165,8 +166,8 @@ ComponentInfo* KovrinFluidFilter::FilteredComponent(int i) const {
 }
 
 Text KovrinFluidFilter::GetModelName() {
-    if (!myFluidPackage || !myFluidPackage->GetCOMSetup()) return Text();
-    return Text(myFluidPackage->GetModelName());
+    COMFPackSetup* setup = myFluidPackage ? myFluidPackage->GetCOMSetup() : nullptr;
+    return setup ? Text(setup->GetModelName()) : Text();
 }
 
 Text KovrinFluidFilter::ComponentName(int i) {
@@ -210,7 +211,8 @@ bool KovrinFluidFilter::IsComponentFiltered(int i) {
 }
 
 bool KovrinFluidFilter::IsPropertyPackageSet() {
-    return myFluidPackage && myFluidPackage->GetCOMSetup() && myFluidPackage->DoesPropertyPackageExist();
+    COMFPackSetup* setup = myFluidPackage ? myFluidPackage->GetCOMSetup() : nullptr;
+    return setup && setup->DoesPropPackExist();
 }
 
 bool KovrinFluidFilter::IsComponentHenry(int i) {

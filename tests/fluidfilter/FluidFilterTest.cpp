@@ -228,6 +228,22 @@ TEST_F(FluidFilterTest, ModelNameInTheFlowsheetSimulatorsSpelling) {
         {"", ""},
     };
     for (const auto& r : rows) EXPECT_EQ(KovrinFluidFilter::TarvoModelName(r.model), r.expected) << r.model;
+
+    // A package whose models are chosen through its set-up.
+    FluidPackage* fp = Package({kMethane, kEthane}, "Peng-Robinson", "NRTL");
+    KovrinFluidFilter filter;
+    EXPECT_EQ(filter.GetTarvoModelName(), "") << "no package";
+    filter.SetFluidPackage(fp, 0);
+    EXPECT_EQ(filter.GetModelName(), "NRTL-Peng-Robinson");
+    EXPECT_EQ(filter.GetTarvoModelName(), "NRTL");
+    EXPECT_TRUE(filter.IsPropertyPackageSet());
+    EXPECT_EQ(filter.Status(), 0);
+    EXPECT_EQ(filter.FluidPackageComponentName(1), "") << "the package's names are not listed yet";
+    fp->RebuildSelectedComps();
+    ASSERT_NE(fp->CompNames()->operator[](1), nullptr);
+    EXPECT_EQ(filter.FluidPackageComponentName(1), fp->CompNames()->operator[](1)->GetName());
+    EXPECT_FALSE(filter.FluidPackageComponentName(1).IsEmpty());
+    EXPECT_EQ(filter.FluidPackageComponentName(2), "");
 }
 
 // The record: version, count, package name and flags; the package is bound
