@@ -296,13 +296,14 @@ int KovrinFlash::PerformFlash(ZtFlashType type) {
     return -status;
 }
 
-int KovrinFlash::PerformFlash(HFSFlashType type, int, int nc, int& nLiquids, int maxLiquids, double& T, double& P,
-                              double* z, double hRef, double* y, double** x, double& Hv, double* Hl, double& H,
-                              double& vf, double* liquidFractions) {
+int KovrinFlash::PerformFlash(HFSFlashType type, int, int nc, int& nLiquids, int maxLiquids, double& T,
+                              double& P, double* z, double hRef, double* y, double** x, double& Hv,
+                              double* Hl, double& H, double& vf, double* liquidFractions) {
     const int ncFlash = NumberOfComponents();
     const int ncUse = std::min(std::max(nc, 0), ncFlash);
     FlashControl* settings = SettingsControl();
-    const int m = std::min(settings ? settings->getMaxPhases(0) : kDefaultMaxPhases, myFlashInfo->GetNumberOfPhases());
+    const int m =
+        std::min(settings ? settings->getMaxPhases(0) : kDefaultMaxPhases, myFlashInfo->GetNumberOfPhases());
 
     ResetFlash();
     SetVapourFraction(vf);
@@ -329,7 +330,8 @@ int KovrinFlash::PerformFlash(HFSFlashType type, int, int nc, int& nLiquids, int
 
     // The feed enthalpy is written only where the feed has a slot for it.
     auto feedEnthalpy = [&]() {
-        if (Feed()->HasOtherProps() && hRef != kEmpty && H != kEmpty) Feed()->PhaseProperty(Enthalpy, hRef + H);
+        if (Feed()->HasOtherProps() && hRef != kEmpty && H != kEmpty)
+            Feed()->PhaseProperty(Enthalpy, hRef + H);
     };
     int status = 0;
     switch (type) {
@@ -382,7 +384,8 @@ int KovrinFlash::PerformFlash(HFSFlashType type, int, int nc, int& nLiquids, int
         PhaseInfo* ph = Product(k);
         // A phase without composition (the vapour slot of a flash that did
         // not run) is no phase found.
-        if (!ph || !ph->IsActivePhase() || !ph->GetComposition() || ph->GetComposition()[0] == kEmpty) continue;
+        if (!ph || !ph->IsActivePhase() || !ph->GetComposition() || ph->GetComposition()[0] == kEmpty)
+            continue;
         if (ph->GetPhaseType() == Vapour) vapours.push_back(ph);
         if (ph->GetPhaseType() == Liquid1) liquids.push_back(ph);
     }
@@ -428,7 +431,8 @@ int KovrinFlash::PerformFlash(HFSFlashType type, int, int nc, int& nLiquids, int
         bool complete = Hl || liquids.empty();
         double liquidH = 0.0;
         for (size_t k = 0; complete && k < liquids.size(); ++k) {
-            const double f = liquidFractions ? liquidFractions[k] : (S > 0.0 ? liquids[k]->GetPhaseFraction() / S : 0.0);
+            const double f =
+                liquidFractions ? liquidFractions[k] : (S > 0.0 ? liquids[k]->GetPhaseFraction() / S : 0.0);
             if (Hl[k] == kEmpty) complete = false;
             liquidH += Hl[k] * f;
         }
@@ -470,8 +474,11 @@ int KovrinFlash::CalcFlashAndEnthalpies(int nc, double& T, double& P, double* x,
     const int result = PerformFlash(type, 0, nc, nLiquids, liquidsMax, T, P, x, 0.0, y, liquids.data(), Hv,
                                     enthalpies.data(), H, vf, fractions.data());
     if (result < 0) {
-        ZtTrace(Text::Format("CalcFlashAndEnthalpies: flash type %i Error %i", static_cast<int>(type), result), 0);
-        ZtTrace(Text::Format("   NR = %i NC = %i LPh = %i T = %12.5e C P = %12.5e", 0, nc, nLiquids, T - 273.15, P),
+        ZtTrace(
+            Text::Format("CalcFlashAndEnthalpies: flash type %i Error %i", static_cast<int>(type), result),
+            0);
+        ZtTrace(Text::Format("   NR = %i NC = %i LPh = %i T = %12.5e C P = %12.5e", 0, nc, nLiquids,
+                             T - 273.15, P),
                 0);
         std::string line = "    Z :";
         for (int i = 0; i < nc; ++i) line += Text::Format(" %16.8e", x[i]).str();
@@ -621,7 +628,8 @@ void KovrinFlash::PrintFlashError(HFSFlashType type, int status) {
     // Each liquid with its share of the total liquid.
     std::vector<PhaseInfo*> liquids;
     for (int k = 1; k <= myFlashInfo->GetNumberOfPhases(); ++k)
-        if (Product(k)->IsActivePhase() && Product(k)->GetPhaseType() == Liquid1) liquids.push_back(Product(k));
+        if (Product(k)->IsActivePhase() && Product(k)->GetPhaseType() == Liquid1)
+            liquids.push_back(Product(k));
     if (liquids.size() > 1) {
         double S = 0.0;
         for (PhaseInfo* ph : liquids) S += ph->GetPhaseFraction();
@@ -633,8 +641,10 @@ void KovrinFlash::PrintFlashError(HFSFlashType type, int status) {
     }
     const double T = Feed()->GetTemperature();
     std::fprintf(f, "    P = %13.5e kPa  T = %15.10f C  Ev = %13.5e  h = %13.5e\n", Feed()->GetPressure(),
-                 T > 0.0 ? T - 273.15 : T, Product(1) ? Product(1)->GetPhaseFraction() : kEmpty, GetHomotopy());
-    std::fprintf(f, "    ph = %i  phMax = %i  maxIter = %i  tol = %13.5e\n", static_cast<int>(GetNumberOfPhases()),
-                 static_cast<int>(GetNumberMaxPhases()), GetMaxIter(), GetErrorTolerance());
+                 T > 0.0 ? T - 273.15 : T, Product(1) ? Product(1)->GetPhaseFraction() : kEmpty,
+                 GetHomotopy());
+    std::fprintf(f, "    ph = %i  phMax = %i  maxIter = %i  tol = %13.5e\n",
+                 static_cast<int>(GetNumberOfPhases()), static_cast<int>(GetNumberMaxPhases()), GetMaxIter(),
+                 GetErrorTolerance());
     std::fclose(f);
 }

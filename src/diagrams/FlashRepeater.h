@@ -115,9 +115,9 @@ public:
     // negated flash status; -type for an unknown type; -10 - n when n liquids
     // came back and more than maxLiquids; -20 - n for n vapours. The phases
     // that fit are returned also on failure.
-    int PerformFlash(HFSFlashType type, int spare, int nc, int& nLiquids, int maxLiquids, double& T, double& P,
-                     double* z, double hRef, double* y, double** x, double& Hv, double* Hl, double& H, double& vf,
-                     double* liquidFractions) override;
+    int PerformFlash(HFSFlashType type, int spare, int nc, int& nLiquids, int maxLiquids, double& T,
+                     double& P, double* z, double hRef, double* y, double** x, double& Hv, double* Hl,
+                     double& H, double& vf, double* liquidFractions) override;
     // 0 on success, the negated flash status, or -32767 for an unknown code
     // (no flash is run).
     int PerformFlash(ZtFlashType type) override;

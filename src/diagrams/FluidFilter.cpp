@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "bramcore/IQuarnBinaryFile.h"
 #include "components/ComponentInfo.h"
 #include "components/ComponentList.h"
 #include "diagrams/FlashRepeater.h"
@@ -10,7 +11,6 @@
 #include "fluidpackage/FluidPackage.h"
 #include "nexum/BinaryFile.h"
 #include "nexum/Document.h"
-#include "bramcore/IQuarnBinaryFile.h"
 
 namespace {
 
@@ -52,7 +52,11 @@ KovrinFluidFilter::KovrinFluidFilter(IFluidFilter* source) {
 }
 
 KovrinFluidFilter::KovrinFluidFilter(const KovrinFluidFilter& other)
-    : IQuarnBaseObject(), INotificationSender(), IFluidFilter(), INotificationReceiver(), NotificationSender(other),
+    : IQuarnBaseObject(),
+      INotificationSender(),
+      IFluidFilter(),
+      INotificationReceiver(),
+      NotificationSender(other),
       QuarnBaseObject(other) {
     CopyFrom(other);
 }
@@ -362,7 +366,8 @@ Text KovrinFluidFilter::TarvoModelName(const Text& model) {
         const Text right = model.SubText(last + 1);
         // Vapour models whose own name holds a hyphen: the liquid model ends
         // at the first hyphen.
-        static const char* const kHyphenated[] = {"Danner", "Plocker", "Robinson", "Kwong", "Joffe", "Joffee"};
+        static const char* const kHyphenated[] = {"Danner", "Plocker", "Robinson",
+                                                  "Kwong",  "Joffe",   "Joffee"};
         for (const char* tail : kHyphenated)
             if (right == tail) {
                 left = model.SubText(0, model.Find('-'));
@@ -370,7 +375,7 @@ Text KovrinFluidFilter::TarvoModelName(const Text& model) {
             }
     }
     static const char* const kMap[][2] = {
-        {"Chien-Null", "CNull"}, {"Chien", "CNull"}, {"van Laar", "VanLaar"},
+        {"Chien-Null", "CNull"},   {"Chien", "CNull"},          {"van Laar", "VanLaar"},
         {"Braun K10", "BraunK10"}, {"General NRTL", "GenNRTL"},
     };
     for (const auto& m : kMap)

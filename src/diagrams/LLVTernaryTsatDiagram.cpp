@@ -8,6 +8,7 @@
 #include "diagrams/FlashRepeater.h"
 #include "diagrams/FluidFilter.h"
 #include "nexum/BinaryFile.h"
+#include "nexum/Text.h"
 
 namespace {
 
@@ -182,8 +183,10 @@ double TernaryLLVTsatDiagram::StoreTieLines(bool newRegion) {
         *t->Value(row, kLiquid2Col + c) = myLiquids[1][i];
     }
     *t->Value(row, kTCol) = myTemperature;
-    const double d0 = myLiquids[0][static_cast<size_t>(myBase[0])] - myLiquids[1][static_cast<size_t>(myBase[0])];
-    const double d1 = myLiquids[0][static_cast<size_t>(myBase[1])] - myLiquids[1][static_cast<size_t>(myBase[1])];
+    const double d0 =
+        myLiquids[0][static_cast<size_t>(myBase[0])] - myLiquids[1][static_cast<size_t>(myBase[0])];
+    const double d1 =
+        myLiquids[0][static_cast<size_t>(myBase[1])] - myLiquids[1][static_cast<size_t>(myBase[1])];
     return d0 * d0 + d1 * d1;
 }
 
@@ -278,14 +281,15 @@ void TernaryLLVTsatDiagram::OutPut(QnDebugOut* out) {
             out->PrintArray("\n      Liq2:", row, kLiquid2Col, 3, 5);
         }
         TernaryLinePlot plot(51, 76);
-        plot.SetTitle("LLV region " + std::to_string(r + 1) + " at " + std::to_string(myPressure) + " kPa");
+        plot.SetTitle(Text::Format("LLV region %d at %.3f kPa", r + 1, myPressure).str());
         plot.SetLabels(m_names[0].empty() ? "1" : m_names[0], m_names[1].empty() ? "2" : m_names[1],
                        m_names[2].empty() ? "3" : m_names[2]);
         plot.NameMarker(0, "vapour", plat::SvgPlot::Markers);
         plot.NameMarker(1, "liquids", plat::SvgPlot::Markers);
         plot.NameMarker(2, "liquids meet", plat::SvgPlot::Markers);
         for (int col : {kVapourCol, kLiquid1Col})
-            for (int k = 0; k < t->rows; ++k) plot.AddPoint(t->Get(k, col), t->Get(k, col + 1), col == kVapourCol ? 0 : 1);
+            for (int k = 0; k < t->rows; ++k)
+                plot.AddPoint(t->Get(k, col), t->Get(k, col + 1), col == kVapourCol ? 0 : 1);
         const int last = t->rows - 1;
         const double d0 = t->Get(last, kLiquid1Col) - t->Get(last, kLiquid2Col);
         const double d1 = t->Get(last, kLiquid1Col + 1) - t->Get(last, kLiquid2Col + 1);
@@ -306,7 +310,8 @@ bool TernaryLLVTsatDiagram::StoreClassData(BinaryFile& file) const {
     for (int i = 0; ok && i < 3; ++i) ok = file.WriteInt(myBase[i]);
     ok = ok && file.WriteDouble(myStep) && file.WriteDouble(myLowerBound) && file.WriteByte(myFlag);
     for (int r = 0; ok && r < myRegionsFound; ++r) {
-        const XYTableClass* t = r < static_cast<int>(myRegions.size()) ? myRegions[static_cast<size_t>(r)] : nullptr;
+        const XYTableClass* t =
+            r < static_cast<int>(myRegions.size()) ? myRegions[static_cast<size_t>(r)] : nullptr;
         ok = t ? t->StoreClassData(file) : XYTableClass(10, 20).StoreClassData(file);
     }
     return ok;

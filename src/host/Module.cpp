@@ -12,7 +12,6 @@
 #include "databases/ComponentDBManager.h"
 #include "databases/ComponentIndex.h"
 #include "databases/IPDataBase.h"
-#include "diagrams/FluidFilter.h"
 #include "fluidpackage/FluidPackageDependent.h"
 #include "fluidpackage/FluidPackageManager.h"
 #include "framework/PropertyPackageCatalogue.h"
@@ -23,6 +22,8 @@
 #include "nexum/Messages.h"
 #include "nexum/ObjectTypeInfo.h"
 #include "oswin/System.h"
+// The separation-design client's fluid filter (type registration below).
+#include "diagrams/FluidFilter.h"
 
 // ---------------------------------------------------------------------------
 // Module record

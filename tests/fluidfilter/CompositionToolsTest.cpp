@@ -93,7 +93,8 @@ TEST_F(CompositionToolsTest, MoleMassAndFlowConversions) {
 
     // The three-argument form has no total: it refuses every change between
     // fractions and flows of one quantity and performs the others.
-    for (auto pair : {std::make_pair(MoleFractionBasis, MoleFlowBasis), std::make_pair(MassFlowBasis, MassFractionBasis)}) {
+    for (auto pair : {std::make_pair(MoleFractionBasis, MoleFlowBasis),
+                      std::make_pair(MassFlowBasis, MassFractionBasis)}) {
         double h[] = {0.4, 0.6};
         from = pair.first;
         to = pair.second;

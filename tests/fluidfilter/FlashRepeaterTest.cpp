@@ -50,8 +50,8 @@ public:
         return r;
     }
     // A result at T, P: phases of (label, fraction, composition).
-    static calvex::FlashResult Result(double T, double P,
-                                      const std::vector<std::tuple<PhaseLabel, double, std::vector<double>>>& phases) {
+    static calvex::FlashResult Result(
+        double T, double P, const std::vector<std::tuple<PhaseLabel, double, std::vector<double>>>& phases) {
         calvex::FlashResult r;
         r.T = T;
         r.P = P;
@@ -147,7 +147,8 @@ TEST_F(FlashRepeaterTest, SimpleFlashPresetsTheVapourFractionAndNegatesTheStatus
 
     // A successful PT flash: 0, the phases read back.
     engine.answers.push_back(ScriptedEngine::Result(
-        250.0, 1000.0, {{PhaseLabel::Vapour, 0.4, {0.8, 0.15, 0.05}}, {PhaseLabel::Liquid, 0.6, {0.3, 0.4, 0.3}}}));
+        250.0, 1000.0,
+        {{PhaseLabel::Vapour, 0.4, {0.8, 0.15, 0.05}}, {PhaseLabel::Liquid, 0.6, {0.3, 0.4, 0.3}}}));
     m_flash->SetTemperature(250.0);
     EXPECT_EQ(m_flash->PerformFlash(FlashRepeater::ZtPT), 0);
     EXPECT_EQ(m_flash->GetNumberOfPhases(), 2u);
@@ -206,8 +207,8 @@ TEST_F(FlashRepeaterTest, PTFlashWithMoreLiquidsThanAllowedReturnsTheFirst) {
     double* x[] = {x0, x1};
     double Hl[] = {kEmpty, kEmpty}, fractions[] = {kEmpty, kEmpty};
     int nLiquids = 0;
-    const int result = m_flash->PerformFlash(FlashRepeater::PTFlash, 0, 3, nLiquids, 1, T, P, z, 0.0, y, x, Hv, Hl, H,
-                                             vf, fractions);
+    const int result = m_flash->PerformFlash(FlashRepeater::PTFlash, 0, 3, nLiquids, 1, T, P, z, 0.0, y, x,
+                                             Hv, Hl, H, vf, fractions);
     EXPECT_EQ(result, -12);
     EXPECT_EQ(nLiquids, 1);
     EXPECT_NEAR(x0[2], 0.3, 1e-12) << "the first liquid";
@@ -225,15 +226,16 @@ TEST_F(FlashRepeaterTest, PTFlashWithMoreLiquidsThanAllowedReturnsTheFirst) {
 
 TEST_F(FlashRepeaterTest, PHFlashWithoutVapourLeavesTheVapourArray) {
     ScriptedEngine& engine = Script();
-    engine.answers.push_back(ScriptedEngine::Result(180.0, 5000.0, {{PhaseLabel::Liquid, 1.0, {0.5, 0.3, 0.2}}}));
+    engine.answers.push_back(
+        ScriptedEngine::Result(180.0, 5000.0, {{PhaseLabel::Liquid, 1.0, {0.5, 0.3, 0.2}}}));
     double T = 190.0, P = 5000.0, Hv = 1.5, H = -1000.0, vf = 0.7;
     double z[] = {0.5, 0.3, 0.2}, y[] = {0.11, 0.22, 0.33};
     double x0[] = {kEmpty, kEmpty, kEmpty};
     double* x[] = {x0};
     double Hl[] = {kEmpty}, fractions[] = {kEmpty};
     int nLiquids = 0;
-    EXPECT_EQ(m_flash->PerformFlash(FlashRepeater::PHFlash, 0, 3, nLiquids, 1, T, P, z, 100.0, y, x, Hv, Hl, H, vf,
-                                    fractions),
+    EXPECT_EQ(m_flash->PerformFlash(FlashRepeater::PHFlash, 0, 3, nLiquids, 1, T, P, z, 100.0, y, x, Hv, Hl,
+                                    H, vf, fractions),
               0);
     ASSERT_EQ(engine.specs.size(), 1u);
     EXPECT_EQ(engine.specs[0].H, -900.0) << "the enthalpy handed over is hRef + H";
@@ -259,8 +261,8 @@ TEST_F(FlashRepeaterTest, PVFlashReturnsTheMixtureEnthalpyAboveTheReference) {
     double Hl[2], fractions[2];
     int nLiquids = 0;
     const double hRef = 1234.5;
-    ASSERT_EQ(m_flash->PerformFlash(FlashRepeater::PVFlash, 0, 3, nLiquids, 2, T, P, z, hRef, y, x, Hv, Hl, H, vf,
-                                    fractions),
+    ASSERT_EQ(m_flash->PerformFlash(FlashRepeater::PVFlash, 0, 3, nLiquids, 2, T, P, z, hRef, y, x, Hv, Hl, H,
+                                    vf, fractions),
               0);
     ASSERT_EQ(engine.specs.size(), 1u);
     EXPECT_EQ(engine.specs[0].vapourFraction, 0.25);
@@ -282,8 +284,8 @@ TEST_F(FlashRepeaterTest, UnknownTypeRunsNoFlashAndBubbleDewWrapperChecksItsType
     double* x[] = {x0};
     double Hl[1], fractions[1];
     int nLiquids = 0;
-    EXPECT_EQ(m_flash->PerformFlash(static_cast<FlashRepeater::HFSFlashType>(12), 0, 3, nLiquids, 1, T, P, z, 0.0, y,
-                                    x, Hv, Hl, H, vf, fractions),
+    EXPECT_EQ(m_flash->PerformFlash(static_cast<FlashRepeater::HFSFlashType>(12), 0, 3, nLiquids, 1, T, P, z,
+                                    0.0, y, x, Hv, Hl, H, vf, fractions),
               -12);
     EXPECT_TRUE(engine.specs.empty());
 
@@ -379,15 +381,16 @@ TEST_F(FlashRepeaterTest, RepeaterOfAnUnboundFilterRefusesToFlash) {
 // More liquid estimates than the record has phases for: only m - 1 are used.
 TEST_F(FlashRepeaterTest, LiquidEstimatesBeyondTheRecordAreNotWritten) {
     ScriptedEngine& engine = Script();
-    engine.answers.push_back(ScriptedEngine::Result(200.0, 3000.0, {{PhaseLabel::Liquid, 1.0, {0.5, 0.3, 0.2}}}));
+    engine.answers.push_back(
+        ScriptedEngine::Result(200.0, 3000.0, {{PhaseLabel::Liquid, 1.0, {0.5, 0.3, 0.2}}}));
     double T = 200.0, P = 3000.0, Hv = kEmpty, H = kEmpty, vf = 0.0;
     double z[] = {0.5, 0.3, 0.2}, y[] = {0.8, 0.1, 0.1};
     double a[] = {0.5, 0.3, 0.2}, b[] = {0.4, 0.3, 0.3}, c[] = {0.3, 0.3, 0.4}, d[] = {0.2, 0.4, 0.4};
     double* x[] = {a, b, c, d};
     double Hl[4], fractions[] = {0.25, 0.25, 0.25, 0.25};
     int nLiquids = 4;
-    EXPECT_EQ(m_flash->PerformFlash(FlashRepeater::PTFlash, 0, 3, nLiquids, 4, T, P, z, 0.0, y, x, Hv, Hl, H, vf,
-                                    fractions),
+    EXPECT_EQ(m_flash->PerformFlash(FlashRepeater::PTFlash, 0, 3, nLiquids, 4, T, P, z, 0.0, y, x, Hv, Hl, H,
+                                    vf, fractions),
               0);
     EXPECT_EQ(nLiquids, 1);
     EXPECT_EQ(engine.specs.size(), 1u);
@@ -405,8 +408,8 @@ TEST_F(FlashRepeaterTest, RealPTFlashEqualsTheDriversAndPHFlashGivesTheTemperatu
     double* x[] = {x0, x1};
     double Hl[2], fractions[2];
     int nLiquids = 0;
-    const int r = m_flash->PerformFlash(FlashRepeater::PTFlash, 0, 3, nLiquids, 2, T, P, z, 0.0, y, x, Hv, Hl, H, vf,
-                                        fractions);
+    const int r = m_flash->PerformFlash(FlashRepeater::PTFlash, 0, 3, nLiquids, 2, T, P, z, 0.0, y, x, Hv, Hl,
+                                        H, vf, fractions);
 
     // The driver on its own record over the filter's list.
     PropertyInfo state(m_filter->GetComponentList());
@@ -433,8 +436,8 @@ TEST_F(FlashRepeaterTest, RealPTFlashEqualsTheDriversAndPHFlashGivesTheTemperatu
     double T2 = 300.0, P2 = P0, Hv2 = kEmpty, H2 = H, vf2 = kEmpty;
     int n2 = 0;
     ASSERT_NE(H, kEmpty);
-    ASSERT_EQ(m_flash->PerformFlash(FlashRepeater::PHFlash, 0, 3, n2, 2, T2, P2, z, 0.0, y, x, Hv2, Hl, H2, vf2,
-                                    fractions),
+    ASSERT_EQ(m_flash->PerformFlash(FlashRepeater::PHFlash, 0, 3, n2, 2, T2, P2, z, 0.0, y, x, Hv2, Hl, H2,
+                                    vf2, fractions),
               0);
     std::printf("PH flash at H = %.6f kJ/kmol: T = %.9f K\n", H, T2);
     EXPECT_NEAR(T2, T0, 1e-6);

@@ -10,11 +10,11 @@
 
 #include "HostTest.h"
 #include "bramcore/NotificationSender.h"
-#include "fluidpackage/COMFPackSetup.h"
 #include "components/ComponentInfo.h"
 #include "components/ComponentList.h"
 #include "databases/ComponentDBManager.h"
 #include "diagrams/FluidFilter.h"
+#include "fluidpackage/COMFPackSetup.h"
 #include "fluidpackage/FluidPackage.h"
 #include "fluidpackage/FluidPackageManager.h"
 #include "host/Module.h"
@@ -88,7 +88,8 @@ protected:
     // The ids of the filter's components, in its order.
     static std::vector<int> Ids(KovrinFluidFilter& f) {
         std::vector<int> ids;
-        for (unsigned i = 0; i < f.GetNumberOfComponents(); ++i) ids.push_back(f.ComponentID(static_cast<int>(i)));
+        for (unsigned i = 0; i < f.GetNumberOfComponents(); ++i)
+            ids.push_back(f.ComponentID(static_cast<int>(i)));
         return ids;
     }
     static std::vector<int> Ids(ComponentList* list) {

@@ -5,7 +5,11 @@
 // (equal fugacities of each component in the three phases), and its ends
 // against the published boiling points of the water-hydrocarbon
 // heteroazeotropes.
+#include <unistd.h>
+
+#include <climits>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -34,9 +38,15 @@ class LLVDiagramTest : public FluidFilterCase {
 protected:
     // The folder next to the test executable that pictures go to.
     static std::string PictureFolder() {
-        const std::string dir = std::string(PHASELIB_TEST_DATA) + "/../../../build/tests/fluidfilter_pictures";
-        std::system(("mkdir -p '" + dir + "'").c_str());
-        return dir;
+        char buf[PATH_MAX] = {0};
+        const ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
+        std::filesystem::path dir =
+            n > 0 ? std::filesystem::path(std::string(buf, static_cast<size_t>(n))).parent_path()
+                  : std::filesystem::temp_directory_path();
+        dir /= "fluidfilter_pictures";
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
+        return dir.string();
     }
 };
 
@@ -81,13 +91,18 @@ TEST_F(LLVDiagramTest, WaterHexaneTolueneHoldOneRegionAlongTheWaterSide) {
             x2[i] = region->Get(r, kL2 + i);
         }
         std::vector<double> phiV(3), phi1(3), phi2(3);
-        ASSERT_TRUE(probe->VectorCalcMajorProperty(T, kP, y, FenwixEnums::Vapour, FenwixEnums::LnFugCoeff, phiV.data()));
-        ASSERT_TRUE(probe->VectorCalcMajorProperty(T, kP, x1, FenwixEnums::Liquid1, FenwixEnums::LnFugCoeff, phi1.data()));
-        ASSERT_TRUE(probe->VectorCalcMajorProperty(T, kP, x2, FenwixEnums::Liquid1, FenwixEnums::LnFugCoeff, phi2.data()));
+        ASSERT_TRUE(probe->VectorCalcMajorProperty(T, kP, y, FenwixEnums::Vapour, FenwixEnums::LnFugCoeff,
+                                                   phiV.data()));
+        ASSERT_TRUE(probe->VectorCalcMajorProperty(T, kP, x1, FenwixEnums::Liquid1, FenwixEnums::LnFugCoeff,
+                                                   phi1.data()));
+        ASSERT_TRUE(probe->VectorCalcMajorProperty(T, kP, x2, FenwixEnums::Liquid1, FenwixEnums::LnFugCoeff,
+                                                   phi2.data()));
         for (int i = 0; i < 3; ++i) {
             if (y[i] < 1e-12 || x1[i] < 1e-12 || x2[i] < 1e-12) continue;
-            EXPECT_NEAR(std::log(x1[i]) + phi1[i], std::log(y[i]) + phiV[i], 1e-6) << "row " << r << " comp " << i;
-            EXPECT_NEAR(std::log(x2[i]) + phi2[i], std::log(y[i]) + phiV[i], 1e-6) << "row " << r << " comp " << i;
+            EXPECT_NEAR(std::log(x1[i]) + phi1[i], std::log(y[i]) + phiV[i], 1e-6)
+                << "row " << r << " comp " << i;
+            EXPECT_NEAR(std::log(x2[i]) + phi2[i], std::log(y[i]) + phiV[i], 1e-6)
+                << "row " << r << " comp " << i;
         }
     }
     // The region starts on the water/n-hexane edge (toluene held at a trace)
@@ -169,7 +184,8 @@ TEST_F(LLVDiagramTest, RecordRoundTripsAndADamagedOneIsRefused) {
     // Cut short inside the tables, and a region count beyond the record.
     std::string bytes;
     ASSERT_TRUE(file.OpenInMemory());
-    ASSERT_TRUE(file.WriteInt(1) && file.WriteInt(3) && file.WriteInt(3) && file.WriteInt(1) && file.WriteInt(5));
+    ASSERT_TRUE(file.WriteInt(1) && file.WriteInt(3) && file.WriteInt(3) && file.WriteInt(1) &&
+                file.WriteInt(5));
     for (int i = 0; i < 6; ++i) ASSERT_TRUE(file.WriteInt(i % 3));
     ASSERT_TRUE(file.WriteDouble(0.02) && file.WriteDouble(0.0) && file.WriteByte(0));
     ASSERT_TRUE(file.SeekTo(0));
