@@ -22,6 +22,8 @@
 #include "nexum/Messages.h"
 #include "nexum/ObjectTypeInfo.h"
 #include "oswin/System.h"
+// The separation-design client's fluid filter (type registration below).
+#include "diagrams/FluidFilter.h"
 #include "streams/QuarnStream.h"
 
 // ---------------------------------------------------------------------------
@@ -388,6 +390,11 @@ struct FluidPhaseExperimentObjectInfoT final : HostObjectInfoT {
 
 const bool r_FluidPhaseRegressionFeature = RegisterFeature(
     kFluidPhaseRegression, "FluidPhase", &theFluidPhaseExperimentObjectInfoT, &Build<kFluidPhaseRegression>);
+
+// The separation-design client's fluid filter: its engineering manager
+// creates one by type number when it reads its case.
+const bool r_FluidFilterProjectType =
+    IQuarnBaseObject::Register(KovrinFluidFilter::kObjectType, &CreateKovrinFluidFilter);
 
 }  // namespace
 
