@@ -1894,8 +1894,15 @@ bool PackageThermo::LnIdealK(double T, double P, double* lnK) {
         IndexedComponentInfo* e = (*m_list)[i];
         ComponentInfo* c = e ? e->GetComponent() : nullptr;
         const double psat = c ? c->EquationGet(FenwixEnums::VapourPressure, T, kEmpty) : kEmpty;
-        if (!Given(psat) || !(psat > 0.0)) return false;
-        lnK[i] = std::log(psat / P);
+        if (Given(psat) && psat > 0.0) {
+            lnK[i] = std::log(psat / P);
+            continue;
+        }
+        // No vapour pressure (above the critical temperature or outside the
+        // equation): Wilson's estimate from the critical constants.
+        if (!Given(m_tc[i]) || !Given(m_pc[i]) || !Given(m_w[i]) || !(m_tc[i] > 0.0) || !(m_pc[i] > 0.0))
+            return false;
+        lnK[i] = std::log(m_pc[i] / P) + 5.373 * (1.0 + m_w[i]) * (1.0 - m_tc[i] / T);
     }
     return true;
 }

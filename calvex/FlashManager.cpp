@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "calvex/CompoundCollection.h"
 #include "calvex/FlashControl.h"
 #include "calvex/Phase.h"
 #include "calvex/PhaseCollection.h"
@@ -130,6 +131,35 @@ HRESULT FlashManager::Flash(IDispatch* phaseCollection) {
     if (z.empty() || !(sum > 0.0)) return CALVEX_E_FLASHPHASEABSENT;
     for (double& v : z) v /= sum;
 
+    // A flash over a pair or a triple of a larger package's compounds (the
+    // overall phase bound to a part of the collection): the engine over
+    // those components only.
+    std::unique_ptr<ComponentList> partList;
+    std::unique_ptr<PackageThermo> partThermo;
+    std::unique_ptr<FlashEngine> partEngine;
+    if (!m_override) {
+        auto* manager = dynamic_cast<PropertyManager*>(m_manager);
+        ComponentManager* cm = manager ? manager->GetComponentManager() : nullptr;
+        ComponentList* list = cm ? cm->GetCompList() : nullptr;
+        const int n = static_cast<int>(z.size());
+        if (list && static_cast<int>(list->NC()) != n) {
+            CompoundCollection* part = CompoundCollection::Of(overall->Compounds());
+            if (!part || part->Count() != n || (n != 2 && n != 3)) return CALVEX_E_PROPERTYFAILED;
+            int index[3] = {-1, -1, -1};
+            for (int i = 0; i < n; ++i) {
+                index[i] = part->CaseIndex(i);
+                if (index[i] < 0 || index[i] >= static_cast<int>(list->NC())) return CALVEX_E_PROPERTYFAILED;
+            }
+            partList.reset(n == 2 ? list->BinaryFilter(index[0], index[1])
+                                  : list->TernaryFilter(index[0], index[1], index[2]));
+            partThermo = std::make_unique<PackageThermo>(manager->GetPackage(PropertyManager::VapourModel),
+                                                         manager->GetPackage(PropertyManager::LiquidModel),
+                                                         partList.get());
+            if (!partThermo->Usable()) return CALVEX_E_PROPERTYFAILED;
+            partEngine = std::make_unique<FlashEngine>(*partThermo);
+            engine = partEngine.get();
+        }
+    }
     const FlashResult r = engine->Flash(spec, z, settings);
     if (FAILED(r.hr)) return r.hr;
     if (static_cast<int>(r.phases.size()) > collection->Count() || r.phases.empty())

@@ -9,6 +9,7 @@
 #include "diagrams/TernaryCurveCalculation.h"
 #include "fluidpackage/FluidPackage.h"
 #include "fluidpackage/FluidPackageManager.h"
+#include "nexum/Document.h"
 #include "nexum/Messages.h"
 #include "nexum/ObjectTypeInfo.h"
 #include "nexum/Plots.h"
@@ -44,6 +45,15 @@ Text Format(const char* form, int n) {
     char buf[64];
     std::snprintf(buf, sizeof buf, form, n);
     return Text(buf);
+}
+
+// The library keeps the diagrams' temperatures in degrees Celsius; the host
+// reads and writes temperature variables in kelvin.
+double ToHost(int type, double v) {
+    return type == kTemperature && v != kEmpty ? v + 273.15 : v;
+}
+double FromHost(int type, double v) {
+    return type == kTemperature && v != kEmpty ? v - 273.15 : v;
 }
 
 FluidPackageManager* ManagerOf(Document* doc) {
@@ -83,9 +93,12 @@ void FFPropView::CommonConstructor() {
 
 FFPropView::~FFPropView() {
     if (m_engine) {
+        // The view holds a reference of its own: the case's manager may have
+        // released the engine already when the case closes.
         m_engine->RemoveNotificationReceiver(this);
-        EngineeringManager* manager = CaseEngineeringManager(Doc());
-        if (!manager || !manager->Dispose(m_engine)) m_engine->Release();
+        Viewable* v = Doc() ? Doc()->GetManager(EngineeringManager::kManagerName) : nullptr;
+        if (v && v->IsA(EngineeringManagerObject)) static_cast<EngineeringManager*>(v)->Dispose(m_engine);
+        m_engine->Release();
         m_engine = nullptr;
     }
     if (m_packageChoices) m_packageChoices->Release();
@@ -100,6 +113,7 @@ Document* FFPropView::Doc() const {
 
 void FFPropView::Listen() {
     if (!m_engine) return;
+    m_engine->AddRef();
     m_engine->AddNotificationReceiver(this);
     for (ChangeWhat k : kViewKinds) m_engine->AddValidMessage(this, k);
 }
@@ -196,7 +210,7 @@ double FFPropView::Value(const VarDescription& vd) {
         (t == kIndex || t == kTemperature || t == kPressure || t == kEnthalpy || t == kEntropy ||
          t == kMolarDensity || t == kThermCond || t == kViscosity || t == kSurfaceTen)) {
         const int c = n - 220;
-        if (c < numCurve) return e->GetY(c, i);
+        if (c < numCurve) return ToHost(t, e->GetY(c, i));
         return kEmpty;
     }
     if (n >= 340 && n <= 345) {
@@ -213,7 +227,7 @@ double FFPropView::Value(const VarDescription& vd) {
         else if ((t == kIndex && n == 345) || t == kTableKind) table = k;
         if (table < 0 || table > 15) return kEmpty;
         e->SetSpecTable(table);
-        return e->GetSpec((i == kNone ? 0 : i) + (j == kNone ? 0 : j), table, k == kNone ? 0 : k);
+        return ToHost(t, e->GetSpec((i == kNone ? 0 : i) + (j == kNone ? 0 : j), table, k == kNone ? 0 : k));
     }
     switch (t) {
         case kIndex:
@@ -255,9 +269,9 @@ double FFPropView::Value(const VarDescription& vd) {
             double v = kEmpty;
             if (n == 290) v = P ? e->GetPressInput(i) : e->GetTempInput(i);
             else if (n == 214) v = P ? e->GetPressInputForPT(i) : e->GetTempInputForPT(i);
-            else if (n == 300) return P ? e->GetTernaryPressure() : e->GetTernaryTemperature();
+            else if (n == 300) return ToHost(t, P ? e->GetTernaryPressure() : e->GetTernaryTemperature());
             else break;
-            return v == 0.0 ? kEmpty : v;
+            return v == 0.0 ? kEmpty : ToHost(t, v);
         }
         case kFraction:
             if (n == 301) return e->GetXstart();
@@ -314,6 +328,7 @@ void FFPropView::Specify(const VarDescription& vd, double v) {
         case kPressure:
         case kTemperature: {
             const bool P = t == kPressure;
+            v = FromHost(t, v);
             const double value = v == kEmpty ? 0.0 : v;
             if (n == 290) {
                 P ? e->SetPressInput(row, value) : e->SetTempInput(row, value);
