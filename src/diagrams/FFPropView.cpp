@@ -547,8 +547,11 @@ Text FFPropView::StatusText() {
         return Text("Calculated OK");
     }
     TernaryCurveCalculation* calc = n == 3 ? e->GetTernaryCurveCalc() : nullptr;
-    if (!calc) return Text();
-    switch (calc->CalcStatus()) {
+    return calc ? TraceStatusText(calc->CalcStatus()) : Text();
+}
+
+Text FFPropView::TraceStatusText(int status) {
+    switch (status) {
         case 1: return Text("Calculation OK");
         case 2: return Text("Failed to initiate");
         case 4: return Text("Maximum tie-line reached");
