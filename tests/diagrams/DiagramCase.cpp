@@ -166,7 +166,6 @@ void DiagramCase::Build(const std::vector<long>& ids, const char* vapourFile, co
         // ln P/kPa = A + c1/(T + c2) + c3 ln T + c4 T^c5 with T in K:
         // c1 = -B, c2 = C - 273.15, the rest 0. In COM mode the component
         // writes the coefficients through to its compound, which the models read.
-        using namespace FenwixEnums;
         ComponentInfo* c = (*m_cm->GetCompList())[static_cast<int>(n)]->GetComponent();
         ASSERT_EQ(c->EquationGetEQType(VapourPressure), Anto3);
         const double coef[6] = {antoine[n].A, -antoine[n].B, antoine[n].C - 273.15, 0.0, 0.0, 0.0};

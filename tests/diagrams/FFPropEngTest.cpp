@@ -203,6 +203,33 @@ TEST_F(FFPropEngTest, SelectionAndBinaryRunArrays) {
     EXPECT_EQ(e->GetNumCurve(), 2);
     EXPECT_EQ(e->TemperatureArray()[1], 40.0);
     EXPECT_EQ(e->PressureArray()[1], 1000.0);
+
+    // Another package: the results of this one go with its inputs.
+    e->SetSelectedFluidPackage(1);
+    EXPECT_EQ(e->GetBinaryCurveCalc(), nullptr);
+    EXPECT_EQ(e->PressureArray(), nullptr);
+    EXPECT_EQ(e->GetX(0, 0), kEmpty);
+    EXPECT_EQ(e->GetSpec(0, 1, 0), kEmpty);
+    EXPECT_EQ(e->GetNumberOfPlots(static_cast<FPackagePlotTypeEnum>(1)), 0);
+}
+
+TEST_F(FFPropEngTest, NoPropertyPackageCalculatesNothing) {
+    Build({kPropane, kButane, kPentane}, "vapour_pr.xml", "liquid_pr.xml");
+    FFPropEng e("bare", new PartsFilter(List(), nullptr, Control()));
+    e.FilterComponent(0, true, false);
+    e.FilterComponent(1, true, false);
+    e.SetBinaryCalculateType(7);  // Gibbs energy of mixing, evaluated without a flash
+    e.SetPressInput(0, 101.325);
+    EXPECT_TRUE(e.GeneratePlot());
+    EXPECT_EQ(e.GetNumCurve(), 2);
+    EXPECT_EQ(e.GetBinaryCurveCalc(), nullptr);
+    EXPECT_EQ(e.GetY(0, 0), kEmpty);
+    e.SetSpecTable(8);
+    EXPECT_EQ(e.GetSpec(0, 8, 0), kEmpty);
+    e.FilterComponent(2, true, false);
+    e.GeneratePlot();
+    EXPECT_EQ(e.GetTernaryCurveCalc(), nullptr);
+    EXPECT_EQ(e.GetPlotSize(), 0);
 }
 
 TEST_F(FFPropEngTest, TernaryRunOfAVapourLiquidRegion) {
