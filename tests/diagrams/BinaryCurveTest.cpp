@@ -4,6 +4,7 @@
 // supercritical pairs and the table of curve kinds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <type_traits>
 
@@ -138,6 +139,38 @@ TEST_F(BinaryCurveTest, NrtlActivityCoefficientAtInfiniteDilution) {
     EXPECT_NEAR(act->GetY(0, 0), tau21 + tau12 * std::exp(-alpha * tau12), 1e-4);
     // Curve 1 shows the second component, itself at infinite dilution at x1 = 0.99999.
     EXPECT_NEAR(act->GetY(1, 50), tau12 + tau21 * std::exp(-alpha * tau21), 1e-4);
+}
+
+TEST_F(BinaryCurveTest, EthanolWaterAzeotropeWithPublishedNrtlParameters) {
+    // NRTL of ethanol (1) and water (2): a12 = -57.9601, a21 = 1241.7396
+    // cal/mol, alpha 0.2937 (DECHEMA VLE data collection, 1 atm fit, as
+    // ChemSep 8.32 nrtl.ipd gives it; ../shared/data/binary_nrtl.csv), ideal
+    // gas, the database's vapour pressures.
+    Build({kEthanol, kWater}, "vapour_idealgas.xml", "liquid_nrtl.xml");
+    SetNrtl(0, 1, -57.9601, 1241.7396, 0.0, 0.0, 0.2937);
+    auto xy = Run(BinaryCurveSpec::XY, BinaryCurveSpec::FixedPressure, 101.325, 0.0);
+    auto txy = Run(BinaryCurveSpec::TXY, BinaryCurveSpec::FixedPressure, 101.325, 0.0);
+    // The azeotrope: y1 - x1 changes sign once, near x1 = 0.894 at 78.15 C
+    // (Gmehling et al., Azeotropic Data: 0.894, 78.15 C at 101.325 kPa).
+    double xAz = -1.0, tMin = 1e9;
+    int crossings = 0;
+    for (int k = 1; k < 50; ++k) {
+        const double d0 = xy->GetY(0, k) - xy->GetX(0, k), d1 = xy->GetY(0, k + 1) - xy->GetX(0, k + 1);
+        ASSERT_NE(xy->GetY(0, k), kEmpty) << k;
+        if (d0 > 0.0 && d1 <= 0.0) {
+            ++crossings;
+            xAz = xy->GetX(0, k) + d0 / (d0 - d1) * (xy->GetX(0, k + 1) - xy->GetX(0, k));
+        }
+        tMin = std::min(tMin, txy->GetY(0, k));
+    }
+    EXPECT_EQ(crossings, 1);
+    EXPECT_NEAR(xAz, 0.894, 0.03);
+    EXPECT_NEAR(tMin, 78.15, 0.3);
+    // Pure ends: the normal boiling points of water and ethanol (NIST
+    // Chemistry WebBook: 99.97 C, 78.29 C); the database's vapour-pressure
+    // equation puts ethanol's 0.4 C higher, hence 0.5 C.
+    EXPECT_NEAR(txy->GetY(0, 0), 99.97, 0.5);
+    EXPECT_NEAR(txy->GetY(0, 50), 78.29, 0.5);
 }
 
 TEST_F(BinaryCurveTest, TwoSupercriticalComponentsGiveNoPoints) {

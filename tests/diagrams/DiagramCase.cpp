@@ -199,7 +199,7 @@ void DiagramCase::Build(const std::vector<long>& ids, const char* vapourFile, co
     control->Release();
 }
 
-void DiagramCase::SetNrtl(int i, int j, double bij, double bji, double alpha) {
+void DiagramCase::SetNrtl(int i, int j, double aij, double aji, double bij, double bji, double alpha) {
     BSTR name = plat::ToBstr("NRTL");
     IDispatch* object = nullptr;
     ASSERT_EQ(m_setup->GetCOMPropertyManager()->get_InteractionParameters(name, &object), S_OK);
@@ -207,8 +207,8 @@ void DiagramCase::SetNrtl(int i, int j, double bij, double bji, double alpha) {
     IIPSpecifiedValue* put = nullptr;
     ASSERT_EQ(object->QueryInterface(IIPSpecifiedValue::iid, reinterpret_cast<void**>(&put)), S_OK);
     object->Release();
-    EXPECT_EQ(put->PutSpecifiedValue(0, i, j, 0.0), S_OK);
-    EXPECT_EQ(put->PutSpecifiedValue(0, j, i, 0.0), S_OK);
+    EXPECT_EQ(put->PutSpecifiedValue(0, i, j, aij), S_OK);
+    EXPECT_EQ(put->PutSpecifiedValue(0, j, i, aji), S_OK);
     EXPECT_EQ(put->PutSpecifiedValue(1, i, j, alpha), S_OK);
     EXPECT_EQ(put->PutSpecifiedValue(1, j, i, alpha), S_OK);
     EXPECT_EQ(put->PutSpecifiedValue(2, i, j, bij), S_OK);

@@ -28,7 +28,7 @@ namespace diagtest {
 
 // Databank ids (component_ids.csv).
 constexpr long kPropane = 3, kButane = 5, kPentane = 7, kHexane = 8, kBenzene = 17, kMethanol = 29;
-constexpr long kAcetonitrile = 590, kNitromethane = 594;
+constexpr long kAcetonitrile = 590, kNitromethane = 594, kEthanol = 451, kWater = 19;
 
 // Antoine constants ln(P/kPa) = A - B/(t + C), t in degrees C.
 struct Antoine {
@@ -46,7 +46,9 @@ protected:
                const std::vector<Antoine>& antoine = {});
     // The NRTL parameters of pair (i, j): a_ij, alpha, b_ij (cal/mol), in
     // both directions with alpha shared.
-    void SetNrtl(int i, int j, double bij, double bji, double alpha);
+    void SetNrtl(int i, int j, double bij, double bji, double alpha) { SetNrtl(i, j, 0.0, 0.0, bij, bji, alpha); }
+    // The same with the energy parameters a_ij, a_ji (cal/mol) as well.
+    void SetNrtl(int i, int j, double aij, double aji, double bij, double bji, double alpha);
 
     ComponentList* List() const;
     PropertyPackage* Package() const { return m_package.get(); }
