@@ -173,6 +173,44 @@ TEST_F(BinaryCurveTest, EthanolWaterAzeotropeWithPublishedNrtlParameters) {
     EXPECT_NEAR(txy->GetY(0, 50), 78.29, 0.5);
 }
 
+TEST_F(BinaryCurveTest, ThreePhaseLineOfAPartlyMisciblePair) {
+    // n-hexane (1) and methanol (2) with symmetric NRTL, tau12 = tau21 = 3,
+    // alpha 0.2: the liquids split into (0.010888, 0.989112) at any
+    // temperature. Antoine equations of Smith, Van Ness and Abbott, Table
+    // B.2: ln P/kPa = 13.8193 - 2696.04/(t + 224.317) and 16.5785 -
+    // 3638.27/(t + 239.500).
+    const Antoine hexane{13.8193, 2696.04, 224.317}, methanol{16.5785, 3638.27, 239.500};
+    Build({kHexane, kMethanol}, "vapour_idealgas.xml", "liquid_nrtl.xml", {hexane, methanol});
+    constexpr double kRcal = 1.98721, tau = 3.0, alpha = 0.2;
+    SetNrtl(0, 1, tau * kRcal, tau * kRcal, alpha);
+    // The three-phase temperature: the first liquid's bubble point,
+    // x1 gamma1 P1 + x2 gamma2 P2 = P with ln gamma of the binary NRTL.
+    const double G = std::exp(-alpha * tau), xa = 0.010888, xb = 1.0 - xa;
+    const double lng1 = xb * xb * (tau * (G / (xa + xb * G)) * (G / (xa + xb * G)) + tau * G / ((xb + xa * G) * (xb + xa * G)));
+    const double lng2 = xa * xa * (tau * (G / (xb + xa * G)) * (G / (xb + xa * G)) + tau * G / ((xa + xb * G) * (xa + xb * G)));
+    double lo = 20.0, hi = 70.0;
+    for (int it = 0; it < 200; ++it) {
+        const double t = 0.5 * (lo + hi);
+        const double P = xa * std::exp(lng1) * Psat(hexane, t) + xb * std::exp(lng2) * Psat(methanol, t);
+        (P < 101.325 ? lo : hi) = t;
+    }
+    const double t3 = 0.5 * (lo + hi);
+    auto txy = Run(BinaryCurveSpec::TXY, BinaryCurveSpec::FixedPressure, 101.325, 0.0);
+    // Inside the split every bubble point lies on the three-phase line.
+    int onLine = 0;
+    for (int k = 0; k < 51; ++k) {
+        const double x = txy->GetX(0, k), t = txy->GetY(0, k);
+        if (x > 0.02 && x < 0.98) {
+            EXPECT_NEAR(t, t3, 0.01) << x;
+            ++onLine;
+        }
+        if (t != kEmpty) {
+            EXPECT_GT(t, t3 - 0.001) << "no point below the line";
+        }
+    }
+    EXPECT_GT(onLine, 40);
+}
+
 TEST_F(BinaryCurveTest, TwoSupercriticalComponentsGiveNoPoints) {
     Build({kPropane, kButane}, "vapour_pr.xml", "liquid_pr.xml");
     auto txy = Run(BinaryCurveSpec::TXY, BinaryCurveSpec::FixedPressure, 5000.0, 0.0);
