@@ -542,6 +542,11 @@ bool FlashManager::SetPhaseCollectionFromPhases(QuarnFlashType used) {
     }
     if (!m_overallPhase) return false;
 
+    // The overall phase still holds the state of the previous result: only
+    // what this type specifies may reach the flash.
+    if (hr == S_OK) hr = m_overallPhase->put_Temperature(kEmpty);
+    if (hr == S_OK) hr = m_overallPhase->put_Pressure(kEmpty);
+    if (hr == S_OK) hr = m_overallPhase->put_PhaseFraction(kEmpty);
     // The values each flash type needs, on the overall phase.
     auto is = [used](std::initializer_list<int> types) {
         for (int t : types)

@@ -12,6 +12,8 @@
 #include "databases/ComponentDBManager.h"
 #include "databases/ComponentIndex.h"
 #include "databases/IPDataBase.h"
+#include "diagrams/FFPropEng.h"
+#include "diagrams/FFPropView.h"
 #include "fluidpackage/FluidPackageDependent.h"
 #include "fluidpackage/FluidPackageManager.h"
 #include "framework/PropertyPackageCatalogue.h"
@@ -303,6 +305,8 @@ struct FFPropViewObjectInfoT final : HostObjectInfoT {
 
 const bool r_PhaseEquilibriumFeature = RegisterFeature(kPhaseEquilibrium, "PhaseEquilibrium",
                                                        &theFFPropViewObjectInfoT, &Build<kPhaseEquilibrium>);
+const bool r_PhaseEquilibriumBody = plat::SetHostBuildBody(kPhaseEquilibrium, &FFPropView::BuildFFPropView) &&
+                                    plat::SetHostTypeBody("FFPropViewObject", FFPropViewTypeBody());
 
 struct ExperimentObjectInfoT final : HostObjectInfoT {
     ExperimentObjectInfoT()
