@@ -18,6 +18,7 @@
 
 class AijEstimationData;
 class AvailCompList;
+class FPDialogue;
 class COMFPackSetup;
 class ComponentInfo;
 class ComponentList;
@@ -158,10 +159,32 @@ public:
     bool ViewNotification(int what, Task* task, const Text& text) override;
     void DisconnectDeadObject(Viewable* dead) override;
 
+    // ---- Host face: available components, references ----
+    // The available-component list, made on first request.
+    AvailCompList* GetAvailCompList();
+    AvailCompList* AvailCompListIfAny() const { return myAvailCompList; }
+    // The sources of the pairs' parameters of the shown set (myBibliography)
+    // and, one line per pair, of the component manager's set k (0 or 1).
+    void RenewBibliography();
+    void RenewSpecBibliography(int set);
+    const TPointerList<Text>& Bibliography() const { return myBibliography; }
+    const TPointerList<Text>& SpecBibliography(int set) const { return mySpecBibliography[set == 1 ? 1 : 0]; }
+    AijEstimationData* GetAijEstimation() const { return myAijEstimation; }
+    IPInfo* GetShownIPInfo() const { return myIPInfo; }
+    void SetShownIPInfo(IPInfo* ip) { myIPInfo = ip; }
+    Viewable* AttachedObject(const VarDescription& vd) override;
+    Text AttachedName(Viewable* obj) override;
+    FPDialogue* GetDialogue() const { return myDialogue; }
+    // Deletes the available-component list, the estimation dialogue and
+    // the estimation table (the package's destructor).
+    void ReleaseHostFace();
+
     // The interface's AddRef, run on the main thread; E_FAIL for null.
     static long MainThreadAddRef(FluidPackage* owner, IUnknown* itf);
 
 private:
+    friend class FPDialogue;
+    friend class AvailCompList;
     void CommonConstructor();
     void NewFlashManager();
     void NewPropInfo();
@@ -221,6 +244,7 @@ private:
     IFlashControl* myCOMFlashControl = nullptr;
     unsigned char myCOMCreationOK = 1;
     unsigned char myRecalledWithCOM = 0;
+    FPDialogue* myDialogue = nullptr;
 };
 
 // The host type of a fluid package: "QnFluidPackageObject".
