@@ -178,6 +178,24 @@ public:
     // Deletes the available-component list, the estimation dialogue and
     // the estimation table (the package's destructor).
     void ReleaseHostFace();
+    int GetEstimationSelect() const { return myEstimationSelect; }
+    int GetEstMethodInUse() const { return myEstMethodInUse; }
+    int GetEstEnabled() const { return myEstEnabled; }
+    int IsDialogueOpen() const { return myDialogueOpen; }
+    VarEnumInfo* GetIPSetEnumIfAny() const { return myIPSetEnum; }
+    // The library-wide foreign databank of "AddForeignComp" and
+    // "ForeignComps" (0 selects none).
+    static int& ForeignDatabankKind();
+
+    // ---- Host variables and commands ----
+    double Value(const VarDescription& vd) override;
+    void Specify(const VarDescription& vd, double value) override;
+    Text TextValue(const VarDescription& vd) override;
+    void SpecifyText(const VarDescription& vd, const Text& text) override;
+    void Dimensions(const VarDescription& vd, DimInfo& dims) override;
+    void VariableStatus(const VarDescription& vd, ModifyState& state, int& flag) override;
+    VarEnumInfo* GetEnumInfo(VariableNameInfo& info) override;
+    bool Message(const Text& text) override;
 
     // The interface's AddRef, run on the main thread; E_FAIL for null.
     static long MainThreadAddRef(FluidPackage* owner, IUnknown* itf);
@@ -245,6 +263,30 @@ private:
     unsigned char myCOMCreationOK = 1;
     unsigned char myRecalledWithCOM = 0;
     FPDialogue* myDialogue = nullptr;
+    // Host face: the method chosen for the running estimation, the
+    // positions of the three dialogue methods in the one-pair method list
+    // (-1 when absent), and the choice lists rebuilt on every request.
+    int myEstMethodInUse = 0;
+    int myDialogueMethodItem[3] = {-1, -1, -1};
+    VarEnumInfo* myPaneEnum = nullptr;
+    VarEnumInfo* myChienTypeEnum = nullptr;
+
+    // Host face helpers (FluidPackageVariables.cpp, FluidPackageCommands.cpp).
+    bool HasHenryComponent(int i, int j) const;
+    IPInfo* HeldSet(int k) const;
+    // The method code of item `item` of scope's method list; -1 when none.
+    int MethodCodeOfItem(int scope, int item) const;
+    VarEnumInfo* BuildMethodEnum(int scope);
+    double ParameterValue(IPInfo* set, int i, int j, bool henryMatrix);
+    void PutParameter(int i, int j, double value, bool henryMatrix);
+    double FlashValue(const VarDescription& vd, bool& handled);
+    bool SpecifyFlash(const VarDescription& vd, double value);
+    bool FlashStatus(const VarDescription& vd, ModifyState& state);
+    bool AddFromList(int n);
+    bool AddById(long id);
+    bool SelectPP(int index);
+    bool PreCalculate();
+    bool Calculate();
 };
 
 // The host type of a fluid package: "QnFluidPackageObject".
