@@ -568,6 +568,14 @@ double FluidPackage::Value(const VarDescription& vd) {
     if (Is(vd, 104, 306)) return IsChienNull(HeldSet(i)) ? 1.0 : 0.0;
     if (Is(vd, 104, 307))
         return (myRecalledWithCOM == 0 && (!myAvailCompList || myAvailCompList->GetSource() == 0)) ? 1.0 : 0.0;
+    if (Is(vd, 104, 310)) {
+        if (myRecalledWithCOM) return 0.0;
+        return myCOMSetup ? myCOMSetup->StatusForCompSelection() : 1.0;
+    }
+    if (Is(vd, 104, 311)) {
+        const int status = myCOMSetup ? myCOMSetup->StatusForCompSelection() : 0;
+        return status != 1 ? status : 0;
+    }
     if (Is(vd, 105, 241) || Is(vd, 105, 242)) return i;
     return Viewable::Value(vd);
 }
