@@ -208,7 +208,6 @@ bool AvailCompList::Message(const Text& text) {
 
 namespace {
 
-constexpr double kCelsiusOffset = 273.15;
 constexpr double kStartT = 298.15;    // K
 constexpr double kStartP = 101.325;   // kPa
 constexpr double kDilute = 1e-7;
@@ -329,9 +328,7 @@ double FPDialogue::Value(const VarDescription& vd) {
         const int p = PointOf(vd.Number(), writable);
         if (p >= 0) {
             if (!HasPoint(p)) return plat::kEmptyValue;
-            if (vd.Type() == 2) return t->P(p);
-            const double tK = t->T(p);
-            return plat::IsEmptyValue(tK) ? tK : tK - kCelsiusOffset;
+            return vd.Type() == 2 ? t->P(p) : t->T(p);
         }
     }
     const bool ij = vd.VariableIs("CoefficientIJ"), ji = vd.VariableIs("CoefficientJI");
@@ -353,10 +350,7 @@ void FPDialogue::Specify(const VarDescription& vd, double value) {
         const int p = PointOf(vd.Number(), writable);
         if (p >= 0) {
             if (!writable || !HasPoint(p)) return;
-            if (vd.Type() == 2)
-                t->P(p) = value;
-            else
-                t->T(p) = plat::IsEmptyValue(value) ? value : value + kCelsiusOffset;
+            (vd.Type() == 2 ? t->P(p) : t->T(p)) = value;
             return;
         }
     }

@@ -18,7 +18,7 @@
 // estimation of binary activity-model coefficients (infinite dilution,
 // infinite dilution with UNIFAC, azeotrope) before the fluid package fits
 // them. It writes into the package's estimation table. Temperatures are
-// degrees Celsius at the host and kelvin in the table; pressures are kPa.
+// kelvin (the host shows them in degrees Celsius); pressures are kPa.
 #pragma once
 #include <cstdint>
 

@@ -2,9 +2,10 @@
 // estimation settings, the interaction-parameter matrices, the flash
 // settings, texts, dimensions, choice lists and attached objects.
 //
-// Temperatures are degrees Celsius at the host and kelvin in the flash
-// settings; the estimation temperature is kept in degrees Celsius. Pressures
-// are kPa. A value of -32767 is the empty value and passes unchanged.
+// Temperatures cross this interface in kelvin (the host shows them in
+// degrees Celsius); the estimation temperature is kept in degrees Celsius.
+// Pressures are kPa. A value of -32767 is the empty value and passes
+// unchanged.
 #include <cmath>
 #include <initializer_list>
 
@@ -54,13 +55,6 @@ bool IsKey(const IPInfo* set, const char* lower, const char* upper) {
 }
 bool IsChienNull(const IPInfo* set) {
     return IsKey(set, "cn", "CN");
-}
-bool ToC(double tK, double& out) {
-    out = plat::IsEmptyValue(tK) ? tK : tK - kCelsius;
-    return true;
-}
-double ToK(double tC) {
-    return plat::IsEmptyValue(tC) ? tC : tC + kCelsius;
 }
 
 // The sets whose Henry pairs keep values in the parameter matrix itself.
@@ -255,7 +249,6 @@ void FluidPackage::PutParameter(int i, int j, double value, bool henryMatrix) {
 double FluidPackage::FlashValue(const VarDescription& vd, bool& handled) {
     handled = true;
     FlashControl* fc = myFlashControl;
-    double t = kEmpty;
     if (!fc) {
         handled = false;
         return kEmpty;
@@ -280,9 +273,9 @@ double FluidPackage::FlashValue(const VarDescription& vd, bool& handled) {
     if (type == 2 && number == 311) return fc->getPInit(0);
     if (type == 2 && number == 312) return fc->getPMin(0);
     if (type == 2 && number == 313) return fc->getPMax(0);
-    if (type == 1 && number == 311 && ToC(fc->getTInit(0), t)) return t;
-    if (type == 1 && number == 312 && ToC(fc->getTMin(0), t)) return t;
-    if (type == 1 && number == 313 && ToC(fc->getTMax(0), t)) return t;
+    if (type == 1 && number == 311) return fc->getTInit(0);
+    if (type == 1 && number == 312) return fc->getTMin(0);
+    if (type == 1 && number == 313) return fc->getTMax(0);
     if (type == 1517 && number == 321) return fc->getTDelta(0);
     if (type == 1517 && number == 322) return fc->getTTolerance(0);
     if (Named(vd, "PressureDrop", 321)) return fc->getPTolerance(0);
@@ -395,7 +388,7 @@ bool FluidPackage::SpecifyFlash(const VarDescription& vd, double value) {
         return true;
     }
     if (type == 1 && number >= 311 && number <= 313) {
-        const double tK = ToK(value);
+        const double tK = value;
         if (number == 312 && !empty && tK > fc->getTMax(0)) {
             ErrorMsg("MinGreaterThanMaxTemp");
             return true;
@@ -499,7 +492,7 @@ double FluidPackage::Value(const VarDescription& vd) {
                 return 1.0;
         }
     }
-    if (Is(vd, 1, 350)) return myEstTemperature;
+    if (Is(vd, 1, 350)) return myEstTemperature + kCelsius;
     if (Named(vd, "EstimationSelect", 230)) return myEstimationSelect;
     if (Named(vd, "Enable", 230)) return 1.0;
     if (vd.VariableIs("EstEnable") && number >= 230 && number <= 232)
@@ -617,11 +610,13 @@ void FluidPackage::Specify(const VarDescription& vd, double value) {
         return;
     }
     if (Is(vd, 1, 350)) {
-        // UNIFAC's parameters hold from 0 to 150 C.
-        if (!(value >= 0.0 && value <= 150.0)) {
+        // UNIFAC's parameters hold from 0 to 150 C (the ends as the host
+        // gives them, whatever the rounding of the conversion to kelvin).
+        const double tC = value - kCelsius;
+        if (!(tC >= -1e-9 && tC <= 150.0 + 1e-9)) {
             ErrorMsg("QnUNIFACTRange");
         } else {
-            myEstTemperature = value;
+            myEstTemperature = tC;
             myEstStatus[EstT] = 1;
         }
         return;

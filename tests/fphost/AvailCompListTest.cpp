@@ -176,8 +176,9 @@ TEST_F(FPDialogueTest, WithoutPropertyPackageReadsEmptyAndIgnoresWrites) {
     EXPECT_TRUE(Logged("QnGammaGT1"));
 }
 
-// The kinds' starting points, Celsius at the host and kelvin in the table,
-// and the writes of the coefficients and the composition.
+// The kinds' starting points (temperatures in kelvin; the host shows them
+// in degrees Celsius), and the writes of the coefficients and the
+// composition.
 TEST_F(FPDialogueTest, KindsStartTheirPointsAndTakeTheUsersData) {
     ASSERT_TRUE(m_fp->SetPropertyPackage(Text(), true));
     auto d = std::make_unique<FPDialogue>(m_fp, FPDialogue::InfiniteDilution, 0, 1);
@@ -187,9 +188,9 @@ TEST_F(FPDialogueTest, KindsStartTheirPointsAndTakeTheUsersData) {
     EXPECT_EQ(t->Method(), 10);
     EXPECT_DOUBLE_EQ(t->X(0)[0], 1e-7);
     EXPECT_DOUBLE_EQ(t->X(1)[0], 0.9999999);
-    EXPECT_NEAR(d->Value(Var(1, 200)), 25.0, 1e-12);
+    EXPECT_DOUBLE_EQ(d->Value(Var(1, 200)), 298.15);
     EXPECT_DOUBLE_EQ(d->Value(Var(2, 201)), 101.325);
-    d->Specify(Var(1, 201), 60.0);
+    d->Specify(Var(1, 201), 333.15);
     EXPECT_DOUBLE_EQ(t->T(1), 333.15);
     d->Specify(Named("CoefficientIJ", 0), 5.5);
     EXPECT_EQ(t->Gamma(0)[0], 5.5);
@@ -215,7 +216,7 @@ TEST_F(FPDialogueTest, KindsStartTheirPointsAndTakeTheUsersData) {
     EXPECT_DOUBLE_EQ(t->X(11)[1], 1e-7);
     d->Specify(Named("CoefficientIJ", 0), 7.0);
     EXPECT_EQ(t->Gamma(10)[0], 7.0);
-    d->Specify(Var(1, 200), 30.0);
+    d->Specify(Var(1, 200), 303.15);
     EXPECT_DOUBLE_EQ(t->T(10), 303.15);
 }
 
@@ -237,8 +238,8 @@ TEST_F(FPDialogueTest, AzeotropeWritesOnlyItsOnePoint) {
     d->Specify(Var(1, 200), 200.0);
     d->Specify(Var(1, 201), 201.0);
     EXPECT_DOUBLE_EQ(t->T(0), 298.15);
-    EXPECT_NEAR(d->Value(Var(1, 201)), 25.0, 1e-12);
-    d->Specify(Var(1, 202), 78.0);
+    EXPECT_DOUBLE_EQ(d->Value(Var(1, 201)), 298.15);
+    d->Specify(Var(1, 202), 351.15);
     EXPECT_DOUBLE_EQ(t->T(0), 351.15);
     d->Specify(Named("CoefficientIJ", 0), 3.0);
     EXPECT_TRUE(plat::HostLog().ExpectErrors({}));

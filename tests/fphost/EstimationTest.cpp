@@ -48,7 +48,7 @@ TEST_F(EstimationTest, OnePairFitsTheNRTLParametersToUNIFAC) {
     m_fp->Specify(Var(105, 231), 0.0);
     m_fp->Specify(Named("MatrixTrack", 230), 0.0);
     m_fp->Specify(Named("MatrixTrack", 231), 1.0);
-    m_fp->Specify(Var(1, 350), 70.0);
+    m_fp->Specify(Var(1, 350), 343.15);
     RecordingReceiver receiver;
     m_fp->AddNotificationReceiver(&receiver);
     m_fp->AddValidMessage(&receiver, 76);

@@ -21,7 +21,8 @@ ModifyState StatusOf(FluidPackage* fp, const VarDescription& vd) {
 }
 
 // The mole-fraction range may close to one point from either side; the
-// point count needs three; the estimation temperature lies in 0 to 150 C.
+// point count needs three; the estimation temperature lies in 0 to 150 C
+// (the host converts degrees Celsius to kelvin).
 TEST_F(VariablesTest, EstimationSettingsCheckTheirRanges) {
     const VarDescription low = Named("LowFraction", 0), up = Named("UpFraction", 0);
     EXPECT_EQ(StatusOf(m_fp, low), ModifyNotSpecified);
@@ -43,8 +44,8 @@ TEST_F(VariablesTest, EstimationSettingsCheckTheirRanges) {
                     {up, 1.0, "QnValueTooLarge"},
                     {up, 0.0005, "QnIncorrectUpFraction"},
                     {Named("PointNum", 0), 2.0, "QnNP2"},
-                    {Var(1, 350), 150.1, "QnUNIFACTRange"},
-                    {Var(1, 350), -0.1, "QnUNIFACTRange"},
+                    {Var(1, 350), 150.1 + 273.15, "QnUNIFACTRange"},
+                    {Var(1, 350), -0.1 + 273.15, "QnUNIFACTRange"},
                     {Named("LowerFraction", 0), 1e-8, "QnTooSmall8"},
                     {Named("UpperFraction", 0), 0.99999999, "QnTooLarge8"}};
     for (const Refusal& r : refusals) {
@@ -59,8 +60,9 @@ TEST_F(VariablesTest, EstimationSettingsCheckTheirRanges) {
     EXPECT_EQ(m_fp->GetPointNum(), 3);
     EXPECT_EQ(StatusOf(m_fp, Var(1, 350)), ModifyNotSpecified);
     for (double t : {0.0, 150.0}) {
-        m_fp->Specify(Var(1, 350), t);
-        EXPECT_EQ(m_fp->Value(Var(1, 350)), t);
+        m_fp->Specify(Var(1, 350), t + 273.15);
+        EXPECT_DOUBLE_EQ(m_fp->GetEstTemperature(), t);
+        EXPECT_DOUBLE_EQ(m_fp->Value(Var(1, 350)), t + 273.15);
     }
     EXPECT_EQ(StatusOf(m_fp, Var(1, 350)), ModifySpecified);
     EXPECT_TRUE(plat::HostLog().ExpectErrors({}));
@@ -70,8 +72,8 @@ TEST_F(VariablesTest, EstimationSettingsCheckTheirRanges) {
 }
 
 // Flash settings: the maximum phases below 10, the pressure step factor
-// between 0.1 and 20 other than 1, temperature limits in Celsius held in
-// kelvin, the limits' order; a reset puts every status back.
+// between 0.1 and 20 other than 1, temperature limits in kelvin, the
+// limits' order; a reset puts every status back.
 TEST_F(VariablesTest, FlashSettingsTakeTheirLimitsAndUnits) {
     FlashControl* fc = m_fp->GetFlashControl();
     ASSERT_NE(fc, nullptr);
@@ -104,13 +106,13 @@ TEST_F(VariablesTest, FlashSettingsTakeTheirLimitsAndUnits) {
     EXPECT_EQ(m_fp->Value(Var(1519, 323)), 0.2);
     EXPECT_EQ(StatusOf(m_fp, Var(1519, 323)), ModifySpecified);
 
-    m_fp->Specify(Var(1, 312), 25.0);
+    m_fp->Specify(Var(1, 312), 298.15);
     EXPECT_DOUBLE_EQ(fc->getTMin(0), 298.15);
-    EXPECT_DOUBLE_EQ(m_fp->Value(Var(1, 312)), 25.0);
-    m_fp->Specify(Var(1, 313), 20.0);
+    EXPECT_DOUBLE_EQ(m_fp->Value(Var(1, 312)), 298.15);
+    m_fp->Specify(Var(1, 313), 293.15);
     EXPECT_TRUE(plat::HostLog().ExpectErrors({"MaxLessThanMinTemp"}));
     plat::HostLog().Clear();
-    m_fp->Specify(Var(1, 312), 3000.0);
+    m_fp->Specify(Var(1, 312), 3000.5);
     EXPECT_TRUE(plat::HostLog().ExpectErrors({"MinGreaterThanMaxTemp"}));
     EXPECT_DOUBLE_EQ(fc->getTMin(0), 298.15);
     plat::HostLog().Clear();
