@@ -182,7 +182,6 @@ public:
     int GetEstMethodInUse() const { return myEstMethodInUse; }
     int GetEstEnabled() const { return myEstEnabled; }
     int IsDialogueOpen() const { return myDialogueOpen; }
-    VarEnumInfo* GetIPSetEnumIfAny() const { return myIPSetEnum; }
     // The library-wide foreign databank of "AddForeignComp" and
     // "ForeignComps" (0 selects none).
     static int& ForeignDatabankKind();

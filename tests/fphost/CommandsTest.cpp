@@ -35,16 +35,16 @@ TEST_F(CommandsTest, SelectPPOfNoMatchChangesNothingPastTheNamesClearsTheSet) {
     sets.SetType(105);
     sets.SetOffset(0, 240);
     ASSERT_NE(m_fp->GetEnumInfo(sets), nullptr);
-    ASSERT_NE(m_fp->GetIPSetEnumIfAny(), nullptr);
+    ASSERT_NE(m_fp->GetIPSetEnum(), nullptr);
     EXPECT_TRUE(m_fp->Message("SelectPP 9999"));
     EXPECT_EQ(m_fp->GetShownIPInfo(), set);
-    EXPECT_NE(m_fp->GetIPSetEnumIfAny(), nullptr);
+    EXPECT_NE(m_fp->GetIPSetEnum(), nullptr);
     EXPECT_EQ(m_fp->GetPropertyPackage(), nullptr);
 
     const int names = ThePropertyPackageCatalogue().SelectedNames().Count();
     EXPECT_TRUE(m_fp->Message(Text::Format("SelectPP %d", names + 5)));
     EXPECT_EQ(m_fp->GetShownIPInfo(), nullptr);
-    EXPECT_EQ(m_fp->GetIPSetEnumIfAny(), nullptr);
+    EXPECT_EQ(m_fp->GetIPSetEnum(), nullptr);
     EXPECT_EQ(m_fp->GetPropertyPackage(), nullptr);
     EXPECT_TRUE(plat::HostLog().ExpectErrors({}));
     // Asked again, the list is rebuilt and shows the first set.

@@ -6,6 +6,7 @@
 #include "databases/IPInfo.h"
 #include "databases/IPLists.h"
 #include "fluidpackage/COMFPackSetup.h"
+#include "calvex_api/BasicCompound.h"
 #include "framework/PropertyPackage.h"
 #include "framework/PropertyInfo.h"
 
@@ -113,6 +114,34 @@ TEST_F(EstimationTest, FailedPairReportsTheError) {
     EXPECT_EQ(nrtl->GetKij(0, 1, 0), a01);
     EXPECT_EQ(receiver.kinds, (std::vector<ChangeWhat>{76, 76}));
     m_fp->RemoveNotificationReceiver(&receiver);
+}
+
+// A Henry pair of an activity-model set: its value is shown in the
+// Henry-pair matrix, not in the parameter matrix, and a write through the
+// parameter matrix leaves it unchanged; the Henry-pair matrix takes it.
+TEST_F(EstimationTest, HenryPairOfAnActivitySetLivesInTheHenryMatrix) {
+    IBasicCompound* compound = nullptr;
+    ASSERT_EQ(m_fp->GetCOMSetup()->Component(0, &compound), S_OK);
+    ICompoundFamilySetup* family = nullptr;
+    ASSERT_EQ(compound->QueryInterface(ICompoundFamilySetup::iid, reinterpret_cast<void**>(&family)), S_OK);
+    EXPECT_EQ(family->put_NonCondensable(VARIANT_TRUE), S_OK);
+    family->Release();
+    compound->Release();
+    ASSERT_EQ(m_fp->GetComponentManager()->Comp(0)->IsHenry(), 1);
+
+    IPInfo* nrtl = m_fp->GetComponentManager()->GetIP("nrtl");
+    ASSERT_NE(nrtl, nullptr);
+    m_fp->Specify(Var(105, 240), m_fp->GetIPInfoList()->IndexOf(nrtl) + 1);
+    EXPECT_EQ(m_fp->Value(Var(100, 282)), 1.0);
+    const double a01 = nrtl->GetKij(0, 1, 0);
+    EXPECT_EQ(m_fp->Value(Var(100, 300, 0, 1)), -32768.0);
+    EXPECT_EQ(m_fp->Value(Var(100, 290, 0, 1)), a01);
+    EXPECT_EQ(m_fp->Value(Var(100, 290, 1, 1)), -32767.0);
+    m_fp->Specify(Var(100, 300, 0, 1), 0.5);
+    EXPECT_EQ(nrtl->GetKij(0, 1, 0), a01);
+    m_fp->Specify(Var(100, 290, 0, 1), 0.5);
+    EXPECT_EQ(nrtl->GetKij(0, 1, 0), 0.5);
+    EXPECT_EQ(nrtl->GetKijStatus(0, 1, 0), IPMethodUserSpecified);
 }
 
 }  // namespace
