@@ -14,7 +14,6 @@
 #include "nexum/Messages.h"
 #include "nexum/Variables.h"
 
-
 // ---- AvailCompList -----------------------------------------------------------
 
 AvailCompList::AvailCompList(FluidPackage* owner) : Viewable(owner, AvailCompListObject), myOwner(owner) {
@@ -208,8 +207,8 @@ bool AvailCompList::Message(const Text& text) {
 
 namespace {
 
-constexpr double kStartT = 298.15;    // K
-constexpr double kStartP = 101.325;   // kPa
+constexpr double kStartT = 298.15;   // K
+constexpr double kStartP = 101.325;  // kPa
 constexpr double kDilute = 1e-7;
 
 const char* KindName(int kind) {

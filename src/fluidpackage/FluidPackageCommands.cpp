@@ -78,7 +78,8 @@ bool FluidPackage::Message(const Text& text) {
     }
     if (command == "AddForeignComp") {
         const int kind = ForeignDatabankKind();
-        if (kind > 0) Open(ComponentDBManager::MakeForeignComponent(static_cast<ForeignDBTypes>(kind), rest.Token()));
+        if (kind > 0)
+            Open(ComponentDBManager::MakeForeignComponent(static_cast<ForeignDBTypes>(kind), rest.Token()));
         return true;
     }
     if (command == "SaveModIP") {
@@ -345,7 +346,8 @@ bool FluidPackage::Calculate() {
             // Every other component against X; the pair of X with itself
             // has nothing to fit and does not count against the outcome.
             SignalBusy(true);
-            for (int j = 0; j < n; ++j) (void)EstimateBinaryAij(&request, myIPSelectedX, j, 0, table(myIPSelectedX, j).get());
+            for (int j = 0; j < n; ++j)
+                (void)EstimateBinaryAij(&request, myIPSelectedX, j, 0, table(myIPSelectedX, j).get());
             SignalBusy(false);
             break;
         default:

@@ -145,21 +145,22 @@ void ForEachPair(ComponentManager* cm, const IPInfo& set, F visit) {
 void FluidPackage::RenewBibliography() {
     myBibliography.DeleteAll();
     if (!myIPInfo || !myComponentManager) return;
-    ForEachPair(myComponentManager, *myIPInfo, [this](ComponentInfo* ci, ComponentInfo* cj, const PairSource& s) {
-        myBibliography += new Text(Identification(ci));
-        myBibliography += new Text(Identification(cj));
-        const int length = static_cast<int>(s.text.size());
-        if (!s.isReference || (length >= 1 && length <= kPiece)) {
-            myBibliography += new Text(s.text);
-        } else {
-            // A long reference in two lines: its first hundred characters
-            // and the rest (an empty one gives two empty lines).
-            const size_t cut = std::min<size_t>(kPiece - 1, s.text.size());
-            myBibliography += new Text(s.text.substr(0, cut));
-            myBibliography += new Text(s.text.substr(cut));
-        }
-        myBibliography += new Text(" ");
-    });
+    ForEachPair(myComponentManager, *myIPInfo,
+                [this](ComponentInfo* ci, ComponentInfo* cj, const PairSource& s) {
+                    myBibliography += new Text(Identification(ci));
+                    myBibliography += new Text(Identification(cj));
+                    const int length = static_cast<int>(s.text.size());
+                    if (!s.isReference || (length >= 1 && length <= kPiece)) {
+                        myBibliography += new Text(s.text);
+                    } else {
+                        // A long reference in two lines: its first hundred characters
+                        // and the rest (an empty one gives two empty lines).
+                        const size_t cut = std::min<size_t>(kPiece - 1, s.text.size());
+                        myBibliography += new Text(s.text.substr(0, cut));
+                        myBibliography += new Text(s.text.substr(cut));
+                    }
+                    myBibliography += new Text(" ");
+                });
 }
 
 void FluidPackage::RenewSpecBibliography(int set) {
@@ -168,7 +169,9 @@ void FluidPackage::RenewSpecBibliography(int set) {
     list.DeleteAll();
     IPInfoList* sets = GetIPInfoList();
     if (!sets || set >= sets->Count() || !(*sets)[set] || !myComponentManager) return;
-    ForEachPair(myComponentManager, *(*sets)[set], [&list](ComponentInfo* ci, ComponentInfo* cj, const PairSource& s) {
-        list += new Text(Identification(ci) + "      " + Identification(cj) + "      " + Text(s.text));
-    });
+    ForEachPair(
+        myComponentManager, *(*sets)[set],
+        [&list](ComponentInfo* ci, ComponentInfo* cj, const PairSource& s) {
+            list += new Text(Identification(ci) + "      " + Identification(cj) + "      " + Text(s.text));
+        });
 }

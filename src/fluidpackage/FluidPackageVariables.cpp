@@ -141,8 +141,9 @@ Viewable* FluidPackage::AttachedObject(const VarDescription& vd) {
     } else if ((IsObjectVar(vd, CompObject, 200) || IsObjectVar(vd, QnPureCompObject, 200)) &&
                vd.IndexCount() >= 1) {
         const int i = vd.Offset(1);
-        found = (myComponentManager && i >= 0 && i < myComponentManager->ActualNC()) ? myComponentManager->Comp(i)
-                                                                                      : nullptr;
+        found = (myComponentManager && i >= 0 && i < myComponentManager->ActualNC())
+                    ? myComponentManager->Comp(i)
+                    : nullptr;
     } else if (IsObjectVar(vd, COMFPackSetupObject, 100)) {
         found = myCOMSetup;
     } else {
@@ -168,7 +169,8 @@ Text FluidPackage::AttachedName(Viewable* obj) {
 bool FluidPackage::HasHenryComponent(int i, int j) const {
     if (!myComponentManager) return false;
     for (int k : {i, j}) {
-        ComponentInfo* c = (k >= 0 && k < myComponentManager->ActualNC()) ? myComponentManager->Comp(k) : nullptr;
+        ComponentInfo* c =
+            (k >= 0 && k < myComponentManager->ActualNC()) ? myComponentManager->Comp(k) : nullptr;
         if (c && c->IsHenry() == 1) return true;
     }
     return false;
@@ -210,7 +212,8 @@ VarEnumInfo* FluidPackage::BuildMethodEnum(int scope) {
 static int HenryFlagOf(FluidPackage* fp, IPInfo* set) {
     if (!set || !IsHenryDatabase(set)) return 0;
     for (int i = 0; i < fp->NumberofComponents(); ++i)
-        if (fp->GetComponentManager()->Comp(i) && fp->GetComponentManager()->Comp(i)->IsHenry() == 1) return 1;
+        if (fp->GetComponentManager()->Comp(i) && fp->GetComponentManager()->Comp(i)->IsHenry() == 1)
+            return 1;
     return 0;
 }
 
@@ -260,14 +263,22 @@ double FluidPackage::FlashValue(const VarDescription& vd, bool& handled) {
     if (type == 107 && number == 302) return fc->getStabTest(0);
     if (type == 1519) {
         switch (number) {
-            case 321: return fc->getErrorTolerance(0);
-            case 322: return fc->getRelativeTolerance(0);
-            case 323: return fc->getPDelta(0);
-            case 324: return fc->getTrivialXTol(0);
-            case 325: return fc->getTrivialKTol(0);
-            case 326: return fc->getFlashMethod(0);
-            case 329: return fc->getStableTolerance(0);
-            default: break;
+            case 321:
+                return fc->getErrorTolerance(0);
+            case 322:
+                return fc->getRelativeTolerance(0);
+            case 323:
+                return fc->getPDelta(0);
+            case 324:
+                return fc->getTrivialXTol(0);
+            case 325:
+                return fc->getTrivialKTol(0);
+            case 326:
+                return fc->getFlashMethod(0);
+            case 329:
+                return fc->getStableTolerance(0);
+            default:
+                break;
         }
     }
     if (type == 2 && number == 311) return fc->getPInit(0);
@@ -408,8 +419,10 @@ bool FluidPackage::SpecifyFlash(const VarDescription& vd, double value) {
     if (type == 1517 && (number == 321 || number == 322)) {
         const double now = number == 321 ? fc->getTDelta(0) : fc->getTTolerance(0);
         if (value == now) return true;
-        if (number == 321) fc->setTDelta(value);
-        else fc->setTTolerance(value);
+        if (number == 321)
+            fc->setTDelta(value);
+        else
+            fc->setTTolerance(value);
         changed();
         return true;
     }
@@ -433,23 +446,49 @@ bool FluidPackage::FlashStatus(const VarDescription& vd, ModifyState& state) {
     int code = -1;
     if (type == 100) {
         switch (number) {
-            case 301: code = FlashControl::MaxPhases; break;
-            case 302: code = FlashControl::MaxIter; break;
-            case 306: code = FlashControl::MaxLiqPhases; break;
-            case 304: code = FlashControl::EnvAvgIter; break;
-            case 305: code = FlashControl::EnvMaxPt; break;
-            default: break;
+            case 301:
+                code = FlashControl::MaxPhases;
+                break;
+            case 302:
+                code = FlashControl::MaxIter;
+                break;
+            case 306:
+                code = FlashControl::MaxLiqPhases;
+                break;
+            case 304:
+                code = FlashControl::EnvAvgIter;
+                break;
+            case 305:
+                code = FlashControl::EnvMaxPt;
+                break;
+            default:
+                break;
         }
     } else if (type == 1519) {
         switch (number) {
-            case 321: code = FlashControl::ErrorTolerance; break;
-            case 322: code = FlashControl::RelativeTolerance; break;
-            case 323: code = FlashControl::PDelta; break;
-            case 324: code = FlashControl::TrivialXTol; break;
-            case 325: code = FlashControl::TrivialKTol; break;
-            case 328: code = FlashControl::EnvMaxStep; break;
-            case 329: code = FlashControl::StableTolerance; break;
-            default: break;
+            case 321:
+                code = FlashControl::ErrorTolerance;
+                break;
+            case 322:
+                code = FlashControl::RelativeTolerance;
+                break;
+            case 323:
+                code = FlashControl::PDelta;
+                break;
+            case 324:
+                code = FlashControl::TrivialXTol;
+                break;
+            case 325:
+                code = FlashControl::TrivialKTol;
+                break;
+            case 328:
+                code = FlashControl::EnvMaxStep;
+                break;
+            case 329:
+                code = FlashControl::StableTolerance;
+                break;
+            default:
+                break;
         }
     } else if (type == 2 && number >= 311 && number <= 313) {
         code = FlashControl::PInit + (number - 311);
@@ -534,7 +573,9 @@ double FluidPackage::Value(const VarDescription& vd) {
         if (!set || a < 0 || b < 0 || a >= n || b >= n) return kEmpty;
         return set->ChienNullKijType(a, b);
     }
-    if (Is(vd, 105, 331)) return (i >= 0 && i < n && mySelectedNames[i]) ? static_cast<double>(mySelectedNames[i]->GetFamily()) : kEmpty;
+    if (Is(vd, 105, 331))
+        return (i >= 0 && i < n && mySelectedNames[i]) ? static_cast<double>(mySelectedNames[i]->GetFamily())
+                                                       : kEmpty;
     if (Named(vd, "ChienMatrixType", 0)) return (IsChienNull(myIPInfo) && myIPPane == 3) ? 2.0 : 1.0;
 
     // Flash settings.
@@ -560,7 +601,8 @@ double FluidPackage::Value(const VarDescription& vd) {
     if (Is(vd, 104, 312)) return myRecalledWithCOM;
     if (Is(vd, 104, 306)) return IsChienNull(HeldSet(i)) ? 1.0 : 0.0;
     if (Is(vd, 104, 307))
-        return (myRecalledWithCOM == 0 && (!myAvailCompList || myAvailCompList->GetSource() == 0)) ? 1.0 : 0.0;
+        return (myRecalledWithCOM == 0 && (!myAvailCompList || myAvailCompList->GetSource() == 0)) ? 1.0
+                                                                                                   : 0.0;
     if (Is(vd, 104, 310)) {
         if (myRecalledWithCOM) return 0.0;
         return myCOMSetup ? myCOMSetup->StatusForCompSelection() : 1.0;
@@ -769,7 +811,8 @@ Text FluidPackage::TextValue(const VarDescription& vd) {
         return (i >= 0 && i < 4) ? Text(levels[i]) : Text();
     }
     if (Is(vd, 107, 302)) {
-        static const char* const methods[2] = {"Successive Substitution", "Accelerated Successive Substitution"};
+        static const char* const methods[2] = {"Successive Substitution",
+                                               "Accelerated Successive Substitution"};
         return (i >= 0 && i < 2) ? Text(methods[i]) : Text();
     }
     if (Named(vd, "Bibliography", 300))
@@ -868,7 +911,8 @@ VarEnumInfo* FluidPackage::GetEnumInfo(VariableNameInfo& info) {
             if (!myDatabankEnum) {
                 myDatabankEnum = new VarEnumInfo();
                 int k = 0;
-                for (const char* name : {"Merovance", "API", "DIPPR", "PPDS", "DDB", "DROMI User", "PPDS DROMI"})
+                for (const char* name :
+                     {"Merovance", "API", "DIPPR", "PPDS", "DDB", "DROMI User", "PPDS DROMI"})
                     myDatabankEnum->AddEntry(k++, name);
             }
             return myDatabankEnum;
@@ -909,8 +953,8 @@ VarEnumInfo* FluidPackage::GetEnumInfo(VariableNameInfo& info) {
         case 332: {
             VarEnumInfo* list = Renew(myChienTypeEnum);
             int k = 0;
-            for (const char* name :
-                 {"HenryLaw", "VanLaar", "Margules", "Scatchard", "NRTL", "RegularSolution", "General", " * * * * "})
+            for (const char* name : {"HenryLaw", "VanLaar", "Margules", "Scatchard", "NRTL",
+                                     "RegularSolution", "General", " * * * * "})
                 list->AddEntry(k++, name);
             return list;
         }
@@ -920,7 +964,8 @@ VarEnumInfo* FluidPackage::GetEnumInfo(VariableNameInfo& info) {
             if (!list) {
                 PropertyPackageCatalogue& catalogue = ThePropertyPackageCatalogue();
                 if (!catalogue.IsLoaded()) catalogue.Load();
-                const TextVector& classes = number == 360 ? catalogue.VapourClasses() : catalogue.LiquidClasses();
+                const TextVector& classes =
+                    number == 360 ? catalogue.VapourClasses() : catalogue.LiquidClasses();
                 list = new VarEnumInfo();
                 for (int k = 0; k < classes.Count(); ++k) list->AddEntry(k, classes[k]);
             }

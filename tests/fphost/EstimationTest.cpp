@@ -2,13 +2,13 @@
 // commands: an NRTL package of ethanol and water fits the pair to UNIFAC
 // VLE activity coefficients.
 #include "FPHostCase.h"
+#include "calvex_api/BasicCompound.h"
 #include "databases/ComponentManager.h"
 #include "databases/IPInfo.h"
 #include "databases/IPLists.h"
 #include "fluidpackage/COMFPackSetup.h"
-#include "calvex_api/BasicCompound.h"
-#include "framework/PropertyPackage.h"
 #include "framework/PropertyInfo.h"
+#include "framework/PropertyPackage.h"
 
 namespace {
 
@@ -76,9 +76,10 @@ TEST_F(EstimationTest, OnePairFitsTheNRTLParametersToUNIFAC) {
         info.GetComposition()[0] = x1;
         info.GetComposition()[1] = 1.0 - x1;
         double fitted[2], reference[2];
-        ASSERT_TRUE(m_fp->GetPropertyPackage()->VectorCalcProperty(FenwixEnums::Liquid1, FenwixEnums::LnActCoeff,
-                                                                   &info, fitted));
-        ASSERT_TRUE(unifac->VectorCalcProperty(FenwixEnums::Liquid1, FenwixEnums::LnActCoeff, &info, reference));
+        ASSERT_TRUE(m_fp->GetPropertyPackage()->VectorCalcProperty(FenwixEnums::Liquid1,
+                                                                   FenwixEnums::LnActCoeff, &info, fitted));
+        ASSERT_TRUE(
+            unifac->VectorCalcProperty(FenwixEnums::Liquid1, FenwixEnums::LnActCoeff, &info, reference));
         for (int c = 0; c < 2; ++c) EXPECT_NEAR(fitted[c], reference[c], 0.1) << x1 << " " << c;
     }
 }

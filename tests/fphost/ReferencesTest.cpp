@@ -47,7 +47,8 @@ TEST_F(ReferencesTest, PairsFindTheirSourcesInEitherOrder) {
               "# references\n"
               "12 7 N-decane / N-pentane [Smith [2001], table 3]\n"
               "not a pair line [ignored]\n"
-              "2 12 Ethane / N-decane [" + longRef + "]\n");
+              "2 12 Ethane / N-decane [" +
+                  longRef + "]\n");
     t.Status(0, 1, 9, 9);  // 7/12: in the file as 12 7
     t.Status(0, 2, 9, 9);  // 7/1: status 9, no line
     t.Status(0, 3, 3, 4);  // 7/2: panes differ
@@ -58,13 +59,31 @@ TEST_F(ReferencesTest, PairsFindTheirSourcesInEitherOrder) {
     m_fp->RenewBibliography();
     const std::vector<std::string> b = Texts(m_fp->Bibliography());
     const std::string userText = FindString("MethodBibx").str();
-    const std::vector<std::string> expected = {
-        "N-pentane  7", "N-decane  12", "Smith [2001], table 3", " ",
-        "N-pentane  7", "Methane  1", kInternal, " ",
-        "N-pentane  7", "Ethane  2", kNotAvailable, " ",
-        "N-decane  12", "Methane  1", userText, " ",
-        "N-decane  12", "Ethane  2", longRef.substr(0, 100), longRef.substr(100), " ",
-        "Methane  1", "Ethane  2", kNotAvailable, " "};
+    const std::vector<std::string> expected = {"N-pentane  7",
+                                               "N-decane  12",
+                                               "Smith [2001], table 3",
+                                               " ",
+                                               "N-pentane  7",
+                                               "Methane  1",
+                                               kInternal,
+                                               " ",
+                                               "N-pentane  7",
+                                               "Ethane  2",
+                                               kNotAvailable,
+                                               " ",
+                                               "N-decane  12",
+                                               "Methane  1",
+                                               userText,
+                                               " ",
+                                               "N-decane  12",
+                                               "Ethane  2",
+                                               longRef.substr(0, 100),
+                                               longRef.substr(100),
+                                               " ",
+                                               "Methane  1",
+                                               "Ethane  2",
+                                               kNotAvailable,
+                                               " "};
     EXPECT_EQ(b, expected);
     EXPECT_EQ(userText, "User specified");
 
@@ -101,7 +120,8 @@ TEST_F(ReferencesTest, PengRobinsonDatabasePairShowsItsReference) {
     ASSERT_NE(pr, nullptr);
     m_fp->SetShownIPInfo(pr);
     m_fp->RenewBibliography();
-    const char ref[] = "ChemSep 8.32 pr.ipd (DECHEMA Knapp et al. compilation); Methane/Ethane T=144.26-283.15 p390";
+    const char ref[] =
+        "ChemSep 8.32 pr.ipd (DECHEMA Knapp et al. compilation); Methane/Ethane T=144.26-283.15 p390";
     EXPECT_EQ(Texts(m_fp->Bibliography()), (std::vector<std::string>{"Methane  1", "Ethane  2", ref, " "}));
 
     ASSERT_EQ(m_fp->GetComponentManager()->GetIPInfoList()->IndexOf(pr), 0);
