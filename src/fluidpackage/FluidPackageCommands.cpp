@@ -13,6 +13,7 @@
 #include "databases/ComponentManager.h"
 #include "databases/ComponentNameIndex.h"
 #include "databases/IPInfo.h"
+#include "databases/IPLists.h"
 #include "flash/FlashControl.h"
 #include "fluidpackage/AvailCompList.h"
 #include "fluidpackage/COMFPackSetup.h"
@@ -49,6 +50,18 @@ long ViewEntryId(AvailCompList* list, long n) {
     const GenIndexItem* item = list->ViewEntry(static_cast<int>(n));
     if (!item || !item->entry) return -1;
     return static_cast<const CompName*>(item->entry)->GetId();
+}
+
+// The framework's model name of an interaction-parameter set's key.
+Text ModelNameOfKey(const Text& key) {
+    static const char* const kNames[][2] = {
+        {"pr", "PR"},       {"srk", "SRK"},       {"kd", "SRK"},        {"zj", "SRK"},
+        {"rk", "SRK"},      {"prsv", "PRSV"},     {"marg", "MARGULES"}, {"vanl", "VANLAAR"},
+        {"wl", "WILSON"},   {"nrtl", "NRTL"},     {"uq", "UNIQUAC"},    {"cn", "CN"},
+        {"gnrtl", "GNRTL"}, {"virial", "VIRIAL"}, {"hmix", "RKHMIX"}};
+    for (const auto& row : kNames)
+        if (key == row[0]) return Text(row[1]);
+    return key;
 }
 
 void Open(Viewable* obj) {
@@ -195,6 +208,8 @@ bool FluidPackage::AddFromList(int n) {
     }
     if (!AddComponent(id)) return false;
     mySelectedNames += new CompName(*source);
+    // The set-up's interaction parameters are to be renewed here for the new
+    // component (the set-up's parameter reset is not there yet).
     return true;
 }
 
@@ -277,16 +292,11 @@ bool FluidPackage::Calculate() {
     if (myCOMSetup && myCOMSetup->GetNumIPModels() > 0)
         model = myCOMSetup->GetIPModelName(myCOMSetup->GetSelectedIPModel());
     IPInfo* set = nullptr;
-    if (!model.IsEmpty() && myComponentManager) {
-        Text key = model;
-        key.ToLower();
-        set = myComponentManager->GetIP(key);
-    }
+    IPInfoList* sets = GetIPInfoList();
+    for (int k = 0; !model.IsEmpty() && sets && k < sets->Count() && !set; ++k)
+        if ((*sets)[k] && ModelNameOfKey((*sets)[k]->GetName()) == model) set = (*sets)[k];
     if (!set) set = myIPInfo;
-    if (model.IsEmpty() && set) {
-        model = set->GetName();
-        model.ToUpper();
-    }
+    if (model.IsEmpty() && set) model = ModelNameOfKey(set->GetName());
 
     const int scopeForMethod = scope == 0 || scope == 1 ? scope : 2;
     AijEstimationBlock spec;
