@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "FluidPackageCase.h"
+#include "support/ScriptedLoader.h"
 #include "calvex/Calvex.h"
 #include "calvex/PropertyManager.h"
 #include "calvex_api/FlashManager.h"
@@ -256,26 +257,6 @@ private:
     VARIANT_BOOL m_flag;
 };
 
-class ScriptedColumns : public plat::ComObject<ScriptedColumns, ICompoundLoader> {
-public:
-    std::map<std::string, std::vector<std::string>> columns;
-    HRESULT GetAllCompounds(BSTR prop, VARIANT* values, LONG* n) override {
-        const auto it = columns.find(plat::FromBstr(prop).c_str());
-        if (it == columns.end()) return E_FAIL;
-        SAFEARRAY* a = SafeArrayCreateVector(VT_BSTR, 0, static_cast<ULONG>(it->second.size()));
-        for (LONG i = 0; i < static_cast<LONG>(it->second.size()); ++i) {
-            BSTR b = plat::ToBstr(it->second[static_cast<size_t>(i)]);
-            SafeArrayPutElement(a, &i, b);
-            SysFreeString(b);
-        }
-        VariantClear(values);
-        values->vt = VT_ARRAY | VT_BSTR;
-        values->parray = a;
-        *n = static_cast<LONG>(it->second.size());
-        return S_OK;
-    }
-};
-
 class ScriptedCollection
     : public plat::ComObject<ScriptedCollection, ICompoundIPAccess, ICompoundCollection, ICompoundCollectionEdit,
                              ICompoundLoaderProvider> {
@@ -331,7 +312,7 @@ public:
         return S_OK;
     }
     HRESULT GetLoader(BSTR, IDispatch** out) override {
-        auto* loader = new ScriptedColumns;
+        auto* loader = new ScriptedLoader;
         loader->columns = columns;
         *out = static_cast<ICompoundLoader*>(loader);
         return S_OK;
