@@ -16,6 +16,7 @@
 #include "databases/IPManager.h"
 #include "flash/FlashControl.h"
 #include "flash/FlashManager.h"
+#include "fluidpackage/AvailCompList.h"
 #include "fluidpackage/COMFPackSetup.h"
 #include "fluidpackage/FluidPackageManager.h"
 #include "framework/PropertyInfo.h"
@@ -125,7 +126,7 @@ FluidPackage::~FluidPackage() {
     }
     delete[] myOptionFilter;
     myOptionFilter = nullptr;
-    // myAvailCompList: the available-component list is never made yet.
+    ReleaseHostFace();
     if (myComponentManager) {
         myComponentManager->RemoveDeathPostee(this);
         delete myComponentManager;
@@ -491,8 +492,8 @@ void FluidPackage::RebuildAvailComps(int id) {
 }
 
 void FluidPackage::AvailComponentsChanged() {
-    // Only an available-component list showing the own databank is refilled;
-    // the package makes none until the host's view of it asks for one.
+    // Only an available-component list showing the own databank is refilled.
+    if (myAvailCompList) myAvailCompList->ReloadNames();
 }
 
 void FluidPackage::CompleteRecallFixUp() {

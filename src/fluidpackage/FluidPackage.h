@@ -18,6 +18,7 @@
 
 class AijEstimationData;
 class AvailCompList;
+class FPDialogue;
 class COMFPackSetup;
 class ComponentInfo;
 class ComponentList;
@@ -153,8 +154,6 @@ public:
     // The same for a component id.
     unsigned char AddExtPkgComponentById(long id, ICOMExtensionHandler* handler);
     void SetCOMIPsByPane(int i, int j, int pane, double value);
-    // The set-up as the package's attached object "COMFPackSetup.100".
-    Viewable* AttachedObject(const VarDescription& vd) override;
 
     // ---- Components ----
     bool IsUsed() const;
@@ -185,10 +184,49 @@ public:
     bool ViewNotification(int what, Task* task, const Text& text) override;
     void DisconnectDeadObject(Viewable* dead) override;
 
+    // ---- Host face: available components, references ----
+    // The available-component list, made on first request.
+    AvailCompList* GetAvailCompList();
+    AvailCompList* AvailCompListIfAny() const { return myAvailCompList; }
+    // The sources of the pairs' parameters of the shown set (myBibliography)
+    // and, one line per pair, of the component manager's set k (0 or 1).
+    void RenewBibliography();
+    void RenewSpecBibliography(int set);
+    const TPointerList<Text>& Bibliography() const { return myBibliography; }
+    const TPointerList<Text>& SpecBibliography(int set) const { return mySpecBibliography[set == 1 ? 1 : 0]; }
+    AijEstimationData* GetAijEstimation() const { return myAijEstimation; }
+    IPInfo* GetShownIPInfo() const { return myIPInfo; }
+    void SetShownIPInfo(IPInfo* ip) { myIPInfo = ip; }
+    Viewable* AttachedObject(const VarDescription& vd) override;
+    Text AttachedName(Viewable* obj) override;
+    FPDialogue* GetDialogue() const { return myDialogue; }
+    // Deletes the available-component list, the estimation dialogue and
+    // the estimation table (the package's destructor).
+    void ReleaseHostFace();
+    int GetEstimationSelect() const { return myEstimationSelect; }
+    int GetEstMethodInUse() const { return myEstMethodInUse; }
+    int GetEstEnabled() const { return myEstEnabled; }
+    int IsDialogueOpen() const { return myDialogueOpen; }
+    // The library-wide foreign databank of "AddForeignComp" and
+    // "ForeignComps" (0 selects none).
+    static int& ForeignDatabankKind();
+
+    // ---- Host variables and commands ----
+    double Value(const VarDescription& vd) override;
+    void Specify(const VarDescription& vd, double value) override;
+    Text TextValue(const VarDescription& vd) override;
+    void SpecifyText(const VarDescription& vd, const Text& text) override;
+    void Dimensions(const VarDescription& vd, DimInfo& dims) override;
+    void VariableStatus(const VarDescription& vd, ModifyState& state, int& flag) override;
+    VarEnumInfo* GetEnumInfo(VariableNameInfo& info) override;
+    bool Message(const Text& text) override;
+
     // The interface's AddRef, run on the main thread; E_FAIL for null.
     static long MainThreadAddRef(FluidPackage* owner, IUnknown* itf);
 
 private:
+    friend class FPDialogue;
+    friend class AvailCompList;
     void CommonConstructor();
     void NewFlashManager();
     void NewPropInfo();
@@ -251,6 +289,31 @@ private:
     IFlashControl* myCOMFlashControl = nullptr;
     unsigned char myCOMCreationOK = 1;
     unsigned char myRecalledWithCOM = 0;
+    FPDialogue* myDialogue = nullptr;
+    // Host face: the method chosen for the running estimation, the
+    // positions of the three dialogue methods in the one-pair method list
+    // (-1 when absent), and the choice lists rebuilt on every request.
+    int myEstMethodInUse = 0;
+    int myDialogueMethodItem[3] = {-1, -1, -1};
+    VarEnumInfo* myPaneEnum = nullptr;
+    VarEnumInfo* myChienTypeEnum = nullptr;
+
+    // Host face helpers (FluidPackageVariables.cpp, FluidPackageCommands.cpp).
+    bool HasHenryComponent(int i, int j) const;
+    IPInfo* HeldSet(int k) const;
+    // The method code of item `item` of scope's method list; -1 when none.
+    int MethodCodeOfItem(int scope, int item) const;
+    VarEnumInfo* BuildMethodEnum(int scope);
+    double ParameterValue(IPInfo* set, int i, int j, bool henryMatrix);
+    void PutParameter(int i, int j, double value, bool henryMatrix);
+    double FlashValue(const VarDescription& vd, bool& handled);
+    bool SpecifyFlash(const VarDescription& vd, double value);
+    bool FlashStatus(const VarDescription& vd, ModifyState& state);
+    bool AddFromList(int n);
+    bool AddById(long id);
+    bool SelectPP(int index);
+    bool PreCalculate();
+    bool Calculate();
 };
 
 // The host type of a fluid package: "QnFluidPackageObject".

@@ -182,10 +182,3 @@ void FluidPackage::SetCOMIPsByPane(int i, int j, int pane, double value) {
     if (myCOMSetup) myCOMSetup->SetNormalIPsByPane(i, j, pane, value);
 }
 
-Viewable* FluidPackage::AttachedObject(const VarDescription& vd) {
-    if (vd.VariableIs("COMFPackSetup") && vd.Number() == 100) {
-        if (myCOMSetup && vd.GetNextLink()) return myCOMSetup->AttachedObject(*vd.GetNextLink());
-        return myCOMSetup;
-    }
-    return Viewable::AttachedObject(vd);
-}
