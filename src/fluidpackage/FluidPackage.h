@@ -18,6 +18,7 @@
 
 class AijEstimationData;
 class AvailCompList;
+class BinaryFile;
 class COMFPackSetup;
 class ComponentInfo;
 class ComponentList;
@@ -126,7 +127,8 @@ public:
     ICalvexPropertyManager* GetCOMPropertyManager() const { return myCOMPropertyManager; }
     IFlashManager* GetCOMFlashManager() const { return myCOMFlashManager; }
     ICompoundCollection* GetCOMCompoundCollection() const { return myCOMCompoundCollection; }
-    // The package file reader comes with the case files: "NotYetAvailable".
+    // Reads a package file into the set-up: false when the package was
+    // recalled from it, true when nothing was (true without a set-up).
     bool ImportXML(const Text& file);
 
     // ---- Components ----
@@ -141,6 +143,27 @@ public:
     void AvailComponentsChanged();
     void CompleteRecallFixUp();
     VarEnumInfo* GetIPSetEnum() const { return myIPSetEnum; }
+
+    // ---- Case record (FluidPackageStore.cpp) ----
+    // The version 12 record; 0 at the first failed write.
+    unsigned char StoreClassData(BinaryFile& file);
+    // Versions up to 8 go to RecallOldClassData; 0 at the first failed read.
+    unsigned char RecallClassData(BinaryFile& file, int version);
+    unsigned char RecallOldClassData(BinaryFile& file, int version);
+    // Reconnects a current package to the framework, or converts an old one.
+    unsigned char RecallFixUp();
+    // The package could not be recalled whole: it leaves its manager's list
+    // and is deleted by the host once the recall is over.
+    bool DroppedAfterRecall() const { return m_droppedAfterRecall; }
+    const Text& GetIPInfoKey() const { return myIPInfoKey; }
+    IPInfo* GetShownIPInfo() const { return myIPInfo; }
+    int GetEstEnabled() const { return myEstEnabled; }
+    int GetPPIndex() const { return myPPIndex; }
+    int GetOptionCount() const { return myOptionCount; }
+    // ---- Export (FluidPackageExport.cpp) ----
+    // Writes the components into the older simulator's user component
+    // database in the "Executable" directory, and the IP sets' user files.
+    bool WriteDromiDataBase();
 
     // ---- Dependents and change notification ----
     void BroadcastChange(const FluidPackageDependent::ChangeMessage& message,
@@ -214,6 +237,7 @@ private:
     FlashManager* myFlashManager = nullptr;
     AijEstimationData* myAijEstimation = nullptr;
     int myDialogueOpen = 0;
+    int myEstMethodInUse = 0;
     int myIPSelectedX = 0;
     int myIPSelectedY = 0;
     int myEstEnabled = 1;
@@ -224,6 +248,20 @@ private:
     IFlashControl* myCOMFlashControl = nullptr;
     unsigned char myCOMCreationOK = 1;
     unsigned char myRecalledWithCOM = 0;
+    // Saved settings of the available-component list, for its rebuild.
+    unsigned char myAvailSaved = 0;
+    unsigned myAvailFamilyMask = 0;
+    unsigned char myAvailFamilyFilter = 0;
+    unsigned char myAvailAllNames = 1;
+    int myAvailSource = 0;
+    Text myAvailAbbrev{" "};
+    // The version of the record read, and whether it read whole.
+    int m_recordVersion = 12;
+    bool m_recallFailed = false;
+    bool m_droppedAfterRecall = false;
+    void ResetAfterRecall();
+    void DropAfterRecall();
+    void ConvertOldPackage();
 };
 
 // The host type of a fluid package: "QnFluidPackageObject".

@@ -12,6 +12,7 @@
 #include "databases/ComponentDBManager.h"
 #include "databases/ComponentIndex.h"
 #include "databases/IPDataBase.h"
+#include "fluidpackage/COMFPackSetup.h"
 #include "fluidpackage/FluidPackageDependent.h"
 #include "fluidpackage/FluidPackageManager.h"
 #include "framework/PropertyPackageCatalogue.h"
@@ -274,6 +275,7 @@ struct FluidPackageDependentObjectInfoT final : HostObjectInfoT {
 } theFluidPackageDependentObjectInfoT;
 const bool r_FluidPackageDependentBody =
     plat::SetHostTypeBody("FluidPackageDependentObject", FluidPackageDependentTypeBody());
+const bool r_COMFPackSetupBody = plat::SetHostTypeBody("COMFPackSetupObject", COMFPackSetupTypeBody());
 
 struct AvailCompListObjectInfoT final : HostObjectInfoT {
     AvailCompListObjectInfoT()
