@@ -326,9 +326,12 @@ bool COMFPackSetup::RecallComCalvex(const Text& pm, const Text& cc, const Text& 
                 }
             }
 
-            // 7.
+            // 7. The package takes the recalled compounds; the models are
+            // finished over them at once, so that their parameter sets are
+            // there before the first flash.
             if (FluidPackage* owner = dynamic_cast<FluidPackage*>(OwnerViewable()))
                 owner->RecallUsingComCalvex(this, m_packageExternal);
+            if (Queried<ICalvexPropertyManagerAux> aux(m_propertyManager); aux) (void)aux->Finish();
 
             // 8.
             if (failure != S_OK) return false;
