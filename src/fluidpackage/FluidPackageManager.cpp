@@ -351,8 +351,7 @@ bool FluidPackageManager::Message(const Text& text) {
         return true;
     }
     if (command == "WriteDromi") {
-        // The user component database writer comes with the export of packages.
-        if (GetFluidPackage(name)) ErrorMsg("NotYetAvailable", "WriteDromi");
+        if (FluidPackage* package = GetFluidPackage(name)) (void)package->WriteDromiDataBase();
         return true;
     }
     if (command == "ImportXML") {
