@@ -126,7 +126,11 @@ bool RecallModels(BinaryFile& file, COMFPackSetup::ModelMap& models) {
     if (!file.ReadInt(n) || !CountFits(file, n, kMinModelBytes)) return false;
     for (int32_t k = 0; k < n; ++k) {
         XMLPropPkgInfo m;
-        if (!RecallModel(file, m)) return false;
+        if (!RecallModel(file, m)) {
+            // No half-read catalogue is kept.
+            models.Clear();
+            return false;
+        }
         models.Add(std::move(m));
     }
     return true;
