@@ -1,6 +1,7 @@
 // The records themselves: the COM set-up's and the fluid package's, read
 // back from memory; hand-made old package records (versions 2, 5, 7, 8) and
 // their conversion to COM models.
+#include <algorithm>
 #include <functional>
 
 #include "PackageStoreCase.h"
@@ -9,6 +10,8 @@
 #include "framework/PropertyPackage.h"
 #include "host/Module.h"
 #include "nexum/BinaryFile.h"
+#include "calvex_api/CalvexGuids.h"
+#include "oswin/ComRegistry.h"
 
 std::vector<std::pair<Text, Text>> OldPackageOptionPairs(const Text& key);
 
@@ -298,5 +301,56 @@ TEST_F(RecordTest, OldPengRobinsonPackageBecomesACOMPackage) {
             EXPECT_TRUE(Flash(fp).ok);
         }
         fpm->DeleteFluidPackage(Text("Old"));
+    }
+}
+
+TEST_F(RecordTest, OldPackageWhoseSetUpFailsIsGoneAfterTheRecall) {
+    FluidPackageManager* fpm = BuildManager();
+    FluidPackage* keep = fpm->CreateFluidPackage();
+    FluidPackage* fp = RecallPackage(fpm, "Old");
+    OldRecord record{8};
+    BinaryFile in(Text(), Text("mem"), BinaryFile::Tagged);
+    ASSERT_TRUE(in.OpenInMemory(record.Bytes()));
+    ASSERT_EQ(fp->RecallClassData(in, 8), 1);
+    plat::ComRegistry::FailNextCreate(CLSID_CalvexPropertyManager, E_FAIL);
+    plat::HostLog().Clear();
+    EXPECT_EQ(fp->RecallFixUp(), 1);
+    // Off the manager's list at once, deleted by the host afterwards.
+    EXPECT_TRUE(fp->DroppedAfterRecall());
+    EXPECT_EQ(fpm->GetFluidPackage(Text("Old")), nullptr);
+    EXPECT_EQ(fpm->GetNumberOfFluidPackages(), 1);
+    EXPECT_TRUE(plat::HostLog().Has(plat::LogKind::Error, "FluidPackageNotRecalled"));
+    EXPECT_GE(plat::DeleteMarkedObjects(), 1);
+    EXPECT_EQ(fpm->GetFluidPackageByIndex(0), keep);
+}
+
+TEST_F(RecordTest, EveryCutOfTheRecordsFailsWithoutHarm) {
+    FluidPackageManager* fpm = BuildManager();
+    FluidPackage* fp = BuildPackage(fpm);
+    ASSERT_NE(fp, nullptr);
+    BinaryFile setupFile(Text(), Text("mem"), BinaryFile::Tagged);
+    BinaryFile packageFile(Text(), Text("mem"), BinaryFile::Tagged);
+    ASSERT_TRUE(setupFile.OpenInMemory() && packageFile.OpenInMemory());
+    ASSERT_TRUE(fp->GetCOMSetup()->StoreClassData(setupFile));
+    ASSERT_EQ(fp->StoreClassData(packageFile), 1);
+    const std::string setupBytes = setupFile.MemoryContents(), packageBytes = packageFile.MemoryContents();
+    FluidPackage* holder = fpm->CreateFluidPackage();
+    const size_t step = std::max<size_t>(1, setupBytes.size() / 25);
+    for (size_t n = 0; n < setupBytes.size(); n += step) {
+        COMFPackSetup* setup = RecallSetup(holder);
+        BinaryFile in(Text(), Text("mem"), BinaryFile::Tagged);
+        ASSERT_TRUE(in.OpenInMemory(setupBytes.substr(0, n)));
+        EXPECT_FALSE(setup->RecallClassData(in)) << n;
+        delete setup;
+    }
+    for (size_t n = 0; n < packageBytes.size(); ++n) {
+        for (int version : {8, 12}) {
+            FluidPackage* back = RecallPackage(fpm, "Cut");
+            BinaryFile in(Text(), Text("mem"), BinaryFile::Tagged);
+            ASSERT_TRUE(in.OpenInMemory(packageBytes.substr(0, n)));
+            EXPECT_EQ(back->RecallClassData(in, version), 0) << n;
+            fpm->ReleaseFluidPackage(back);
+            delete back;
+        }
     }
 }
