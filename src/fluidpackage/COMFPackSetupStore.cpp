@@ -224,8 +224,10 @@ bool COMFPackSetup::RecallClassData(BinaryFile& file) {
 bool COMFPackSetup::RecallFixUp() {
     if (!m_recalled) return true;
     Viewable::RecallFixUpObject(OwnerViewable());
-    // A set-up whose record did not read whole is not rebuilt: its package
-    // is dropped after the recall (FluidPackage::RecallFixUp).
+    // A set-up whose record did not read whole is not rebuilt, nor one whose
+    // package is dropped after the recall (FluidPackage::RecallFixUp).
+    FluidPackage* package = dynamic_cast<FluidPackage*>(OwnerViewable());
+    if (package && package->DroppedAfterRecall()) return true;
     if (!m_recallFailed)
         (void)RecallComCalvex(m_propertyManagerText, m_compoundCollectionText, m_extendedPkgText,
                               m_extendedFlashText);
@@ -347,7 +349,16 @@ bool COMFPackSetup::RecallComCalvex(const Text& pm, const Text& cc, const Text& 
 const plat::HostTypeBody& COMFPackSetupTypeBody() {
     static const plat::HostTypeBody body = [] {
         plat::HostTypeBody b;
-        b.create = [](ObjectInstanceInfo& info) -> Viewable* { return new COMFPackSetup(info); };
+        b.create = [](ObjectInstanceInfo& info) -> Viewable* {
+            // The package it is recalled under owns it from the start, so
+            // that it goes with the package whatever their records hold; a
+            // second set-up under one package is refused.
+            FluidPackage* owner = dynamic_cast<FluidPackage*>(info.owner);
+            if (owner && owner->GetCOMSetup()) return nullptr;
+            auto* setup = new COMFPackSetup(info);
+            if (owner) (void)owner->AdoptRecalledSetup(setup);
+            return setup;
+        };
         b.store = [](BinaryFile& file, Viewable* obj) { return static_cast<COMFPackSetup*>(obj)->StoreClassData(file); };
         b.recall = [](BinaryFile& file, Viewable* obj) {
             return static_cast<COMFPackSetup*>(obj)->RecallClassData(file);

@@ -155,6 +155,9 @@ public:
     // The package could not be recalled whole: it leaves its manager's list
     // and is deleted by the host once the recall is over.
     bool DroppedAfterRecall() const { return m_droppedAfterRecall; }
+    // A set-up recalled under this package becomes its own; false (and the
+    // set-up not taken) when the package holds one already.
+    bool AdoptRecalledSetup(COMFPackSetup* setup);
     const Text& GetIPInfoKey() const { return myIPInfoKey; }
     IPInfo* GetShownIPInfo() const { return myIPInfo; }
     int GetEstEnabled() const { return myEstEnabled; }

@@ -164,8 +164,11 @@ unsigned char FluidPackage::RecallClassData(BinaryFile& file, int version) {
     LookUpPropertyPackages();
     if (step(file.ReadInt(v))) myEstEnabled = v;
     if (version >= 12) {
+        // Only a set-up of this package's own: another's would be deleted twice.
         COMFPackSetup* setup = nullptr;
-        if (step(Viewable::RecallPointerX(file, setup, COMFPackSetupObject))) myCOMSetup = setup;
+        if (step(Viewable::RecallPointerX(file, setup, COMFPackSetupObject)) && setup &&
+            setup->OwnerViewable() == this)
+            (void)AdoptRecalledSetup(setup);
     }
     ResetAfterRecall();
     m_recallFailed = !ok;
@@ -217,17 +220,20 @@ unsigned char FluidPackage::RecallOldClassData(BinaryFile& file, int v) {
         if (v >= 2) step(SkipInts(file, 1));
     }
     if (step(file.ReadText(text))) myDescription = text;
-    if (v < 3) {
-        if (!myComponentManager) {
-            myComponentManager = new ComponentManager(this);
-            myComponentManager->AddDeathPostee(this);
-        }
-    } else {
+    if (v >= 3) {
         ComponentManager* cm = nullptr;
-        if (step(Viewable::RecallPointerX(file, cm, ComponentManagerObject)) && cm && !myComponentManager) {
+        if (step(Viewable::RecallPointerX(file, cm, ComponentManagerObject)) && cm && !myComponentManager &&
+            cm->OwnerViewable() == this) {
             myComponentManager = cm;
             myComponentManager->AddDeathPostee(this);
         }
+    }
+    // Records before version 3 kept no component manager; a later record
+    // whose reference is gone gets a new one as well, so that the package
+    // and its shown parameter set have one to live in.
+    if (!myComponentManager) {
+        myComponentManager = new ComponentManager(this);
+        myComponentManager->AddDeathPostee(this);
     }
     if (step(file.ReadUInt(n)) && step(CountFits(file, n, 2))) {
         myDependents.Clear();
@@ -314,6 +320,12 @@ unsigned char FluidPackage::RecallOldClassData(BinaryFile& file, int v) {
     }
     m_recallFailed = !ok;
     return ok ? 1 : 0;
+}
+
+bool FluidPackage::AdoptRecalledSetup(COMFPackSetup* setup) {
+    if (myCOMSetup && myCOMSetup != setup) return false;
+    myCOMSetup = setup;
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -435,6 +447,9 @@ unsigned char FluidPackage::RecallFixUp() {
         (void)SetCOMCalvexObjects(false);
         if (myCOMSetup) Viewable::RecallFixUpObject(myCOMSetup);
     } else {
+        // An old package's set-up is made now; one that a damaged case put
+        // under it goes first.
+        delete myCOMSetup;
         myCOMSetup = new COMFPackSetup(this, COMFPackSetupObject);
         if (!myCOMSetup->IsCOMCalvexCreationOK()) {
             DropAfterRecall();

@@ -6,6 +6,7 @@
 
 #include "PackageStoreCase.h"
 #include "databases/ComponentManager.h"
+#include "databases/IPInfo.h"
 #include "flash/FlashControl.h"
 #include "framework/PropertyPackage.h"
 #include "host/Module.h"
@@ -151,6 +152,7 @@ namespace {
 
 // Writes an old package record (versions 1 to 8) as the older library did.
 struct OldRecord {
+    explicit OldRecord(int v) : version(v) {}
     int version;
     Text name = "Old";
     unsigned char shownSet = 0;
@@ -222,7 +224,7 @@ TEST_F(RecordTest, OldRecordsOfEveryLayoutRead) {
     FluidPackageManager* fpm = BuildManager();
     for (int v : {2, 5, 7, 8}) {
         FluidPackage* fp = RecallPackage(fpm, "Old");
-        OldRecord record{v};
+        OldRecord record(v);
         BinaryFile in(Text(), Text("mem"), BinaryFile::Tagged);
         ASSERT_TRUE(in.OpenInMemory(record.Bytes()));
         plat::HostLog().Clear();
@@ -270,7 +272,7 @@ TEST_F(RecordTest, OldPengRobinsonPackageBecomesACOMPackage) {
     FluidPackageManager* fpm = BuildManager();
     for (const Case& c : cases) {
         FluidPackage* fp = RecallPackage(fpm, "Old");
-        OldRecord record{2};
+        OldRecord record(2);
         BinaryFile in(Text(), Text("mem"), BinaryFile::Tagged);
         ASSERT_TRUE(in.OpenInMemory(record.Bytes()));
         ASSERT_EQ(fp->RecallClassData(in, 2), 1);
@@ -308,7 +310,7 @@ TEST_F(RecordTest, OldPackageWhoseSetUpFailsIsGoneAfterTheRecall) {
     FluidPackageManager* fpm = BuildManager();
     FluidPackage* keep = fpm->CreateFluidPackage();
     FluidPackage* fp = RecallPackage(fpm, "Old");
-    OldRecord record{8};
+    OldRecord record(8);
     BinaryFile in(Text(), Text("mem"), BinaryFile::Tagged);
     ASSERT_TRUE(in.OpenInMemory(record.Bytes()));
     ASSERT_EQ(fp->RecallClassData(in, 8), 1);
@@ -352,5 +354,50 @@ TEST_F(RecordTest, EveryCutOfTheRecordsFailsWithoutHarm) {
             fpm->ReleaseFluidPackage(back);
             delete back;
         }
+    }
+}
+
+TEST_F(RecordTest, SetUpWithoutCompoundCollectionStoresFlagZeroAndRecallsNothing) {
+    FluidPackageManager* fpm = BuildManager();
+    FluidPackage* holder = fpm->CreateFluidPackage();
+    plat::ComRegistry::FailNextCreate(CLSID_CompoundCollection, E_FAIL);
+    COMFPackSetup setup(holder, COMFPackSetupObject);
+    ASSERT_FALSE(setup.IsCOMCalvexCreationOK());
+    ASSERT_EQ(setup.GetCOMCompoundCollection(), nullptr);
+    BinaryFile file(Text(), Text("mem"), BinaryFile::Tagged);
+    ASSERT_TRUE(file.OpenInMemory());
+    ASSERT_TRUE(setup.StoreClassData(file));
+    // The property-manager text (empty), then the flag 0 and at once the
+    // vapour model's name.
+    BinaryFile in(Text(), Text("mem"), BinaryFile::Tagged);
+    ASSERT_TRUE(in.OpenInMemory(file.MemoryContents()));
+    Text pm, next;
+    uint8_t flag = 9;
+    ASSERT_TRUE(in.ReadText(pm) && in.ReadByte(flag) && in.ReadText(next));
+    EXPECT_EQ(flag, 0);
+    EXPECT_EQ(next, "<none>");
+    EXPECT_FALSE(setup.RecallComCalvex(Text("<CalvexPropertyManager/>"), Text(), Text(), Text()));
+}
+
+TEST_F(RecordTest, VersionFiveRecordDerivesTheEstimationSwitch) {
+    FluidPackageManager* fpm = BuildManager();
+    // The package's component manager (its reference of a version 5 record
+    // is empty here) holds the "nrtl" set, which lists the estimation
+    // methods of the set.
+    for (int method : {0, 1, 2, 3}) {
+        FluidPackage* fp = RecallPackage(fpm, "Old");
+        OldRecord record(5);
+        record.shownSet = 1;
+        record.setKey = "nrtl";
+        record.methodIndex = method;
+        BinaryFile in(Text(), Text("mem"), BinaryFile::Tagged);
+        ASSERT_TRUE(in.OpenInMemory(record.Bytes()));
+        ASSERT_EQ(fp->RecallClassData(in, 5), 1);
+        IPInfo* set = fp->GetShownIPInfo();
+        ASSERT_NE(set, nullptr);
+        const int kind = method < set->NEstimationMethods() ? static_cast<int>(set->EstimationMethodAt(method)) : 255;
+        std::printf("method %d kind %d of %d\n", method, kind, set->NEstimationMethods());
+        EXPECT_EQ(fp->GetEstEnabled(), (kind == 0 || kind == 1 || kind == 2) ? 1 : 0) << method;
+        fpm->DeleteFluidPackage(Text("Old"));
     }
 }
