@@ -102,8 +102,14 @@ void FluidPackage::ResetAfterRecall() {
 
 unsigned char FluidPackage::RecallClassData(BinaryFile& file, int version) {
     m_recordVersion = version;
-    if (FluidPackageManager* manager = dynamic_cast<FluidPackageManager*>(OwnerViewable()))
-        if (manager->GetFluidPackage(GetName()) != this) manager->AddFluidPackage(this);
+    // The package joins its manager's list (once: the recall may have put
+    // it there when it made it).
+    if (FluidPackageManager* manager = dynamic_cast<FluidPackageManager*>(OwnerViewable())) {
+        bool listed = false;
+        for (int i = 0; i < manager->GetNumberOfFluidPackages() && !listed; ++i)
+            listed = manager->GetFluidPackageByIndex(i) == this;
+        if (!listed) manager->AddFluidPackage(this);
+    }
     if (version <= 8) return RecallOldClassData(file, version);
 
     bool ok = true;
