@@ -31,6 +31,7 @@ void RegisterClasses() {
     RegisterCollectionClasses();
     RegisterFlashClasses();
     RegisterXMLParserClass();
+    RegisterStreamingParserClass();
     RegisterIPManagerClass();
 }
 

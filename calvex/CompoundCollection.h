@@ -18,6 +18,7 @@
 #include "calvex_api/CompoundLoader.h"
 #include "calvex_api/CompoundSubCollection.h"
 #include "calvex_api/ModelSet.h"
+#include "calvex_api/TextForms.h"
 #include "nexum/Text.h"
 #include "oswin/ComObject.h"
 
@@ -48,7 +49,7 @@ private:
 class CompoundCollection
     : public plat::ComObject<CompoundCollection, ICompoundCollection, ICompoundSubCollection,
                              ICompoundCollectionEdit, ICompoundLoaderProvider, ICompoundIPCatalogue,
-                             ICompoundIPAccess> {
+                             ICompoundIPAccess, ICalvexTextForm, ICalvexStreamRead> {
 public:
     CompoundCollection() = default;
     ~CompoundCollection() override;
@@ -97,6 +98,13 @@ public:
     HRESULT get_InteractionParameters(BSTR model, IDispatch** parameters) override;
     void SetIPSource(PropertyManager* manager) { m_ipSource = manager; }
     PropertyManager* IPSource() const { return m_ipSource; }
+
+    // ICalvexTextForm: the compounds in order by database id, with the
+    // databases path (TextForms.cpp).
+    HRESULT GetText(BSTR* text) override;
+    // ICalvexStreamRead: appends the compounds of such a text; nothing is
+    // added when one of them cannot be made.
+    HRESULT ReadStreamText(BSTR text) override;
 
 private:
     PropertyManager* m_ipSource = nullptr;

@@ -29,6 +29,7 @@ HRESULT NewInteractionParameters(PropertyManager* manager, BSTR model, IDispatch
     if (!parameters) return E_POINTER;
     *parameters = nullptr;
     const std::string name = plat::FromBstr(model).str();
+    if (manager) manager->ApplyPendingParameters();
     if (!manager || !manager->FindIPSet(name)) return E_INVALIDARG;
     *parameters =
         static_cast<IDispatch*>(static_cast<IIPValueRead*>(new InteractionParameterSet(manager, name)));

@@ -296,6 +296,7 @@ HRESULT PropertyManager::Finish() {
         m_finishedCount[k] = count;
         if (k == 0 && m_packages[1] == package) m_finishedCount[1] = count;
     }
+    ApplyPendingParameters();
     return hr;
 }
 

@@ -19,6 +19,7 @@
 #include "calvex_api/FlashControl.h"
 #include "calvex_api/ModelSet.h"
 #include "calvex_api/PropertyManager.h"
+#include "calvex_api/TextForms.h"
 #include "framework/PropertyEnums.h"
 #include "oswin/ComObject.h"
 
@@ -33,7 +34,8 @@ class FlashControl;
 class PropertyManager
     : public plat::ComObject<PropertyManager, ICalvexPropertyManager, ICalvexPropertyManagerAux,
                              ICOMExtensionHandler, ICalvexPropertyManagerFlash, ICalvexModelSet,
-                             ICalvexCaseComponents> {
+                             ICalvexCaseComponents, ICalvexTextForm, ICalvexStreamRead,
+                             ICalvexExtensionText> {
 public:
     // The two phase models: the vapour package answers phase code 3, the
     // liquid package every other phase.
@@ -117,7 +119,31 @@ public:
     // manager again and puts the created options back into them.
     HRESULT RebuildModels();
 
+    // ---- Text forms (TextForms.cpp) ----
+    // ICalvexTextForm: the model keys, the created options and the
+    // interaction parameters the user specified.
+    HRESULT GetText(BSTR* text) override;
+    // ICalvexStreamRead: takes such a text back; the parameters are put into
+    // the sets once the packages are built over enough components.
+    HRESULT ReadStreamText(BSTR text) override;
+    // ICalvexExtensionText
+    HRESULT GetExtendedPkgText(BSTR* text) override;
+    HRESULT GetExtendedFlashText(BSTR* text) override;
+    HRESULT LoadExtendedPkgText(BSTR text) override;
+    HRESULT LoadExtendedFlashText(BSTR text) override;
+    // Puts the read parameters whose sets are built into them.
+    void ApplyPendingParameters();
+
 private:
+    struct PendingParameter {
+        std::string model;
+        int pane, i, j;
+        double value;
+    };
+    std::vector<PendingParameter> m_pendingParameters;
+    std::string m_extendedPkgText;
+    std::string m_extendedFlashText;
+
     struct CreatedOption {
         PhaseModel model;
         FenwixEnums::MajorProperty property;

@@ -164,6 +164,7 @@ HRESULT PropertyManager::BuildModel(PhaseModel model) {
     // Finished over the components as they are now: Finish leaves it alone
     // until they change.
     m_finishedCount[model] = CaseCount();
+    ApplyPendingParameters();
     return S_OK;
 }
 

@@ -13,6 +13,8 @@ namespace calvex {
 
 // Enters the parser in the COM class registry.
 void RegisterXMLParserClass();
+// Enters the streaming parser (TextForms.cpp).
+void RegisterStreamingParserClass();
 
 using SharedDocument = std::shared_ptr<pugi::xml_document>;
 

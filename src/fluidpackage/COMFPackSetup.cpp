@@ -90,6 +90,7 @@ COMFPackSetup::~COMFPackSetup() {
     OnMain<bool>(
         [this] {
             ReleaseSlot(m_xmlParser);
+            ReleaseSlot(m_streamingXMLParser);
             // The shared registry loses this set-up's one reference, if it took one.
             if (m_holdsRegistry && g_registry) {
                 m_holdsRegistry = false;

@@ -18,6 +18,8 @@
 #include "tessel/HMapVector.h"
 
 class AvailCompList;
+class BinaryFile;
+class FileName;
 class ComponentInfo;
 class FileName;
 class GenIndex;
@@ -250,6 +252,44 @@ public:
     bool SetFlashCtlValues(ComCalvexFlCtlVar which, double initial, double minimum, double maximum,
                            double step, double tolerance);
 
+    // ---- Case record and text forms (COMFPackSetupStore.cpp) ----
+    // The record: the framework's texts, the models and their catalogues.
+    // False at the first failed write or read.
+    bool StoreClassData(BinaryFile& file);
+    bool RecallClassData(BinaryFile& file);
+    // Rebuilds the framework's objects of a recalled set-up; true at once
+    // for a set-up that was not recalled.
+    bool RecallFixUp();
+    bool RecallComCalvex(const Text& propertyManagerText, const Text& compoundCollectionText,
+                         const Text& extendedPkgText, const Text& extendedFlashText);
+    bool CreateStreamingXMLParser();
+    Text GetPMtext();
+    Text GetCCtext();
+    Text GetEPPtext();
+    Text GetEFPtext();
+    // The record of this set-up did not read whole.
+    bool RecallFailed() const { return m_recallFailed; }
+    const Text& GetFlashFamilyName() const { return m_flashFamilyName; }
+    int GetHostInteger() const { return m_hostInteger; }
+    void SetHostInteger(int value) { m_hostInteger = value; }
+    const Text& RecalledPMText() const { return m_propertyManagerText; }
+    const Text& RecalledCCText() const { return m_compoundCollectionText; }
+    const Text& RecalledEPText() const { return m_extendedPkgText; }
+    const Text& RecalledEFText() const { return m_extendedFlashText; }
+
+    // ---- Package files (COMFPackSetupFiles.cpp) ----
+    // Writes the package file and its companions; true without a name.
+    bool ExportAsXML(const FileName& file);
+    // Reads a package file (a file picker asks when the name is empty) and
+    // rebuilds the framework's objects from it: false when it did, true
+    // when nothing was recalled.
+    bool ImportXML(const Text& fileName);
+    bool SetOptionFromImport(int phase, const Text& propName, const Text& method, const Text& displayName,
+                             ModifyState status);
+    bool ImportExtendedXML(const Text& extendedPkgText, const Text& extendedFlashText);
+    // The package document of the current models for base name N.
+    Text PackageDocument(const Text& baseName, const Text& extendedPkgText, const Text& extendedFlashText);
+
     // The registry shared by every set-up of the process and the number of
     // set-ups holding a reference to it.
     static IPropertyEnumerationRegistry* SharedRegistry();
@@ -355,7 +395,19 @@ private:
     void IPsChanged();
     // This set-up holds one reference to the shared registry.
     bool m_holdsRegistry = false;
+    // The recalled texts of the framework's objects, the streaming parser.
+    Text m_propertyManagerText;
+    Text m_compoundCollectionText;
+    Text m_extendedPkgText;
+    Text m_extendedFlashText;
+    IDispatch* m_streamingXMLParser = nullptr;
+    bool m_recallFailed = false;
 };
 
 // The host type of a COM set-up, "COMFPackSetupObject", is registered with
 // the module's other host types (host/Module.h).
+namespace plat {
+struct HostTypeBody;
+}
+// The recall operations of "COMFPackSetupObject" (COMFPackSetupStore.cpp).
+const plat::HostTypeBody& COMFPackSetupTypeBody();

@@ -23,6 +23,7 @@
 #include "framework/PropertyPackage.h"
 #include "framework/PropertyPackageCatalogue.h"
 #include "host/Module.h"
+#include "nexum/BinaryFile.h"
 #include "nexum/Messages.h"
 #include "nexum/Variables.h"
 #include "oswin/Unknown.h"
@@ -37,11 +38,22 @@ public:
         id = 24609;
         AddSupportedType("SeparationType");
     }
-    // The package's own record comes with the case files.
-    Viewable* CreateInstanceForRecall(ObjectInstanceInfo&) override {
-        ErrorMsg("NotYetAvailable", TypeName());
-        return nullptr;
+    // A package for recall joins its manager's list at once, so that the
+    // manager owns it whatever its record turns out to hold.
+    Viewable* CreateInstanceForRecall(ObjectInstanceInfo& info) override {
+        auto* package = new FluidPackage(info);
+        if (auto* manager = dynamic_cast<FluidPackageManager*>(package->OwnerViewable()))
+            manager->AddFluidPackage(package);
+        return package;
     }
+    bool StoreClassData(BinaryFile& file, Viewable* obj) override {
+        return static_cast<FluidPackage*>(obj)->StoreClassData(file) != 0;
+    }
+    bool RecallClassData(BinaryFile& file, Viewable* obj) override {
+        return static_cast<FluidPackage*>(obj)->RecallClassData(file, RecalledVersion()) != 0;
+    }
+    bool CheckRecalledPointers(Viewable*) override { return true; }
+    bool RecallFixUp(Viewable* obj) override { return static_cast<FluidPackage*>(obj)->RecallFixUp() != 0; }
 };
 QnFluidPackageObjectInfoT theQnFluidPackageObjectInfoT;
 
@@ -56,6 +68,9 @@ const ObjectTypeInfo* const QnFluidPackageObject = &theQnFluidPackageObjectInfoT
 FluidPackage::FluidPackage(FluidPackageManager* owner, const ObjectTypeInfo* type) : Viewable(owner, type) {
     myComponentManager = new ComponentManager(this);
     myComponentManager->AddDeathPostee(this);
+    // The package's components are stored as the compound collection's
+    // text of its COM set-up, and its component manager made anew on recall.
+    myComponentManager->SetShouldStore(false);
     CommonConstructor();
     SignalBusy(true);
     myCOMCreationOK = ChangeToCOMCalvex(true) ? 1 : 0;
@@ -327,6 +342,7 @@ bool FluidPackage::SetCOMCalvexObjects(bool) {
         if (!myComponentManager) {
             myComponentManager = new ComponentManager(this);
             myComponentManager->AddDeathPostee(this);
+            myComponentManager->SetShouldStore(false);
         }
         Release(myCOMCompoundCollection);
         myCOMCompoundCollection = myCOMSetup->GetCOMCompoundCollection();
@@ -392,10 +408,9 @@ void FluidPackage::RecallUsingComCalvex(COMFPackSetup* setup, bool flag) {
     SetFlashControlFromCOM();
 }
 
-bool FluidPackage::ImportXML(const Text&) {
+bool FluidPackage::ImportXML(const Text& file) {
     if (!myCOMSetup) return true;
-    ErrorMsg("NotYetAvailable", "ImportXML");
-    return false;
+    return myCOMSetup->ImportXML(file);
 }
 
 // ---- Components ------------------------------------------------------------

@@ -19,6 +19,7 @@
 class AijEstimationData;
 class AvailCompList;
 class FPDialogue;
+class BinaryFile;
 class COMFPackSetup;
 class ComponentInfo;
 class ComponentList;
@@ -130,7 +131,8 @@ public:
     ICalvexPropertyManager* GetCOMPropertyManager() const { return myCOMPropertyManager; }
     IFlashManager* GetCOMFlashManager() const { return myCOMFlashManager; }
     ICompoundCollection* GetCOMCompoundCollection() const { return myCOMCompoundCollection; }
-    // The package file reader comes with the case files: "NotYetAvailable".
+    // Reads a package file into the set-up: false when the package was
+    // recalled from it, true when nothing was (true without a set-up).
     bool ImportXML(const Text& file);
 
     // ---- COM interaction parameters and extension components ----
@@ -167,6 +169,30 @@ public:
     void AvailComponentsChanged();
     void CompleteRecallFixUp();
     VarEnumInfo* GetIPSetEnum() const { return myIPSetEnum; }
+
+    // ---- Case record (FluidPackageStore.cpp) ----
+    // The version 12 record; 0 at the first failed write.
+    unsigned char StoreClassData(BinaryFile& file);
+    // Versions up to 8 go to RecallOldClassData; 0 at the first failed read.
+    unsigned char RecallClassData(BinaryFile& file, int version);
+    unsigned char RecallOldClassData(BinaryFile& file, int version);
+    // Reconnects a current package to the framework, or converts an old one.
+    unsigned char RecallFixUp();
+    // The package could not be recalled whole: it leaves its manager's list
+    // and is deleted by the host once the recall is over.
+    bool DroppedAfterRecall() const { return m_droppedAfterRecall; }
+    // A set-up recalled under this package becomes its own; false (and the
+    // set-up not taken) when the package holds one already.
+    bool AdoptRecalledSetup(COMFPackSetup* setup);
+    const Text& GetIPInfoKey() const { return myIPInfoKey; }
+    IPInfo* GetShownIPInfo() const { return myIPInfo; }
+    int GetEstEnabled() const { return myEstEnabled; }
+    int GetPPIndex() const { return myPPIndex; }
+    int GetOptionCount() const { return myOptionCount; }
+    // ---- Export (FluidPackageExport.cpp) ----
+    // Writes the components into the older simulator's user component
+    // database in the "Executable" directory, and the IP sets' user files.
+    bool WriteDromiDataBase();
 
     // ---- Dependents and change notification ----
     void BroadcastChange(const FluidPackageDependent::ChangeMessage& message,
@@ -279,6 +305,7 @@ private:
     FlashManager* myFlashManager = nullptr;
     AijEstimationData* myAijEstimation = nullptr;
     int myDialogueOpen = 0;
+    int myEstMethodInUse = 0;
     int myIPSelectedX = 0;
     int myIPSelectedY = 0;
     int myEstEnabled = 1;
@@ -314,6 +341,20 @@ private:
     bool SelectPP(int index);
     bool PreCalculate();
     bool Calculate();
+    // Saved settings of the available-component list, for its rebuild.
+    unsigned char myAvailSaved = 0;
+    unsigned myAvailFamilyMask = 0;
+    unsigned char myAvailFamilyFilter = 0;
+    unsigned char myAvailAllNames = 1;
+    int myAvailSource = 0;
+    Text myAvailAbbrev{" "};
+    // The version of the record read, and whether it read whole.
+    int m_recordVersion = 12;
+    bool m_recallFailed = false;
+    bool m_droppedAfterRecall = false;
+    void ResetAfterRecall();
+    void DropAfterRecall();
+    void ConvertOldPackage();
 };
 
 // The host type of a fluid package: "QnFluidPackageObject".

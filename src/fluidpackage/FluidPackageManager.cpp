@@ -32,7 +32,10 @@ public:
     bool CheckRecalledPointers(Viewable* obj) override {
         return static_cast<FluidPackageManager*>(obj)->CheckRecalledPointers();
     }
-    bool RecallFixUp(Viewable*) override { return true; }
+    bool RecallFixUp(Viewable* obj) override {
+        static_cast<FluidPackageManager*>(obj)->GiveRecalledPackagesIds();
+        return true;
+    }
 };
 QnFluidPackageManagerObjectInfoT theQnFluidPackageManagerObjectInfoT;
 
@@ -137,6 +140,31 @@ void FluidPackageManager::DeleteFluidPackage(const Text& name) {
     if (package == m_default) m_default = m_packages[0];
     if (package == m_current) m_current = nullptr;
     delete package;
+}
+
+void FluidPackageManager::ReleaseFluidPackage(FluidPackage* package) {
+    if (!package || m_packages.IndexOf(package) < 0) return;
+    m_packages -= package;
+    if (package == m_default) m_default = m_packages[0];
+    if (package == m_current) m_current = nullptr;
+}
+
+void FluidPackageManager::GiveRecalledPackagesIds() {
+    // The stored record holds no id: recalled packages come with 0, and two
+    // packages must never share one.
+    for (int i = 0; i < m_packages.Count(); ++i) {
+        FluidPackage* package = m_packages[i];
+        bool taken = package->GetId() <= 0;
+        for (int k = 0; k < i && !taken; ++k) taken = m_packages[k]->GetId() == package->GetId();
+        if (!taken) continue;
+        int id = 1;
+        for (;; ++id) {
+            bool used = false;
+            for (int k = 0; k < m_packages.Count() && !used; ++k) used = k != i && m_packages[k]->GetId() == id;
+            if (!used) break;
+        }
+        package->SetId(id);
+    }
 }
 
 FluidPackage* FluidPackageManager::GetFluidPackage(const Text& name) const {
@@ -323,16 +351,15 @@ bool FluidPackageManager::Message(const Text& text) {
         return true;
     }
     if (command == "WriteDromi") {
-        // The user component database writer comes with the export of packages.
-        if (GetFluidPackage(name)) ErrorMsg("NotYetAvailable", "WriteDromi");
+        if (FluidPackage* package = GetFluidPackage(name)) (void)package->WriteDromiDataBase();
         return true;
     }
     if (command == "ImportXML") {
-        // Reading package files comes with the case files; the package made
-        // for it is not kept.
+        // A new package read from a package file; one that recalled
+        // nothing from it (ImportXML true) is not kept.
         SignalBusy(true);
         if (FluidPackage* package = CreateFluidPackage()) {
-            if (!package->ImportXML(name)) {
+            if (package->ImportXML(name)) {
                 DeleteFluidPackage(package->GetName());
             } else {
                 m_current = package;

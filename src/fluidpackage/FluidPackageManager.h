@@ -43,6 +43,11 @@ public:
     // Appends a package (null is ignored); the manager owns it from now on.
     void AddFluidPackage(FluidPackage* package);
     void DeleteFluidPackage(const Text& name);
+    // Takes a package off the list without deleting it (the host deletes a
+    // package dropped during a recall once the recall is over).
+    void ReleaseFluidPackage(FluidPackage* package);
+    // After a recall: every package without an id of its own gets a free one.
+    void GiveRecalledPackagesIds();
     FluidPackage* GetFluidPackage(const Text& name) const;
     FluidPackage* GetFluidPackage(int id) const;
     FluidPackage* GetFluidPackageByIndex(int position) const { return m_packages[position]; }

@@ -14,6 +14,7 @@
 #include "databases/IPDataBase.h"
 #include "diagrams/FFPropEng.h"
 #include "diagrams/FFPropView.h"
+#include "fluidpackage/COMFPackSetup.h"
 #include "fluidpackage/FluidPackageDependent.h"
 #include "fluidpackage/FluidPackageManager.h"
 #include "framework/PropertyPackageCatalogue.h"
@@ -279,6 +280,7 @@ struct FluidPackageDependentObjectInfoT final : HostObjectInfoT {
 } theFluidPackageDependentObjectInfoT;
 const bool r_FluidPackageDependentBody =
     plat::SetHostTypeBody("FluidPackageDependentObject", FluidPackageDependentTypeBody());
+const bool r_COMFPackSetupBody = plat::SetHostTypeBody("COMFPackSetupObject", COMFPackSetupTypeBody());
 
 struct AvailCompListObjectInfoT final : HostObjectInfoT {
     AvailCompListObjectInfoT()

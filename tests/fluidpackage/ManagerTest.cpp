@@ -124,12 +124,12 @@ TEST_F(ManagerTest, EditAndTheCommandsNotYetConnected) {
     EXPECT_EQ(m_fpm->GetCurrentFluidPackage(), m_fpm->GetFluidPackageByIndex(0));
     EXPECT_TRUE(m_fpm->Message("edit Fluid7"));
     EXPECT_EQ(m_fpm->GetCurrentFluidPackage(), nullptr);
-    // Reading package files and writing the user database come later: the
-    // package made for the import is not kept.
+    // A package file that is not there: the package made for the import is
+    // not kept. A package without components writes no user database.
     EXPECT_TRUE(m_fpm->Message("ImportXML some.xml"));
     EXPECT_EQ(m_fpm->GetNumberOfFluidPackages(), 1);
     EXPECT_TRUE(m_fpm->Message("WriteDromi Fluid1"));
-    EXPECT_TRUE(plat::HostLog().ExpectErrors({"NotYetAvailable", "NotYetAvailable"}));
+    EXPECT_TRUE(plat::HostLog().ExpectErrors({"ImportFailure", "NoComponentsExportError"}));
     EXPECT_EQ(plat::Host().busyLevel, 0);
 }
 

@@ -1,0 +1,46 @@
+// The case records of a fluid package (every version: the first byte picks
+// 1 to 12) and of its COM set-up (first byte 13 and above), read as the case
+// file reads them and written again.
+#include "FuzzHost.h"
+#include "fluidpackage/COMFPackSetup.h"
+#include "fluidpackage/FluidPackage.h"
+#include "fluidpackage/FluidPackageManager.h"
+#include "host/Module.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::Host();
+    static FluidPackageManager* fpm = new FluidPackageManager(nullptr, QnFluidPackageManagerObject);
+    if (size >= 1) {
+        const int pick = data[0] % 16;
+        BinaryFile file("", "case", BinaryFile::Tagged);
+        if (fuzz::OpenMemory(file, data + 1, size - 1)) {
+            ObjectInstanceInfo info;
+            info.type = QnFluidPackageObject;
+            info.owner = fpm;
+            info.name = "Fuzzed";
+            auto* package = new FluidPackage(info);
+            fpm->AddFluidPackage(package);
+            if (pick < 12) {
+                if (package->RecallClassData(file, pick + 1)) {
+                    BinaryFile again("", "again", BinaryFile::Tagged);
+                    if (again.OpenInMemory()) (void)package->StoreClassData(again);
+                }
+            } else {
+                ObjectInstanceInfo setupInfo;
+                setupInfo.type = COMFPackSetupObject;
+                setupInfo.owner = package;
+                setupInfo.name = "setup";
+                COMFPackSetup setup(setupInfo);
+                if (setup.RecallClassData(file)) {
+                    BinaryFile again("", "again", BinaryFile::Tagged);
+                    if (again.OpenInMemory()) (void)setup.StoreClassData(again);
+                }
+            }
+            // Whatever the record held, the package goes with its manager's deletion.
+            fpm->DeleteFluidPackage(package->GetName());
+            if (fpm->GetNumberOfFluidPackages() > 0) fpm->DeleteFluidPackage(fpm->GetFluidPackageByIndex(0)->GetName());
+        }
+    }
+    fuzz::EndInput();
+    return 0;
+}

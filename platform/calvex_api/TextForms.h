@@ -1,0 +1,53 @@
+// Text forms of the framework's objects. The property manager and the
+// compound collection give their state as an XML text (the text interface)
+// and take it back through the streaming parser, which hands a checked
+// document to the object's stream-read interface. The property manager's
+// extension text interface gives and takes the texts of an extended package
+// and an extended flash.
+#pragma once
+#include "oswin/Unknown.h"
+
+// The text interface: the object's state as a text (a new BSTR).
+struct ICalvexTextForm : IDispatch {
+    static constexpr IID iid = GuidFrom("7C1E5A20-3B94-4F0D-A6E2-91D84B0C5F37");
+    virtual HRESULT GetText(BSTR* text) = 0;
+
+protected:
+    ~ICalvexTextForm() = default;
+};
+
+// The stream-read interface: the object takes a text written by its text
+// interface. The object is left as it was when the text is refused.
+struct ICalvexStreamRead : IDispatch {
+    static constexpr IID iid = GuidFrom("2E8B4D61-9A07-4C35-B1F8-6D3A0E92C7A4");
+    virtual HRESULT ReadStreamText(BSTR text) = 0;
+
+protected:
+    ~ICalvexStreamRead() = default;
+};
+
+// The streaming parser (CLSID_CalvexStreamingXMLParser): checks that a text
+// is a well-formed document and has the target read it.
+struct ICalvexStreamingXMLParser : IDispatch {
+    static constexpr IID iid = GuidFrom("B4F2C83E-61D5-4A9B-8E07-3C5A91D6E240");
+    virtual HRESULT ReadInto(BSTR text, IDispatch* target) = 0;
+
+protected:
+    ~ICalvexStreamingXMLParser() = default;
+};
+
+// The texts of the extension package and flash of a property manager; each
+// is empty when the manager holds no such extension.
+struct ICalvexExtensionText : IDispatch {
+    static constexpr IID iid = GuidFrom("E9A3D5B7-0C48-4F26-9D1E-5B7C2A8F4036");
+    virtual HRESULT GetExtendedPkgText(BSTR* text) = 0;
+    virtual HRESULT GetExtendedFlashText(BSTR* text) = 0;
+    virtual HRESULT LoadExtendedPkgText(BSTR text) = 0;
+    virtual HRESULT LoadExtendedFlashText(BSTR text) = 0;
+
+protected:
+    ~ICalvexExtensionText() = default;
+};
+
+// A text the object cannot take: not its document, or values out of range.
+constexpr HRESULT CALVEX_E_BADTEXT = static_cast<HRESULT>(0x80040720u);

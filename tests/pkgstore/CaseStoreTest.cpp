@@ -1,0 +1,140 @@
+// A fluid package stored in a case and recalled: the same components,
+// models, options, user kij and flash result; recalled packages get ids of
+// their own; a package whose record is damaged is removed whole.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "PackageStoreCase.h"
+#include "host/Module.h"
+#include "nexum/ObjectManager.h"
+
+namespace {
+
+class CaseStoreTest : public PackageStoreCase {};
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+}  // namespace
+
+TEST_F(CaseStoreTest, PengRobinsonPackageComesBackWithItsKijAndFlashesAlike) {
+    FluidPackageManager* fpm = BuildManager();
+    ASSERT_NE(fpm, nullptr);
+    FluidPackage* fp = BuildPackage(fpm);
+    ASSERT_NE(fp, nullptr);
+    const Text summary = fpm->Summary(fp);
+    EXPECT_EQ(summary, "Fluid1   NC: 3   PP: Peng-Robinson-Peng-Robinson");
+    const FlashResult before = Flash(fp);
+    ASSERT_TRUE(before.ok);
+    int specified = 0;
+    EXPECT_DOUBLE_EQ(Kij(fp, 0, 1, &specified), 0.1);
+    EXPECT_EQ(specified, 1);
+
+    ASSERT_TRUE(SaveCase("pkg.cas"));
+    plat::HostLog().Clear();
+    ASSERT_TRUE(LoadCase("pkg.cas"));
+    if (plat::HostLog().Count(plat::LogKind::Error) != 0) plat::HostLog().Dump(stdout);
+    EXPECT_EQ(plat::HostLog().Count(plat::LogKind::Error), 0);
+
+    fpm = Manager();
+    ASSERT_NE(fpm, nullptr);
+    ASSERT_EQ(fpm->GetNumberOfFluidPackages(), 1);
+    FluidPackage* back = fpm->GetFluidPackageByIndex(0);
+    EXPECT_EQ(fpm->Summary(back), summary);
+    EXPECT_GT(back->GetId(), 0);
+    COMFPackSetup* setup = back->GetCOMSetup();
+    ASSERT_NE(setup, nullptr);
+    EXPECT_EQ(setup->GetSelectedVapourModel(), "Peng-Robinson");
+    EXPECT_EQ(setup->GetSelectedLiquidModel(), "Peng-Robinson");
+    // Components in order, by database id, in the collection and the list.
+    ASSERT_EQ(back->NumberofComponents(), 3);
+    const long ids[3] = {kMethane, kEthane, kPropane};
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(back->CompList()->FindIndex(ids[i]), i);
+    // The liquid volume option chosen and specified.
+    XMLPropPkgInfo* liquid = setup->LiquidModels().Find(Text("Peng-Robinson"));
+    ASSERT_NE(liquid, nullptr);
+    PhaseModelOptions* volume = liquid->FindOption(Text("MolarVolume"));
+    ASSERT_NE(volume, nullptr);
+    EXPECT_EQ(volume->ChoiceText(volume->selected), "COCVCOSTALDVolume Class");
+    EXPECT_EQ(volume->status, 1);
+
+    const FlashResult after = Flash(back);
+    ExpectSameFlash(before, after);
+    specified = 0;
+    EXPECT_DOUBLE_EQ(Kij(back, 0, 1, &specified), 0.1);
+    EXPECT_EQ(specified, 1);
+    // Only the user's value is the user's.
+    specified = 1;
+    (void)Kij(back, 1, 2, &specified);
+    EXPECT_EQ(specified, 0);
+    // The kij takes part in the flash: without it the split is another.
+    ASSERT_TRUE(PutUserKij(back, 0, 1, 0.0));
+    const FlashResult withoutKij = Flash(back);
+    ASSERT_TRUE(withoutKij.ok);
+    EXPECT_GT(std::abs(withoutKij.beta - after.beta), 1e-6);
+    std::printf("vapour fraction before %.15f after %.15f; liquid volume %.15f m3/kmol\n", before.beta, after.beta,
+                after.liquidVolume);
+}
+
+TEST_F(CaseStoreTest, RecalledPackagesCarryDistinctIds) {
+    FluidPackageManager* fpm = BuildManager();
+    ASSERT_NE(fpm->CreateFluidPackage(), nullptr);
+    ASSERT_NE(fpm->CreateFluidPackage(), nullptr);
+    ASSERT_TRUE(SaveCase("two.cas"));
+    ASSERT_TRUE(LoadCase("two.cas"));
+    fpm = Manager();
+    ASSERT_EQ(fpm->GetNumberOfFluidPackages(), 2);
+    const int a = fpm->GetFluidPackageByIndex(0)->GetId(), b = fpm->GetFluidPackageByIndex(1)->GetId();
+    EXPECT_GT(a, 0);
+    EXPECT_GT(b, 0);
+    EXPECT_NE(a, b);
+    // A package made after the recall takes a third id.
+    FluidPackage* third = fpm->CreateFluidPackage();
+    ASSERT_NE(third, nullptr);
+    EXPECT_NE(third->GetId(), a);
+    EXPECT_NE(third->GetId(), b);
+}
+
+TEST_F(CaseStoreTest, DamagedPackageRecordLeavesNoPackageAndNamesIt) {
+    FluidPackageManager* fpm = BuildManager();
+    FluidPackage* fp = BuildPackage(fpm);
+    ASSERT_NE(fp, nullptr);
+    ASSERT_NE(fpm->CreateFluidPackage(), nullptr);  // Fluid2 stays whole
+    ASSERT_TRUE(SaveCase("bad.cas"));
+
+    // The stored package name "Fluid1" is a text item (tag 8, length 6):
+    // turning its tag into a reference makes that read fail.
+    std::string bytes = ReadBytes(host.WorkDir() + "/bad.cas");
+    const std::string item = std::string("\x08\x06\x00\x00\x00", 5) + "Fluid1";
+    size_t at = bytes.find(item);
+    // The object table names it first; the record's copy comes later.
+    ASSERT_NE(at, std::string::npos);
+    at = bytes.find(item, at + 1);
+    ASSERT_NE(at, std::string::npos);
+    bytes[at] = '\x0B';
+    WriteBytes(host.WorkDir() + "/bad.cas", bytes);
+
+    plat::HostLog().Clear();
+    ASSERT_TRUE(LoadCase("bad.cas"));
+    EXPECT_TRUE(plat::HostLog().Has(plat::LogKind::Error, "RecallClassDataFailed"));
+    EXPECT_TRUE(plat::HostLog().Has(plat::LogKind::Error, "FluidPackageNotRecalled"));
+    fpm = Manager();
+    ASSERT_NE(fpm, nullptr);
+    ASSERT_EQ(fpm->GetNumberOfFluidPackages(), 1);
+    EXPECT_EQ(fpm->GetFluidPackageByIndex(0)->GetName(), "Fluid2");
+    EXPECT_EQ(fpm->GetFluidPackage(Text("Fluid1")), nullptr);
+    // No set-up of the dropped package is left in the case.
+    PointerList setups;
+    Doc()->GetObjectManager()->GetObjectsOfType(COMFPackSetupObject, setups);
+    EXPECT_EQ(setups.Count(), 1);
+}
