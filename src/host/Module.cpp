@@ -22,6 +22,7 @@
 #include "nexum/Messages.h"
 #include "nexum/ObjectTypeInfo.h"
 #include "oswin/System.h"
+#include "regression/Experiment.h"
 
 // ---------------------------------------------------------------------------
 // Module record
@@ -308,6 +309,7 @@ struct ExperimentObjectInfoT final : HostObjectInfoT {
 } theExperimentObjectInfoT;
 
 ObjectFactory theExperimentFactory(&theExperimentObjectInfoT);
+const bool r_ExperimentBody = plat::SetHostTypeBody("ExperimentObject", ExperimentTypeBody());
 
 // A feature is registered after the type information it names.
 struct PropertyViewerObjectInfoT final : HostObjectInfoT {
