@@ -23,6 +23,8 @@
 #include "nexum/ObjectTypeInfo.h"
 #include "oswin/System.h"
 #include "regression/Experiment.h"
+#include "regression/PureComponentDataSet.h"
+#include "regression/PureComponentExperiment.h"
 
 // ---------------------------------------------------------------------------
 // Module record
@@ -363,6 +365,8 @@ struct PureComponentDataSetObjectInfoT final : HostObjectInfoT {
         : HostObjectInfoT("PureComponentDataSetObject", ViewableObject, "PureComponentDataSet", 0, 1,
                           "qnpcds", 3, 24913) {}
 } thePureComponentDataSetObjectInfoT;
+const bool r_PureComponentDataSetBody =
+    plat::SetHostTypeBody("PureComponentDataSetObject", PureComponentDataSetTypeBody());
 
 struct PureComponentExperimentObjectInfoT final : HostObjectInfoT {
     PureComponentExperimentObjectInfoT()
@@ -373,6 +377,10 @@ struct PureComponentExperimentObjectInfoT final : HostObjectInfoT {
 const bool r_PureComponentRegressionFeature =
     RegisterFeature(kPureComponentRegression, "PureComponent", &thePureComponentExperimentObjectInfoT,
                     &Build<kPureComponentRegression>);
+const bool r_PureComponentExperimentBody =
+    plat::SetHostTypeBody("PureComponentExperimentObject", PureComponentExperimentTypeBody());
+const bool r_PureComponentRegressionBody =
+    plat::SetHostBuildBody(kPureComponentRegression, &PureComponentExperiment::BuildPureComponentExperiment);
 
 struct FluidPhaseDataSetObjectInfoT final : HostObjectInfoT {
     FluidPhaseDataSetObjectInfoT()
