@@ -20,7 +20,6 @@ using plat::kEmptyValue;
 
 namespace {
 
-constexpr double kZeroCelsius = 273.15;  // K
 // Host type codes of the data set's variables.
 constexpr int kTemperature = 1, kNumber = 100, kFlag = 104, kOption = 107, kExtraData = 1519;
 
@@ -208,7 +207,8 @@ double PureComponentDataSet::Value(const VarDescription& vd) {
     if (Is(vd, kTemperature, 301) || Is(vd, kTemperature, 302)) {
         if (!inTable) return kEmptyValue;
         const double T = m_table.x[static_cast<size_t>(i)];
-        return (IsEmptyValue(T) || T < 0.0) ? kEmptyValue : T - kZeroCelsius;
+        // Kelvin: the host shows temperatures in its own unit.
+        return (IsEmptyValue(T) || T < 0.0) ? kEmptyValue : T;
     }
     if (Is(vd, kExtraData, 301) || Is(vd, kExtraData, 302)) {
         if (!inTable) return kEmptyValue;
@@ -250,7 +250,7 @@ void PureComponentDataSet::Specify(const VarDescription& vd, double value) {
     } else if (Is(vd, kTemperature, 301)) {
         if (pointOk) {
             newRow();
-            m_table.SetX(i, IsEmptyValue(value) ? value : value + kZeroCelsius);
+            m_table.SetX(i, value);
         }
     } else if (Is(vd, kExtraData, 301)) {
         if (pointOk) {

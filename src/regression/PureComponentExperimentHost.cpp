@@ -18,7 +18,6 @@ using plat::kEmptyValue;
 
 namespace {
 
-constexpr double kZeroCelsius = 273.15;  // K
 // Host type codes of the experiment's variables.
 constexpr int kTemperature = 1, kNumber = 100, kFlag = 104, kEnum = 105, kOption = 107, kExtraData = 1519;
 // The equations listed per component in the tables of every component.
@@ -33,13 +32,6 @@ int Index(const VarDescription& vd, int k) {
     return vd.Offset(k);
 }
 
-double ToCelsius(double T) {
-    return IsEmptyValue(T) ? T : T - kZeroCelsius;
-}
-
-double ToKelvin(double t) {
-    return IsEmptyValue(t) ? t : t + kZeroCelsius;
-}
 
 // The integer part of a host number within [lo, hi]; false otherwise.
 bool IntIn(double v, int lo, int hi, int& out) {
@@ -103,7 +95,7 @@ double PureComponentExperiment::EquationValue(const VarDescription& vd, bool& ha
                                                                            : kEmptyValue;
     if (type == kTemperature && (number == 500 || number == 501)) {
         if (!c) return kEmptyValue;
-        return ToCelsius(number == 500 ? c->EquationGetTmin(m_property) : c->EquationGetTmax(m_property));
+        return (number == 500 ? c->EquationGetTmin(m_property) : c->EquationGetTmax(m_property));
     }
     handled = false;
     return kEmptyValue;
@@ -142,7 +134,7 @@ double PureComponentExperiment::TableValue(const VarDescription& vd, bool& handl
         if (!optimised || k < 0 || k >= kTableCoefficients || k >= c->EquationGetNumberCoef(t)) return kEmptyValue;
         return c->EquationGetCoef(t, k);
     }
-    return ToCelsius(number == 502 ? c->EquationGetTmin(t) : c->EquationGetTmax(t));
+    return (number == 502 ? c->EquationGetTmin(t) : c->EquationGetTmax(t));
 }
 
 double PureComponentExperiment::Value(const VarDescription& vd) {
@@ -180,7 +172,7 @@ double PureComponentExperiment::Value(const VarDescription& vd) {
     }
     if (type == kTemperature && number == 304) {
         if (i < 0 || i >= kCurvePoints) return kEmptyValue;
-        return ToCelsius(CurveTemperature(i));
+        return (CurveTemperature(i));
     }
     if (type == kExtraData && number >= 304 && number <= 306) {
         if (i < 0 || i >= kCurvePoints || !m_component) return kEmptyValue;
@@ -219,9 +211,9 @@ bool PureComponentExperiment::SpecifyEquation(const VarDescription& vd, double v
     } else if (type == kTemperature && (number == 500 || number == 501)) {
         if (std::isfinite(value)) {
             if (number == 500)
-                c->EquationPutTmin(m_property, ToKelvin(value));
+                c->EquationPutTmin(m_property, (value));
             else
-                c->EquationPutTmax(m_property, ToKelvin(value));
+                c->EquationPutTmax(m_property, (value));
         }
     } else {
         return false;

@@ -25,19 +25,19 @@ TEST_F(RegressionCase, DataSetShowsDensitiesTimesAndEnergiesOverTheMolecularWeig
     set->SetBasis(0);
     ASSERT_EQ(set->GetBasis(), 0);
     // 10 kmol/m3 of a component of MW 18 is 180 kg/m3; 180 typed back is 10.
-    set->Specify(VarDescription(":Temperature.301.0"), 25.0);
+    set->Specify(VarDescription(":Temperature.301.0"), 298.15);
     set->Specify(VarDescription(":ExtraData.301.0"), 180.0);
     EXPECT_DOUBLE_EQ(set->Table().y[0], 10.0);
     EXPECT_DOUBLE_EQ(set->Table().x[0], 298.15);
     EXPECT_DOUBLE_EQ(Read(*set, ":ExtraData.301.0"), 180.0);
-    EXPECT_DOUBLE_EQ(Read(*set, ":Temperature.301.0"), 25.0);
+    EXPECT_DOUBLE_EQ(Read(*set, ":Temperature.301.0"), 298.15);
     EXPECT_EQ(set->GetEDVarType(VarDescription(":ExtraData.301.0")), 1012);
 
     // 40000 kJ/kmol of heat of vaporisation is 2222.2 kJ/kg.
     set->SetProperty(FenwixEnums::EnthalpyOfVapourization);
     EXPECT_EQ(set->GetBasis(), 0);
     EXPECT_EQ(set->NOofPointsInTable(), 0);  // a new property clears the points
-    set->Specify(VarDescription(":Temperature.301.0"), 100.0);
+    set->Specify(VarDescription(":Temperature.301.0"), 373.15);
     set->Specify(VarDescription(":ExtraData.301.0"), 40000.0 / 18.0);
     EXPECT_NEAR(set->Table().y[0], 40000.0, 1e-9);
     EXPECT_NEAR(Read(*set, ":ExtraData.301.0"), 2222.2, 0.05);
@@ -49,7 +49,7 @@ TEST_F(RegressionCase, DataSetShowsDensitiesTimesAndEnergiesOverTheMolecularWeig
     EXPECT_EQ(set->GetBasis(), 1);
     set->SetBasis(0);
     EXPECT_EQ(set->GetBasis(), 1);
-    set->Specify(VarDescription(":Temperature.301.0"), 100.0);
+    set->Specify(VarDescription(":Temperature.301.0"), 373.15);
     set->Specify(VarDescription(":ExtraData.301.0"), 101.325);
     EXPECT_DOUBLE_EQ(Read(*set, ":ExtraData.301.0"), 101.325);
     EXPECT_EQ(Read(*set, ":Option.200"), 0.0);
@@ -78,11 +78,11 @@ TEST_F(RegressionCase, DataSetReadinessNamesWhatIsMissing) {
     };
     const std::vector<Case> cases = {
         {{}, "NoActivePointsInTheDataSet"},
-        {{{":Temperature.301.0", 50.0}, {":ExtraData.301.0", 12.0}, {":Number.301.0", 0.0}},
+        {{{":Temperature.301.0", 323.15}, {":ExtraData.301.0", 12.0}, {":Number.301.0", 0.0}},
          "NoActivePointsInTheDataSet"},
         {{{":ExtraData.301.0", 12.0}}, "ThereAreEmptyTemperatures"},
-        {{{":Temperature.301.0", 50.0}}, "ThereAreEmptyValues"},
-        {{{":Temperature.301.0", 50.0}, {":ExtraData.301.0", 12.0}}, nullptr},
+        {{{":Temperature.301.0", 323.15}}, "ThereAreEmptyValues"},
+        {{{":Temperature.301.0", 323.15}, {":ExtraData.301.0", 12.0}}, nullptr},
     };
     for (const Case& c : cases) {
         set->ResetTableData();
@@ -114,12 +114,12 @@ TEST_F(RegressionCase, PointsAreEnteredInTheTableOrItsOneExtraRow) {
     EXPECT_EQ(dims.Size(0), 1);
     // A row far past the end, a negative row and a number that is not one
     // change nothing (the table would otherwise grow to the index given).
-    set->Specify(VarDescription(":Temperature.301.100000000"), 20.0);
-    set->Specify(VarDescription(":Temperature.301.-1"), 20.0);
+    set->Specify(VarDescription(":Temperature.301.100000000"), 293.15);
+    set->Specify(VarDescription(":Temperature.301.-1"), 293.15);
     set->Specify(VarDescription(":Temperature.301.0"), std::nan(""));
     EXPECT_EQ(set->NOofPointsInTable(), 0);
-    set->Specify(VarDescription(":Temperature.301.0"), 20.0);
-    set->Specify(VarDescription(":Temperature.301.1"), 30.0);
+    set->Specify(VarDescription(":Temperature.301.0"), 293.15);
+    set->Specify(VarDescription(":Temperature.301.1"), 303.15);
     EXPECT_EQ(set->NOofPointsInTable(), 2);
     EXPECT_EQ(Read(*set, ":Number.314"), 2.0);
     EXPECT_EQ(Read(*set, ":Temperature.301.2"), -32767.0);

@@ -239,10 +239,10 @@ TEST_F(RegressionCase, EquationVariablesReachTheComponentsEquation) {
     e.Specify(VarDescription(":Enum.503"), FenwixEnums::Xr);
     EXPECT_EQ(water->EquationGetXYShape(vp, 0), FenwixEnums::Xr);
     EXPECT_EQ(e.Value(VarDescription(":Enum.502")), y0);
-    // Range in degrees Celsius, kelvin inside.
-    e.Specify(VarDescription(":Temperature.500"), 25.0);
+    // The range, in kelvin (the host shows its own unit).
+    e.Specify(VarDescription(":Temperature.500"), 298.15);
     EXPECT_DOUBLE_EQ(water->EquationGetTmin(vp), 298.15);
-    EXPECT_DOUBLE_EQ(e.Value(VarDescription(":Temperature.500")), 25.0);
+    EXPECT_DOUBLE_EQ(e.Value(VarDescription(":Temperature.500")), 298.15);
     e.Specify(VarDescription(":Number.502.0"), 70.0);
     EXPECT_EQ(water->EquationGetCoef(vp, 0), 70.0);
 

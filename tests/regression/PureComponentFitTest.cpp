@@ -82,9 +82,9 @@ TEST_F(RegressionCase, HexaneCostaldDensityInMassBasis) {
     e.Specify(VarDescription(":Enum.504"), FenwixEnums::LiquidDensity);
     ASSERT_EQ(e.Value(VarDescription(":Number.511")), 1.0);
     e.Specify(VarDescription(":Number.510"), 1.0);
-    // The curve starts at 25 C.
-    e.Specify(VarDescription(":Temperature.500"), 25.0);
-    ASSERT_NEAR(Read(e, ":Temperature.304.0"), 25.0, 1e-9);
+    // The curve starts at 298.15 K.
+    e.Specify(VarDescription(":Temperature.500"), 298.15);
+    ASSERT_NEAR(Read(e, ":Temperature.304.0"), 298.15, 1e-9);
     // 654.8 kg/m3 at 298.15 K (n-hexane saturated liquid, Hankinson and Thomson's test set).
     EXPECT_NEAR(Read(e, ":ExtraData.305.0"), 654.8, 0.01 * 654.8);
     EXPECT_EQ(e.GetEDVarType(VarDescription(":ExtraData.305.0")), 1012);
@@ -121,8 +121,8 @@ TEST_F(RegressionCase, DipprDensityCoefficientsComeBackFromTheirOwnPoints) {
     EXPECT_LT(Read(e, ":Number.512"), 1e-4);
     // The comparison curves of the liquid density: COSTALD and the
     // Peneloux-shifted Peng-Robinson volume, both as densities near the fit
-    // (within 5 %) at 25 C, per mass as well.
-    e.Specify(VarDescription(":Temperature.500"), 25.0);
+    // (within 5 %) at 298.15 K, per mass as well.
+    e.Specify(VarDescription(":Temperature.500"), 298.15);
     const double fitted = Read(e, ":ExtraData.304.0");
     EXPECT_NEAR(fitted, 55.35, 0.01 * 55.35);  // kmol/m3, water at 298.15 K
     e.Specify(VarDescription(":Number.510"), 1.0);

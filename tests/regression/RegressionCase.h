@@ -63,11 +63,11 @@ protected:
         return *experiment;
     }
 
-    // Types the points (T in K, value per mole) into a data set, as the
-    // host does (degrees Celsius; the extra row takes each new point).
+    // Types the points (T in K, value as shown) into a data set, as the
+    // host does (the extra row takes each new point).
     static void Type(PureComponentDataSet& set, const std::vector<double>& T, const std::vector<double>& y) {
         for (size_t i = 0; i < T.size(); ++i) {
-            set.Specify(VarDescription(Text::Format(":Temperature.301.%d", static_cast<int>(i))), T[i] - 273.15);
+            set.Specify(VarDescription(Text::Format(":Temperature.301.%d", static_cast<int>(i))), T[i]);
             set.Specify(VarDescription(Text::Format(":ExtraData.301.%d", static_cast<int>(i))), y[i]);
         }
     }
