@@ -32,7 +32,8 @@ class FlashControl;
 
 class PropertyManager
     : public plat::ComObject<PropertyManager, ICalvexPropertyManager, ICalvexPropertyManagerAux,
-                             ICOMExtensionHandler, ICalvexPropertyManagerFlash, ICalvexModelSet> {
+                             ICOMExtensionHandler, ICalvexPropertyManagerFlash, ICalvexModelSet,
+                             ICalvexCaseComponents> {
 public:
     // The two phase models: the vapour package answers phase code 3, the
     // liquid package every other phase.
@@ -56,6 +57,10 @@ public:
     HRESULT Evaluate(LONG id, IDispatch* phase) override;
     HRESULT SetRegistry(IPropertyEnumerationRegistry* registry) override;
     HRESULT get_InteractionParameters(BSTR model, IDispatch** parameters) override;
+
+    // ICalvexCaseComponents: the models are built again over the given
+    // components (or, for null, over the manager's own at the next Complete).
+    HRESULT SetCaseComponentManager(ComponentManager* components) override;
 
     // ICalvexPropertyManagerAux
     HRESULT SetCompoundCollection(ICompoundCollection* collection) override;

@@ -90,7 +90,10 @@ HRESULT PutDouble(IDispatch* phase, LONG id, double v) {
 void PropertyManager::ReleaseModelSet() {
     m_createdOptions.clear();
     for (int m = 0; m < 2; ++m) {
-        if (m_owned[m]) m_packages[m] = nullptr;
+        if (m_owned[m]) {
+            m_packages[m] = nullptr;
+            m_finishedCount[m] = -1;
+        }
         m_owned[m].reset();
         m_modelKeys[m].clear();
     }
@@ -158,7 +161,24 @@ HRESULT PropertyManager::BuildModel(PhaseModel model) {
     if (!package->FinishPropertyPackage(m_componentManager)) return CALVEX_E_PACKAGEBUILD;
     m_packages[model] = package.get();
     m_owned[model] = std::move(package);
+    // Finished over the components as they are now: Finish leaves it alone
+    // until they change.
+    m_finishedCount[model] = CaseCount();
     return S_OK;
+}
+
+HRESULT PropertyManager::SetCaseComponentManager(ComponentManager* components) {
+    if (components == m_componentManager) return S_OK;
+    // Packages finished over the old components go before those components.
+    for (int m = 0; m < 2; ++m) {
+        if (!m_owned[m]) continue;
+        m_packages[m] = nullptr;
+        m_owned[m].reset();
+        m_finishedCount[m] = -1;
+    }
+    m_ownComponents.reset();
+    m_componentManager = components;
+    return components ? RebuildModels() : S_OK;
 }
 
 HRESULT PropertyManager::CreateOption(LONG propertyId, LONG phase, BSTR className, ICompoundCollection*, BSTR,
@@ -199,7 +219,10 @@ HRESULT PropertyManager::Complete(ICompoundCollection* compounds) {
         auto fresh = std::make_unique<ComponentManager>(nullptr);
         if (!fresh->SynchronizeWithComCalvex(false, nullptr, compounds)) return CALVEX_E_PACKAGEBUILD;
         for (int m = 0; m < 2; ++m) {
-            if (m_owned[m]) m_packages[m] = nullptr;
+            if (m_owned[m]) {
+                m_packages[m] = nullptr;
+                m_finishedCount[m] = -1;
+            }
             m_owned[m].reset();
         }
         m_ownComponents = std::move(fresh);

@@ -5,6 +5,8 @@
 #include "calvex/RealArray.h"
 #include "components/ComponentCOM.h"
 #include "components/ComponentInfo.h"
+#include "databases/ComponentDBManager.h"
+#include "fluidpackage/FluidPackageManager.h"
 #include "framework/COMPropertyMaps.h"
 #include "oswin/ComRegistry.h"
 
@@ -16,8 +18,13 @@ namespace {
 
 constexpr double kEmpty = ComponentInfo::kEmpty;
 
+// The framework reads its compounds from the process's component database:
+// the finished record of the id, or none while no database is open.
 CompoundSource& Source() {
-    static CompoundSource source;
+    static CompoundSource source = [](const Text&, long id) -> ComponentInfo* {
+        ComponentDBManager* db = FluidPackageManager::CompDBMan;
+        return db ? db->GetAndFinish(id) : nullptr;
+    };
     return source;
 }
 

@@ -24,7 +24,8 @@ void RegisterCompoundClasses();
 // Where InitMethod finds a component by databases path and id: a record the
 // compound copies (it does not take it over), or null when there is none.
 using CompoundSource = std::function<ComponentInfo*(const Text& databasesPath, long id)>;
-// Sets the source; gives the one it replaces. Without a source InitMethod fails.
+// Sets the source; gives the one it replaces. The first source reads the
+// process's component database; without a source InitMethod fails.
 CompoundSource SetCompoundSource(CompoundSource source);
 
 // The framework's array of 32-bit integers.

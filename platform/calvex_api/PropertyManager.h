@@ -5,6 +5,7 @@
 #include "oswin/Unknown.h"
 
 struct ICompoundCollection;
+class ComponentManager;
 
 // The process-wide registry of property ids.
 struct IPropertyEnumerationRegistry : IDispatch {
@@ -46,6 +47,19 @@ struct ICalvexPropertyManagerAux : IDispatch {
 
 protected:
     ~ICalvexPropertyManagerAux() = default;
+};
+
+// The stand-in framework computes with the library's own models: a fluid
+// package hands its property manager the component manager whose components
+// and interaction-parameter sets the models are finished over, so that the
+// framework, the package and the host see one set of parameters. Null gives
+// the manager back its own components, made from the compound collection.
+struct ICalvexCaseComponents : IDispatch {
+    static constexpr IID iid = GuidFrom("5B0C2E71-8D34-4A6F-9E21-7C3A1D50B8E4");
+    virtual HRESULT SetCaseComponentManager(ComponentManager* components) = 0;
+
+protected:
+    ~ICalvexCaseComponents() = default;
 };
 
 // Evaluate's result when no model answers the property for the phase.

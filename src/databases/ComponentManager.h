@@ -235,6 +235,9 @@ extern const ObjectTypeInfo* const ComponentManagerObject;
 // GetLoaderFailed", "COMCalvex-Get_AllCompoundsFailed" (names and formulas),
 // "COMCalvex->Get_AllCompoundsFailed" (ids), "COMCalvex-Get_AllCompundsFailed"
 // (families), "COMCalvex-NumCompsChanged" (an array whose length differs from
-// the names'). An id that is not a whole number is skipped. Runs on the main
+// the names'). With readSynonymCounts the loader's "NumberOfSynonymNames" is
+// read as well, only to check its length ("COMCalvex-Get_AllCompoundsFailed").
+// An id that is not a whole number is skipped. Runs on the main
 // thread (re-run there from another one).
-bool ProcessByCOMCalvex(ICompoundCollection* collection, CompNameList& names);
+bool ProcessByCOMCalvex(ICompoundCollection* collection, CompNameList& names,
+                        bool readSynonymCounts = false);

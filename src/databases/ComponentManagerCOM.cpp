@@ -378,9 +378,10 @@ void ComponentManager::SyncWithComCalvex(ComponentInfo* component, IBasicCompoun
 // ---------------------------------------------------------------------------
 // Names from the framework's loader
 
-bool ProcessByCOMCalvex(ICompoundCollection* collection, CompNameList& names) {
+bool ProcessByCOMCalvex(ICompoundCollection* collection, CompNameList& names, bool readSynonymCounts) {
     if (!OnMainThread())
-        return plat::RunOnMainThread(false, [&] { return ProcessByCOMCalvex(collection, names); });
+        return plat::RunOnMainThread(
+            false, [&] { return ProcessByCOMCalvex(collection, names, readSynonymCounts); });
     if (!collection) return false;
     ComRef<ICompoundLoaderProvider> provider;
     HRESULT hr = plat::Query(collection, provider);
@@ -413,9 +414,14 @@ bool ProcessByCOMCalvex(ICompoundCollection* collection, CompNameList& names) {
     Column columns[] = {{"Name", "COMCalvex-Get_AllCompoundsFailed", {}},
                         {"MerovanceID", "COMCalvex->Get_AllCompoundsFailed", {}},
                         {"ChemicalFormula", "COMCalvex-Get_AllCompoundsFailed", {}},
-                        {"Family", "COMCalvex-Get_AllCompundsFailed", {}}};
+                        {"Family", "COMCalvex-Get_AllCompundsFailed", {}},
+                        {"NumberOfSynonymNames", "COMCalvex-Get_AllCompoundsFailed", {}}};
+    // The synonym counts are read only to see that the loader agrees on the
+    // number of compounds; no name list keeps them.
+    const size_t nColumns = readSynonymCounts ? 5 : 4;
     LONG count = 0;
-    for (Column& c : columns) {
+    for (size_t k = 0; k < nColumns; ++k) {
+        Column& c = columns[k];
         VariantHolder values;
         LONG n = 0;
         BstrArg property(c.property);

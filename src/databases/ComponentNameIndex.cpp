@@ -58,7 +58,9 @@ int CompareLower(const Text& a, const Text& b) {
 
 }  // namespace
 
-GenIndex::~GenIndex() = default;
+GenIndex::~GenIndex() {
+    if (m_ownedNames) m_ownedNames->DeleteAll();
+}
 
 GenIndexSettings& GenIndex::Settings() {
     static GenIndexSettings settings;
@@ -70,17 +72,31 @@ void GenIndex::SetNames(CompNameList* names) {
     m_items.DeleteAll();
     m_names = true;
     m_position = 0;
-    if (!names) return;
-    for (int k = 0; k < names->Count(); ++k) {
-        auto* item = new GenIndexItem;
-        item->entry = (*names)[k];
-        m_items += item;
+    if (names) {
+        for (int k = 0; k < names->Count(); ++k) {
+            auto* item = new GenIndexItem;
+            item->entry = (*names)[k];
+            m_items += item;
+        }
     }
+    if (m_ownedNames && m_ownedNames.get() != names) {
+        m_ownedNames->DeleteAll();
+        m_ownedNames.reset();
+    }
+}
+
+void GenIndex::TakeNames(std::unique_ptr<CompNameList> names) {
+    SetNames(names.get());
+    m_ownedNames = std::move(names);
 }
 
 void GenIndex::SetIndexItems(const ComponentIndexItemList* items) {
     m_matched.Clear();
     m_items.DeleteAll();
+    if (m_ownedNames) {
+        m_ownedNames->DeleteAll();
+        m_ownedNames.reset();
+    }
     m_names = false;
     m_position = 0;
     if (!items) return;

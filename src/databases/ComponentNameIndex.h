@@ -23,6 +23,7 @@
 #pragma once
 #include <cstdint>
 #include <limits>
+#include <memory>
 
 #include "components/CompNameList.h"
 #include "databases/ComponentIndex.h"
@@ -74,6 +75,9 @@ public:
     // One item (entry, score 0) per name record, in list order. The index
     // points to the records, which must outlive their use here.
     void SetNames(CompNameList* names);
+    // The same for a list whose entries the index takes over: it frees them
+    // when it is given other entries or goes itself.
+    void TakeNames(std::unique_ptr<CompNameList> names);
     // One item per entry of a foreign databank's index.
     void SetIndexItems(const ComponentIndexItemList* items);
     // True while the entries are name records.
@@ -121,4 +125,6 @@ private:
     int m_position = 0;
     Text m_pattern;
     bool m_names = true;
+    // Entries the index was given to keep (TakeNames), freed with it.
+    std::unique_ptr<CompNameList> m_ownedNames;
 };

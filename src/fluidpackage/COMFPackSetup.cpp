@@ -11,6 +11,7 @@
 #include "calvex_api/FlashManager.h"
 #include "calvex_api/ModelSet.h"
 #include "calvex_api/PropertyManager.h"
+#include "fluidpackage/COMSetupCalls.h"
 #include "framework/COMPropertyMaps.h"
 #include "nexum/MainThread.h"
 #include "nexum/Messages.h"
@@ -19,6 +20,8 @@
 #include "oswin/Paths.h"
 #include "oswin/SafeArray.h"
 
+using namespace comsetup;
+
 namespace {
 
 // The property-enumeration registry shared by every set-up, and the number
@@ -26,71 +29,12 @@ namespace {
 IPropertyEnumerationRegistry* g_registry = nullptr;
 int g_registryCount = 0;
 
-// Runs f on the host's main thread and gives its result; off the main thread
-// the host runs it there and preset stands until it has.
-template <class R, class F>
-R OnMain(F f, R preset) {
-    if (OnMainThread()) return f();
-    struct Frame {
-        F* f;
-        R result;
-    } frame{&f, preset};
-    SystemRoutine(
-        [](long long a) {
-            auto* fr = reinterpret_cast<Frame*>(a);
-            fr->result = (*fr->f)();
-        },
-        reinterpret_cast<long long>(&frame));
-    return frame.result;
-}
-
-template <class I>
-void ReleaseSlot(I*& slot) {
-    if (!slot) return;
-    I* held = slot;
-    slot = nullptr;
-    held->Release();
-}
-
-// An interface queried for one call, released when it goes.
-template <class I>
-struct Queried {
-    I* p = nullptr;
-    HRESULT hr = E_NOINTERFACE;
-    explicit Queried(IUnknown* from) {
-        if (from) hr = from->QueryInterface(I::iid, reinterpret_cast<void**>(&p));
-        if (hr != S_OK) p = nullptr;
-    }
-    ~Queried() {
-        if (p) p->Release();
-    }
-    Queried(const Queried&) = delete;
-    Queried& operator=(const Queried&) = delete;
-    I* operator->() const { return p; }
-    explicit operator bool() const { return p != nullptr; }
-};
-
 VARIANT IndexVariant(int i) {
     VARIANT v;
     VariantInit(&v);
     v.vt = VT_I4;
     v.lVal = i;
     return v;
-}
-
-// A BSTR made from text, freed when it goes.
-struct Wide {
-    BSTR s;
-    explicit Wide(const Text& t) : s(plat::ToBstr(t)) {}
-    ~Wide() { SysFreeString(s); }
-    Wide(const Wide&) = delete;
-    Wide& operator=(const Wide&) = delete;
-};
-
-Text TakeBstr(BSTR s) {
-    Text t = plat::FromBstr(s);
-    SysFreeString(s);
-    return t;
 }
 
 // The element's name and attributes, empty when the call fails.
@@ -153,6 +97,7 @@ COMFPackSetup::~COMFPackSetup() {
                 if (--g_registryCount <= 0) {
                     g_registryCount = 0;
                     g_registry = nullptr;
+                    if (GetCOMPropertyEnumerationRegistry() == registry) SetCOMPropertyEnumerationRegistry(nullptr);
                 }
                 registry->Release();
             }
@@ -210,6 +155,8 @@ bool COMFPackSetup::CreationOnMainThread() {
                 g_registry = registry;
                 g_registryCount = 1;
                 m_holdsRegistry = true;
+                // Property ids of the library's packages come from this registry too.
+                SetCOMPropertyEnumerationRegistry(registry);
             }
         }
     }

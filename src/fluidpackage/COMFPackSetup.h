@@ -18,8 +18,10 @@
 #include "tessel/HMapVector.h"
 
 class AvailCompList;
+class ComponentInfo;
 class GenIndex;
 class VarEnumInfo;
+struct IBasicCompound;
 struct ICalvexPropertyManager;
 struct ICompoundCollection;
 struct IFlashControl;
@@ -119,6 +121,63 @@ public:
     int NumbComp();
     bool COMMoveComponent(int from, int to);
     void ComponentExchange(int from, int to);
+    // Adds the database component id to the compound collection; true at
+    // once when a compound of that id is there already. The first failing
+    // step is reported and ends the operation.
+    bool COMAddComponent(long id);
+    // Moves the compound at index behind the last and removes it.
+    bool COMRemoveComponent(int index);
+    bool COMRemoveLastComponent();
+    // The compound at index for the caller (AddRef'd); the result code,
+    // E_NOINTERFACE without a compound collection.
+    long Component(int index, IBasicCompound** out);
+    // True only for the framework's boolean true (0xFFFF); false when a call fails.
+    bool IsCompNonCondensable(int index);
+    // The component at that place of the owning package's selected list.
+    ComponentInfo* GetSelectedComponentInfoAt(int index) const;
+    // Removes every selected component of the owning package.
+    void RemoveAllSelectedComponents();
+    // 2 ordinary package; 1 extended package whose components the user picks;
+    // 0 extended package that brought its own components.
+    int StatusForCompSelection() const { return m_compSelectionStatus; }
+    // Fills the search index with every compound of the framework's
+    // database; the index keeps the names. Nothing changes on a failure.
+    void RebuildIndexFromCOMCalvex(GenIndex* index);
+
+    // ---- Model names, package update and options ----
+    // "<none>-<none>" until the models are named, then "liquid-vapour".
+    const char* GetModelName() const;
+    void SetModelName();
+    void SetVaporModelName(const Text& name) { m_vapourModelDisplayName = name; }
+    void SetLiquidModelName(const Text& name) { m_liquidModelDisplayName = name; }
+    void SetLiquidModelType(const Text& type) { m_liquidModelType = type; }
+    // The chosen models ("<none>" when none is chosen).
+    const Text& GetSelectedVapourModel() const { return m_vapourModelName; }
+    const Text& GetSelectedLiquidModel() const { return m_liquidModelName; }
+    // Takes both model names as chosen, without the questions of the host's
+    // model selection; UpdateCOMCalvex then builds the package.
+    void SetSelectedModels(const Text& vapour, const Text& liquid);
+    // Both models named, and the owning package holds its property package.
+    bool DoesPropPackExist() const;
+    void AcknowledgePPStatus(bool extended);
+    // Rebuilds the package after a model choice or on recall: the owner's
+    // property package, the model files, the specified options, the
+    // extension state and the interaction-parameter models. Dependents hear
+    // message 1 unless recalling.
+    bool UpdateCOMCalvex(bool recalling);
+    // Sends option `option` of the chosen vapour (kind 3) or liquid (kind 4)
+    // model to the framework; true when there is nothing to send.
+    bool UpdateOption(int kind, int model, int option);
+    // Chooses a choice of an option of the liquid (phase 0) or vapour (1) model.
+    void ChangeOption(const Text& option, const Text& choice, int phase);
+    int GetMaxExtPkgs() const { return m_maxExtPkgs; }
+    int GetMaxExtFlashes() const { return m_maxExtFlashes; }
+    const Text& GetExtPkgName() const { return m_extPkgName; }
+    const Text& GetExtPkgDescription() const { return m_extPkgDescription; }
+    const Text& GetExtPkgSetupDescription() const { return m_extPkgSetupDescription; }
+    const Text& GetExtFlashName() const { return m_extFlashName; }
+    const Text& GetExtFlashDescription() const { return m_extFlashDescription; }
+    const Text& GetExtFlashSetupDescription() const { return m_extFlashSetupDescription; }
 
     // ---- Flash-control values ----
     bool GetFlashCtl(IFlashControl** out);
@@ -145,6 +204,9 @@ private:
     HRESULT CreateAndQuery(REFCLSID clsid, REFIID iid, void** out);
     void ReadModelFile(const Text& directory, const Text& fileName);
     void CreateModelOptions(XMLPropPkgInfo* model, struct IXMLModelNodeList* topElements);
+    // The framework class of an option's chosen alternative (its text when
+    // the model file names no class).
+    static Text ChosenClass(const PhaseModelOptions& option);
     // The record name of a flash-control record setting; null for another value.
     static const char* RecordName(ComCalvexFlCtlVar which);
     // The registry id of a flash-control record setting; false when it has none.
@@ -190,6 +252,15 @@ private:
     AvailCompList* m_availCompList = nullptr;
     bool m_creationOK = false;
     bool m_recalled = false;
+    int m_compSelectionStatus = 2;
+    int m_maxExtPkgs = 0;
+    int m_maxExtFlashes = 0;
+    Text m_extPkgName;
+    Text m_extPkgDescription;
+    Text m_extPkgSetupDescription;
+    Text m_extFlashName;
+    Text m_extFlashDescription;
+    Text m_extFlashSetupDescription;
     // This set-up holds one reference to the shared registry.
     bool m_holdsRegistry = false;
 };

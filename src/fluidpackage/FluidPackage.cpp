@@ -108,6 +108,9 @@ void FluidPackage::CommonConstructor() {
 }
 
 FluidPackage::~FluidPackage() {
+    // The framework's models were finished over this package's components:
+    // they go before the components do.
+    HandComponentsToFramework(nullptr);
     delete myCOMSetup;
     myCOMSetup = nullptr;
     FreePropInfo();
@@ -161,18 +164,11 @@ bool FluidPackage::IsUsed() const {
 }
 
 const char* FluidPackage::GetModelName() const {
-    if (!myCOMSetup) return nullptr;
-    // The set-up names its models only once they are chosen through it.
-    return "<none>-<none>";
+    return myCOMSetup ? myCOMSetup->GetModelName() : nullptr;
 }
 
 unsigned char FluidPackage::DoesPropertyPackageExist() const {
-    if (!myCOMSetup) return 0;
-    // Both models chosen and the package's property package made.
-    const bool named =
-        myCOMSetup->GetVaporModelName() != "<none>" && myCOMSetup->GetLiquidModelName() != "<none>" &&
-        !myCOMSetup->GetVaporModelName().IsEmpty() && !myCOMSetup->GetLiquidModelName().IsEmpty();
-    return (named && GetPropertyPackage()) ? 1 : 0;
+    return myCOMSetup && myCOMSetup->DoesPropPackExist() ? 1 : 0;
 }
 
 void FluidPackage::DeletePropertyPackage() {
@@ -340,7 +336,21 @@ bool FluidPackage::SetCOMCalvexObjects(bool) {
                 FluidPackageManager::CompDBMan->SetCOMCompoundCollection(myCOMCompoundCollection);
         }
         SetFlashControlFromCOM();
+        HandComponentsToFramework(myComponentManager);
         return true;
+    });
+}
+
+void FluidPackage::HandComponentsToFramework(ComponentManager* components) {
+    if (!myCOMPropertyManager) return;
+    plat::RunOnMainThread([this, components] {
+        ICalvexCaseComponents* face = nullptr;
+        if (myCOMPropertyManager->QueryInterface(ICalvexCaseComponents::iid, reinterpret_cast<void**>(&face)) !=
+                S_OK ||
+            !face)
+            return;
+        (void)face->SetCaseComponentManager(components);
+        face->Release();
     });
 }
 
@@ -415,11 +425,15 @@ CompName* FluidPackage::FindInList(long id, CompNameList& list) {
 }
 
 bool FluidPackage::AddComponent(long id) {
-    // The COM collection takes the compound first (comes with the set-up's
-    // component operations); until then the list alone takes it, as an
-    // ordinary package's selection.
-    const bool comOK = true;
-    const int status = 0;
+    // The framework's collection takes the compound first; the component
+    // manager then binds the component to it as the set-up's selection
+    // status says (an ordinary package copies its data into the compound).
+    bool comOK = true;
+    int status = 0;
+    if (myCOMSetup) {
+        comOK = myCOMSetup->COMAddComponent(id);
+        status = myCOMSetup->StatusForCompSelection();
+    }
     FreePropInfo();
     NewFlashManager();
     if (comOK && myComponentManager && myComponentManager->AddComponent(static_cast<int>(id), status)) {
@@ -438,7 +452,8 @@ bool FluidPackage::RemoveComponent(long id) {
     FreePropInfo();
     ComponentList* list = CompList();
     const int index = list ? list->FindIndex(id) : -32767;
-    const bool comOK = true;  // the set-up's removal comes with its component operations
+    bool comOK = index >= 0;
+    if (comOK && myCOMSetup) comOK = myCOMSetup->COMRemoveComponent(index);
     NewFlashManager();
     if (comOK && index >= 0 && myComponentManager->RemoveComp(index)) {
         NewPropInfo();

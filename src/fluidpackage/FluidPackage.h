@@ -167,6 +167,9 @@ private:
     void NewPropInfo();
     void FreePropInfo();
     static void Release(IUnknown* itf);
+    // Has the framework's property manager finish its models over these
+    // components (null: over its own).
+    void HandComponentsToFramework(ComponentManager* components);
 
     int mySupLibraries = 0;
     int myExtraSetting = 0;

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+
 #include "HostTest.h"
 #include "calvex/CompoundCollection.h"
 #include "calvex/ExtensionHandler.h"
@@ -32,6 +33,7 @@
 #include "oswin/ComRegistry.h"
 #include "oswin/SafeArray.h"
 #include "oswin/Variant.h"
+#include "support/ScriptedLoader.h"
 
 using namespace FenwixEnums;
 
@@ -620,28 +622,6 @@ TEST_F(ComponentManagerCOMTest, LoaderNamesJoinTheListOncePerId) {
 }
 
 // A collection whose loader gives scripted columns, or fails.
-class ScriptedLoader : public plat::ComObject<ScriptedLoader, ICompoundLoader> {
-public:
-    std::map<std::string, std::vector<std::string>> columns;
-    std::vector<bool> onMainThread;
-    HRESULT GetAllCompounds(BSTR prop, VARIANT* values, LONG* n) override {
-        onMainThread.push_back(OnMainThread());
-        const auto it = columns.find(plat::FromBstr(prop).c_str());
-        if (it == columns.end()) return E_FAIL;
-        SAFEARRAY* a = SafeArrayCreateVector(VT_BSTR, 0, static_cast<ULONG>(it->second.size()));
-        for (LONG i = 0; i < static_cast<LONG>(it->second.size()); ++i) {
-            BSTR b = plat::ToBstr(it->second[static_cast<size_t>(i)]);
-            SafeArrayPutElement(a, &i, b);
-            SysFreeString(b);
-        }
-        VariantClear(values);
-        values->vt = VT_ARRAY | VT_BSTR;
-        values->parray = a;
-        *n = static_cast<LONG>(it->second.size());
-        return S_OK;
-    }
-};
-
 class ScriptedCollection
     : public plat::ComObject<ScriptedCollection, ICompoundCollection, ICompoundLoaderProvider> {
 public:
