@@ -89,7 +89,9 @@ TEST_F(RegressionCase, DataSetReadinessNamesWhatIsMissing) {
         for (const auto& [path, v] : c.typed) set->Specify(VarDescription(path), v);
         plat::HostLog().Clear();
         EXPECT_EQ(set->IsReadyForOptimization(), c.key == nullptr) << (c.key ? c.key : "ready");
-        if (c.key) EXPECT_EQ(Traces(), std::vector<std::string>{FormattedText(c.key, "D7").str()});
+        if (c.key) {
+            EXPECT_EQ(Traces(), std::vector<std::string>{FormattedText(c.key, "D7").str()});
+        }
         // A set that takes no part in the fit is always ready.
         set->Specify(VarDescription(":Flag.300"), 0.0);
         EXPECT_TRUE(set->IsReadyForOptimization());

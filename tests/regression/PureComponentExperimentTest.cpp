@@ -20,7 +20,7 @@ TEST_F(RegressionCase, CheckReportsWhatIsMissingInOrder) {
     e.SetFluidPackage(fp, 1);
     check(keys[1]);
     // Components that arrive unannounced leave the experiment without one.
-    Components({kWater});
+    AddUnannounced(kWater);
     EXPECT_EQ(e.GetComponent(), nullptr);
     check(keys[2]);
     e.SetFluidPackage(nullptr, 0);
@@ -79,7 +79,9 @@ TEST_F(RegressionCase, DataSetsAreNamedWithTheSmallestFreeNumber) {
 }
 
 TEST_F(RegressionCase, CoefficientFlagsOneAreFittedTheOthersHeld) {
-    Components({kWater});
+    // The component's own record (not bound to the framework's compound), so
+    // that the equation can be given four coefficients here.
+    AddUnannounced(kWater);
     auto& e = NewExperiment();
     ComponentInfo* c = e.GetComponent();
     // The liquid heat capacity as a cubic in T; the coefficient B starts off.
@@ -114,7 +116,7 @@ TEST_F(RegressionCase, CoefficientFlagsOneAreFittedTheOthersHeld) {
 }
 
 TEST_F(RegressionCase, OverallDeviationIsWeightedByThePointsOfEachSet) {
-    Components({kWater});
+    AddUnannounced(kWater);  // the record itself, as above
     auto& e = NewExperiment();
     ComponentInfo* c = e.GetComponent();
     // y = 100 with its one coefficient held: the fit changes nothing and the
@@ -203,8 +205,7 @@ TEST_F(RegressionCase, ComponentChoiceFollowsThePackage) {
     }
     // Without its component the experiment takes the first one, and its
     // sets lose the points of the component that left.
-    fp->CompList()->DeleteComponent(hexane);
-    fp->BroadcastChange(FluidPackageDependent::ComponentsChanged, nullptr);
+    ASSERT_TRUE(fp->RemoveComponent(hexane->IdGet()));
     EXPECT_EQ(e.GetComponent(), water);
     EXPECT_EQ(e.CurrentDataSet()->NOofPointsInTable(), 0);
     EXPECT_EQ(e.CurrentDataSet()->GetComponent(), water);

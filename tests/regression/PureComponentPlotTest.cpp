@@ -50,8 +50,11 @@ TEST_F(RegressionCase, PlotShowsPointsFitAndTheModelsOfTheProperty) {
     EXPECT_DOUBLE_EQ(plot[1].x[19], Tmax);
     EXPECT_DOUBLE_EQ(plot[1].y[5], water->EquationGet(FenwixEnums::VapourPressure, plot[1].x[5], -32767.0));
     // The PRSV curve stays within 2 % of the fitted one inside the data.
-    for (size_t i = 0; i < plot[2].x.size(); ++i)
-        if (plot[2].x[i] >= 300.0 && plot[2].x[i] <= 500.0) EXPECT_NEAR(plot[2].y[i], plot[1].y[i], 0.02 * plot[1].y[i]);
+    for (size_t i = 0; i < plot[2].x.size(); ++i) {
+        if (plot[2].x[i] >= 300.0 && plot[2].x[i] <= 500.0) {
+            EXPECT_NEAR(plot[2].y[i], plot[1].y[i], 0.02 * plot[1].y[i]);
+        }
+    }
 
     // Logarithmic value axis on request, linear again on 0.
     NamedPlot* named = e.Plot();

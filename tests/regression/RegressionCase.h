@@ -42,17 +42,17 @@ protected:
         HostTest::TearDown();
     }
 
-    // Puts the completed databank components into the package's component
-    // list, in this order (the list alone: no flash runs here).
+    // Puts the databank components into the package, in this order, as the
+    // user does: through the package and its set-up in the property framework.
     void Components(const std::vector<long>& ids) {
-        ComponentList* list = fp->CompList();
-        ASSERT_NE(list, nullptr);
-        ASSERT_NE(FluidPackageManager::CompDBMan, nullptr);
-        for (long id : ids) {
-            ComponentInfo* c = FluidPackageManager::CompDBMan->GetAndFinish(id);
-            ASSERT_NE(c, nullptr) << id;
-            list->AddComponent(c);
-        }
+        for (long id : ids) ASSERT_TRUE(fp->AddComponent(id)) << id;
+    }
+    // Puts a completed databank component into the package's list without
+    // telling the package's dependents.
+    void AddUnannounced(long id) {
+        ComponentInfo* c = FluidPackageManager::CompDBMan ? FluidPackageManager::CompDBMan->GetAndFinish(id) : nullptr;
+        ASSERT_NE(c, nullptr);
+        fp->CompList()->AddComponent(c);
     }
     ComponentInfo* Component(int i) const { return experiment ? experiment->GetComponent(i) : nullptr; }
 
