@@ -32,12 +32,11 @@ TEST_F(RegressionCase, WaterVapourPressureFitsIF97AndPRSVFollowsIt) {
     ComponentInfo* water = e.GetComponent();
     ASSERT_EQ(water->GetName(), "Water");
     const auto vp = FenwixEnums::VapourPressure;
-    // The databank shape: ln P = A + B/T + C + D ln T + E T^F (shape Anto3),
-    // with the constant C and the exponent F = 2 held.
+    // The databank shape as it comes, every coefficient flagged for the fit:
+    // ln P = A + B/T + C ln T + D T^E form of shape Anto3, six coefficients.
     ASSERT_EQ(e.Value(VarDescription(":Enum.501")), FenwixEnums::Anto3);
     ASSERT_EQ(water->EquationGetNumberCoef(vp), 6);
-    const int flags[6] = {1, 1, 0, 1, 1, 0};
-    for (int i = 0; i < 6; ++i) e.Specify(VarDescription(Text::Format(":Flag.502.%d", i)), flags[i]);
+    for (int i = 0; i < 6; ++i) ASSERT_EQ(e.Value(VarDescription(Text::Format(":Flag.502.%d", i))), 1.0);
     e.Message("AddDS");
     PureComponentDataSet* set = e.CurrentDataSet();
     std::vector<double> T, P;
