@@ -85,6 +85,7 @@ PureComponentDataSet* PureComponentExperiment::AddDataSet() {
     while (names.count((stem + Text::Format("%d", n)).str())) ++n;
     set->SetName(stem + Text::Format("%d", n));
     m_dataSets += set;
+    set->AddDeathPostee(this);
     m_current = set;
     set->SetComponent(m_component);
     if (set->GetProperty() != m_property) set->SetProperty(m_property);
@@ -105,6 +106,7 @@ void PureComponentExperiment::DeleteDataSet(PureComponentDataSet* set) {
     }
     // The set may be running the command that deletes it: it goes once the
     // host call has returned, and no longer reaches the experiment.
+    set->RemoveDeathPostee(this);
     set->ForgetExperiment();
     set->Viewable::Message("Delete");
     NewOptimizationRequired();
@@ -380,7 +382,10 @@ bool PureComponentExperiment::RecallClassData(BinaryFile& file, int version) {
     for (uint32_t i = 0; i < count; ++i) {
         PureComponentDataSet* set = nullptr;
         if (!Viewable::RecallPointerX(file, set, PureComponentDataSetObject)) return false;
-        if (set && m_dataSets.IndexOf(set) < 0) m_dataSets += set;
+        if (set && m_dataSets.IndexOf(set) < 0) {
+            m_dataSets += set;
+            set->AddDeathPostee(this);
+        }
     }
     PureComponentDataSet* current = nullptr;
     if (!Viewable::RecallPointerX(file, current, PureComponentDataSetObject)) return false;
@@ -402,6 +407,7 @@ bool PureComponentExperiment::RecallClassData(BinaryFile& file, int version) {
         NamedPlot* plot = nullptr;
         if (!Viewable::RecallPointerX(file, plot, NamedPlotObject)) return false;
         m_plot = plot;
+        if (m_plot) m_plot->AddDeathPostee(this);
     }
     return true;
 }

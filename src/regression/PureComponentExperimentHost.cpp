@@ -433,6 +433,7 @@ bool PureComponentExperiment::GenMessage(MessageInfo& info) {
     if (info.kind != kPlotRequest || info.text != "PureCompExpPlot") return Experiment::GenMessage(info);
     if (!m_plot) {
         m_plot = new NamedPlot(this, NamedPlot::XY, "XY", NamedPlotObject);
+        m_plot->AddDeathPostee(this);
         // A logarithmic axis asked for before the plot existed.
         if (m_logAxis == 1) {
             m_plot->SetLogAxis(false, true);
@@ -525,5 +526,16 @@ void PureComponentExperiment::GetAttachableObjects(const VarDescription& vd, Att
 
 void PureComponentExperiment::DisconnectDeadObject(Viewable* dead) {
     if (dead && dead == m_plot) m_plot = nullptr;
+    // A data set the host deleted itself leaves the list; the current set
+    // moves on as when the experiment deletes it.
+    const int at = dead ? m_dataSets.IndexOf(dead) : -1;
+    if (at >= 0) {
+        m_dataSets.Remove(at);
+        if (dead == m_current) {
+            const int n = m_dataSets.Count();
+            m_current = n == 0 ? nullptr : m_dataSets[at < n ? at : n - 1];
+        }
+        NewOptimizationRequired();
+    }
     Experiment::DisconnectDeadObject(dead);
 }

@@ -186,4 +186,13 @@ TEST_F(RegressionCase, DataSetTextsAndDeletion) {
     EXPECT_EQ(e.GetNumberOfDataSets(), 0);
     EXPECT_EQ(e.CurrentDataSet(), nullptr);
     EXPECT_EQ(plat::DeleteMarkedObjects(), 1);
+
+    // A set the host deletes itself leaves the experiment's list when it dies.
+    PureComponentDataSet* first = e.AddDataSet();
+    PureComponentDataSet* second = e.AddDataSet();
+    EXPECT_TRUE(second->Message("Delete"));
+    EXPECT_EQ(e.GetNumberOfDataSets(), 2);
+    EXPECT_EQ(plat::DeleteMarkedObjects(), 1);
+    EXPECT_EQ(e.GetNumberOfDataSets(), 1);
+    EXPECT_EQ(e.CurrentDataSet(), first);
 }
