@@ -238,6 +238,10 @@ bool PureComponentExperiment::Execute() {
     for (int i = 0; i < n; ++i)
         fixed[static_cast<size_t>(i)] = m_component->EquationGetCoefFlag(m_property, i) == 1 ? 0 : 1;
 
+    // The equation (property id TDep + 59) and, for the vapour pressure,
+    // liquid density, heat of vaporisation and liquid viscosity, the model
+    // constants that go with it. The normal boiling point is left as it is:
+    // it is not re-estimated from the new vapour-pressure equation.
     const auto id = static_cast<FenwixEnums::PropertyId>(m_property + FenwixEnums::FirstEquationItem);
     const unsigned char fitted = m_component->RegressClearCoeff(id, &table, fixed.data());
     if (fitted) (void)m_component->RegressProperty(id, &table, fixed.data());

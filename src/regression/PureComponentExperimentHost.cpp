@@ -440,8 +440,8 @@ bool PureComponentExperiment::GenMessage(MessageInfo& info) {
             if (!m_plot->GetYLogAxis()) m_logAxis = 0;
         }
     }
-    if (!GetFluidPackage())
-        for (int i = 0; i < m_dataSets.Count(); ++i) m_dataSets[i]->ResetTableData();
+    // Without a fluid package there is no component to plot against, but the
+    // measured points stay: a plot request never erases data.
     if (m_plotOutOfDate) UpdatePlot();
     info.object = m_plot->GetPlotObject();
     return true;

@@ -160,6 +160,13 @@ TEST_F(RegressionCase, StoreAndRecallKeepTheFittedExperiment) {
     EXPECT_EQ(back->GetDataSet(0)->GetErrorStatus(), Experiment::Optimized);
     EXPECT_DOUBLE_EQ(back->GetDataSet(1)->Table().y[0], 108.30);
     EXPECT_NE(back->Plot(), nullptr);
+    // A plot asked for while the experiment has no package keeps the points.
+    MessageInfo plot;
+    plot.kind = 6;
+    plot.text = "PureCompExpPlot";
+    EXPECT_TRUE(back->GenMessage(plot));
+    EXPECT_NE(plot.object, nullptr);
+    EXPECT_EQ(back->GetDataSet(0)->NOofPointsInTable(), 5);
 
     // With its package the stored component id finds the component.
     EXPECT_EQ(back->GetComponent(), nullptr);
