@@ -96,7 +96,8 @@ void Experiment::DisconnectDeadObject(Viewable* dead) {
 }
 
 bool Experiment::StoreClassData(BinaryFile& file) {
-    return file.WriteInt(static_cast<int>(m_status)) && file.WriteText(m_errorText) && file.WriteText(m_notes);
+    return file.WriteInt(static_cast<int>(m_status)) && file.WriteText(m_errorText) &&
+           file.WriteText(m_notes);
 }
 
 bool Experiment::RecallClassData(BinaryFile& file) {
@@ -109,7 +110,9 @@ bool Experiment::RecallClassData(BinaryFile& file) {
 const plat::HostTypeBody& ExperimentTypeBody() {
     static const plat::HostTypeBody body = [] {
         plat::HostTypeBody b;
-        b.store = [](BinaryFile& file, Viewable* obj) { return static_cast<Experiment*>(obj)->StoreClassData(file); };
+        b.store = [](BinaryFile& file, Viewable* obj) {
+            return static_cast<Experiment*>(obj)->StoreClassData(file);
+        };
         b.recall = [](BinaryFile& file, Viewable* obj) {
             return static_cast<Experiment*>(obj)->RecallClassData(file);
         };

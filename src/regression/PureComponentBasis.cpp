@@ -51,17 +51,23 @@ int DataSetValueType(int tdep, bool mass) {
     // energy, 8 molar entropy, 1000 molar heat capacity, 1007 conductivity,
     // 1008 viscosity, 1010 surface tension, 106 a plain number.
     static const int kMolar[FenwixEnums::TDepCount] = {
-        1001, 1001, 2,   2,   7,   1000, 1000, 7,   106, 1008, 1008, 1007, 1007, 1010, plat::kEmptyInt, 7, 1001,
-        1007, 106,  106, 106, 7,   7,    7,    8,   8,   8,    1000, 106,  106,  106,  106,  106};
+        1001, 1001, 2,    2,   7,   1000, 1000, 7, 106, 1008, 1008, 1007, 1007, 1010, plat::kEmptyInt,
+        7,    1001, 1007, 106, 106, 106,  7,    7, 7,   8,    8,    8,    1000, 106,  106,
+        106,  106,  106};
     if (tdep < 0 || tdep >= FenwixEnums::TDepCount) return plat::kEmptyInt;
     const int type = kMolar[tdep];
     if (!mass) return type;
     switch (type) {
-        case 7: return 1018;
-        case 8: return 1019;
-        case 1000: return 1011;
-        case 1001: return 1012;
-        default: return type;
+        case 7:
+            return 1018;
+        case 8:
+            return 1019;
+        case 1000:
+            return 1011;
+        case 1001:
+            return 1012;
+        default:
+            return type;
     }
 }
 

@@ -149,7 +149,8 @@ bool PureComponentDataSet::IsReadyForOptimization() {
     return false;
 }
 
-bool PureComponentDataSet::IsActiveForSelectedProperty(ComponentInfo* component, FenwixEnums::TDep property) const {
+bool PureComponentDataSet::IsActiveForSelectedProperty(ComponentInfo* component,
+                                                       FenwixEnums::TDep property) const {
     return m_active && m_component == component && m_property == property;
 }
 
@@ -166,14 +167,16 @@ void PureComponentDataSet::AddDataToTable(QuarnSimpleTable& table) const {
     }
 }
 
-void PureComponentDataSet::Deviations(double& avgPercent, double& avg, double& maxPercent, double& max) const {
+void PureComponentDataSet::Deviations(double& avgPercent, double& avg, double& maxPercent,
+                                      double& max) const {
     avgPercent = avg = maxPercent = max = kEmptyValue;
     const int n = m_table.Count();
     if (n < 1 || m_errorStatus != Experiment::Optimized || !m_component) return;
     double sumRel = 0.0, sumAbs = 0.0, maxRel = 0.0, maxAbs = 0.0;
     for (int i = 0; i < n; ++i) {
         const double y = m_table.y[static_cast<size_t>(i)];
-        const double yc = m_component->EquationGet(m_property, m_table.x[static_cast<size_t>(i)], kEmptyValue);
+        const double yc =
+            m_component->EquationGet(m_property, m_table.x[static_cast<size_t>(i)], kEmptyValue);
         const double diff = std::fabs(y - yc);
         double d = 0.0;
         if (std::fabs(y) > 1e-6)
@@ -265,9 +268,12 @@ void PureComponentDataSet::Specify(const VarDescription& vd, double value) {
 Text PureComponentDataSet::TextValue(const VarDescription& vd) {
     if (!vd.VariableIs("Name")) return Viewable::TextValue(vd);
     switch (vd.Number()) {
-        case 300: return m_component ? m_component->GetName() : Text("Not Selected");
-        case 301: return pcreg::PropertyName(m_property);
-        case 303: return (m_experiment ? m_experiment->GetName() : Text()) + " : " + GetName();
+        case 300:
+            return m_component ? m_component->GetName() : Text("Not Selected");
+        case 301:
+            return pcreg::PropertyName(m_property);
+        case 303:
+            return (m_experiment ? m_experiment->GetName() : Text()) + " : " + GetName();
         case 304: {
             FluidPackage* fp = GetFluidPackage();
             return fp ? fp->GetName() : Text();
@@ -277,9 +283,12 @@ Text PureComponentDataSet::TextValue(const VarDescription& vd) {
             const char* model = fp ? fp->GetModelName() : nullptr;
             return model ? Text(model) : Text();
         }
-        case 350: return GetName();
-        case 351: return m_notes;
-        default: return Viewable::TextValue(vd);
+        case 350:
+            return GetName();
+        case 351:
+            return m_notes;
+        default:
+            return Viewable::TextValue(vd);
     }
 }
 

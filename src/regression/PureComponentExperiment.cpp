@@ -125,8 +125,8 @@ PureComponentDataSet* PureComponentExperiment::GetDataSet(const Text& name) cons
     return nullptr;
 }
 
-PureComponentDataSet* PureComponentExperiment::GetDataSet(ComponentInfo* component, FenwixEnums::TDep property,
-                                                          int k) const {
+PureComponentDataSet* PureComponentExperiment::GetDataSet(ComponentInfo* component,
+                                                          FenwixEnums::TDep property, int k) const {
     for (int i = 0; i < m_dataSets.Count(); ++i)
         if (m_dataSets[i]->IsActiveForSelectedProperty(component, property) && k-- == 0) return m_dataSets[i];
     return nullptr;
@@ -373,8 +373,8 @@ bool PureComponentExperiment::StoreClassData(BinaryFile& file) {
     for (int i = 0; ok && i < m_dataSets.Count(); ++i) ok = Viewable::StorePointer(file, m_dataSets[i]);
     return ok && Viewable::StorePointer(file, m_current) && file.WriteInt(m_componentId) &&
            file.WriteInt(m_property) && file.WriteInt(m_powerSelector) && file.WriteByte(m_massBasis) &&
-           file.WriteByte(m_propertyHasBasis) && file.WriteByte(m_logAxis) && file.WriteDouble(m_avgPercent) &&
-           file.WriteDouble(m_avg) && Viewable::StorePointer(file, m_plot);
+           file.WriteByte(m_propertyHasBasis) && file.WriteByte(m_logAxis) &&
+           file.WriteDouble(m_avgPercent) && file.WriteDouble(m_avg) && Viewable::StorePointer(file, m_plot);
 }
 
 bool PureComponentExperiment::RecallClassData(BinaryFile& file, int version) {
@@ -400,8 +400,10 @@ bool PureComponentExperiment::RecallClassData(BinaryFile& file, int version) {
         m_component = static_cast<ComponentInfo*>(component);
     }
     int32_t property = 0;
-    if (!file.ReadInt(m_componentId) || !file.ReadInt(property) || !file.ReadInt(m_powerSelector)) return false;
-    if (property >= 0 && property < FenwixEnums::TDepCount) m_property = static_cast<FenwixEnums::TDep>(property);
+    if (!file.ReadInt(m_componentId) || !file.ReadInt(property) || !file.ReadInt(m_powerSelector))
+        return false;
+    if (property >= 0 && property < FenwixEnums::TDepCount)
+        m_property = static_cast<FenwixEnums::TDep>(property);
     if (version >= 2) {
         if (!file.ReadByte(m_massBasis) || !file.ReadByte(m_propertyHasBasis) || !file.ReadByte(m_logAxis) ||
             !file.ReadDouble(m_avgPercent) || !file.ReadDouble(m_avg))

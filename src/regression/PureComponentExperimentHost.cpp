@@ -32,7 +32,6 @@ int Index(const VarDescription& vd, int k) {
     return vd.Offset(k);
 }
 
-
 // The integer part of a host number within [lo, hi]; false otherwise.
 bool IntIn(double v, int lo, int hi, int& out) {
     if (!std::isfinite(v) || IsEmptyValue(v)) return false;
@@ -47,11 +46,19 @@ bool ValidTableTDep(int j) {
 }
 
 // The shapes the user picks from, in EQType order.
-const char* const kShapeNames[FenwixEnums::EQTypeCount] = {
-    "Poly1",  "Poly2",  "Poly3",  "Poly4",  "Anto1",  "Anto2",  "Quot1",   "Quot2", "Quot3", "Expo1",
-    "Expo2",  "Wtsn1",  "DiCp1",  "Kfac2",  "Kfac4",  "Wgnr1",  "Mllr1",   "DiSV1", "Ppds1", "Ppds2",
-    "Ppds3",  "Ppds5",  "Ppds6",  "Ppds8",  "Ppds9",  "Ppds10", "Ppds11",  "Ppds12", "Ppds14", "Ppds15",
-    "Ppds16", "Ppds17", "Anto3",  "VoidQrn", "Ppds4", "Di114",  "DiIgh1",  "Di116", "Ppds18,EndEqtShape"};
+const char* const kShapeNames[FenwixEnums::EQTypeCount] = {"Poly1",   "Poly2",  "Poly3",
+                                                           "Poly4",   "Anto1",  "Anto2",
+                                                           "Quot1",   "Quot2",  "Quot3",
+                                                           "Expo1",   "Expo2",  "Wtsn1",
+                                                           "DiCp1",   "Kfac2",  "Kfac4",
+                                                           "Wgnr1",   "Mllr1",  "DiSV1",
+                                                           "Ppds1",   "Ppds2",  "Ppds3",
+                                                           "Ppds5",   "Ppds6",  "Ppds8",
+                                                           "Ppds9",   "Ppds10", "Ppds11",
+                                                           "Ppds12",  "Ppds14", "Ppds15",
+                                                           "Ppds16",  "Ppds17", "Anto3",
+                                                           "VoidQrn", "Ppds4",  "Di114",
+                                                           "DiIgh1",  "Di116",  "Ppds18,EndEqtShape"};
 
 bool HiddenShape(int n) {
     return n == 16 || n == 19 || n == 20 || n == 21 || n == 22 || n == 26 || n >= 33;
@@ -60,15 +67,39 @@ bool HiddenShape(int n) {
 // Host type of the plotted values by property, per mole or per mass.
 int PlotValueType(int tdep, bool mass) {
     switch (tdep) {
-        case 0: case 1: case 16: return mass ? 1012 : 1001;
-        case 2: case 3: return 2;
-        case 4: case 7: case 15: case 21: case 22: case 23: return mass ? 1018 : 7;
-        case 5: case 6: case 27: return mass ? 1011 : 1000;
-        case 9: case 10: return 1008;
-        case 11: case 12: case 17: return 1007;
-        case 13: return 1010;
-        case 24: case 25: case 26: return mass ? 1019 : 8;
-        default: return 106;
+        case 0:
+        case 1:
+        case 16:
+            return mass ? 1012 : 1001;
+        case 2:
+        case 3:
+            return 2;
+        case 4:
+        case 7:
+        case 15:
+        case 21:
+        case 22:
+        case 23:
+            return mass ? 1018 : 7;
+        case 5:
+        case 6:
+        case 27:
+            return mass ? 1011 : 1000;
+        case 9:
+        case 10:
+            return 1008;
+        case 11:
+        case 12:
+        case 17:
+            return 1007;
+        case 13:
+            return 1010;
+        case 24:
+        case 25:
+        case 26:
+            return mass ? 1019 : 8;
+        default:
+            return 106;
     }
 }
 
@@ -83,16 +114,18 @@ double PureComponentExperiment::EquationValue(const VarDescription& vd, bool& ha
     const int type = vd.Type(), number = vd.Number();
     const int i = Index(vd, 1);
     if (type == kFlag && number == 502)
-        return (c && i >= 0 && i < c->EquationGetNumberCoef(m_property)) ? c->EquationGetCoefFlag(m_property, i)
-                                                                           : kEmptyValue;
+        return (c && i >= 0 && i < c->EquationGetNumberCoef(m_property))
+                   ? c->EquationGetCoefFlag(m_property, i)
+                   : kEmptyValue;
     if (type == kEnum && number == 501) return GetEquationType(c, m_property);
     if (type == kEnum && (number == 502 || number == 503))
-        return c ? static_cast<double>(c->EquationGetXYShape(m_property, number == 502 ? 1 : 0)) : kEmptyValue;
+        return c ? static_cast<double>(c->EquationGetXYShape(m_property, number == 502 ? 1 : 0))
+                 : kEmptyValue;
     if (type == kNumber && (number == 500 || number == 501))
         return c ? c->EquationGetXYPower(m_property, number == 500 ? 1 : 0) : kEmptyValue;
     if (type == kNumber && number == 502)
         return (c && i >= 0 && i < c->EquationGetNumberCoef(m_property)) ? c->EquationGetCoef(m_property, i)
-                                                                           : kEmptyValue;
+                                                                         : kEmptyValue;
     if (type == kTemperature && (number == 500 || number == 501)) {
         if (!c) return kEmptyValue;
         return (number == 500 ? c->EquationGetTmin(m_property) : c->EquationGetTmax(m_property));
@@ -131,7 +164,8 @@ double PureComponentExperiment::TableValue(const VarDescription& vd, bool& handl
         return kEmptyValue;
     }
     if (type == kNumber && number == 504) {
-        if (!optimised || k < 0 || k >= kTableCoefficients || k >= c->EquationGetNumberCoef(t)) return kEmptyValue;
+        if (!optimised || k < 0 || k >= kTableCoefficients || k >= c->EquationGetNumberCoef(t))
+            return kEmptyValue;
         return c->EquationGetCoef(t, k);
     }
     return (number == 502 ? c->EquationGetTmin(t) : c->EquationGetTmax(t));
@@ -180,7 +214,8 @@ double PureComponentExperiment::Value(const VarDescription& vd) {
         const double Tmax = m_component->EquationGetTmax(m_property);
         const double T = CurveTemperature(i);
         // A range that is not set gives no curve.
-        if (IsEmptyValue(Tmin) || IsEmptyValue(Tmax) || Tmin <= 0.0 || Tmax <= 0.0 || T <= 0.0) return kEmptyValue;
+        if (IsEmptyValue(Tmin) || IsEmptyValue(Tmax) || Tmin <= 0.0 || Tmax <= 0.0 || T <= 0.0)
+            return kEmptyValue;
         if (number == 304) return RegressedValue(T);
         return number == 305 ? FirstComparison(T) : SecondComparison(T);
     }
@@ -204,7 +239,8 @@ bool PureComponentExperiment::SpecifyEquation(const VarDescription& vd, double v
         if (IntIn(value, 0, FenwixEnums::XYShapeCount - 1, n))
             c->EquationPutXYShape(m_property, number == 502 ? 1 : 0, static_cast<FenwixEnums::XYShape>(n));
     } else if (type == kNumber && (number == 500 || number == 501)) {
-        if (std::isfinite(value) && !IsEmptyValue(value)) c->EquationPutXYPower(m_property, number == 500 ? 1 : 0, value);
+        if (std::isfinite(value) && !IsEmptyValue(value))
+            c->EquationPutXYPower(m_property, number == 500 ? 1 : 0, value);
     } else if (type == kNumber && number == 502) {
         if (i >= 0 && i < coefficients && std::isfinite(value))
             c->EquationPutCoef(m_property, i, value, static_cast<FenwixEnums::PropertyStatus>(2));
@@ -337,7 +373,8 @@ VarEnumInfo* PureComponentExperiment::GetEnumInfo(VariableNameInfo& info) {
     shapes->Clear();
     for (int n = 0; n < FenwixEnums::EQTypeCount; ++n) {
         Text label = Text(kShapeNames[n]) + ": ";
-        if (m_component) label += m_component->GetEquationShapeDescription(static_cast<FenwixEnums::EQType>(n));
+        if (m_component)
+            label += m_component->GetEquationShapeDescription(static_cast<FenwixEnums::EQType>(n));
         shapes->AddEntry(n, label);
         if (HiddenShape(n)) shapes->SetHidden(n);
     }
@@ -350,15 +387,20 @@ VarEnumInfo* PureComponentExperiment::GetEnumInfo(VariableNameInfo& info) {
 Text PureComponentExperiment::TextValue(const VarDescription& vd) {
     if (vd.VariableIs("Name")) {
         switch (vd.Number()) {
-            case 501: return ErrorText();
+            case 501:
+                return ErrorText();
             case 502: {
                 const char* name = CoefficientName(Index(vd, 1));
                 return name ? Text(name) : Text();
             }
-            case 503: return pcreg::PropertyName(m_property);
-            case 504: return m_component ? m_component->GetName() : Text();
-            case 505: return "FluidPackage";
-            default: break;
+            case 503:
+                return pcreg::PropertyName(m_property);
+            case 504:
+                return m_component ? m_component->GetName() : Text();
+            case 505:
+                return "FluidPackage";
+            default:
+                break;
         }
     }
     if (vd.VariableIs("Notes") && vd.Number() == 400) return Notes();
@@ -411,21 +453,35 @@ void PureComponentExperiment::UpdatePlot() {
     if (GetFluidPackage()) m_plot->SetTitle(Text());
     m_plot->SetLabel("Temperature", TextValue(VarDescription("Name.503")), Text());
     constexpr int kSymbol = 101, kLine = 1;
-    m_plot->AddDataSet(1, ":Temperature.302.[]", ":ExtraData.302.[]", "experiment", RedColour, kSymbol, kLine);
-    m_plot->AddDataSet(2, ":Temperature.304.[]", ":ExtraData.304.[]", "Regressed", BlueColour, kSymbol, kLine);
+    m_plot->AddDataSet(1, ":Temperature.302.[]", ":ExtraData.302.[]", "experiment", RedColour, kSymbol,
+                       kLine);
+    m_plot->AddDataSet(2, ":Temperature.304.[]", ":ExtraData.304.[]", "Regressed", BlueColour, kSymbol,
+                       kLine);
     const char* first = nullptr;
     const char* second = nullptr;
     switch (m_property) {
-        case FenwixEnums::VapourPressure: first = "PRSV kappa1"; second = "MathiasCopeman"; break;
-        case FenwixEnums::LiquidDensity: first = "COSTALD"; second = "PR volume"; break;
-        case FenwixEnums::EnthalpyOfVapourization: first = "Covett"; break;
-        case FenwixEnums::LiquidViscosity: first = "Dromi Theta"; break;
-        default: break;
+        case FenwixEnums::VapourPressure:
+            first = "PRSV kappa1";
+            second = "MathiasCopeman";
+            break;
+        case FenwixEnums::LiquidDensity:
+            first = "COSTALD";
+            second = "PR volume";
+            break;
+        case FenwixEnums::EnthalpyOfVapourization:
+            first = "Covett";
+            break;
+        case FenwixEnums::LiquidViscosity:
+            first = "Dromi Theta";
+            break;
+        default:
+            break;
     }
     if (first)
         m_plot->AddDataSet(3, ":Temperature.304.[]", ":ExtraData.305.[]", first, GreenColour, kSymbol, kLine);
     if (second)
-        m_plot->AddDataSet(4, ":Temperature.304.[]", ":ExtraData.306.[]", second, YellowColour, kSymbol, kLine);
+        m_plot->AddDataSet(4, ":Temperature.304.[]", ":ExtraData.306.[]", second, YellowColour, kSymbol,
+                           kLine);
 }
 
 bool PureComponentExperiment::GenMessage(MessageInfo& info) {
@@ -495,7 +551,8 @@ bool PureComponentExperiment::AttachObject(Viewable* obj, const VarDescription& 
         m_plotOutOfDate = 1;
         return true;
     }
-    if (vd.objectType && vd.objectType->IsA(QnFluidPackageObject) && vd.Number() == 200 && GetFluidPackage()) {
+    if (vd.objectType && vd.objectType->IsA(QnFluidPackageObject) && vd.Number() == 200 &&
+        GetFluidPackage()) {
         if (ResponseMsg("ChangeDataSetFluidPackage", 2) == 0) return true;
     }
     return Experiment::AttachObject(obj, vd);

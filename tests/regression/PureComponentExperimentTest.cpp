@@ -9,7 +9,8 @@ using namespace regtest;
 
 TEST_F(RegressionCase, CheckReportsWhatIsMissingInOrder) {
     auto& e = NewExperiment(false);
-    const std::vector<const char*> keys = {"NoFluidPackage", "NoComponentsInFluidPackage", "NoComponentSelected",
+    const std::vector<const char*> keys = {"NoFluidPackage", "NoComponentsInFluidPackage",
+                                           "NoComponentSelected",
                                            "NoActiveDataSetsForSelectedComponentAndProperty"};
     auto check = [&](const char* key) {
         plat::HostLog().Clear();
@@ -35,7 +36,8 @@ TEST_F(RegressionCase, CheckReportsWhatIsMissingInOrder) {
     set->SetProperty(FenwixEnums::VapourPressure);
     plat::HostLog().Clear();
     EXPECT_FALSE(e.Execute());
-    EXPECT_EQ(Traces(), std::vector<std::string>{FormattedText("NoActivePointsInTheDataSet", set->GetName()).str()});
+    EXPECT_EQ(Traces(),
+              std::vector<std::string>{FormattedText("NoActivePointsInTheDataSet", set->GetName()).str()});
     EXPECT_EQ(e.CurrentStatus(), Experiment::NotOptimized);
 }
 
@@ -86,9 +88,9 @@ TEST_F(RegressionCase, CoefficientFlagsOneAreFittedTheOthersHeld) {
     ComponentInfo* c = e.GetComponent();
     // The liquid heat capacity as a cubic in T; the coefficient B starts off.
     const double start[4] = {10.0, 1.5, 0.0, 0.0};
-    c->CreateEqObject(FenwixEnums::LiquidHeatCapacity, FenwixEnums::Poly1, FenwixEnums::Xvar, FenwixEnums::Xvar,
-                      FenwixEnums::ExtrapMethodNone, FenwixEnums::ExtrapMethodNone, 4, 1.0, 1.0, 250.0, 500.0,
-                      start);
+    c->CreateEqObject(FenwixEnums::LiquidHeatCapacity, FenwixEnums::Poly1, FenwixEnums::Xvar,
+                      FenwixEnums::Xvar, FenwixEnums::ExtrapMethodNone, FenwixEnums::ExtrapMethodNone, 4, 1.0,
+                      1.0, 250.0, 500.0, start);
     plat::Host().Answer("ChangeDataSetProperty", 1);
     e.Specify(VarDescription(":Enum.504"), FenwixEnums::LiquidHeatCapacity);
     ASSERT_EQ(e.GetProperty(), FenwixEnums::LiquidHeatCapacity);
@@ -122,9 +124,9 @@ TEST_F(RegressionCase, OverallDeviationIsWeightedByThePointsOfEachSet) {
     // y = 100 with its one coefficient held: the fit changes nothing and the
     // deviations are those of the points.
     const double hundred = 100.0;
-    c->CreateEqObject(FenwixEnums::LiquidHeatCapacity, FenwixEnums::Poly1, FenwixEnums::Xvar, FenwixEnums::Xvar,
-                      FenwixEnums::ExtrapMethodNone, FenwixEnums::ExtrapMethodNone, 1, 1.0, 1.0, 250.0, 500.0,
-                      &hundred);
+    c->CreateEqObject(FenwixEnums::LiquidHeatCapacity, FenwixEnums::Poly1, FenwixEnums::Xvar,
+                      FenwixEnums::Xvar, FenwixEnums::ExtrapMethodNone, FenwixEnums::ExtrapMethodNone, 1, 1.0,
+                      1.0, 250.0, 500.0, &hundred);
     e.Specify(VarDescription(":Enum.504"), FenwixEnums::LiquidHeatCapacity);
     e.Specify(VarDescription(":Flag.502.0"), 0.0);
     auto fill = [&](int n, double percent) {
@@ -148,9 +150,9 @@ TEST_F(RegressionCase, OverallDeviationIsWeightedByThePointsOfEachSet) {
 
     // One set of one point keeps its own deviation (-50 against -55: 10 %).
     const double minus55 = -55.0;
-    c->CreateEqObject(FenwixEnums::LiquidHeatCapacity, FenwixEnums::Poly1, FenwixEnums::Xvar, FenwixEnums::Xvar,
-                      FenwixEnums::ExtrapMethodNone, FenwixEnums::ExtrapMethodNone, 1, 1.0, 1.0, 250.0, 500.0,
-                      &minus55);
+    c->CreateEqObject(FenwixEnums::LiquidHeatCapacity, FenwixEnums::Poly1, FenwixEnums::Xvar,
+                      FenwixEnums::Xvar, FenwixEnums::ExtrapMethodNone, FenwixEnums::ExtrapMethodNone, 1, 1.0,
+                      1.0, 250.0, 500.0, &minus55);
     e.Specify(VarDescription(":Flag.502.0"), 0.0);
     e.DeleteDataSet(e.GetDataSet(0));
     e.CurrentDataSet()->ResetTableData();
@@ -252,13 +254,16 @@ TEST_F(RegressionCase, EquationVariablesReachTheComponentsEquation) {
         e.Specify(VarDescription(":Option.500"), selector);
         const double got = e.Value(VarDescription(":Number.503.1.1"));
         ComponentInfo* h = e.GetComponent(1);
-        const double want = selector == 2 ? -32767.0 : h->EquationGetXYPower(FenwixEnums::LiquidDensity, selector == 0 ? 1 : 0);
+        const double want = selector == 2
+                                ? -32767.0
+                                : h->EquationGetXYPower(FenwixEnums::LiquidDensity, selector == 0 ? 1 : 0);
         EXPECT_EQ(got, want) << selector;
     }
     // Coefficients of every component only once optimised; no component 2.
     EXPECT_EQ(e.Value(VarDescription(":Number.504.1.1.0")), -32767.0);
     EXPECT_EQ(e.Value(VarDescription(":Enum.505.2.1")), -32767.0);
-    EXPECT_EQ(e.Value(VarDescription(":Enum.505.1.1")), e.GetComponent(1)->EquationGetEQType(FenwixEnums::LiquidDensity));
+    EXPECT_EQ(e.Value(VarDescription(":Enum.505.1.1")),
+              e.GetComponent(1)->EquationGetEQType(FenwixEnums::LiquidDensity));
     DimInfo table;
     e.Dimensions(VarDescription(":Number.504"), table);
     EXPECT_EQ(table.Count(), 3);
@@ -274,7 +279,8 @@ TEST_F(RegressionCase, EquationVariablesReachTheComponentsEquation) {
     int hidden = 0;
     for (int n = 0; n < 39; ++n) hidden += list->Entry(n)->hidden ? 1 : 0;
     EXPECT_EQ(hidden, 12);
-    EXPECT_EQ(list->Entry(32)->label, Text("Anto3: ") + water->GetEquationShapeDescription(FenwixEnums::Anto3));
+    EXPECT_EQ(list->Entry(32)->label,
+              Text("Anto3: ") + water->GetEquationShapeDescription(FenwixEnums::Anto3));
     EXPECT_TRUE(list->Entry(16)->hidden);
     EXPECT_FALSE(list->Entry(17)->hidden);
 

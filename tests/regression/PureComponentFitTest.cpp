@@ -16,9 +16,9 @@ namespace {
 struct SatPoint {
     double T, P;
 };
-const std::vector<SatPoint> kIF97 = {{300.0, 3.5366},  {325.0, 13.531},  {350.0, 41.682},
-                                     {375.0, 108.30},  {400.0, 245.75},  {425.0, 500.18},
-                                     {450.0, 932.04},  {475.0, 1615.7},  {500.0, 2638.9}};
+const std::vector<SatPoint> kIF97 = {{300.0, 3.5366}, {325.0, 13.531}, {350.0, 41.682},
+                                     {375.0, 108.30}, {400.0, 245.75}, {425.0, 500.18},
+                                     {450.0, 932.04}, {475.0, 1615.7}, {500.0, 2638.9}};
 
 double Read(Viewable& v, const std::string& path) {
     return v.Value(VarDescription(path.c_str()));
@@ -111,12 +111,14 @@ TEST_F(RegressionCase, DipprDensityCoefficientsComeBackFromTheirOwnPoints) {
         y.push_back(water->EquationGet(rho, t, -32767.0));
     }
     // Start the fit from coefficients that are plainly off.
-    for (int i = 0; i < 5; ++i) e.Specify(VarDescription(Text::Format(":Number.502.%d", i)), published[i] * 0.5);
+    for (int i = 0; i < 5; ++i)
+        e.Specify(VarDescription(Text::Format(":Number.502.%d", i)), published[i] * 0.5);
     e.Message("AddDS");
     Type(*e.CurrentDataSet(), T, y);
     ASSERT_TRUE(e.Execute());
     for (int i = 0; i < 5; ++i)
-        EXPECT_NEAR(Read(e, ":Number.502." + std::to_string(i)), published[i], 1e-4 * std::fabs(published[i])) << i;
+        EXPECT_NEAR(Read(e, ":Number.502." + std::to_string(i)), published[i], 1e-4 * std::fabs(published[i]))
+            << i;
     EXPECT_LT(Read(e, ":Number.512"), 1e-4);
     // The comparison curves of the liquid density: COSTALD and the
     // Peneloux-shifted Peng-Robinson volume, both as densities near the fit

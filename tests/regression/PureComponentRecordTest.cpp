@@ -13,16 +13,16 @@ namespace {
 std::string ExperimentRecord(int version, int property) {
     BinaryFile f("", "pcex.rec", BinaryFile::Tagged);
     f.OpenInMemory();
-    f.WriteUInt(0);          // data sets
-    f.WriteReference(0);     // current data set
+    f.WriteUInt(0);                        // data sets
+    f.WriteReference(0);                   // current data set
     if (version < 4) f.WriteReference(0);  // the component object
-    f.WriteInt(0);           // component id
+    f.WriteInt(0);                         // component id
     f.WriteInt(property);
-    f.WriteInt(1);           // power selector
+    f.WriteInt(1);  // power selector
     if (version >= 2) {
-        f.WriteByte(1);      // mass basis
+        f.WriteByte(1);  // mass basis
         f.WriteByte(0);
-        f.WriteByte(1);      // logarithmic axis
+        f.WriteByte(1);  // logarithmic axis
         f.WriteDouble(0.25);
         f.WriteDouble(0.5);
     }
@@ -34,9 +34,9 @@ std::string ExperimentRecord(int version, int property) {
 std::string DataSetRecord(int version) {
     BinaryFile f("", "pcds.rec", BinaryFile::Tagged);
     f.OpenInMemory();
-    f.WriteReference(0);  // experiment
+    f.WriteReference(0);                   // experiment
     if (version < 3) f.WriteReference(0);  // component object
-    f.WriteInt(1);        // liquid density
+    f.WriteInt(1);                         // liquid density
     QuarnSimpleTable t;
     t.SetX(0, 300.0);
     t.SetY(0, 55.0);
@@ -140,7 +140,8 @@ TEST_F(RegressionCase, StoreAndRecallKeepTheFittedExperiment) {
     const double avg = e->GetAveragePercentDeviation(), avgAbs = e->GetAverageDeviation();
     ASSERT_NE(avg, -32767.0);
     e->Specify(VarDescription(":Number.520"), 1.0);
-    ASSERT_TRUE(Run("genmsg exp 6 PureCompExpPlot\ncase save pcreg.case\ncase load pcreg.case\n")) << host.Output();
+    ASSERT_TRUE(Run("genmsg exp 6 PureCompExpPlot\ncase save pcreg.case\ncase load pcreg.case\n"))
+        << host.Output();
     EXPECT_EQ(plat::HostLog().Count(plat::LogKind::Error), 0) << host.Output();
 
     auto* back = static_cast<PureComponentExperiment*>(host.Alias("exp"));

@@ -50,7 +50,8 @@ protected:
     // Puts a completed databank component into the package's list without
     // telling the package's dependents.
     void AddUnannounced(long id) {
-        ComponentInfo* c = FluidPackageManager::CompDBMan ? FluidPackageManager::CompDBMan->GetAndFinish(id) : nullptr;
+        ComponentInfo* c =
+            FluidPackageManager::CompDBMan ? FluidPackageManager::CompDBMan->GetAndFinish(id) : nullptr;
         ASSERT_NE(c, nullptr);
         fp->CompList()->AddComponent(c);
     }
@@ -95,9 +96,9 @@ inline std::unique_ptr<ComponentInfo> PolynomialComponent(double mw, FenwixEnums
                                                           const std::vector<double>& c) {
     auto comp = std::make_unique<ComponentInfo>(nullptr, Text());
     comp->BasicPut(FenwixEnums::MolecularWeight, mw, static_cast<FenwixEnums::PropertyStatus>(2));
-    comp->CreateEqObject(t, FenwixEnums::Poly1, FenwixEnums::Xvar, FenwixEnums::Xvar, FenwixEnums::ExtrapMethodNone,
-                         FenwixEnums::ExtrapMethodNone, static_cast<unsigned>(c.size()), 1.0, 1.0, 200.0, 600.0,
-                         c.data());
+    comp->CreateEqObject(t, FenwixEnums::Poly1, FenwixEnums::Xvar, FenwixEnums::Xvar,
+                         FenwixEnums::ExtrapMethodNone, FenwixEnums::ExtrapMethodNone,
+                         static_cast<unsigned>(c.size()), 1.0, 1.0, 200.0, 600.0, c.data());
     return comp;
 }
 
