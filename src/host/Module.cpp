@@ -310,7 +310,7 @@ struct ExperimentObjectInfoT final : HostObjectInfoT {
                           24864) {}
 } theExperimentObjectInfoT;
 
-ObjectFactory theExperimentFactory(&theExperimentObjectInfoT);
+ExperimentFactory theExperimentFactory(&theExperimentObjectInfoT);
 const bool r_ExperimentBody = plat::SetHostTypeBody("ExperimentObject", ExperimentTypeBody());
 
 // A feature is registered after the type information it names.

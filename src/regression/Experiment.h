@@ -6,6 +6,7 @@
 // "Notes" (number 400), and the case record of these members.
 #pragma once
 #include "fluidpackage/FluidPackageDependent.h"
+#include "nexum/ObjectTypeInfo.h"
 #include "nexum/Text.h"
 
 class BinaryFile;
@@ -62,6 +63,12 @@ private:
     ErrorStatus m_status = NotOptimized;
     Text m_errorText;
     Text m_notes;
+};
+
+// The host's object factory of the experiment type ("ExperimentObject").
+class ExperimentFactory : public ObjectFactory {
+public:
+    explicit ExperimentFactory(const ObjectTypeInfo* type) : ObjectFactory(type) {}
 };
 
 namespace plat {

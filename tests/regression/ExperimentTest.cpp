@@ -62,6 +62,9 @@ TEST_F(ExperimentTest, NewExperimentsAreNumberedAcrossKindsAndRecallDoesNotCount
     a.ErrorText("NoSuchKeyInTheStringTable");
     EXPECT_EQ(a.ErrorText(), FindString("NoSuchKeyInTheStringTable"));
 
+    // The host's factory of the type is the experiment factory.
+    EXPECT_NE(dynamic_cast<ExperimentFactory*>(plat::FindObjectFactory(ExperimentObject)), nullptr);
+
     // The base experiment does nothing and reports so.
     EXPECT_FALSE(a.Execute());
     EXPECT_FALSE(a.CheckData());
