@@ -8,6 +8,8 @@
 
 #include "RegressionCase.h"
 #include "bramcore/NamedPlot.h"
+#include "components/Estimators.h"
+#include "components/IndexedComponentInfo.h"
 #include "nexum/Plots.h"
 #include "regression/PureComponentBasis.h"
 
@@ -110,6 +112,16 @@ TEST_F(RegressionCase, ComparisonCurvesConvertOnceByTheUnitOfTheProperty) {
     EXPECT_NEAR(e.FirstComparison(T), costald * mw, 1e-9 * costald * mw);
     ASSERT_NE(pr, -32767.0);
     EXPECT_NEAR(e.SecondComparison(T), pr * mw, 1e-9 * pr * mw);
+    // The Peng-Robinson volume is taken at the vapour pressure, but not
+    // below one atmosphere (water: 3.2 kPa at 298.15 K, 932 kPa at 450 K).
+    e.Specify(VarDescription(":Number.510"), 0.0);
+    IndexedComponentInfo self(water, IndexedComponentInfo::kNoIndex);
+    const double ps450 = water->EquationGet(FenwixEnums::VapourPressure, 450.0, -32767.0);
+    ASSERT_GT(ps450, 101.325);
+    EXPECT_DOUBLE_EQ(e.SecondComparison(298.15),
+                     1.0 / CalculatePRPeneloux().CalcVolume(&self, 298.15, 101.325));
+    EXPECT_DOUBLE_EQ(e.SecondComparison(450.0), 1.0 / CalculatePRPeneloux().CalcVolume(&self, 450.0, ps450));
+    EXPECT_NE(e.SecondComparison(450.0), 1.0 / CalculatePRPeneloux().CalcVolume(&self, 450.0, 101.325));
     // A range that is not set gives no curve.
     water->EquationPutTmin(FenwixEnums::LiquidDensity, -32767.0);
     EXPECT_EQ(e.Value(VarDescription(":ExtraData.304.3")), -32767.0);
