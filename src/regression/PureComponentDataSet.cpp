@@ -160,7 +160,8 @@ void PureComponentDataSet::AddDataToTable(QuarnSimpleTable& table) const {
         // A weight left empty, or below 0, takes no part in the fit rather
         // than entering it as -32767.
         double w = m_table.weight[static_cast<size_t>(i)];
-        w = (IsEmptyValue(w) || !(w > 0.0)) ? 0.0 : w * m_weight;
+        const bool counts = !IsEmptyValue(w) && w > 0.0 && !IsEmptyValue(m_weight) && m_weight > 0.0;
+        w = counts ? w * m_weight : 0.0;
         table.SetWeight(at, w);
         table.SetX(at, m_table.x[static_cast<size_t>(i)]);
         table.SetY(at, m_table.y[static_cast<size_t>(i)]);
@@ -247,7 +248,8 @@ void PureComponentDataSet::Specify(const VarDescription& vd, double value) {
     if (Is(vd, kFlag, 300)) {
         if (!IsEmptyValue(value)) m_active = value != 0.0 ? 1 : 0;
     } else if (Is(vd, kNumber, 300)) {
-        m_weight = value;
+        // A weight multiplies every point's weight in the fit: never below 0.
+        if (!IsEmptyValue(value) && value >= 0.0) m_weight = value;
     } else if (Is(vd, kNumber, 301)) {
         if (pointOk) m_table.SetWeight(i, value);
     } else if (Is(vd, kTemperature, 301)) {

@@ -97,8 +97,12 @@ TEST_F(RegressionCase, DataSetReadinessNamesWhatIsMissing) {
         EXPECT_TRUE(set->IsReadyForOptimization());
         set->Specify(VarDescription(":Flag.300"), 1.0);
     }
-    // A typed point counts with weight 1; the set's weight multiplies it.
+    // A typed point counts with weight 1; the set's weight multiplies it and
+    // is never below 0.
     set->Specify(VarDescription(":Number.300"), 2.5);
+    set->Specify(VarDescription(":Number.300"), -1.0);
+    set->Specify(VarDescription(":Number.300"), -32767.0);
+    EXPECT_EQ(Read(*set, ":Number.300"), 2.5);
     QuarnSimpleTable table;
     table.SetX(0, 1.0);
     set->AddDataToTable(table);
