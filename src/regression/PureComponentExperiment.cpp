@@ -307,6 +307,8 @@ double PureComponentExperiment::CurveTemperature(int i) const {
     if (!m_component) return kEmptyValue;
     const double Tmin = m_component->EquationGetTmin(m_property);
     const double Tmax = m_component->EquationGetTmax(m_property);
+    // A bound that is not set gives no temperature (not -32767 shifted).
+    if (IsEmptyValue(Tmin) || IsEmptyValue(Tmax)) return kEmptyValue;
     return Tmin + (Tmax - Tmin) * i / (kCurvePoints - 1);
 }
 

@@ -168,7 +168,7 @@ double PureComponentExperiment::TableValue(const VarDescription& vd, bool& handl
             return kEmptyValue;
         return c->EquationGetCoef(t, k);
     }
-    return (number == 502 ? c->EquationGetTmin(t) : c->EquationGetTmax(t));
+    return number == 502 ? c->EquationGetTmin(t) : c->EquationGetTmax(t);
 }
 
 double PureComponentExperiment::Value(const VarDescription& vd) {
@@ -206,7 +206,7 @@ double PureComponentExperiment::Value(const VarDescription& vd) {
     }
     if (type == kTemperature && number == 304) {
         if (i < 0 || i >= kCurvePoints) return kEmptyValue;
-        return (CurveTemperature(i));
+        return CurveTemperature(i);
     }
     if (type == kExtraData && number >= 304 && number <= 306) {
         if (i < 0 || i >= kCurvePoints || !m_component) return kEmptyValue;
@@ -247,9 +247,9 @@ bool PureComponentExperiment::SpecifyEquation(const VarDescription& vd, double v
     } else if (type == kTemperature && (number == 500 || number == 501)) {
         if (std::isfinite(value)) {
             if (number == 500)
-                c->EquationPutTmin(m_property, (value));
+                c->EquationPutTmin(m_property, value);
             else
-                c->EquationPutTmax(m_property, (value));
+                c->EquationPutTmax(m_property, value);
         }
     } else {
         return false;

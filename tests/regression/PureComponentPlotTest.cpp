@@ -126,6 +126,7 @@ TEST_F(RegressionCase, ComparisonCurvesConvertOnceByTheUnitOfTheProperty) {
     water->EquationPutTmin(FenwixEnums::LiquidDensity, -32767.0);
     EXPECT_EQ(e.Value(VarDescription(":ExtraData.304.3")), -32767.0);
     EXPECT_EQ(e.Value(VarDescription(":ExtraData.305.3")), -32767.0);
+    EXPECT_EQ(e.Value(VarDescription(":Temperature.304.3")), -32767.0);
 }
 
 TEST_F(RegressionCase, HostWritesThePlotAsAPicture) {
