@@ -173,15 +173,6 @@ Property** Property::GetDependencies() {
     return m_dependencies.empty() ? nullptr : m_dependencies.data();
 }
 
-int Property::NumberOfDependencies() const {
-    return m_dependencies.empty() ? 0 : static_cast<int>(m_dependencies.size()) - 1;
-}
-
-Property* Property::GetDependency(int i) const {
-    if (i < 0 || i >= NumberOfDependencies()) return nullptr;
-    return m_dependencies[static_cast<size_t>(i)];
-}
-
 void Property::SetIPName(const char* name) {
     if (name)
         m_ipName = name;
@@ -222,12 +213,6 @@ void Property::DeallocateMatrix(int) {
     m_matrixBlock.reset();
 }
 
-void Property::SetVariable(PropertyInfo* info) {
-    m_temperature = info->GetTemperature();
-    m_pressure = info->GetPressure();
-    m_stateWord = 0.0;
-}
-
 bool Property::CheckTemperature(double T, double tol) {
     const bool changed = std::fabs(m_temperature - T) > tol;
     m_temperature = T;
@@ -244,16 +229,6 @@ void Property::AllocContainer(int n) {
 void Property::DeallocContainer() {
     m_container.reset();
     m_containerSize = 0;
-}
-
-double Property::GetContainerI(int i) const {
-    if (!m_container || i < 0 || i >= m_containerSize) return kEmpty;
-    return m_container[static_cast<size_t>(i)];
-}
-
-void Property::SetContainerI(int i, double v) {
-    if (!m_container || i < 0 || i >= m_containerSize) return;
-    m_container[static_cast<size_t>(i)] = v;
 }
 
 void Property::AllocateAijForEstimator(int n) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/PropertyEnums.h"
+#include "framework/PropertyInfo.h"
 #include "nexum/SafeFormat.h"
 
 class RegProp;
@@ -81,9 +82,14 @@ public:
     void RegisterReferences(std::vector<Property*> dependencies);
     // The null-terminated dependency array, or null when the property has none.
     Property** GetDependencies();
-    int NumberOfDependencies() const;
+    int NumberOfDependencies() const {
+        return m_dependencies.empty() ? 0 : static_cast<int>(m_dependencies.size()) - 1;
+    }
     // Dependency i, or null (not built, not yet fixed up, or beyond the array).
-    Property* GetDependency(int i) const;
+    // Inline: every calculation reads its dependencies on every call.
+    Property* GetDependency(int i) const {
+        return i >= 0 && i < NumberOfDependencies() ? m_dependencies[static_cast<size_t>(i)] : nullptr;
+    }
 
     void SetIPName(const char* name);
     const char* GetIPName() const;
@@ -111,7 +117,11 @@ public:
     double GetPressure() const { return m_pressure; }
     double GetStateWord() const { return m_stateWord; }
     // Copies the state's temperature and pressure; the state word becomes 0.
-    void SetVariable(PropertyInfo* info);
+    void SetVariable(PropertyInfo* info) {
+        m_temperature = info->GetTemperature();
+        m_pressure = info->GetPressure();
+        m_stateWord = 0.0;
+    }
     // True when the stored temperature differs from T by more than tol; stores T either way.
     bool CheckTemperature(double T, double tol);
 
@@ -122,10 +132,18 @@ public:
     void AllocContainer(int n);
     void DeallocContainer();
     // Container entry i; the empty value outside the container.
-    double GetContainerI(int i) const;
+    double GetContainerI(int i) const {
+        if (!m_container || i < 0 || i >= m_containerSize) return -32767.0;
+        return m_container[static_cast<size_t>(i)];
+    }
     // Sets container entry i; ignored outside the container.
-    void SetContainerI(int i, double v);
+    void SetContainerI(int i, double v) {
+        if (!m_container || i < 0 || i >= m_containerSize) return;
+        m_container[static_cast<size_t>(i)] = v;
+    }
     int GetContainerSize() const { return m_containerSize; }
+    // The container's GetContainerSize() entries; null without a container.
+    const double* GetContainer() const { return m_container.get(); }
 
     void SetIPInfo(IPInfo* ip) { m_ipInfo = ip; }
     IPInfo* GetIPInfo() const { return m_ipInfo; }

@@ -320,33 +320,47 @@ struct RequestScope {
     int n;
     uint64_t serial;
     bool resolved;
+    int maxIndex;  // the largest case index of the resolved components
     plat::RequestComponent rc[kCapacity];
+    int caseIndex[kCapacity];
 };
 
 __attribute__((tls_model("initial-exec"))) thread_local RequestScope* t_scope = nullptr;
 __attribute__((tls_model("initial-exec"))) thread_local uint64_t t_scopeSerial = 0;
 
+// Whether xs held the n mole fractions of x already, compared bit for bit (a
+// signed zero or a NaN that would compare otherwise costs one evaluation, the
+// same one); xs takes x either way, without allocation once it has held n.
+[[gnu::always_inline]] inline bool TakeComposition(std::vector<double>& xs, const double* x, size_t n) {
+    if (xs.size() == n && (n == 0 || std::memcmp(xs.data(), x, n * sizeof(double)) == 0)) return true;
+    xs.assign(x, x + n);
+    return false;
+}
+
+// Whether list held the n case indexes of from already; list takes them either way.
+[[gnu::always_inline]] inline bool TakeList(std::vector<int>& list, const int* from, size_t n) {
+    if (list.size() == n && (n == 0 || std::memcmp(list.data(), from, n * sizeof(int)) == 0)) return true;
+    list.assign(from, from + n);
+    return false;
+}
+
 // Resolves the request's components into rc (case index and record) and
-// records their case indexes and mole fractions x in list and xs, in one
-// pass; same tells whether list and xs held exactly these before. False
-// (list emptied) when the request does not fit a case of maxCaseIndex
-// components. Inside a call tree (RequestScope) the components are resolved
-// once; scopeSerial, the caller's, records the scope its arrays hold.
+// records their case indexes and mole fractions x in list and xs; sameList
+// and sameX tell whether list and xs held exactly these before. False (list
+// emptied) when the request does not fit a case of maxCaseIndex components.
+// Inside a call tree (RequestScope) the components are resolved once;
+// scopeSerial, the caller's, records the scope its arrays hold.
 bool ResolveRequest(PropertyInfo* info, int maxCaseIndex, const double* x, std::vector<plat::RequestComponent>& rc,
-                    std::vector<int>& list, std::vector<double>& xs, bool& same, uint64_t& scopeSerial) {
+                    std::vector<int>& list, std::vector<double>& xs, bool& sameList, bool& sameX,
+                    uint64_t& scopeSerial) {
     ComponentList* components = info->Get_pCL();
     const int n = info->GetNC();
     RequestScope* scope = t_scope;
     const bool inScope = scope && scope->info == info && scope->list == components && scope->n == n;
     if (inScope && scopeSerial == scope->serial && list.size() == static_cast<size_t>(n)) {
         // rc and list hold this call tree's components: the composition alone.
-        double* __restrict xsOut = xs.data();
-        bool differ = false;
-        for (int p = 0; p < n; ++p) {
-            differ |= xsOut[p] != x[p];
-            xsOut[p] = x[p];
-        }
-        same = !differ;
+        sameList = true;
+        sameX = TakeComposition(xs, x, static_cast<size_t>(n));
         return true;
     }
     scopeSerial = 0;
@@ -355,31 +369,23 @@ bool ResolveRequest(PropertyInfo* info, int maxCaseIndex, const double* x, std::
         return false;
     }
     const size_t un = static_cast<size_t>(n);
-    same = list.size() == un;
-    rc.resize(un);
-    list.resize(un);
-    xs.resize(un);
-    plat::RequestComponent* __restrict rcOut = rc.data();
-    int* __restrict listOut = list.data();
-    double* __restrict xsOut = xs.data();
-    bool differ = !same;
     if (inScope && scope->resolved) {
-        for (int p = 0; p < n; ++p) {
-            const plat::RequestComponent r = scope->rc[p];
-            if (r.caseIndex >= maxCaseIndex) {
-                list.clear();
-                return false;
-            }
-            const double xp = x[p];
-            rcOut[p] = r;
-            differ |= (listOut[p] != r.caseIndex) | (xsOut[p] != xp);
-            listOut[p] = r.caseIndex;
-            xsOut[p] = xp;
+        if (scope->maxIndex >= maxCaseIndex) {
+            list.clear();
+            return false;
         }
-        same = !differ;
+        rc.assign(scope->rc, scope->rc + n);
+        sameList = TakeList(list, scope->caseIndex, un);
+        sameX = TakeComposition(xs, x, un);
         scopeSerial = scope->serial;
         return true;
     }
+    bool differ = list.size() != un;
+    rc.resize(un);
+    list.resize(un);
+    plat::RequestComponent* __restrict rcOut = rc.data();
+    int* __restrict listOut = list.data();
+    int maxIndex = -1;
     for (int p = 0; p < n; ++p) {
         IndexedComponentInfo* e = (*components)[p];
         ComponentInfo* c = e ? e->GetComponent() : nullptr;
@@ -389,15 +395,17 @@ bool ResolveRequest(PropertyInfo* info, int maxCaseIndex, const double* x, std::
             list.clear();
             return false;
         }
-        const double xp = x[p];
         rcOut[p] = {ci, c};
-        differ |= (listOut[p] != ci) | (xsOut[p] != xp);
+        differ |= listOut[p] != ci;
         listOut[p] = ci;
-        xsOut[p] = xp;
+        maxIndex = std::max(maxIndex, ci);
     }
-    same = !differ;
+    sameList = !differ;
+    sameX = TakeComposition(xs, x, un);
     if (inScope && n <= RequestScope::kCapacity) {
         std::copy(rcOut, rcOut + n, scope->rc);
+        std::copy(listOut, listOut + n, scope->caseIndex);
+        scope->maxIndex = maxIndex;
         scope->resolved = true;
         scopeSerial = scope->serial;
     }
@@ -473,6 +481,13 @@ void CubicAmix::PutKij(int i, int j, double k, IPEstimationMethods method) {
     }
 }
 
+bool CubicAmix::CompositionDerivatives(PropertyInfo*, int n, double a, double* dA) const {
+    const double* S = QuadraticSums(n);
+    if (!S) return false;
+    for (int i = 0; i < n; ++i) dA[i] = 2.0 * S[i] / a;
+    return true;
+}
+
 double CubicAmix::Slope(int caseIndex) const {
     if (caseIndex < 0 || caseIndex >= m_nc) return kEmptyValue;
     return m_slope[static_cast<size_t>(caseIndex)];
@@ -488,6 +503,7 @@ void CubicAmix::ReadConstants() {
     m_tc.assign(n, 0.0);
     m_mw.assign(n, 0.0);
     m_quantum.assign(n, 0);
+    m_specialPure.assign(n, 0);
     m_waterOr54 = false;
     for (size_t i = 0; i < n; ++i) {
         ComponentInfo* c = m_components[i];
@@ -503,23 +519,23 @@ void CubicAmix::ReadConstants() {
         double tcT = 0.0, pcT = 0.0;
         m_quantum[i] = plat::QuantumCritical(m_id[i], m_mw[i], 298.15, tcT, pcT) ? 1 : 0;
         m_waterOr54 = m_waterOr54 || m_id[i] == 19 || m_id[i] == 54;
+        m_specialPure[i] = m_quantum[i] || m_id[i] == 19 ? 1 : 0;
     }
     m_componentGeneration = ComponentInfo::DataGeneration();
     // Every temperature term and stored evaluation rests on the constants.
     m_lastT = kEmptyValue;
-    m_lastList.clear();
+    ++m_requestVersion;
     m_evalValid = false;
 }
 
-uint64_t CubicAmix::KijCount() const {
-    const IPInfo* ip = GetIPInfo();
-    return ip ? ip->ModificationCount() : m_ownKCount;
-}
-
-bool CubicAmix::RefreshKij() {
+bool CubicAmix::CheckKij() {
     bool stale = KijCount() != m_kCount;
     for (const auto& w : m_watched) stale = stale || *w.first != w.second;
     if (!stale) return false;
+    return ReadKij();
+}
+
+bool CubicAmix::ReadKij() {
     for (int i = 0; i < m_nc; ++i) {
         for (int j = 0; j < m_nc; ++j) {
             const double stored = Kij(i, j);
@@ -580,7 +596,6 @@ void CubicAmix::FinalizeProperty() {
     m_kCount = KijCount() - 1;  // read at the first call
     RefreshKij();
     m_request.reserve(n);
-    m_lastList.reserve(n);
     m_evalList.reserve(n);
     m_evalX.reserve(n);
     FinalizeTerms();
@@ -624,16 +639,18 @@ double CubicAmix::Calc(PropertyInfo* info) {
     const int n = info->GetNC();
     const double* x = info->GetComposition();
     if (n == 0) return 0.0;
-    bool same = false;
-    if (n < 0 || n > m_nc || !x || !ResolveRequest(info, m_nc, x, m_request, m_evalList, m_evalX, same, m_scopeSerial)) {
+    bool sameList = false, sameX = false;
+    if (n < 0 || n > m_nc || !x ||
+        !ResolveRequest(info, m_nc, x, m_request, m_evalList, m_evalX, sameList, sameX, m_scopeSerial)) {
         m_evalValid = false;
         return kEmptyValue;
     }
+    if (!sameList) ++m_requestVersion;
     if (ComponentInfo::DataGeneration() != m_componentGeneration) ReadConstants();
     RefreshKij();
     const double T = info->GetTemperature();
     double a;
-    if (m_evalValid && same && T == m_evalT && m_evalKLoads == m_kLoads) {
+    if (m_evalValid && sameList && sameX && T == m_evalT && m_evalKLoads == m_kLoads) {
         a = m_evalA;
     } else {
         a = Mix(info, m_request, x);
@@ -653,12 +670,10 @@ double CubicAmix::StandardMix(PropertyInfo* info, const std::vector<plat::Reques
                               const double* x) {
     const double T = info->GetTemperature();
     const size_t n = rc.size();
-    // The temperature terms stand while T, the request's components and the
-    // k_ij stay as they were formed.
-    bool differ = m_lastList.size() != n;
-    if (!differ)
-        for (size_t p = 0; p < n; ++p) differ |= m_lastList[p] != rc[p].caseIndex;
-    const bool sameList = !differ;
+    // The temperature terms stand while T, the request's components (rc is
+    // the request Calc resolved, counted by m_requestVersion) and the k_ij
+    // stay as they were formed.
+    const bool sameList = m_lastRequestVersion == m_requestVersion;
     // Whether the pair terms a_pq are to be formed again from a0_pq and r.
     bool fresh = false;
     if (T != m_lastT || !sameList) {
@@ -675,19 +690,18 @@ double CubicAmix::StandardMix(PropertyInfo* info, const std::vector<plat::Reques
         PackedTerms(rc, !sameList || m_packLoads != m_kLoads || !m_analyticT);
         fresh = true;
         m_lastT = T;
-        if (!sameList) {
-            m_lastList.resize(n);
-            for (size_t p = 0; p < n; ++p) m_lastList[p] = rc[p].caseIndex;
-        }
+        m_lastRequestVersion = m_requestVersion;
     } else if (RefreshKij() || m_packLoads != m_kLoads) {
         PackedTerms(rc, true);
         fresh = true;
     }
     // a = sum_p x_p S_p with S_p = sum_q x_q a_pq over the request, each
-    // pair of the lower triangle giving to both of its rows.
+    // pair of the lower triangle giving to both of its rows: row p starts
+    // from its diagonal term and adds to the rows before it, which have
+    // started already.
     double* __restrict S = GetVector() + m_nc;
     double* __restrict A = m_packA.data();
-    for (size_t p = 0; p < n; ++p) S[p] = A[p * n + p] * x[p];
+    if (n > 0) S[0] = A[0] * x[0];
     if (fresh) {
         // The pair terms a_pq = a0_pq r_p r_q are formed in the same pass
         // and kept for a later call at this temperature.
@@ -698,7 +712,7 @@ double CubicAmix::StandardMix(PropertyInfo* info, const std::vector<plat::Reques
             double* row = A + p * n;
             const double rp = rr[p];
             const double xp = x[p];
-            double s = S[p];
+            double s = row[p] * xp;
             for (size_t q = 0; q < p; ++q) {
                 const double apq = row0[q] * rp * rr[q];
                 row[q] = apq;
@@ -711,7 +725,7 @@ double CubicAmix::StandardMix(PropertyInfo* info, const std::vector<plat::Reques
         for (size_t p = 1; p < n; ++p) {
             const double* row = A + p * n;
             const double xp = x[p];
-            double s = S[p];
+            double s = row[p] * xp;
             for (size_t q = 0; q < p; ++q) {
                 s += row[q] * x[q];
                 S[q] += row[q] * xp;
@@ -879,11 +893,13 @@ void CubicBmix::ReadConstants() {
     const size_t nc = m_components.size();
     m_b.assign(nc, 0.0);
     m_effective.assign(nc, 0);
+    m_anyEffective = false;
     for (size_t i = 0; i < nc; ++i) {
         ComponentInfo* c = m_components[i];
         m_b[i] = m_bFactor * Basic(c, FenwixEnums::CriticalTemperature) / Basic(c, FenwixEnums::CriticalPressure);
         double tc = 0.0, pc = 0.0;
         m_effective[i] = m_critical && m_critical(c, 298.15, tc, pc) ? 1 : 0;
+        m_anyEffective = m_anyEffective || m_effective[i];
     }
     m_componentGeneration = ComponentInfo::DataGeneration();
     m_evalValid = false;
@@ -932,15 +948,16 @@ double CubicBmix::Calc(PropertyInfo* info) {
     const double* x = info->GetComposition();
     if (n == 0) return 0.0;
     const int nc = static_cast<int>(m_b.size());
-    bool same = false;
-    if (n < 0 || n > nc || !x || !ResolveRequest(info, nc, x, m_request, m_evalList, m_evalX, same, m_scopeSerial)) {
+    bool sameList = false, sameX = false;
+    if (n < 0 || n > nc || !x ||
+        !ResolveRequest(info, nc, x, m_request, m_evalList, m_evalX, sameList, sameX, m_scopeSerial)) {
         m_evalValid = false;
         return kEmptyValue;
     }
     if (ComponentInfo::DataGeneration() != m_componentGeneration) ReadConstants();
     const double T = info->GetTemperature();
     double b;
-    if (m_evalValid && same && T == m_evalT) {
+    if (m_evalValid && sameList && sameX && T == m_evalT) {
         b = m_evalB;
     } else {
         // b_i by request position into the container; they change only with
@@ -948,15 +965,24 @@ double CubicBmix::Calc(PropertyInfo* info) {
         const bool refill = m_containerGeneration != m_componentGeneration || m_containerList != m_evalList;
         bool anyEffective = false;
         b = 0.0;
-        for (int p = 0; p < n; ++p) {
-            const size_t ci = static_cast<size_t>(m_request[static_cast<size_t>(p)].caseIndex);
-            double tc = 0.0, pc = 0.0;
-            if (m_effective[ci] && m_critical(m_request[static_cast<size_t>(p)].component, T, tc, pc)) {
-                m_b[ci] = m_bFactor * tc / pc;
-                anyEffective = true;
+        if (!m_anyEffective) {
+            // Every b_i is a constant of the case.
+            const double* bs = m_b.data();
+            const plat::RequestComponent* req = m_request.data();
+            if (refill)
+                for (int p = 0; p < n; ++p) SetContainerI(p, bs[req[p].caseIndex]);
+            for (int p = 0; p < n; ++p) b += x[p] * bs[req[p].caseIndex];
+        } else {
+            for (int p = 0; p < n; ++p) {
+                const size_t ci = static_cast<size_t>(m_request[static_cast<size_t>(p)].caseIndex);
+                double tc = 0.0, pc = 0.0;
+                if (m_effective[ci] && m_critical(m_request[static_cast<size_t>(p)].component, T, tc, pc)) {
+                    m_b[ci] = m_bFactor * tc / pc;
+                    anyEffective = true;
+                }
+                if (refill || anyEffective) SetContainerI(p, m_b[ci]);
+                b += x[p] * m_b[ci];
             }
-            if (refill || anyEffective) SetContainerI(p, m_b[ci]);
-            b += x[p] * m_b[ci];
         }
         if (refill) {
             m_containerList = m_evalList;
@@ -1151,8 +1177,13 @@ double* CubicLnPhi::VectorCalc(PropertyInfo* info) {
     const double b = bmix->Calc(info);
     const double Z = CalcOf(zq, info);
     if (AnyEmpty({a, b, Z}) || n > bmix->GetContainerSize()) return nullptr;
-    m_dA.resize(static_cast<size_t>(n));
-    if (!amix->CompositionDerivatives(info, n, a, m_dA.data())) return nullptr;
+    // dA_i = 2 S_i/a formed in the loop below where the family's rule is the
+    // quadratic one, else from the family.
+    const double* S = amix->QuadraticSums(n);
+    if (!S) {
+        m_dA.resize(static_cast<size_t>(n));
+        if (!amix->CompositionDerivatives(info, n, a, m_dA.data())) return nullptr;
+    }
 
     const double RT = kGasConstant * info->GetTemperature();
     const double B = b * info->GetPressure() / RT;
@@ -1160,14 +1191,17 @@ double* CubicLnPhi::VectorCalc(PropertyInfo* info) {
     // The two logarithms are the same for every component.
     const double lnZB = std::log(Z - B);
     const double L = m_form.LogTerm(Z, B);
+    const double* bi = bmix->GetContainer();  // b_i by request position, n of them at least
     double* out = GetVector();
-    for (int i = 0; i < n; ++i) {
-        if (x[i] < plat::kTraceFraction) {
-            out[i] = plat::kTraceMark;
-            continue;
-        }
-        const double beta = bmix->GetContainerI(i) / b;
-        out[i] = beta * (Z - 1.0) - lnZB - AoverB * (m_dA[static_cast<size_t>(i)] - beta) * L;
+    auto component = [&](int i, double dA) {
+        const double beta = bi[i] / b;
+        out[i] = x[i] < plat::kTraceFraction ? plat::kTraceMark
+                                              : beta * (Z - 1.0) - lnZB - AoverB * (dA - beta) * L;
+    };
+    if (S) {
+        for (int i = 0; i < n; ++i) component(i, 2.0 * S[i] / a);
+    } else {
+        for (int i = 0; i < n; ++i) component(i, m_dA[static_cast<size_t>(i)]);
     }
     SetPhaseType(zq->IThinkIamOfPhaseType());
     SetVariable(info);

@@ -285,8 +285,17 @@ public:
     double Slope(int caseIndex) const;
     // dA_i = (d(n^2 a)/dn_i)/(n a) of the request's first n components, from
     // the terms of the last Calc at the same state (a its value); false when
-    // they are missing.
-    virtual bool CompositionDerivatives(PropertyInfo* info, int n, double a, double* dA) const = 0;
+    // they are missing. Here the quadratic rule alone, dA_i = 2 S_i/a from
+    // QuadraticSums; a family with further terms gives its own.
+    virtual bool CompositionDerivatives(PropertyInfo* info, int n, double a, double* dA) const;
+    // S_i = sum_j x_j a_ij of the last Calc for the request's first n
+    // components, when the family's dA_i is 2 S_i/a (its a the quadratic sum
+    // alone, S by request position in the second half of the result vector);
+    // null for any other family or beyond the case.
+    const double* QuadraticSums(int n) const {
+        const double* v = GetVector();
+        return m_quadraticSums && v && n <= m_nc ? v + m_nc : nullptr;
+    }
 
 protected:
     double Kij(int i, int j) const;
@@ -334,6 +343,9 @@ protected:
     double QuadraticSum(const std::vector<plat::RequestComponent>& rc, const double* x, double* S) const;
 
     int m_nc = 0;
+    // Set by a family whose a is the quadratic sum alone, with S_i in the
+    // second half of its result vector (see QuadraticSums).
+    bool m_quadraticSums = false;
     std::vector<ComponentInfo*> m_components;  // by case index
     // By case index: a_c,i, sqrt(a_c,i) (a family may replace both with
     // effective values at T), the alpha slope and r_i at the last T, with
@@ -354,6 +366,9 @@ protected:
     // and whether the case holds water or component 54.
     std::vector<char> m_quantum;
     bool m_waterOr54 = false;
+    // Hydrogen, helium or water, by case index: a component whose critical
+    // constants or alpha a family may form apart from the ordinary rule.
+    std::vector<char> m_specialPure;
     // The temperature terms of the last request carry analytic T derivatives.
     bool m_analyticT = false;
 
@@ -362,10 +377,19 @@ private:
     // da/dT and d2a/dT2 of the last evaluation's request at composition x.
     bool TemperatureDerivatives(const double* x, double& da, double& d2a) const;
     double FirstTemperatureDerivative(const double* x) const;
-    uint64_t KijCount() const;
+    uint64_t KijCount() const {
+        const IPInfo* ip = GetIPInfo();
+        return ip ? ip->ModificationCount() : m_ownKCount;
+    }
     // Reads every k_ij again when the set (or the own store) was modified or
-    // a watched value changed; true when it did.
-    bool RefreshKij();
+    // a watched value changed; true when it did. Called several times a
+    // call: the common answer, nothing changed and nothing watched, inline.
+    bool RefreshKij() {
+        if (KijCount() == m_kCount && m_watched.empty()) return false;
+        return CheckKij();
+    }
+    bool CheckKij();
+    bool ReadKij();
 
     const char* m_defaultKey;
     double m_acFactor;
@@ -392,9 +416,12 @@ private:
     uint64_t m_componentGeneration = 0;
     // Pair values handed out for regression, with the value last read.
     std::vector<std::pair<const double*, double>> m_watched;
-    // StandardMix: the state its temperature terms were formed for.
+    // StandardMix: the state its temperature terms were formed for. The
+    // request version moves whenever Calc resolves other components and
+    // whenever the constants are read again.
     double m_lastT = -32767.0;
-    std::vector<int> m_lastList;
+    uint64_t m_requestVersion = 1;
+    uint64_t m_lastRequestVersion = 0;
     // The last evaluation: its temperature, request, composition, parameter
     // reads and value.
     std::vector<plat::RequestComponent> m_request;
@@ -433,6 +460,7 @@ private:
     // depend on T (read with the constants, again when they change).
     std::vector<ComponentInfo*> m_components;
     std::vector<char> m_effective;
+    bool m_anyEffective = false;
     uint64_t m_componentGeneration = 0;
     // The last evaluation: temperature, request, composition and value.
     std::vector<plat::RequestComponent> m_request;

@@ -89,7 +89,9 @@ bool QuantumGasCritical(ComponentInfo* c, double T, double& tc, double& pc) {
 
 }  // namespace
 
-PR_amix::PR_amix(RegProp* reg) : CubicAmix(reg, "pr", plat::kPRacFactor) {}
+PR_amix::PR_amix(RegProp* reg) : CubicAmix(reg, "pr", plat::kPRacFactor) {
+    m_quadraticSums = true;
+}
 
 double PR_amix::AlphaSlope(ComponentInfo* c) const {
     return plat::PRSlope(Basic(c, FenwixEnums::AcentricFactor));
@@ -115,37 +117,55 @@ void PR_amix::FinalizeTerms() {
 }
 
 void PR_amix::PureTerms(const std::vector<plat::RequestComponent>& rc, double T) {
-    double* out = GetVector();
     const double halfInvT = 0.5 / T;
     bool analytic = true;
-    for (size_t p = 0; p < rc.size(); ++p) {
-        const size_t ci = static_cast<size_t>(rc[p].caseIndex);
-        const long id = m_id[ci];
-        double tc = m_tc[ci];
-        double pc = 0.0;
-        if (m_quantum[ci] && plat::QuantumCritical(id, m_mw[ci], T, tc, pc)) {
-            m_ac[ci] = plat::kPRacFactor * tc * tc / pc;
-            m_rootAc[ci] = std::sqrt(m_ac[ci]);
-            analytic = false;
-        }
-        const double sqrtTr = std::sqrt(T / tc);
+    const size_t n = rc.size();
+    const size_t nc = static_cast<size_t>(m_nc);
+    const plat::RequestComponent* __restrict req = rc.data();
+    const char* __restrict special = m_specialPure.data();
+    const double* __restrict tcs = m_tc.data();
+    // Written for the special components below: no restrict.
+    double* slopes = m_slope.data();
+    double* ac = m_ac.data();
+    double* __restrict out = GetVector();
+    double* __restrict sqrtAlpha = m_sqrtAlpha.data();
+    double* __restrict dSqrtAlpha = m_dSqrtAlpha.data();
+    double* __restrict d2SqrtAlpha = m_d2SqrtAlpha.data();
+    double* __restrict aij = m_aij.data();
+    for (size_t p = 0; p < n; ++p) {
+        const size_t ci = static_cast<size_t>(req[p].caseIndex);
+        double tc = tcs[ci];
         double c0 = 1.0;
-        if (id == kWater && sqrtTr < kWaterSqrtTrSwitch) {
-            m_slope[ci] = kWaterLowM;
-            c0 = kWaterLowC0;
-        } else if (id == kWater) {
-            m_slope[ci] = kWaterHighM;
+        double sqrtTr;
+        if (special[ci]) {
+            // Hydrogen and helium take critical constants of T, water its own alpha.
+            const long id = m_id[ci];
+            double pc = 0.0;
+            if (m_quantum[ci] && plat::QuantumCritical(id, m_mw[ci], T, tc, pc)) {
+                ac[ci] = plat::kPRacFactor * tc * tc / pc;
+                m_rootAc[ci] = std::sqrt(ac[ci]);
+                analytic = false;
+            }
+            sqrtTr = std::sqrt(T / tc);
+            if (id == kWater && sqrtTr < kWaterSqrtTrSwitch) {
+                slopes[ci] = kWaterLowM;
+                c0 = kWaterLowC0;
+            } else if (id == kWater) {
+                slopes[ci] = kWaterHighM;
+            }
+        } else {
+            sqrtTr = std::sqrt(T / tc);
         }
-        const double m = m_slope[ci];
+        const double m = slopes[ci];
         const double rRaw = c0 + m * (1.0 - sqrtTr);
         const double r = std::fabs(rRaw);
         // d sqrt(Tr)/dT = sqrt(Tr)/(2 T), d2 sqrt(Tr)/dT2 = -sqrt(Tr)/(4 T^2).
         const double dr = (rRaw < 0.0 ? m : -m) * sqrtTr * halfInvT;
-        m_dSqrtAlpha[ci] = dr;
-        m_d2SqrtAlpha[ci] = -dr * halfInvT;
-        m_sqrtAlpha[ci] = r;
-        const double aii = r * r * m_ac[ci];
-        m_aij[At(static_cast<int>(ci), static_cast<int>(ci))] = aii;
+        dSqrtAlpha[ci] = dr;
+        d2SqrtAlpha[ci] = -dr * halfInvT;
+        sqrtAlpha[ci] = r;
+        const double aii = r * r * ac[ci];
+        aij[ci * nc + ci] = aii;
         out[p] = aii;
     }
     m_analyticT = analytic;
@@ -227,14 +247,6 @@ void PR_amix::TemperatureKij(const std::vector<plat::RequestComponent>& rc, doub
         PutKij(water, j, k, IPMethodCorrelation);
         if (j != water && (dk != 0.0 || d2k != 0.0)) KijSlopes(j, water, dk, d2k);
     }
-}
-
-bool PR_amix::CompositionDerivatives(PropertyInfo*, int n, double a, double* dA) const {
-    const double* S = GetVector();
-    if (!S || n > m_nc) return false;
-    S += m_nc;
-    for (int i = 0; i < n; ++i) dA[i] = 2.0 * S[i] / a;
-    return true;
 }
 
 // ---------------------------------------------------------------------------

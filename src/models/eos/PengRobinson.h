@@ -58,7 +58,6 @@ class PR_amix : public CubicAmix {
 public:
     explicit PR_amix(RegProp* reg);
     bool InitializeIPMatrix() override;
-    bool CompositionDerivatives(PropertyInfo* info, int n, double a, double* dA) const override;
 
 protected:
     double AlphaSlope(ComponentInfo* c) const override;

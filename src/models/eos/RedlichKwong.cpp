@@ -21,7 +21,9 @@ bool QuantumGasCritical(ComponentInfo* c, double T, double& tc, double& pc) {
 
 }  // namespace
 
-RK_amix::RK_amix(RegProp* reg) : CubicAmix(reg, "rk", plat::kRKacFactor) {}
+RK_amix::RK_amix(RegProp* reg) : CubicAmix(reg, "rk", plat::kRKacFactor) {
+    m_quadraticSums = true;
+}
 
 bool RK_amix::InitializeIPMatrix() {
     for (int i = 0; i < m_nc; ++i) PutKij(i, i, 0.0, IPMethodZeroKij);
@@ -59,14 +61,6 @@ double RK_amix::Mix(PropertyInfo* info, const std::vector<plat::RequestComponent
     }
     if (rc.size() > 1) CrossTerms(rc);
     return QuadraticSum(rc, x, out + m_nc);
-}
-
-bool RK_amix::CompositionDerivatives(PropertyInfo*, int n, double a, double* dA) const {
-    const double* S = GetVector();
-    if (!S || n > m_nc) return false;
-    S += m_nc;
-    for (int i = 0; i < n; ++i) dA[i] = 2.0 * S[i] / a;
-    return true;
 }
 
 // ---------------------------------------------------------------------------

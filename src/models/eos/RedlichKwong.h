@@ -42,7 +42,6 @@ public:
     explicit RK_amix(RegProp* reg);
     // Every empty pair becomes 0 (method 7); stored values stay.
     bool InitializeIPMatrix() override;
-    bool CompositionDerivatives(PropertyInfo* info, int n, double a, double* dA) const override;
 
 protected:
     double AlphaSlope(ComponentInfo*) const override { return 0.0; }

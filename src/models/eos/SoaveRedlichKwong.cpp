@@ -43,7 +43,9 @@ double SRKSlope(double w) {
 
 }  // namespace plat
 
-SRK_amix::SRK_amix(RegProp* reg) : CubicAmix(reg, "srk", plat::kRKacFactor) {}
+SRK_amix::SRK_amix(RegProp* reg) : CubicAmix(reg, "srk", plat::kRKacFactor) {
+    m_quadraticSums = true;
+}
 
 double SRK_amix::AlphaSlope(ComponentInfo* c) const {
     const long id = c->IdGet();
@@ -180,14 +182,6 @@ void SRK_amix::TemperatureKij(const std::vector<plat::RequestComponent>& rc, dou
             // k = exp(c - d/T): k' = k d/T^2, k'' = k (d^2/T^4 - 2 d/T^3).
             KijSlopes(e.caseIndex, c54, k * d / (T * T), k * (d * d / (T * T * T * T) - 2.0 * d / (T * T * T)));
     }
-}
-
-bool SRK_amix::CompositionDerivatives(PropertyInfo*, int n, double a, double* dA) const {
-    const double* S = GetVector();
-    if (!S || n > m_nc) return false;
-    S += m_nc;
-    for (int i = 0; i < n; ++i) dA[i] = 2.0 * S[i] / a;
-    return true;
 }
 
 // ---------------------------------------------------------------------------

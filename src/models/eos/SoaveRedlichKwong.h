@@ -42,7 +42,6 @@ public:
     explicit SRK_amix(RegProp* reg);
     // The Peng-Robinson family's defaults by pair class.
     bool InitializeIPMatrix() override;
-    bool CompositionDerivatives(PropertyInfo* info, int n, double a, double* dA) const override;
 
 protected:
     double AlphaSlope(ComponentInfo* c) const override;

@@ -109,7 +109,9 @@ double ZJAlpha(ComponentInfo* c, double T) {
 
 // ---------------------------------------------------------------------------
 
-ZJ_amix::ZJ_amix(RegProp* reg) : CubicAmix(reg, "zj", plat::kRKacFactor) {}
+ZJ_amix::ZJ_amix(RegProp* reg) : CubicAmix(reg, "zj", plat::kRKacFactor) {
+    m_quadraticSums = true;
+}
 
 bool ZJ_amix::InitializeIPMatrix() {
     for (int i = 0; i < m_nc; ++i) PutKij(i, i, 0.0, IPMethodHydrocarbonKij);
@@ -169,14 +171,6 @@ double ZJ_amix::Mix(PropertyInfo* info, const std::vector<plat::RequestComponent
     }
     if (rc.size() > 1) CrossTerms(rc);
     return QuadraticSum(rc, x, out + m_nc);
-}
-
-bool ZJ_amix::CompositionDerivatives(PropertyInfo*, int n, double a, double* dA) const {
-    const double* S = GetVector();
-    if (!S || n > m_nc) return false;
-    S += m_nc;
-    for (int i = 0; i < n; ++i) dA[i] = 2.0 * S[i] / a;
-    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -45,7 +45,6 @@ public:
     // of the component of the higher index (method 15); others 0 (method 7).
     // The diagonal is 0 with method 5.
     bool InitializeIPMatrix() override;
-    bool CompositionDerivatives(PropertyInfo* info, int n, double a, double* dA) const override;
 
 protected:
     double AlphaSlope(ComponentInfo*) const override { return 0.0; }
