@@ -28,6 +28,9 @@
 // The separation-design client's fluid filter (type registration below).
 #include "diagrams/FluidFilter.h"
 #include "streams/QuarnStream.h"
+#include "regression/Experiment.h"
+#include "regression/PureComponentDataSet.h"
+#include "regression/PureComponentExperiment.h"
 
 // ---------------------------------------------------------------------------
 // Module record
@@ -316,7 +319,8 @@ struct ExperimentObjectInfoT final : HostObjectInfoT {
                           24864) {}
 } theExperimentObjectInfoT;
 
-ObjectFactory theExperimentFactory(&theExperimentObjectInfoT);
+ExperimentFactory theExperimentFactory(&theExperimentObjectInfoT);
+const bool r_ExperimentBody = plat::SetHostTypeBody("ExperimentObject", ExperimentTypeBody());
 
 // A feature is registered after the type information it names.
 struct PropertyViewerObjectInfoT final : HostObjectInfoT {
@@ -371,6 +375,8 @@ struct PureComponentDataSetObjectInfoT final : HostObjectInfoT {
         : HostObjectInfoT("PureComponentDataSetObject", ViewableObject, "PureComponentDataSet", 0, 1,
                           "qnpcds", 3, 24913) {}
 } thePureComponentDataSetObjectInfoT;
+const bool r_PureComponentDataSetBody =
+    plat::SetHostTypeBody("PureComponentDataSetObject", PureComponentDataSetTypeBody());
 
 struct PureComponentExperimentObjectInfoT final : HostObjectInfoT {
     PureComponentExperimentObjectInfoT()
@@ -381,6 +387,10 @@ struct PureComponentExperimentObjectInfoT final : HostObjectInfoT {
 const bool r_PureComponentRegressionFeature =
     RegisterFeature(kPureComponentRegression, "PureComponent", &thePureComponentExperimentObjectInfoT,
                     &Build<kPureComponentRegression>);
+const bool r_PureComponentExperimentBody =
+    plat::SetHostTypeBody("PureComponentExperimentObject", PureComponentExperimentTypeBody());
+const bool r_PureComponentRegressionBody =
+    plat::SetHostBuildBody(kPureComponentRegression, &PureComponentExperiment::BuildPureComponentExperiment);
 
 struct FluidPhaseDataSetObjectInfoT final : HostObjectInfoT {
     FluidPhaseDataSetObjectInfoT()

@@ -1,0 +1,134 @@
+// Fits to published data and the comparison models beside them: water's
+// vapour pressure against IAPWS-IF97, the PRSV curve with Stryjek and
+// Vera's kappa1, n-hexane's COSTALD density with Hankinson and Thomson's
+// constants, and a DIPPR-form density equation recovered from its own points.
+#include <cmath>
+
+#include "RegressionCase.h"
+
+using namespace regtest;
+
+namespace {
+
+// IAPWS-IF97 saturation pressure of water (kPa), from the region-4 equation
+// (Wagner et al., J. Eng. Gas Turbines Power 122 (2000) 150; the 300 K and
+// 500 K values are the release's verification values, Table 35).
+struct SatPoint {
+    double T, P;
+};
+const std::vector<SatPoint> kIF97 = {{300.0, 3.5366}, {325.0, 13.531}, {350.0, 41.682},
+                                     {375.0, 108.30}, {400.0, 245.75}, {425.0, 500.18},
+                                     {450.0, 932.04}, {475.0, 1615.7}, {500.0, 2638.9}};
+
+double Read(Viewable& v, const std::string& path) {
+    return v.Value(VarDescription(path.c_str()));
+}
+
+}  // namespace
+
+TEST_F(RegressionCase, WaterVapourPressureFitsIF97AndPRSVFollowsIt) {
+    Components({kWater});
+    auto& e = NewExperiment();
+    ComponentInfo* water = e.GetComponent();
+    ASSERT_EQ(water->GetName(), "Water");
+    const auto vp = FenwixEnums::VapourPressure;
+    // The databank shape as it comes, every coefficient flagged for the fit:
+    // ln P = A + B/T + C ln T + D T^E form of shape Anto3, six coefficients.
+    ASSERT_EQ(e.Value(VarDescription(":Enum.501")), FenwixEnums::Anto3);
+    ASSERT_EQ(water->EquationGetNumberCoef(vp), 6);
+    for (int i = 0; i < 6; ++i) ASSERT_EQ(e.Value(VarDescription(Text::Format(":Flag.502.%d", i))), 1.0);
+    e.Message("AddDS");
+    PureComponentDataSet* set = e.CurrentDataSet();
+    std::vector<double> T, P;
+    for (const SatPoint& p : kIF97) {
+        T.push_back(p.T);
+        P.push_back(p.P);
+    }
+    Type(*set, T, P);
+    ASSERT_TRUE(e.Message("Run"));
+    EXPECT_EQ(Read(e, ":Number.505"), 2.0);
+    EXPECT_EQ(e.ErrorKey(), "Optimized");
+    for (const SatPoint& p : kIF97)
+        EXPECT_NEAR(water->EquationGet(vp, p.T, -32767.0), p.P, 0.002 * p.P) << p.T;
+    EXPECT_LT(Read(e, ":Number.512"), 0.1);
+    EXPECT_LT(Read(*set, ":Number.312"), 0.2);
+    // The regressed curve beside the points gives the same values.
+    for (int i = 0; i < static_cast<int>(T.size()); ++i)
+        EXPECT_NEAR(Read(e, ":ExtraData.303." + std::to_string(i)), P[static_cast<size_t>(i)], 0.002 * P[i]);
+
+    // PRSV with kappa1 = -0.06635 (Stryjek and Vera, Can. J. Chem. Eng. 64
+    // (1986) 323, Table 1) within 1 % of IF97.
+    water->BasicPut(FenwixEnums::PRSVKappa1, -0.06635, static_cast<FenwixEnums::PropertyStatus>(2));
+    for (const SatPoint& p : kIF97) EXPECT_NEAR(e.FirstComparison(p.T), p.P, 0.01 * p.P) << p.T;
+    // The vapour pressure has no basis: the mass basis changes nothing.
+    e.Specify(VarDescription(":Number.510"), 1.0);
+    EXPECT_NEAR(e.FirstComparison(400.0), 245.75, 0.01 * 245.75);
+    EXPECT_NEAR(e.RegressedValue(400.0), 245.75, 0.002 * 245.75);
+    // The fit also made the Mathias-Copeman constants: Peng-Robinson with
+    // them follows the points it was fitted to.
+    ASSERT_TRUE(water->EquationCanCalculate(FenwixEnums::PRMathiasCopeman));
+    for (const SatPoint& p : kIF97) EXPECT_NEAR(e.SecondComparison(p.T), p.P, 0.02 * p.P) << p.T;
+}
+
+TEST_F(RegressionCase, HexaneCostaldDensityInMassBasis) {
+    Components({kHexane});
+    auto& e = NewExperiment();
+    ComponentInfo* hexane = e.GetComponent();
+    // V* = 0.3682 L/mol and omega_SRK = 0.3007 (Hankinson and Thomson,
+    // AIChE J. 25 (1979) 653, Table 1), as the databank holds them.
+    ASSERT_NEAR(hexane->BasicGet(FenwixEnums::COSTALDCharacteristicVolume), 0.3682, 1e-9);
+    ASSERT_NEAR(hexane->BasicGet(FenwixEnums::COSTALDAcentricFactor), 0.3007, 1e-9);
+    e.Specify(VarDescription(":Enum.504"), FenwixEnums::LiquidDensity);
+    ASSERT_EQ(e.Value(VarDescription(":Number.511")), 1.0);
+    e.Specify(VarDescription(":Number.510"), 1.0);
+    // The curve starts at 298.15 K.
+    e.Specify(VarDescription(":Temperature.500"), 298.15);
+    ASSERT_NEAR(Read(e, ":Temperature.304.0"), 298.15, 1e-9);
+    // 654.8 kg/m3 at 298.15 K (n-hexane saturated liquid, Hankinson and Thomson's test set).
+    EXPECT_NEAR(Read(e, ":ExtraData.305.0"), 654.8, 0.01 * 654.8);
+    EXPECT_EQ(e.GetEDVarType(VarDescription(":ExtraData.305.0")), 1012);
+    // Per mole the same curve in kmol/m3, beside the equation's.
+    e.Specify(VarDescription(":Number.510"), 0.0);
+    const double molar = Read(e, ":ExtraData.305.0");
+    EXPECT_NEAR(molar * 86.1754, 654.8, 0.01 * 654.8);
+    EXPECT_NEAR(Read(e, ":ExtraData.304.0"), molar, 0.02 * molar);
+    EXPECT_EQ(e.GetEDVarType(VarDescription(":ExtraData.305.0")), 1001);
+}
+
+TEST_F(RegressionCase, DipprDensityCoefficientsComeBackFromTheirOwnPoints) {
+    Components({kWater});
+    auto& e = NewExperiment();
+    ComponentInfo* water = e.GetComponent();
+    const auto rho = FenwixEnums::LiquidDensity;
+    e.Specify(VarDescription(":Enum.504"), rho);
+    // Water's liquid density, DIPPR 106 form with Tc = 647.14 K (ChemSep 8.32,
+    // component_equations.csv): rho = A (1 - Tr)^(B + C Tr + D Tr^2 + E Tr^3), kmol/m3.
+    const double published[5] = {32.51621, -3.213004, 7.92411, -7.359898, 2.703522};
+    ASSERT_EQ(water->EquationGetNumberCoef(rho), 5);
+    std::vector<double> T, y;
+    for (double t = 280.0; t <= 620.0; t += 20.0) {
+        T.push_back(t);
+        y.push_back(water->EquationGet(rho, t, -32767.0));
+    }
+    // Start the fit from coefficients that are plainly off.
+    for (int i = 0; i < 5; ++i)
+        e.Specify(VarDescription(Text::Format(":Number.502.%d", i)), published[i] * 0.5);
+    e.Message("AddDS");
+    Type(*e.CurrentDataSet(), T, y);
+    ASSERT_TRUE(e.Execute());
+    for (int i = 0; i < 5; ++i)
+        EXPECT_NEAR(Read(e, ":Number.502." + std::to_string(i)), published[i], 1e-4 * std::fabs(published[i]))
+            << i;
+    EXPECT_LT(Read(e, ":Number.512"), 1e-4);
+    // The comparison curves of the liquid density: COSTALD and the
+    // Peneloux-shifted Peng-Robinson volume, both as densities near the fit
+    // (within 5 %) at 298.15 K, per mass as well.
+    e.Specify(VarDescription(":Temperature.500"), 298.15);
+    const double fitted = Read(e, ":ExtraData.304.0");
+    EXPECT_NEAR(fitted, 55.35, 0.01 * 55.35);  // kmol/m3, water at 298.15 K
+    e.Specify(VarDescription(":Number.510"), 1.0);
+    const double mw = water->BasicGet(FenwixEnums::MolecularWeight);
+    EXPECT_NEAR(Read(e, ":ExtraData.304.0"), fitted * mw, 1e-9 * fitted * mw);
+    const double pr = Read(e, ":ExtraData.306.0");
+    EXPECT_NEAR(pr, 997.0, 0.05 * 997.0);
+}
