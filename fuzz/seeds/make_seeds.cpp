@@ -196,6 +196,28 @@ void ForeignBanks() {
     Put("fuzz_udromi", "pureuser.bin", std::string(1, '\x02') + dat + idx);
 }
 
+// The outside experimental data bases: a VLE index of one binary set of
+// two points and its data file, after the kind byte and the split.
+void ExperimentalData() {
+    std::string index, data;
+    const auto put = [](std::string& s, const auto v) { s.append(reinterpret_cast<const char*>(&v), sizeof v); };
+    put(index, int32_t{0});
+    put(index, int16_t{1});
+    for (int16_t v : {int16_t{12}, int16_t{1}, int16_t{2}, int16_t{5}}) put(index, v);
+    put(index, int32_t{7});
+    put(index, int32_t{8});
+    put(index, int16_t{1});
+    put(index, int16_t{2});
+    put(index, int32_t{0});
+    put(index, 200.0);
+    put(data, int16_t{4});
+    data += "note";
+    for (double v : {200.0, 900.0, 0.2, 0.6, 200.0, 1500.0, 0.4, 0.8}) put(data, v);
+    std::string seed(1, '\0');
+    put(seed, static_cast<uint16_t>(index.size()));
+    Put("fuzz_ruz", "vle.bin", seed + index + data);
+}
+
 void Parameters(plat::TestHost& host) {
     FluidPackageManager fpm(nullptr, QnFluidPackageManagerObject);
     ComponentManager cm(nullptr);
@@ -282,6 +304,7 @@ int main(int argc, char** argv) {
     Components();
     Databases();
     ForeignBanks();
+    ExperimentalData();
     Parameters(host);
     Cases();
     host.Stop();
