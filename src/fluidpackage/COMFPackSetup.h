@@ -269,7 +269,6 @@ public:
     Text GetEFPtext();
     // The record of this set-up did not read whole.
     bool RecallFailed() const { return m_recallFailed; }
-    const Text& GetFlashFamilyName() const { return m_flashFamilyName; }
     int GetHostInteger() const { return m_hostInteger; }
     void SetHostInteger(int value) { m_hostInteger = value; }
     const Text& RecalledPMText() const { return m_propertyManagerText; }

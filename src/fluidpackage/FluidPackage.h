@@ -185,8 +185,6 @@ public:
     // set-up not taken) when the package holds one already.
     bool AdoptRecalledSetup(COMFPackSetup* setup);
     const Text& GetIPInfoKey() const { return myIPInfoKey; }
-    IPInfo* GetShownIPInfo() const { return myIPInfo; }
-    int GetEstEnabled() const { return myEstEnabled; }
     int GetPPIndex() const { return myPPIndex; }
     int GetOptionCount() const { return myOptionCount; }
     // ---- Export (FluidPackageExport.cpp) ----
@@ -305,7 +303,6 @@ private:
     FlashManager* myFlashManager = nullptr;
     AijEstimationData* myAijEstimation = nullptr;
     int myDialogueOpen = 0;
-    int myEstMethodInUse = 0;
     int myIPSelectedX = 0;
     int myIPSelectedY = 0;
     int myEstEnabled = 1;

@@ -126,9 +126,9 @@ genmsg pe 6 Ternary
     tsvg << tpicture.rdbuf();
     EXPECT_NE(tsvg.str().find("<polygon"), std::string::npos) << "the triangle";
 
-    // The case saved and loaded: the view comes back with its engine and the
-    // engine with its settings. The fluid package itself cannot be recalled
-    // yet ("NotYetAvailable"), so the fix-up finds no package to calculate on.
+    // The case saved and loaded: the view comes back with its engine, the
+    // engine with its settings and its package, and the fix-up calculates the
+    // diagram again.
     ASSERT_TRUE(Run("case save \"" + caseFile + "\"\ncase load \"" + caseFile + "\"\n")) << host.Output();
     view = View("pe");
     ASSERT_NE(view, nullptr);
@@ -140,5 +140,7 @@ genmsg pe 6 Ternary
     EXPECT_EQ(e->GetTernaryPressure(), 500.0);
     EXPECT_EQ(e->GetTernaryCalculateType(), 1);
     EXPECT_STREQ(e->GetFluidFilterName(), "Fluid1");
-    EXPECT_EQ(view->TextValue(VarDescription(Text("TernaryStatus.300"))), "Select property package");
+    EXPECT_EQ(view->TextValue(VarDescription(Text("TernaryStatus.300"))), "Calculation OK");
+    ASSERT_NE(e->GetTernaryCurveCalc(), nullptr);
+    EXPECT_EQ(e->GetTernaryCurveCalc()->GetNumberofTieLines(), lines) << "the same diagram after the load";
 }
