@@ -20,8 +20,6 @@ using plat::RunOnMainThread;
 
 namespace {
 
-constexpr double kEmpty = ComponentInfo::kEmpty;
-constexpr int kEmptyInt = ComponentInfo::kEmptyInt;
 // Name 0 and synonyms 1 to 64 are read from a compound, 0 to 63 written.
 constexpr int kLastReadName = 64;
 constexpr int kLastWrittenName = 63;

@@ -21,7 +21,6 @@ using plat::RunOnMainThread;
 namespace {
 
 constexpr double kEmpty = ComponentInfo::kEmpty;
-constexpr int kEmptyInt = ComponentInfo::kEmptyInt;
 
 const char* const kTIndNames[TIndCount] = {"MW",
                                            "NBP",

@@ -40,7 +40,7 @@ constexpr int kHeaderLines = 6;
 constexpr int kLineWidth = 81;
 constexpr int32_t kIndexHeaderBytes = 4 + kHeaderLines * kLineWidth;  // 490
 constexpr int32_t kIndexEntryBytes = 116;
-constexpr int32_t kRecordBytes = 1914;
+// A data record is 1914 bytes.
 constexpr int16_t kEndMark = -32747;
 
 // ---------------------------------------------------------------------------

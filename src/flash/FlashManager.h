@@ -112,6 +112,5 @@ private:
     IRealArray* m_realArray = nullptr;
     IDispatch* m_realArrayObject = nullptr;
     double m_lastFeedTemperature = -32767.0;
-    void* m_reserved[3] = {nullptr, nullptr, nullptr};
     ICalvexPhase* m_overallPhase = nullptr;
 };

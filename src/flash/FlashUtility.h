@@ -35,11 +35,8 @@ public:
 private:
     int SingularRow(int n, double** a, int* pivot, int k);
 
-    void* m_reserved0 = nullptr;
-    int m_reserved1 = -32767;
     int m_singularRow = 0;
-    double m_stepFactor = 6.0;
-    double m_stepLimit = 10.0;
+    [[maybe_unused]] double m_stepFactor = 6.0;
+    [[maybe_unused]] double m_stepLimit = 10.0;
     unsigned char* m_buffer = nullptr;
-    void* m_reserved2 = nullptr;
 };

@@ -20,7 +20,6 @@ constexpr long kComponent54 = 54;
 
 // Water: sqrt(alpha) = 1.017803 + 0.8978478 (1 - sqrt(Tr)), its slope from
 // the acentric factor 0.32445 replaced.
-constexpr double kWaterOmega = 0.32445;
 constexpr double kWaterC0 = 1.017803;
 constexpr double kWaterM = 0.8978478;
 
