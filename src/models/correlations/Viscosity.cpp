@@ -59,7 +59,7 @@ double ViscosityMixture::MassSum() const {
 bool ReadViscosityMixture(PropertyInfo* info, ViscosityMixture& m) {
     using namespace FenwixEnums;
     const double* x = info->GetComposition();
-    std::vector<RequestComponent> rc;
+    std::vector<RequestComponent>& rc = m.request;
     if (!x || !RequestComponents(info, std::numeric_limits<int>::max(), rc)) return false;
     m.e.clear();
     for (size_t i = 0; i < rc.size(); ++i) {
@@ -89,7 +89,8 @@ bool StartFactors(PropertyInfo* info, Property* costald, double T, ViscosityMixt
     const double Tc0 = ViscosityReferenceTable()[kTc0];
     const int n = info->GetNC();
     double* x = info->GetComposition();
-    std::vector<double> saved(x, x + n);
+    std::vector<double>& saved = m.saved;
+    saved.assign(x, x + n);
     IndexedComponentInfo* current = info->GetCurrentComponent();
     const int selector = info->GetSelector();
     ComponentList* list = info->Get_pCL();
@@ -154,7 +155,7 @@ double DROMILiqViscosity::Calc(PropertyInfo* info) {
     const double T = info->GetTemperature();
     const double P = info->GetPressure();
     m_fx = m_hx = 1.0;
-    ViscosityMixture m;
+    ViscosityMixture& m = m_mixture;
     if (!ReadViscosityMixture(info, m)) return kEmptyValue;
     if (m.e.size() == 1 && std::fabs(m.e[0].x - 1.0) < 0.001 && m.e[0].component->IdGet() == 19) {
         Property* steam = GetDependency(2);
@@ -175,7 +176,7 @@ double DROMILiqViscosity::Calc(PropertyInfo* info) {
     m.Mix();
     m_fx = m.fx;
     m_hx = m.hx;
-    std::vector<double> S;
+    std::vector<double>& S = m.S;
     m.PairSums(S);
     const double FM = m.MassSum();
     double zc = 0.0, K = 0.0, xw = 0.0, x702 = 0.0;

@@ -8,6 +8,7 @@
 // Dependencies: 0 the mixture liquid molar density (kmol/m3), 1 the
 // saturated liquid density of one component, 2 the IFC-67 viscosity.
 #pragma once
+#include "framework/RequestComponent.h"
 #include <vector>
 
 #include "framework/Property.h"
@@ -29,6 +30,11 @@ struct ViscosityMixture {
     };
     std::vector<Entry> e;
     double fx = 1.0, hx = 1.0;
+    // Work arrays kept between calls: the request's components, the
+    // composition set aside while one component is evaluated alone, S_i.
+    std::vector<RequestComponent> request;
+    std::vector<double> saved;
+    std::vector<double> S;
     // h_x and f_x by the one-fluid rules from the entries' factors.
     void Mix();
     // S_i = sum_j x_j f_ij h_ij into S.
@@ -65,4 +71,6 @@ protected:
     plat::ViscosityTable m_table{};
     double m_wsrk = 0.0, m_vstar = 0.0;
     double m_fx = 1.0, m_hx = 1.0, m_Mx = 0.0, m_Zcx = 0.0, m_X = 0.0, m_W = 1.0;
+    // The mixture's work state, kept so that a call allocates nothing.
+    plat::ViscosityMixture m_mixture;
 };

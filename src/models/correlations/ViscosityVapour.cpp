@@ -49,7 +49,7 @@ double DROMIVapViscosity::Calc(PropertyInfo* info) {
     const double T = info->GetTemperature();
     const double P = info->GetPressure();
     m_fx = m_hx = 1.0;
-    ViscosityMixture m;
+    ViscosityMixture& m = m_mixture;
     if (!ReadViscosityMixture(info, m)) return kEmptyValue;
     if (m.e.size() == 1 && std::fabs(m.e[0].x - 1.0) < 0.001 && m.e[0].component->IdGet() == 19) {
         Property* steam = GetDependency(2);
@@ -88,7 +88,7 @@ double DROMIVapViscosity::Calc(PropertyInfo* info) {
     m_fx = m.fx;
     m_hx = m.hx;
     const size_t n = m.e.size();
-    std::vector<double> S;
+    std::vector<double>& S = m.S;
     m.PairSums(S);
     const double FM = m.MassSum();
     double zc = 0.0;

@@ -8,6 +8,7 @@
 #pragma once
 #include "framework/Property.h"
 #include "models/correlations/Theta.h"
+#include "models/correlations/Viscosity.h"
 
 class DROMIVapViscosity : public Property {
 public:
@@ -23,6 +24,8 @@ protected:
     plat::ViscosityTable m_table{};
     double m_wsrk = 0.0, m_vstar = 0.0;
     double m_fx = 1.0, m_hx = 1.0, m_Mx = 0.0, m_Zcx = 0.0, m_X = 0.0, m_W = 1.0;
+    // The mixture's work state, kept so that a call allocates nothing.
+    plat::ViscosityMixture m_mixture;
 };
 
 // Liquid viscosity (cP) of the Peneloux-translated Peng-Robinson packages:
