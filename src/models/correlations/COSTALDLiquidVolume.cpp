@@ -64,7 +64,8 @@ bool COSTALDMixture::Mix(PropertyInfo* info, bool srk, Pseudo& out) {
         m_vchar.resize(static_cast<size_t>(n));
         m_omega.resize(static_cast<size_t>(n));
     }
-    std::vector<double> tc(static_cast<size_t>(n), 0.0);
+    std::vector<double>& tc = ValueWork();
+    tc.assign(static_cast<size_t>(n), 0.0);
     double s1 = 0.0, s23 = 0.0, s13 = 0.0, omega = 0.0;
     for (int i = 0; i < n; ++i) {
         const size_t k = static_cast<size_t>(i);

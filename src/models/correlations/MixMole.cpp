@@ -44,7 +44,8 @@ MixEqnProperty::MixEqnProperty(RegProp* reg, TDep equation, Kind kind)
 MixEqnProperty::~MixEqnProperty() = default;
 
 double MixEqnProperty::Calc(PropertyInfo* info) {
-    std::vector<double> out(static_cast<size_t>(std::max(info->GetNC(), 1)));
+    std::vector<double>& out = ValueWork();
+    out.assign(static_cast<size_t>(std::max(info->GetNC(), 1)), 0.0);
     return AnalyticMoleNumberDerivative(info, out.data());
 }
 

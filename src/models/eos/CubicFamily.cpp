@@ -1407,7 +1407,8 @@ double CubicExcess::Calc(PropertyInfo* info) {
     if (!M || !x || n < 0) return kEmptyValue;
     const double mix = M->Calc(info);
     if (IsEmptyValue(mix)) return kEmptyValue;
-    std::vector<double> saved(x, x + n);
+    std::vector<double>& saved = ValueWork();
+    saved.assign(x, x + n);
     double result = mix;
     for (int i = 0; i < n && !IsEmptyValue(result); ++i) {
         for (int j = 0; j < n; ++j) x[j] = i == j ? 1.0 : 0.0;

@@ -124,7 +124,8 @@ double PRSV_amix::Mix(PropertyInfo* info, const std::vector<plat::RequestCompone
     // Cross terms with the composition-dependent k, and the correction terms
     // of the composition derivative: D_i = sum_k x_k d_ik q_ik and
     // Q = sum_jk x_j x_k d_jk (x_j - x_k) q_jk.
-    std::vector<double> D(n, 0.0);
+    std::vector<double>& D = ValueWork();
+    D.assign(n, 0.0);
     double Q = 0.0;
     for (size_t p = 1; p < n; ++p) {
         const int ci = rc[p].caseIndex;

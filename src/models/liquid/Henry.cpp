@@ -118,7 +118,8 @@ double* DromiHenry::VectorCalc(PropertyInfo* info) {
     // The solvents present and their weights x_j Vc_j^0.66666667; when a
     // solvent present has no critical volume the weights are the mole
     // fractions alone, so that every solvent counts in the same way.
-    std::vector<double> weight(static_cast<size_t>(n), 0.0);
+    std::vector<double>& weight = ValueWork();
+    weight.assign(static_cast<size_t>(n), 0.0);
     bool volumes = true;
     for (int j = 0; j < n; ++j) {
         const size_t uj = static_cast<size_t>(j);
