@@ -14,6 +14,15 @@
 #include "calvex/FlashEngine.h"
 #include "calvex/FlashManager.h"
 #include "calvex/PropertyManager.h"
+#include "calvex/StandInCompound.h"
+#include "calvex_api/BasicCompound.h"
+#include "calvex_api/CompoundCollectionEdit.h"
+#include "calvex_api/CompoundLoader.h"
+#include "calvex_api/FlashControl.h"
+#include "framework/COMPropertyMaps.h"
+#include "fluidpackage/COMFPackSetup.h"
+#include "host/Module.h"
+#include "oswin/Bstr.h"
 #include "calvex_api/CalvexApi.h"
 #include "components/ComponentInfo.h"
 #include "components/ComponentList.h"
@@ -279,4 +288,144 @@ TEST_F(PackageFlash, SteamFlashesOnItsSaturationLine) {
     Driver();
     EXPECT_EQ(DriverPT({1.0}, 273.15 + 150.0, P), 1.0);
     EXPECT_EQ(DriverPT({1.0}, 273.15 + 50.0, P), 0.0);
+}
+
+namespace {
+
+// A package as a user builds it: the vapour and liquid model files through
+// the COM set-up, flashed by the library's driver over the stand-in's own
+// flash manager (no engine put in its place).
+class ModelFileFlash : public HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        ComponentDBManager::SetHierarchy(Text());
+        m_fpm = std::make_unique<FluidPackageManager>(nullptr, QnFluidPackageManagerObject);
+        m_oldSource = calvex::SetCompoundSource([](const Text&, long id) -> ComponentInfo* {
+            ComponentDBManager* db = FluidPackageManager::CompDBMan;
+            return db ? db->GetAndFinish(id) : nullptr;
+        });
+    }
+    void TearDown() override {
+        m_flashInfo.reset();
+        m_info.reset();
+        m_control.reset();
+        m_package.reset();
+        SetCOMPropertyEnumerationRegistry(nullptr);
+        m_cm.reset();
+        m_setup.reset();
+        calvex::SetCompoundSource(m_oldSource);
+        m_fpm.reset();
+        ComponentDBManager::SetHierarchy(Text());
+        HostTest::TearDown();
+    }
+    void Build(const std::vector<long>& ids, const char* vapourFile, const char* liquidFile) {
+        m_setup = std::make_unique<COMFPackSetup>(nullptr, COMFPackSetupObject);
+        ASSERT_TRUE(m_setup->IsCOMCalvexCreationOK());
+        m_cm = std::make_unique<ComponentManager>(nullptr);
+        m_cm->SetCOMCompoundCollection(m_setup->GetCOMCompoundCollection());
+        for (long id : ids) {
+            AddCompound(id);
+            ASSERT_TRUE(m_cm->AddComponent(static_cast<int>(id), 2)) << id;
+        }
+        m_setup->SetVaporXMLFile(Text(vapourFile));
+        m_setup->SetLiquidXMLFile(Text(liquidFile));
+        ASSERT_TRUE(m_setup->ParseXMLFilesAndCreatePropObjects(2));
+        ASSERT_TRUE(m_setup->FinishPkg());
+        ASSERT_TRUE(m_setup->SetIPModelsInfo());
+        SetCOMPropertyEnumerationRegistry(COMFPackSetup::SharedRegistry());
+        m_package = std::make_unique<PropertyPackage>("com");
+        m_package->SetCOMPropertyManager(m_setup->GetCOMPropertyManager());
+        m_package->SetCOMCalvexEnum(COMFPackSetup::SharedRegistry());
+        m_package->SetCOMFlashMgr(m_setup->GetCOMFlashManager());
+        IFlashControl* control = nullptr;
+        ASSERT_TRUE(m_setup->GetFlashCtl(&control));
+        m_control = std::make_unique<FlashControl>();
+        m_control->SetCOMFlashControl(control);
+        control->Release();
+        m_info = std::make_unique<PropertyInfo>(m_cm->GetCompList());
+        m_flashInfo = std::make_unique<FlashInfo>(m_info.get(), 3);
+    }
+    void AddCompound(long id) {
+        IBasicCompound* c = nullptr;
+        ASSERT_EQ(CoCreateInstance(CLSID_BasicCompound, nullptr, 23, IBasicCompound::iid,
+                                   reinterpret_cast<void**>(&c)),
+                  S_OK);
+        ICompoundInit* init = nullptr;
+        ICompoundCollectionEdit* edit = nullptr;
+        BSTR path = plat::ToBstr(m_setup->GetDatabasesPath());
+        EXPECT_EQ(c->QueryInterface(ICompoundInit::iid, reinterpret_cast<void**>(&init)), S_OK);
+        EXPECT_EQ(init->InitMethod(path, id), 1);
+        EXPECT_EQ(m_setup->GetCOMCompoundCollection()->QueryInterface(ICompoundCollectionEdit::iid,
+                                                                      reinterpret_cast<void**>(&edit)),
+                  S_OK);
+        EXPECT_EQ(edit->AddLastCompound(c, path), S_OK);
+        SysFreeString(path);
+        edit->Release();
+        init->Release();
+        c->Release();
+    }
+    // A flash of the feed z through the driver; the status.
+    QuarnFlashStatus Run(QuarnFlashType type, const std::vector<double>& z, double T, double P) {
+        FlashManager driver(m_package.get());
+        PhaseInfo* feed = m_flashInfo->GetPhase(0);
+        for (size_t i = 0; i < z.size(); ++i) feed->GetComposition()[i] = z[i];
+        feed->SetTemperature(T);
+        feed->SetPressure(P);
+        return driver.Execute(type, m_flashInfo.get(), m_control.get());
+    }
+    double VapourFraction() const {
+        return m_flashInfo->IsPhasePresent(Vapour) ? m_flashInfo->GetPhaseFraction(Vapour, 0) : 0.0;
+    }
+
+    calvex::CompoundSource m_oldSource;
+    std::unique_ptr<FluidPackageManager> m_fpm;
+    std::unique_ptr<COMFPackSetup> m_setup;
+    std::unique_ptr<ComponentManager> m_cm;
+    std::unique_ptr<PropertyPackage> m_package;
+    std::unique_ptr<FlashControl> m_control;
+    std::unique_ptr<PropertyInfo> m_info;
+    std::unique_ptr<FlashInfo> m_flashInfo;
+};
+
+}  // namespace
+
+// NRTL liquid / Ideal Gas vapour, ethanol/water at 101.325 kPa: liquid at
+// 60 C, split at 82 C (between the bubble point, 78.2 C near the azeotrope,
+// and the dew point of a 50/50 feed, 88 C, Gmehling et al.), vapour at 110 C.
+TEST_F(ModelFileFlash, NrtlLiquidIdealGasVapourFlashes) {
+    Build({kEthanol, kWater}, "vapour_idealgas.xml", "liquid_nrtl.xml");
+    const std::vector<double> z = {0.5, 0.5};
+    ASSERT_EQ(Run(PTFlash, z, 273.15 + 60.0, 101.325), FlashSucceeded);
+    EXPECT_EQ(VapourFraction(), 0.0);
+    ASSERT_EQ(Run(PTFlash, z, 273.15 + 82.0, 101.325), FlashSucceeded);
+    EXPECT_GT(VapourFraction(), 0.0);
+    EXPECT_LT(VapourFraction(), 1.0);
+    ASSERT_EQ(Run(PTFlash, z, 273.15 + 110.0, 101.325), FlashSucceeded);
+    EXPECT_EQ(VapourFraction(), 1.0);
+}
+
+// Ideal Solution / Ideal Gas, benzene/toluene: the bubble pressure at 90 C
+// is Raoult's sum x_i Psat_i (Smith, Van Ness & Abbott, sect. 10.4), 1e-6
+// relative, with the databank's vapour pressures.
+TEST_F(ModelFileFlash, IdealSolutionIdealGasBubblePressureIsRaoults) {
+    Build({kBenzene, kToluene}, "vapour_idealgas.xml", "liquid_ideal.xml");
+    const std::vector<double> z = {0.4, 0.6};
+    const double T = 273.15 + 90.0;
+    ASSERT_EQ(Run(BubblePointTFlash, z, T, kEmptyValue), FlashSucceeded);
+    double P = 0.0;
+    for (int i = 0; i < 2; ++i)
+        P += z[static_cast<size_t>(i)] *
+             (*m_cm->GetCompList())[i]->GetComponent()->EquationGet(VapourPressure, T, kEmptyValue);
+    EXPECT_NEAR(m_flashInfo->GetPhase(0)->GetPressure() / P, 1.0, 1e-6);
+}
+
+// Steam / Steam, water at 101.325 kPa: vapour at 150 C, liquid at 50 C
+// (saturation at 99.97 C, IAPWS-IF97).
+TEST_F(ModelFileFlash, SteamPackageFlashesWater) {
+    Build({kWater}, "vapour_steam.xml", "liquid_steam.xml");
+    ASSERT_EQ(Run(PTFlash, {1.0}, 273.15 + 150.0, 101.325), FlashSucceeded);
+    EXPECT_EQ(VapourFraction(), 1.0);
+    ASSERT_EQ(Run(PTFlash, {1.0}, 273.15 + 50.0, 101.325), FlashSucceeded);
+    EXPECT_EQ(VapourFraction(), 0.0);
 }
