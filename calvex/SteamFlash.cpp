@@ -70,12 +70,14 @@ FlashResult SteamFlashEngine::AtT(double T, double P) {
     return r;
 }
 
+// On the saturation line: vapour and liquid, as at any bubble or dew point
+// (the incipient phase with fraction zero).
 FlashResult SteamFlashEngine::Split(double T, double P, double vapourFraction) {
     FlashResult r;
     r.T = T;
     r.P = P;
-    if (vapourFraction > 0.0) r.phases.push_back(Water(PhaseLabel::Vapour, vapourFraction));
-    if (vapourFraction < 1.0) r.phases.push_back(Water(PhaseLabel::Liquid, 1.0 - vapourFraction));
+    r.phases.push_back(Water(PhaseLabel::Vapour, vapourFraction));
+    r.phases.push_back(Water(PhaseLabel::Liquid, 1.0 - vapourFraction));
     return r;
 }
 
@@ -131,9 +133,7 @@ FlashResult SteamFlashEngine::Given(double fixed, bool temperatureKnown, double 
         (g < 0.0 ? glo : ghi) = g;
     }
     const double u = 0.5 * (lo + hi);
-    FlashResult r = Split(temperatureKnown ? fixed : u, temperatureKnown ? u : fixed,
-                          model == PhaseModel::Vapour ? 1.0 : 0.0);
-    return r;
+    return AtT(temperatureKnown ? fixed : u, temperatureKnown ? u : fixed);
 }
 
 FlashResult SteamFlashEngine::Flash(const FlashSpec& spec, const std::vector<double>& z, const EngineSettings& s) {

@@ -258,12 +258,19 @@ TEST_F(PackageFlash, SteamFlashesOnItsSaturationLine) {
     r = flash(273.15 + 50.0, P, kEmptyValue, kEmptyValue);
     ASSERT_EQ(r.hr, S_OK);
     EXPECT_EQ(r.phases[0].label, calvex::PhaseLabel::Liquid);
-    // Bubble and dew point at P: the saturation temperature.
+    // Bubble and dew point at P: the saturation temperature, with the
+    // incipient phase at fraction zero.
     for (double V : {0.0, 1.0}) {
         r = flash(kEmptyValue, P, kEmptyValue, V);
         ASSERT_EQ(r.hr, S_OK);
         EXPECT_NEAR(r.T, Ts, 1e-9);
+        ASSERT_EQ(r.phases.size(), 2u);
+        EXPECT_EQ(Find(r, calvex::PhaseLabel::Vapour)->fraction, V);
     }
+    // At 150 C the saturation pressure is 4.760 bar (Rogers & Mayhew), 1 kPa.
+    r = flash(423.15, kEmptyValue, kEmptyValue, 0.0);
+    ASSERT_EQ(r.hr, S_OK);
+    EXPECT_NEAR(r.P, 476.0, 1.0);
     // Saturated enthalpies from the steam equations.
     const double one = 1.0;
     double hL = 0.0, hV = 0.0;
@@ -280,10 +287,18 @@ TEST_F(PackageFlash, SteamFlashesOnItsSaturationLine) {
     double h150 = 0.0;
     ASSERT_TRUE(m_thermo->Enthalpy(calvex::PhaseModel::Vapour, 423.15, P, &one, h150));
     EXPECT_NEAR((h150 - hV) / Mw, 2776.3 - 2676.0, 1.5) << "superheated steam at 150 C, 1 atm";
-    r = flash(kEmptyValue, P, h150, kEmptyValue);
-    ASSERT_EQ(r.hr, S_OK);
-    EXPECT_NEAR(r.T, 423.15, 1e-6);
-    EXPECT_EQ(r.phases[0].label, calvex::PhaseLabel::Vapour);
+    // PH off the saturation line, superheated and subcooled: the
+    // temperature of that enthalpy again, one phase.
+    double h50 = 0.0;
+    ASSERT_TRUE(m_thermo->Enthalpy(calvex::PhaseModel::Liquid, 323.15, P, &one, h50));
+    EXPECT_NEAR((hL - h50) / Mw, 419.1 - 209.3, 1.0) << "compressed water at 50 C, 1 atm";
+    for (double T : {423.15, 323.15}) {
+        r = flash(kEmptyValue, P, T > Ts ? h150 : h50, kEmptyValue);
+        ASSERT_EQ(r.hr, S_OK);
+        EXPECT_NEAR(r.T, T, 1e-6);
+        ASSERT_EQ(r.phases.size(), 1u);
+        EXPECT_EQ(r.phases[0].label, T > Ts ? calvex::PhaseLabel::Vapour : calvex::PhaseLabel::Liquid);
+    }
     // The driver over the stand-in manager picks the steam flash.
     Driver();
     EXPECT_EQ(DriverPT({1.0}, 273.15 + 150.0, P), 1.0);
