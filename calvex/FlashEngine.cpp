@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "calvex_api/FlashManager.h"
@@ -20,6 +21,7 @@ namespace calvex {
 namespace {
 
 constexpr double kEmpty = -32767.0;
+constexpr double kR = 8.31432;  // kJ/(kmol K)
 constexpr double R = 8.31432;  // kJ/(kmol K)
 
 bool Given(double v) {
@@ -1819,7 +1821,14 @@ PackageThermo::PackageThermo(PropertyPackage* vapour, PropertyPackage* liquid, C
     }
     m_same = vapour == liquid && vapour->GetLVSameFormulation() != 1 && m_lnPhi[2] && m_enthalpy[2] &&
              m_entropy[2] && m_lnPhi[2] != m_lnPhi[0];
-    m_usable = m_lnPhi[0] && m_lnPhi[1] && m_enthalpy[0] && m_enthalpy[1] && m_entropy[0] && m_entropy[1];
+    // Phase equilibrium needs the fugacities of both phases only; the
+    // enthalpy and entropy are asked for by the flashes that specify them.
+    m_usable = m_lnPhi[0] && m_lnPhi[1];
+    // The IFC-67 package: pure water from the steam equations, which give
+    // each phase's enthalpy and entropy but no fugacities.
+    auto steamCell = [](Property* p) { return p && std::strncmp(p->GetName(), "Steam67", 7) == 0; };
+    m_steam = m_nc == 1 && !m_lnPhi[0] && !m_lnPhi[1] && steamCell(m_enthalpy[0]) && steamCell(m_enthalpy[1]) &&
+              steamCell(m_entropy[0]) && steamCell(m_entropy[1]);
     for (int i = 0; i < m_nc; ++i) {
         IndexedComponentInfo* e = (*list)[i];
         ComponentInfo* c = e ? e->GetComponent() : nullptr;
@@ -1868,9 +1877,32 @@ bool PackageThermo::Enthalpy(PhaseModel m, double T, double P, const double* x, 
 
 bool PackageThermo::Entropy(PhaseModel m, double T, double P, const double* x, double& S) {
     if (!m_info) return false;
+    if (m == PhaseModel::Liquid && !m_entropy[1]) return LiquidEntropy(T, P, x, S);
     Load(m, T, P, x);
     S = Scalar(m_entropy[static_cast<int>(m)]);
     return Given(S);
+}
+
+// A liquid model that gives fugacities and enthalpy but no entropy (an
+// activity liquid without the Cavett option): the entropy that goes with
+// them. At one T, P and x the Gibbs energies of the two models differ by
+// G_L - G_V = RT sum x_i (ln phi_L,i - ln phi_V,i), so
+// S_L = S_V + (H_L - H_V)/T - R sum x_i (ln phi_L,i - ln phi_V,i).
+bool PackageThermo::LiquidEntropy(double T, double P, const double* x, double& S) {
+    if (!m_lnPhi[0] || !m_lnPhi[1] || !m_entropy[0] || !(T > 0.0)) return false;
+    double HL = kEmpty, HV = kEmpty, SV = kEmpty;
+    if (!Enthalpy(PhaseModel::Liquid, T, P, x, HL) || !Enthalpy(PhaseModel::Vapour, T, P, x, HV)) return false;
+    Load(PhaseModel::Vapour, T, P, x);
+    SV = Scalar(m_entropy[0]);
+    if (!Given(SV)) return false;
+    std::vector<double> lnL(static_cast<size_t>(m_nc)), lnV(static_cast<size_t>(m_nc));
+    if (!LnPhi(PhaseModel::Liquid, T, P, x, lnL.data()) || !LnPhi(PhaseModel::Vapour, T, P, x, lnV.data()))
+        return false;
+    double g = 0.0;
+    for (int i = 0; i < m_nc; ++i)
+        if (x[i] > 0.0) g += x[i] * (lnL[static_cast<size_t>(i)] - lnV[static_cast<size_t>(i)]);
+    S = SV + (HL - HV) / T - kR * g;
+    return std::isfinite(S);
 }
 
 bool PackageThermo::Volume(PhaseModel m, double T, double P, const double* x, double& V) {

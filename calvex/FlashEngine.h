@@ -196,8 +196,11 @@ class PackageThermo : public FlashThermo {
 public:
     PackageThermo(PropertyPackage* vapour, PropertyPackage* liquid, ComponentList* list);
     ~PackageThermo() override;
-    // False when a package lacks the ln phi, enthalpy or entropy of a phase.
+    // False when a package lacks the ln phi of a phase.
     bool Usable() const { return m_usable; }
+    // The IFC-67 package over water alone: no fugacities, the phase from
+    // the saturation line (SteamFlashEngine).
+    bool Steam() const { return m_steam; }
     int NC() const override { return m_nc; }
     bool SameFormulation() const override { return m_same; }
     bool LnPhi(PhaseModel m, double T, double P, const double* x, double* lnPhi) override;
@@ -210,9 +213,11 @@ public:
 private:
     void Load(PhaseModel m, double T, double P, const double* x);
     double Scalar(Property* p);
+    bool LiquidEntropy(double T, double P, const double* x, double& S);
 
     int m_nc = 0;
     bool m_usable = false;
+    bool m_steam = false;
     bool m_same = false;
     ComponentList* m_list;
     std::unique_ptr<PropertyInfo> m_info;
@@ -221,6 +226,29 @@ private:
     Property* m_entropy[3] = {nullptr, nullptr, nullptr};
     Property* m_volume[3] = {nullptr, nullptr, nullptr};
     std::vector<double> m_tc, m_pc, m_vc, m_w;
+};
+
+// Pure water from the IFC-67 steam equations: the phase from the saturation
+// line (Psat(T), Tsat(P)), the enthalpy and entropy of each phase from the
+// package's liquid and vapour cells. PT, PH, PS, TH, TS and the saturation
+// points (P or T with a vapour fraction) are answered; a state on the
+// saturation line at a given H or S splits by the lever rule.
+class SteamFlashEngine : public IFlashEngine {
+public:
+    explicit SteamFlashEngine(FlashThermo& thermo) : m_thermo(thermo) {}
+    FlashResult Flash(const FlashSpec& spec, const std::vector<double>& z, const EngineSettings& s) override;
+    // Saturation pressure (kPa) at T and temperature (K) at P; the empty
+    // value outside the saturation line (triple point to critical point).
+    static double SaturationPressure(double T);
+    static double SaturationTemperature(double P);
+
+private:
+    FlashResult AtT(double T, double P);
+    FlashResult Split(double T, double P, double vapourFraction);
+    FlashResult Given(double fixed, bool temperatureKnown, double target, bool entropy, const EngineSettings& s);
+    bool Value(PhaseModel m, double T, double P, bool entropy, double& v);
+
+    FlashThermo& m_thermo;
 };
 
 }  // namespace calvex

@@ -58,11 +58,14 @@ IFlashEngine* FlashManager::Engine() {
         return m_engine.get();
     m_engine.reset();
     m_thermo = std::make_unique<PackageThermo>(vapour, liquid, list);
-    if (!m_thermo->Usable()) {
+    if (m_thermo->Steam()) {
+        m_engine = std::make_unique<SteamFlashEngine>(*m_thermo);
+    } else if (m_thermo->Usable()) {
+        m_engine = std::make_unique<FlashEngine>(*m_thermo);
+    } else {
         m_thermo.reset();
         return nullptr;
     }
-    m_engine = std::make_unique<FlashEngine>(*m_thermo);
     m_builtFor[0] = vapour;
     m_builtFor[1] = liquid;
     m_builtFor[2] = list;

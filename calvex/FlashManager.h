@@ -43,7 +43,7 @@ private:
     ICalvexPropertyManager* m_manager = nullptr;
     std::shared_ptr<IFlashEngine> m_override;
     std::unique_ptr<PackageThermo> m_thermo;
-    std::unique_ptr<FlashEngine> m_engine;
+    std::unique_ptr<IFlashEngine> m_engine;
     const void* m_builtFor[3] = {nullptr, nullptr, nullptr};
     int m_builtNC = -1;
     FlashSpec m_lastSpec;
