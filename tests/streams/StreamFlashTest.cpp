@@ -167,3 +167,71 @@ TEST_F(StreamCase, NearlyIdealGasHasZOfOne) {
     EXPECT_NEAR(s->PhaseMoleDensity(0), 0.1 / (R * 300.0), 2e-5 * 0.1 / (R * 300.0));
     EXPECT_DOUBLE_EQ(s->VapFraction(), 1.0);
 }
+
+namespace {
+
+// Acetonitrile (1) and nitromethane (2) with the Antoine equations of Smith,
+// Van Ness and Abbott, Example 10.1: ln P/kPa = A - B/(t + C), t in C. The
+// databank's three-constant form ln P = c0 + c1/(T + c2) takes c1 = -B and
+// c2 = C - 273.15 with T in K.
+void UseExampleAntoine(FluidPackage* fp) {
+    const double antoine[2][3] = {{14.2724, 2945.47, 224.00}, {14.2043, 2972.64, 209.00}};
+    for (int n = 0; n < 2; ++n) {
+        ComponentInfo* c = (*fp->CompList())[n]->GetComponent();
+        ASSERT_EQ(c->EquationGetEQType(VapourPressure), Anto3);
+        const double coef[6] = {antoine[n][0], -antoine[n][1], antoine[n][2] - 273.15, 0.0, 0.0, 0.0};
+        for (int i = 0; i < 6; ++i) c->EquationPutCoef(VapourPressure, i, coef[i], static_cast<PropertyStatus>(2));
+    }
+}
+
+}  // namespace
+
+TEST_F(StreamCase, RaoultsLawOnTheIdealPackage) {
+    constexpr long kAcetonitrile = 590, kNitromethane = 594;
+    FluidPackage* fp = Package({kAcetonitrile, kNitromethane});
+    UseExampleAntoine(fp);
+    ASSERT_TRUE(SetModels(fp, "Ideal Gas", "Ideal Solution"));
+
+    // Bubble point of x1 = 0.6 at 75 C: 66.72 kPa, y1 0.7483.
+    auto s = HostStream(fp, {0.6, 0.4});
+    s->Temperature(348.15);
+    s->SetStreamFlashType(TVFlash, false);
+    s->VapourFraction(0.0);
+    ASSERT_EQ(s->StatusText(), "SolvedQuarnStream");
+    EXPECT_NEAR(s->Pressure(), 66.72, 0.01);
+    const int v = s->PhaseIndex(Vapour, 1);
+    ASSERT_GT(v, 0);
+    EXPECT_NEAR(s->DisplayComposition(v, 0), 0.7483, 1e-4);
+
+    // Dew point of y1 = 0.6 at 75 C: 59.74 kPa, x1 0.4308.
+    auto d = HostStream(fp, {0.6, 0.4});
+    d->Temperature(348.15);
+    d->SetStreamFlashType(TVFlash, false);
+    d->VapourFraction(1.0);
+    ASSERT_EQ(d->StatusText(), "SolvedQuarnStream");
+    EXPECT_NEAR(d->Pressure(), 59.74, 0.01);
+    const int l = d->PhaseIndex(Liquid1, 1);
+    ASSERT_GT(l, 0);
+    EXPECT_NEAR(d->DisplayComposition(l, 0), 0.4308, 1e-4);
+
+    // Bubble temperature of x1 = 0.6 at 70 kPa: 76.42 C.
+    auto t = HostStream(fp, {0.6, 0.4});
+    t->Pressure(70.0);
+    t->SetStreamFlashType(PVFlash, false);
+    t->VapourFraction(0.0);
+    ASSERT_EQ(t->StatusText(), "SolvedQuarnStream");
+    EXPECT_NEAR(t->Temperature() - 273.15, 76.42, 0.01);
+}
+
+TEST_F(StreamCase, WaterBoilsAtItsNormalBoilingPointOnTheSteamPackage) {
+    FluidPackage* fp = Package({kWater});
+    ASSERT_TRUE(SetModels(fp, "Steam", "Steam"));
+    auto s = HostStream(fp, {1.0});
+    s->Pressure(101.325);
+    s->SetStreamFlashType(PVFlash, false);
+    s->VapourFraction(0.0);
+    ASSERT_EQ(s->StatusText(), "SolvedQuarnStream");
+    // IFC-67 puts the normal boiling point at 100.00 C on its temperature
+    // scale (IAPWS-95 on ITS-90 gives 99.974 C).
+    EXPECT_NEAR(s->Temperature(), 373.15, 0.001);
+}
