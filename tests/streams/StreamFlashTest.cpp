@@ -235,3 +235,15 @@ TEST_F(StreamCase, WaterBoilsAtItsNormalBoilingPointOnTheSteamPackage) {
     // scale (IAPWS-95 on ITS-90 gives 99.974 C).
     EXPECT_NEAR(s->Temperature(), 373.15, 0.001);
 }
+
+TEST_F(StreamCase, IdealGasStreamHasZOfOne) {
+    FluidPackage* fp = Package({kMethane, kEthane});
+    ASSERT_TRUE(SetModels(fp, "Ideal Gas", "Ideal Solution"));
+    auto s = HostStream(fp, {0.7, 0.3});
+    s->Pressure(500.0);
+    s->Temperature(300.0);
+    ASSERT_EQ(s->StatusText(), "SolvedQuarnStream");
+    EXPECT_DOUBLE_EQ(s->VapFraction(), 1.0);
+    EXPECT_NEAR(s->PhaseZFactor(0), 1.0, 2e-5);
+    EXPECT_NEAR(s->PhaseMoleDensity(0), 500.0 / (R * 300.0), 2e-5 * 500.0 / (R * 300.0));
+}
