@@ -54,6 +54,8 @@ void FluidPhaseDataSet::InitializeVariables() {
     m_statusText = Text("NotCalculated");
     m_errorStatus = NotCalculated;
     m_failedPoints = 0;
+    m_curves.Reset();
+    m_autoUpdateCurves = 0;
 }
 
 FluidPackage* FluidPhaseDataSet::GetFluidPackage() const {
@@ -334,6 +336,7 @@ void FluidPhaseDataSet::SetDataSetType(DataType t, bool keepRows) {
     if (!keepRows) ClearData();
     // NoDataKind allows no objective function: the old one stays.
     SetObjectiveFunction(GetDefaultOFType(t));
+    m_curves.Reset();
 }
 
 // ---- Filling and checking ----
@@ -519,11 +522,18 @@ void FluidPhaseDataSet::ComponentsChanged(bool keepRows, const std::vector<long>
         }
     }
     m_nc = n;
+    m_curves.Reset();
     SetObjectiveFunction(m_ofType);
     if (!keepRows) NewCalculationRequired(false);
 }
 
+void FluidPhaseDataSet::PlotGraph(bool onlyIfShown) {
+    if (onlyIfShown && m_autoUpdateCurves != 1) return;
+    m_curves.Calculate();
+}
+
 void FluidPhaseDataSet::NewCalculationRequired(bool alsoExperiment) {
     SetErrorStatus(NotCalculated);
+    m_curves.ReleaseResults();
     if (alsoExperiment && m_experiment) m_experiment->NewOptimizationRequired();
 }

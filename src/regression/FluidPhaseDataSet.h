@@ -11,6 +11,7 @@
 
 #include "nexum/Text.h"
 #include "nexum/Viewable.h"
+#include "regression/ModelCurves.h"
 
 class ComponentList;
 class DataSetOF;
@@ -222,6 +223,13 @@ public:
     void ComponentsChanged(bool keepRows, const std::vector<long>& oldIds);
     void NewCalculationRequired(bool alsoExperiment);
 
+    // ---- Model curves ----
+    ModelCurves& GetModelCurves() { return m_curves; }
+    uint8_t GetAutoUpdateCurves() const { return m_autoUpdateCurves; }
+    void SetAutoUpdateCurves(uint8_t on) { m_autoUpdateCurves = on; }
+    // Recalculates the curves, unless onlyIfShown and automatic updating is off.
+    void PlotGraph(bool onlyIfShown);
+
 private:
     std::vector<double>& DisplayArray(FluidPhaseDataSetRow& r, int phase) const;
     std::vector<double>& StoredArray(FluidPhaseDataSetRow& r, int phase) const;
@@ -246,4 +254,6 @@ private:
     Text m_statusText;
     Text m_notes;
     int m_failedPoints = 0;
+    ModelCurves m_curves{this};
+    uint8_t m_autoUpdateCurves = 0;
 };
