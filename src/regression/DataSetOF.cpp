@@ -96,7 +96,7 @@ DataSetOFComposition::DataSetOFComposition(FluidPhaseDataSet* set, bool liquid) 
 }
 
 double DataSetOFComposition::EvaluatePoint(int i) {
-    if (!m_calc) return kEmpty;
+    if (!m_calc) return Failed();  // no saturation point for this kind of data
     const bool atP = m_set->GetDataSetType() != FluidPhaseDataSet::PXYConstantT;
     const double* given = m_liquid ? m_set->GetVapour(i) : m_set->GetLightLiquid(i);
     const double* meas = m_liquid ? m_set->GetLightLiquid(i) : m_set->GetVapour(i);

@@ -196,9 +196,10 @@ public:
 class DataSetOFSolubility12 : public DataSetOFFugacityBased {
 public:
     explicit DataSetOFSolubility12(FluidPhaseDataSet* s);
+    // Solubility of component 1 in component 2: two components only (the
+    // data set refuses others as not ready, and a point of any other count
+    // is the penalty).
     double EvaluatePoint(int point) override;
-    // Solubility of component 1 in component 2 needs exactly two components.
-    bool IsReady() override { return Nc() == 2; }
 
 private:
     std::vector<double> m_pure, m_mix;  // nc entries each

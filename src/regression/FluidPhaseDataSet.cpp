@@ -402,8 +402,6 @@ void FluidPhaseDataSet::Initialize(const reg_info* record, const unsigned char* 
     for (auto& r : m_rows)
         for (int p = 0; p < 3; ++p) r->NotSpecifiedIndex[p] = m_nc - 1;
     SetBasisForComposition(MoleBasis);
-    if (m_dataType == ExcessEnthalpyData)
-        for (auto& r : m_rows) r->DisplayExcessEnthalpy = r->ExcessEnthalpy;
 }
 
 bool FluidPhaseDataSet::CheckData(CheckType c) {

@@ -200,9 +200,7 @@ TEST_F(FPDataCase, SolubilityNeedsTwoComponents) {
     s->SetSolubility12(0.01, 0);
     plat::HostLog().Clear();
     EXPECT_FALSE(s->IsReadyForOptimization());
-    // The objective's own test refuses first; the set's check names the cause
-    // when the objective is consulted after it. Either way it is not ready.
-    EXPECT_FALSE(dynamic_cast<DataSetOFSolubility12*>(s->GetObjectiveFunction())->IsReady());
+    EXPECT_EQ(Traces(), std::vector<std::string>{FormattedText(Text("TwoComponentsForSolubility"), "Set1").str()});
 }
 
 TEST_F(FPDataCase, InitializeFromImportedRecord) {

@@ -235,3 +235,31 @@ TEST_F(FPDataCase, TernaryMaxLikelihoodUsesTheFirstTwoComponents) {
     for (int j = 0; j < 2; ++j) hand += std::pow((yc[j] - y[j]) / 0.001, 2) + std::pow((xc[j] - x[j]) / 0.001, 2);
     EXPECT_NEAR(r, hand, 1e-9 * hand);
 }
+
+TEST_F(ObjectiveCase, SolubilityAndExcessEnthalpy) {
+    // Solubility of propane in butane at 300 K and 2000 kPa: the model's is
+    // exp(ln phi_1(pure) - ln phi_1(s, 1 - s)), both of the liquid.
+    F* s = NewSet();
+    s->SetDataSetType(F::SolubilityData, false);
+    s->AddRow();
+    s->SetTemperature(300.0, 0);
+    s->SetPressure(2000.0, 0);
+    s->SetSolubility12(0.3, 0);
+    ASSERT_TRUE(s->IsReadyForOptimization());
+    const double r = s->GetObjectiveFunction()->Evaluate();
+    const std::vector<double> mix = PRLnPhi(c, kKij, 300.0, 2000.0, {0.3, 0.7}, false);
+    const std::vector<double> pure = PRLnPhi(c, kKij, 300.0, 2000.0, {1.0, 0.0}, false);
+    const double sc = std::exp(pure[0] - mix[0]);
+    EXPECT_NEAR(s->GetCalculatedSolubility12(0), sc, 1e-9 * sc);
+    EXPECT_NEAR(r, std::pow(std::log(0.3 / sc), 2), 1e-9);
+
+    // A heat-of-mixing point measured as 0 has nothing to compare: 0, and
+    // the calculated value is left alone.
+    F* h = NewSet();
+    h->SetDataSetType(F::ExcessEnthalpyData, false);
+    h->AddRow();
+    h->SetDisplayComposition(0.4, 0, 0, F::LightLiquidPhase);
+    h->SetDisplayExcessEnthalpy(0.0, 0);
+    EXPECT_DOUBLE_EQ(h->GetObjectiveFunction()->Evaluate(), 0.0);
+    EXPECT_EQ(h->GetCalculatedExcessEnthalpy(0), kEmpty);
+}
