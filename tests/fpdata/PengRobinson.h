@@ -1,0 +1,95 @@
+// An independent Peng-Robinson bubble and dew point, written out here to
+// check the library's saturation points and residuals against.
+#pragma once
+#include <cmath>
+#include <vector>
+
+#include "components/ComponentInfo.h"
+#include "components/ComponentList.h"
+#include "components/IndexedComponentInfo.h"
+#include "fluidpackage/FluidPackage.h"
+
+namespace fptest {
+
+constexpr double R = 8.31432;  // kJ/(kmol K), the library's gas constant
+
+struct Critical {
+    double Tc, Pc, w;  // K, kPa, -
+};
+
+inline Critical Constants(FluidPackage* fp, int i) {
+    ComponentInfo* c = (*fp->CompList())[i]->GetComponent();
+    return {c->BasicGet(FenwixEnums::CriticalTemperature), c->BasicGet(FenwixEnums::CriticalPressure),
+            c->BasicGet(FenwixEnums::AcentricFactor)};
+}
+
+// ln phi_i (Omega_a 0.457235, Omega_b 0.077796, slope 0.37464 + 1.54226 w -
+// 0.26992 w^2, a_ij = sqrt(a_i a_j)(1 - k_ij)); largest root for the
+// vapour, smallest above B for the liquid.
+inline std::vector<double> PRLnPhi(const std::vector<Critical>& c, double kij, double T, double P,
+                                   const std::vector<double>& x, bool vapour) {
+    const size_t n = c.size();
+    std::vector<double> ai(n), bi(n);
+    for (size_t i = 0; i < n; ++i) {
+        const double m = 0.37464 + 1.54226 * c[i].w - 0.26992 * c[i].w * c[i].w;
+        const double sa = 1.0 + m * (1.0 - std::sqrt(T / c[i].Tc));
+        ai[i] = 0.457235 * R * R * c[i].Tc * c[i].Tc / c[i].Pc * sa * sa;
+        bi[i] = 0.077796 * R * c[i].Tc / c[i].Pc;
+    }
+    double a = 0.0, b = 0.0;
+    std::vector<double> S(n, 0.0);
+    for (size_t i = 0; i < n; ++i) {
+        b += x[i] * bi[i];
+        for (size_t j = 0; j < n; ++j) S[i] += x[j] * std::sqrt(ai[i] * ai[j]) * (i == j ? 1.0 : 1.0 - kij);
+        a += x[i] * S[i];
+    }
+    const double A = a * P / (R * R * T * T), B = b * P / (R * T);
+    auto f = [&](double z) {
+        return ((z - (1.0 - B)) * z + (A - 3 * B * B - 2 * B)) * z - (A * B - B * B - B * B * B);
+    };
+    auto df = [&](double z) { return (3 * z - 2 * (1.0 - B)) * z + (A - 3 * B * B - 2 * B); };
+    double Z = vapour ? 1.0 : B * 1.01;
+    for (int it = 0; it < 200; ++it) {
+        const double dz = f(Z) / df(Z);
+        Z -= dz;
+        if (!vapour && Z <= B) Z = B * 1.0001;
+        if (std::fabs(dz) < 1e-15) break;
+    }
+    const double s2 = std::sqrt(2.0);
+    const double L = std::log((Z + (1.0 + s2) * B) / (Z + (1.0 - s2) * B));
+    std::vector<double> out(n);
+    for (size_t i = 0; i < n; ++i)
+        out[i] = bi[i] / b * (Z - 1.0) - std::log(Z - B) - A / (2.0 * s2 * B) * (2.0 * S[i] / a - bi[i] / b) * L;
+    return out;
+}
+
+// Saturation pressure at T of a liquid (dew = false: z is x, other is y) or
+// of a vapour (dew = true: z is y, other is x), by successive substitution
+// on K = phi_L / phi_V with P scaled by the sum of the other phase.
+inline double PRSaturationPressure(const std::vector<Critical>& c, double kij, double T, const std::vector<double>& z,
+                                   bool dew, std::vector<double>& other, double P = 500.0) {
+    const size_t n = z.size();
+    other = z;
+    for (int it = 0; it < 2000; ++it) {
+        const std::vector<double>& x = dew ? other : z;
+        const std::vector<double>& y = dew ? z : other;
+        const std::vector<double> ll = PRLnPhi(c, kij, T, P, x, false), lv = PRLnPhi(c, kij, T, P, y, true);
+        std::vector<double> next(n);
+        double sum = 0.0;
+        for (size_t i = 0; i < n; ++i) {
+            const double K = std::exp(ll[i] - lv[i]);
+            next[i] = dew ? z[i] / K : K * z[i];
+            sum += next[i];
+        }
+        for (size_t i = 0; i < n; ++i) next[i] /= sum;
+        const double Pn = dew ? P / sum : P * sum;
+        double change = std::fabs(Pn / P - 1.0);
+        for (size_t i = 0; i < n; ++i) change = std::max(change, std::fabs(next[i] - other[i]));
+        other = next;
+        P = Pn;
+        if (change < 1e-14) break;
+    }
+    return P;
+}
+
+}  // namespace fptest
