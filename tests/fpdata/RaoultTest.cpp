@@ -1,42 +1,39 @@
 // Saturation points and a bubble curve of an ideal package (ideal gas,
 // ideal solution: Raoult's law) of acetonitrile(1)/nitromethane(2), against
 // Smith, Van Ness and Abbott, Introduction to Chemical Engineering
-// Thermodynamics, Example 10.1. The package's vapour pressures come from
-// the databank, not from the book's Antoine equations, so the figures are
-// compared within 1 % (pressures) and 0.5 K (temperatures).
+// Thermodynamics, Example 10.1, whose Antoine equations the two components
+// carry.
 #include "FPDataCase.h"
 #include "regression/ModelCurves.h"
 #include "regression/SaturationPoint.h"
+#include "support/TextbookAntoine.h"
 
 using namespace fptest;
 using F = FluidPhaseDataSet;
 
-namespace {
-constexpr long kAcetonitrile = 590, kNitromethane = 594;
-}
 
 TEST_F(FPDataCase, RaoultsLawSaturationPoints) {
-    FluidPackage* fp = Package({kAcetonitrile, kNitromethane});
+    FluidPackage* fp = Package({textbook::kAcetonitrile, textbook::kNitromethane});
+    textbook::UseExampleAntoine(fp->CompList());
     ASSERT_TRUE(SetModels(fp, "Ideal Gas", "Ideal Solution"));
     QuarnStream* s = owner->GetStream();
     const std::vector<double> z{0.6, 0.4};
     SaturationPressure bubbleP(s, 0.0), dewP(s, 1.0);
     const double Pb = bubbleP.Calculate(348.15, z.data());
-    if (Pb < 0.0) GTEST_SKIP() << "the flash of the ideal package gives no solution yet";
-
-    EXPECT_NEAR(Pb, 66.72, 0.01 * 66.72);
+    EXPECT_NEAR(Pb, 66.72, 0.01);
     ASSERT_NE(bubbleP.PhaseComposition(0), nullptr);
-    EXPECT_NEAR(bubbleP.PhaseComposition(0)[0], 0.7483, 0.005);
+    EXPECT_NEAR(bubbleP.PhaseComposition(0)[0], 0.7483, 1e-4);
     const double Pd = dewP.Calculate(348.15, z.data());
-    EXPECT_NEAR(Pd, 59.74, 0.01 * 59.74);
+    EXPECT_NEAR(Pd, 59.74, 0.01);
     ASSERT_NE(dewP.PhaseComposition(1), nullptr);
-    EXPECT_NEAR(dewP.PhaseComposition(1)[0], 0.4308, 0.005);
+    EXPECT_NEAR(dewP.PhaseComposition(1)[0], 0.4308, 1e-4);
 
+    // At 70 kPa: bubble 76.42 C, dew 79.58 C with x1 0.4351.
     SaturationTemperature bubbleT(s, 0.0), dewT(s, 1.0);
-    EXPECT_NEAR(bubbleT.Calculate(70.0, z.data()), 349.57, 0.5);
-    EXPECT_NEAR(dewT.Calculate(70.0, z.data()), 352.73, 0.5);
+    EXPECT_NEAR(bubbleT.Calculate(70.0, z.data()), 349.57, 0.01);
+    EXPECT_NEAR(dewT.Calculate(70.0, z.data()), 352.73, 0.01);
     ASSERT_NE(dewT.PhaseComposition(1), nullptr);
-    EXPECT_NEAR(dewT.PhaseComposition(1)[0], 0.4351, 0.005);
+    EXPECT_NEAR(dewT.PhaseComposition(1)[0], 0.4351, 1e-4);
 
     // The bubble curve at 75 C with 51 points: x1 0.50001 gives
     // x1 P1sat + x2 P2sat = 0.50001 x 83.21 + 0.49999 x 41.98 = 62.60 kPa.
@@ -52,5 +49,5 @@ TEST_F(FPDataCase, RaoultsLawSaturationPoints) {
     mc.Calculate();
     ASSERT_EQ(mc.Y2.size(), 51u);
     EXPECT_NEAR(mc.Grid1[25], 0.50001, 1e-12);
-    EXPECT_NEAR(mc.Y2[25], 62.60, 0.01 * 62.60);
+    EXPECT_NEAR(mc.Y2[25], 62.60, 0.01);
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "StreamCase.h"
+#include "support/TextbookAntoine.h"
 
 using namespace streamtest;
 using namespace FenwixEnums;
@@ -168,28 +169,9 @@ TEST_F(StreamCase, NearlyIdealGasHasZOfOne) {
     EXPECT_DOUBLE_EQ(s->VapFraction(), 1.0);
 }
 
-namespace {
-
-// Acetonitrile (1) and nitromethane (2) with the Antoine equations of Smith,
-// Van Ness and Abbott, Example 10.1: ln P/kPa = A - B/(t + C), t in C. The
-// databank's three-constant form ln P = c0 + c1/(T + c2) takes c1 = -B and
-// c2 = C - 273.15 with T in K.
-void UseExampleAntoine(FluidPackage* fp) {
-    const double antoine[2][3] = {{14.2724, 2945.47, 224.00}, {14.2043, 2972.64, 209.00}};
-    for (int n = 0; n < 2; ++n) {
-        ComponentInfo* c = (*fp->CompList())[n]->GetComponent();
-        ASSERT_EQ(c->EquationGetEQType(VapourPressure), Anto3);
-        const double coef[6] = {antoine[n][0], -antoine[n][1], antoine[n][2] - 273.15, 0.0, 0.0, 0.0};
-        for (int i = 0; i < 6; ++i) c->EquationPutCoef(VapourPressure, i, coef[i], static_cast<PropertyStatus>(2));
-    }
-}
-
-}  // namespace
-
 TEST_F(StreamCase, RaoultsLawOnTheIdealPackage) {
-    constexpr long kAcetonitrile = 590, kNitromethane = 594;
-    FluidPackage* fp = Package({kAcetonitrile, kNitromethane});
-    UseExampleAntoine(fp);
+    FluidPackage* fp = Package({textbook::kAcetonitrile, textbook::kNitromethane});
+    textbook::UseExampleAntoine(fp->CompList());
     ASSERT_TRUE(SetModels(fp, "Ideal Gas", "Ideal Solution"));
 
     // Bubble point of x1 = 0.6 at 75 C: 66.72 kPa, y1 0.7483.
