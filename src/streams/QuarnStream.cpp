@@ -15,6 +15,9 @@
 #include "framework/PropertyInfo.h"
 #include "nexum/Messages.h"
 #include "nexum/Variables.h"
+#include "flash/EnvelopeControl.h"
+#include "flash/EnvelopeInfo.h"
+#include "flash/TPEnvelope.h"
 #include "streams/StreamManager.h"
 
 using namespace FenwixEnums;
@@ -47,6 +50,7 @@ void QuarnStream::CommonConstructor() {
     myInManager = 1;
     myEnvelopeOutOfDate = 1;
     myPlotTableSelect = 1;
+    ResetEnvelopeControl();
 }
 
 // The case's current fluid package, else its first one (remembered as
@@ -364,9 +368,6 @@ void QuarnStream::EraseCalculatedQuantities() {
     myEnvelopeOutOfDate = 1;
 }
 
-bool QuarnStream::RemoveEnvelope() {
-    return true;
-}
 
 // ---------------------------------------------------------------------------
 // Setting and reading the feed state

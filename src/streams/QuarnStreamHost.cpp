@@ -11,6 +11,8 @@
 #include "components/ComponentInfo.h"
 #include "components/ComponentList.h"
 #include "components/IndexedComponentInfo.h"
+#include "flash/EnvelopeControl.h"
+#include "flash/EnvelopeInfo.h"
 #include "flash/FlashControl.h"
 #include "flash/FlashInfo.h"
 #include "flash/PhaseInfo.h"
@@ -190,12 +192,37 @@ double QuarnStream::Value(const VarDescription& vd) {
             case 302: return myFlashControl->GetMonitorFlag();
             case 303: return 0.0;
             case 304: return myInManager;
+            case 305: return myEnvelopeControl->m_exclude19;
+            case 306: return myEnvelopeControl->m_startFromPhases;
             default: break;
         }
     }
-    // The envelope points: no envelope is kept yet.
+    if (type == kPressure && number == 303) return myEnvelopeControl->m_initialStep;
+    if (type == kWholeNumber && number == 303) return myEnvelopeControl->m_targetIterations;
+    if (type == kWholeNumber && number == 304) return myEnvelopeControl->m_maxPoints;
+    if (type == kWholeNumber && number == 305) return myEnvelopeControl->m_maxStep;
+    // The envelope points: column 1 the temperature (K), column 2 the pressure.
     if (type == kTemperature || type == kPressure) {
-        if (number == 301 || number == 305 || number == 306) return kEmpty;
+        const int column = type == kTemperature ? 1 : 2;
+        const int j = Index(vd, 2);
+        if (number == 301) {
+            if (i != 0 || !CalculateEnvelope() || !myEnvelopeInfo) return kEmpty;
+            const double* row = myEnvelopeInfo->DataPoint(j);
+            return row ? row[column] : kEmpty;
+        }
+        if (number == 302 && myEnvelopeInfo) {
+            const double* row = myEnvelopeInfo->DataPoint(i);
+            if (!row) return kEmpty;
+            return IsSet(row[0]) ? row[column] : kEmpty - 1.0;
+        }
+        if (number == 305) {
+            const double* row = EnvelopeSeriesRow(i, j);
+            return row ? row[column] : kEmpty;
+        }
+        if (number == 306) {
+            const double* row = myEnvelopeInfo ? myEnvelopeInfo->DataPoint(i) : nullptr;
+            return row ? row[column] : kEmpty;
+        }
     }
     return Viewable::Value(vd);
 }
@@ -259,6 +286,14 @@ void QuarnStream::Specify(const VarDescription& vd, double value) {
     if (type == kFlag) {
         switch (number) {
             case 302: myFlashControl->SetMonitorFlag(value != 0.0 ? 1 : 0); return;
+            case 305:
+                myEnvelopeControl->m_exclude19 = value != 0.0 ? 1 : 0;
+                RemoveEnvelope();
+                return;
+            case 306:
+                myEnvelopeControl->m_startFromPhases = value != 0.0 ? 1 : 0;
+                RemoveEnvelope();
+                return;
             case 304: {
                 const unsigned char in = value != 0.0 ? 1 : 0;
                 if (in != myInManager) {
@@ -325,6 +360,10 @@ Text QuarnStream::TextValue(const VarDescription& vd) {
         return entry && entry->GetComponent() ? entry->GetComponent()->NameGet(0) : Text();
     }
     if (vd.VariableIs("ErrorText") && number == 300) return ErrorText();
+    if (vd.VariableIs("DataType") && number == 306 && myEnvelopeInfo) {
+        const double* row = myEnvelopeInfo->DataPoint(i);
+        return row ? GetDataTypeStr(IsSet(row[0]) ? static_cast<int>(row[0]) : -32767) : Text();
+    }
     if (vd.VariableIs("PropertyPackageName") && number == 300) {
         FluidPackage* fp = GetFluidPackage();
         const char* model = fp ? fp->GetModelName() : nullptr;
@@ -408,13 +447,29 @@ void QuarnStream::Dimensions(const VarDescription& vd, DimInfo& dims) {
         dims.AddDim(nc < 1 ? 1 : nc);
         return;
     }
-    // The envelope's point table: no envelope is kept yet.
-    if ((type == kTemperature || type == kPressure) && (number == 301 || number == 305 || number == 306)) {
-        dims.AddDim(0);
-        return;
+    // The envelope's point table and its three plotted series.
+    if (type == kTemperature || type == kPressure) {
+        const int rows = myEnvelopeInfo ? myEnvelopeInfo->NumbPoint() : 0;
+        if (number == 301) {
+            dims.AddDim(CalculateEnvelope() && myEnvelopeInfo ? myEnvelopeInfo->NumbPoint() : 0);
+            return;
+        }
+        if (number == 302) {
+            if (myEnvelopeInfo) dims.AddDim(rows);
+            Viewable::Dimensions(vd, dims);
+            return;
+        }
+        if (number == 305) {
+            dims.AddDim(EnvelopeSeriesCount(Index(vd, 1)));
+            return;
+        }
+        if (number == 306) {
+            dims.AddDim(rows);
+            return;
+        }
     }
     if (vd.VariableIs("DataType") && number == 306) {
-        dims.AddDim(0);
+        dims.AddDim(myEnvelopeInfo ? myEnvelopeInfo->NumbPoint() : 0);
         return;
     }
     Viewable::Dimensions(vd, dims);
@@ -547,7 +602,7 @@ bool QuarnStream::Message(const Text& text) {
         return true;
     }
     if (command == "ResetEnvelopeControl") {
-        RemoveEnvelope();
+        ResetEnvelopeControl();
         return true;
     }
     if (command == "Normalize") {
