@@ -163,6 +163,12 @@ public:
     void CopyFromPhase(QuarnStream& source, int phase);
     void KillViews();
 
+    // ---- Case file ----
+    bool StoreClassData(BinaryFile& file);
+    bool RecallClassData(BinaryFile& file);
+    bool RecallFixUp();
+    const Text& StoredText() const { return myStoredText; }
+
     static const Text& PhaseName(int type);
     // The text of an envelope point type ("Vapour", "Liquid", "Critical", ...):
     // one space for the empty value, empty for an unknown type.
@@ -209,6 +215,8 @@ private:
     std::vector<QuarnStreamDependent*> myNotifyList;         // not owned
     std::vector<QuarnStreamDependent*> myDelayedNotifyList;  // not owned
     unsigned char myEnvelopeOutOfDate = 1;
+    unsigned char myRecallMarker = 0;  // a flash record was read and awaits its package
+    Text myStoredText;
     std::unique_ptr<TPEnvelope> myEnvelope;
     std::unique_ptr<EnvelopeInfo> myEnvelopeInfo;
     std::unique_ptr<EnvelopeControl> myEnvelopeControl;

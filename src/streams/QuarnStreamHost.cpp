@@ -697,7 +697,8 @@ void QuarnStream::CopyFromPhase(QuarnStream& source, int phase) {
 namespace {
 Viewable* CreateStream(ObjectInstanceInfo& info) {
     auto* stream = new QuarnStream(info);
-    stream->SetUpAsNew();
+    // A stream read from a case gets its package and state from its record.
+    if (info.objectId == 0) stream->SetUpAsNew();
     return stream;
 }
 }  // namespace
@@ -706,6 +707,11 @@ const plat::HostTypeBody& QuarnStreamTypeBody() {
     static const plat::HostTypeBody body = [] {
         plat::HostTypeBody b;
         b.create = &CreateStream;
+        b.store = [](BinaryFile& file, Viewable* obj) { return static_cast<QuarnStream*>(obj)->StoreClassData(file); };
+        b.recall = [](BinaryFile& file, Viewable* obj) {
+            return static_cast<QuarnStream*>(obj)->RecallClassData(file);
+        };
+        b.fixUp = [](Viewable* obj) { return static_cast<QuarnStream*>(obj)->RecallFixUp(); };
         return b;
     }();
     return body;
