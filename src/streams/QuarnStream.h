@@ -166,6 +166,8 @@ public:
     // ---- Case file ----
     bool StoreClassData(BinaryFile& file);
     bool RecallClassData(BinaryFile& file);
+    // The record of that version (2 to 6).
+    bool RecallClassData(BinaryFile& file, int version);
     bool RecallFixUp();
     const Text& StoredText() const { return myStoredText; }
 
@@ -215,7 +217,8 @@ private:
     std::vector<QuarnStreamDependent*> myNotifyList;         // not owned
     std::vector<QuarnStreamDependent*> myDelayedNotifyList;  // not owned
     unsigned char myEnvelopeOutOfDate = 1;
-    unsigned char myRecallMarker = 0;  // a flash record was read and awaits its package
+    unsigned char myRecallMarker = 0;
+    int myRecordVersion = 6;  // the version of the record last recalled  // a flash record was read and awaits its package
     Text myStoredText;
     std::unique_ptr<TPEnvelope> myEnvelope;
     std::unique_ptr<EnvelopeInfo> myEnvelopeInfo;

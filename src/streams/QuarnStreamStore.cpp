@@ -68,8 +68,10 @@ bool QuarnStream::StoreClassData(BinaryFile& f) {
     return ok;
 }
 
-bool QuarnStream::RecallClassData(BinaryFile& f) {
-    const int version = RecalledVersion(QuarnStreamObject);
+bool QuarnStream::RecallClassData(BinaryFile& f) { return RecallClassData(f, RecalledVersion(QuarnStreamObject)); }
+
+bool QuarnStream::RecallClassData(BinaryFile& f, int version) {
+    myRecordVersion = version;
     int32_t basis = 0, phases = 0;
     if (!f.ReadText(myStoredText)) return false;
     for (int* flag : SpecFlags()) {
@@ -181,7 +183,7 @@ bool QuarnStream::RecallClassData(BinaryFile& f) {
 }
 
 bool QuarnStream::RecallFixUp() {
-    if (myInManager && RecalledVersion(QuarnStreamObject) < 2) StreamManager::AddStreamToList(this);
+    if (myInManager && myRecordVersion < 2) StreamManager::AddStreamToList(this);
     bool ok = true;
     FluidPackage* package = GetFluidPackage();
     if (package) {
