@@ -15,6 +15,7 @@
 #include "framework/PropertyInfo.h"
 #include "nexum/Messages.h"
 #include "nexum/Variables.h"
+#include "nexum/Plots.h"
 #include "flash/EnvelopeControl.h"
 #include "flash/EnvelopeInfo.h"
 #include "flash/TPEnvelope.h"
@@ -75,6 +76,8 @@ QuarnStream::~QuarnStream() {
     NotifyAllObjects(QuarnStreamDependent::StreamDestroyed, false);
     if (myInManager) StreamManager::RemoveStreamFromList(this);
     RemoveEnvelope();
+    delete myPlot;
+    myPlot = nullptr;
     ClearCopySource();
     if (myAttachedObject) myAttachedObject->RemoveDeathPostee(this);
     myAttachedObject = nullptr;

@@ -17,6 +17,7 @@
 #include "streams/StreamCalculation.h"
 
 class TPEnvelope;
+class TwoDimPlot;
 class EnvelopeInfo;
 class EnvelopeControl;
 
@@ -141,6 +142,11 @@ public:
     const EnvelopeInfo* GetEnvelopeInfo() const { return myEnvelopeInfo.get(); }
     EnvelopeControl* GetEnvelopeControl() const { return myEnvelopeControl.get(); }
     bool IsEnvelopeOutOfDate() const { return myEnvelopeOutOfDate != 0; }
+    // The P-T plot of the envelope, made on first use; later calls only
+    // rewrite the legends ("Dew", "Bubble") of its first two data sets.
+    TwoDimPlot* UpdatePlot();
+    TwoDimPlot* GetPlot() const { return myPlot; }
+    Text GetLegend(int i);
     // The settings' defaults (the monitor flag kept).
     void ResetEnvelopeControl();
 
@@ -217,6 +223,7 @@ private:
     std::vector<QuarnStreamDependent*> myNotifyList;         // not owned
     std::vector<QuarnStreamDependent*> myDelayedNotifyList;  // not owned
     unsigned char myEnvelopeOutOfDate = 1;
+    TwoDimPlot* myPlot = nullptr;  // owned
     unsigned char myRecallMarker = 0;
     int myRecordVersion = 6;  // the version of the record last recalled  // a flash record was read and awaits its package
     Text myStoredText;

@@ -2,7 +2,9 @@
 // overall feed with the stream's own envelope settings, discarded whenever
 // the stream is solved again, and read by the host as a point table and as
 // the three plotted series (first branch, second branch, special points).
+#include "bramcore/NamedPlot.h"
 #include "bramcore/QnDebugOut.h"
+#include "diagrams/FFPropView.h"
 #include "flash/EnvelopeControl.h"
 #include "flash/EnvelopeInfo.h"
 #include "flash/FlashControl.h"
@@ -10,6 +12,7 @@
 #include "flash/PhaseInfo.h"
 #include "flash/TPEnvelope.h"
 #include "fluidpackage/FluidPackage.h"
+#include "nexum/Plots.h"
 #include "streams/QuarnStream.h"
 
 using streams::IsSet;
@@ -137,4 +140,59 @@ Text QuarnStream::GetDataTypeStr(int type) {
     if (type == -32767) return Text(" ");
     if (type >= 0 && type <= 7) return Text(names[type]);
     return Text();
+}
+
+// ---------------------------------------------------------------------------
+// The P-T plot "QnStreamPlot": the two branches and the special points of the
+// envelope, read through the host variables ":Temperature.305.i.[]" and
+// ":Pressure.305.i.[]".
+
+Text QuarnStream::GetLegend(int i) {
+    if (!myEnvelopeInfo || i < 0 || i >= 2) return Text();
+    int firstType = -32767;
+    for (int r = 0; r < myEnvelopeInfo->NumbPoint(); ++r) {
+        const double* row = myEnvelopeInfo->DataPoint(r);
+        if (row && (!IsSet(row[0]) || static_cast<int>(row[0]) < 2)) {
+            firstType = IsSet(row[0]) ? static_cast<int>(row[0]) : -32767;
+            break;
+        }
+    }
+    // A branch of vapour points is the dew line.
+    const bool dewFirst = firstType == 0;
+    return Text((i == 0) == dewFirst ? "Dew" : "Bubble");
+}
+
+TwoDimPlot* QuarnStream::UpdatePlot() {
+    CalculateEnvelope();
+    if (!myPlot) {
+        myPlot = new TwoDimPlot(this);
+        // The plot is the stream's view of its envelope, made again on demand.
+        myPlot->SetShouldStore(false);
+        myPlot->SetTitle(Text("P-T Diagram"));
+        myPlot->XAxis().SetDisplayLabel(Text("Temperature"));
+        myPlot->YAxis().SetDisplayLabel(Text("Pressure"));
+        myPlot->XAxis().SetFormat(Text("%.0f"));
+        myPlot->YAxis().SetFormat(Text("%.0f"));
+        myPlot->XAxis().ShowUnits(true);
+        myPlot->YAxis().ShowUnits(true);
+        for (int i = 1; i <= 3; ++i) {
+            XYDataStruct data;
+            data.xPath = FFPropView::CreateMoniker(Text(":Temperature"), 305, i - 1, true);
+            data.yPath = FFPropView::CreateMoniker(Text(":Pressure"), 305, i - 1, true);
+            data.attrib.colour = GetColourID(i - 1);
+            data.attrib.pointSymbol = i == 3 ? 101 : 1;
+            data.attrib.lineFlag = i == 3 ? 0 : 1;
+            data.legend = GetLegend(i - 1);
+            data.attrib.text = data.legend;
+            myPlot->CreateDataSet(i, data);
+        }
+        return myPlot;
+    }
+    // Later updates keep the data sets and rewrite their legends.
+    for (int i = 1; i <= 3; ++i)
+        if (PlotDataSet* set = myPlot->DataSet(i)) {
+            set->SetLegend(GetLegend(i - 1));
+            set->attrib.text = set->Legend();
+        }
+    return myPlot;
 }

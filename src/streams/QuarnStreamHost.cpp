@@ -19,6 +19,7 @@
 #include "fluidpackage/FluidPackage.h"
 #include "host/Module.h"
 #include "nexum/Messages.h"
+#include "nexum/Plots.h"
 #include "nexum/Variables.h"
 #include "streams/QuarnStream.h"
 #include "streams/StreamManager.h"
@@ -646,7 +647,10 @@ bool QuarnStream::Message(const Text& text) {
 
 bool QuarnStream::GenMessage(MessageInfo& info) {
     if (info.kind != 6) return Viewable::GenMessage(info);
-    // The stream's P-T plot comes with its envelope; no plot object yet.
+    if (info.text == "QnStreamPlot") {
+        info.object = UpdatePlot();
+        return true;
+    }
     info.object = nullptr;
     return true;
 }

@@ -8,6 +8,7 @@
 #include "flash/EnvelopeControl.h"
 #include "flash/EnvelopeInfo.h"
 #include "flash/FlashControl.h"
+#include "nexum/Plots.h"
 
 namespace streamtest {
 namespace {
@@ -135,6 +136,40 @@ TEST_F(StreamEnvelopeTest, MonitoredTraceWritesOneOutputAndOnePhaseAllowsNone) {
     EXPECT_EQ(fresh->GetEnvelopeInfo(), nullptr);
     EXPECT_EQ(QuarnStream::GetDataTypeStr(8).str(), "");
     EXPECT_EQ(QuarnStream::GetDataTypeStr(-32767).str(), " ");
+}
+
+TEST_F(StreamEnvelopeTest, PlotHasTwoBranchesAndTheSpecialPoints) {
+    FluidPackage* fp = Package({kPropane, kButane});
+    ASSERT_TRUE(SetModels(fp, "Peng-Robinson", "Peng-Robinson"));
+    auto s = Solved(fp, {0.4, 0.6});
+    MessageInfo info;
+    info.kind = 6;
+    info.text = "QnStreamPlot";
+    ASSERT_TRUE(s->GenMessage(info));
+    auto* plot = dynamic_cast<TwoDimPlot*>(info.object);
+    ASSERT_NE(plot, nullptr);
+    ASSERT_EQ(plot->DataSetCount(), 3);
+    EXPECT_EQ(plot->Title().str(), "P-T Diagram");
+    EXPECT_EQ(plot->DataSet(1)->xPath.str(), ":Temperature.305.0.[]");
+    EXPECT_EQ(plot->DataSet(2)->yPath.str(), ":Pressure.305.1.[]");
+    EXPECT_EQ(plot->DataSet(3)->attrib.pointSymbol, 101);
+    EXPECT_EQ(plot->DataSet(3)->Legend().str(), "");
+    const double* first = s->GetEnvelopeInfo()->DataPoint(0);
+    ASSERT_NE(first, nullptr);
+    const bool dewFirst = first[0] == 0.0;
+    EXPECT_EQ(plot->DataSet(1)->Legend().str(), dewFirst ? "Dew" : "Bubble");
+    EXPECT_EQ(plot->DataSet(2)->Legend().str(), dewFirst ? "Bubble" : "Dew");
+    // A second update keeps the data sets and rewrites the legends only.
+    PlotDataSet* set1 = plot->DataSet(1);
+    s->Temperature(301.0);
+    ASSERT_TRUE(s->GenMessage(info));
+    EXPECT_EQ(info.object, plot);
+    EXPECT_EQ(plot->DataSet(1), set1);
+    EXPECT_EQ(plot->DataSetCount(), 3);
+    // Another plot name gives none.
+    info.text = "Other";
+    ASSERT_TRUE(s->GenMessage(info));
+    EXPECT_EQ(info.object, nullptr);
 }
 
 }  // namespace
