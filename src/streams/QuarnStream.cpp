@@ -15,6 +15,11 @@
 #include "framework/PropertyInfo.h"
 #include "nexum/Messages.h"
 #include "nexum/Variables.h"
+#include "nexum/Plots.h"
+#include "flash/EnvelopeControl.h"
+#include "flash/EnvelopeInfo.h"
+#include "flash/TPEnvelope.h"
+#include "streams/StreamManager.h"
 
 using namespace FenwixEnums;
 using streams::IsSet;
@@ -31,6 +36,7 @@ QuarnStream::QuarnStream(Viewable* owner, const ObjectTypeInfo* type, bool inter
     myInternal = internal ? 1 : 0;
     myInManager = inManager ? 1 : 0;
     BindToCurrentPackage(owner);
+    if (myInManager) StreamManager::AddStreamToList(this);
 }
 
 QuarnStream::QuarnStream(ObjectInstanceInfo& info) : FluidPackageDependent(info) {
@@ -45,6 +51,7 @@ void QuarnStream::CommonConstructor() {
     myInManager = 1;
     myEnvelopeOutOfDate = 1;
     myPlotTableSelect = 1;
+    ResetEnvelopeControl();
 }
 
 // The case's current fluid package, else its first one (remembered as
@@ -67,7 +74,10 @@ void QuarnStream::BindToCurrentPackage(Viewable* owner) {
 
 QuarnStream::~QuarnStream() {
     NotifyAllObjects(QuarnStreamDependent::StreamDestroyed, false);
+    if (myInManager) StreamManager::RemoveStreamFromList(this);
     RemoveEnvelope();
+    delete myPlot;
+    myPlot = nullptr;
     ClearCopySource();
     if (myAttachedObject) myAttachedObject->RemoveDeathPostee(this);
     myAttachedObject = nullptr;
@@ -361,9 +371,6 @@ void QuarnStream::EraseCalculatedQuantities() {
     myEnvelopeOutOfDate = 1;
 }
 
-bool QuarnStream::RemoveEnvelope() {
-    return true;
-}
 
 // ---------------------------------------------------------------------------
 // Setting and reading the feed state

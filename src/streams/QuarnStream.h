@@ -16,6 +16,11 @@
 #include "streams/QuarnStreamDependent.h"
 #include "streams/StreamCalculation.h"
 
+class TPEnvelope;
+class TwoDimPlot;
+class EnvelopeInfo;
+class EnvelopeControl;
+
 class QuarnStream : public FluidPackageDependent, public StreamCalculation {
 public:
     // The display bases of compositions: 0-2 fractions, 3-5 flows.
@@ -128,8 +133,22 @@ public:
     static std::vector<double> RemapComposition(const std::vector<double>& saved, int kind, int position,
                                                 int newCount);
 
-    // ---- Envelope (traced with the stream list's issue; none is kept) ----
+    // ---- P-T envelope of the overall composition, traced lazily ----
+    // Deletes the tracer and its result; always true.
     bool RemoveEnvelope();
+    // Traces the envelope when it is out of date; true when an up-to-date
+    // envelope exists afterwards.
+    bool CalculateEnvelope();
+    const EnvelopeInfo* GetEnvelopeInfo() const { return myEnvelopeInfo.get(); }
+    EnvelopeControl* GetEnvelopeControl() const { return myEnvelopeControl.get(); }
+    bool IsEnvelopeOutOfDate() const { return myEnvelopeOutOfDate != 0; }
+    // The P-T plot of the envelope, made on first use; later calls only
+    // rewrite the legends ("Dew", "Bubble") of its first two data sets.
+    TwoDimPlot* UpdatePlot();
+    TwoDimPlot* GetPlot() const { return myPlot; }
+    Text GetLegend(int i);
+    // The settings' defaults (the monitor flag kept).
+    void ResetEnvelopeControl();
 
     // ---- Host face ----
     void SetName(const Text& name) override;
@@ -150,7 +169,18 @@ public:
     void CopyFromPhase(QuarnStream& source, int phase);
     void KillViews();
 
+    // ---- Case file ----
+    bool StoreClassData(BinaryFile& file);
+    bool RecallClassData(BinaryFile& file);
+    // The record of that version (2 to 6).
+    bool RecallClassData(BinaryFile& file, int version);
+    bool RecallFixUp();
+    const Text& StoredText() const { return myStoredText; }
+
     static const Text& PhaseName(int type);
+    // The text of an envelope point type ("Vapour", "Liquid", "Critical", ...):
+    // one space for the empty value, empty for an unknown type.
+    static Text GetDataTypeStr(int type);
     static const Text& BasisName(int basis);
 
 protected:
@@ -193,6 +223,18 @@ private:
     std::vector<QuarnStreamDependent*> myNotifyList;         // not owned
     std::vector<QuarnStreamDependent*> myDelayedNotifyList;  // not owned
     unsigned char myEnvelopeOutOfDate = 1;
+    TwoDimPlot* myPlot = nullptr;  // owned
+    unsigned char myRecallMarker = 0;
+    int myRecordVersion = 6;  // the version of the record last recalled  // a flash record was read and awaits its package
+    Text myStoredText;
+    std::unique_ptr<TPEnvelope> myEnvelope;
+    std::unique_ptr<EnvelopeInfo> myEnvelopeInfo;
+    std::unique_ptr<EnvelopeControl> myEnvelopeControl;
+    std::vector<PhaseInfo*> myEnvelopePhases;  // the flash record's phases the trace reads
+    // Row index of the first branch break and the special points of the envelope.
+    int EnvelopeBreak() const;
+    const double* EnvelopeSeriesRow(int series, int j) const;
+    int EnvelopeSeriesCount(int series) const;
     QuarnStream* myCopySource = nullptr;  // watched as a death postee
     int myCopyPhase = 0;
     Viewable* myAttachedObject = nullptr;  // watched as a death postee

@@ -11,14 +11,18 @@
 #include "components/ComponentInfo.h"
 #include "components/ComponentList.h"
 #include "components/IndexedComponentInfo.h"
+#include "flash/EnvelopeControl.h"
+#include "flash/EnvelopeInfo.h"
 #include "flash/FlashControl.h"
 #include "flash/FlashInfo.h"
 #include "flash/PhaseInfo.h"
 #include "fluidpackage/FluidPackage.h"
 #include "host/Module.h"
 #include "nexum/Messages.h"
+#include "nexum/Plots.h"
 #include "nexum/Variables.h"
 #include "streams/QuarnStream.h"
+#include "streams/StreamManager.h"
 
 using namespace FenwixEnums;
 using streams::IsSet;
@@ -189,12 +193,37 @@ double QuarnStream::Value(const VarDescription& vd) {
             case 302: return myFlashControl->GetMonitorFlag();
             case 303: return 0.0;
             case 304: return myInManager;
+            case 305: return myEnvelopeControl->m_exclude19;
+            case 306: return myEnvelopeControl->m_startFromPhases;
             default: break;
         }
     }
-    // The envelope points: no envelope is kept yet.
+    if (type == kPressure && number == 303) return myEnvelopeControl->m_initialStep;
+    if (type == kWholeNumber && number == 303) return myEnvelopeControl->m_targetIterations;
+    if (type == kWholeNumber && number == 304) return myEnvelopeControl->m_maxPoints;
+    if (type == kWholeNumber && number == 305) return myEnvelopeControl->m_maxStep;
+    // The envelope points: column 1 the temperature (K), column 2 the pressure.
     if (type == kTemperature || type == kPressure) {
-        if (number == 301 || number == 305 || number == 306) return kEmpty;
+        const int column = type == kTemperature ? 1 : 2;
+        const int j = Index(vd, 2);
+        if (number == 301) {
+            if (i != 0 || !CalculateEnvelope() || !myEnvelopeInfo) return kEmpty;
+            const double* row = myEnvelopeInfo->DataPoint(j);
+            return row ? row[column] : kEmpty;
+        }
+        if (number == 302 && myEnvelopeInfo) {
+            const double* row = myEnvelopeInfo->DataPoint(i);
+            if (!row) return kEmpty;
+            return IsSet(row[0]) ? row[column] : kEmpty - 1.0;
+        }
+        if (number == 305) {
+            const double* row = EnvelopeSeriesRow(i, j);
+            return row ? row[column] : kEmpty;
+        }
+        if (number == 306) {
+            const double* row = myEnvelopeInfo ? myEnvelopeInfo->DataPoint(i) : nullptr;
+            return row ? row[column] : kEmpty;
+        }
     }
     return Viewable::Value(vd);
 }
@@ -258,7 +287,25 @@ void QuarnStream::Specify(const VarDescription& vd, double value) {
     if (type == kFlag) {
         switch (number) {
             case 302: myFlashControl->SetMonitorFlag(value != 0.0 ? 1 : 0); return;
-            case 304: myInManager = value != 0.0 ? 1 : 0; return;
+            case 305:
+                myEnvelopeControl->m_exclude19 = value != 0.0 ? 1 : 0;
+                RemoveEnvelope();
+                return;
+            case 306:
+                myEnvelopeControl->m_startFromPhases = value != 0.0 ? 1 : 0;
+                RemoveEnvelope();
+                return;
+            case 304: {
+                const unsigned char in = value != 0.0 ? 1 : 0;
+                if (in != myInManager) {
+                    if (in)
+                        StreamManager::AddStreamToList(this);
+                    else
+                        StreamManager::RemoveStreamFromList(this);
+                }
+                myInManager = in;
+                return;
+            }
             default: break;
         }
     }
@@ -314,6 +361,10 @@ Text QuarnStream::TextValue(const VarDescription& vd) {
         return entry && entry->GetComponent() ? entry->GetComponent()->NameGet(0) : Text();
     }
     if (vd.VariableIs("ErrorText") && number == 300) return ErrorText();
+    if (vd.VariableIs("DataType") && number == 306 && myEnvelopeInfo) {
+        const double* row = myEnvelopeInfo->DataPoint(i);
+        return row ? GetDataTypeStr(IsSet(row[0]) ? static_cast<int>(row[0]) : -32767) : Text();
+    }
     if (vd.VariableIs("PropertyPackageName") && number == 300) {
         FluidPackage* fp = GetFluidPackage();
         const char* model = fp ? fp->GetModelName() : nullptr;
@@ -397,13 +448,29 @@ void QuarnStream::Dimensions(const VarDescription& vd, DimInfo& dims) {
         dims.AddDim(nc < 1 ? 1 : nc);
         return;
     }
-    // The envelope's point table: no envelope is kept yet.
-    if ((type == kTemperature || type == kPressure) && (number == 301 || number == 305 || number == 306)) {
-        dims.AddDim(0);
-        return;
+    // The envelope's point table and its three plotted series.
+    if (type == kTemperature || type == kPressure) {
+        const int rows = myEnvelopeInfo ? myEnvelopeInfo->NumbPoint() : 0;
+        if (number == 301) {
+            dims.AddDim(CalculateEnvelope() && myEnvelopeInfo ? myEnvelopeInfo->NumbPoint() : 0);
+            return;
+        }
+        if (number == 302) {
+            if (myEnvelopeInfo) dims.AddDim(rows);
+            Viewable::Dimensions(vd, dims);
+            return;
+        }
+        if (number == 305) {
+            dims.AddDim(EnvelopeSeriesCount(Index(vd, 1)));
+            return;
+        }
+        if (number == 306) {
+            dims.AddDim(rows);
+            return;
+        }
     }
     if (vd.VariableIs("DataType") && number == 306) {
-        dims.AddDim(0);
+        dims.AddDim(myEnvelopeInfo ? myEnvelopeInfo->NumbPoint() : 0);
         return;
     }
     Viewable::Dimensions(vd, dims);
@@ -536,7 +603,7 @@ bool QuarnStream::Message(const Text& text) {
         return true;
     }
     if (command == "ResetEnvelopeControl") {
-        RemoveEnvelope();
+        ResetEnvelopeControl();
         return true;
     }
     if (command == "Normalize") {
@@ -580,7 +647,10 @@ bool QuarnStream::Message(const Text& text) {
 
 bool QuarnStream::GenMessage(MessageInfo& info) {
     if (info.kind != 6) return Viewable::GenMessage(info);
-    // The stream's P-T plot comes with its envelope; no plot object yet.
+    if (info.text == "QnStreamPlot") {
+        info.object = UpdatePlot();
+        return true;
+    }
     info.object = nullptr;
     return true;
 }
@@ -593,6 +663,10 @@ void QuarnStream::CopyFromPhase(QuarnStream& source, int phase) {
     SetFluidPackage(nullptr, 1);
     RemoveEnvelope();
     myEnvelopeOutOfDate = 1;
+    if (!source.myInManager)
+        StreamManager::RemoveStreamFromList(this);
+    else if (!myInManager)
+        StreamManager::AddStreamToList(this);
     myInManager = source.myInManager;
     if (FluidPackage* fp = source.GetFluidPackage()) {
         myIgnore = 1;
@@ -627,7 +701,8 @@ void QuarnStream::CopyFromPhase(QuarnStream& source, int phase) {
 namespace {
 Viewable* CreateStream(ObjectInstanceInfo& info) {
     auto* stream = new QuarnStream(info);
-    stream->SetUpAsNew();
+    // A stream read from a case gets its package and state from its record.
+    if (info.objectId == 0) stream->SetUpAsNew();
     return stream;
 }
 }  // namespace
@@ -636,6 +711,11 @@ const plat::HostTypeBody& QuarnStreamTypeBody() {
     static const plat::HostTypeBody body = [] {
         plat::HostTypeBody b;
         b.create = &CreateStream;
+        b.store = [](BinaryFile& file, Viewable* obj) { return static_cast<QuarnStream*>(obj)->StoreClassData(file); };
+        b.recall = [](BinaryFile& file, Viewable* obj) {
+            return static_cast<QuarnStream*>(obj)->RecallClassData(file);
+        };
+        b.fixUp = [](Viewable* obj) { return static_cast<QuarnStream*>(obj)->RecallFixUp(); };
         return b;
     }();
     return body;

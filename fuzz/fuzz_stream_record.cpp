@@ -1,0 +1,30 @@
+// The case record of a material stream (the first byte picks the version,
+// 1 to 6) and of the stream manager's list reference, read as the case file
+// reads them, fixed up, and written again.
+#include "FuzzHost.h"
+#include "host/Module.h"
+#include "nexum/BinaryFile.h"
+#include "streams/QuarnStream.h"
+#include "streams/StreamManager.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::Host();
+    if (size >= 1) {
+        const int version = data[0] % 6 + 1;
+        BinaryFile file("", "case", BinaryFile::Tagged);
+        if (fuzz::OpenMemory(file, data + 1, size - 1)) {
+            StreamManager manager(nullptr, StreamManagerObject);
+            ObjectInstanceInfo info;
+            info.type = QuarnStreamObject;
+            info.name = "Fuzzed";
+            QuarnStream stream(info);
+            if (stream.RecallClassData(file, version)) {
+                (void)stream.RecallFixUp();
+                BinaryFile again("", "again", BinaryFile::Tagged);
+                if (again.OpenInMemory()) (void)stream.StoreClassData(again);
+            }
+        }
+    }
+    fuzz::EndInput();
+    return 0;
+}

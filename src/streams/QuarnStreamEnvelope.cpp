@@ -1,0 +1,198 @@
+// The stream's pressure-temperature phase envelope: traced lazily from the
+// overall feed with the stream's own envelope settings, discarded whenever
+// the stream is solved again, and read by the host as a point table and as
+// the three plotted series (first branch, second branch, special points).
+#include "bramcore/NamedPlot.h"
+#include "bramcore/QnDebugOut.h"
+#include "diagrams/FFPropView.h"
+#include "flash/EnvelopeControl.h"
+#include "flash/EnvelopeInfo.h"
+#include "flash/FlashControl.h"
+#include "flash/FlashInfo.h"
+#include "flash/PhaseInfo.h"
+#include "flash/TPEnvelope.h"
+#include "fluidpackage/FluidPackage.h"
+#include "nexum/Plots.h"
+#include "streams/QuarnStream.h"
+
+using streams::IsSet;
+using streams::kEmpty;
+
+namespace {
+// Defaults of the stream's envelope settings: first step 250 kPa, largest
+// step 0.5 (logarithmic), residual and correction tolerances 1e-14, three
+// Newton iterations aimed at per point, 60 points a branch, composition step 0.1.
+constexpr double kInitialStep = 250.0, kMaxStep = 0.5, kResidualTol = 1e-14, kStepTol = 1e-14,
+                 kCompositionStep = 0.1;
+constexpr int kTargetIterations = 3, kMaxPoints = 60;
+}  // namespace
+
+void QuarnStream::ResetEnvelopeControl() {
+    if (!myEnvelopeControl) {
+        myEnvelopeControl = std::make_unique<EnvelopeControl>(nullptr, 0, 1, kInitialStep, kMaxStep,
+                                                              kTargetIterations, kResidualTol, kStepTol,
+                                                              kMaxPoints, kCompositionStep);
+        myEnvelopeControl->m_startFromPhases = 0;
+    } else {
+        const unsigned char third = myEnvelopeControl->m_startFromPhases;
+        myEnvelopeControl->Reset(third, 1, kInitialStep, kMaxStep, kTargetIterations, kResidualTol, kStepTol,
+                                 kMaxPoints, kCompositionStep);
+        myEnvelopeControl->m_startFromPhases = third;
+    }
+    RemoveEnvelope();
+}
+
+bool QuarnStream::RemoveEnvelope() {
+    myEnvelope.reset();
+    myEnvelopeInfo.reset();
+    myEnvelopePhases.clear();
+    return true;
+}
+
+bool QuarnStream::CalculateEnvelope() {
+    if (!myEnvelopeOutOfDate) return true;
+    if (!ValidFluidPackage()) return false;
+    if (MaximumPhases() < 2) return false;
+    const int nc = NumberOfComponents();
+    if (nc < 1 || !myFlashInfo) return false;
+    PhaseInfo* feed = myFlashInfo->GetPhase(0);
+    if (!feed || !feed->GetComposition()) return false;
+    bool anyFeed = false;
+    for (int i = 0; i < nc && i < static_cast<int>(feed->GetCount()); ++i)
+        if (feed->GetComposition()[i] > 0.0) anyFeed = true;
+    if (!anyFeed || myFlashInfo->GetNumberOfPhases() < 2) return false;
+
+    RemoveEnvelope();
+    FluidPackage* package = GetFluidPackage();
+    PropertyInfo* info = package ? package->PropInfo() : nullptr;
+    if (!info) return false;
+    const int n = myFlashInfo->GetNumberOfPhases();
+    for (int p = 0; p <= n; ++p) myEnvelopePhases.push_back(myFlashInfo->GetPhase(p));
+    myEnvelope = std::make_unique<TPEnvelope>();
+    myEnvelopeInfo = std::make_unique<EnvelopeInfo>(info, myEnvelopePhases.data(), n + 1, 2, 0);
+    if (!myEnvelopeControl) ResetEnvelopeControl();
+    myEnvelopeControl->m_package = GetPropertyPackage();
+    myEnvelopeControl->m_secondFlag = myFlashControl ? myFlashControl->GetMonitorFlag() : 0;
+    myEnvelope->Execute(myEnvelopeInfo.get(), myEnvelopeControl.get());
+    if (myEnvelopeControl->m_secondFlag == 1) {
+        QnDebugOut* out = ResetDebugFile(true, "PTPlot", nullptr, 2);
+        if (out) {
+            myEnvelope->OutPut(out);
+            out->Close();
+            delete out;
+        }
+    }
+    myEnvelopeOutOfDate = 0;
+    return true;
+}
+
+// The first row of the point table whose type is empty; the row count when
+// the table has no break.
+int QuarnStream::EnvelopeBreak() const {
+    if (!myEnvelopeInfo) return 0;
+    const int rows = myEnvelopeInfo->NumbPoint();
+    for (int r = 0; r < rows; ++r) {
+        const double* row = myEnvelopeInfo->DataPoint(r);
+        if (row && !IsSet(row[0])) return r;
+    }
+    return rows;
+}
+
+int QuarnStream::EnvelopeSeriesCount(int series) const {
+    if (!myEnvelopeInfo) return 0;
+    const int rows = myEnvelopeInfo->NumbPoint();
+    const int brk = EnvelopeBreak();
+    switch (series) {
+        case 0: return brk;
+        case 1: return rows > brk ? rows - brk - 1 : 0;
+        case 2: {
+            int count = 0;
+            for (int r = 0; r < rows; ++r) {
+                const double* row = myEnvelopeInfo->DataPoint(r);
+                if (row && IsSet(row[0]) && row[0] != 0.0 && row[0] != 1.0) ++count;
+            }
+            return count;
+        }
+        default: return 0;
+    }
+}
+
+const double* QuarnStream::EnvelopeSeriesRow(int series, int j) const {
+    if (!myEnvelopeInfo || j < 0 || j >= EnvelopeSeriesCount(series)) return nullptr;
+    const int brk = EnvelopeBreak();
+    switch (series) {
+        case 0: return myEnvelopeInfo->DataPoint(j);
+        case 1: return myEnvelopeInfo->DataPoint(brk + 1 + j);
+        case 2: {
+            int seen = 0;
+            for (int r = 0; r < myEnvelopeInfo->NumbPoint(); ++r) {
+                const double* row = myEnvelopeInfo->DataPoint(r);
+                if (row && IsSet(row[0]) && row[0] != 0.0 && row[0] != 1.0 && seen++ == j) return row;
+            }
+            return nullptr;
+        }
+        default: return nullptr;
+    }
+}
+
+Text QuarnStream::GetDataTypeStr(int type) {
+    static const char* const names[] = {"Vapour", "Liquid", "Critical", "Max T", "Min T", "Max P", "Min P", "Tabular"};
+    if (type == -32767) return Text(" ");
+    if (type >= 0 && type <= 7) return Text(names[type]);
+    return Text();
+}
+
+// ---------------------------------------------------------------------------
+// The P-T plot "QnStreamPlot": the two branches and the special points of the
+// envelope, read through the host variables ":Temperature.305.i.[]" and
+// ":Pressure.305.i.[]".
+
+Text QuarnStream::GetLegend(int i) {
+    if (!myEnvelopeInfo || i < 0 || i >= 2) return Text();
+    int firstType = -32767;
+    for (int r = 0; r < myEnvelopeInfo->NumbPoint(); ++r) {
+        const double* row = myEnvelopeInfo->DataPoint(r);
+        if (row && (!IsSet(row[0]) || static_cast<int>(row[0]) < 2)) {
+            firstType = IsSet(row[0]) ? static_cast<int>(row[0]) : -32767;
+            break;
+        }
+    }
+    // A branch of vapour points is the dew line.
+    const bool dewFirst = firstType == 0;
+    return Text((i == 0) == dewFirst ? "Dew" : "Bubble");
+}
+
+TwoDimPlot* QuarnStream::UpdatePlot() {
+    CalculateEnvelope();
+    if (!myPlot) {
+        myPlot = new TwoDimPlot(this);
+        // The plot is the stream's view of its envelope, made again on demand.
+        myPlot->SetShouldStore(false);
+        myPlot->SetTitle(Text("P-T Diagram"));
+        myPlot->XAxis().SetDisplayLabel(Text("Temperature"));
+        myPlot->YAxis().SetDisplayLabel(Text("Pressure"));
+        myPlot->XAxis().SetFormat(Text("%.0f"));
+        myPlot->YAxis().SetFormat(Text("%.0f"));
+        myPlot->XAxis().ShowUnits(true);
+        myPlot->YAxis().ShowUnits(true);
+        for (int i = 1; i <= 3; ++i) {
+            XYDataStruct data;
+            data.xPath = FFPropView::CreateMoniker(Text(":Temperature"), 305, i - 1, true);
+            data.yPath = FFPropView::CreateMoniker(Text(":Pressure"), 305, i - 1, true);
+            data.attrib.colour = GetColourID(i - 1);
+            data.attrib.pointSymbol = i == 3 ? 101 : 1;
+            data.attrib.lineFlag = i == 3 ? 0 : 1;
+            data.legend = GetLegend(i - 1);
+            data.attrib.text = data.legend;
+            myPlot->CreateDataSet(i, data);
+        }
+        return myPlot;
+    }
+    // Later updates keep the data sets and rewrite their legends.
+    for (int i = 1; i <= 3; ++i)
+        if (PlotDataSet* set = myPlot->DataSet(i)) {
+            set->SetLegend(GetLegend(i - 1));
+            set->attrib.text = set->Legend();
+        }
+    return myPlot;
+}

@@ -1,0 +1,222 @@
+// The stream's record in the case file, the older versions still read, and
+// the reconnection of a recalled stream to its fluid package and list.
+//
+// Counts read from the file are checked before anything is allocated: a
+// stream holds at most kMaxPhaseRecords phase records, and a row of display
+// compositions can be no longer than what is left of the file.
+#include "flash/EnvelopeControl.h"
+#include "flash/EnvelopeInfo.h"
+#include "flash/FlashControl.h"
+#include "flash/FlashInfo.h"
+#include "flash/PhaseInfo.h"
+#include "flash/TPEnvelope.h"
+#include "fluidpackage/FluidPackage.h"
+#include "nexum/BinaryFile.h"
+#include "streams/QuarnStream.h"
+#include "streams/StreamManager.h"
+
+using streams::kEmpty;
+
+extern const ObjectTypeInfo* const QuarnStreamObject;
+
+namespace {
+// More phase records than any flash setting allows (the framework counts at
+// most a vapour, a few liquids and a solid).
+constexpr int32_t kMaxPhaseRecords = 16;
+}  // namespace
+
+bool QuarnStream::StoreClassData(BinaryFile& f) {
+    bool ok = f.WriteText(myStoredText);
+    for (int* flag : SpecFlags()) ok = ok && f.WriteInt(*flag);
+    ok = ok && f.WriteInt(myBasis) && f.WriteInt(myNumberOfPhases);
+    const bool rows = !myDisplayComposition.empty();
+    ok = ok && f.WriteInt(rows ? 1 : 0);
+    if (rows) {
+        const int n = NumberOfComponents();
+        const uint32_t nc = n > 0 ? static_cast<uint32_t>(n) : 0u;
+        ok = ok && f.WriteUInt(nc);
+        if (nc > 0) {
+            for (int p = 0; ok && p <= myNumberOfPhases; ++p) {
+                std::vector<double> row(nc, kEmpty);
+                if (p < static_cast<int>(myDisplayComposition.size()))
+                    for (uint32_t i = 0; i < nc && i < myDisplayComposition[p].size(); ++i)
+                        row[i] = myDisplayComposition[p][i];
+                ok = ok && f.Write(row.data(), nc);
+            }
+        }
+    }
+    ok = ok && f.WriteDouble(myFeedMoleFlow) && f.WriteDouble(myFeedMassFlow) && f.WriteDouble(myFeedLiqVolFlow);
+    ok = ok && f.WriteInt(myFlashInfo ? 1 : 0);
+    if (ok && myFlashInfo) ok = myFlashInfo->StoreClassData(f);
+    ok = ok && f.WriteByte(myFlashControl ? 1 : 0);
+    if (myFlashControl) ok = ok && f.WriteUInt(6);
+    ok = ok && f.WriteInt(myPhaseCount) && f.WriteInt(myLumpedPhaseCount);
+    ok = ok && f.WriteInt(myPendingFeed ? 1 : 0);
+    if (ok && myPendingFeed) {
+        const double v[5] = {myPendingFeed->vapourFraction, myPendingFeed->pressure, myPendingFeed->temperature,
+                             myPendingFeed->enthalpy, myPendingFeed->entropy};
+        ok = f.Write(v, 5);
+    }
+    ok = ok && f.WriteByte(myInternal) && f.WriteByte(myInManager) && f.WriteByte(myCalculateProperties);
+    ok = ok && StorePointer(f, myCopySource);
+    ok = ok && f.WriteInt(myStatus) && f.WriteText(myStatusText) && f.WriteInt(mySinglePhaseType) &&
+         f.WriteInt(myFlashType) && f.WriteByte(myEnvelopeOutOfDate);
+    ok = ok && StorePointer(f, myAttachedObject);
+    ok = ok && myEnvelopeControl->Store(f);
+    // The P-T plot is not a stored object of its own: a null reference.
+    ok = ok && StorePointer(f, nullptr);
+    return ok;
+}
+
+bool QuarnStream::RecallClassData(BinaryFile& f) { return RecallClassData(f, RecalledVersion(QuarnStreamObject)); }
+
+bool QuarnStream::RecallClassData(BinaryFile& f, int version) {
+    myRecordVersion = version;
+    int32_t basis = 0, phases = 0;
+    if (!f.ReadText(myStoredText)) return false;
+    for (int* flag : SpecFlags()) {
+        int32_t v = 0;
+        if (!f.ReadInt(v)) return false;
+        *flag = v;
+    }
+    if (!f.ReadInt(basis) || !f.ReadInt(phases)) return false;
+    if (basis < MoleFractionBasis || basis > LiqVolFlowBasis) return false;
+    if (phases < 0 || phases > kMaxPhaseRecords) return false;
+    myBasis = basis;
+    myNumberOfPhases = phases;
+    uint8_t present = 0;
+    if (!f.ReadByte(present)) return false;
+    myDisplayComposition.clear();
+    if (present) {
+        uint32_t nc = 0;
+        if (!f.ReadUInt(nc)) return false;
+        // Every row needs nc doubles of what is left.
+        if (nc > 0 && static_cast<int64_t>(nc) * 8 * (phases + 1) > f.Readable()) return false;
+        std::vector<std::vector<double>> rows(static_cast<size_t>(phases) + 1);
+        for (auto& row : rows) {
+            if (nc == 0) continue;
+            row.assign(nc, kEmpty);
+            if (!f.Read(row.data(), nc)) return false;
+        }
+        myDisplayComposition.swap(rows);
+    }
+    if (!f.ReadDouble(myFeedMoleFlow) || !f.ReadDouble(myFeedMassFlow) || !f.ReadDouble(myFeedLiqVolFlow))
+        return false;
+    uint8_t flash = 0;
+    if (!f.ReadByte(flash)) return false;
+    delete myFlashInfo;
+    myFlashInfo = nullptr;
+    myRecallMarker = flash ? 1 : 0;
+    if (flash) {
+        myFlashInfo = new FlashInfo();
+        if (!myFlashInfo->RecallClassData(f)) return false;
+        // The flash record holds exactly the phase records the display rows count.
+        if (myFlashInfo->GetNumberOfPhases() != phases && phases > 0) return false;
+    }
+    delete myFlashControl;
+    myFlashControl = nullptr;
+    uint8_t control = 0;
+    if (!f.ReadByte(control)) return false;
+    if (control) {
+        myFlashControl = new FlashControl();
+        myFlashControl->Reset(true);
+        if (!myFlashControl->RecallClassData(f)) return false;
+    }
+    int32_t count = 0, lumped = 0;
+    if (!f.ReadInt(count)) return false;
+    if (version > 2) {
+        if (!f.ReadInt(lumped)) return false;
+    } else {
+        lumped = count;
+    }
+    if (count < 1 || count > kMaxPhaseRecords + 1 || lumped < 1 || lumped > count) return false;
+    myPhaseCount = count;
+    myLumpedPhaseCount = lumped;
+    uint8_t pending = 0;
+    if (!f.ReadByte(pending)) return false;
+    myPendingFeed.reset();
+    if (pending) {
+        double v[5];
+        if (!f.Read(v, 5)) return false;
+        myPendingFeed = std::make_unique<PendingFeed>();
+        myPendingFeed->vapourFraction = v[0];
+        myPendingFeed->pressure = v[1];
+        myPendingFeed->temperature = v[2];
+        myPendingFeed->enthalpy = v[3];
+        myPendingFeed->entropy = v[4];
+    }
+    uint8_t internal = 0, inManager = 0, calc = 0, outOfDate = 0;
+    if (!f.ReadByte(internal) || !f.ReadByte(inManager) || !f.ReadByte(calc)) return false;
+    myInternal = internal ? 1 : 0;
+    myInManager = inManager ? 1 : 0;
+    myCalculateProperties = calc ? 1 : 0;
+    QuarnStream* source = nullptr;
+    if (!RecallPointerX(f, source, QuarnStreamObject)) return false;
+    if (source != myCopySource) {
+        ClearCopySource();
+        myCopySource = source;
+        if (myCopySource) myCopySource->AddDeathPostee(this);
+    }
+    int32_t status = 0, single = 0, flashType = 0;
+    if (!f.ReadInt(status) || !f.ReadText(myStatusText) || !f.ReadInt(single) || !f.ReadInt(flashType) ||
+        !f.ReadByte(outOfDate))
+        return false;
+    myStatus = static_cast<ErrorStatus>(status);
+    mySinglePhaseType = static_cast<FenwixEnums::Phases>(single);
+    myFlashType = static_cast<QuarnFlashType>(flashType);
+    myEnvelopeOutOfDate = outOfDate ? 1 : 0;
+    Viewable* attached = nullptr;
+    if (!RecallPointerX(f, attached, ViewableObject)) return false;
+    if (attached != myAttachedObject) {
+        if (myAttachedObject) myAttachedObject->RemoveDeathPostee(this);
+        myAttachedObject = attached;
+        if (myAttachedObject) myAttachedObject->AddDeathPostee(this);
+    }
+    if (version > 3) {
+        if (!myEnvelopeControl->Recall(f)) return false;
+        if (version > 4) {
+            Viewable* plot = nullptr;
+            if (!RecallPointerX(f, plot, ViewableObject)) return false;
+        }
+    }
+    return true;
+}
+
+bool QuarnStream::RecallFixUp() {
+    if (myInManager && myRecordVersion < 2) StreamManager::AddStreamToList(this);
+    bool ok = true;
+    FluidPackage* package = GetFluidPackage();
+    if (package) {
+        RecallFixUpObject(package);
+        // Join the package's dependents, as a stream bound at construction does.
+        package->RemoveDependent(this);
+        package->AddDependent(this);
+        package->RemoveDeathPostee(this);
+        package->AddDeathPostee(this);
+    }
+    if (myRecallMarker) {
+        myRecallMarker = 0;
+        if (package && myFlashInfo)
+            myFlashInfo->SetPropertyInfo(package->PropInfo());
+        else
+            ok = false;
+    }
+    // Display rows that do not match the package's component count are
+    // rebuilt empty rather than read past their end.
+    const int nc = NumberOfComponents();
+    if (package && nc > 0)
+        for (auto& row : myDisplayComposition)
+            if (!row.empty() && static_cast<int>(row.size()) != nc) row.assign(static_cast<size_t>(nc), kEmpty);
+    if (package) {
+        delete myFlashControl;
+        myFlashControl = package->GetNewFlashCtrl();
+        if (myFlashControl) myFlashControl->SetDefaultControl(package->GetFlashControl());
+    }
+    if (!myFlashControl) {
+        myFlashControl = new FlashControl();
+        myFlashControl->Reset(1);
+    }
+    myEnvelopeOutOfDate = 1;
+    CalculateEnvelope();
+    return ok;
+}
