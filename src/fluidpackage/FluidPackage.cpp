@@ -454,6 +454,7 @@ bool FluidPackage::AddComponent(long id) {
     NewFlashManager();
     if (comOK && myComponentManager && myComponentManager->AddComponent(static_cast<int>(id), status)) {
         NewPropInfo();
+        RenewModelParameterSets();
         BroadcastChange(FluidPackageDependent::ComponentsChanged, nullptr);
         SendAMessage(kComponentsChanged, nullptr, this);
         CompList()->ResetChange();
@@ -462,6 +463,18 @@ bool FluidPackage::AddComponent(long id) {
     ErrorMsg("NotEnoughCompInfo");
     NewPropInfo();
     return false;
+}
+
+void FluidPackage::RenewModelParameterSets() {
+    // The sets offered to the host are read afresh on the next request.
+    if (myIPSetEnum) myIPSetEnum->Release();
+    myIPSetEnum = nullptr;
+    // Models chosen before the components were built over none, so their
+    // interaction-parameter sets are not in the component manager yet: the
+    // framework loads them for the compounds now and the set-up relearns
+    // its parameter models.
+    if (!myCOMSetup || !DoesPropertyPackageExist()) return;
+    if (myCOMSetup->LoadIPs()) (void)myCOMSetup->SetIPModelsInfo();
 }
 
 bool FluidPackage::RemoveComponent(long id) {

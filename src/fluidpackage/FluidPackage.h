@@ -164,6 +164,9 @@ public:
     static CompName* FindInList(long id, CompNameList& list);
     bool AddComponent(long id);
     bool RemoveComponent(long id);
+    // After a component joined: the chosen models' parameter sets over the
+    // components, and the host's list of sets read afresh.
+    void RenewModelParameterSets();
     void RebuildSelectedComps();
     void RebuildAvailComps(int id);
     void AvailComponentsChanged();

@@ -17,6 +17,7 @@
 #include "flash/FlashControl.h"
 #include "fluidpackage/AvailCompList.h"
 #include "fluidpackage/COMFPackSetup.h"
+#include "fluidpackage/FPExporter.h"
 #include "fluidpackage/FluidPackage.h"
 #include "fluidpackage/FluidPackageManager.h"
 #include "framework/PropertyPackageCatalogue.h"
@@ -170,10 +171,14 @@ bool FluidPackage::Message(const Text& text) {
         return true;
     }
     if (command == "ExportFPToTARVO") {
-        // The export to the flowsheet host comes with the package files.
+        // The set-up writes the package files into the models directory,
+        // where the flowsheet host's script imports them.
         SignalBusy(true);
-        ErrorMsg("NotYetAvailable", "ExportFPToTARVO");
+        if (myCOMSetup) (void)myCOMSetup->AutoExportFP();
+        FPExporter exporter;
+        const bool exported = exporter.Run();
         SignalBusy(false);
+        ErrorMsg(exported ? "ExportFluidPackageSuccess" : "ExportFluidPackageFailed");
         return true;
     }
     return Viewable::Message(text);
@@ -208,8 +213,9 @@ bool FluidPackage::AddFromList(int n) {
     }
     if (!AddComponent(id)) return false;
     mySelectedNames += new CompName(*source);
-    // The set-up's interaction parameters are to be renewed here for the new
-    // component (the set-up's parameter reset is not there yet).
+    // Pairs of the new component that neither the database nor the user
+    // filled take the cubic equation's correlated kij.
+    if (myCOMSetup) myCOMSetup->ResetKijs();
     return true;
 }
 
