@@ -432,11 +432,13 @@ void FluidPackage::ConvertOldPackage() {
     const Text liquid = LiquidModelOf(old->GetLiquidClass());
     const Text vapour = VapourModelOf(old->GetVapourClass());
     const std::vector<std::pair<Text, Text>> pairs = OldPackageOptionPairs(Text(old->GetPropertyPackageName()));
-    // Model choice without the host's questions; the options go to the
-    // liquid model as the old package computed them.
-    myCOMSetup->SetSelectedModels(vapour, liquid);
-    (void)myCOMSetup->UpdateCOMCalvex(true);
+    // The models as a recall chooses them; the options go to the liquid
+    // model as the old package computed them, and the old package's
+    // interaction parameters follow into the framework's sets.
+    (void)myCOMSetup->SelectVapourModel(vapour, true);
+    (void)myCOMSetup->SelectLiquidModel(liquid, true);
     for (const auto& [option, cls] : pairs) myCOMSetup->ChangeOption(option, cls, 0);
+    SetOldIPsInCOMCalvex();
 }
 
 unsigned char FluidPackage::RecallFixUp() {
