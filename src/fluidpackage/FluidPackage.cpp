@@ -318,16 +318,30 @@ bool FluidPackage::ChangeToCOMCalvex(bool create) {
         myCOMSetup = new COMFPackSetup(this, COMFPackSetupObject);
         if (myCOMSetup->IsCOMCalvexCreationOK()) {
             (void)SetCOMCalvexObjects(false);
-            // The available-component list comes with the host's view of the
-            // package; until then there is none to hand to the set-up.
-            Viewable* list = AttachedObject(VarDescription("AvailCompList.200"));
-            if (list) myCOMSetup->SetAvailCompList(reinterpret_cast<AvailCompList*>(list));
+            // Asking for the available-component list creates it; the set-up
+            // searches and fills its index for extended packages.
+            (void)AttachedObject(VarDescription("AvailCompList.200"));
+            HandAvailCompListToSetup();
         } else {
             result = false;
         }
     }
     if (myAvailCompList) AvailComponentsChanged();
     return result;
+}
+
+void FluidPackage::ApplyRecalledAvailSettings() {
+    if (!myAvailCompList || myAvailSaved != 1) return;
+    myAvailCompList->TakeSettings(myAvailSource, myAvailFamilyMask, myAvailFamilyFilter, myAvailAllNames,
+                                  myAvailAbbrev);
+    // From here on the list holds the settings.
+    myAvailSaved = 0;
+}
+
+void FluidPackage::HandAvailCompListToSetup() {
+    if (!myCOMSetup) return;
+    myCOMSetup->SetGenIndex(myAvailCompList ? myAvailCompList->GetIndex() : nullptr);
+    myCOMSetup->SetAvailCompList(myAvailCompList);
 }
 
 bool FluidPackage::SetCOMCalvexObjects(bool) {

@@ -132,8 +132,10 @@ TEST_F(CommandsTest, PreCalculateRunsOrOpensTheDialogue) {
     EXPECT_TRUE(plat::HostLog().ExpectErrors({}));
 
     m_fp->Specify(select, 3.0);
+    // A scope that is none of the three fails; the package has no chosen
+    // models, so the framework has no parameters of a model to hand out.
     EXPECT_TRUE(m_fp->Message("Calculate"));
-    EXPECT_TRUE(plat::HostLog().ExpectErrors({"QnAIJestError"}));
+    EXPECT_TRUE(plat::HostLog().ExpectErrors({"COMCalvex-get_InteractionParametersFailed", "QnAIJestError"}));
 }
 
 }  // namespace
