@@ -44,16 +44,7 @@ protected:
         return labels;
     }
     static double VapourFraction(FluidPackage* fp, const std::vector<double>& z, double T, double P) {
-        PropertyInfo info(fp->CompList());
-        FlashInfo flash(&info, 3);
-        PhaseInfo* feed = flash.GetPhase(0);
-        for (size_t i = 0; i < z.size(); ++i) feed->GetComposition()[i] = z[i];
-        feed->SetTemperature(T);
-        feed->SetPressure(P);
-        FlashControl control;
-        FlashManager* driver = fp->GetFlashManager();
-        if (!driver || driver->Execute(PTFlash, &flash, &control) != FlashSucceeded) return -1.0;
-        return flash.IsPhasePresent(Vapour) ? flash.GetPhaseFraction(Vapour, 0) : 0.0;
+        return ::VapourFraction(fp->GetFlashManager(), fp->CompList(), z, T, P);
     }
     static bool LnGamma(FluidPackage* fp, double x1, double T, double out[2]) {
         PropertyPackage* pp = fp->GetPropertyPackage();
