@@ -65,6 +65,19 @@ void AvailCompList::SetSource(int source) {
     Refresh();
 }
 
+void AvailCompList::TakeSettings(int source, uint32_t familyMask, unsigned char familyFilter,
+                                 unsigned char allNames, const Text& abbrev) {
+    myFamilyMask = familyMask;
+    myFamilyFilter = familyFilter;
+    myAllNames = allNames;
+    myAbbrev = abbrev;
+    myPosition = 0;
+    if (source != mySource)
+        SetSource(source);  // refills the entries and rebuilds the list
+    else
+        Refresh();
+}
+
 void AvailCompList::ReloadNames() {
     if (mySource != 0) return;
     FillOwnNames();

@@ -64,6 +64,10 @@ public:
     unsigned char GetFormulaFlag() const { return myFormulaFlag; }
     int GetPosition() const { return myPosition; }
     void SetPosition(int position) { myPosition = position; }
+    // The search settings as a case stored them: databank source, family
+    // mask and filter, synonyms, search text; the list is rebuilt once.
+    void TakeSettings(int source, uint32_t familyMask, unsigned char familyFilter, unsigned char allNames,
+                      const Text& abbrev);
     GenIndex* GetIndex() const { return myIndex; }
     // How many times the display list was rebuilt.
     int RefreshCount() const { return myRefreshCount; }

@@ -240,8 +240,5 @@ FileName COMFPackSetup::GetFPFileName(bool automatic) {
 }
 
 bool COMFPackSetup::AutoExportFP() {
-    (void)GetFPFileName(true);
-    // The package-file writer is not part of the library yet.
-    ErrorMsg("NotYetAvailable", "ExportAsXML");
-    return false;
+    return ExportAsXML(GetFPFileName(true));
 }

@@ -353,11 +353,9 @@ bool COMFPackSetup::Message(const Text& text) {
         return true;
     }
     if (command == "ExportXML") {
+        // The user names the package file.
         SignalBusy(true);
-        // The user names the package file; the package-file writer that
-        // takes it is not part of the library yet.
-        (void)GetFPFileName(false);
-        ErrorMsg("NotYetAvailable", "ExportAsXML");
+        (void)ExportAsXML(GetFPFileName(false));
         SignalBusy(false);
         return true;
     }

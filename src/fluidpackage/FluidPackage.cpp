@@ -318,16 +318,30 @@ bool FluidPackage::ChangeToCOMCalvex(bool create) {
         myCOMSetup = new COMFPackSetup(this, COMFPackSetupObject);
         if (myCOMSetup->IsCOMCalvexCreationOK()) {
             (void)SetCOMCalvexObjects(false);
-            // The available-component list comes with the host's view of the
-            // package; until then there is none to hand to the set-up.
-            Viewable* list = AttachedObject(VarDescription("AvailCompList.200"));
-            if (list) myCOMSetup->SetAvailCompList(reinterpret_cast<AvailCompList*>(list));
+            // Asking for the available-component list creates it; the set-up
+            // searches and fills its index for extended packages.
+            (void)AttachedObject(VarDescription("AvailCompList.200"));
+            HandAvailCompListToSetup();
         } else {
             result = false;
         }
     }
     if (myAvailCompList) AvailComponentsChanged();
     return result;
+}
+
+void FluidPackage::ApplyRecalledAvailSettings() {
+    if (!myAvailCompList || myAvailSaved != 1) return;
+    myAvailCompList->TakeSettings(myAvailSource, myAvailFamilyMask, myAvailFamilyFilter, myAvailAllNames,
+                                  myAvailAbbrev);
+    // From here on the list holds the settings.
+    myAvailSaved = 0;
+}
+
+void FluidPackage::HandAvailCompListToSetup() {
+    if (!myCOMSetup) return;
+    myCOMSetup->SetGenIndex(myAvailCompList ? myAvailCompList->GetIndex() : nullptr);
+    myCOMSetup->SetAvailCompList(myAvailCompList);
 }
 
 bool FluidPackage::SetCOMCalvexObjects(bool) {
@@ -454,6 +468,7 @@ bool FluidPackage::AddComponent(long id) {
     NewFlashManager();
     if (comOK && myComponentManager && myComponentManager->AddComponent(static_cast<int>(id), status)) {
         NewPropInfo();
+        RenewModelParameterSets();
         BroadcastChange(FluidPackageDependent::ComponentsChanged, nullptr);
         SendAMessage(kComponentsChanged, nullptr, this);
         CompList()->ResetChange();
@@ -462,6 +477,18 @@ bool FluidPackage::AddComponent(long id) {
     ErrorMsg("NotEnoughCompInfo");
     NewPropInfo();
     return false;
+}
+
+void FluidPackage::RenewModelParameterSets() {
+    // The sets offered to the host are read afresh on the next request.
+    if (myIPSetEnum) myIPSetEnum->Release();
+    myIPSetEnum = nullptr;
+    // Models chosen before the components were built over none, so their
+    // interaction-parameter sets are not in the component manager yet: the
+    // framework loads them for the compounds now and the set-up relearns
+    // its parameter models.
+    if (!myCOMSetup || !DoesPropertyPackageExist()) return;
+    if (myCOMSetup->LoadIPs()) (void)myCOMSetup->SetIPModelsInfo();
 }
 
 bool FluidPackage::RemoveComponent(long id) {

@@ -164,6 +164,14 @@ public:
     static CompName* FindInList(long id, CompNameList& list);
     bool AddComponent(long id);
     bool RemoveComponent(long id);
+    // After a component joined: the chosen models' parameter sets over the
+    // components, and the host's list of sets read afresh.
+    void RenewModelParameterSets();
+    // The set-up searches the available list's index: it holds the list
+    // (or none) the package has now.
+    void HandAvailCompListToSetup();
+    // A list made after a recall takes the settings the case stored.
+    void ApplyRecalledAvailSettings();
     void RebuildSelectedComps();
     void RebuildAvailComps(int id);
     void AvailComponentsChanged();

@@ -2,6 +2,7 @@
 // the framework's matrices, the framework's parameter faces handed out, the
 // components of an extended package, and the set-up as an attached object.
 #include <memory>
+#include <vector>
 
 #include "calvex_api/ExtensionHandler.h"
 #include "calvex_api/ModelSet.h"
@@ -99,15 +100,23 @@ void FluidPackage::SetOldIPsInCOMCalvex() {
         const Text model = MapPaneModelName(set->GetName());
         myIPInfo = set;
         myIPInfoKey = set->GetName();
+        // The old values are read whole before any write: the framework may
+        // keep its parameters in this very set, and the panes it orders
+        // differently would otherwise be read after being overwritten.
+        const int panes = set->GetVectorLength();
+        std::vector<double> old(static_cast<size_t>(panes) * n * n);
+        // GetKij reads a symmetric parameter from its stored pair.
+        for (int p = 0; p < panes; ++p)
+            for (int i = 0; i < n; ++i)
+                for (int j = 0; j < n; ++j) old[(static_cast<size_t>(p) * n + i) * n + j] = set->GetKij(i, j, p);
         plat::RunOnMainThread([&] {
-            for (int p = 0; p < set->GetVectorLength(); ++p) {
+            for (int p = 0; p < panes; ++p) {
                 const int q = COMPaneOf(model, p);
                 if (q < 0) continue;
-                // GetKij reads a symmetric parameter from its stored pair.
                 for (int i = 0; i < n; ++i)
                     for (int j = 0; j < n; ++j)
-                        myCOMSetup->SetSpecificIPsByPane(i, j, q, COMValueOf(model, q, set->GetKij(i, j, p)),
-                                                         model);
+                        myCOMSetup->SetSpecificIPsByPane(
+                            i, j, q, COMValueOf(model, q, old[(static_cast<size_t>(p) * n + i) * n + j]), model);
             }
         });
     }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "bramcore/CaseManager.h"
+#include "calvex_api/ModelSet.h"
 #include "components/CompName.h"
 #include "components/ComponentInfo.h"
 #include "components/ComponentList.h"
@@ -17,6 +18,7 @@
 #include "flash/FlashControl.h"
 #include "fluidpackage/AvailCompList.h"
 #include "fluidpackage/COMFPackSetup.h"
+#include "fluidpackage/FPExporter.h"
 #include "fluidpackage/FluidPackage.h"
 #include "fluidpackage/FluidPackageManager.h"
 #include "framework/PropertyPackageCatalogue.h"
@@ -52,17 +54,19 @@ long ViewEntryId(AvailCompList* list, long n) {
     return static_cast<const CompName*>(item->entry)->GetId();
 }
 
-// The framework's model name of an interaction-parameter set's key.
-Text ModelNameOfKey(const Text& key) {
-    static const char* const kNames[][2] = {
-        {"pr", "PR"},       {"srk", "SRK"},       {"kd", "SRK"},        {"zj", "SRK"},
-        {"rk", "SRK"},      {"prsv", "PRSV"},     {"marg", "MARGULES"}, {"vanl", "VANLAAR"},
-        {"wl", "WILSON"},   {"nrtl", "NRTL"},     {"uq", "UNIQUAC"},    {"cn", "CN"},
-        {"gnrtl", "GNRTL"}, {"virial", "VIRIAL"}, {"hmix", "RKHMIX"}};
-    for (const auto& row : kNames)
-        if (key == row[0]) return Text(row[1]);
-    return key;
-}
+// Reads the parameters of the model being fitted through the framework's
+// value-reading face; the pane is the parameter's index.
+class FrameworkParameterReader : public AijParameterReader {
+public:
+    explicit FrameworkParameterReader(IIPValueRead* read) : m_read(read) {}
+    long GetParameter(int i, int j, int k, double* value) override {
+        if (!m_read || !value) return 1;
+        return m_read->get_Value(k, i, j, value) == S_OK ? 0 : 1;
+    }
+
+private:
+    IIPValueRead* m_read;
+};
 
 void Open(Viewable* obj) {
     if (obj) (void)obj->Message("View");
@@ -170,10 +174,14 @@ bool FluidPackage::Message(const Text& text) {
         return true;
     }
     if (command == "ExportFPToTARVO") {
-        // The export to the flowsheet host comes with the package files.
+        // The set-up writes the package files into the models directory,
+        // where the flowsheet host's script imports them.
         SignalBusy(true);
-        ErrorMsg("NotYetAvailable", "ExportFPToTARVO");
+        if (myCOMSetup) (void)myCOMSetup->AutoExportFP();
+        FPExporter exporter;
+        const bool exported = exporter.Run();
         SignalBusy(false);
+        ErrorMsg(exported ? "ExportFluidPackageSuccess" : "ExportFluidPackageFailed");
         return true;
     }
     return Viewable::Message(text);
@@ -208,8 +216,9 @@ bool FluidPackage::AddFromList(int n) {
     }
     if (!AddComponent(id)) return false;
     mySelectedNames += new CompName(*source);
-    // The set-up's interaction parameters are to be renewed here for the new
-    // component (the set-up's parameter reset is not there yet).
+    // Pairs of the new component that neither the database nor the user
+    // filled take the cubic equation's correlated kij.
+    if (myCOMSetup) myCOMSetup->ResetKijs();
     return true;
 }
 
@@ -286,17 +295,15 @@ bool FluidPackage::Calculate() {
         ErrorMsg("QnCanNotCalcXEQY");
         return false;
     }
-    // The set being fitted: the set-up's chosen interaction-parameter model,
-    // else the set the package shows.
-    Text model;
-    if (myCOMSetup && myCOMSetup->GetNumIPModels() > 0)
-        model = myCOMSetup->GetIPModelName(myCOMSetup->GetSelectedIPModel());
+    // The set being fitted: the one of the set-up's chosen
+    // interaction-parameter model, else the set the package shows.
+    Text model = myCOMSetup ? myCOMSetup->GetSelectedIPModelName() : Text();
     IPInfo* set = nullptr;
     IPInfoList* sets = GetIPInfoList();
     for (int k = 0; !model.IsEmpty() && sets && k < sets->Count() && !set; ++k)
-        if ((*sets)[k] && ModelNameOfKey((*sets)[k]->GetName()) == model) set = (*sets)[k];
+        if ((*sets)[k] && MapPaneModelName((*sets)[k]->GetName()) == model) set = (*sets)[k];
     if (!set) set = myIPInfo;
-    if (model.IsEmpty() && set) model = ModelNameOfKey(set->GetName());
+    if (model.IsEmpty() && set) model = MapPaneModelName(set->GetName());
 
     const int scopeForMethod = scope == 0 || scope == 1 ? scope : 2;
     AijEstimationBlock spec;
@@ -312,14 +319,19 @@ bool FluidPackage::Calculate() {
     spec.method = MethodCodeOfItem(scopeForMethod, myEstMethodInUse);
     spec.mode = 2;
 
-    // The fitted values are stored with the method's status.
+    // The framework's faces of the model's parameters: the estimation reads
+    // through them; the fitted values are stored with the method's status.
+    IIPValueWrite* comWrite = nullptr;
+    IIPValueRead* comRead = nullptr;
+    const bool faces = myCOMPropertyManager && GetCOMCalvexInteractionParameterPointers(comWrite, comRead) == S_OK;
+    FrameworkParameterReader comReader(faces ? comRead : nullptr);
     IPInfoParameterAccess access(set, spec.method >= 0 ? spec.method : IPMethodNotSet);
     AijEstimationRequest request;
     request.componentManager = myComponentManager;
     request.package = GetPropertyPackage();
     request.ip = set;
     request.modelName = model;
-    request.reader = &access;
+    request.reader = faces ? static_cast<AijParameterReader*>(&comReader) : &access;
     request.writer = &access;
 
     const auto table = [&](int i, int j) {
@@ -364,6 +376,8 @@ bool FluidPackage::Calculate() {
             ok = false;
             break;
     }
+    Release(comRead);
+    Release(comWrite);
     if (myComponentManager) (void)myComponentManager->BroadcastModifiedComponents();
     BroadcastChange(FluidPackageDependent::InteractionParameters, nullptr);
     if (!ok) ErrorMsg("QnAIJestError");

@@ -15,6 +15,7 @@
 #include "databases/IPManager.h"
 #include "flash/FlashControl.h"
 #include "flash/FlashManager.h"
+#include "fluidpackage/AvailCompList.h"
 #include "fluidpackage/COMFPackSetup.h"
 #include "fluidpackage/FluidPackage.h"
 #include "fluidpackage/FluidPackageManager.h"
@@ -77,9 +78,11 @@ unsigned char FluidPackage::StoreClassData(BinaryFile& file) {
         return 0;
     if (myIPInfo && !file.WriteText(myIPInfo->GetName())) return 0;
     if (!file.WriteText(GetName()) || !file.WriteInt(myDialogueOpen) || !file.WriteInt(myEstMethodInUse) ||
-        !file.WriteByte(myAvailCompList ? 1 : 0))
+        !file.WriteByte(myAvailCompList || myAvailSaved == 1 ? 1 : 0))
         return 0;
-    if (myAvailCompList && !file.WriteInt(myAvailSource)) return 0;
+    // The list's source; a recalled one not yet shown keeps the stored one.
+    if (myAvailCompList && !file.WriteInt(myAvailCompList->GetSource())) return 0;
+    if (!myAvailCompList && myAvailSaved == 1 && !file.WriteInt(myAvailSource)) return 0;
     if (!file.WriteInt(myEstEnabled) || !Viewable::StorePointer(file, myCOMSetup)) return 0;
     return 1;
 }
@@ -432,11 +435,13 @@ void FluidPackage::ConvertOldPackage() {
     const Text liquid = LiquidModelOf(old->GetLiquidClass());
     const Text vapour = VapourModelOf(old->GetVapourClass());
     const std::vector<std::pair<Text, Text>> pairs = OldPackageOptionPairs(Text(old->GetPropertyPackageName()));
-    // Model choice without the host's questions; the options go to the
-    // liquid model as the old package computed them.
-    myCOMSetup->SetSelectedModels(vapour, liquid);
-    (void)myCOMSetup->UpdateCOMCalvex(true);
+    // The models as a recall chooses them; the options go to the liquid
+    // model as the old package computed them, and the old package's
+    // interaction parameters follow into the framework's sets.
+    (void)myCOMSetup->SelectVapourModel(vapour, true);
+    (void)myCOMSetup->SelectLiquidModel(liquid, true);
     for (const auto& [option, cls] : pairs) myCOMSetup->ChangeOption(option, cls, 0);
+    SetOldIPsInCOMCalvex();
 }
 
 unsigned char FluidPackage::RecallFixUp() {
@@ -467,5 +472,8 @@ unsigned char FluidPackage::RecallFixUp() {
     if (!myIPInfoKey.IsEmpty() && !myIPInfo && myComponentManager && myComponentManager->GetIPManager())
         myIPInfo = myComponentManager->GetIPManager()->GetIP(myIPInfoKey);
     CompleteRecallFixUp();
+    // A list already there takes the stored settings now, one made later
+    // when it is made.
+    ApplyRecalledAvailSettings();
     return 1;
 }

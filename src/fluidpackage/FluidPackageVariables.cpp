@@ -114,7 +114,11 @@ int& FluidPackage::ForeignDatabankKind() {
 // ---- Attached objects --------------------------------------------------------
 
 AvailCompList* FluidPackage::GetAvailCompList() {
-    if (!myAvailCompList) myAvailCompList = new AvailCompList(this);
+    if (!myAvailCompList) {
+        myAvailCompList = new AvailCompList(this);
+        ApplyRecalledAvailSettings();
+        HandAvailCompListToSetup();
+    }
     return myAvailCompList;
 }
 
@@ -123,6 +127,7 @@ void FluidPackage::ReleaseHostFace() {
     myDialogue = nullptr;
     delete myAvailCompList;
     myAvailCompList = nullptr;
+    HandAvailCompListToSetup();
     delete myAijEstimation;
     myAijEstimation = nullptr;
     for (VarEnumInfo** e : {&myPaneEnum, &myChienTypeEnum}) {

@@ -65,19 +65,6 @@ protected:
     }
 };
 
-// PT flash of a flash driver; the vapour fraction, -1 on failure.
-double VapourFraction(FlashManager* driver, ComponentList* list, const std::vector<double>& z, double T,
-                      double P) {
-    PropertyInfo info(list);
-    FlashInfo flash(&info, 3);
-    PhaseInfo* feed = flash.GetPhase(0);
-    for (size_t i = 0; i < z.size(); ++i) feed->GetComposition()[i] = z[i];
-    feed->SetTemperature(T);
-    feed->SetPressure(P);
-    FlashControl control;
-    if (!driver || driver->Execute(PTFlash, &flash, &control) != FlashSucceeded) return -1.0;
-    return flash.IsPhasePresent(Vapour) ? flash.GetPhaseFraction(Vapour, 0) : 0.0;
-}
 
 }  // namespace
 

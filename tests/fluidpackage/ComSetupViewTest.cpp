@@ -368,7 +368,9 @@ TEST_F(ComSetupViewTest, PackageFileNameAndExport) {
     plat::QueueFilePick("mine.ctf");
     EXPECT_EQ(m_setup->GetFPFileName(false).Name(), "mine.ctf");
     EXPECT_TRUE(m_setup->GetFPFileName(false).IsEmpty()) << "nothing chosen";
+    // Without models the package file is not written.
     plat::HostLog().Clear();
     EXPECT_FALSE(m_setup->AutoExportFP());
-    EXPECT_TRUE(plat::HostLog().ExpectErrors({"NotYetAvailable"}));
+    EXPECT_FALSE(automatic.ExistsOnDisk());
+    EXPECT_TRUE(plat::HostLog().ExpectErrors({}));
 }

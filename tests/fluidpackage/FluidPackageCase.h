@@ -9,6 +9,11 @@
 
 #include "HostTest.h"
 #include "databases/ComponentDBManager.h"
+#include "flash/FlashControl.h"
+#include "flash/FlashInfo.h"
+#include "flash/FlashManager.h"
+#include "flash/PhaseInfo.h"
+#include "framework/PropertyInfo.h"
 #include "fluidpackage/FluidPackage.h"
 #include "fluidpackage/FluidPackageDependent.h"
 #include "fluidpackage/FluidPackageManager.h"
@@ -62,3 +67,18 @@ public:
     void NotifyChange(ChangeWhat what, const char*, void*) override { kinds.push_back(what); }
     std::vector<ChangeWhat> kinds;
 };
+
+// PT flash of a flash driver; the vapour fraction, -1 on failure.
+inline double VapourFraction(FlashManager* driver, ComponentList* list, const std::vector<double>& z, double T,
+                             double P) {
+    PropertyInfo info(list);
+    FlashInfo flash(&info, 3);
+    PhaseInfo* feed = flash.GetPhase(0);
+    for (size_t i = 0; i < z.size(); ++i) feed->GetComposition()[i] = z[i];
+    feed->SetTemperature(T);
+    feed->SetPressure(P);
+    FlashControl control;
+    if (!driver || driver->Execute(PTFlash, &flash, &control) != FlashSucceeded)
+        return -1.0;
+    return flash.IsPhasePresent(FenwixEnums::Vapour) ? flash.GetPhaseFraction(FenwixEnums::Vapour, 0) : 0.0;
+}

@@ -53,8 +53,7 @@ TEST_F(CommandsTest, SelectPPOfNoMatchChangesNothingPastTheNamesClearsTheSet) {
 }
 
 // Unknown commands get the framework's answer; the accepted no-ops and a
-// removal of a name not selected change nothing and answer true; the
-// export is not there yet.
+// removal of a name not selected change nothing and answer true.
 TEST_F(CommandsTest, OtherCommandsAndNoOps) {
     EXPECT_EQ(m_fp->Message("NoSuchCommand 3"), m_fp->Viewable::Message("NoSuchCommand 3"));
     EXPECT_TRUE(m_fp->Message("QuarnDataType"));
@@ -65,8 +64,9 @@ TEST_F(CommandsTest, OtherCommandsAndNoOps) {
         EXPECT_TRUE(m_fp->Message(bad)) << bad;
     EXPECT_EQ(m_fp->NumberofComponents(), 0);
     EXPECT_TRUE(plat::HostLog().ExpectErrors({}));
+    // No flowsheet host is registered: the export fails.
     EXPECT_TRUE(m_fp->Message("ExportFPToTARVO"));
-    EXPECT_TRUE(plat::HostLog().ExpectErrors({"NotYetAvailable"}));
+    EXPECT_TRUE(plat::HostLog().ExpectErrors({"ExportFluidPackageFailed"}));
 }
 
 // "Add" of a component whose name entry marks a solid is refused.
@@ -132,8 +132,10 @@ TEST_F(CommandsTest, PreCalculateRunsOrOpensTheDialogue) {
     EXPECT_TRUE(plat::HostLog().ExpectErrors({}));
 
     m_fp->Specify(select, 3.0);
+    // A scope that is none of the three fails; the package has no chosen
+    // models, so the framework has no parameters of a model to hand out.
     EXPECT_TRUE(m_fp->Message("Calculate"));
-    EXPECT_TRUE(plat::HostLog().ExpectErrors({"QnAIJestError"}));
+    EXPECT_TRUE(plat::HostLog().ExpectErrors({"COMCalvex-get_InteractionParametersFailed", "QnAIJestError"}));
 }
 
 }  // namespace

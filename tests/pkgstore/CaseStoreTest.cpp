@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "PackageStoreCase.h"
+#include "fluidpackage/AvailCompList.h"
 #include "host/Module.h"
 #include "nexum/ObjectManager.h"
 
@@ -137,4 +138,37 @@ TEST_F(CaseStoreTest, DamagedPackageRecordLeavesNoPackageAndNamesIt) {
     PointerList setups;
     Doc()->GetObjectManager()->GetObjectsOfType(COMFPackSetupObject, setups);
     EXPECT_EQ(setups.Count(), 1);
+}
+
+// The available list's databank source is stored with the package; the
+// recalled package's list shows that source and the search starts afresh.
+TEST_F(CaseStoreTest, RecalledAvailableListTakesTheStoredSource) {
+    FluidPackage* fp = BuildPackage(BuildManager());
+    ASSERT_NE(fp, nullptr);
+    VarDescription source;
+    source.SetType(105);
+    source.SetOffset(0, 201);
+    fp->Specify(source, 2.0);
+    ASSERT_EQ(fp->Value(source), 2.0);
+    ASSERT_TRUE(SaveCase("avail.cas"));
+    ASSERT_TRUE(LoadCase("avail.cas"));
+    FluidPackage* back = Manager()->GetFluidPackageByIndex(0);
+    ASSERT_NE(back, nullptr);
+    auto* list = dynamic_cast<AvailCompList*>(back->AttachedObject(VarDescription(Text("AvailCompList.200"))));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetSource(), 2);
+    EXPECT_EQ(back->Value(source), 2.0);
+    EXPECT_EQ(list->GetFamilyMask(), 0u);
+    EXPECT_EQ(list->GetAllNames(), 1);
+    // The set-up searches this list's index.
+    EXPECT_EQ(back->GetCOMSetup()->GetGenIndex(), list->GetIndex());
+
+    // Stored again, the source is still the list's.
+    fp = back;
+    fp->Specify(source, 0.0);
+    ASSERT_TRUE(SaveCase("avail2.cas"));
+    ASSERT_TRUE(LoadCase("avail2.cas"));
+    back = Manager()->GetFluidPackageByIndex(0);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Value(source), 0.0);
 }

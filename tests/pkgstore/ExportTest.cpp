@@ -44,9 +44,14 @@ struct Played {
 };
 Played g_played;
 
+// Whether a file exists, its name compared without regard to case.
+bool FileThere(const std::string& directory, const char* name) {
+    return !plat::ResolveExisting(plat::NativePath(directory + "\\" + name)).empty();
+}
+
 bool ExportFilesThere(const std::string& directory) {
     for (const char* name : {"quarnFP.scp", "quarnFP.ctf", "quarnFPCC.xml", "quarnFPPM.xml"})
-        if (!std::ifstream(plat::NativePath(directory + "\\" + name)).good()) return false;
+        if (!FileThere(directory, name)) return false;
     return true;
 }
 
@@ -91,7 +96,7 @@ protected:
         const std::string dir = FPExporter::ExportDirectory(Text(ModelsPath())).str();
         for (const char* name :
              {"quarnFP.scp", "quarnFP.ctf", "quarnFPCC.xml", "quarnFPPM.xml", "quarnFPEP.xml", "quarnFPEF.xml"})
-            if (std::ifstream(plat::NativePath(dir + "\\" + name)).good()) return true;
+            if (FileThere(dir, name)) return true;
         return false;
     }
 };
@@ -194,4 +199,28 @@ TEST_F(ExportTest, UserComponentDatabaseNumbersAndRecords) {
         EXPECT_EQ(dat[d + 13], ' ') << i;
     }
     EXPECT_EQ(idx.substr(4, 7), "Methane") << "the index record opens with the name";
+}
+
+// The package's command: the set-up writes the package files into the models
+// directory, the flowsheet host plays its script while they are there, and
+// the files are gone afterwards; without a host the command reports failure
+// and leaves nothing behind.
+TEST_F(ExportTest, ExportCommandHandsThePackageFilesToTheFlowsheetHost) {
+    FluidPackage* fp = BuildPackage(BuildManager());
+    ASSERT_NE(fp, nullptr);
+    plat::HostLog().Clear();
+    EXPECT_TRUE(fp->Message("ExportFPToTARVO"));
+    EXPECT_TRUE(plat::HostLog().ExpectErrors({"ExportFluidPackageFailed"}));
+    EXPECT_FALSE(AnyExportFileLeft());
+
+    g_played = Played();
+    plat::ComRegistry::Register(CLSID_TarvoApplication, []() -> IUnknown* {
+        return static_cast<ITarvoApplication*>(new FakeFlowsheetHost<ITarvoScript>);
+    });
+    plat::HostLog().Clear();
+    EXPECT_TRUE(fp->Message("ExportFPToTARVO"));
+    EXPECT_TRUE(plat::HostLog().ExpectErrors({"ExportFluidPackageSuccess"}));
+    EXPECT_EQ(g_played.path, FPExporter::ScriptPath(FPExporter::ExportDirectory(Text(ModelsPath()))).str());
+    EXPECT_TRUE(g_played.filesThere);
+    EXPECT_FALSE(AnyExportFileLeft());
 }

@@ -193,3 +193,36 @@ TEST_F(PackageFileTest, ImportEdgeCases) {
     EXPECT_FALSE(picked->ImportXML(Text()));
     EXPECT_EQ(picked->NumberofComponents(), 3);
 }
+
+// The set-up's "ExportXML" writes the package file the user picks (nothing
+// without a pick); the automatic export writes "QuarnFP.ctf" and its
+// companions in the models directory, which the manager imports again.
+TEST_F(PackageFileTest, ExportCommandAndAutomaticExportWriteThePackageFile) {
+    FluidPackageManager* fpm = BuildManager();
+    FluidPackage* fp = BuildPackage(fpm);
+    ASSERT_NE(fp, nullptr);
+    COMFPackSetup* setup = fp->GetCOMSetup();
+    plat::HostLog().Clear();
+    EXPECT_TRUE(setup->Message(Text("ExportXML")));
+    EXPECT_FALSE(Exists(Path("picked.ctf")));
+    plat::QueueFilePick(Path("picked.ctf"));
+    EXPECT_TRUE(setup->Message(Text("ExportXML")));
+    EXPECT_TRUE(plat::HostLog().ExpectErrors({}));
+    std::string expected = kExpectedDocument;
+    expected.replace(expected.find("\"pkg\""), 5, "\"picked\"");
+    expected.replace(expected.find("pkgPM"), 5, "pickedPM");
+    expected.replace(expected.find("pkgCC"), 5, "pickedCC");
+    EXPECT_EQ(ReadFile(Path("picked.ctf")), expected);
+    EXPECT_TRUE(Exists(Path("pickedCC.xml")));
+
+    ASSERT_TRUE(setup->AutoExportFP());
+    const FileName automatic = setup->GetFPFileName(true);
+    EXPECT_TRUE(automatic.ExistsOnDisk());
+    ASSERT_TRUE(fpm->Message(Text("ImportXML ") + automatic.FullPath()));
+    FluidPackage* copy = fpm->GetFluidPackage(Text("Fluid2"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(fpm->Summary(copy), "Fluid2   NC: 3   PP: Peng-Robinson-Peng-Robinson");
+    const std::string dir = automatic.Directory().str();
+    for (const char* name : {"QuarnFP.ctf", "QuarnFPPM.xml", "QuarnFPCC.xml"})
+        (void)FileName(Text(dir + "/" + name)).DeleteOnDisk();
+}

@@ -287,6 +287,10 @@ TEST_F(RecordTest, OldPengRobinsonPackageBecomesACOMPackage) {
         ASSERT_NE(old, nullptr);
         old->SetVapourClass(Text(c.vapourClass));
         old->SetLiquidClass(Text(c.liquidClass));
+        // The old package's own kij of methane/propane.
+        IPInfo* oldSet = cm->GetIP(Text(c.key));
+        ASSERT_NE(oldSet, nullptr);
+        oldSet->PutKij(0, 2, 0, 0.1, IPMethodUserSpecified);
 
         EXPECT_EQ(fp->RecallFixUp(), 1);
         COMFPackSetup* setup = fp->GetCOMSetup();
@@ -301,6 +305,14 @@ TEST_F(RecordTest, OldPengRobinsonPackageBecomesACOMPackage) {
             EXPECT_EQ(liquid->FindOption(Text("MolarDensity"))->selected, 1);
             EXPECT_NE(fp->GetFlashManager(), nullptr);
             EXPECT_TRUE(Flash(fp).ok);
+            // The old parameters are the framework's, as the user's values.
+            int specified = 0;
+            EXPECT_DOUBLE_EQ(Kij(fp, 0, 2, &specified), 0.1);
+            EXPECT_DOUBLE_EQ(Kij(fp, 2, 0, &specified), 0.1);
+            EXPECT_EQ(specified, 1);
+            const double methaneEthane = Kij(fp, 0, 1, &specified);
+            EXPECT_EQ(methaneEthane, oldSet->GetKij(0, 1, 0));
+            EXPECT_EQ(specified, 1);
         }
         fpm->DeleteFluidPackage(Text("Old"));
     }
