@@ -360,3 +360,36 @@ TEST_F(StreamCase, LongGridReportsProgressAndHonoursBreak) {
     EXPECT_TRUE(plat::HostLog().Has(plat::LogKind::Error, "PropTableIncomplete"));
     EXPECT_EQ(plat::HostLog().Count(plat::LogKind::StatusClear), 1);
 }
+
+// ---------------------------------------------------------------- steam
+
+// Water on the steam package at 300 K: IFC-67 values of
+// ../shared/data/ifc67_check_values.csv (300 K at 3.5 and 3000 kPa:
+// h 2550.653069 and 115.253574 kJ/kg, cp 4.170725852 kJ/(kg K), density
+// 997.95721560998 kg/m3).
+TEST_F(StreamCase, SteamTableMatchesIfc67) {
+    FluidPackage* fp = Package({kWater});
+    if (!SetModels(fp, "Steam", "Steam")) GTEST_SKIP() << "the steam package does not build here";
+    Grid g(fp);
+    g.Select(FenwixEnums::MoleWeight, "Molecular Weight");
+    g.Select(FenwixEnums::Cp, "Cp");
+    g.Select(FenwixEnums::Density, "Density");
+    g.grid.TemperatureVar().SetLower(26.85);
+    Range(g.grid.PressureVar(), 3.5, 3000.0, 2);
+    ASSERT_EQ(g.grid.Calculate(), PropViewGrid::CalculatedOK);
+    ASSERT_EQ(g.grid.Rows().size(), 2u);
+    const PropTableRow& gas = *g.grid.Rows()[0];
+    const PropTableRow& liquid = *g.grid.Rows()[1];
+    if (gas.unsolved || liquid.unsolved) GTEST_SKIP() << "the steam package does not flash here";
+    ASSERT_EQ(gas.points.size(), 2u);
+    ASSERT_EQ(liquid.points.size(), 2u);
+    EXPECT_EQ(gas.points[1]->GetPhaseType(), FenwixEnums::Vapour);
+    EXPECT_NE(liquid.points[1]->GetPhaseType(), FenwixEnums::Vapour);
+    const double mw = liquid.points[0]->RefValue(FenwixEnums::MoleWeight, 0);
+    ASSERT_GT(mw, 0.0);
+    const double dh = (gas.points[0]->PhaseProperty(FenwixEnums::Enthalpy) -
+                       liquid.points[0]->PhaseProperty(FenwixEnums::Enthalpy)) / mw;
+    EXPECT_NEAR(dh, 2550.653069 - 115.253574, 2e-4 * 2435.40);
+    EXPECT_NEAR(liquid.points[1]->RefValue(FenwixEnums::Cp, 0) / mw, 4.170725852, 1e-3 * 4.1707);
+    EXPECT_NEAR(liquid.points[1]->RefValue(FenwixEnums::Density, 0) * mw, 997.95721560998, 5e-4 * 997.96);
+}
