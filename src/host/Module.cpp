@@ -28,6 +28,7 @@
 // The separation-design client's fluid filter (type registration below).
 #include "diagrams/FluidFilter.h"
 #include "streams/QuarnStream.h"
+#include "streams/StreamManager.h"
 #include "regression/Experiment.h"
 #include "regression/PureComponentDataSet.h"
 #include "regression/PureComponentExperiment.h"
@@ -367,6 +368,9 @@ struct StreamManagerObjectInfoT final : HostObjectInfoT {
         : HostObjectInfoT("StreamManagerObject", ViewableObject, "StreamManager", 0, 1, "streamgr", 2,
                           24612) {}
 } theStreamManagerObjectInfoT;
+const bool r_StreamManagerBody = plat::SetHostBuildBody(kStreamManager, &StreamManager::BuildStreamManager) &&
+                                 plat::SetHostTypeBody("StreamManagerObject", StreamManagerTypeBody()) &&
+                                 plat::SetHostTypeBody("QuarnStreamListObject", QuarnStreamListTypeBody());
 
 // (The names of the temperature-dependent properties are a constant table.)
 

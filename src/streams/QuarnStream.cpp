@@ -15,6 +15,7 @@
 #include "framework/PropertyInfo.h"
 #include "nexum/Messages.h"
 #include "nexum/Variables.h"
+#include "streams/StreamManager.h"
 
 using namespace FenwixEnums;
 using streams::IsSet;
@@ -31,6 +32,7 @@ QuarnStream::QuarnStream(Viewable* owner, const ObjectTypeInfo* type, bool inter
     myInternal = internal ? 1 : 0;
     myInManager = inManager ? 1 : 0;
     BindToCurrentPackage(owner);
+    if (myInManager) StreamManager::AddStreamToList(this);
 }
 
 QuarnStream::QuarnStream(ObjectInstanceInfo& info) : FluidPackageDependent(info) {
@@ -67,6 +69,7 @@ void QuarnStream::BindToCurrentPackage(Viewable* owner) {
 
 QuarnStream::~QuarnStream() {
     NotifyAllObjects(QuarnStreamDependent::StreamDestroyed, false);
+    if (myInManager) StreamManager::RemoveStreamFromList(this);
     RemoveEnvelope();
     ClearCopySource();
     if (myAttachedObject) myAttachedObject->RemoveDeathPostee(this);

@@ -19,6 +19,7 @@
 #include "nexum/Messages.h"
 #include "nexum/Variables.h"
 #include "streams/QuarnStream.h"
+#include "streams/StreamManager.h"
 
 using namespace FenwixEnums;
 using streams::IsSet;
@@ -258,7 +259,17 @@ void QuarnStream::Specify(const VarDescription& vd, double value) {
     if (type == kFlag) {
         switch (number) {
             case 302: myFlashControl->SetMonitorFlag(value != 0.0 ? 1 : 0); return;
-            case 304: myInManager = value != 0.0 ? 1 : 0; return;
+            case 304: {
+                const unsigned char in = value != 0.0 ? 1 : 0;
+                if (in != myInManager) {
+                    if (in)
+                        StreamManager::AddStreamToList(this);
+                    else
+                        StreamManager::RemoveStreamFromList(this);
+                }
+                myInManager = in;
+                return;
+            }
             default: break;
         }
     }
@@ -593,6 +604,10 @@ void QuarnStream::CopyFromPhase(QuarnStream& source, int phase) {
     SetFluidPackage(nullptr, 1);
     RemoveEnvelope();
     myEnvelopeOutOfDate = 1;
+    if (!source.myInManager)
+        StreamManager::RemoveStreamFromList(this);
+    else if (!myInManager)
+        StreamManager::AddStreamToList(this);
     myInManager = source.myInManager;
     if (FluidPackage* fp = source.GetFluidPackage()) {
         myIgnore = 1;

@@ -1,0 +1,294 @@
+// The stream manager and the case's stream list.
+#include "streams/StreamManager.h"
+
+#include <cstdio>
+
+#include "bramcore/CaseManager.h"
+#include "bramcore/CaseServices.h"
+#include "host/Module.h"
+#include "nexum/BinaryFile.h"
+#include "nexum/Document.h"
+#include "streams/QuarnStream.h"
+
+QuarnStreamStoredList* StreamManager::GlobalQuarnStreams = nullptr;
+
+// ---------------------------------------------------------------------------
+// The stream list
+
+QuarnStreamStoredList::QuarnStreamStoredList(Viewable* owner, const ObjectTypeInfo* type)
+    : StoredList(owner, type), myIterator(myList) {}
+
+QuarnStreamStoredList::QuarnStreamStoredList(ObjectInstanceInfo& info) : StoredList(info), myIterator(myList) {}
+
+QuarnStreamStoredList::~QuarnStreamStoredList() {
+    // Never leave the global pointing at a freed list.
+    if (StreamManager::GlobalQuarnStreams == this) StreamManager::GlobalQuarnStreams = nullptr;
+    Clear();
+}
+
+Viewable* QuarnStreamStoredList::First() {
+    QuarnStream* s = myIterator.Reset();
+    return s;
+}
+
+Viewable* QuarnStreamStoredList::Next() {
+    QuarnStream* s = myIterator.Next();
+    return s;
+}
+
+bool QuarnStreamStoredList::Append(Viewable* obj) {
+    if (!obj || !obj->IsA(QuarnStreamObject)) return false;
+    auto* stream = dynamic_cast<QuarnStream*>(obj);
+    if (!stream || myList.Contains(stream)) return false;
+    // The base keeps the entries the case file writes and watches each for
+    // its death.
+    if (!StoredList::Append(obj)) return false;
+    myList.Append(stream);
+    return true;
+}
+
+bool QuarnStreamStoredList::Remove(Viewable* obj) {
+    auto* stream = dynamic_cast<QuarnStream*>(obj);
+    if (!stream || !myList.Remove(stream)) return false;
+    StoredList::Remove(obj);
+    return true;
+}
+
+void QuarnStreamStoredList::DisconnectDeadObject(Viewable* dead) {
+    // The dying stream is down to its Viewable base: compare addresses only.
+    for (QuarnStream* s : myList) {
+        if (static_cast<Viewable*>(s) == dead) {
+            myList.Remove(s);
+            break;
+        }
+    }
+    StoredList::DisconnectDeadObject(dead);
+}
+
+QuarnStream* QuarnStreamStoredList::StreamAt(int i) const {
+    if (i < 0 || i >= myList.Count()) return nullptr;
+    int k = 0;
+    for (QuarnStream* s : myList)
+        if (k++ == i) return s;
+    return nullptr;
+}
+
+void QuarnStreamStoredList::Clear() {
+    myList.DeleteContents(false);
+    StoredList::DeleteContents(false);
+}
+
+// ---------------------------------------------------------------------------
+// The manager
+
+Viewable* StreamManager::BuildStreamManager(Viewable* owner, const char* name) {
+    auto* manager = new StreamManager(owner, StreamManagerObject);
+    manager->SetName(name ? Text(name) : Text());
+    return manager;
+}
+
+StreamManager::StreamManager(Viewable* owner, const ObjectTypeInfo* type) : Viewable(owner, type) {
+    myList = new QuarnStreamStoredList(this, QuarnStreamListObject);
+    GlobalQuarnStreams = myList;
+}
+
+StreamManager::StreamManager(ObjectInstanceInfo& info) : Viewable(info) { GlobalQuarnStreams = nullptr; }
+
+StreamManager::~StreamManager() {
+    if (myList) {
+        // Internal work streams are taken out; user streams outlive the
+        // manager and only lose their list.
+        bool removed = true;
+        while (removed) {
+            removed = false;
+            for (Viewable* v = myList->First(); v; v = myList->Next()) {
+                auto* s = static_cast<QuarnStream*>(v);
+                if (s->IsInternalStream()) {
+                    myList->Remove(s);
+                    removed = true;
+                    break;
+                }
+            }
+        }
+        myList->Clear();
+        if (GlobalQuarnStreams == myList) GlobalQuarnStreams = nullptr;
+        delete myList;
+        myList = nullptr;
+    }
+}
+
+bool StreamManager::StoreClassData(BinaryFile& file) const { return StorePointer(file, myList); }
+
+bool StreamManager::RecallClassData(BinaryFile& file) {
+    bool ok = true;
+    if (RecalledVersion(StreamManagerObject) < 2) {
+        // A case of the first version stored no list: its streams join a
+        // fresh one at their fix-up.
+        if (!myList) myList = new QuarnStreamStoredList(this, QuarnStreamListObject);
+        GlobalQuarnStreams = myList;
+    } else {
+        QuarnStreamStoredList* list = nullptr;
+        ok = RecallPointerX(file, list, QuarnStreamListObject);
+        if (ok && list) {
+            if (myList && myList != list) delete myList;
+            myList = list;
+        }
+        if (ok && !myList) {
+            // A stored null list: the manager still has one to work with.
+            myList = new QuarnStreamStoredList(this, QuarnStreamListObject);
+        }
+    }
+    CaseAddManager(OwnerDocument(), this, "StreamManager");
+    return ok;
+}
+
+bool StreamManager::RecallFixUp() {
+    if (RecalledVersion(StreamManagerObject) >= 2 && myList) GlobalQuarnStreams = myList;
+    return true;
+}
+
+QuarnStream* StreamManager::GetStream(int i) {
+    return GlobalQuarnStreams ? GlobalQuarnStreams->StreamAt(i) : nullptr;
+}
+
+int StreamManager::NumberOfGlobalStreams() { return GlobalQuarnStreams ? GlobalQuarnStreams->Count() : 0; }
+
+void StreamManager::AddStreamToList(QuarnStream* stream) {
+    if (GlobalQuarnStreams && stream) GlobalQuarnStreams->Append(stream);
+}
+
+void StreamManager::RemoveStreamFromList(QuarnStream* stream) {
+    if (GlobalQuarnStreams && stream) GlobalQuarnStreams->Remove(stream);
+}
+
+int StreamManager::FindStreamMatch(const Text& name) const {
+    if (!myList) return -1;
+    int found = -1, i = 0;
+    for (Viewable* v = myList->First(); v; v = myList->Next(), ++i)
+        if (v->GetName() == name) found = i;
+    return found;
+}
+
+void StreamManager::KillViews() {
+    SendViewableMessage(this, "killViews", 0);
+    if (!myList) return;
+    for (Viewable* v = myList->First(); v; v = myList->Next()) SendViewableMessage(v, "killViews", 0);
+}
+
+namespace {
+bool IsStreamVar(const VarDescription& vd) {
+    return vd.objectType && vd.objectType->IsA(QuarnStreamObject) && (vd.Number() == 200 || vd.Number() == 201);
+}
+}  // namespace
+
+double StreamManager::Value(const VarDescription& vd) {
+    if (vd.Type() == 100 && vd.Number() == 200) return 1.0;
+    return Viewable::Value(vd);
+}
+
+Text StreamManager::TextValue(const VarDescription& vd) {
+    if (vd.Type() == 101 && vd.Number() == 200) return Text("Streams");
+    return Viewable::TextValue(vd);
+}
+
+Viewable* StreamManager::AttachedObject(const VarDescription& vd) {
+    if (vd.IsSelf()) return this;
+    if (IsStreamVar(vd)) {
+        Viewable* found = myList && vd.IndexCount() >= 1 ? myList->StreamAt(vd.Offset(1)) : nullptr;
+        if (found && vd.GetNextLink()) return found->AttachedObject(*vd.GetNextLink());
+        return found;
+    }
+    return Viewable::AttachedObject(vd);
+}
+
+bool StreamManager::AttachObject(Viewable* obj, const VarDescription& vd) {
+    // The list changes only through streams joining and leaving it.
+    if (IsStreamVar(vd) || (vd.objectType && (vd.Number() == 300 || vd.Number() == 301))) return true;
+    return Viewable::AttachObject(obj, vd);
+}
+
+void StreamManager::GetAttachableObjects(const VarDescription& vd, AttachableObjects& list) {
+    if (vd.objectType && vd.objectType->IsA(QuarnStreamObject)) {
+        if (myList)
+            for (Viewable* v = myList->First(); v; v = myList->Next()) list.list += v;
+        list.flag = 1;
+        return;
+    }
+    Viewable::GetAttachableObjects(vd, list);
+}
+
+Viewable* StreamManager::AttachNewObject(const VarDescription& vd, const Text& name) {
+    if (vd.objectType && vd.objectType->IsA(QuarnStreamObject)) {
+        auto* stream = new QuarnStream(this, QuarnStreamObject, false, true);
+        stream->SetName(name);
+        // The case owns the streams the host makes: they outlive the manager.
+        if (OwnerDocument()) OwnerDocument()->Own(stream);
+        AttachObject(stream, vd);
+        return stream;
+    }
+    return nullptr;
+}
+
+void StreamManager::Dimensions(const VarDescription& vd, DimInfo& dims) {
+    if (IsStreamVar(vd)) {
+        dims.Clear();
+        dims.AddDim(NumberofStreams());
+        return;
+    }
+    if (vd.Type() == 101 && vd.Number() == 200) {
+        dims.Clear();
+        dims.AddDim(1);
+        return;
+    }
+    Viewable::Dimensions(vd, dims);
+}
+
+Text StreamManager::AttachedName(Viewable* obj) {
+    auto* stream = obj && obj->IsA(QuarnStreamObject) ? dynamic_cast<QuarnStream*>(obj) : nullptr;
+    if (!stream) return Viewable::AttachedName(obj);
+    const Text name = stream->GetName();
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "QuarnStream.201.%d", FindStreamMatch(name));
+    return Text(std::string(buf) + " (" + name.str() + ")");
+}
+
+// ---------------------------------------------------------------------------
+// Host type bodies
+
+namespace {
+Viewable* CreateManager(ObjectInstanceInfo& info) { return new StreamManager(info); }
+bool StoreManager(BinaryFile& file, Viewable* obj) {
+    auto* m = dynamic_cast<StreamManager*>(obj);
+    return m && m->StoreClassData(file);
+}
+bool RecallManager(BinaryFile& file, Viewable* obj) {
+    auto* m = dynamic_cast<StreamManager*>(obj);
+    return m && m->RecallClassData(file);
+}
+bool FixUpManager(Viewable* obj) {
+    auto* m = dynamic_cast<StreamManager*>(obj);
+    return m && m->RecallFixUp();
+}
+Viewable* CreateList(ObjectInstanceInfo& info) { return new QuarnStreamStoredList(info); }
+}  // namespace
+
+const plat::HostTypeBody& StreamManagerTypeBody() {
+    static const plat::HostTypeBody body = [] {
+        plat::HostTypeBody b;
+        b.create = &CreateManager;
+        b.store = &StoreManager;
+        b.recall = &RecallManager;
+        b.fixUp = &FixUpManager;
+        return b;
+    }();
+    return body;
+}
+
+const plat::HostTypeBody& QuarnStreamListTypeBody() {
+    static const plat::HostTypeBody body = [] {
+        plat::HostTypeBody b;
+        b.create = &CreateList;
+        return b;
+    }();
+    return body;
+}

@@ -1,0 +1,91 @@
+// The stream manager and the case's stream list: joining and leaving the
+// list, names, host variables, and the manager's death while streams live.
+#include "StreamCase.h"
+#include "streams/StreamManager.h"
+
+namespace streamtest {
+namespace {
+
+class StreamManagerTest : public StreamCase {};
+
+TEST_F(StreamManagerTest, SameNamesGiveTheLaterIndexAndStreamsJoinAndLeave) {
+    auto manager = std::make_unique<StreamManager>(nullptr, StreamManagerObject);
+    EXPECT_EQ(StreamManager::GlobalQuarnStreams, manager->GetList());
+    auto a = std::make_unique<QuarnStream>(manager.get(), QuarnStreamObject, false, true);
+    auto b = std::make_unique<QuarnStream>(manager.get(), QuarnStreamObject, false, true);
+    auto c = std::make_unique<QuarnStream>(manager.get(), QuarnStreamObject, false, false);
+    a->SetName("Feed");
+    b->SetName("Feed");
+    EXPECT_EQ(manager->NumberofStreams(), 2);
+    EXPECT_EQ(manager->FindStreamMatch("Feed"), 1);
+    EXPECT_EQ(manager->FindStreamMatch("Other"), -1);
+    EXPECT_EQ(manager->AttachedName(a.get()).str(), "QuarnStream.201.1 (Feed)");
+    EXPECT_EQ(manager->AttachedName(b.get()).str(), "QuarnStream.201.1 (Feed)");
+    EXPECT_EQ(StreamManager::GetStream(0), a.get());
+    EXPECT_EQ(StreamManager::GetStream(2), nullptr);
+    EXPECT_EQ(StreamManager::GetStream(-1), nullptr);
+
+    // The in-manager flag moves a stream in and out.
+    c->Specify(VarDescription(":Flag.304"), 1.0);
+    EXPECT_EQ(manager->NumberofStreams(), 3);
+    EXPECT_EQ(StreamManager::GetStream(2), c.get());
+    c->Specify(VarDescription(":Flag.304"), 0.0);
+    EXPECT_EQ(manager->NumberofStreams(), 2);
+    // A stream that dies leaves the list.
+    a.reset();
+    EXPECT_EQ(manager->NumberofStreams(), 1);
+    EXPECT_EQ(StreamManager::GetStream(0), b.get());
+    EXPECT_EQ(manager->FindStreamMatch("Feed"), 0);
+}
+
+TEST_F(StreamManagerTest, HostVariablesAndAttachNew) {
+    auto manager = std::make_unique<StreamManager>(nullptr, StreamManagerObject);
+    VarDescription streams(":QuarnStream.200");
+    VarDescription one(":QuarnStream.200.0");
+    DimInfo dims;
+    manager->Dimensions(streams, dims);
+    ASSERT_EQ(dims.Count(), 1);
+    EXPECT_EQ(dims.Size(0), 0);
+    EXPECT_EQ(manager->TextValue(VarDescription(":Text.200")).str(), "Streams");
+    EXPECT_EQ(manager->Value(VarDescription(":Number.200")), 1.0);
+
+    Viewable* made = manager->AttachNewObject(streams, "S1");
+    ASSERT_NE(made, nullptr);
+    std::unique_ptr<Viewable> owned(made);
+    EXPECT_EQ(made->GetName().str(), "S1");
+    EXPECT_EQ(manager->AttachedObject(one), made);
+    EXPECT_EQ(manager->AttachedObject(VarDescription(":QuarnStream.200.1")), nullptr);
+    AttachableObjects list;
+    manager->GetAttachableObjects(streams, list);
+    EXPECT_EQ(list.list.Count(), 1);
+    EXPECT_EQ(list.flag, 1);
+    // Another type builds nothing.
+    const int before = manager->NumberofStreams();
+    EXPECT_EQ(manager->AttachNewObject(VarDescription(":QnFluidPackage.200"), "P"), nullptr);
+    EXPECT_EQ(manager->NumberofStreams(), before);
+    // Attaching never changes the list.
+    EXPECT_TRUE(manager->AttachObject(nullptr, one));
+    EXPECT_EQ(manager->AttachedObject(one), made);
+}
+
+TEST_F(StreamManagerTest, DestroyedManagerLeavesUserStreamsAndANullGlobal) {
+    auto manager = std::make_unique<StreamManager>(nullptr, StreamManagerObject);
+    auto user = std::make_unique<QuarnStream>(nullptr, QuarnStreamObject, false, true);
+    auto work = std::make_unique<QuarnStream>(nullptr, QuarnStreamObject, true, true);
+    EXPECT_EQ(manager->NumberofStreams(), 2);
+    manager.reset();
+    EXPECT_EQ(StreamManager::GlobalQuarnStreams, nullptr);
+    EXPECT_EQ(StreamManager::GetStream(0), nullptr);
+    // Streams made, renamed, moved and destroyed after the manager is gone
+    // touch no freed list (AddressSanitizer watches).
+    auto later = std::make_unique<QuarnStream>(nullptr, QuarnStreamObject, false, true);
+    later->Specify(VarDescription(":Flag.304"), 0.0);
+    later->Specify(VarDescription(":Flag.304"), 1.0);
+    later.reset();
+    user.reset();
+    work.reset();
+    EXPECT_EQ(StreamManager::NumberOfGlobalStreams(), 0);
+}
+
+}  // namespace
+}  // namespace streamtest
