@@ -237,10 +237,10 @@ TEST_F(StartupTest, BuildersAndFeaturesAreRegistered) {
 
 TEST_F(StartupTest, MissingBodiesSayTheyAreNotYetAvailable) {
     plat::HostLog().Clear();
-    ViewableBuilderFnc builder = plat::FindBuilder("StreamManager");
+    ViewableBuilderFnc builder = plat::FindBuilder("RUZViewManager");
     ASSERT_NE(builder, nullptr);
-    EXPECT_EQ(builder(Doc(), "StreamManager"), nullptr);
-    const plat::FeatureInfo* feature = plat::FindFeature("PropertyTable");
+    EXPECT_EQ(builder(Doc(), "RUZViewManager"), nullptr);
+    const plat::FeatureInfo* feature = plat::FindFeature("FluidPhaseRegression");
     ASSERT_NE(feature, nullptr);
     EXPECT_EQ(feature->builder(nullptr, "table"), nullptr);
     ObjectInstanceInfo info;
@@ -248,8 +248,8 @@ TEST_F(StartupTest, MissingBodiesSayTheyAreNotYetAvailable) {
     EXPECT_EQ(const_cast<ObjectTypeInfo*>(RUZViewObject)->CreateInstanceForRecall(info), nullptr);
     EXPECT_TRUE(plat::HostLog().ExpectErrors({"NotYetAvailable", "NotYetAvailable", "NotYetAvailable"}));
     const auto& entries = plat::HostLog().Entries();
-    EXPECT_EQ(std::get<std::string>(entries[0].args[0]), "StreamManager");
-    EXPECT_EQ(std::get<std::string>(entries[1].args[0]), "PropertyTable");
+    EXPECT_EQ(std::get<std::string>(entries[0].args[0]), "RUZViewManager");
+    EXPECT_EQ(std::get<std::string>(entries[1].args[0]), "FluidPhaseRegression");
     EXPECT_EQ(std::get<std::string>(entries[2].args[0]), "RUZViewObject");
 }
 
