@@ -14,6 +14,7 @@
 #include "databases/IPDataBase.h"
 #include "diagrams/FFPropEng.h"
 #include "diagrams/FFPropView.h"
+#include "streams/PropertyViewer.h"
 #include "fluidpackage/COMFPackSetup.h"
 #include "fluidpackage/FluidPackageDependent.h"
 #include "fluidpackage/FluidPackageManager.h"
@@ -338,6 +339,7 @@ struct PropViewTableObjectInfoT final : HostObjectInfoT {
 
 const bool r_PropertyTableFeature =
     RegisterFeature(kPropertyTable, "PropertyTable", &thePropViewTableObjectInfoT, &Build<kPropertyTable>);
+const bool r_PropertyTableBody = plat::SetHostBuildBody(kPropertyTable, &PropViewerTable::BuildPropViewerTable);
 
 const bool r_RUZViewManagerBuilder = RegisterBuilder(kRUZViewManager, &Build<kRUZViewManager>);
 

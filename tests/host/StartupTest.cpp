@@ -240,7 +240,7 @@ TEST_F(StartupTest, MissingBodiesSayTheyAreNotYetAvailable) {
     ViewableBuilderFnc builder = plat::FindBuilder("RUZViewManager");
     ASSERT_NE(builder, nullptr);
     EXPECT_EQ(builder(Doc(), "RUZViewManager"), nullptr);
-    const plat::FeatureInfo* feature = plat::FindFeature("PropertyTable");
+    const plat::FeatureInfo* feature = plat::FindFeature("FluidPhaseRegression");
     ASSERT_NE(feature, nullptr);
     EXPECT_EQ(feature->builder(nullptr, "table"), nullptr);
     ObjectInstanceInfo info;
@@ -249,7 +249,7 @@ TEST_F(StartupTest, MissingBodiesSayTheyAreNotYetAvailable) {
     EXPECT_TRUE(plat::HostLog().ExpectErrors({"NotYetAvailable", "NotYetAvailable", "NotYetAvailable"}));
     const auto& entries = plat::HostLog().Entries();
     EXPECT_EQ(std::get<std::string>(entries[0].args[0]), "RUZViewManager");
-    EXPECT_EQ(std::get<std::string>(entries[1].args[0]), "PropertyTable");
+    EXPECT_EQ(std::get<std::string>(entries[1].args[0]), "FluidPhaseRegression");
     EXPECT_EQ(std::get<std::string>(entries[2].args[0]), "RUZViewObject");
 }
 

@@ -1,0 +1,321 @@
+// Property tables: the variables of a table (independent state variables,
+// component fractions, stream amounts and dependent major properties), the
+// grid that walks every combination of the independent variables, flashes
+// each state point on the fluid package and keeps the phase properties of
+// every point as a row.
+//
+// Units: temperatures in the points and the variables are degrees Celsius
+// (kelvin only while a point is flashed), pressures kPa, compositions and
+// stream amounts in the table's basis (0 mole, 1 mass, 2 liquid volume
+// fraction). A number that is not known holds the empty value -32767.0.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "flash/PhaseInfo.h"
+#include "framework/PropertyEnums.h"
+#include "nexum/Text.h"
+#include "components/CompName.h"
+#include "streams/QuarnStreamDependent.h"
+
+class CompName;
+class FlashControl;
+class FlashInfo;
+class FlashManager;
+class FluidPackage;
+class PropertyInfo;
+class PropertyPackage;
+class QuarnStream;
+class Viewable;
+
+namespace proptable {
+constexpr double kEmpty = -32767.0;
+constexpr int kEmptyInt = -32767;
+// The bulk phase id of points, columns and the key row.
+constexpr int kBulk = 10;
+// Steps of a freed or reset variable.
+constexpr int kResetSteps = 20;
+// Largest number of grid points one calculation may produce: every row is
+// kept in memory, and each range may have up to 60000 steps.
+constexpr double kMaxGridPoints = 1.0e6;
+}  // namespace proptable
+
+// ---------------------------------------------------------------- variables
+
+class PropViewVariable {
+public:
+    enum Kind : int { Temperature = 0, Pressure = 1, PhaseFraction = 2, Enthalpy = 3, Composition = 4,
+                      StreamAmount = 5, MajorProp = 6 };
+    enum Mode : int { Free = 0, Fixed = 1, NotUsed = 2, Range = 3 };
+
+    PropViewVariable(int unitType, int kind, int index = 0, int steps = 10);
+    virtual ~PropViewVariable() = default;
+
+    virtual Text Name() const = 0;
+    virtual int UnitType() const { return m_unitType; }
+    // The host editor's variable type by kind; -32767 for kinds without one.
+    virtual int EDVarType() const;
+    virtual Text UnitText() const;
+    virtual int Index() const { return m_index; }
+    virtual int MajorProperty() const { return FenwixEnums::NumberOfMajorProperties; }
+    virtual bool IsValidValue(double& v) const;
+    virtual int DefaultPhase() const { return proptable::kBulk; }
+
+    // The value at step k (see the walk of the grid).
+    double Value(int k) const;
+    // A first entry fixes the variable; a second makes a range with the
+    // smaller value as lower bound. Values IsValidValue refuses are ignored.
+    void SetLower(double v);
+    void SetUpper(double v);
+    // Empty bounds, steps 20 and the mode.
+    void Reset(int mode);
+
+    int Kind() const { return m_kind; }
+    int Mode() const { return m_mode; }
+    int Steps() const { return m_steps; }
+    double Lower() const { return m_lower; }
+    double Upper() const { return m_upper; }
+    void SetMode(int m) { m_mode = m; }
+    void SetSteps(int n) { m_steps = n; }
+    void SetIndex(int i) { m_index = i; }
+    // Mode 1 fixed or 3 range.
+    bool IsSpecified() const { return m_mode == Fixed || m_mode == Range; }
+
+protected:
+    int m_unitType;
+    int m_kind;
+    int m_index;
+    double m_upper = proptable::kEmpty;
+    double m_lower = proptable::kEmpty;
+    int m_steps;
+    int m_mode = Free;
+};
+
+// Temperature, pressure, enthalpy or vapour fraction of the points.
+class PropViewIntensiveVariable : public PropViewVariable {
+public:
+    PropViewIntensiveVariable(const Text& name, int unitType, int kind);
+    Text Name() const override { return m_name; }
+    bool IsValidValue(double& v) const override;
+
+private:
+    Text m_name;
+};
+
+// The fraction of one component of the fluid package in the table's basis.
+class PropViewCompositionVariable : public PropViewVariable {
+public:
+    PropViewCompositionVariable(CompName* name, const int* basis, int index);
+    Text Name() const override;
+    Text UnitText() const override;
+    bool IsValidValue(double& v) const override;
+    void SetCompName(CompName* name) { m_name = name; }
+    CompName* GetCompName() const { return m_name; }
+    void SetBasis(const int* basis) { m_basis = basis; }
+
+private:
+    CompName* m_name;     // the fluid package's entry, not owned
+    const int* m_basis;   // the table's basis, not owned
+};
+
+// The amount of one selected stream in the mixed feed of the points. It
+// follows its stream: a new feed composition recalculates the owner table,
+// a stream detached or destroyed removes the variable from the owner.
+class PropViewStreamVariable : public PropViewVariable, public QuarnStreamDependent {
+public:
+    PropViewStreamVariable(Viewable* owner, QuarnStream* stream, const int* basis, int index);
+    ~PropViewStreamVariable() override;
+    PropViewStreamVariable(const PropViewStreamVariable&) = delete;
+    PropViewStreamVariable& operator=(const PropViewStreamVariable&) = delete;
+
+    Text Name() const override;
+    int UnitType() const override { return 65; }
+    bool IsValidValue(double& v) const override;
+    void StreamHasChanged(QuarnStream* stream, const NotificationMessage& what) override;
+    QuarnStream* Stream() const { return m_stream; }
+    void SetStream(QuarnStream* s);
+
+private:
+    Viewable* m_owner;        // the table, not owned
+    QuarnStream* m_stream;    // not owned
+    const int* m_basis;
+};
+
+// One dependent major property shown in the table. A per-component property
+// is copied once per component by the grid; the copy names its component.
+class PropViewMPropertyVariable : public PropViewVariable {
+public:
+    PropViewMPropertyVariable(int majorProperty, const Text& name);
+    // The per-component copy of a selected property for component i.
+    PropViewMPropertyVariable(const PropViewMPropertyVariable& selected, CompName* component, int i);
+
+    Text Name() const override;
+    int MajorProperty() const override { return m_property; }
+    int DefaultPhase() const override;
+    bool PerComponent() const { return m_perComponent != 0; }
+    const Text& PlainName() const { return m_name; }
+
+    static int UnitTypeOf(int majorProperty);
+    static bool IsPerComponent(int majorProperty);
+
+private:
+    int m_property;
+    unsigned char m_perComponent;
+    Text m_name;
+    CompName* m_component = nullptr;  // not owned
+};
+
+// ---------------------------------------------------------------- rows
+
+// One phase (or the bulk, phase id 10) of a grid point with its stream
+// amounts and its major properties: a scalar property lives in the phase's
+// property cache, the others (per-component vectors, and the Z factor in
+// the first entry of its vector) in vectors of the point.
+class PropTablePoint : public PhaseInfo {
+public:
+    static constexpr int kProperties = 30;
+    PropTablePoint(int components, int streams);
+    // A copy of a phase with the stream count; properties empty.
+    PropTablePoint(const PhaseInfo& phase, int streams);
+    // Copies the phase part and the stream amounts; properties empty.
+    PropTablePoint(const PropTablePoint& o);
+    PropTablePoint& operator=(const PropTablePoint&) = delete;
+
+    int StreamCount() const { return static_cast<int>(m_amounts.size()); }
+    double* Amounts() { return m_amounts.data(); }
+    const double* Amounts() const { return m_amounts.data(); }
+    // The storage of major property k (0-29): the cache slot, or the vector.
+    double* Ref(int k);
+    double RefValue(int k, int i) const;
+
+private:
+    void BuildVectors();
+    std::vector<double> m_amounts;
+    std::array<std::vector<double>, kProperties> m_vectors;
+};
+
+struct PropTableRow {
+    std::vector<std::unique_ptr<PropTablePoint>> points;
+    unsigned char unsolved = 0;
+    // The first point with the phase id, null without one.
+    PropTablePoint* Point(int phase) const;
+};
+
+// One column or plot data set: a variable seen in a phase.
+struct PropertyTableValue {
+    PropViewVariable* variable = nullptr;
+    int phase = proptable::kBulk;
+    int reserved = 0;
+    int number = 0;
+    unsigned char hidden = 0;
+};
+
+using PropertyTableValueList = std::vector<PropertyTableValue>;
+using MajorPropertyList = std::vector<PropViewMPropertyVariable*>;
+
+// ---------------------------------------------------------------- grid
+
+class PropViewGrid {
+public:
+    // Status codes of a calculation.
+    enum Status : int { CalculatedOK = 0, NoDataPoints = 1, MissingVarData = 2, MissingStreamSpec = 3,
+                        NoStreams = 4, NoComponents = 5, NoPropertyPackage = 6, NoFluidPackage = 7,
+                        TooManyPoints = 8 };
+
+    PropViewGrid(MajorPropertyList* selected, const int* basis);
+    ~PropViewGrid();
+    PropViewGrid(const PropViewGrid&) = delete;
+    PropViewGrid& operator=(const PropViewGrid&) = delete;
+
+    void SetFluidPackage(FluidPackage* fp) { m_fluidPackage = fp; }
+    FluidPackage* GetFluidPackage() const { return m_fluidPackage; }
+
+    // Clears the results, checks the variables and walks the grid.
+    int Calculate();
+    bool CheckVariables();
+    // The number of points the variables ask for (product of the range
+    // steps); meaningful after a successful check.
+    double CountPoints() const;
+    PropViewVariable* GetVariable(int number) const;
+    int NumberOfVariables() const;
+    void ExpandProperties(bool recalculate);
+    void RebuildVariables();
+    void SetCompositionMode(int mode);
+    int CompositionMode() const { return m_compositionMode; }
+    void ResetFlashObjects();
+    void ClearResults();
+    // A stream variable for the stream, owned by the grid; its index is its position.
+    PropViewStreamVariable* AddStream(Viewable* owner, QuarnStream* stream);
+
+    void BuildKeyRow(PropTableRow& key);
+    void FilterRows(const PropTableRow& key, std::vector<const PropTableRow*>& out,
+                    std::vector<std::unique_ptr<PropTableRow>>& keyCopies) const;
+    bool MatchesKey(const PropTableRow& key, const PropTableRow& row) const;
+    void BuildValueList(PropertyTableValueList& list) const;
+    void SetRowValue(PropTableRow& row, const PropertyTableValue& item, double v) const;
+    double GetRowValue(const PropTableRow& row, const PropertyTableValue& item) const;
+    double GetBulkValue(const PropTableRow& row, const PropViewVariable* variable) const;
+
+    // in (nc values, one may be empty) from one basis to another; an entry
+    // that needs a missing or zero molecular weight or density is empty.
+    void ConvertBasis(const double* in, double* out, int from, int to) const;
+
+    PropViewIntensiveVariable& TemperatureVar() { return m_temperature; }
+    PropViewIntensiveVariable& PressureVar() { return m_pressure; }
+    PropViewIntensiveVariable& EnthalpyVar() { return m_enthalpy; }
+    PropViewIntensiveVariable& PhaseFractionVar() { return m_phaseFraction; }
+    std::vector<std::unique_ptr<PropViewCompositionVariable>>& Compositions() { return m_compositions; }
+    std::vector<std::unique_ptr<PropViewStreamVariable>>& Streams() { return m_streams; }
+    const std::vector<std::unique_ptr<PropTableRow>>& Rows() const { return m_rows; }
+    const std::vector<std::unique_ptr<PropViewMPropertyVariable>>& Expanded() const { return m_expanded; }
+    const std::array<unsigned char, 11>& PhasePresence() const { return m_presence; }
+    // Flashes done by the last calculation.
+    long FlashCount() const { return m_flashes; }
+    // True when the last walk stopped at the host's break request.
+    bool Interrupted() const { return m_interrupted; }
+
+private:
+    int ComponentCount() const { return static_cast<int>(m_compositions.size()); }
+    int StreamCount() const { return static_cast<int>(m_streams.size()); }
+    void GeneratePoints(PropTablePoint& point);
+    enum class Target { T, P, F, H, X, Amount };
+    static void SetTarget(PropTablePoint& point, Target what, int i, double v);
+    void IterateVariable(PropViewVariable& variable, Target what, int i, PropTablePoint& point);
+    std::unique_ptr<PropTableRow> FlashPoint(PropTablePoint& point);
+    void CalcRowProperty(PropTableRow& row, int k);
+    void MixStreams(PropTablePoint& point) const;
+    double StreamAmount(double x, QuarnStream* stream, int basis);
+    void AddRow(std::unique_ptr<PropTableRow> row);
+    bool StopRequested();
+    PropertyPackage* Package() const;
+    int Basis() const { return m_basis ? *m_basis : 0; }
+    bool EnsureFlashObjects();
+
+    FluidPackage* m_fluidPackage = nullptr;       // not owned
+    std::unique_ptr<FlashControl> m_flashControl;
+    PropertyInfo* m_propertyInfo = nullptr;       // the package's, not owned
+    std::unique_ptr<FlashInfo> m_flashInfo;
+    FlashManager* m_flashManager = nullptr;       // not owned
+    const int* m_basis;
+    PropViewIntensiveVariable m_temperature;
+    PropViewIntensiveVariable m_pressure;
+    PropViewIntensiveVariable m_enthalpy;
+    PropViewIntensiveVariable m_phaseFraction;
+    std::vector<std::unique_ptr<PropViewCompositionVariable>> m_compositions;
+    std::vector<std::unique_ptr<PropViewStreamVariable>> m_streams;
+    std::vector<std::unique_ptr<CompName>> m_ownNames;  // entries the package lacks
+    MajorPropertyList* m_selected;                 // the table's, not owned
+    std::vector<std::unique_ptr<PropViewMPropertyVariable>> m_expanded;
+    int m_compositionMode = 1;
+    std::vector<std::unique_ptr<PropTableRow>> m_rows;
+    std::array<unsigned char, 11> m_presence{};
+    // Progress of a walk.
+    double m_total = 0.0;
+    long m_done = 0;
+    long m_nextReport = 0;
+    long m_reportStep = 1;
+    long m_flashes = 0;
+    bool m_interrupted = false;
+};
