@@ -420,6 +420,9 @@ void FluidPackage::RecallUsingComCalvex(COMFPackSetup* setup, bool flag) {
     SetPropertyInfo(CompList());
     (void)SetPropertyPackage(Text(), true);
     SetFlashControlFromCOM();
+    // The set-up learnt its parameter models before the components were
+    // back in the component manager: it learns them again over them.
+    RenewModelParameterSets();
 }
 
 bool FluidPackage::ImportXML(const Text& file) {
