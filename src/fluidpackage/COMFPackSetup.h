@@ -384,6 +384,9 @@ private:
     XMLPropPkgInfo* SelectedModel(bool vapour);
     // The framework's parameter object of a model (AddRef'd into out).
     HRESULT ParameterObject(const Text& model, IDispatch** out);
+    // The same for the caller to release, or null after reporting
+    // "COMCalvex-get_InteractionParametersFailed" with the failing code.
+    IDispatch* ParameterObjectOrReport(const Text& model);
     // i and j name two different compounds of the collection.
     bool ValidPair(int i, int j);
     // Writes the user's value at (pane, i, j) of model, and at (pane, j, i)

@@ -66,6 +66,14 @@ HRESULT COMFPackSetup::ParameterObject(const Text& model, IDispatch** out) {
     return hr == S_OK && !*out ? E_POINTER : hr;
 }
 
+IDispatch* COMFPackSetup::ParameterObjectOrReport(const Text& model) {
+    IDispatch* object = nullptr;
+    const HRESULT hr = ParameterObject(model, &object);
+    if (hr == S_OK) return object;
+    ErrorMsg("COMCalvex-get_InteractionParametersFailed", static_cast<long>(hr));
+    return nullptr;
+}
+
 bool COMFPackSetup::ValidPair(int i, int j) {
     const int n = NumbComp();
     return i != j && i >= 0 && j >= 0 && i < n && j < n;
@@ -102,12 +110,9 @@ bool COMFPackSetup::COMResetKijs(int checkOnly) {
             }
             if (checkOnly) return true;
 
-            IDispatch* object = nullptr;
-            HRESULT hr = ParameterObject(model, &object);
-            if (hr != S_OK) {
-                ErrorMsg("COMCalvex-get_InteractionParametersFailed", static_cast<long>(hr));
-                return false;
-            }
+            IDispatch* object = ParameterObjectOrReport(model);
+            if (!object) return false;
+            HRESULT hr = S_OK;
             Queried<IIPSpecification> spec(object);
             Queried<IIPValueRead> read(object);
             Queried<IIPValueWrite> write(object);
@@ -198,12 +203,9 @@ double COMFPackSetup::GetChienNullIPs(int i, int j) {
             if (!ncI && !ncJ) return kBothCondensable;
             if (ncI && ncJ) return kBothNonCondensable;
             if (!ValidPair(i, j) || GetNumIPModels() < 1 || GetSelectedIPModelName() != "CN") return kEmpty;
-            IDispatch* object = nullptr;
-            HRESULT hr = ParameterObject(Text("CN"), &object);
-            if (hr != S_OK) {
-                ErrorMsg("COMCalvex-get_InteractionParametersFailed", static_cast<long>(hr));
-                return kEmpty;
-            }
+            IDispatch* object = ParameterObjectOrReport(Text("CN"));
+            if (!object) return kEmpty;
+            HRESULT hr = S_OK;
             Queried<IIPValueRead> read(object);
             object->Release();
             if (!read) {
@@ -228,12 +230,9 @@ void COMFPackSetup::SetChienNullIPs(int i, int j, double value) {
             if (i == j || IsMarker(value)) return false;
             if (!ValidPair(i, j) || GetNumIPModels() < 1 || GetSelectedIPModelName() != "CN") return false;
             if (IsCompNonCondensable(i) || IsCompNonCondensable(j)) return false;
-            IDispatch* object = nullptr;
-            HRESULT hr = ParameterObject(Text("CN"), &object);
-            if (hr != S_OK) {
-                ErrorMsg("COMCalvex-get_InteractionParametersFailed", static_cast<long>(hr));
-                return false;
-            }
+            IDispatch* object = ParameterObjectOrReport(Text("CN"));
+            if (!object) return false;
+            HRESULT hr = S_OK;
             Queried<IIPSpecifiedValue> put(object);
             object->Release();
             if (!put) {
@@ -262,12 +261,9 @@ double COMFPackSetup::GetNormalIPs(int i, int j) {
             const bool ncI = IsCompNonCondensable(i), ncJ = IsCompNonCondensable(j);
             // A Henry constant exists only for a pair with one non-condensable compound.
             if (model == "HENRY" && ncI == ncJ) return kEmpty;
-            IDispatch* object = nullptr;
-            HRESULT hr = ParameterObject(model, &object);
-            if (hr != S_OK) {
-                ErrorMsg("COMCalvex-get_InteractionParametersFailed", static_cast<long>(hr));
-                return kEmpty;
-            }
+            IDispatch* object = ParameterObjectOrReport(model);
+            if (!object) return kEmpty;
+            HRESULT hr = S_OK;
             Queried<IIPValueRead> read(object);
             object->Release();
             if (!read) {
@@ -290,12 +286,9 @@ double COMFPackSetup::GetNormalIPs(int i, int j) {
 bool COMFPackSetup::PutIPs(int i, int j, int pane, double value, const Text& model, const char* queryKey) {
     if (!ValidPair(i, j) || GetNumIPModels() < 1) return false;
     if (model == "HENRY" && IsCompNonCondensable(i) == IsCompNonCondensable(j)) return false;
-    IDispatch* object = nullptr;
-    HRESULT hr = ParameterObject(model, &object);
-    if (hr != S_OK) {
-        ErrorMsg("COMCalvex-get_InteractionParametersFailed", static_cast<long>(hr));
-        return false;
-    }
+    IDispatch* object = ParameterObjectOrReport(model);
+    if (!object) return false;
+    HRESULT hr = S_OK;
     Queried<IIPSpecifiedValue> put(object);
     object->Release();
     if (!put) {

@@ -196,12 +196,9 @@ void COMFPackSetup::Specify(const VarDescription& vd, double value) {
         if (!ValidPair(i, j) || GetNumIPModels() < 1 || GetSelectedIPModelName() != "CN") return;
         OnMain<bool>(
             [&] {
-                IDispatch* object = nullptr;
-                HRESULT hr = ParameterObject(Text("CN"), &object);
-                if (hr != S_OK) {
-                    ErrorMsg("COMCalvex-get_InteractionParametersFailed", static_cast<long>(hr));
-                    return false;
-                }
+                IDispatch* object = ParameterObjectOrReport(Text("CN"));
+                if (!object) return false;
+                HRESULT hr = S_OK;
                 Queried<IIPSpecifiedValue> put(object);
                 object->Release();
                 if (!put) {
