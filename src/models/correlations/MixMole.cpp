@@ -70,16 +70,16 @@ double MixEqnProperty::AnalyticMoleNumberDerivative(PropertyInfo* info, double* 
             break;
         case MassWeighted: {
             double sm = 0.0;
-            std::vector<double> mw(n);
             for (size_t i = 0; i < n; ++i) {
-                mw[i] = rc[i].component->BasicGet(MolecularWeight);
-                if (!Usable(mw[i])) return kEmptyValue;
-                sm += x[i] * mw[i];
-                E += x[i] * mw[i] * out[i];
+                const double mw = rc[i].component->BasicGet(MolecularWeight);
+                if (!Usable(mw)) return kEmptyValue;
+                sm += x[i] * mw;
+                E += x[i] * mw * out[i];
             }
             if (sm == 0.0) return kEmptyValue;
             E /= sm;
-            for (size_t i = 0; i < n; ++i) out[i] = (out[i] - E) * mw[i] / sm;
+            for (size_t i = 0; i < n; ++i)
+                out[i] = (out[i] - E) * rc[i].component->BasicGet(MolecularWeight) / sm;
             break;
         }
         case Reciprocal: {
@@ -144,12 +144,12 @@ double MixMoleLiqCp::FirstTIntegral(PropertyInfo* info, double T1, double T2) {
         // Each component's own coefficient count, so none is read past its equation.
         const int n = c->EquationGetNumberCoef(LiquidHeatCapacity);
         if (n <= 0 || !Usable(x[i])) return kEmptyValue;
-        std::vector<double> k(static_cast<size_t>(n));
-        for (int j = 0; j < n; ++j) {
-            k[static_cast<size_t>(j)] = c->EquationGetCoef(LiquidHeatCapacity, j);
-            if (!Usable(k[static_cast<size_t>(j)])) k[static_cast<size_t>(j)] = 0.0;
-        }
-        auto coef = [&](int j) { return j < n ? k[static_cast<size_t>(j)] : 0.0; };
+        // Coefficients as the equation holds them, an empty one as 0.
+        auto coef = [&](int j) {
+            if (j >= n) return 0.0;
+            const double v = c->EquationGetCoef(LiquidHeatCapacity, j);
+            return Usable(v) ? v : 0.0;
+        };
         if (c->EquationGetEQType(LiquidHeatCapacity) == Ppds15) {
             const double tc = c->BasicGet(CriticalTemperature);
             if (!Usable(tc) || tc <= 0.0) return kEmptyValue;
