@@ -161,6 +161,10 @@ bool QuarnStream::RecallClassData(BinaryFile& f, int version) {
     if (!f.ReadInt(status) || !f.ReadText(myStatusText) || !f.ReadInt(single) || !f.ReadInt(flashType) ||
         !f.ReadByte(outOfDate))
         return false;
+    // Values outside their enumerations mark a damaged record.
+    if (status < FlashFailed || status > Erased || single < FenwixEnums::Vapour ||
+        single > FenwixEnums::NoPhaseType || flashType < DefaultFlash || flashType > HomotopyTsatFlash)
+        return false;
     myStatus = static_cast<ErrorStatus>(status);
     mySinglePhaseType = static_cast<FenwixEnums::Phases>(single);
     myFlashType = static_cast<QuarnFlashType>(flashType);

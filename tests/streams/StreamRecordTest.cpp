@@ -13,6 +13,7 @@ struct RecordSpec {
     int32_t phases = 2;
     uint32_t nc = 2;
     bool rows = true;
+    int32_t singlePhaseType = 0;
 };
 
 // Items 1 to 28 of a stream record of the given version: two phase records,
@@ -47,7 +48,7 @@ std::string WriteRecord(const RecordSpec& r) {
     Viewable::StorePointer(f, nullptr);
     f.WriteInt(0);
     f.WriteText(Text("IncompleteQuarnStream"));
-    f.WriteInt(0);
+    f.WriteInt(r.singlePhaseType);
     f.WriteInt(0);
     f.WriteByte(1);
     Viewable::StorePointer(f, nullptr);
@@ -151,4 +152,20 @@ TEST_F(StreamRecordTest, DamagedRecordsFailWithoutACrash) {
 }
 
 }  // namespace
+}  // namespace streamtest
+
+namespace streamtest {
+
+// A phase type outside its enumeration (769, found by the fuzzer) marks the
+// record damaged instead of reaching the stream.
+TEST_F(StreamRecordTest, PhaseTypeOutsideItsEnumerationIsRefused) {
+    auto s = Recalled();
+    RecordSpec spec;
+    spec.singlePhaseType = 769;
+    EXPECT_FALSE(Recall(*s, WriteRecord(spec), spec.version));
+    spec.singlePhaseType = 9;
+    auto t = Recalled();
+    EXPECT_TRUE(Recall(*t, WriteRecord(spec), spec.version));
+}
+
 }  // namespace streamtest
