@@ -68,7 +68,7 @@ public:
 
 class BinaryCurveCalculation {
 public:
-    // The curves of the spec over the package's components, property package
+    // The curves the settings ask for, over the package's components, property package
     // and flash settings; P (kPa) and T (degrees C) hold one value per curve
     // and stay the caller's.
     BinaryCurveCalculation(BinaryCurveSpec* spec, FluidPackage* package, double* P, double* T);
@@ -89,7 +89,7 @@ public:
     int NumberOfCurves() const { return m_nCurves; }
     int NumberOfPoints() const { return m_nPoints; }
 
-    // Between the spec's fraction basis and mole fractions of the first
+    // Between the fraction basis of the settings and mole fractions of the first
     // component: direction 0 to mole, 1 from mole. -32767.0 for an unknown basis.
     double ConvertFraction(int direction, double v) const;
 
@@ -149,7 +149,7 @@ public:
     BinaryCurveSpecTable& operator=(const BinaryCurveSpecTable&) = delete;
     ~BinaryCurveSpecTable();
 
-    // The spec's kind and curve count for kind, and the conditions of each
+    // The settings' curve kind and curve count for kind, and the conditions of each
     // curve: a table made for the single group gives the k-th condition to
     // curves 2k and 2k + 1 of a kind with two curves per condition.
     void InitializeSettings(int kind);

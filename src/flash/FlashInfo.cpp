@@ -236,7 +236,7 @@ void FlashInfo::GetBulkLiqComp(double* out) const {
     for (int i = 0; i < nc; ++i) out[i] = GetBulkLiqCompI(i);
 }
 
-// --- the spec phase and the vapour phase ---------------------------------------
+// --- the phase of the fixed fraction and the vapour phase ----------------------
 
 int FlashInfo::SpecPhaseIdx(unsigned char remember) {
     int idx = -32767;

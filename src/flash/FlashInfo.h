@@ -14,7 +14,7 @@ class PropertyInfo;
 
 class FlashInfo {
 public:
-    // Spec phase type 9, no phases, no property state.
+    // Fixed-fraction phase type 9, no phases, no property state.
     FlashInfo();
     // n result phases and the feed over the state's components, each reset
     // with its property cache.
@@ -35,8 +35,8 @@ public:
     // The number of components: the property state's, else the feed's.
     int NumberOfComponents() const;
 
-    // Phases 1 to n reset (the feed kept); every flag byte 1; spec phase
-    // type vapour; no vapour location.
+    // Phases 1 to n reset (the feed kept); every flag byte 1; fixed-fraction
+    // phase type vapour; no vapour location.
     void ResetFlashInfo();
     // The flag byte, and the list as the property state's component list.
     void ResetFlashInfo(ComponentList* list, unsigned char flag);
@@ -74,11 +74,11 @@ public:
     double GetBulkLiqCompI(int i) const;
     void GetBulkLiqComp(double* out) const;
 
-    // The index of the first phase of the spec phase type (-32767 for none),
-    // remembered as the spec phase location when asked.
+    // The index of the first phase of the type whose fraction the flash
+    // fixes (-32767 for none), remembered as its location when asked.
     int SpecPhaseIdx(unsigned char remember);
     void ClearSpecPhaseLocation() { m_specPhaseLocation = -32767; }
-    // Moves the spec phase back to the remembered index; false when nothing moved.
+    // Moves the phase of the fixed fraction back to the remembered index; false when nothing moved.
     bool RestoreSpecPhaseLocation();
     // The vapour phase's fraction; with normalise the other active phases
     // are scaled so that the fractions still sum to one. False without a

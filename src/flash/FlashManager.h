@@ -23,10 +23,10 @@ enum QuarnFlashType : int {
     PTFlash = 1,
     PHFlash = 2,
     PSFlash = 3,
-    PVFlash = 4,  // pressure and spec-phase fraction
+    PVFlash = 4,  // pressure and the fraction of the fixed-fraction phase
     THFlash = 5,
     TSFlash = 6,
-    TVFlash = 7,  // temperature and spec-phase fraction
+    TVFlash = 7,  // temperature and the fraction of the fixed-fraction phase
     HVFlash = 8,
     BubblePointPFlash = 9,
     BubblePointTFlash = 10,
@@ -54,7 +54,7 @@ enum QuarnFlashStatus : int {
 class FlashManager : public FlashManagerRelease {
 public:
     explicit FlashManager(PropertyPackage* package);
-    // The spec phase and the framework's objects belong to one manager:
+    // The fixed-fraction phase and the framework's objects belong to one manager:
     // copies would release them twice.
     FlashManager(const FlashManager&) = delete;
     FlashManager& operator=(const FlashManager&) = delete;

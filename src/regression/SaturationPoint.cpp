@@ -19,7 +19,7 @@ const double* SaturationPoint::PhaseComposition(int phaseType) const {
 double SaturationTemperature::Calculate(double pressure, const double* composition) {
     if (!m_stream || !composition) return kEmpty;
     // The order matters: emptying P and T first frees their flags, so that
-    // the vapour fraction and then the pressure become the specifications.
+    // the vapour fraction and then the pressure become the fixed variables.
     m_stream->Pressure(kEmpty);
     m_stream->Temperature(kEmpty);
     m_stream->VapourFraction(m_vapourFraction);

@@ -1,7 +1,7 @@
 // Saturation points on the experiment's work stream: the bubble or dew
 // temperature of a composition at a pressure, or its pressure at a
 // temperature. They drive the stream only through its setters, whose
-// specification flags decide which variable is fixed; the empty value
+// flags of the given variables decide which variable is fixed; the empty value
 // (negative) reports a stream that could not be solved.
 #pragma once
 

@@ -1,4 +1,4 @@
-// The material stream's state: which variables are specifications, the check
+// The material stream's state: which variables the user gives, the check
 // of its data, its solving by flash and the erasing of its results.
 #include "streams/QuarnStream.h"
 
@@ -127,7 +127,7 @@ bool QuarnStream::ValidFluidPackage() {
 }
 
 // ---------------------------------------------------------------------------
-// Specification flags and the check of the data
+// Flags of the given variables and the check of the data
 
 void QuarnStream::SetStreamFlashType(QuarnFlashType type, bool run) {
     myFlashType = type;
@@ -208,7 +208,7 @@ bool QuarnStream::CheckData(const QuarnFlashType& type) {
         switch (t) {
             case 0: {
                 // The flash driver chooses the flash from what is given; what
-                // is not a given specification is cleared from the feed.
+                // the user did not give is cleared from the feed.
                 int count = 0;
                 auto take = [&](int& flag, double& v, auto clear) {
                     if (flag && IsSet(v)) {
@@ -275,7 +275,7 @@ bool QuarnStream::CheckData(const QuarnFlashType& type) {
         return true;
     }
     // The flags are rebuilt from what is known: with fewer than two values
-    // every one may be given, otherwise those given stay specifications.
+    // every one may be given, otherwise those given stay the fixed ones.
     const int known = IsSet(VF) + IsSet(P) + IsSet(T) + IsSet(H);
     if (known < 2) {
         mySpecVapourFraction = mySpecTemperature = mySpecPressure = mySpecEnthalpy = 1;

@@ -1,6 +1,6 @@
 // QuarnStream: the material stream the host shows and the regression's work
 // stream. It is a dependent of its fluid package and a stream calculation at
-// once: it holds which state variables are specifications, checks its data,
+// once: it holds which state variables the user gives, checks its data,
 // solves itself by a flash, keeps its compositions in six display bases and
 // its overall flow in three, rebuilds itself when its fluid package changes,
 // tells its own dependents of its changes, and turns host variables and
@@ -54,7 +54,7 @@ public:
     PropertyInfo* GetPropertyInfo() override;
     FluidPackage* GetMyFluidPackage() const override { return GetFluidPackage(); }
 
-    // ---- Specification and solving ----
+    // ---- Given variables and solving ----
     void SetStreamFlashType(QuarnFlashType type, bool run);
     bool Execute(const QuarnFlashType& type);
     bool CheckData(const QuarnFlashType& type);
@@ -65,8 +65,8 @@ public:
     void ForgetCalculatedValue() { EraseCalculatedQuantities(); }
     void CalculateAndLoadProperties();
 
-    // Setters of the feed state: each acts only while its variable is a
-    // specification, then solves the stream again.
+    // Setters of the feed state: each acts only while its variable is one
+    // the user gives, then solves the stream again.
     void Pressure(double P);
     void Temperature(double T);
     void TemperatureC(double T);
@@ -90,7 +90,7 @@ public:
     bool IsInManager() const { return myInManager != 0; }
     const PendingFeed* GetPendingFeed() const { return myPendingFeed.get(); }
 
-    // Specification flags: 0 vapour fraction, 1 temperature, 2 pressure,
+    // Flags of the given variables: 0 vapour fraction, 1 temperature, 2 pressure,
     // 3 enthalpy, 4 entropy, 5 composition, 6 mole flow, 7 mass flow,
     // 8 liquid volume flow.
     int SpecFlag(int which) const { return which >= 0 && which < 9 ? *SpecFlags()[which] : -32767; }

@@ -1,5 +1,5 @@
-// Flash records: construction, phase lookups and their getters, the spec
-// phase and vapour bookkeeping, the removal of trivial phases, copies and the
+// Flash records: construction, phase lookups and their getters, the phase of
+// the fixed fraction and vapour bookkeeping, the removal of trivial phases, copies and the
 // stored versions.
 #include <gtest/gtest.h>
 
@@ -334,17 +334,17 @@ TEST_F(FlashInfoTest, VersionOneTakesTheSpecPhaseTypeFromItsLocation) {
         file.WriteInt(1);
         for (int s = 0; s < 17; ++s) file.WriteDouble(s);
     }
-    file.WriteInt(1);  // spec phase location
+    file.WriteInt(1);  // location of the fixed-fraction phase
     file.WriteByte(0);
     ASSERT_TRUE(file.SeekTo(0));
     FlashInfo back;
     ASSERT_TRUE(back.RecallClassData(file));
     EXPECT_TRUE(file.AtEnd());
-    EXPECT_EQ(back.GetSpecPhaseType(), Liquid1) << "the type of the phase at the spec location";
+    EXPECT_EQ(back.GetSpecPhaseType(), Liquid1) << "the type of the phase at the fixed-fraction location";
     EXPECT_EQ(back.GetPhase(2)->PhaseProperty(JouleThomson), 16.0);
     EXPECT_EQ(back.GetPhase(2)->PhaseProperty(StdLiqVolume), kEmpty);
 
-    // Without a spec location there is no spec phase.
+    // Without its location there is no fixed-fraction phase.
     std::string bytes = file.MemoryContents();
     bytes[bytes.size() - 6] = 0;  // the location's low byte: 0
     BinaryFile again{"", "case", BinaryFile::Tagged};

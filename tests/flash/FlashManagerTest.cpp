@@ -250,7 +250,7 @@ TEST_F(FlashDriver, TypeChoiceAndTheValuesEachTypeHandsOver) {
     EXPECT_EQ(m_engine->specs.back().P, 500.0);
     EXPECT_EQ(m_engine->specs.back().vapourFraction, kEmpty);
 
-    // With a spec-phase fraction as well: PT for a mixture, PV for one component.
+    // With a fixed phase fraction as well: PT for a mixture, PV for one component.
     m_flashInfo->SetSpecPhaseType(Vapour);
     m_flashInfo->GetPhase(1)->SetPhaseType(Vapour);
     m_flashInfo->GetPhase(1)->SetPhaseFraction(0.4);

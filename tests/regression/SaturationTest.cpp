@@ -52,7 +52,7 @@ TEST_F(FPDataCase, SaturationPointsOnPengRobinson) {
     const double* yc = bubbleP.PhaseComposition(0);
     ASSERT_NE(yc, nullptr);
     EXPECT_NEAR(yc[0], y[0], 1e-6);
-    // The calculator left T and the vapour fraction as the specifications
+    // The calculator left T and the vapour fraction as the fixed variables
     // (flags: vapour fraction, T, P, H, S): the stream's check emptied the
     // pressure it no longer counts and rebuilt the flags.
     EXPECT_EQ(Flags(*s), (std::vector<int>{1, 1, 0, 0, 0}));

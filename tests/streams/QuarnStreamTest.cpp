@@ -1,4 +1,4 @@
-// The material stream's state: specification flags by flash type, the check
+// The material stream's state: flags of the given variables by flash type, the check
 // of its data, solving through the flash driver (scripted here), the
 // single-phase shortcut, the failed flash and the readers' small-value rules.
 #include <type_traits>
@@ -96,17 +96,17 @@ TEST_F(StreamCase, SolvedStreamCountsPhasesAndShowsTheVapourFraction) {
     EXPECT_DOUBLE_EQ(s->VapFraction(), 0.25);
     EXPECT_DOUBLE_EQ(s->DisplayComposition(1, 0), 0.7);
     EXPECT_DOUBLE_EQ(s->DisplayComposition(2, 1), 0.7);
-    // What is not a given specification was cleared: VF, H, S computed.
+    // What the user did not give was cleared: VF, H, S computed.
     EXPECT_EQ(StateFlags(*s), (std::vector<int>{0, 1, 1, 0, 0}));
 
-    // A vapour-fraction specification goes to the driver as phase 1, vapour.
+    // A given vapour fraction goes to the driver as phase 1, vapour.
     s->SetStreamFlashType(QuarnFlashType::PVFlash, false);
     s->flash.T = 310.0;  // the temperature the flash finds
     s->VapourFraction(0.5);
     EXPECT_EQ(s->flash.calls, 2);
     EXPECT_EQ(s->GetFlashInfo()->GetSpecPhaseType(), Vapour);
 
-    // A setter of a variable that is not a specification changes nothing.
+    // A setter of a variable the user did not give changes nothing.
     s->Temperature(350.0);
     EXPECT_EQ(s->flash.calls, 2);
     EXPECT_DOUBLE_EQ(s->Temperature(), 310.0) << "the flash's temperature stays";
@@ -155,7 +155,7 @@ TEST_F(StreamCase, FailedFlashErasesAHostStreamButNotAnInternalOne) {
             EXPECT_EQ(vapour, kEmpty);
             EXPECT_EQ(s->PhaseCount(), 1);
         }
-        EXPECT_DOUBLE_EQ(s->Pressure(), 500.0) << "the specification stays";
+        EXPECT_DOUBLE_EQ(s->Pressure(), 500.0) << "the given pressure stays";
     }
 }
 

@@ -46,7 +46,7 @@ TEST_F(StreamCase, HostTemperaturesAndRanges) {
     Set(*s, ":Pressure.300.0", 500.0);
     EXPECT_DOUBLE_EQ(Get(*s, ":Pressure.300.0"), 500.0);
 
-    // Statuses: specifications are editable, results are not.
+    // Statuses: given values are editable, results are not.
     ModifyState state = ModifyNotSpecified;
     int flag = -1;
     s->VariableStatus(VarDescription(Text(":Pressure.300.0")), state, flag);
