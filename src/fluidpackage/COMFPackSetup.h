@@ -387,6 +387,13 @@ private:
     // The same for the caller to release, or null after reporting
     // "COMCalvex-get_InteractionParametersFailed" with the failing code.
     IDispatch* ParameterObjectOrReport(const Text& model);
+    // Value (pane, i, j) of a model's parameters into v; false, with v
+    // -32767.0, after reporting "COMCalvex-QIFailed" or valueKey.
+    bool ReadParameter(const Text& model, int pane, int i, int j, const char* valueKey, double& v);
+    // Puts value at (pane, i, j), and at (pane, j, i) too when both
+    // directions; false after reporting queryKey or putKey.
+    bool WriteParameter(const Text& model, int pane, int i, int j, double value, bool bothDirections,
+                        const char* queryKey, const char* putKey);
     // i and j name two different compounds of the collection.
     bool ValidPair(int i, int j);
     // Writes the user's value at (pane, i, j) of model, and at (pane, j, i)

@@ -74,6 +74,44 @@ IDispatch* COMFPackSetup::ParameterObjectOrReport(const Text& model) {
     return nullptr;
 }
 
+bool COMFPackSetup::ReadParameter(const Text& model, int pane, int i, int j, const char* valueKey, double& v) {
+    v = kEmpty;
+    IDispatch* object = ParameterObjectOrReport(model);
+    if (!object) return false;
+    Queried<IIPValueRead> read(object);
+    object->Release();
+    if (!read) {
+        ErrorMsg("COMCalvex-QIFailed", static_cast<long>(read.hr));
+        return false;
+    }
+    const HRESULT hr = read->get_Value(pane, i, j, &v);
+    if (hr != S_OK) {
+        v = kEmpty;
+        ErrorMsg(valueKey, static_cast<long>(hr));
+        return false;
+    }
+    return true;
+}
+
+bool COMFPackSetup::WriteParameter(const Text& model, int pane, int i, int j, double value, bool bothDirections,
+                                   const char* queryKey, const char* putKey) {
+    IDispatch* object = ParameterObjectOrReport(model);
+    if (!object) return false;
+    Queried<IIPSpecifiedValue> put(object);
+    object->Release();
+    if (!put) {
+        ErrorMsg(queryKey, static_cast<long>(put.hr));
+        return false;
+    }
+    HRESULT hr = put->PutSpecifiedValue(pane, i, j, value);
+    if (hr == S_OK && bothDirections) hr = put->PutSpecifiedValue(pane, j, i, value);
+    if (hr != S_OK) {
+        ErrorMsg(putKey, static_cast<long>(hr));
+        return false;
+    }
+    return true;
+}
+
 bool COMFPackSetup::ValidPair(int i, int j) {
     const int n = NumbComp();
     return i != j && i >= 0 && j >= 0 && i < n && j < n;
@@ -203,21 +241,8 @@ double COMFPackSetup::GetChienNullIPs(int i, int j) {
             if (!ncI && !ncJ) return kBothCondensable;
             if (ncI && ncJ) return kBothNonCondensable;
             if (!ValidPair(i, j) || GetNumIPModels() < 1 || GetSelectedIPModelName() != "CN") return kEmpty;
-            IDispatch* object = ParameterObjectOrReport(Text("CN"));
-            if (!object) return kEmpty;
-            HRESULT hr = S_OK;
-            Queried<IIPValueRead> read(object);
-            object->Release();
-            if (!read) {
-                ErrorMsg("COMCalvex-QIFailed", static_cast<long>(read.hr));
-                return kEmpty;
-            }
             double v = kEmpty;
-            hr = read->get_Value(m_selectedIPPane, i, j, &v);
-            if (hr != S_OK) {
-                ErrorMsg("COMCalvex-get_ValueFailed", static_cast<long>(hr));
-                return kEmpty;
-            }
+            (void)ReadParameter(Text("CN"), m_selectedIPPane, i, j, "COMCalvex-get_ValueFailed", v);
             return v;
         },
         kEmpty);
@@ -230,20 +255,9 @@ void COMFPackSetup::SetChienNullIPs(int i, int j, double value) {
             if (i == j || IsMarker(value)) return false;
             if (!ValidPair(i, j) || GetNumIPModels() < 1 || GetSelectedIPModelName() != "CN") return false;
             if (IsCompNonCondensable(i) || IsCompNonCondensable(j)) return false;
-            IDispatch* object = ParameterObjectOrReport(Text("CN"));
-            if (!object) return false;
-            HRESULT hr = S_OK;
-            Queried<IIPSpecifiedValue> put(object);
-            object->Release();
-            if (!put) {
-                ErrorMsg("COMCalvex-QIFailed", static_cast<long>(put.hr));
+            if (!WriteParameter(Text("CN"), m_selectedIPPane, i, j, value, false, "COMCalvex-QIFailed",
+                                "COMCalvex-PutSpecifiedValueFailed"))
                 return false;
-            }
-            hr = put->PutSpecifiedValue(m_selectedIPPane, i, j, value);
-            if (hr != S_OK) {
-                ErrorMsg("COMCalvex-PutSpecifiedValueFailed", static_cast<long>(hr));
-                return false;
-            }
             IPsChanged();
             return true;
         },
@@ -261,22 +275,10 @@ double COMFPackSetup::GetNormalIPs(int i, int j) {
             const bool ncI = IsCompNonCondensable(i), ncJ = IsCompNonCondensable(j);
             // A Henry constant exists only for a pair with one non-condensable compound.
             if (model == "HENRY" && ncI == ncJ) return kEmpty;
-            IDispatch* object = ParameterObjectOrReport(model);
-            if (!object) return kEmpty;
-            HRESULT hr = S_OK;
-            Queried<IIPValueRead> read(object);
-            object->Release();
-            if (!read) {
-                ErrorMsg("COMCalvex-QIFailed", static_cast<long>(read.hr));
-                return kEmpty;
-            }
             double v = kEmpty;
-            hr = read->get_Value(m_selectedIPPane, i, j, &v);
-            if (hr != S_OK) {
-                ErrorMsg(model == "CN" ? "COMCalvex-getvalueFailed" : "COMCalvex-get_ValueFailed",
-                         static_cast<long>(hr));
+            if (!ReadParameter(model, m_selectedIPPane, i, j,
+                               model == "CN" ? "COMCalvex-getvalueFailed" : "COMCalvex-get_ValueFailed", v))
                 return kEmpty;
-            }
             if (model != "CN" && model != "HENRY" && (ncI || ncJ) && IsHenryPresent()) return kHenryPair;
             return v;
         },
@@ -286,22 +288,7 @@ double COMFPackSetup::GetNormalIPs(int i, int j) {
 bool COMFPackSetup::PutIPs(int i, int j, int pane, double value, const Text& model, const char* queryKey) {
     if (!ValidPair(i, j) || GetNumIPModels() < 1) return false;
     if (model == "HENRY" && IsCompNonCondensable(i) == IsCompNonCondensable(j)) return false;
-    IDispatch* object = ParameterObjectOrReport(model);
-    if (!object) return false;
-    HRESULT hr = S_OK;
-    Queried<IIPSpecifiedValue> put(object);
-    object->Release();
-    if (!put) {
-        ErrorMsg(queryKey, static_cast<long>(put.hr));
-        return false;
-    }
-    hr = put->PutSpecifiedValue(pane, i, j, value);
-    if (hr == S_OK && IsSymmetricCubic(model)) hr = put->PutSpecifiedValue(pane, j, i, value);
-    if (hr != S_OK) {
-        ErrorMsg("COMCalvex-put_ValueFailed", static_cast<long>(hr));
-        return false;
-    }
-    return true;
+    return WriteParameter(model, pane, i, j, value, IsSymmetricCubic(model), queryKey, "COMCalvex-put_ValueFailed");
 }
 
 void COMFPackSetup::SetNormalIPs(int i, int j, double value) {

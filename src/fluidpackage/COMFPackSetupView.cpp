@@ -196,22 +196,8 @@ void COMFPackSetup::Specify(const VarDescription& vd, double value) {
         if (!ValidPair(i, j) || GetNumIPModels() < 1 || GetSelectedIPModelName() != "CN") return;
         OnMain<bool>(
             [&] {
-                IDispatch* object = ParameterObjectOrReport(Text("CN"));
-                if (!object) return false;
-                HRESULT hr = S_OK;
-                Queried<IIPSpecifiedValue> put(object);
-                object->Release();
-                if (!put) {
-                    ErrorMsg("COMCalvex-QIFailed", static_cast<long>(put.hr));
-                    return false;
-                }
-                hr = put->PutSpecifiedValue(0, i, j, value);
-                if (hr == S_OK) hr = put->PutSpecifiedValue(0, j, i, value);
-                if (hr != S_OK) {
-                    ErrorMsg("COMCalvex-put_ValueFailed", static_cast<long>(hr));
-                    return false;
-                }
-                return true;
+                return WriteParameter(Text("CN"), 0, i, j, value, true, "COMCalvex-QIFailed",
+                                      "COMCalvex-put_ValueFailed");
             },
             false);
     } else {
