@@ -300,23 +300,7 @@ bool QuarnStream::Execute(const QuarnFlashType& type) {
     if (!CheckData(myFlashType)) return false;
     if (PropertyInfo* info = GetPropertyInfo()) info->ResetStateWord();
 
-    // One phase allowed and its type known: the feed is that phase.
-    if (MaximumPhases() == 1 && mySinglePhaseType != NoPhaseType && Phase(1)) {
-        PhaseInfo* feed = Phase(0);
-        PhaseInfo* one = Phase(1);
-        one->SetTemperature(feed->GetTemperature());
-        one->SetPressure(feed->GetPressure());
-        if (!one->HasOtherProps()) one->CreateOtherProps();
-        one->PhaseProperty(Enthalpy, feed->PhaseProperty(Enthalpy));
-        one->PhaseProperty(Entropy, feed->PhaseProperty(Entropy));
-        for (unsigned i = 0; i < one->GetCount() && i < feed->GetCount(); ++i)
-            one->GetComposition()[i] = feed->GetComposition()[i];
-        feed->SetPhaseFraction(1.0);
-        one->SetPhaseFraction(1.0);
-        one->SetPhaseType(mySinglePhaseType);
-        one->SetState(PhaseInfo::kCalculated);
-        myStatus = Solved;
-        myStatusText = "SolvedQuarnStream";
+    if (TakeFeedAsTheOnePhase()) {
         CalculatePhaseProperties();
         LoadDisplayComposition();
         return true;

@@ -56,6 +56,26 @@ void StreamCalculation::CommonConstructor() {
     myIgnore = 0;
 }
 
+bool StreamCalculation::TakeFeedAsTheOnePhase() {
+    if (MaximumPhases() != 1 || mySinglePhaseType == NoPhaseType || !Phase(1)) return false;
+    PhaseInfo* feed = Phase(0);
+    PhaseInfo* one = Phase(1);
+    one->SetTemperature(feed->GetTemperature());
+    one->SetPressure(feed->GetPressure());
+    if (!one->HasOtherProps()) one->CreateOtherProps();
+    one->PhaseProperty(Enthalpy, feed->PhaseProperty(Enthalpy));
+    one->PhaseProperty(Entropy, feed->PhaseProperty(Entropy));
+    const unsigned n = std::min(feed->GetCount(), one->GetCount());
+    if (n > 0) std::memcpy(one->GetComposition(), feed->GetComposition(), n * sizeof(double));
+    feed->SetPhaseFraction(1.0);
+    one->SetPhaseFraction(1.0);
+    one->SetPhaseType(mySinglePhaseType);
+    one->SetState(kPresent);
+    myStatus = Solved;
+    myStatusText = "SolvedQuarnStream";
+    return true;
+}
+
 bool StreamCalculation::MonitorFlash() const {
     return myFlashControl && myFlashControl->GetMonitorFlag() != 0;
 }
@@ -108,23 +128,7 @@ bool StreamCalculation::ExecuteFlash(const QuarnFlashType& type, bool keepPhases
         myFlashInfo->ResetFlashInfo();
     if (PropertyInfo* info = GetPropertyInfo()) info->ResetStateWord();
 
-    // One phase allowed and its type known: the feed is that phase.
-    if (MaximumPhases() == 1 && mySinglePhaseType != NoPhaseType) {
-        PhaseInfo* feed = Phase(0);
-        PhaseInfo* one = Phase(1);
-        one->SetTemperature(feed->GetTemperature());
-        one->SetPressure(feed->GetPressure());
-        if (!one->HasOtherProps()) one->CreateOtherProps();
-        one->PhaseProperty(Enthalpy, feed->PhaseProperty(Enthalpy));
-        one->PhaseProperty(Entropy, feed->PhaseProperty(Entropy));
-        const unsigned n = std::min(feed->GetCount(), one->GetCount());
-        if (n > 0) std::memcpy(one->GetComposition(), feed->GetComposition(), n * sizeof(double));
-        feed->SetPhaseFraction(1.0);
-        one->SetPhaseFraction(1.0);
-        one->SetPhaseType(mySinglePhaseType);
-        one->SetState(kPresent);
-        myStatus = Solved;
-        myStatusText = "SolvedQuarnStream";
+    if (TakeFeedAsTheOnePhase()) {
         CalculatePhaseProperties();
         return true;
     }

@@ -152,6 +152,10 @@ public:
     double FeedLiqVolFlow() const { return myFeedLiqVolFlow; }
 
 protected:
+    // With one phase allowed and its type known the feed is that phase: it
+    // is copied into phase 1 and the stream is solved without a flash. False
+    // (nothing changed) when the case does not apply.
+    bool TakeFeedAsTheOnePhase();
     // The flash through the fluid package's flash driver; a scripted flash in
     // tests. FlashOtherFailure without a package or driver.
     virtual QuarnFlashStatus RunFlashManager();
