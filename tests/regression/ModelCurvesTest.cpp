@@ -3,13 +3,14 @@
 // the saturation calculators and an independent solution, and the
 // liquid-liquid curve's ordering of points.
 #include "FPDataCase.h"
-#include "PengRobinson.h"
+#include "support/PengRobinson.h"
 #include "regression/ModelCurves.h"
 #include "flash/FlashInfo.h"
 #include "flash/PhaseInfo.h"
 #include "regression/SaturationPoint.h"
 
 using namespace fptest;
+using namespace prcheck;
 using F = FluidPhaseDataSet;
 
 TEST_F(FPDataCase, CurveGridAndBasis) {

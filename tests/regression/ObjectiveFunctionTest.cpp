@@ -5,10 +5,11 @@
 #include <functional>
 
 #include "FPDataCase.h"
-#include "PengRobinson.h"
+#include "support/PengRobinson.h"
 #include "regression/SaturationPoint.h"
 
 using namespace fptest;
+using namespace prcheck;
 using F = FluidPhaseDataSet;
 
 namespace {

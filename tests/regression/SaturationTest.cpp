@@ -2,10 +2,11 @@
 // propane and n-butane, against the library's own flash and an independent
 // Peng-Robinson solution.
 #include "FPDataCase.h"
-#include "PengRobinson.h"
+#include "support/PengRobinson.h"
 #include "regression/SaturationPoint.h"
 
 using namespace fptest;
+using namespace prcheck;
 
 namespace {
 // k_ij of propane/n-butane: 0.0033 (binary_pr_kij.csv, DECHEMA via ChemSep).

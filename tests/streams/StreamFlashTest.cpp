@@ -1,97 +1,19 @@
 // Streams solved by the real flash on a Peng-Robinson package: the stream's
-// results against an independent flash written out here, the bulk
+// results against the independent flash of the tests, the bulk
 // properties as the fraction-weighted phase values, a bubble point, and the
 // Z factor of a nearly ideal gas.
 #include <algorithm>
 #include <cmath>
 
 #include "StreamCase.h"
+#include "support/PengRobinson.h"
 #include "support/TextbookAntoine.h"
 
 using namespace streamtest;
 using namespace FenwixEnums;
+using namespace prcheck;
 
 namespace {
-
-constexpr double R = 8.31432;  // kJ/(kmol K), the library's gas constant
-
-struct Critical {
-    double Tc, Pc, w;  // K, kPa, -
-};
-
-// ln phi_i of Peng-Robinson (Omega_a 0.457235, Omega_b 0.077796, slope
-// 0.37464 + 1.54226 w - 0.26992 w^2, a_ij = sqrt(a_i a_j)(1 - k_ij)); the
-// largest root for the vapour, the smallest above B for the liquid.
-std::vector<double> PRLnPhi(const std::vector<Critical>& c, double kij, double T, double P,
-                            const std::vector<double>& x, bool vapour) {
-    const size_t n = c.size();
-    std::vector<double> ai(n), bi(n);
-    for (size_t i = 0; i < n; ++i) {
-        const double m = 0.37464 + 1.54226 * c[i].w - 0.26992 * c[i].w * c[i].w;
-        const double sa = 1.0 + m * (1.0 - std::sqrt(T / c[i].Tc));
-        ai[i] = 0.457235 * R * R * c[i].Tc * c[i].Tc / c[i].Pc * sa * sa;
-        bi[i] = 0.077796 * R * c[i].Tc / c[i].Pc;
-    }
-    double a = 0.0, b = 0.0;
-    std::vector<double> S(n, 0.0);
-    for (size_t i = 0; i < n; ++i) {
-        b += x[i] * bi[i];
-        for (size_t j = 0; j < n; ++j) S[i] += x[j] * std::sqrt(ai[i] * ai[j]) * (i == j ? 1.0 : 1.0 - kij);
-        a += x[i] * S[i];
-    }
-    const double A = a * P / (R * R * T * T), B = b * P / (R * T);
-    // Z^3 - (1 - B) Z^2 + (A - 3B^2 - 2B) Z - (AB - B^2 - B^3) = 0 by Newton
-    // from the vapour or the liquid side.
-    auto f = [&](double z) { return ((z - (1.0 - B)) * z + (A - 3 * B * B - 2 * B)) * z - (A * B - B * B - B * B * B); };
-    auto df = [&](double z) { return (3 * z - 2 * (1.0 - B)) * z + (A - 3 * B * B - 2 * B); };
-    double Z = vapour ? 1.0 : B * 1.01;
-    for (int it = 0; it < 200; ++it) {
-        const double dz = f(Z) / df(Z);
-        Z -= dz;
-        if (!vapour && Z <= B) Z = B * 1.0001;
-        if (std::fabs(dz) < 1e-15) break;
-    }
-    const double s2 = std::sqrt(2.0);
-    const double L = std::log((Z + (1.0 + s2) * B) / (Z + (1.0 - s2) * B));
-    std::vector<double> out(n);
-    for (size_t i = 0; i < n; ++i)
-        out[i] = bi[i] / b * (Z - 1.0) - std::log(Z - B) - A / (2.0 * s2 * B) * (2.0 * S[i] / a - bi[i] / b) * L;
-    return out;
-}
-
-// Two-phase PT flash by successive substitution on K = phi_L / phi_V with
-// Rachford-Rice; the vapour fraction and the vapour composition.
-double PRFlash(const std::vector<Critical>& c, double kij, double T, double P, const std::vector<double>& z,
-               std::vector<double>& y) {
-    const size_t n = z.size();
-    std::vector<double> K(n), x(n);
-    for (size_t i = 0; i < n; ++i) K[i] = c[i].Pc / P * std::exp(5.373 * (1.0 + c[i].w) * (1.0 - c[i].Tc / T));
-    y.assign(n, 0.0);
-    double beta = 0.5;
-    for (int it = 0; it < 500; ++it) {
-        // Rachford-Rice by bisection on sum z (K - 1) / (1 + beta (K - 1)) = 0.
-        double lo = 0.0, hi = 1.0;
-        for (int k = 0; k < 200; ++k) {
-            beta = 0.5 * (lo + hi);
-            double g = 0.0;
-            for (size_t i = 0; i < n; ++i) g += z[i] * (K[i] - 1.0) / (1.0 + beta * (K[i] - 1.0));
-            (g > 0.0 ? lo : hi) = beta;
-        }
-        for (size_t i = 0; i < n; ++i) {
-            x[i] = z[i] / (1.0 + beta * (K[i] - 1.0));
-            y[i] = K[i] * x[i];
-        }
-        const std::vector<double> lv = PRLnPhi(c, kij, T, P, y, true), ll = PRLnPhi(c, kij, T, P, x, false);
-        double change = 0.0;
-        for (size_t i = 0; i < n; ++i) {
-            const double next = std::exp(ll[i] - lv[i]);
-            change = std::max(change, std::fabs(next / K[i] - 1.0));
-            K[i] = next;
-        }
-        if (change < 1e-13) break;
-    }
-    return beta;
-}
 
 std::unique_ptr<QuarnStream> HostStream(FluidPackage* fp, const std::vector<double>& z) {
     auto s = std::make_unique<QuarnStream>(nullptr, QuarnStreamObject, false, false);
@@ -103,11 +25,6 @@ std::unique_ptr<QuarnStream> HostStream(FluidPackage* fp, const std::vector<doub
 
 std::vector<int> StateFlagsOf(const QuarnStream& s) {
     return {s.SpecFlag(0), s.SpecFlag(1), s.SpecFlag(2), s.SpecFlag(3), s.SpecFlag(4)};
-}
-
-Critical Constants(FluidPackage* fp, int i) {
-    ComponentInfo* c = (*fp->CompList())[i]->GetComponent();
-    return {c->BasicGet(CriticalTemperature), c->BasicGet(CriticalPressure), c->BasicGet(AcentricFactor)};
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
-// An independent Peng-Robinson bubble and dew point, written out here to
-// check the library's saturation points and residuals against.
+// An independent Peng-Robinson written out for the tests to check the
+// library's flashes, saturation points and residuals against: ln phi, a
+// saturation pressure and a two-phase PT flash.
 #pragma once
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -9,7 +11,7 @@
 #include "components/IndexedComponentInfo.h"
 #include "fluidpackage/FluidPackage.h"
 
-namespace fptest {
+namespace prcheck {
 
 constexpr double R = 8.31432;  // kJ/(kmol K), the library's gas constant
 
@@ -92,4 +94,38 @@ inline double PRSaturationPressure(const std::vector<Critical>& c, double kij, d
     return P;
 }
 
-}  // namespace fptest
+// Two-phase PT flash by successive substitution on K = phi_L / phi_V with
+// Rachford-Rice; the vapour fraction and the vapour composition.
+inline double PRFlash(const std::vector<Critical>& c, double kij, double T, double P, const std::vector<double>& z,
+               std::vector<double>& y) {
+    const size_t n = z.size();
+    std::vector<double> K(n), x(n);
+    for (size_t i = 0; i < n; ++i) K[i] = c[i].Pc / P * std::exp(5.373 * (1.0 + c[i].w) * (1.0 - c[i].Tc / T));
+    y.assign(n, 0.0);
+    double beta = 0.5;
+    for (int it = 0; it < 500; ++it) {
+        // Rachford-Rice by bisection on sum z (K - 1) / (1 + beta (K - 1)) = 0.
+        double lo = 0.0, hi = 1.0;
+        for (int k = 0; k < 200; ++k) {
+            beta = 0.5 * (lo + hi);
+            double g = 0.0;
+            for (size_t i = 0; i < n; ++i) g += z[i] * (K[i] - 1.0) / (1.0 + beta * (K[i] - 1.0));
+            (g > 0.0 ? lo : hi) = beta;
+        }
+        for (size_t i = 0; i < n; ++i) {
+            x[i] = z[i] / (1.0 + beta * (K[i] - 1.0));
+            y[i] = K[i] * x[i];
+        }
+        const std::vector<double> lv = PRLnPhi(c, kij, T, P, y, true), ll = PRLnPhi(c, kij, T, P, x, false);
+        double change = 0.0;
+        for (size_t i = 0; i < n; ++i) {
+            const double next = std::exp(ll[i] - lv[i]);
+            change = std::max(change, std::fabs(next / K[i] - 1.0));
+            K[i] = next;
+        }
+        if (change < 1e-13) break;
+    }
+    return beta;
+}
+
+}  // namespace prcheck
