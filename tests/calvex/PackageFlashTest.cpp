@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "HostTest.h"
+#include "support/SetupCompounds.h"
 #include "calvex/Calvex.h"
 #include "calvex/FlashEngine.h"
 #include "calvex/FlashManager.h"
@@ -316,10 +317,6 @@ protected:
         HostTest::SetUp();
         ComponentDBManager::SetHierarchy(Text());
         m_fpm = std::make_unique<FluidPackageManager>(nullptr, QnFluidPackageManagerObject);
-        m_oldSource = calvex::SetCompoundSource([](const Text&, long id) -> ComponentInfo* {
-            ComponentDBManager* db = FluidPackageManager::CompDBMan;
-            return db ? db->GetAndFinish(id) : nullptr;
-        });
     }
     void TearDown() override {
         m_flashInfo.reset();
@@ -329,7 +326,6 @@ protected:
         SetCOMPropertyEnumerationRegistry(nullptr);
         m_cm.reset();
         m_setup.reset();
-        calvex::SetCompoundSource(m_oldSource);
         m_fpm.reset();
         ComponentDBManager::SetHierarchy(Text());
         HostTest::TearDown();
@@ -361,25 +357,7 @@ protected:
         m_info = std::make_unique<PropertyInfo>(m_cm->GetCompList());
         m_flashInfo = std::make_unique<FlashInfo>(m_info.get(), 3);
     }
-    void AddCompound(long id) {
-        IBasicCompound* c = nullptr;
-        ASSERT_EQ(CoCreateInstance(CLSID_BasicCompound, nullptr, 23, IBasicCompound::iid,
-                                   reinterpret_cast<void**>(&c)),
-                  S_OK);
-        ICompoundInit* init = nullptr;
-        ICompoundCollectionEdit* edit = nullptr;
-        BSTR path = plat::ToBstr(m_setup->GetDatabasesPath());
-        EXPECT_EQ(c->QueryInterface(ICompoundInit::iid, reinterpret_cast<void**>(&init)), S_OK);
-        EXPECT_EQ(init->InitMethod(path, id), 1);
-        EXPECT_EQ(m_setup->GetCOMCompoundCollection()->QueryInterface(ICompoundCollectionEdit::iid,
-                                                                      reinterpret_cast<void**>(&edit)),
-                  S_OK);
-        EXPECT_EQ(edit->AddLastCompound(c, path), S_OK);
-        SysFreeString(path);
-        edit->Release();
-        init->Release();
-        c->Release();
-    }
+    void AddCompound(long id) { support::AppendCompound(*m_setup, id); }
     // A flash of the feed z through the driver; the status.
     QuarnFlashStatus Run(QuarnFlashType type, const std::vector<double>& z, double T, double P) {
         FlashManager driver(m_package.get());
@@ -393,7 +371,6 @@ protected:
         return m_flashInfo->IsPhasePresent(Vapour) ? m_flashInfo->GetPhaseFraction(Vapour, 0) : 0.0;
     }
 
-    calvex::CompoundSource m_oldSource;
     std::unique_ptr<FluidPackageManager> m_fpm;
     std::unique_ptr<COMFPackSetup> m_setup;
     std::unique_ptr<ComponentManager> m_cm;

@@ -70,10 +70,6 @@ protected:
         m_live = plat::ComLiveTotal();
         ComponentDBManager::SetHierarchy(Text());
         m_fpm = std::make_unique<FluidPackageManager>(nullptr, QnFluidPackageManagerObject);
-        m_oldSource = calvex::SetCompoundSource([](const Text&, long id) -> ComponentInfo* {
-            ComponentDBManager* db = FluidPackageManager::CompDBMan;
-            return db ? db->GetAndFinish(id) : nullptr;
-        });
         m_collection = Create<ICompoundCollection>(CLSID_CompoundCollection);
         m_manager = Create<ICalvexPropertyManager>(CLSID_CalvexPropertyManager);
         ASSERT_TRUE(m_collection && m_manager);
@@ -82,7 +78,6 @@ protected:
         plat::ComRegistry::ClearFaults();
         if (m_manager) m_manager->Release();
         if (m_collection) m_collection->Release();
-        calvex::SetCompoundSource(m_oldSource);
         m_fpm.reset();
         ComponentDBManager::SetHierarchy(Text());
         EXPECT_EQ(plat::ComLiveTotal(), m_live);
@@ -137,7 +132,6 @@ protected:
 
     long m_live = 0;
     std::unique_ptr<FluidPackageManager> m_fpm;
-    calvex::CompoundSource m_oldSource;
     ICompoundCollection* m_collection = nullptr;
     ICalvexPropertyManager* m_manager = nullptr;
 };

@@ -23,15 +23,9 @@ protected:
         HostTest::SetUp();
         ComponentDBManager::SetHierarchy(Text());
         m_fpm = std::make_unique<FluidPackageManager>(nullptr, QnFluidPackageManagerObject);
-        // New compounds read the database manager's finished components.
-        m_oldSource = calvex::SetCompoundSource([](const Text&, long id) -> ComponentInfo* {
-            ComponentDBManager* db = FluidPackageManager::CompDBMan;
-            return db ? db->GetAndFinish(id) : nullptr;
-        });
         plat::HostLog().Clear();
     }
     void TearDown() override {
-        calvex::SetCompoundSource(m_oldSource);
         m_fpm.reset();
         ComponentDBManager::SetHierarchy(Text());
         HostTest::TearDown();
@@ -63,5 +57,4 @@ protected:
     }
 
     std::unique_ptr<FluidPackageManager> m_fpm;
-    calvex::CompoundSource m_oldSource;
 };

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ComSetupCase.h"
+#include "support/SetupCompounds.h"
 #include "calvex/FlashEngine.h"
 #include "calvex_api/BasicCompound.h"
 #include "calvex_api/CalvexGuids.h"
@@ -106,25 +107,7 @@ protected:
         ComSetupCase::TearDown();
     }
     // A compound of the databases appended to the set-up's collection.
-    void AddCompound(long id) {
-        IBasicCompound* c = nullptr;
-        ASSERT_EQ(CoCreateInstance(CLSID_BasicCompound, nullptr, 23, IBasicCompound::iid,
-                                   reinterpret_cast<void**>(&c)),
-                  S_OK);
-        ICompoundInit* init = nullptr;
-        ICompoundCollectionEdit* edit = nullptr;
-        BSTR path = plat::ToBstr(m_setup->GetDatabasesPath());
-        EXPECT_EQ(c->QueryInterface(ICompoundInit::iid, reinterpret_cast<void**>(&init)), S_OK);
-        EXPECT_EQ(init->InitMethod(path, id), 1);
-        EXPECT_EQ(m_setup->GetCOMCompoundCollection()->QueryInterface(ICompoundCollectionEdit::iid,
-                                                                      reinterpret_cast<void**>(&edit)),
-                  S_OK);
-        EXPECT_EQ(edit->AddLastCompound(c, path), S_OK);
-        SysFreeString(path);
-        edit->Release();
-        init->Release();
-        c->Release();
-    }
+    void AddCompound(long id) { support::AppendCompound(*m_setup, id); }
     // Peng-Robinson for both phases, completed over the compounds.
     void SetUpPengRobinson() {
         m_setup->SetVaporXMLFile(Text("vapour_pr.xml"));

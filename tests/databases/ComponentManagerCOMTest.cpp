@@ -68,17 +68,11 @@ protected:
         HostTest::SetUp();
         ComponentDBManager::SetHierarchy(Text());
         m_fpm = std::make_unique<FluidPackageManager>(nullptr, QnFluidPackageManagerObject);
-        // New compounds read the database manager's finished components.
-        m_oldSource = calvex::SetCompoundSource([](const Text&, long id) -> ComponentInfo* {
-            ComponentDBManager* db = FluidPackageManager::CompDBMan;
-            return db ? db->GetAndFinish(id) : nullptr;
-        });
         m_collection = NewCollection();
     }
     void TearDown() override {
         if (m_collection) m_collection->Release();
         plat::ComRegistry::ClearFaults();
-        calvex::SetCompoundSource(m_oldSource);
         m_fpm.reset();
         ComponentDBManager::SetHierarchy(Text());
         HostTest::TearDown();
@@ -139,7 +133,6 @@ protected:
     static ComponentDBManager* DB() { return FluidPackageManager::CompDBMan; }
 
     std::unique_ptr<FluidPackageManager> m_fpm;
-    calvex::CompoundSource m_oldSource;
     ICompoundCollection* m_collection = nullptr;
 };
 

@@ -1,4 +1,5 @@
 #include "DiagramCase.h"
+#include "support/SetupCompounds.h"
 
 #include <unistd.h>
 
@@ -30,7 +31,6 @@
 namespace diagtest {
 
 namespace {
-calvex::CompoundSource g_oldSource;
 
 // ln phi of the framework's vapour and liquid model packages, for the flash
 // engine; critical constants from the components, ideal K values from
@@ -110,10 +110,6 @@ void DiagramCase::SetUp() {
     HostTest::SetUp();
     ComponentDBManager::SetHierarchy(Text());
     m_fpm = std::make_unique<FluidPackageManager>(nullptr, QnFluidPackageManagerObject);
-    g_oldSource = calvex::SetCompoundSource([](const Text&, long id) -> ComponentInfo* {
-        ComponentDBManager* db = FluidPackageManager::CompDBMan;
-        return db ? db->GetAndFinish(id) : nullptr;
-    });
     plat::HostLog().Clear();
 }
 
@@ -126,29 +122,13 @@ void DiagramCase::TearDown() {
     SetCOMPropertyEnumerationRegistry(nullptr);
     m_cm.reset();
     m_setup.reset();
-    calvex::SetCompoundSource(g_oldSource);
     m_fpm.reset();
     ComponentDBManager::SetHierarchy(Text());
     HostTest::TearDown();
 }
 
 void DiagramCase::AddCompound(long id) {
-    IBasicCompound* c = nullptr;
-    ASSERT_EQ(CoCreateInstance(CLSID_BasicCompound, nullptr, 23, IBasicCompound::iid, reinterpret_cast<void**>(&c)),
-              S_OK);
-    ICompoundInit* init = nullptr;
-    ICompoundCollectionEdit* edit = nullptr;
-    BSTR path = plat::ToBstr(m_setup->GetDatabasesPath());
-    EXPECT_EQ(c->QueryInterface(ICompoundInit::iid, reinterpret_cast<void**>(&init)), S_OK);
-    EXPECT_EQ(init->InitMethod(path, id), 1);
-    EXPECT_EQ(m_setup->GetCOMCompoundCollection()->QueryInterface(ICompoundCollectionEdit::iid,
-                                                                  reinterpret_cast<void**>(&edit)),
-              S_OK);
-    EXPECT_EQ(edit->AddLastCompound(c, path), S_OK);
-    SysFreeString(path);
-    edit->Release();
-    init->Release();
-    c->Release();
+    support::AppendCompound(*m_setup, id);
 }
 
 void DiagramCase::Build(const std::vector<long>& ids, const char* vapourFile, const char* liquidFile,

@@ -54,16 +54,11 @@ protected:
         HostTest::SetUp();
         ComponentDBManager::SetHierarchy(Text());
         fpm = std::make_unique<FluidPackageManager>(nullptr, QnFluidPackageManagerObject);
-        oldSource = calvex::SetCompoundSource([](const Text&, long id) -> ComponentInfo* {
-            ComponentDBManager* db = FluidPackageManager::CompDBMan;
-            return db ? db->GetAndFinish(id) : nullptr;
-        });
         plat::HostLog().Clear();
     }
     void TearDown() override {
         sets.clear();
         owner.reset();
-        calvex::SetCompoundSource(oldSource);
         fpm.reset();
         ComponentDBManager::SetHierarchy(Text());
         HostTest::TearDown();
@@ -100,7 +95,6 @@ protected:
     }
 
     std::unique_ptr<FluidPackageManager> fpm;
-    calvex::CompoundSource oldSource;
     std::unique_ptr<TestOwner> owner;
     std::vector<std::unique_ptr<FluidPhaseDataSet>> sets;
 };

@@ -127,15 +127,9 @@ protected:
         HostTest::SetUp();
         ComponentDBManager::SetHierarchy(Text());
         m_fpm = std::make_unique<FluidPackageManager>(nullptr, QnFluidPackageManagerObject);
-        // The framework's compounds read the database manager's finished components.
-        m_oldSource = calvex::SetCompoundSource([](const Text&, long id) -> ComponentInfo* {
-            ComponentDBManager* db = FluidPackageManager::CompDBMan;
-            return db ? db->GetAndFinish(id) : nullptr;
-        });
         plat::HostLog().Clear();
     }
     void TearDown() override {
-        calvex::SetCompoundSource(m_oldSource);
         m_fpm.reset();
         ComponentDBManager::SetHierarchy(Text());
         HostTest::TearDown();
@@ -170,7 +164,6 @@ protected:
     }
 
     std::unique_ptr<FluidPackageManager> m_fpm;
-    calvex::CompoundSource m_oldSource;
 };
 
 }  // namespace streamtest
