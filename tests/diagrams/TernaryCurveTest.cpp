@@ -1,5 +1,5 @@
 // The ternary tracer on a symmetric NRTL system with a liquid-liquid gap on
-// the 1-2 edge, checked against an NRTL evaluation written out here, and on
+// the 1-2 edge, checked against the tests' own NRTL evaluation, and on
 // the same system without interactions (no gap).
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "DiagramCase.h"
+#include "support/TernaryNrtl.h"
 #include "diagrams/TernaryCurveCalculation.h"
 
 using namespace diagtest;
@@ -16,30 +17,10 @@ static_assert(!std::is_copy_constructible_v<TernaryCurveCalculation>, "owned tra
 namespace {
 
 constexpr double kEmpty = -32767.0;
-constexpr double kTau = 3.0, kAlpha = 0.2;
-constexpr double kRcal = 1.98721;  // cal/(mol K): tau = b / R
-
-// ln gamma of the NRTL system: tau12 = tau21 = 3, alpha 0.2, no interaction
-// with component 3 (Renon and Prausnitz's equation).
-std::vector<double> LnGamma(const std::vector<double>& x) {
-    double tau[3][3] = {{0, kTau, 0}, {kTau, 0, 0}, {0, 0, 0}}, G[3][3];
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) G[i][j] = std::exp(-kAlpha * tau[i][j]);
-    double S[3], C[3];
-    for (int i = 0; i < 3; ++i) {
-        S[i] = C[i] = 0.0;
-        for (int k = 0; k < 3; ++k) {
-            S[i] += x[k] * G[k][i];
-            C[i] += x[k] * G[k][i] * tau[k][i];
-        }
-    }
-    std::vector<double> out(3);
-    for (int i = 0; i < 3; ++i) {
-        out[i] = C[i] / S[i];
-        for (int k = 0; k < 3; ++k) out[i] += x[k] * G[i][k] / S[k] * (tau[i][k] - C[k] / S[k]);
-    }
-    return out;
-}
+using support::kAlpha;
+using support::kRcal;
+using support::kTau;
+const auto LnGamma = support::TernaryNrtlLnGamma;
 
 class TernaryCurveTest : public DiagramCase {
 protected:
