@@ -365,6 +365,10 @@ public:
     void Print();
     // The formula of an equation shape; the empty text for 33, 34 and 39 on.
     Text GetEquationShapeDescription(FenwixEnums::EQType shape) const;
+    // The equation shapes a user picks from, in EQType order: "name: the
+    // component's description of it" (the name alone without a component),
+    // the shapes without a fit or formula hidden.
+    static void AddEquationShapeChoices(VarEnumInfo* list, const ComponentInfo* component);
     // A transform as text ('T' for X, 'y' for Y) with the power of that
     // transform in the equation chosen for display.
     Text GetXYEquationShapeDescription(FenwixEnums::XYShape shape, unsigned char isX);

@@ -1178,11 +1178,17 @@ VarEnumInfo* ComponentInfo::GetEnumInfo(VariableNameInfo& info) {
     if (!Named(info, "PropertyEnum", 201)) return Viewable::GetEnumInfo(info);
     if (m_enumCache) m_enumCache->Release();
     m_enumCache = new VarEnumInfo();
-    for (int shape = 0; shape < kShapeCount; ++shape)
-        m_enumCache->AddEntry(
-            shape, Text(kShapeNames[shape]) + ": " + GetEquationShapeDescription(static_cast<EQType>(shape)));
-    for (int hidden : kHiddenShapes) m_enumCache->SetHidden(hidden);
+    AddEquationShapeChoices(m_enumCache, this);
     return m_enumCache;
+}
+
+void ComponentInfo::AddEquationShapeChoices(VarEnumInfo* list, const ComponentInfo* component) {
+    for (int shape = 0; shape < kShapeCount; ++shape) {
+        Text label = Text(kShapeNames[shape]) + ": ";
+        if (component) label += component->GetEquationShapeDescription(static_cast<EQType>(shape));
+        list->AddEntry(shape, label);
+    }
+    for (int hidden : kHiddenShapes) list->SetHidden(hidden);
 }
 
 Viewable* ComponentInfo::AttachedObject(const VarDescription& vd) {

@@ -45,25 +45,6 @@ bool ValidTableTDep(int j) {
     return j >= 0 && j < kTableTDeps;
 }
 
-// The shapes the user picks from, in EQType order.
-const char* const kShapeNames[FenwixEnums::EQTypeCount] = {"Poly1",   "Poly2",  "Poly3",
-                                                           "Poly4",   "Anto1",  "Anto2",
-                                                           "Quot1",   "Quot2",  "Quot3",
-                                                           "Expo1",   "Expo2",  "Wtsn1",
-                                                           "DiCp1",   "Kfac2",  "Kfac4",
-                                                           "Wgnr1",   "Mllr1",  "DiSV1",
-                                                           "Ppds1",   "Ppds2",  "Ppds3",
-                                                           "Ppds5",   "Ppds6",  "Ppds8",
-                                                           "Ppds9",   "Ppds10", "Ppds11",
-                                                           "Ppds12",  "Ppds14", "Ppds15",
-                                                           "Ppds16",  "Ppds17", "Anto3",
-                                                           "VoidQrn", "Ppds4",  "Di114",
-                                                           "DiIgh1",  "Di116",  "Ppds18,EndEqtShape"};
-
-bool HiddenShape(int n) {
-    return n == 16 || n == 19 || n == 20 || n == 21 || n == 22 || n == 26 || n >= 33;
-}
-
 // Host type of the plotted values by property, per mole or per mass.
 int PlotValueType(int tdep, bool mass) {
     switch (tdep) {
@@ -371,13 +352,7 @@ VarEnumInfo* PureComponentExperiment::GetEnumInfo(VariableNameInfo& info) {
     // One list for the life of the process; the host never deletes it.
     static VarEnumInfo* shapes = new VarEnumInfo();
     shapes->Clear();
-    for (int n = 0; n < FenwixEnums::EQTypeCount; ++n) {
-        Text label = Text(kShapeNames[n]) + ": ";
-        if (m_component)
-            label += m_component->GetEquationShapeDescription(static_cast<FenwixEnums::EQType>(n));
-        shapes->AddEntry(n, label);
-        if (HiddenShape(n)) shapes->SetHidden(n);
-    }
+    ComponentInfo::AddEquationShapeChoices(shapes, m_component);
     return shapes;
 }
 
