@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "HostTest.h"
+#include "support/PackageCase.h"
 #include "bramcore/NotificationSender.h"
 #include "components/ComponentInfo.h"
 #include "components/ComponentList.h"
@@ -45,27 +45,9 @@ public:
     std::vector<Heard> heard;
 };
 
-class FluidFilterCase : public HostTest {
+class FluidFilterCase : public PackageCase {
 protected:
-    void SetUp() override {
-        HostTest::SetUp();
-        ComponentDBManager::SetHierarchy(Text());
-        m_fpm = std::make_unique<FluidPackageManager>(nullptr, QnFluidPackageManagerObject);
-        plat::HostLog().Clear();
-    }
-    void TearDown() override {
-        m_fpm.reset();
-        ComponentDBManager::SetHierarchy(Text());
-        HostTest::TearDown();
-    }
-    // A new package holding the components, in this order.
-    FluidPackage* Package(const std::vector<long>& ids) {
-        FluidPackage* fp = m_fpm->CreateFluidPackage();
-        EXPECT_NE(fp, nullptr);
-        if (!fp) return nullptr;
-        for (long id : ids) EXPECT_TRUE(Add(fp, id)) << "component " << id;
-        return fp;
-    }
+    using PackageCase::Package;
     // The component into the package (through its set-up's compounds).
     static bool Add(FluidPackage* fp, long id) { return fp->AddComponent(id); }
     // Names both models (the model files' names, "Peng-Robinson", "NRTL")
@@ -98,7 +80,6 @@ protected:
             ids.push_back(static_cast<int>((*list)[static_cast<int>(i)]->GetComponent()->IdGet()));
         return ids;
     }
-    std::unique_ptr<FluidPackageManager> m_fpm;
 };
 
 }  // namespace fftest

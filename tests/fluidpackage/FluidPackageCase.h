@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "HostTest.h"
+#include "support/PackageCase.h"
 #include "databases/ComponentDBManager.h"
 #include "flash/FlashControl.h"
 #include "flash/FlashInfo.h"
@@ -20,21 +20,7 @@
 #include "host/Module.h"
 #include "nexum/Messages.h"
 
-class FluidPackageCase : public HostTest {
-protected:
-    void SetUp() override {
-        HostTest::SetUp();
-        ComponentDBManager::SetHierarchy(Text());
-        m_fpm = std::make_unique<FluidPackageManager>(nullptr, QnFluidPackageManagerObject);
-        plat::HostLog().Clear();
-    }
-    void TearDown() override {
-        m_fpm.reset();
-        ComponentDBManager::SetHierarchy(Text());
-        HostTest::TearDown();
-    }
-    std::unique_ptr<FluidPackageManager> m_fpm;
-};
+class FluidPackageCase : public PackageCase {};
 
 // Records every call as (pass, message): pass 1 FluidPackageChanged, 2 Finish.
 class RecordingDependent : public FluidPackageDependent {

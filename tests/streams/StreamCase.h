@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "HostTest.h"
+#include "support/PackageCase.h"
 #include "calvex/StandInCompound.h"
 #include "fluidpackage/COMFPackSetup.h"
 #include "components/ComponentInfo.h"
@@ -121,27 +121,8 @@ public:
     bool leaveOnNotice = false;
 };
 
-class StreamCase : public HostTest {
+class StreamCase : public PackageCase {
 protected:
-    void SetUp() override {
-        HostTest::SetUp();
-        ComponentDBManager::SetHierarchy(Text());
-        m_fpm = std::make_unique<FluidPackageManager>(nullptr, QnFluidPackageManagerObject);
-        plat::HostLog().Clear();
-    }
-    void TearDown() override {
-        m_fpm.reset();
-        ComponentDBManager::SetHierarchy(Text());
-        HostTest::TearDown();
-    }
-    // A new package of the manager with the components (list order as given).
-    FluidPackage* Package(const std::vector<long>& ids) {
-        FluidPackage* fp = m_fpm->CreateFluidPackage();
-        EXPECT_NE(fp, nullptr);
-        if (!fp) return nullptr;
-        for (long id : ids) EXPECT_TRUE(AddComponent(fp, id)) << id;
-        return fp;
-    }
     static bool AddComponent(FluidPackage* fp, long id) { return fp->AddComponent(id); }
     // Sets the molecular weight and liquid density of component i of the package.
     static void SetConstants(FluidPackage* fp, int i, double mw, double rho) {
@@ -163,7 +144,6 @@ protected:
         return std::vector<double>(feed->GetComposition(), feed->GetComposition() + feed->GetCount());
     }
 
-    std::unique_ptr<FluidPackageManager> m_fpm;
 };
 
 }  // namespace streamtest

@@ -1,0 +1,40 @@
+// The base of the fixtures that build fluid packages: the test host, the
+// process's component database on its default hierarchy, a fluid package
+// manager of the case, and a package made from databank ids.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "HostTest.h"
+#include "databases/ComponentDBManager.h"
+#include "fluidpackage/FluidPackage.h"
+#include "fluidpackage/FluidPackageManager.h"
+#include "host/Module.h"
+#include "nexum/Messages.h"
+
+class PackageCase : public HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        ComponentDBManager::SetHierarchy(Text());
+        m_fpm = std::make_unique<FluidPackageManager>(nullptr, QnFluidPackageManagerObject);
+        plat::HostLog().Clear();
+    }
+    void TearDown() override {
+        m_fpm.reset();
+        ComponentDBManager::SetHierarchy(Text());
+        HostTest::TearDown();
+    }
+    // A new package of the manager with the components, in the order given.
+    FluidPackage* Package(const std::vector<long>& ids) {
+        FluidPackage* fp = m_fpm->CreateFluidPackage();
+        EXPECT_NE(fp, nullptr);
+        if (!fp) return nullptr;
+        for (long id : ids) EXPECT_TRUE(fp->AddComponent(id)) << "component " << id;
+        return fp;
+    }
+
+    std::unique_ptr<FluidPackageManager> m_fpm;
+};
