@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "components/ComponentList.h"
 #include "fluidpackage/FluidPackage.h"
@@ -20,37 +21,35 @@ bool Given(double v) { return v != kEmpty; }
 // the single-line box drawing frame and the summation sign. The report's
 // pieces are written as UTF-8 literals and converted before formatting, so
 // that field widths count characters.
+const std::pair<unsigned, char> kCp437[] = {
+    {0x2500, '\xC4'}, {0x2502, '\xB3'}, {0x250C, '\xDA'}, {0x2510, '\xBF'}, {0x2514, '\xC0'}, {0x2518, '\xD9'},
+    {0x251C, '\xC3'}, {0x2524, '\xB4'}, {0x252C, '\xC2'}, {0x2534, '\xC1'}, {0x253C, '\xC5'}, {0x03A3, '\xE4'},
+};
+
 std::string Cp437(const char* utf8) {
     std::string out;
     const auto* s = reinterpret_cast<const unsigned char*>(utf8);
     while (*s) {
         unsigned cp = *s;
         int extra = 0;
-        if (cp >= 0xF0) cp &= 0x07, extra = 3;
-        else if (cp >= 0xE0) cp &= 0x0F, extra = 2;
-        else if (cp >= 0xC0) cp &= 0x1F, extra = 1;
+        if (cp >= 0xF0) {
+            cp &= 0x07, extra = 3;
+        } else if (cp >= 0xE0) {
+            cp &= 0x0F, extra = 2;
+        } else if (cp >= 0xC0) {
+            cp &= 0x1F, extra = 1;
+        }
         ++s;
         for (int k = 0; k < extra && (*s & 0xC0) == 0x80; ++k, ++s) cp = (cp << 6) | (*s & 0x3F);
-        switch (cp) {
-            case 0x2500: out += '\xC4'; break;  // ─
-            case 0x2502: out += '\xB3'; break;  // │
-            case 0x250C: out += '\xDA'; break;  // ┌
-            case 0x2510: out += '\xBF'; break;  // ┐
-            case 0x2514: out += '\xC0'; break;  // └
-            case 0x2518: out += '\xD9'; break;  // ┘
-            case 0x251C: out += '\xC3'; break;  // ├
-            case 0x2524: out += '\xB4'; break;  // ┤
-            case 0x252C: out += '\xC2'; break;  // ┬
-            case 0x2534: out += '\xC1'; break;  // ┴
-            case 0x253C: out += '\xC5'; break;  // ┼
-            case 0x03A3: out += '\xE4'; break;  // Σ
-            default: out += cp < 0x80 ? static_cast<char>(cp) : '?'; break;
-        }
+        char byte = cp < 0x80 ? static_cast<char>(cp) : '?';
+        for (const auto& m : kCp437)
+            if (m.first == cp) byte = m.second;
+        out += byte;
     }
     return out;
 }
 
-// printf into a string; the formats are literals of this file.
+// printf into a string; the formats are this file's own.
 template <class... A>
 std::string Fmt(const std::string& format, A... args) {
     char buf[256];

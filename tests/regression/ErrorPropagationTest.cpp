@@ -1,7 +1,7 @@
 // Error propagation of a data set on the ideal package (ideal gas, ideal
 // solution: Raoult's law) of acetonitrile(1)/nitromethane(2) with the Antoine
 // equations of Smith, Van Ness and Abbott, Introduction to Chemical
-// Engineering Thermodynamics, Example 10.1 (ln P/kPa = A - B/(t/C + C)).
+// Engineering Thermodynamics, Example 10.1 (ln P/kPa = A - B/(t + C), t in degrees C).
 // The expected derivatives are those of Raoult's law evaluated here on the
 // same Antoine equations, independently of the flash.
 #include <algorithm>
@@ -24,7 +24,9 @@ double Psat(int i, double T) {
     return std::exp(A[i] - B[i] / (T - 273.15 + C[i]));
 }
 // Raoult's law: bubble pressure of x1 at T.
-double BubbleP(double x1, double T) { return x1 * Psat(0, T) + (1.0 - x1) * Psat(1, T); }
+double BubbleP(double x1, double T) {
+    return x1 * Psat(0, T) + (1.0 - x1) * Psat(1, T);
+}
 
 class ErrorPropagationCase : public FPDataCase {
 protected:
@@ -112,17 +114,17 @@ TEST_F(ErrorPropagationCase, QuantilesOfTenPoints) {
     const ErrorPropagation& ep = set->GetErrorPropagation();
     ASSERT_EQ(ep.NumberOfQuantiles(), 19);
 
-    EXPECT_EQ(ep.Quantile(0)->Label, Text("No points available for quantile  5"));
+    EXPECT_EQ(ep.Quantile(0)->Label.str(), "No points available for quantile  5");
     EXPECT_EQ(set->GetQuantileNumberOfPoints(0), 0.0);
     EXPECT_EQ(set->GetQuantilePressureError(0), kEmpty);
     EXPECT_EQ(set->GetQuantileVapourError(0, 0), kEmpty);
-    EXPECT_EQ(ep.Quantile(1)->Label, Text("Points Available"));
+    EXPECT_EQ(ep.Quantile(1)->Label.str(), "Points Available");
     EXPECT_EQ(set->GetQuantileNumberOfPoints(1), 1.0);
     std::sort(absErr.begin(), absErr.end());
     EXPECT_NEAR(set->GetQuantilePressureError(1), absErr[0], 1e-8);
     EXPECT_EQ(set->GetQuantileNumberOfPoints(9), 5.0);  // 50 %
-    EXPECT_NEAR(set->GetQuantilePressureError(9), (absErr[0] + absErr[1] + absErr[2] + absErr[3] + absErr[4]) / 5,
-                1e-8);
+    EXPECT_NEAR(set->GetQuantilePressureError(9),
+                (absErr[0] + absErr[1] + absErr[2] + absErr[3] + absErr[4]) / 5, 1e-8);
     // Vapour errors of component 1 are about 0 (y1 of Raoult's law, except
     // point 5); component 2's missing measurement is left out of its sum.
     EXPECT_EQ(ep.AbsErrY(4, 1), kEmpty);
@@ -135,9 +137,9 @@ TEST_F(ErrorPropagationCase, QuantilesOfTenPoints) {
 
     // Changing the quantiles keeps them ascending and voids the results.
     ErrorPropagation& e = set->GetErrorPropagation();
-    e.SetQuantile(kEmpty, 0);     // remove 5 %
-    e.SetQuantile(2.5, 18);       // append
-    e.SetQuantile(99.0, 3);       // 20 % becomes 99 %
+    e.SetQuantile(kEmpty, 0);  // remove 5 %
+    e.SetQuantile(2.5, 18);    // append
+    e.SetQuantile(99.0, 3);    // 20 % becomes 99 %
     std::vector<double> q;
     for (int i = 0; i < e.NumberOfQuantiles(); ++i) q.push_back(e.Quantile(i)->Q);
     std::vector<double> expected{2.5};
@@ -163,9 +165,9 @@ TEST_F(ErrorPropagationCase, FailedPointsStayEmpty) {
     EXPECT_GT(ep.DeltaP(0), 0.0);
     for (int i = 1; i < 3; ++i) {
         SCOPED_TRACE(i);
-        for (double v : {ep.CalculatedPressure(i), ep.AbsErrP(i), ep.dPdT(i), ep.DeltaP(i), ep.CalculatedVapour(i, 0),
-                         ep.AbsErrY(i, 0), ep.dYdT(i, 0), ep.dPdx(i, 0), ep.dYdx(i, 1), ep.DeltaY(i, 1),
-                         ep.PointPressureDeviation(i)})
+        for (double v : {ep.CalculatedPressure(i), ep.AbsErrP(i), ep.dPdT(i), ep.DeltaP(i),
+                         ep.CalculatedVapour(i, 0), ep.AbsErrY(i, 0), ep.dYdT(i, 0), ep.dPdx(i, 0),
+                         ep.dYdx(i, 1), ep.DeltaY(i, 1), ep.PointPressureDeviation(i)})
             EXPECT_EQ(v, kEmpty);
     }
 

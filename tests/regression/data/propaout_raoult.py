@@ -4,7 +4,7 @@ ErrorPropagation test's three-point set, independently of the library.
 
 The model is Raoult's law for acetonitrile(1)/nitromethane(2) with the Antoine
 equations of Smith, Van Ness and Abbott, Introduction to Chemical Engineering
-Thermodynamics, Example 10.1 (ln P/kPa = A - B/(t/C + C)); the bubble point of
+Thermodynamics, Example 10.1 (ln P/kPa = A - B/(t + C), t in degrees C); the bubble point of
 (T, x) is P = sum x_i Psat_i(T), y_i = x_i Psat_i / P. Derivatives are the same
 forward differences the report describes (dt 0.01 K; dx 1e-4 added to x_j and
 the composition renormalised, quotient over the change of x_j), the layout is
