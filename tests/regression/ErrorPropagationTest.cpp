@@ -182,13 +182,17 @@ TEST_F(ErrorPropagationCase, FailedPointsStayEmpty) {
 // The report of three points at 75 C, against the file written by
 // data/propaout_raoult.py from Raoult's law and the report's layout.
 TEST_F(ErrorPropagationCase, ReportMatchesGoldenFile) {
-    F* set = RaoultSet({{0.2, 50.0, 0.35}, {0.6, 66.0, 0.75}, {0.9, 78.0, 0.94}});
-    set->CalculateErrorPropagation();
-    ASSERT_TRUE(set->GetErrorPropagation().WriteReport());
     const auto read = [](const std::string& path) {
         std::ifstream f(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
     };
+    F* set = RaoultSet({{0.2, 50.0, 0.35}, {0.6, 66.0, 0.75}, {0.9, 78.0, 0.94}});
+    // Written before any calculation too: the frame of no points.
+    ASSERT_TRUE(set->GetErrorPropagation().WriteReport());
+    EXPECT_EQ(read("propaout.txt").rfind("Error Propagation Output\n\n", 0), 0u);
+
+    set->CalculateErrorPropagation();
+    ASSERT_TRUE(set->GetErrorPropagation().WriteReport());
     const std::string golden = read(std::string(PHASELIB_TEST_DATA) + "/propaout_raoult.txt");
     ASSERT_FALSE(golden.empty());
     EXPECT_EQ(read("propaout.txt"), golden);
