@@ -256,4 +256,35 @@ private:
     int m_failedPoints = 0;
     ModelCurves m_curves{this};
     uint8_t m_autoUpdateCurves = 0;
+
+    // ---- Herrington consistency test and error propagation ----
+public:
+    // Deletes the results below where their classes are complete (they are
+    // named here by elaborated names, so this header needs no include).
+    struct QualityDeleter {
+        void operator()(class Herrington* h) const;
+        void operator()(class ErrorPropagation* e) const;
+    };
+    // Runs a new Herrington test on the points (the old result is deleted);
+    // none without a fluid package or points.
+    void CalculateHerrington();
+    Herrington* GetHerrington() const { return m_herrington.get(); }
+    // Takes over a result (a recalled one); null deletes it.
+    void SetHerrington(Herrington* h) { m_herrington.reset(h); }
+    // Bubble points of the points on the work stream, their derivatives,
+    // expected deviations and quantiles; "NoFluidPackage" without a package.
+    void CalculateErrorPropagation();
+    ErrorPropagation& GetErrorPropagation() { return *m_errorPropagation; }
+    const ErrorPropagation& GetErrorPropagation() const { return *m_errorPropagation; }
+    // Quantile q (below the number of quantiles): the mean pressure error,
+    // the mean vapour error of component i, the number of points used; the
+    // empty value otherwise or while the error propagation is not calculated.
+    double GetQuantilePressureError(int q) const;
+    double GetQuantileVapourError(int q, int i) const;
+    double GetQuantileNumberOfPoints(int q) const;
+
+private:
+    static ErrorPropagation* NewErrorPropagation();
+    std::unique_ptr<Herrington, QualityDeleter> m_herrington;
+    std::unique_ptr<ErrorPropagation, QualityDeleter> m_errorPropagation{NewErrorPropagation()};
 };

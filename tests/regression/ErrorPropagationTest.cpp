@@ -1,0 +1,199 @@
+// Error propagation of a data set on the ideal package (ideal gas, ideal
+// solution: Raoult's law) of acetonitrile(1)/nitromethane(2) with the Antoine
+// equations of Smith, Van Ness and Abbott, Introduction to Chemical
+// Engineering Thermodynamics, Example 10.1 (ln P/kPa = A - B/(t + C), t in degrees C).
+// The expected derivatives are those of Raoult's law evaluated here on the
+// same Antoine equations, independently of the flash.
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <iterator>
+
+#include "FPDataCase.h"
+#include "regression/ErrorPropagation.h"
+#include "support/TextbookAntoine.h"
+
+using namespace fptest;
+using F = FluidPhaseDataSet;
+
+namespace {
+
+// Vapour pressure (kPa) of component i at T (K), Example 10.1.
+double Psat(int i, double T) {
+    const double A[2] = {14.2724, 14.2043}, B[2] = {2945.47, 2972.64}, C[2] = {224.00, 209.00};
+    return std::exp(A[i] - B[i] / (T - 273.15 + C[i]));
+}
+// Raoult's law: bubble pressure of x1 at T.
+double BubbleP(double x1, double T) {
+    return x1 * Psat(0, T) + (1.0 - x1) * Psat(1, T);
+}
+
+class ErrorPropagationCase : public FPDataCase {
+protected:
+    // A PXY set at constant T of the Raoult pair; points (x1, P, y1).
+    F* RaoultSet(const std::vector<std::array<double, 3>>& points, double T = 348.15) {
+        FluidPackage* fp = Package({textbook::kAcetonitrile, textbook::kNitromethane});
+        textbook::UseExampleAntoine(fp->CompList());
+        EXPECT_TRUE(SetModels(fp, "Ideal Gas", "Ideal Solution"));
+        F* set = NewSet();
+        set->SetDataSetType(F::PXYConstantT, false);
+        for (size_t i = 0; i < points.size(); ++i) {
+            const int p = static_cast<int>(i);
+            set->AddRow();
+            set->SetTemperature(T, p);
+            set->SetPressure(points[i][1], p);
+            set->SetLightLiquid(points[i][0], p, 0);
+            set->SetLightLiquid(1.0 - points[i][0], p, 1);
+            set->SetVapour(points[i][2], p, 0);
+            set->SetVapour(1.0 - points[i][2], p, 1);
+        }
+        return set;
+    }
+};
+
+}  // namespace
+
+// One point at 75 C, x1 0.6. Example 10.1 gives the bubble point 66.72 kPa
+// with y1 0.7483. Raoult's law gives dP/dT = sum x_i dPsat_i/dT with
+// dPsat/dT = Psat B/(t + C)^2: 0.6 x 2.7415 + 0.4 x 1.5472 = 2.2638 kPa/K, and
+// at constant T along x2 = 1 - x1: dP/dx1 = -dP/dx2 = Psat1 - Psat2,
+// dy1/dx1 = Psat1 Psat2 / P^2.
+TEST_F(ErrorPropagationCase, RaoultDerivativesAt75C) {
+    const double T = 348.15, x1 = 0.6;
+    F* set = RaoultSet({{x1, 66.0, 0.75}});
+    set->CalculateErrorPropagation();
+    const ErrorPropagation& ep = set->GetErrorPropagation();
+    ASSERT_TRUE(ep.IsCalculated());
+
+    const double P = ep.CalculatedPressure(0);
+    EXPECT_NEAR(P, 66.72, 0.01);
+    EXPECT_NEAR(ep.CalculatedVapour(0, 0), 0.7483, 1e-4);
+    double dPdT = 0.0;
+    for (int i = 0; i < 2; ++i) {
+        const double Bi[2] = {2945.47, 2972.64}, Ci[2] = {224.00, 209.00};
+        const double xi = i == 0 ? x1 : 1.0 - x1;
+        dPdT += xi * Psat(i, T) * Bi[i] / std::pow(T - 273.15 + Ci[i], 2);
+    }
+    EXPECT_NEAR(dPdT, 2.2638, 1e-4);
+    EXPECT_NEAR(ep.dPdT(0), dPdT, 1e-3 * dPdT);
+
+    // A central difference of Raoult's law at constant T along x2 = 1 - x1.
+    const double h = 1e-5;
+    const double dPdx = (BubbleP(x1 + h, T) - BubbleP(x1 - h, T)) / (2.0 * h);
+    EXPECT_NEAR(ep.dPdx(0, 0), dPdx, 1e-6 * dPdx);
+    EXPECT_NEAR(ep.dPdx(0, 1), dPdx, 1e-6 * dPdx);
+    const double dydx = Psat(0, T) * Psat(1, T) / (P * P);
+    EXPECT_NEAR(ep.dYdx(0, 0), dydx, 1e-3 * dydx);
+    EXPECT_NEAR(ep.dYdx(0, 1), dydx, 1e-3 * dydx);
+
+    // Errors of the measurement: |P - Pexp|/Pexp and |y - yexp|/yexp in %,
+    // signed as deviations, and the expected pressure deviation from the
+    // temperature error 0.01 K and the relative composition error 1e-4.
+    EXPECT_NEAR(ep.AbsErrP(0), (P - 66.0) / 66.0 * 100.0, 1e-9);
+    EXPECT_NEAR(set->GetErrorPropagation().PointPressureDeviation(0), (P - 66.0) / 66.0 * 100.0, 1e-9);
+    EXPECT_NEAR(ep.PointVapourDeviation(0, 0), (ep.CalculatedVapour(0, 0) - 0.75) / 0.75 * 100.0, 1e-9);
+    const double deltaP = (dPdT * 0.01 + dPdx * 1e-4 * x1 + dPdx * 1e-4 * (1.0 - x1)) / P * 100.0;
+    EXPECT_NEAR(ep.DeltaP(0), deltaP, 1e-3 * deltaP);
+}
+
+// Ten points whose pressures lie 1 % to 10 % above Raoult's law: the
+// quantile q averages the int(10 q / 100) smallest absolute errors.
+TEST_F(ErrorPropagationCase, QuantilesOfTenPoints) {
+    const double T = 348.15;
+    std::vector<std::array<double, 3>> points;
+    std::vector<double> absErr;
+    for (int i = 0; i < 10; ++i) {
+        const double x1 = 0.05 + 0.1 * i, d = (10 - i) / 100.0;
+        points.push_back({x1, BubbleP(x1, T) * (1.0 + d), x1 * Psat(0, T) / BubbleP(x1, T)});
+        absErr.push_back(d / (1.0 + d) * 100.0);
+    }
+    points[4][2] = 1.0;  // no component 2 measured in the vapour of point 5
+    F* set = RaoultSet(points);
+    EXPECT_EQ(set->GetQuantilePressureError(1), kEmpty);  // not calculated yet
+    set->CalculateErrorPropagation();
+    const ErrorPropagation& ep = set->GetErrorPropagation();
+    ASSERT_EQ(ep.NumberOfQuantiles(), 19);
+
+    EXPECT_EQ(ep.Quantile(0)->Label.str(), "No points available for quantile  5");
+    EXPECT_EQ(set->GetQuantileNumberOfPoints(0), 0.0);
+    EXPECT_EQ(set->GetQuantilePressureError(0), kEmpty);
+    EXPECT_EQ(set->GetQuantileVapourError(0, 0), kEmpty);
+    EXPECT_EQ(ep.Quantile(1)->Label.str(), "Points Available");
+    EXPECT_EQ(set->GetQuantileNumberOfPoints(1), 1.0);
+    std::sort(absErr.begin(), absErr.end());
+    EXPECT_NEAR(set->GetQuantilePressureError(1), absErr[0], 1e-8);
+    EXPECT_EQ(set->GetQuantileNumberOfPoints(9), 5.0);  // 50 %
+    EXPECT_NEAR(set->GetQuantilePressureError(9),
+                (absErr[0] + absErr[1] + absErr[2] + absErr[3] + absErr[4]) / 5, 1e-8);
+    // Vapour errors of component 1 are about 0 (y1 of Raoult's law, except
+    // point 5); component 2's missing measurement is left out of its sum.
+    EXPECT_EQ(ep.AbsErrY(4, 1), kEmpty);
+    EXPECT_EQ(ep.PointVapourDeviation(4, 1), kEmpty);
+    EXPECT_NEAR(set->GetQuantileVapourError(9, 0), 0.0, 1e-6);
+    double sum2 = 0.0;
+    for (int i = 0; i < 10; ++i)
+        if (i != 4) sum2 += ep.AbsErrY(i, 1);
+    EXPECT_NEAR(set->GetQuantileVapourError(18, 1), sum2 / 9, 1e-9);  // 95 %: 9 points
+
+    // Changing the quantiles keeps them ascending and voids the results.
+    ErrorPropagation& e = set->GetErrorPropagation();
+    e.SetQuantile(kEmpty, 0);  // remove 5 %
+    e.SetQuantile(2.5, 18);    // append
+    e.SetQuantile(99.0, 3);    // 20 % becomes 99 %
+    std::vector<double> q;
+    for (int i = 0; i < e.NumberOfQuantiles(); ++i) q.push_back(e.Quantile(i)->Q);
+    std::vector<double> expected{2.5};
+    for (int v = 10; v <= 95; v += 5)
+        if (v != 20) expected.push_back(v);
+    expected.push_back(99.0);
+    EXPECT_EQ(q, expected);
+    EXPECT_FALSE(e.IsCalculated());
+    EXPECT_EQ(set->GetQuantileNumberOfPoints(1), kEmpty);
+    EXPECT_EQ(e.PointPressureDeviation(0), kEmpty);
+}
+
+// A point whose bubble point cannot be found (the stream's flash fails at
+// 3000 K) or whose liquid is not entered keeps every value empty, while
+// the others are calculated; without a fluid package nothing is.
+TEST_F(ErrorPropagationCase, FailedPointsStayEmpty) {
+    F* set = RaoultSet({{0.6, 66.0, 0.75}, {0.6, 66.0, 0.75}, {0.6, 66.0, 0.75}});
+    set->SetTemperature(3000.0, 1);
+    set->SetLightLiquid(kEmpty, 2, 1);
+    set->CalculateErrorPropagation();
+    const ErrorPropagation& ep = set->GetErrorPropagation();
+    EXPECT_NEAR(ep.CalculatedPressure(0), 66.72, 0.01);
+    EXPECT_GT(ep.DeltaP(0), 0.0);
+    for (int i = 1; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        for (double v : {ep.CalculatedPressure(i), ep.AbsErrP(i), ep.dPdT(i), ep.DeltaP(i),
+                         ep.CalculatedVapour(i, 0), ep.AbsErrY(i, 0), ep.dYdT(i, 0), ep.dPdx(i, 0),
+                         ep.dYdx(i, 1), ep.DeltaY(i, 1), ep.PointPressureDeviation(i)})
+            EXPECT_EQ(v, kEmpty);
+    }
+
+    TestOwner bare(nullptr);
+    FluidPhaseDataSet alone(&bare, FluidPhaseDataSetObject);
+    plat::HostLog().Clear();
+    alone.CalculateErrorPropagation();
+    EXPECT_FALSE(alone.GetErrorPropagation().IsCalculated());
+    EXPECT_EQ(Traces(), std::vector<std::string>{FindString(Text("NoFluidPackage")).str()});
+}
+
+// The report of three points at 75 C, against the file written by
+// data/propaout_raoult.py from Raoult's law and the report's layout.
+TEST_F(ErrorPropagationCase, ReportMatchesGoldenFile) {
+    const auto read = [](const std::string& path) {
+        std::ifstream f(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    };
+    F* set = RaoultSet({{0.2, 50.0, 0.35}, {0.6, 66.0, 0.75}, {0.9, 78.0, 0.94}});
+    // Written before any calculation too: the frame of no points.
+    ASSERT_TRUE(set->GetErrorPropagation().WriteReport());
+    EXPECT_EQ(read("propaout.txt").rfind("Error Propagation Output\n\n", 0), 0u);
+
+    set->CalculateErrorPropagation();
+    ASSERT_TRUE(set->GetErrorPropagation().WriteReport());
+    const std::string golden = read(std::string(PHASELIB_TEST_DATA) + "/propaout_raoult.txt");
+    ASSERT_FALSE(golden.empty());
+    EXPECT_EQ(read("propaout.txt"), golden);
+}
