@@ -21,9 +21,9 @@ using F = FluidPhaseDataSet;
 constexpr double kEmpty = F::kEmpty;
 
 // Host type codes of the set's variables.
-constexpr int kTemperature = 1, kPressure = 2, kMolarEnergy = 7, kMoleFraction = 9, kNumber = 100, kFlag = 104,
-              kChoice = 105, kCode = 107, kMassEnergy = 1018, kDeltaP = 1503, kDeltaT = 1517, kCell = 1519,
-              kPercent = 1526;
+constexpr int kTemperature = 1, kPressure = 2, kMolarEnergy = 7, kMoleFraction = 9, kNumber = 100,
+              kFlag = 104, kChoice = 105, kCode = 107, kMassEnergy = 1018, kDeltaP = 1503, kDeltaT = 1517,
+              kCell = 1519, kPercent = 1526;
 
 inline bool IsEmpty(double v) {
     return v == kEmpty;
@@ -70,30 +70,60 @@ bool IsEditableTable(int t) {
 }
 int TableColumns(int t, int n) {
     switch (t) {
-        case 300: case 308: case 321: return n + 4;
-        case 301: case 302: case 305: return 2 * n + 4;
-        case 303: case 304: return 4;
-        case 306: return 5;
-        case 307: return n + 5;
-        case 309: case 330: case 331: return 3 * n + 4;
-        case 325: case 326: return 3 * n + 5;
-        default: return 0;
+        case 300:
+        case 308:
+        case 321:
+            return n + 4;
+        case 301:
+        case 302:
+        case 305:
+            return 2 * n + 4;
+        case 303:
+        case 304:
+            return 4;
+        case 306:
+            return 5;
+        case 307:
+            return n + 5;
+        case 309:
+        case 330:
+        case 331:
+            return 3 * n + 4;
+        case 325:
+        case 326:
+            return 3 * n + 5;
+        default:
+            return 0;
     }
 }
 int TableBlocks(int t) {
     switch (t) {
-        case 300: case 307: case 308: case 321: return 1;
-        case 301: case 302: case 305: return 2;
-        case 309: case 325: case 326: case 330: case 331: return 3;
-        default: return 0;
+        case 300:
+        case 307:
+        case 308:
+        case 321:
+            return 1;
+        case 301:
+        case 302:
+        case 305:
+            return 2;
+        case 309:
+        case 325:
+        case 326:
+        case 330:
+        case 331:
+            return 3;
+        default:
+            return 0;
     }
 }
 
 // The host's list of data types, in its order: data type -> position.
 int DataTypePosition(int t) {
-    static const int order[] = {F::PXYConstantT, F::TXYConstantP, F::TPXY, F::TXConstantP, F::TYConstantP,
-                                F::PXConstantT, F::PYConstantT, F::TPX, F::TXX, F::Gamma, F::SolubilityData,
-                                F::ExcessEnthalpyData, F::TXXY};
+    static const int order[] = {F::PXYConstantT, F::TXYConstantP, F::TPXY,           F::TXConstantP,
+                                F::TYConstantP,  F::PXConstantT,  F::PYConstantT,    F::TPX,
+                                F::TXX,          F::Gamma,        F::SolubilityData, F::ExcessEnthalpyData,
+                                F::TXXY};
     for (int k = 0; k < static_cast<int>(sizeof order / sizeof order[0]); ++k)
         if (order[k] == t) return k;
     return 0;
@@ -149,7 +179,8 @@ void FluidPhaseDataSet::CalculateErrorStatistics() {
     if (m == 0 || n <= 0) return;
     CompositionErrorStatistics& s = m_errorStatistics;
     std::vector<double> e(static_cast<size_t>(m)), d(static_cast<size_t>(m));
-    auto summarise = [&](double& meanError, double& maxError, int32_t* maxPoint, double& meanDev, double& maxDev) {
+    auto summarise = [&](double& meanError, double& maxError, int32_t* maxPoint, double& meanDev,
+                         double& maxDev) {
         int32_t at = kEmptyInt, unused = kEmptyInt;
         AverageAndMaximum(e, meanError, maxError, at);
         if (maxPoint) *maxPoint = at;
@@ -160,12 +191,24 @@ void FluidPhaseDataSet::CalculateErrorStatistics() {
     // pressure of isothermal ones, the molar excess enthalpy.
     enum { None, Temperature, Pressure, Enthalpy } main = None;
     switch (m_dataType) {
-        case TXConstantP: case TYConstantP: case TPX: case TXYConstantP: case TPXY: case TXXY:
+        case TXConstantP:
+        case TYConstantP:
+        case TPX:
+        case TXYConstantP:
+        case TPXY:
+        case TXXY:
             main = Temperature;
             break;
-        case PXConstantT: case PYConstantT: case PXYConstantT: main = Pressure; break;
-        case ExcessEnthalpyData: main = Enthalpy; break;
-        default: break;
+        case PXConstantT:
+        case PYConstantT:
+        case PXYConstantT:
+            main = Pressure;
+            break;
+        case ExcessEnthalpyData:
+            main = Enthalpy;
+            break;
+        default:
+            break;
     }
     if (main != None) {
         for (int p = 0; p < m; ++p) {
@@ -188,12 +231,19 @@ void FluidPhaseDataSet::CalculateErrorStatistics() {
         for (int p = 0; p < m; ++p) {
             double calc = kEmpty, exp = kEmpty;
             switch (t) {
-                case TXX: calc = GetCalculatedSeparationFactor(p, c), exp = ExperimentalSeparationFactor(p, c); break;
-                case Gamma:
-                    calc = GetCalculatedActivityCoefficient(p, c), exp = GetExperimentalActivityCoefficient(p, c);
+                case TXX:
+                    calc = GetCalculatedSeparationFactor(p, c), exp = ExperimentalSeparationFactor(p, c);
                     break;
-                case SolubilityData: calc = GetCalculatedSolubility12(p), exp = GetSolubility12(p); break;
-                default: calc = GetCalculatedVapour(p, c), exp = GetVapour(p, c); break;
+                case Gamma:
+                    calc = GetCalculatedActivityCoefficient(p, c),
+                    exp = GetExperimentalActivityCoefficient(p, c);
+                    break;
+                case SolubilityData:
+                    calc = GetCalculatedSolubility12(p), exp = GetSolubility12(p);
+                    break;
+                default:
+                    calc = GetCalculatedVapour(p, c), exp = GetVapour(p, c);
+                    break;
             }
             e[static_cast<size_t>(p)] = PercentageError(calc, exp);
             d[static_cast<size_t>(p)] = Difference(calc, exp);
@@ -246,36 +296,78 @@ double FluidPhaseDataSet::ExperimentalRelativeVolatility(int p, int i) const {
 // Links to calculations kept elsewhere: until attached they report that
 // nothing was done and nothing is known.
 
-bool FluidPhaseDataSet::CalculateSet() { return false; }
-bool FluidPhaseDataSet::CalculateSetErrorPropagation() { return false; }
-bool FluidPhaseDataSet::WriteErrorPropagationReport() { return false; }
-bool FluidPhaseDataSet::ErrorPropagationCalculated() const { return false; }
-double FluidPhaseDataSet::ErrorPropagationSetting(int) const { return kEmpty; }
-bool FluidPhaseDataSet::SetErrorPropagationSetting(int, double) { return false; }
-double FluidPhaseDataSet::ErrorPropagationResult(int, int, int) const { return kEmpty; }
-int FluidPhaseDataSet::NumberOfQuantiles() const { return 0; }
-double FluidPhaseDataSet::QuantileValue(int, int) const { return kEmpty; }
-bool FluidPhaseDataSet::SetQuantile(double, int) { return false; }
-double FluidPhaseDataSet::PointPressureDeviation(int) const { return kEmpty; }
-double FluidPhaseDataSet::PointVapourDeviation(int, int) const { return kEmpty; }
-double FluidPhaseDataSet::HerringtonValue(int) const { return kEmpty; }
-Text FluidPhaseDataSet::HerringtonText() const { return Text(); }
-bool FluidPhaseDataSet::DeleteFromExperiment() { return false; }
-bool FluidPhaseDataSet::DataSetTypeChangedInExperiment() { return false; }
+bool FluidPhaseDataSet::CalculateSet() {
+    return false;
+}
+bool FluidPhaseDataSet::CalculateSetErrorPropagation() {
+    return false;
+}
+bool FluidPhaseDataSet::WriteErrorPropagationReport() {
+    return false;
+}
+bool FluidPhaseDataSet::ErrorPropagationCalculated() const {
+    return false;
+}
+double FluidPhaseDataSet::ErrorPropagationSetting(int) const {
+    return kEmpty;
+}
+bool FluidPhaseDataSet::SetErrorPropagationSetting(int, double) {
+    return false;
+}
+double FluidPhaseDataSet::ErrorPropagationResult(int, int, int) const {
+    return kEmpty;
+}
+int FluidPhaseDataSet::NumberOfQuantiles() const {
+    return 0;
+}
+double FluidPhaseDataSet::QuantileValue(int, int) const {
+    return kEmpty;
+}
+bool FluidPhaseDataSet::SetQuantile(double, int) {
+    return false;
+}
+double FluidPhaseDataSet::PointPressureDeviation(int) const {
+    return kEmpty;
+}
+double FluidPhaseDataSet::PointVapourDeviation(int, int) const {
+    return kEmpty;
+}
+double FluidPhaseDataSet::HerringtonValue(int) const {
+    return kEmpty;
+}
+Text FluidPhaseDataSet::HerringtonText() const {
+    return Text();
+}
+bool FluidPhaseDataSet::DeleteFromExperiment() {
+    return false;
+}
+bool FluidPhaseDataSet::DataSetTypeChangedInExperiment() {
+    return false;
+}
 
 // ---------------------------------------------------------------------------
 // Variables
 
 int FluidPhaseDataSet::BlockPhase(int table, int block) const {
     switch (table) {
-        case 300: case 307: return block == 1 ? LightLiquidPhase : -1;
-        case 308: return block == 1 ? VapourPhase : -1;
-        case 301: return block == 1 ? LightLiquidPhase : block == 2 ? VapourPhase : -1;
-        case 302: return block == 1 ? LightLiquidPhase : block == 2 ? HeavyLiquidPhase : -1;
-        case 305: return block == 1 ? LightLiquidPhase : -1;
+        case 300:
+        case 307:
+            return block == 1 ? LightLiquidPhase : -1;
+        case 308:
+            return block == 1 ? VapourPhase : -1;
+        case 301:
+            return block == 1 ? LightLiquidPhase : block == 2 ? VapourPhase : -1;
+        case 302:
+            return block == 1 ? LightLiquidPhase : block == 2 ? HeavyLiquidPhase : -1;
+        case 305:
+            return block == 1 ? LightLiquidPhase : -1;
         case 309:
-            return block == 1 ? LightLiquidPhase : block == 2 ? HeavyLiquidPhase : block == 3 ? VapourPhase : -1;
-        default: return -1;
+            return block == 1   ? LightLiquidPhase
+                   : block == 2 ? HeavyLiquidPhase
+                   : block == 3 ? VapourPhase
+                                : -1;
+        default:
+            return -1;
     }
 }
 
@@ -298,11 +390,16 @@ double FluidPhaseDataSet::TableValue(const VarDescription& vd, bool& handled) {
         }
         if (!row) return kEmpty;  // the empty line and beyond
         switch (c) {
-            case 0: return r + 1;
-            case 1: return row->PointWeight;
-            case 2: return row->Pressure;
-            case 3: return Kelvin(row->Temperature);
-            default: break;
+            case 0:
+                return r + 1;
+            case 1:
+                return row->PointWeight;
+            case 2:
+                return row->Pressure;
+            case 3:
+                return Kelvin(row->Temperature);
+            default:
+                break;
         }
         if (table == 306) return row->Solubility12;
         if (table == 307 && c == n + 4) return row->DisplayExcessEnthalpy;
@@ -320,11 +417,20 @@ double FluidPhaseDataSet::TableValue(const VarDescription& vd, bool& handled) {
         }
         double exp = kEmpty, calc = kEmpty;
         switch (table) {
-            case 325: exp = GetExperimentalActivityCoefficient(r, i), calc = GetCalculatedActivityCoefficient(r, i); break;
-            case 326: exp = ExperimentalSeparationFactor(r, i), calc = GetCalculatedSeparationFactor(r, i); break;
-            case 330: exp = ExperimentalKFactor(r, i), calc = GetCalculatedKFactor(r, i); break;
-            case 331: exp = ExperimentalRelativeVolatility(r, i), calc = GetCalculatedRelativeVolatility(r, i); break;
-            default: return kEmpty;
+            case 325:
+                exp = GetExperimentalActivityCoefficient(r, i), calc = GetCalculatedActivityCoefficient(r, i);
+                break;
+            case 326:
+                exp = ExperimentalSeparationFactor(r, i), calc = GetCalculatedSeparationFactor(r, i);
+                break;
+            case 330:
+                exp = ExperimentalKFactor(r, i), calc = GetCalculatedKFactor(r, i);
+                break;
+            case 331:
+                exp = ExperimentalRelativeVolatility(r, i), calc = GetCalculatedRelativeVolatility(r, i);
+                break;
+            default:
+                return kEmpty;
         }
         return block == 1 ? exp : block == 2 ? calc : Difference(calc, exp);
     }
@@ -338,12 +444,15 @@ double FluidPhaseDataSet::TableValue(const VarDescription& vd, bool& handled) {
             if (c == 2) return row->TemperatureStandardDeviation;
             if (c < n + 3) return GetLightLiquidStandardDeviation(r, c - 3);
             return GetVapourStandardDeviation(r, c - n - 3);
-        case 327: case 328: case 329: {
+        case 327:
+        case 328:
+        case 329: {
             // First offset = point.
             const FluidPhaseDataSetRow* pt = Row(c);
             if (!pt) return kEmpty;
             double calc = pt->CalculatedExcessEnthalpy;
-            if (!IsEmpty(calc) && m_basis == MassBasis && pt->NotSpecifiedIndex[LightLiquidPhase] != kEmptyInt) {
+            if (!IsEmpty(calc) && m_basis == MassBasis &&
+                pt->NotSpecifiedIndex[LightLiquidPhase] != kEmptyInt) {
                 const double mw = MeanMolecularWeight(*pt);
                 calc = mw == 0.0 ? kEmpty : calc / mw;
             }
@@ -351,7 +460,8 @@ double FluidPhaseDataSet::TableValue(const VarDescription& vd, bool& handled) {
             if (table == 328) return calc;
             return Difference(calc, pt->DisplayExcessEnthalpy);
         }
-        case 350: return DataTypePosition(m_dataType);
+        case 350:
+            return DataTypePosition(m_dataType);
         case 360: {
             const int q = m_errorPropagationQuantity;
             if (q < 1 || q > 6) break;
@@ -369,7 +479,10 @@ double FluidPhaseDataSet::TableValue(const VarDescription& vd, bool& handled) {
             if (col == 0) return p + 1;
             return ErrorPropagationResult(q + 1, p, col - 1);
         }
-        case 380: case 381: case 382: case 383: {
+        case 380:
+        case 381:
+        case 382:
+        case 383: {
             const int slot = m_curves.TernarySlot[table >= 382 ? 1 : 0];
             return GetDisplayComposition(c, slot, table % 2 == 0 ? LightLiquidPhase : HeavyLiquidPhase);
         }
@@ -377,7 +490,8 @@ double FluidPhaseDataSet::TableValue(const VarDescription& vd, bool& handled) {
             if (m_curvePlotSelection == 0) return m_curves.CurveY(c, 0);
             if (m_curvePlotSelection == 2) return m_curves.CurveY(c, 1);
             break;
-        default: break;
+        default:
+            break;
     }
     handled = false;
     return kEmpty;
@@ -391,15 +505,25 @@ double FluidPhaseDataSet::HostValue(const VarDescription& vd, bool& handled) {
     switch (type) {
         case kCode:
             switch (number) {
-                case 300: return m_basis;
-                case 301: return m_dataType;
-                case 302: case 304: return m_viewPage;
-                case 303: return m_errorPropagationQuantity;
-                case 340: return mc.Basis;
-                case 341: return m_curvePlotSelection;
-                case 342: return PlotKindCode();
-                case 343: return mc.TernaryPlotKind;
-                default: break;
+                case 300:
+                    return m_basis;
+                case 301:
+                    return m_dataType;
+                case 302:
+                case 304:
+                    return m_viewPage;
+                case 303:
+                    return m_errorPropagationQuantity;
+                case 340:
+                    return mc.Basis;
+                case 341:
+                    return m_curvePlotSelection;
+                case 342:
+                    return PlotKindCode();
+                case 343:
+                    return mc.TernaryPlotKind;
+                default:
+                    break;
             }
             break;
         case kChoice:
@@ -409,89 +533,155 @@ double FluidPhaseDataSet::HostValue(const VarDescription& vd, bool& handled) {
             break;
         case kFlag:
             switch (number) {
-                case 300: return m_active;
-                case 301: return m_autoUpdateCurves;
-                case 302: return ErrorPropagationCalculated() ? 1.0 : 0.0;
-                case 340: return mc.ShowPoints;
-                case 341: return mc.ShowCurves;
-                default: break;
+                case 300:
+                    return m_active;
+                case 301:
+                    return m_autoUpdateCurves;
+                case 302:
+                    return ErrorPropagationCalculated() ? 1.0 : 0.0;
+                case 340:
+                    return mc.ShowPoints;
+                case 341:
+                    return mc.ShowCurves;
+                default:
+                    break;
             }
             break;
         case kNumber:
             switch (number) {
-                case 300: return m_weight;
-                case 301: return Row(p) ? p + 1 : kEmpty;
-                case 302: return GetPointWeight(p);
-                case 303: return GetPointObjectiveFunction(p);
-                case 304: return HerringtonValue(0);
-                case 305: return HerringtonValue(1);
-                case 306: return m_errorStatus;
-                case 307: return m_nc;
-                case 310: return m_errorStatistics.AverageError;
-                case 311: return m_errorStatistics.MaxError;
-                case 312: return m_errorStatistics.MaxErrorPoint;
-                case 313: return m_errorStatistics.AverageDeviation;
-                case 314: return m_errorStatistics.MaxDeviation;
-                case 340: return mc.NumberOfPoints;
-                case 341: return mc.ExperimentalX(p, 0);
-                case 345: return mc.ExperimentalX(p, 2);
-                case 342: return mc.ExperimentalY(p, 0);
-                case 346: return mc.ExperimentalY(p, 2);
-                case 343: return mc.CurveX(p, 0);
-                case 347: return mc.CurveX(p, 2);
-                case 344: return mc.CurveY(p, 0);
-                case 348: return mc.CurveY(p, 2);
-                case 349: return GetSolubility12(p);
+                case 300:
+                    return m_weight;
+                case 301:
+                    return Row(p) ? p + 1 : kEmpty;
+                case 302:
+                    return GetPointWeight(p);
+                case 303:
+                    return GetPointObjectiveFunction(p);
+                case 304:
+                    return HerringtonValue(0);
+                case 305:
+                    return HerringtonValue(1);
+                case 306:
+                    return m_errorStatus;
+                case 307:
+                    return m_nc;
+                case 310:
+                    return m_errorStatistics.AverageError;
+                case 311:
+                    return m_errorStatistics.MaxError;
+                case 312:
+                    return m_errorStatistics.MaxErrorPoint;
+                case 313:
+                    return m_errorStatistics.AverageDeviation;
+                case 314:
+                    return m_errorStatistics.MaxDeviation;
+                case 340:
+                    return mc.NumberOfPoints;
+                case 341:
+                    return mc.ExperimentalX(p, 0);
+                case 345:
+                    return mc.ExperimentalX(p, 2);
+                case 342:
+                    return mc.ExperimentalY(p, 0);
+                case 346:
+                    return mc.ExperimentalY(p, 2);
+                case 343:
+                    return mc.CurveX(p, 0);
+                case 347:
+                    return mc.CurveX(p, 2);
+                case 344:
+                    return mc.CurveY(p, 0);
+                case 348:
+                    return mc.CurveY(p, 2);
+                case 349:
+                    return GetSolubility12(p);
                 // The diagonal of the x-y diagrams.
-                case 350: return p < 0 ? kEmpty : p < 49 ? p / 50.0 : 1.0;
-                case 351: return GetCalculatedSolubility12(p);
-                case 360: return ErrorPropagationSetting(1);
-                case 361: return ErrorPropagationSetting(3);
-                case 362: case 364: case 366: case 368: case 370: return GetPressure(p);
-                case 363: return PointPressureDeviation(p);
-                case 365: case 367: case 369: case 371: return PointVapourDeviation(p, (number - 365) / 2);
-                case 374: case 375: {
+                case 350:
+                    return p < 0 ? kEmpty : p < 49 ? p / 50.0 : 1.0;
+                case 351:
+                    return GetCalculatedSolubility12(p);
+                case 360:
+                    return ErrorPropagationSetting(1);
+                case 361:
+                    return ErrorPropagationSetting(3);
+                case 362:
+                case 364:
+                case 366:
+                case 368:
+                case 370:
+                    return GetPressure(p);
+                case 363:
+                    return PointPressureDeviation(p);
+                case 365:
+                case 367:
+                case 369:
+                case 371:
+                    return PointVapourDeviation(p, (number - 365) / 2);
+                case 374:
+                case 375: {
                     const std::vector<double>& a = number == 374 ? mc.X1 : mc.Y1;
                     if (p < 0 || p >= mc.NumberOfPoints || p >= static_cast<int>(a.size())) return kEmpty;
                     return a[static_cast<size_t>(p)];
                 }
-                case 376: case 377: return GetHeavyLiquid(p, mc.TernarySlot[number - 376]);
-                case 378: case 379: return GetLightLiquid(p, mc.TernarySlot[number - 378]);
-                case 503: case 504: return kEmpty;
-                default: break;
+                case 376:
+                case 377:
+                    return GetHeavyLiquid(p, mc.TernarySlot[number - 376]);
+                case 378:
+                case 379:
+                    return GetLightLiquid(p, mc.TernarySlot[number - 378]);
+                case 503:
+                case 504:
+                    return kEmpty;
+                default:
+                    break;
             }
             break;
         case kTemperature:
             switch (number) {
-                case 301: case 349: case 350: return Kelvin(GetTemperature(p));
-                case 302: return Kelvin(GetCalculatedTemperature(p));
-                case 340: return Kelvin(mc.Temperature);
+                case 301:
+                case 349:
+                case 350:
+                    return Kelvin(GetTemperature(p));
+                case 302:
+                    return Kelvin(GetCalculatedTemperature(p));
+                case 340:
+                    return Kelvin(mc.Temperature);
                 case 342:
                     if (sel == 0 || sel == 2) return Kelvin(mc.ExperimentalY(p, sel == 0 ? 0 : 1));
                     break;
-                case 346: return Kelvin(mc.ExperimentalY(p, 2));
+                case 346:
+                    return Kelvin(mc.ExperimentalY(p, 2));
                 case 344:
                     if (sel == 0 || sel == 2) return Kelvin(mc.CurveY(p, sel == 0 ? 0 : 1));
                     break;
-                case 348: return Kelvin(mc.CurveY(p, 2));
-                default: break;
+                case 348:
+                    return Kelvin(mc.CurveY(p, 2));
+                default:
+                    break;
             }
             break;
         case kPressure:
             switch (number) {
-                case 301: return GetPressure(p);
-                case 302: return GetCalculatedPressure(p);
-                case 303: return Difference(GetCalculatedPressure(p), GetPressure(p));
-                case 340: return mc.Pressure;
+                case 301:
+                    return GetPressure(p);
+                case 302:
+                    return GetCalculatedPressure(p);
+                case 303:
+                    return Difference(GetCalculatedPressure(p), GetPressure(p));
+                case 340:
+                    return mc.Pressure;
                 case 342:
                     if (sel == 0 || sel == 1) return mc.ExperimentalY(p, sel);
                     break;
-                case 346: return mc.ExperimentalY(p, 2);
+                case 346:
+                    return mc.ExperimentalY(p, 2);
                 case 344:
                     if (sel == 0 || sel == 1) return mc.CurveY(p, sel);
                     break;
-                case 348: return mc.CurveY(p, 2);
-                default: break;
+                case 348:
+                    return mc.CurveY(p, 2);
+                default:
+                    break;
             }
             break;
         case kMolarEnergy:
@@ -505,18 +695,28 @@ double FluidPhaseDataSet::HostValue(const VarDescription& vd, bool& handled) {
             break;
         case kPercent:
             switch (number) {
-                case 300: return GetSolubility12(p);
-                case 301: return GetCalculatedSolubility12(p);
-                case 302: return Difference(GetCalculatedSolubility12(p), GetSolubility12(p));
-                case 303: return PercentageError(GetCalculatedSolubility12(p), GetSolubility12(p));
-                case 304: return PercentageError(GetCalculatedExcessEnthalpy(p), GetExcessEnthalpy(p));
-                case 305: return PercentageError(GetCalculatedPressure(p), GetPressure(p));
-                case 306: return PercentageError(GetCalculatedTemperature(p), GetTemperature(p));
-                default: break;
+                case 300:
+                    return GetSolubility12(p);
+                case 301:
+                    return GetCalculatedSolubility12(p);
+                case 302:
+                    return Difference(GetCalculatedSolubility12(p), GetSolubility12(p));
+                case 303:
+                    return PercentageError(GetCalculatedSolubility12(p), GetSolubility12(p));
+                case 304:
+                    return PercentageError(GetCalculatedExcessEnthalpy(p), GetExcessEnthalpy(p));
+                case 305:
+                    return PercentageError(GetCalculatedPressure(p), GetPressure(p));
+                case 306:
+                    return PercentageError(GetCalculatedTemperature(p), GetTemperature(p));
+                default:
+                    break;
             }
             break;
-        case kCell: return TableValue(vd, handled);
-        default: break;
+        case kCell:
+            return TableValue(vd, handled);
+        default:
+            break;
     }
     handled = false;
     return kEmpty;
@@ -605,29 +805,42 @@ void FluidPhaseDataSet::Specify(const VarDescription& vd, double v) {
     int k = 0;
     const bool whole = IntOf(v, k);
     switch (type) {
-        case kCell: SpecifyTable(vd, v); return;
+        case kCell:
+            SpecifyTable(vd, v);
+            return;
         case kCode:
             if (!whole) return;
             switch (number) {
                 case 300:
-                    if (k >= MoleBasis && k <= LiquidVolumeBasis) SetBasisForComposition(static_cast<BasisForComposition>(k));
+                    if (k >= MoleBasis && k <= LiquidVolumeBasis)
+                        SetBasisForComposition(static_cast<BasisForComposition>(k));
                     return;
-                case 301: ChangeDataSetType(k); return;
-                case 302: case 304: m_viewPage = k; return;
-                case 303: m_errorPropagationQuantity = k; return;
+                case 301:
+                    ChangeDataSetType(k);
+                    return;
+                case 302:
+                case 304:
+                    m_viewPage = k;
+                    return;
+                case 303:
+                    m_errorPropagationQuantity = k;
+                    return;
                 case 340:
                     if (k < 0 || k > 2) return;
                     mc.Basis = k;
                     mc.Calculate();
                     ResetPlotLabels();
                     return;
-                case 341: m_curvePlotSelection = k; return;
+                case 341:
+                    m_curvePlotSelection = k;
+                    return;
                 case 343:
                     mc.TernaryPlotKind = k;
                     m_ternaryRotated = 1;
                     m_equilateralTriangle = v == 24.0 ? 1 : 0;
                     return;
-                default: return;
+                default:
+                    return;
             }
         case kChoice:
             if (!whole) return;
@@ -643,10 +856,17 @@ void FluidPhaseDataSet::Specify(const VarDescription& vd, double v) {
                     m_active = v != 0.0 ? 1 : 0;
                     if (m_experiment) m_experiment->NewOptimizationRequired();
                     return;
-                case 301: m_autoUpdateCurves = v != 0.0 ? 1 : 0; return;
-                case 340: mc.ShowPoints = v != 0.0 ? 1 : 0; return;
-                case 341: mc.ShowCurves = v != 0.0 ? 1 : 0; return;
-                default: return;
+                case 301:
+                    m_autoUpdateCurves = v != 0.0 ? 1 : 0;
+                    return;
+                case 340:
+                    mc.ShowPoints = v != 0.0 ? 1 : 0;
+                    return;
+                case 341:
+                    mc.ShowCurves = v != 0.0 ? 1 : 0;
+                    return;
+                default:
+                    return;
             }
         case kNumber:
             if (number == 300 && v > 0.0) {
@@ -674,7 +894,8 @@ void FluidPhaseDataSet::Specify(const VarDescription& vd, double v) {
         case kDeltaT:
             if (number == 300 || number == 301) SetErrorPropagationSetting(number == 300 ? 0 : 2, v);
             return;
-        default: return;
+        default:
+            return;
     }
 }
 
@@ -718,39 +939,96 @@ void FluidPhaseDataSet::Dimensions(const VarDescription& vd, DimInfo& dims) {
             return;
         case kNumber:
             switch (number) {
-                case 301: case 302: case 303: case 362: case 363: dims.AddDim(R); return;
-                case 341: case 342: case 345: case 346: case 376: case 377: case 378: case 379:
+                case 301:
+                case 302:
+                case 303:
+                case 362:
+                case 363:
+                    dims.AddDim(R);
+                    return;
+                case 341:
+                case 342:
+                case 345:
+                case 346:
+                case 376:
+                case 377:
+                case 378:
+                case 379:
                     dims.AddDim(shownRows);
                     return;
-                case 343: case 344: case 347: case 348: case 374: case 375: dims.AddDim(curvePoints); return;
+                case 343:
+                case 344:
+                case 347:
+                case 348:
+                case 374:
+                case 375:
+                    dims.AddDim(curvePoints);
+                    return;
                 case 349:
                     if (!calculated)
                         dims.AddDim(0);
                     else if (m_curves.ShowPoints)
                         dims.AddDim(R);
                     return;
-                case 350: dims.AddDim(50); return;
-                case 351: dims.AddDim(secondShown ? R : 0); return;
-                case 364: case 365: case 366: case 367: case 368: case 369: case 370: case 371:
+                case 350:
+                    dims.AddDim(50);
+                    return;
+                case 351:
+                    dims.AddDim(secondShown ? R : 0);
+                    return;
+                case 364:
+                case 365:
+                case 366:
+                case 367:
+                case 368:
+                case 369:
+                case 370:
+                case 371:
                     dims.AddDim(n >= (number - 362) / 2 ? R : 0);
                     return;
-                default: return;
+                default:
+                    return;
             }
         case kTemperature:
             switch (number) {
-                case 301: case 302: dims.AddDim(R); return;
-                case 342: case 346: dims.AddDim(shownRows); return;
-                case 344: case 348: dims.AddDim(curvePoints); return;
-                case 349: dims.AddDim(shownRows); return;
-                case 350: dims.AddDim(secondShown ? R : 0); return;
-                default: return;
+                case 301:
+                case 302:
+                    dims.AddDim(R);
+                    return;
+                case 342:
+                case 346:
+                    dims.AddDim(shownRows);
+                    return;
+                case 344:
+                case 348:
+                    dims.AddDim(curvePoints);
+                    return;
+                case 349:
+                    dims.AddDim(shownRows);
+                    return;
+                case 350:
+                    dims.AddDim(secondShown ? R : 0);
+                    return;
+                default:
+                    return;
             }
         case kPressure:
             switch (number) {
-                case 301: case 302: case 303: dims.AddDim(R); return;
-                case 342: case 346: dims.AddDim(shownRows); return;
-                case 344: case 348: dims.AddDim(curvePoints); return;
-                default: return;
+                case 301:
+                case 302:
+                case 303:
+                    dims.AddDim(R);
+                    return;
+                case 342:
+                case 346:
+                    dims.AddDim(shownRows);
+                    return;
+                case 344:
+                case 348:
+                    dims.AddDim(curvePoints);
+                    return;
+                default:
+                    return;
             }
         case kMolarEnergy:
             if (number == 342) dims.AddDim(shownRows);
@@ -762,7 +1040,8 @@ void FluidPhaseDataSet::Dimensions(const VarDescription& vd, DimInfo& dims) {
         case kPercent:
             if (number >= 300 && number <= 306) dims.AddDim(R);
             return;
-        default: return;
+        default:
+            return;
     }
 }
 
@@ -770,8 +1049,8 @@ void FluidPhaseDataSet::VariableStatus(const VarDescription& vd, ModifyState& st
     flag = 0;
     const int table = vd.Number(), c = vd.Offset(1), r = vd.Offset(2), n = m_nc;
     if (vd.Type() == kCell && r >= 0 && r < GetNumberOfPoints()) {
-        const bool composition = table == 300 || table == 301 || table == 302 || table == 305 || table == 307 ||
-                                 table == 308 || table == 309;
+        const bool composition = table == 300 || table == 301 || table == 302 || table == 305 ||
+                                 table == 307 || table == 308 || table == 309;
         if (composition) {
             bool fixed = c == 0;
             if (!fixed && n > 0 && c >= 4 && c < 4 + TableBlocks(table) * n) {
@@ -800,8 +1079,8 @@ int FluidPhaseDataSet::GetEDVarType(const VarDescription& vd) {
         if (c == 2) return kPressure;
         if (c == 3) return kTemperature;
         if (table == 307 && c == n + 4) return energy;
-        const bool allBlocks = table == 300 || table == 301 || table == 302 || table == 306 || table == 308 ||
-                               table == 309;
+        const bool allBlocks =
+            table == 300 || table == 301 || table == 302 || table == 306 || table == 308 || table == 309;
         const int last = table == 306 ? 5 : 4 + (allBlocks ? TableBlocks(table) : 1) * n;
         if ((allBlocks || table == 305 || table == 307) && c >= 4 && c < last) return fraction;
     }
@@ -842,18 +1121,29 @@ Text FluidPhaseDataSet::CurveXLabel() const {
         return key ? Join(key, name) : Text();
     };
     switch (m_dataType) {
-        case TXConstantP: case TYConstantP: case PXConstantT: case PYConstantT: case TPX: case ExcessEnthalpyData:
+        case TXConstantP:
+        case TYConstantP:
+        case PXConstantT:
+        case PYConstantT:
+        case TPX:
+        case ExcessEnthalpyData:
         case NoDataKind:
             return byBasis(liquid);
-        case PXYConstantT: case TXYConstantP: return byBasis(m_curvePlotSelection == 0 ? liquid : both);
+        case PXYConstantT:
+        case TXYConstantP:
+            return byBasis(m_curvePlotSelection == 0 ? liquid : both);
         // A ternary diagram names its corners by the components of the slots.
-        case TXX: return m_nc == 3 ? SlotComponentName(0) : byBasis(plain);
-        case TPXY: case Gamma: return byBasis(plain);
+        case TXX:
+            return m_nc == 3 ? SlotComponentName(0) : byBasis(plain);
+        case TPXY:
+        case Gamma:
+            return byBasis(plain);
         case SolubilityData: {
             const UnitConv* unit = UnitConvList(kTemperature);
             return Key("Temperature") + " (" + (unit ? unit->DefUnitConv(30000) : Text()) + ")";
         }
-        default: return Text(" ");
+        default:
+            return Text(" ");
     }
 }
 
@@ -865,15 +1155,28 @@ Text FluidPhaseDataSet::CurveYLabel() const {
         return key ? Join(key, name) : Text(" ") + name;
     };
     switch (m_dataType) {
-        case TXConstantP: case TYConstantP: case TPX: case TPXY: return Key("Temperature");
-        case PXConstantT: case PYConstantT: return Key("Pressure");
-        case PXYConstantT: return m_curvePlotSelection == 0 ? vapourLabel() : Key("Pressure");
-        case TXYConstantP: return m_curvePlotSelection == 0 ? vapourLabel() : Key("Temperature");
-        case TXX: return m_nc == 3 ? SlotComponentName(1) : Key("Temperature");
-        case Gamma: return Key("ActivityCoefficient") + " " + name + " " + m_curves.ComponentName(1);
-        case SolubilityData: return Key("Solubility12");
-        case ExcessEnthalpyData: return Key("ExcessEnthalpy");
-        default: return Text();
+        case TXConstantP:
+        case TYConstantP:
+        case TPX:
+        case TPXY:
+            return Key("Temperature");
+        case PXConstantT:
+        case PYConstantT:
+            return Key("Pressure");
+        case PXYConstantT:
+            return m_curvePlotSelection == 0 ? vapourLabel() : Key("Pressure");
+        case TXYConstantP:
+            return m_curvePlotSelection == 0 ? vapourLabel() : Key("Temperature");
+        case TXX:
+            return m_nc == 3 ? SlotComponentName(1) : Key("Temperature");
+        case Gamma:
+            return Key("ActivityCoefficient") + " " + name + " " + m_curves.ComponentName(1);
+        case SolubilityData:
+            return Key("Solubility12");
+        case ExcessEnthalpyData:
+            return Key("ExcessEnthalpy");
+        default:
+            return Text();
     }
 }
 
@@ -887,10 +1190,10 @@ Text FluidPhaseDataSet::LegendText(int number) {
     }
     if (second && t == TXX) return Key(calculated ? "H_Calc" : "H_Exp");
     if (second && t == Gamma) return Key(calculated ? "G2_Calc" : "G2_Exp");
-    static const char* const pairs[12][2] = {
-        {"ExpTX", "CalcTX"}, {"ExpTY", "CalcTY"}, {"ExpPX", "CalcPX"}, {"ExpPY", "CalcPY"},
-        {"T_Exp", "T_Calc"}, {"ExpXY", "CalcXY"}, {"ExpXY", "CalcXY"}, {"L_Exp", "L_Calc"},
-        {"T_Exp", "T_Calc"}, {"G1_Exp", "G1_Calc"}, {"S_Exp", "S_Calc"}, {"ExpHE", "CalcHE"}};
+    static const char* const pairs[12][2] = {{"ExpTX", "CalcTX"},   {"ExpTY", "CalcTY"}, {"ExpPX", "CalcPX"},
+                                             {"ExpPY", "CalcPY"},   {"T_Exp", "T_Calc"}, {"ExpXY", "CalcXY"},
+                                             {"ExpXY", "CalcXY"},   {"L_Exp", "L_Calc"}, {"T_Exp", "T_Calc"},
+                                             {"G1_Exp", "G1_Calc"}, {"S_Exp", "S_Calc"}, {"ExpHE", "CalcHE"}};
     if (t < 0 || t > ExcessEnthalpyData) return Text();
     return Key(pairs[t][calculated ? 1 : 0]);
 }
@@ -898,28 +1201,49 @@ Text FluidPhaseDataSet::LegendText(int number) {
 Text FluidPhaseDataSet::ColumnTitle(int table, int c) {
     const int n = m_nc;
     switch (c) {
-        case 0: return Key("NumberName");
-        case 1: return Key("PointWeight");
-        case 2: return Key("ExpPress");
-        case 3: return Key(table == 305 || table == 325 ? "ExpBubbleTemp" : "ExpTemp");
-        default: break;
+        case 0:
+            return Key("NumberName");
+        case 1:
+            return Key("PointWeight");
+        case 2:
+            return Key("ExpPress");
+        case 3:
+            return Key(table == 305 || table == 325 ? "ExpBubbleTemp" : "ExpTemp");
+        default:
+            break;
     }
     if (table == 306) return c == 4 ? Key("Solubility12") : Text();
     if (table == 307 && c == n + 4) return Key("ExcessEnthalpy");
-    if ((table == 325 || table == 326 || table == 330 || table == 331) && c == 3 * n + 4) return Key("ObjFunVal");
+    if ((table == 325 || table == 326 || table == 330 || table == 331) && c == 3 * n + 4)
+        return Key("ObjFunVal");
     if (n <= 0 || c < 4 || c >= 4 + TableBlocks(table) * n) return Text();
     const int block = (c - 4) / n + 1;
     const Text name = ComponentName((c - 4) % n);
     const char* key = nullptr;
     switch (table) {
-        case 300: case 307: key = "X_"; break;
-        case 301: key = block == 1 ? "X_" : "Y_"; break;
-        case 302: key = block == 1 ? "XL_" : "XH_"; break;
-        case 305: key = block == 1 ? "X_" : "AC_"; break;
+        case 300:
+        case 307:
+            key = "X_";
+            break;
+        case 301:
+            key = block == 1 ? "X_" : "Y_";
+            break;
+        case 302:
+            key = block == 1 ? "XL_" : "XH_";
+            break;
+        case 305:
+            key = block == 1 ? "X_" : "AC_";
+            break;
         // Light liquid, heavy liquid and vapour by block.
-        case 309: key = block == 1 ? "XL_" : block == 2 ? "XH_" : "Y_"; break;
-        case 321: key = "DevPrefix"; break;
-        default: key = block == 1 ? "ExpPrefix" : block == 2 ? "CalcPrefix" : "DevPrefix"; break;
+        case 309:
+            key = block == 1 ? "XL_" : block == 2 ? "XH_" : "Y_";
+            break;
+        case 321:
+            key = "DevPrefix";
+            break;
+        default:
+            key = block == 1 ? "ExpPrefix" : block == 2 ? "CalcPrefix" : "DevPrefix";
+            break;
     }
     return Key(key) + name;
 }
@@ -944,20 +1268,38 @@ Text FluidPhaseDataSet::TextValue(const VarDescription& vd) {
                 if (c >= 3 && c < n + 3) return Key("X_") + ComponentName(c - 3);
                 if (c >= n + 3 && c < 2 * n + 3) return Key("Y_") + ComponentName(c - n - 3);
                 break;
-            case 350: return GetName();
-            case 351: return m_notes;
-            case 352: return ErrorText();
+            case 350:
+                return GetName();
+            case 351:
+                return m_notes;
+            case 352:
+                return ErrorText();
             case 353:
                 switch (m_dataType) {
-                    case TXConstantP: case TYConstantP: case TPX: case TXYConstantP: case TPXY: case TXXY:
+                    case TXConstantP:
+                    case TYConstantP:
+                    case TPX:
+                    case TXYConstantP:
+                    case TPXY:
+                    case TXXY:
                         return Key("UnitTypeName1");
-                    case PXConstantT: case PYConstantT: case PXYConstantT: return Key("UnitTypeName2");
-                    case TXX: case Gamma: case SolubilityData: return Key("None");
-                    case ExcessEnthalpyData: return Key("ExcessEnthalpy");
-                    default: return Text();
+                    case PXConstantT:
+                    case PYConstantT:
+                    case PXYConstantT:
+                        return Key("UnitTypeName2");
+                    case TXX:
+                    case Gamma:
+                    case SolubilityData:
+                        return Key("None");
+                    case ExcessEnthalpyData:
+                        return Key("ExcessEnthalpy");
+                    default:
+                        return Text();
                 }
-            case 354: return GetCompositionString();
-            case 360: case 362: {
+            case 354:
+                return GetCompositionString();
+            case 360:
+            case 362: {
                 // Table 360 by the selected quantity (1-6), 362 by its first offset (0-5).
                 const int q = number == 360 ? m_errorPropagationQuantity : c + 1;
                 const int col = number == 360 ? c : vd.Offset(2);
@@ -965,7 +1307,8 @@ Text FluidPhaseDataSet::TextValue(const VarDescription& vd) {
                 if (col == 0) return Key("NumberName");
                 if (col == 1) return Text(q <= 3 ? "P" : q <= 5 ? "|T|" : "|dP/dT|");
                 if (col >= 2 && col < n + 2) {
-                    static const char* const prefix[6] = {"Y- ", "Y- ", "Y- ", "|dY/dT|- ", "|dY/dX|- ", "|dP/dX|- "};
+                    static const char* const prefix[6] = {"Y- ",       "Y- ",       "Y- ",
+                                                          "|dY/dT|- ", "|dY/dX|- ", "|dP/dX|- "};
                     return Text(prefix[q - 1]) + ComponentName(col - 2);
                 }
                 break;
@@ -976,18 +1319,28 @@ Text FluidPhaseDataSet::TextValue(const VarDescription& vd) {
                 if (c >= 2 && c < n + 2) return Key("VapourError%Prefix") + ComponentName(c - 2);
                 if (c == n + 2) return Key("NumberOfPoints");
                 break;
-            case 370: return SlotComponentName(c);
-            default: break;
+            case 370:
+                return SlotComponentName(c);
+            default:
+                break;
         }
     } else if (vd.VariableIs("Lable")) {
         switch (number) {
-            case 340: return CurveXLabel();
-            case 341: return CurveYLabel();
-            case 342: return m_dataType < Gamma || m_dataType == TXXY ? SlotComponentName(2) : Text();
-            case 362: case 364: return Key("ExperimentalPressure");
-            case 363: return Key("PressurePercentError");
-            case 365: return Key("VapourCompositionPercentError");
-            default: break;
+            case 340:
+                return CurveXLabel();
+            case 341:
+                return CurveYLabel();
+            case 342:
+                return m_dataType < Gamma || m_dataType == TXXY ? SlotComponentName(2) : Text();
+            case 362:
+            case 364:
+                return Key("ExperimentalPressure");
+            case 363:
+                return Key("PressurePercentError");
+            case 365:
+                return Key("VapourCompositionPercentError");
+            default:
+                break;
         }
     } else if (vd.VariableIs("Legent")) {
         if (number == 362) return Key("%Error");
@@ -1012,12 +1365,26 @@ void FluidPhaseDataSet::SpecifyText(const VarDescription& vd, const Text& text) 
 Text FluidPhaseDataSet::GetCompositionString() const {
     const char* key = nullptr;
     switch (m_dataType) {
-        case PXYConstantT: case TXYConstantP: case TPXY: case TXXY: key = "Vapour"; break;
-        case TXX: key = "SeparationFactor"; break;
-        case Gamma: key = "ActivityCoeff"; break;
-        case SolubilityData: key = "Solubility12"; break;
-        case NoDataKind: break;
-        default: key = "None"; break;
+        case PXYConstantT:
+        case TXYConstantP:
+        case TPXY:
+        case TXXY:
+            key = "Vapour";
+            break;
+        case TXX:
+            key = "SeparationFactor";
+            break;
+        case Gamma:
+            key = "ActivityCoeff";
+            break;
+        case SolubilityData:
+            key = "Solubility12";
+            break;
+        case NoDataKind:
+            break;
+        default:
+            key = "None";
+            break;
     }
     return GetName() + " " + (key ? Key(key) : Text());
 }

@@ -14,9 +14,9 @@ using F = FluidPhaseDataSet;
 constexpr int kPlotRequest = 6;
 constexpr int kNoIndex = -32767;
 constexpr int kSymbol = 101, kNoSymbol = 1000;
-const char* const kPlotNames[F::kPlotKinds] = {"TX",       "PX",     "TPX",        "PXY",      "TXY",
-                                               "TXX",      "TPXY",   "Gamma",      "Solubility", "Enthalpy",
-                                               "Gibb",     "TXXY",   "PXY2",       "TXY2"};
+const char* const kPlotNames[F::kPlotKinds] = {"TX",   "PX",   "TPX",   "PXY",        "TXY",
+                                               "TXX",  "TPXY", "Gamma", "Solubility", "Enthalpy",
+                                               "Gibb", "TXXY", "PXY2",  "TXY2"};
 
 Text Moniker(const char* base, int number) {
     return FFPropView::CreateMoniker(Text(base), number, kNoIndex, true);
@@ -74,47 +74,87 @@ void FluidPhaseDataSet::DisconnectDeadObject(Viewable* dead) {
 
 int FluidPhaseDataSet::GetNumberOfPlots(PlotTypeEnum kind) const {
     switch (kind) {
-        case TXPlot: case PXPlot: case TPXPlot: case TPXYPlot: case EnthalpyPlot: case GibbPlot: case TXXYPlot:
+        case TXPlot:
+        case PXPlot:
+        case TPXPlot:
+        case TPXYPlot:
+        case EnthalpyPlot:
+        case GibbPlot:
+        case TXXYPlot:
             return 2;
-        case PXYPlot: case TXYPlot: return 3;
-        case TXXPlot: return m_nc == 2 ? 4 : 3;
-        case GammaPlot: case PXY2Plot: case TXY2Plot: return 4;
-        default: return 0;
+        case PXYPlot:
+        case TXYPlot:
+            return 3;
+        case TXXPlot:
+            return m_nc == 2 ? 4 : 3;
+        case GammaPlot:
+        case PXY2Plot:
+        case TXY2Plot:
+            return 4;
+        default:
+            return 0;
     }
 }
 
 Text FluidPhaseDataSet::GetXMoniker(PlotTypeEnum kind, int c) const {
     const int a = 341 + 2 * c;
     switch (kind) {
-        case TXPlot: case TPXPlot: case TPXYPlot: case GibbPlot: case TXXYPlot: case TXY2Plot: case PXPlot:
-        case PXY2Plot: case GammaPlot: case EnthalpyPlot:
+        case TXPlot:
+        case TPXPlot:
+        case TPXYPlot:
+        case GibbPlot:
+        case TXXYPlot:
+        case TXY2Plot:
+        case PXPlot:
+        case PXY2Plot:
+        case GammaPlot:
+        case EnthalpyPlot:
             return Moniker(":Index", a);
         // The third curve of the x-y diagrams is the diagonal.
-        case PXYPlot: case TXYPlot: return Moniker(":Index", c < 2 ? a : 350);
+        case PXYPlot:
+        case TXYPlot:
+            return Moniker(":Index", c < 2 ? a : 350);
         case TXXPlot:
             if (m_nc == 2) return Moniker(":Index", a);
-            if (m_nc == 3) return c == 0 ? Moniker(":ExtraData", 380) : c == 1 ? Moniker(":Index", 343)
-                                                                                : Moniker(":ExtraData", 381);
+            if (m_nc == 3)
+                return c == 0   ? Moniker(":ExtraData", 380)
+                       : c == 1 ? Moniker(":Index", 343)
+                                : Moniker(":ExtraData", 381);
             return Text();
-        default: return Text(":Unknown.0");
+        default:
+            return Text(":Unknown.0");
     }
 }
 
 Text FluidPhaseDataSet::GetYMoniker(PlotTypeEnum kind, int c) const {
     const int b = 342 + 2 * c;
     switch (kind) {
-        case TXPlot: case TPXPlot: case TPXYPlot: case GibbPlot: case TXXYPlot: case TXY2Plot:
+        case TXPlot:
+        case TPXPlot:
+        case TPXYPlot:
+        case GibbPlot:
+        case TXXYPlot:
+        case TXY2Plot:
             return Moniker(":Temperature", b);
-        case PXPlot: case PXY2Plot: return Moniker(":Pressure", b);
-        case PXYPlot: case TXYPlot: return Moniker(":Index", c < 2 ? b : 350);
+        case PXPlot:
+        case PXY2Plot:
+            return Moniker(":Pressure", b);
+        case PXYPlot:
+        case TXYPlot:
+            return Moniker(":Index", c < 2 ? b : 350);
         case TXXPlot:
             if (m_nc == 2) return Moniker(":Temperature", b);
-            if (m_nc == 3) return c == 0 ? Moniker(":ExtraData", 382) : c == 1 ? Moniker(":ExtraData", 390)
-                                                                                : Moniker(":ExtraData", 383);
+            if (m_nc == 3)
+                return c == 0   ? Moniker(":ExtraData", 382)
+                       : c == 1 ? Moniker(":ExtraData", 390)
+                                : Moniker(":ExtraData", 383);
             return Text();
-        case GammaPlot: return Moniker(":Index", b);
-        case EnthalpyPlot: return Moniker(":Enthalpy", b);
-        default: return Text(":Unknown.0");
+        case GammaPlot:
+            return Moniker(":Index", b);
+        case EnthalpyPlot:
+            return Moniker(":Enthalpy", b);
+        default:
+            return Text(":Unknown.0");
     }
 }
 
@@ -142,23 +182,49 @@ int FluidPhaseDataSet::GetDataSetPoints(const Text& moniker) {
     const int points = present && m_curves.ShowPoints ? R : 0;
     const int curve = present && m_curves.ShowCurves ? m_curves.NumberOfPoints : 0;
     switch (type) {
-        case 1: case 2: case 7:
+        case 1:
+        case 2:
+        case 7:
             if (type != 7 && (v == 301 || v == 302 || (type == 2 && v == 303))) return R;
             if (v == 342 || (type != 7 && v == 346)) return points;
             if (v == 344 || (type != 7 && v == 348)) return curve;
             return 0;
         case 100:
             switch (v) {
-                case 301: case 302: case 303: case 362: case 363: return R;
-                case 341: case 342: case 345: case 346: return points;
-                case 343: case 344: case 347: case 348: return curve;
-                case 350: return 50;
-                case 364: case 365: case 366: case 367: case 368: case 369: case 370: case 371:
+                case 301:
+                case 302:
+                case 303:
+                case 362:
+                case 363:
+                    return R;
+                case 341:
+                case 342:
+                case 345:
+                case 346:
+                    return points;
+                case 343:
+                case 344:
+                case 347:
+                case 348:
+                    return curve;
+                case 350:
+                    return 50;
+                case 364:
+                case 365:
+                case 366:
+                case 367:
+                case 368:
+                case 369:
+                case 370:
+                case 371:
                     return n >= (v - 362) / 2 ? R : 0;
-                default: return 0;
+                default:
+                    return 0;
             }
-        case 1517: return v == 303 ? R : 0;
-        case 1526: return v >= 300 && v <= 306 ? R : 0;
+        case 1517:
+            return v == 303 ? R : 0;
+        case 1526:
+            return v >= 300 && v <= 306 ? R : 0;
         case 1519:
             if ((v >= 300 && v <= 302) || (v >= 305 && v <= 307) || v == 310) return R + 1;
             if (v == 321 || (v >= 325 && v <= 329) || v == 360) return R;
@@ -166,7 +232,8 @@ int FluidPhaseDataSet::GetDataSetPoints(const Text& moniker) {
             if (v >= 380 && v <= 383) return present && m_curves.ShowPoints ? R + 1 : 0;
             if (v == 390) return curve;
             return 0;
-        default: return 0;
+        default:
+            return 0;
     }
 }
 

@@ -35,8 +35,8 @@ protected:
     // valid so that its points are drawn.
     void LiquidLiquidPoints(F* s) {
         s->SetDataSetType(F::TXX, false);
-        const double light[2][3] = {{0.7, 0.2, 0.1}, {0.6, 0.3, 0.1}}, heavy[2][3] = {{0.1, 0.8, 0.1},
-                                                                                        {0.2, 0.7, 0.1}};
+        const double light[2][3] = {{0.7, 0.2, 0.1}, {0.6, 0.3, 0.1}},
+                     heavy[2][3] = {{0.1, 0.8, 0.1}, {0.2, 0.7, 0.1}};
         const int n = s->GetNumberOfComponents();
         for (int p = 0; p < 2; ++p) {
             s->AddRow();

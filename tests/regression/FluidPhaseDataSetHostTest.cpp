@@ -51,23 +51,26 @@ TEST_F(DataSetHost, PointsTypedIntoTheTableThroughTheHost) {
     host.Bind("ds", s);
     const int resets = owner->optimizationResets;
     // A pressure in the empty line appends a point; its compositions stay empty.
-    ASSERT_TRUE(Run("set ds :ExtraData.301.2.0 50\n"
-                    "expect value ds :ExtraData.301.2.0 50\n"
-                    "set ds :ExtraData.301.3.0 25\n"
-                    "expect value ds :ExtraData.301.3.0 25 1e-12\n"))
+    ASSERT_TRUE(
+        Run("set ds :ExtraData.301.2.0 50\n"
+            "expect value ds :ExtraData.301.2.0 50\n"
+            "set ds :ExtraData.301.3.0 25\n"
+            "expect value ds :ExtraData.301.3.0 25 1e-12\n"))
         << host.Output();
     ASSERT_EQ(s->GetNumberOfPoints(), 1);
     EXPECT_DOUBLE_EQ(s->GetTemperature(0), 298.15);
-    for (int c = 4; c < 8; ++c) EXPECT_EQ(s->Value(VarDescription(Text::Format(":ExtraData.301.%d.0", c))), kEmpty);
+    for (int c = 4; c < 8; ++c)
+        EXPECT_EQ(s->Value(VarDescription(Text::Format(":ExtraData.301.%d.0", c))), kEmpty);
     EXPECT_GT(owner->optimizationResets, resets);  // every entry asks for a new calculation
     EXPECT_EQ(s->GetErrorStatus(), F::NotCalculated);
 
     // The fraction of water completes ethanol's, which the user then cannot
     // edit; column 6 is the vapour fraction of water.
-    ASSERT_TRUE(Run("set ds :ExtraData.301.4.0 0.4\n"
-                    "set ds :ExtraData.301.6.0 0.7\n"
-                    "expect value ds :ExtraData.301.5.0 0.6 1e-15\n"
-                    "expect value ds :ExtraData.301.7.0 0.3 1e-15\n"))
+    ASSERT_TRUE(
+        Run("set ds :ExtraData.301.4.0 0.4\n"
+            "set ds :ExtraData.301.6.0 0.7\n"
+            "expect value ds :ExtraData.301.5.0 0.6 1e-15\n"
+            "expect value ds :ExtraData.301.7.0 0.3 1e-15\n"))
         << host.Output();
     EXPECT_DOUBLE_EQ(s->GetVapour(0, 0), 0.7);
     ModifyState state = ModifySpecified;
@@ -77,16 +80,18 @@ TEST_F(DataSetHost, PointsTypedIntoTheTableThroughTheHost) {
     EXPECT_EQ(flag, 0);
 
     // The empty value deletes a point through its weight column; -1 is ignored.
-    ASSERT_TRUE(Run("set ds :ExtraData.301.2.1 60\n"
-                    "set ds :ExtraData.301.1.0 -1\n"
-                    "expect value ds :ExtraData.301.1.0 1\n"
-                    "set ds :ExtraData.301.1.0 -32767\n"))
+    ASSERT_TRUE(
+        Run("set ds :ExtraData.301.2.1 60\n"
+            "set ds :ExtraData.301.1.0 -1\n"
+            "expect value ds :ExtraData.301.1.0 1\n"
+            "set ds :ExtraData.301.1.0 -32767\n"))
         << host.Output();
     ASSERT_EQ(s->GetNumberOfPoints(), 1);
     EXPECT_DOUBLE_EQ(s->GetPressure(0), 60.0);
 
     // An empty temperature stays empty; one below 0 K reads as empty.
-    ASSERT_TRUE(Run("set ds :ExtraData.301.3.0 -32767\nexpect value ds :ExtraData.301.3.0 -32767\n")) << host.Output();
+    ASSERT_TRUE(Run("set ds :ExtraData.301.3.0 -32767\nexpect value ds :ExtraData.301.3.0 -32767\n"))
+        << host.Output();
     EXPECT_EQ(s->GetTemperature(0), kEmpty);
     s->SetTemperature(-5.0, 0);
     EXPECT_EQ(Get(s, ":ExtraData.301.3.0"), kEmpty);
@@ -145,12 +150,10 @@ TEST_F(DataSetHost, PercentageError) {
         double calculated, experimental, expected;
     };
     const Case cases[] = {
-        {110.0, 100.0, 10.0},
-        {5.0, 0.0, kEmpty},  // a percent deviation from an experimental 0 is not defined
-        {0.0, 1e-15, 0.0},   // both vanish
-        {kEmpty, 1.0, kEmpty},
-        {1.0, kEmpty, kEmpty},
-        {90.0, -100.0, -190.0},
+        {110.0, 100.0, 10.0},  {5.0, 0.0, kEmpty},  // a percent deviation from an experimental 0 is not
+                                                    // defined
+        {0.0, 1e-15, 0.0},                          // both vanish
+        {kEmpty, 1.0, kEmpty}, {1.0, kEmpty, kEmpty}, {90.0, -100.0, -190.0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(F::PercentageError(c.calculated, c.experimental), c.expected)
@@ -219,7 +222,7 @@ TEST_F(DataSetHost, SettingsAndPlotKindCodes) {
         F::DataType type;
         int selection, expected;
     };
-    const Case codes[] = {{F::PXYConstantT, 1, 20}, {F::TXX, 1, 20}, {F::TXYConstantP, 2, 21},
+    const Case codes[] = {{F::PXYConstantT, 1, 20}, {F::TXX, 1, 20},        {F::TXYConstantP, 2, 21},
                           {F::TXX, 0, 7},           {F::PYConstantT, 0, 3}, {F::Gamma, 0, 9}};
     for (const Case& c : codes) {
         s->SetDataSetType(c.type, false);
