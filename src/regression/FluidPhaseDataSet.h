@@ -328,6 +328,10 @@ public:
     class TwoDimPlot* GetPlot(int kind) const;
     class EquTriDimPlot* GetTernaryPlot() const;
     class Dim2GraphControl* GetPlotParameters(int kind) const;
+    // Recalled plots and settings records: the set owns them from now on
+    // (a plot already held for the kind is deleted).
+    void AdoptPlot(int kind, class TwoDimPlot* plot, class Dim2GraphControl* parameters);
+    void AdoptTernaryPlot(class EquTriDimPlot* plot);
     int GetNumberOfPlots(PlotTypeEnum kind) const;
     Text GetXMoniker(PlotTypeEnum kind, int curve) const;
     Text GetYMoniker(PlotTypeEnum kind, int curve) const;

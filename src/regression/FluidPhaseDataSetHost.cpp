@@ -1075,7 +1075,9 @@ int FluidPhaseDataSet::GetEDVarType(const VarDescription& vd) {
     const int table = vd.Number(), c = vd.Offset(1), n = m_nc;
     const int fraction = kMoleFraction + (m_basis >= MoleBasis && m_basis <= LiquidVolumeBasis ? m_basis : 0);
     const int energy = m_basis == MassBasis ? kMassEnergy : kMolarEnergy;
-    if ((table >= 300 && table <= 309) || table == 321 || table == 325 || table == 326) {
+    // Every point table: column 2 the pressure, column 3 the temperature
+    // (kelvin here, so the host converts it in each of them).
+    if (IsPointTable(table)) {
         if (c == 2) return kPressure;
         if (c == 3) return kTemperature;
         if (table == 307 && c == n + 4) return energy;

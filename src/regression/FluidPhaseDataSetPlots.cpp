@@ -59,6 +59,34 @@ Dim2GraphControl* FluidPhaseDataSet::GetPlotParameters(int kind) const {
     return m_plotObjects && kind >= 0 && kind < kPlotKinds ? m_plotObjects->parameters[kind].get() : nullptr;
 }
 
+void FluidPhaseDataSet::AdoptPlot(int kind, TwoDimPlot* plot, Dim2GraphControl* parameters) {
+    if (kind < 0 || kind >= kPlotKinds) {
+        delete plot;
+        delete parameters;
+        return;
+    }
+    PlotObjects& objects = Plots();
+    TwoDimPlot*& held = objects.plots[kind];
+    if (held && held != plot) {
+        held->RemoveDeathPostee(this);
+        delete held;
+    }
+    held = plot;
+    if (plot) plot->AddDeathPostee(this);
+    objects.parameters[kind].reset(parameters);
+    if (plot) plot->SetGraphControl(parameters);
+}
+
+void FluidPhaseDataSet::AdoptTernaryPlot(EquTriDimPlot* plot) {
+    PlotObjects& objects = Plots();
+    if (objects.ternary && objects.ternary != plot) {
+        objects.ternary->RemoveDeathPostee(this);
+        delete objects.ternary;
+    }
+    objects.ternary = plot;
+    if (plot) plot->AddDeathPostee(this);
+}
+
 void FluidPhaseDataSet::DisconnectDeadObject(Viewable* dead) {
     if (m_plotObjects && dead) {
         for (TwoDimPlot*& plot : m_plotObjects->plots)

@@ -226,6 +226,12 @@ TEST_F(DataSetPlots, LabelsFollowTheKindAndDeletedPlotsAreForgotten) {
     EXPECT_EQ(s->GetPlot(F::TXPlot), nullptr);
     EXPECT_EQ(s->GetPlot(F::PXPlot), px);
     EXPECT_NE(Ask(s, "TX"), nullptr);
+    // A recalled plot and its settings belong to the set as if it had made them.
+    auto* recalled = new TwoDimPlot(s);
+    s->AdoptPlot(F::GammaPlot, recalled, new Dim2GraphControl());
+    EXPECT_EQ(Ask(s, "Gamma"), recalled);
+    EXPECT_EQ(recalled->GraphControl(), s->GetPlotParameters(F::GammaPlot));
+    s->AdoptTernaryPlot(new EquTriDimPlot(s));
     // The rest go with the set (the sanitizer sees a leak or a double delete).
     sets.clear();
 }

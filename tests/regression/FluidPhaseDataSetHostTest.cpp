@@ -114,6 +114,10 @@ TEST_F(DataSetHost, TableShapesAndTitlesOfABinarySet) {
     EXPECT_EQ(t310, (std::vector<int>{7, 3}));
     EXPECT_EQ(t321, (std::vector<int>{6, 2}));
     EXPECT_EQ(Dims(s, ":ExtraData.303"), (std::vector<int>{3}));
+    // The host shows the temperature column of every table in its unit.
+    for (const char* cell : {":ExtraData.301.3.0", ":ExtraData.331.3.0"})
+        EXPECT_EQ(s->GetEDVarType(VarDescription(Text(cell))), 1) << cell;
+    EXPECT_EQ(s->GetEDVarType(VarDescription(Text(":ExtraData.310.2.0"))), 1517);  // a difference
     s->SetPointObjectiveFunction(0.25, 1);
     EXPECT_DOUBLE_EQ(Get(s, ":ExtraData.325.10.1"), 0.25);
     // Calculated minus experimental is empty while either is.
@@ -150,10 +154,13 @@ TEST_F(DataSetHost, PercentageError) {
         double calculated, experimental, expected;
     };
     const Case cases[] = {
-        {110.0, 100.0, 10.0},  {5.0, 0.0, kEmpty},  // a percent deviation from an experimental 0 is not
-                                                    // defined
-        {0.0, 1e-15, 0.0},                          // both vanish
-        {kEmpty, 1.0, kEmpty}, {1.0, kEmpty, kEmpty}, {90.0, -100.0, -190.0},
+        {110.0, 100.0, 10.0},
+        {5.0, 0.0, kEmpty},  // a percent deviation from an experimental 0 is not
+                             // defined
+        {0.0, 1e-15, 0.0},   // both vanish
+        {kEmpty, 1.0, kEmpty},
+        {1.0, kEmpty, kEmpty},
+        {90.0, -100.0, -190.0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(F::PercentageError(c.calculated, c.experimental), c.expected)
