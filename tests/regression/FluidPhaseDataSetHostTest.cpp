@@ -237,6 +237,14 @@ TEST_F(DataSetHost, SettingsAndPlotKindCodes) {
         EXPECT_EQ(Get(s, ":IntegerCode.342"), c.expected) << c.type << " " << c.selection;
     }
 
+    // The position of the kind in the host's list of kinds.
+    const std::pair<F::DataType, int> positions[] = {{F::PXYConstantT, 0}, {F::TPXY, 2},  {F::TXConstantP, 3},
+                                                     {F::TXX, 8},          {F::TXXY, 12}, {F::NoDataKind, 0}};
+    for (const auto& [type, position] : positions) {
+        s->SetDataSetType(type, false);
+        EXPECT_EQ(Get(s, ":ExtraData.350"), position) << type;
+    }
+
     // A set weight of 0 and a curve count of 1 are refused.
     const int resets = owner->optimizationResets;
     Put(s, ":Index.300", 0.0);
