@@ -51,6 +51,7 @@ void FluidPhaseDataSet::InitializeVariables() {
     m_notes = Text();
     m_nc = 0;
     if (ComponentList* list = GetComponentList()) m_nc = static_cast<int32_t>(list->NC());
+    InitializeCompositionErrorStatistics();
     m_statusText = Text("NotCalculated");
     m_errorStatus = NotCalculated;
     m_failedPoints = 0;
@@ -520,6 +521,7 @@ void FluidPhaseDataSet::ComponentsChanged(bool keepRows, const std::vector<long>
         }
     }
     m_nc = n;
+    InitializeCompositionErrorStatistics();
     m_curves.Reset();
     SetObjectiveFunction(m_ofType);
     if (!keepRows) NewCalculationRequired(false);

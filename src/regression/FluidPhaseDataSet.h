@@ -287,4 +287,153 @@ private:
     static ErrorPropagation* NewErrorPropagation();
     std::unique_ptr<Herrington, QualityDeleter> m_herrington;
     std::unique_ptr<ErrorPropagation, QualityDeleter> m_errorPropagation{NewErrorPropagation()};
+
+    // ---- host face: variables, texts, commands and plots ----
+public:
+    // The plot kinds, by the names the host asks for them with ("TX", "PX",
+    // "TPX", "PXY", "TXY", "TXX", "TPXY", "Gamma", "Solubility", "Enthalpy",
+    // "Gibb", "TXXY", "PXY2", "TXY2"); -1 after a name that is not known.
+    enum PlotTypeEnum : int32_t {
+        NoPlot = -1, TXPlot = 0, PXPlot = 1, TPXPlot = 2, PXYPlot = 3, TXYPlot = 4, TXXPlot = 5, TPXYPlot = 6,
+        GammaPlot = 7, SolubilityPlot = 8, EnthalpyPlot = 9, GibbPlot = 10, TXXYPlot = 11, PXY2Plot = 12,
+        TXY2Plot = 13
+    };
+    static constexpr int kPlotKinds = 14;
+
+    // How well the set is fitted after a calculation: mean and largest
+    // percentage error and deviation of its main quantity, and the same per
+    // component for the composition-like quantity of its kind.
+    struct CompositionErrorStatistics {
+        double AverageError = kEmpty, MaxError = kEmpty, AverageDeviation = kEmpty, MaxDeviation = kEmpty;
+        int32_t MaxErrorPoint = kEmptyInt;  // 1-based
+        std::vector<double> AverageCompositionError, MaxCompositionError, AverageCompositionDev,
+            MaxCompositionDev;
+    };
+
+    double Value(const VarDescription& vd) override;
+    void Specify(const VarDescription& vd, double value) override;
+    Text TextValue(const VarDescription& vd) override;
+    void SpecifyText(const VarDescription& vd, const Text& text) override;
+    void Dimensions(const VarDescription& vd, DimInfo& dims) override;
+    void VariableStatus(const VarDescription& vd, ModifyState& state, int& flag) override;
+    int GetEDVarType(const VarDescription& vd) override;
+    VarEnumInfo* GetEnumInfo(VariableNameInfo& info) override;
+    Viewable* AttachedObject(const VarDescription& vd) override;
+    bool Message(const Text& text) override;
+    bool GenMessage(MessageInfo& info) override;
+    void DisconnectDeadObject(Viewable* dead) override;
+
+    // (calculated - experimental) / experimental x 100; 0 when both are
+    // below 1e-14 in magnitude; empty when either is empty or the
+    // experimental value is 0.
+    static double PercentageError(double calculated, double experimental);
+    // Mean magnitude and the value of largest magnitude (with its sign and
+    // 1-based position) of the values that are not empty; with none, the
+    // mean and the extreme are empty and the position -32767.
+    static void AverageAndMaximum(const std::vector<double>& values, double& mean, double& extreme,
+                                  int32_t& point);
+    void CalculateErrorStatistics();
+    // The per-component arrays anew, empty, for the set's component count.
+    void InitializeCompositionErrorStatistics();
+    const CompositionErrorStatistics& GetCompositionErrorStatistics() const { return m_errorStatistics; }
+    double GetAverageCompositionError(int c) const;
+    double GetMaxCompositionError(int c) const;
+    double GetAverageCompositionDev(int c) const;
+    double GetMaxCompositionDev(int c) const;
+    // The set's name, a blank and the name of its composition-like quantity.
+    Text GetCompositionString() const;
+
+    int32_t GetCurvePlotSelection() const { return m_curvePlotSelection; }
+    void SetCurvePlotSelection(int32_t s) { m_curvePlotSelection = s; }
+    int32_t GetViewPage() const { return m_viewPage; }
+    void SetViewPage(int32_t p) { m_viewPage = p; }
+    int32_t GetErrorPropagationQuantity() const { return m_errorPropagationQuantity; }
+    void SetErrorPropagationQuantity(int32_t q) { m_errorPropagationQuantity = q; }
+    uint8_t GetTernaryRotated() const { return m_ternaryRotated; }
+    void SetTernaryRotated(uint8_t on) { m_ternaryRotated = on; }
+    uint8_t GetEquilateralTriangle() const { return m_equilateralTriangle; }
+    void SetEquilateralTriangle(uint8_t on) { m_equilateralTriangle = on; }
+    int32_t GetPlotType() const { return m_plotType; }
+
+    // The plots (null until asked for) and their settings records.
+    class TwoDimPlot* GetPlot(int kind) const;
+    class EquTriDimPlot* GetTernaryPlot() const;
+    class Dim2GraphControl* GetPlotParameters(int kind) const;
+    // Recalled plots and settings records: the set owns them from now on
+    // (a plot already held for the kind is deleted).
+    void AdoptPlot(int kind, class TwoDimPlot* plot, class Dim2GraphControl* parameters);
+    void AdoptTernaryPlot(class EquTriDimPlot* plot);
+    int GetNumberOfPlots(PlotTypeEnum kind) const;
+    Text GetXMoniker(PlotTypeEnum kind, int curve) const;
+    Text GetYMoniker(PlotTypeEnum kind, int curve) const;
+    Text GetXLabel(PlotTypeEnum kind);
+    Text GetYLabel(PlotTypeEnum kind);
+    Text GetZLabel(PlotTypeEnum kind);
+    Text GetLegend(PlotTypeEnum kind, int curve);
+    // How many points a curve reads through the variable path.
+    int GetDataSetPoints(const Text& moniker);
+    bool ConstructPlot(class TwoDimPlot* plot);
+    bool ConstructEquPlot(class EquTriDimPlot* plot);
+    void SetLabels(class TwoDimPlot* plot);
+    void SetLabels(class EquTriDimPlot* plot);
+    // Relabels the axes of every two-dimensional plot.
+    void ResetPlotLabels();
+
+private:
+    struct PlotObjects;
+    static void DeletePlotObjects(PlotObjects* objects);
+    PlotObjects& Plots();
+    // Makes the curves of a kind (build) or renews their legends and
+    // visibility from the points they now read.
+    void ConstructCurves(class TwoDimDataPlotArea& area, class PlotLegend& legend, PlotTypeEnum kind, bool build);
+    double HostValue(const VarDescription& vd, bool& handled);
+    double TableValue(const VarDescription& vd, bool& handled);
+    bool SpecifyTable(const VarDescription& vd, double value);
+    void ChangeDataSetType(int type);
+    Text ColumnTitle(int table, int column);
+    Text LegendText(int number);
+    Text CurveXLabel() const;
+    Text CurveYLabel() const;
+    Text ComponentName(int c) const;
+    Text SlotComponentName(int slot) const;
+    // The display (light liquid, heavy liquid, vapour) phase of block b of a point table; -1 for none.
+    int BlockPhase(int table, int block) const;
+    int PlotKindCode() const;
+
+    // Links to the point calculations, the error propagation and the
+    // consistency test of the set, and to the experiment's removal of a set.
+    // Until those are attached they answer that nothing was done or known.
+    bool CalculateSet();
+    bool CalculateSetErrorPropagation();
+    bool WriteErrorPropagationReport();
+    bool ErrorPropagationCalculated() const;
+    // Settings 0 dt, 1 dx, 2 errorT, 3 errorX.
+    double ErrorPropagationSetting(int which) const;
+    bool SetErrorPropagationSetting(int which, double value);
+    // Quantity 1-6: column 0 the point value, 1.. the component values.
+    double ErrorPropagationResult(int quantity, int point, int column) const;
+    int NumberOfQuantiles() const;
+    double QuantileValue(int quantile, int column) const;
+    bool SetQuantile(double q, int row);
+    double PointPressureDeviation(int point) const;
+    double PointVapourDeviation(int point, int component) const;
+    // 0 the J value, 1 the D value.
+    double HerringtonValue(int which) const;
+    Text HerringtonText() const;
+    bool DeleteFromExperiment();
+    // Tells the experiment that the set's data kind changed (its error-plot entries).
+    bool DataSetTypeChangedInExperiment();
+    // Experimental quantities derived from the compositions of a point.
+    double ExperimentalSeparationFactor(int point, int component) const;
+    double ExperimentalKFactor(int point, int component) const;
+    double ExperimentalRelativeVolatility(int point, int component) const;
+
+    std::unique_ptr<PlotObjects, void (*)(PlotObjects*)> m_plotObjects{nullptr, &DeletePlotObjects};
+    int32_t m_plotType = NoPlot;
+    int32_t m_curvePlotSelection = 0;
+    int32_t m_viewPage = 0;
+    int32_t m_errorPropagationQuantity = 0;
+    uint8_t m_ternaryRotated = 0;
+    uint8_t m_equilateralTriangle = 0;
+    CompositionErrorStatistics m_errorStatistics;
 };

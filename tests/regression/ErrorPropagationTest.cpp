@@ -94,6 +94,17 @@ TEST_F(ErrorPropagationCase, RaoultDerivativesAt75C) {
     EXPECT_NEAR(ep.PointVapourDeviation(0, 0), (ep.CalculatedVapour(0, 0) - 0.75) / 0.75 * 100.0, 1e-9);
     const double deltaP = (dPdT * 0.01 + dPdx * 1e-4 * x1 + dPdx * 1e-4 * (1.0 - x1)) / P * 100.0;
     EXPECT_NEAR(ep.DeltaP(0), deltaP, 1e-3 * deltaP);
+
+    // The host reads the same results: table 360 shows the quantity chosen
+    // (6: dP/dT and dP/dx), table 361 the quantiles (5 % first, no points).
+    auto host = [set](const char* path) { return set->Value(VarDescription(Text(path))); };
+    set->SetErrorPropagationQuantity(6);
+    EXPECT_EQ(host(":ExtraData.360.1.0"), ep.dPdT(0));
+    EXPECT_EQ(host(":ExtraData.360.2.0"), ep.dPdx(0, 0));
+    set->SetErrorPropagationQuantity(1);
+    EXPECT_EQ(host(":ExtraData.360.1.0"), P);
+    EXPECT_EQ(host(":ExtraData.361.0.0"), 5.0);
+    EXPECT_EQ(host(":ExtraData.361.4.0"), 0.0);
 }
 
 // Ten points whose pressures lie 1 % to 10 % above Raoult's law: the
