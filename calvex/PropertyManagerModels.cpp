@@ -260,10 +260,28 @@ IPInfo* PropertyManager::FindIPSet(const std::string& modelName) const {
         const PropertyList& list = package->GetPropertyList();
         for (int i = 0; i < list.Count(); ++i) {
             IPInfo* ip = list[i] ? list[i]->GetIPInfo() : nullptr;
-            if (ip && IPModelNameOfKey(ip->GetName().str()) == modelName) return ip;
+            if (!ip) continue;
+            if (IPModelNameOfKey(ip->GetName().str()) == modelName || ip->GetName().EqualsNoCase(Text(modelName)))
+                return ip;
         }
     }
     return nullptr;
+}
+
+std::vector<std::pair<std::string, int>> PropertyManager::IPSetsOfPackages() const {
+    std::vector<std::pair<std::string, int>> sets;
+    for (PropertyPackage* package : m_packages) {
+        if (!package) continue;
+        const PropertyList& list = package->GetPropertyList();
+        for (int i = 0; i < list.Count(); ++i) {
+            IPInfo* ip = list[i] ? list[i]->GetIPInfo() : nullptr;
+            if (!ip || ip->GetName().IsEmpty()) continue;
+            const std::string key = ip->GetName().str();
+            if (std::none_of(sets.begin(), sets.end(), [&](const auto& s) { return s.first == key; }))
+                sets.emplace_back(key, ip->GetVectorLength());
+        }
+    }
+    return sets;
 }
 
 void PropertyManager::ParametersChanged() {
