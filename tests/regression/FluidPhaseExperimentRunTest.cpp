@@ -126,6 +126,9 @@ TEST_F(FPRun, HeatOfMixingIsFittedBeforeTheMainRunAndAddsNothingToIt) {
     FluidPhaseExperimentOF objective(&e);
     EXPECT_EQ(objective.Evaluate(), set->GetContributionToGlobalObjectiveFunction());
 
+    // The coefficients come from the heat-of-mixing set whichever set the
+    // host shows.
+    e.SetCurrentIPSet(nullptr);
     e.NumIteration(3);
     ASSERT_TRUE(e.Execute());
     IPInfo* ip = CaseSet(fp, "hmix");
@@ -173,10 +176,17 @@ TEST_F(FPExperimentCase, TheFeatureBuildsAnExperimentWithItsWorkStream) {
     experiment.reset(e);
     EXPECT_EQ(e->GetName(), Text("Fit"));
     ASSERT_NE(e->GetStream(), nullptr);
-    FluidPackage* fp = Package({kMEK, kToluene}, "Ideal Gas", "Wilson");
-    e->SetFluidPackage(fp, 1);
+    // Attached as the host attaches it, and run by the host's command.
+    FluidPackage* fp = Package({kMEK, kToluene}, "Ideal Gas", "Wilson", &UseTableVapourPressures);
+    EXPECT_TRUE(e->AttachObject(fp, VarDescription("QnFluidPackage.200")));
+    EXPECT_EQ(e->GetFluidPackage(), fp);
     EXPECT_EQ(e->GetStream()->GetFluidPackage(), fp);
     EXPECT_NE(e->GetIPSet(Text("wl")), nullptr);
+    OnlyRegress("wl");
+    MekTolueneSet(FluidPhaseDataSet::BubblePres);
+    EXPECT_TRUE(e->Message(Text("Run")));
+    EXPECT_EQ(e->ErrorKey(), Text("Optimized"));
+    EXPECT_EQ(e->ComponentName(1), (*fp->CompList())[1]->GetComponent()->GetName());
     EXPECT_EQ(FluidPhaseExperiment::Correct01Points(0.0), 1e-5);
     EXPECT_EQ(FluidPhaseExperiment::Correct01Points(1.0), 0.99999);
     EXPECT_EQ(e->ComponentName(2), Text());
