@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "components/ComponentList.h"
-#include "fluidpackage/COMFPackSetup.h"
-#include "fluidpackage/FluidPackage.h"
 #include "flash/FlashInfo.h"
 #include "flash/PhaseInfo.h"
+#include "fluidpackage/COMFPackSetup.h"
+#include "fluidpackage/FluidPackage.h"
 #include "nexum/Messages.h"
 #include "regression/DataSetOF.h"
 #include "regression/FPPropertyCalculator.h"
@@ -68,10 +68,18 @@ void FluidPhaseDataSet::CalculatePropertiesBeforeOptimization() {
 
 void FluidPhaseDataSet::CalculatePropertiesAfterOptimization() {
     switch (m_dataType) {
-        case TXConstantP: PerformBubbleTemperatureFlash(); break;
-        case TYConstantP: PerformDewTemperatureFlash(); break;
-        case PXConstantT: PerformBubblePressureFlash(); break;
-        case PYConstantT: PerformDewPressureFlash(); break;
+        case TXConstantP:
+            PerformBubbleTemperatureFlash();
+            break;
+        case TYConstantP:
+            PerformDewTemperatureFlash();
+            break;
+        case PXConstantT:
+            PerformBubblePressureFlash();
+            break;
+        case PYConstantT:
+            PerformDewPressureFlash();
+            break;
         case TPX:
             PerformBubbleTemperatureFlash();
             PerformBubblePressureFlash();
@@ -85,8 +93,11 @@ void FluidPhaseDataSet::CalculatePropertiesAfterOptimization() {
             CalculateCalculatedKFactor();
             CalculateCalculatedRelativeVolatility();
             break;
-        case TXXY: PerformTxxyBubbleTemperatureFlash(); break;
-        default: break;
+        case TXXY:
+            PerformTxxyBubbleTemperatureFlash();
+            break;
+        default:
+            break;
     }
     SetErrorStatus(Calculated);
 }
@@ -150,7 +161,8 @@ void FluidPhaseDataSet::PerformTxxyBubbleTemperatureFlash() {
         // The stream is fed the mean of the two liquids.
         const size_t n = r->LightLiquid.size();
         z.assign(n, 0.0);
-        bool ok = Complete(r->LightLiquid) && Complete(r->HeavyLiquid) && static_cast<int>(n) == s->NumberOfComponents();
+        bool ok = Complete(r->LightLiquid) && Complete(r->HeavyLiquid) &&
+                  static_cast<int>(n) == s->NumberOfComponents();
         for (size_t i = 0; ok && i < n; ++i) z[i] = 0.5 * (r->LightLiquid[i] + r->HeavyLiquid[i]);
         if (!ok) {
             r->CalculatedTemperature = kEmpty;
@@ -175,9 +187,11 @@ void FluidPhaseDataSet::CalculateExperimentalActivityCoeff() {
         const size_t n = r->ExperimentalActivityCoefficient.size();
         const bool state = Complete(r->Vapour) && Complete(r->LightLiquid) && !IsEmpty(r->Temperature) &&
                            !IsEmpty(r->Pressure);
-        const double* a = state ? vapour.CalculateVector(r->Temperature, r->Pressure, r->Vapour.data()) : nullptr;
+        const double* a =
+            state ? vapour.CalculateVector(r->Temperature, r->Pressure, r->Vapour.data()) : nullptr;
         const bool aOk = a && vapour.LastCallSucceeded();
-        const double* b = aOk ? liquid.CalculateVector(r->Temperature, r->Pressure, r->LightLiquid.data()) : nullptr;
+        const double* b =
+            aOk ? liquid.CalculateVector(r->Temperature, r->Pressure, r->LightLiquid.data()) : nullptr;
         const bool ok = b && liquid.LastCallSucceeded();
         for (size_t i = 0; i < n; ++i) {
             const double x = i < r->LightLiquid.size() ? r->LightLiquid[i] : kEmpty;
@@ -196,7 +210,8 @@ void FluidPhaseDataSet::CalculateCalculatedActivityCoeff() {
                               : nullptr;
         const bool ok = g && liquid.LastCallSucceeded();
         for (size_t i = 0; i < n; ++i)
-            r->CalculatedActivityCoefficient[i] = ok && std::fabs(r->LightLiquid[i]) > kEps ? std::exp(g[i]) : kEmpty;
+            r->CalculatedActivityCoefficient[i] =
+                ok && std::fabs(r->LightLiquid[i]) > kEps ? std::exp(g[i]) : kEmpty;
     }
 }
 
@@ -208,9 +223,11 @@ void FluidPhaseDataSet::CalculateCalculatedKFactor() {
         const size_t n = r->CalculatedKFactor.size();
         const bool state = Complete(r->Vapour) && Complete(r->LightLiquid) && !IsEmpty(r->Temperature) &&
                            !IsEmpty(r->Pressure);
-        const double* l = state ? liquid.CalculateVector(r->Temperature, r->Pressure, r->LightLiquid.data()) : nullptr;
+        const double* l =
+            state ? liquid.CalculateVector(r->Temperature, r->Pressure, r->LightLiquid.data()) : nullptr;
         const bool lOk = l && liquid.LastCallSucceeded();
-        const double* v = lOk ? vapour.CalculateVector(r->Temperature, r->Pressure, r->Vapour.data()) : nullptr;
+        const double* v =
+            lOk ? vapour.CalculateVector(r->Temperature, r->Pressure, r->Vapour.data()) : nullptr;
         const bool ok = v && vapour.LastCallSucceeded();
         for (size_t i = 0; i < n; ++i)
             r->CalculatedKFactor[i] =
@@ -224,7 +241,8 @@ void FluidPhaseDataSet::CalculateCalculatedRelativeVolatility() {
         if (K.empty()) continue;
         const double last = K.back();
         for (size_t i = 0; i < K.size(); ++i)
-            r->CalculatedRelativeVolatility[i] = !IsEmpty(K[i]) && !IsEmpty(last) && last > 0.0 ? K[i] / last : kEmpty;
+            r->CalculatedRelativeVolatility[i] =
+                !IsEmpty(K[i]) && !IsEmpty(last) && last > 0.0 ? K[i] / last : kEmpty;
     }
 }
 

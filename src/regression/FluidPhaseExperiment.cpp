@@ -50,7 +50,8 @@ double FluidPhaseExperimentOF::Evaluate() {
     double total = 0.0;
     for (int i = 0; i < m_experiment->GetNumberOfDataSets(); ++i) {
         FluidPhaseDataSet* set = m_experiment->GetDataSet(i);
-        if (m_experiment->IsHMixIPpresent() && set->GetObjFunType() == FluidPhaseDataSet::ExcessEnthalpy) continue;
+        if (m_experiment->IsHMixIPpresent() && set->GetObjFunType() == FluidPhaseDataSet::ExcessEnthalpy)
+            continue;
         total += set->GetContributionToGlobalObjectiveFunction();
     }
     return total;
@@ -65,7 +66,8 @@ Viewable* FluidPhaseExperiment::BuildFluidPhaseExperiment(Viewable* parent, cons
     return experiment;
 }
 
-FluidPhaseExperiment::FluidPhaseExperiment(Viewable* parent) : Experiment(parent, FluidPhaseExperimentObject) {
+FluidPhaseExperiment::FluidPhaseExperiment(Viewable* parent)
+    : Experiment(parent, FluidPhaseExperimentObject) {
     CommonInitialisation();
     m_stream = new QuarnStream(this, QuarnStreamObject, true, false);
     m_stream->AddDeathPostee(this);
@@ -149,7 +151,8 @@ void FluidPhaseExperiment::CreateIPOptimizationInfos() {
     bool ok = false;
     if (collection) {
         ICompoundIPCatalogue* catalogue = nullptr;
-        HRESULT hr = collection->QueryInterface(ICompoundIPCatalogue::iid, reinterpret_cast<void**>(&catalogue));
+        HRESULT hr =
+            collection->QueryInterface(ICompoundIPCatalogue::iid, reinterpret_cast<void**>(&catalogue));
         if (hr != S_OK || !catalogue) {
             ErrorMsg("COMCalvex-QIFailed", static_cast<long>(hr));
         } else {
@@ -191,7 +194,8 @@ void FluidPhaseExperiment::CreateIPOptimizationInfos() {
                     ErrorMsg("COMCalvex-QIFailed", static_cast<long>(hr));
                     break;
                 }
-                m_ipSets.push_back(std::make_unique<IPOptimizationInfo>(nc, static_cast<int>(paneCount), extractor));
+                m_ipSets.push_back(
+                    std::make_unique<IPOptimizationInfo>(nc, static_cast<int>(paneCount), extractor));
                 extractor->Release();
             }
             access->Release();
@@ -249,7 +253,8 @@ void FluidPhaseExperiment::UpdateIPData(void* experiment) {
 void FluidPhaseExperiment::AddItemToOptimizerProgression(double objective, void* experiment) {
     auto* self = static_cast<FluidPhaseExperiment*>(experiment);
     if (!self) return;
-    if (self->m_progressionCount >= 0 && self->m_progressionCount < static_cast<int>(self->m_progression.size()))
+    if (self->m_progressionCount >= 0 &&
+        self->m_progressionCount < static_cast<int>(self->m_progression.size()))
         self->m_progression[static_cast<size_t>(self->m_progressionCount++)] = objective;
     for (FluidPhaseDataSet* set : self->m_dataSets)
         if (set->IsActiveInOptimization() && set->GetAutoUpdateCurves() == 1) set->PlotGraph(false);
@@ -299,11 +304,13 @@ bool FluidPhaseExperiment::FitHeatOfMixing() {
     bool success = true;
     for (FluidPhaseDataSet* set : m_dataSets) {
         // An inactive set takes no part in the regression.
-        if (set->GetObjFunType() != FluidPhaseDataSet::ExcessEnthalpy || !set->IsActiveInOptimization()) continue;
+        if (set->GetObjFunType() != FluidPhaseDataSet::ExcessEnthalpy || !set->IsActiveInOptimization())
+            continue;
         UserStatusReport(FindString(Text("CalculatingDataSet")), kStatusSlot);
         const int m = set->GetNumberOfPoints(), nc = set->GetNumberOfComponents();
         std::vector<double> T(static_cast<size_t>(m)), P(T), H(T), w(T);
-        std::vector<std::vector<double>> x(static_cast<size_t>(m), std::vector<double>(static_cast<size_t>(nc), kEmpty));
+        std::vector<std::vector<double>> x(static_cast<size_t>(m),
+                                           std::vector<double>(static_cast<size_t>(nc), kEmpty));
         std::vector<double*> xp(static_cast<size_t>(m));
         for (int p = 0; p < m; ++p) {
             const size_t P_ = static_cast<size_t>(p);
@@ -316,7 +323,8 @@ bool FluidPhaseExperiment::FitHeatOfMixing() {
         }
         // The codes of the heat-of-mixing set, whichever set the host shows;
         // panes the set does not have count as fixed.
-        std::vector<int> codes(static_cast<size_t>(kHMixPanes) * static_cast<size_t>(nc) * static_cast<size_t>(nc), 0);
+        std::vector<int> codes(
+            static_cast<size_t>(kHMixPanes) * static_cast<size_t>(nc) * static_cast<size_t>(nc), 0);
         for (int k = 0; k < kHMixPanes; ++k)
             for (int r = 0; r < nc; ++r)
                 for (int c = 0; c < nc; ++c) {
@@ -327,7 +335,8 @@ bool FluidPhaseExperiment::FitHeatOfMixing() {
         // package computed by the framework holds its objects there, so a
         // fitter bound to the package's "hmix" set stands in for it.
         PropertyPackage* pp = cm->NPackage() >= 4 ? cm->GetPP(3) : nullptr;
-        auto* model = pp ? dynamic_cast<HeatMixRK1*>(pp->GetMajorProp(FenwixEnums::Liquid1, FenwixEnums::ExcessEnthalpy))
+        auto* model = pp ? dynamic_cast<HeatMixRK1*>(
+                               pp->GetMajorProp(FenwixEnums::Liquid1, FenwixEnums::ExcessEnthalpy))
                          : nullptr;
         std::unique_ptr<Property> own;
         if (!model) {
@@ -394,8 +403,8 @@ bool FluidPhaseExperiment::Execute() {
 
     bool converged = true;
     if (!addresses.empty()) {
-        Optimizer optimizer(static_cast<int>(addresses.size()), addresses.data(), m_tolerance, m_numIteration, m_step,
-                            m_objective.get());
+        Optimizer optimizer(static_cast<int>(addresses.size()), addresses.data(), m_tolerance, m_numIteration,
+                            m_step, m_objective.get());
         optimizer.SetProgressCallback(&FluidPhaseExperiment::AddItemToOptimizerProgression);
         optimizer.SetUpdateCallback(&FluidPhaseExperiment::UpdateIPData);
         optimizer.SetUser(this);
@@ -469,8 +478,8 @@ void FluidPhaseExperiment::DisconnectDeadObject(Viewable* dead) {
         const size_t at = static_cast<size_t>(it - m_dataSets.begin());
         m_dataSets.erase(it);
         if (m_currentDataSet == dead)
-            m_currentDataSet = at < m_dataSets.size() ? m_dataSets[at]
-                                                      : (m_dataSets.empty() ? nullptr : m_dataSets.back());
+            m_currentDataSet =
+                at < m_dataSets.size() ? m_dataSets[at] : (m_dataSets.empty() ? nullptr : m_dataSets.back());
     }
     Experiment::DisconnectDeadObject(dead);
 }
@@ -488,7 +497,8 @@ FluidPhaseDataSet* FluidPhaseExperiment::GetDataSet(const Text& name) const {
     return nullptr;
 }
 
-FluidPhaseDataSet* FluidPhaseExperiment::AddDataSet(const reg_info* record, const unsigned char* componentFlags) {
+FluidPhaseDataSet* FluidPhaseExperiment::AddDataSet(const reg_info* record,
+                                                    const unsigned char* componentFlags) {
     auto* set = new FluidPhaseDataSet(this, FluidPhaseDataSetObject);
     if (!record) {
         const Text stem = FindString(Text("DataSet"));
@@ -510,7 +520,8 @@ void FluidPhaseExperiment::DeleteDataSet(FluidPhaseDataSet* set) {
     const size_t at = static_cast<size_t>(it - m_dataSets.begin());
     m_dataSets.erase(it);
     if (set == m_currentDataSet)
-        m_currentDataSet = at < m_dataSets.size() ? m_dataSets[at] : (m_dataSets.empty() ? nullptr : m_dataSets.back());
+        m_currentDataSet =
+            at < m_dataSets.size() ? m_dataSets[at] : (m_dataSets.empty() ? nullptr : m_dataSets.back());
     // The set may be running the command that deletes it: it goes once the
     // host call has returned.
     set->RemoveDeathPostee(this);

@@ -99,7 +99,8 @@ public:
     FluidPhaseDataSet* CurrentDataSet() const { return m_currentDataSet; }
     // A new set under the experiment, made current: filled from the record
     // when there is one, else named "<DataSet><n>" with the first free n.
-    FluidPhaseDataSet* AddDataSet(const reg_info* record = nullptr, const unsigned char* componentFlags = nullptr);
+    FluidPhaseDataSet* AddDataSet(const reg_info* record = nullptr,
+                                  const unsigned char* componentFlags = nullptr);
     // Takes the set out of the list; it goes once the current host call has
     // returned. The current set moves to the one that followed, else the last.
     void DeleteDataSet(FluidPhaseDataSet* set);

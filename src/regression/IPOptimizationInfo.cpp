@@ -98,7 +98,8 @@ void IPOptimizationInfo::WriteToPropertyPackage() {
     UpdateGluedVariables();
     if (!m_extractor) return;
     ISetupInteractionParameters* setup = nullptr;
-    if (m_extractor->QueryInterface(ISetupInteractionParameters::iid, reinterpret_cast<void**>(&setup)) != S_OK ||
+    if (m_extractor->QueryInterface(ISetupInteractionParameters::iid, reinterpret_cast<void**>(&setup)) !=
+            S_OK ||
         !setup)
         return;
     for (auto& v : m_variables) {
@@ -122,7 +123,8 @@ double IPOptimizationInfo::GetValue(int i, int j, int k) {
 void IPOptimizationInfo::SetValue(int i, int j, int k, double v) {
     if (i == kEmptyInt || j == kEmptyInt || k == kEmptyInt || !m_extractor) return;
     ISetupInteractionParameters* setup = nullptr;
-    if (m_extractor->QueryInterface(ISetupInteractionParameters::iid, reinterpret_cast<void**>(&setup)) != S_OK ||
+    if (m_extractor->QueryInterface(ISetupInteractionParameters::iid, reinterpret_cast<void**>(&setup)) !=
+            S_OK ||
         !setup)
         return;
     (void)setup->put_Value(k, i, j, v);

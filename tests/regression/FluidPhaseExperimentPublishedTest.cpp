@@ -15,9 +15,9 @@ using namespace fpx;
 
 namespace {
 
-constexpr double kT = 323.15;                       // K
-constexpr double kPsat1 = 36.09, kPsat2 = 12.30;   // kPa, the table's end points
-constexpr double kRcal = 1.98721;                   // cal/(mol K)
+constexpr double kT = 323.15;                     // K
+constexpr double kPsat1 = 36.09, kPsat2 = 12.30;  // kPa, the table's end points
+constexpr double kRcal = 1.98721;                 // cal/(mol K)
 
 // Wilson ln gamma (G. M. Wilson, J. Am. Chem. Soc. 86 (1964) 127).
 void WilsonLnGamma(double L12, double L21, double x1, double& g1, double& g2) {

@@ -23,7 +23,6 @@ public:
     std::vector<int> messages;
 };
 
-
 }  // namespace
 
 class FPRun : public FPExperimentCase {
@@ -190,4 +189,23 @@ TEST_F(FPExperimentCase, TheFeatureBuildsAnExperimentWithItsWorkStream) {
     EXPECT_EQ(FluidPhaseExperiment::Correct01Points(0.0), 1e-5);
     EXPECT_EQ(FluidPhaseExperiment::Correct01Points(1.0), 0.99999);
     EXPECT_EQ(e->ComponentName(2), Text());
+}
+
+TEST_F(FPRun, APackageChangeReadsTheSetsAgainAndResetsTheDataSets) {
+    FluidPhaseExperiment& e = WilsonRun();
+    ASSERT_TRUE(e.Execute());
+    ASSERT_EQ(e.CurrentStatus(), Experiment::Optimized);
+    IPOptimizationInfo* wl = e.GetIPSet(Text("wl"));
+    wl->SetStatus(0, 1, 0, IPOptimizationInfo::Fixed);
+    // Another component: the rows go, the sets are read again for three
+    // components with their default codes, and a new fit is needed.
+    ASSERT_TRUE(fp->AddComponent(kWater));
+    EXPECT_EQ(set->GetNumberOfPoints(), 0);
+    EXPECT_EQ(set->GetNumberOfComponents(), 3);
+    wl = e.GetIPSet(Text("wl"));
+    ASSERT_NE(wl, nullptr);
+    EXPECT_EQ(wl->NC(), 3);
+    EXPECT_EQ(wl->GetStatus(0, 1, 0), IPOptimizationInfo::Free);
+    EXPECT_EQ(e.CurrentStatus(), Experiment::NotOptimized);
+    EXPECT_EQ(e.ErrorKey(), Text("NotOptimized"));
 }

@@ -11,9 +11,9 @@
 
 #include "FluidPhaseExperimentTestCase.h"
 #include "databases/IPLists.h"
-#include "regression/FPPropertyCalculator.h"
 #include "oswin/Bstr.h"
 #include "oswin/ComObject.h"
+#include "regression/FPPropertyCalculator.h"
 
 using namespace fpx;
 

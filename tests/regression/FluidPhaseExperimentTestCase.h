@@ -69,7 +69,8 @@ inline void UseTableVapourPressures(ComponentList* list) {
         const double A = std::log(psat[n]) + B[n] / (50.0 + C[n]);
         const double coef[6] = {A, -B[n], C[n] - 273.15, 0.0, 0.0, 0.0};
         ASSERT_EQ(c->EquationGetEQType(VapourPressure), Anto3);
-        for (int i = 0; i < 6; ++i) c->EquationPutCoef(VapourPressure, i, coef[i], static_cast<PropertyStatus>(2));
+        for (int i = 0; i < 6; ++i)
+            c->EquationPutCoef(VapourPressure, i, coef[i], static_cast<PropertyStatus>(2));
     }
 }
 
