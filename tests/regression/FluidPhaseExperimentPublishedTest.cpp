@@ -177,6 +177,8 @@ TEST_P(FPPublished, BubblePressureFitsOfTheTable) {
         EXPECT_NEAR(L21, independent[1], 0.02);
         RecordProperty("Lambda12", std::to_string(L12));
         RecordProperty("Lambda21", std::to_string(L21));
+        RecordProperty("independentLambda12", std::to_string(independent[0]));
+        RecordProperty("independentLambda21", std::to_string(independent[1]));
     }
 }
 
