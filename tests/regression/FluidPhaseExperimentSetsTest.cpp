@@ -60,6 +60,7 @@ std::set<std::tuple<int, int, int, bool>> Variables(const IPOptimizationInfo& s)
 }  // namespace
 
 TEST(IPOptimizationInfoTest, DefaultCodesByTheSetsName) {
+    const long live = plat::ComLiveTotal();
     struct Row {
         const char* name;
         int panes;
@@ -78,6 +79,8 @@ TEST(IPOptimizationInfoTest, DefaultCodesByTheSetsName) {
     }
     IPOptimizationInfo empty;
     EXPECT_EQ(empty.GetStatus(0, 0, 0), -32767);
+    // Each set let go of the interface it held.
+    EXPECT_EQ(plat::ComLiveTotal(), live);
 }
 
 TEST(IPOptimizationInfoTest, GluedCodesMakeOneVariableBelowTheDiagonal) {
