@@ -9,6 +9,7 @@
 #include <string>
 
 #include "calvex/CompoundLoader.h"
+#include "calvex/PropertyManager.h"
 #include "calvex_api/CalvexGuids.h"
 #include "databases/IPDataBase.h"
 #include "databases/IPInfo.h"
@@ -249,10 +250,16 @@ HRESULT CompoundCollection::GetLoader(BSTR name, IDispatch** loader) {
 
 HRESULT CompoundCollection::GetIPSets(LONG* n, VARIANT* keys, VARIANT* paneCounts) {
     if (!n || !keys || !paneCounts) return E_POINTER;
-    IPDBManager::InitHierarchy();
     std::map<std::string, LONG> sets;
-    CollectIPSets(IPDBManager::GetDirectory(0), sets);
-    CollectIPSets(BuildFilePath("Executable"), sets);
+    if (m_ipSource) {
+        // Packages are built over the collection: their own sets are the
+        // ones that can be read and written.
+        for (const auto& [key, panes] : m_ipSource->IPSetsOfPackages()) sets[key] = panes;
+    } else {
+        IPDBManager::InitHierarchy();
+        CollectIPSets(IPDBManager::GetDirectory(0), sets);
+        CollectIPSets(BuildFilePath("Executable"), sets);
+    }
 
     SAFEARRAY* keyArray = SafeArrayCreateVector(VT_BSTR, 0, static_cast<ULONG>(sets.size()));
     SAFEARRAY* paneArray = SafeArrayCreateVector(VT_I4, 0, static_cast<ULONG>(sets.size()));

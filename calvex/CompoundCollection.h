@@ -87,9 +87,11 @@ public:
     // databases (calvex::CompoundLoader).
     HRESULT GetLoader(BSTR name, IDispatch** loader) override;
 
-    // ICompoundIPCatalogue: the binary interaction-parameter databases of the
-    // library's first IP directory (else the "Executable" directory), by
-    // file stem, each with its number of parameter panes, sorted by key.
+    // ICompoundIPCatalogue, sorted by key: once a property manager has built
+    // its packages over this collection, the parameter sets of those
+    // packages by their keys ("wl", "nrtl", "hmix") with their panes; before
+    // that, the binary interaction-parameter databases of the library's first
+    // IP directory (else the "Executable" directory), by file stem.
     HRESULT GetIPSets(LONG* n, VARIANT* keys, VARIANT* paneCounts) override;
 
     // ICompoundIPAccess: the interaction-parameter object of a model of the

@@ -104,6 +104,15 @@ HRESULT InteractionParameterSet::IsSpecified(LONG pane, LONG i, LONG j, int* spe
     return S_OK;
 }
 
+HRESULT InteractionParameterSet::get_Name(BSTR* name) {
+    if (!name) return E_POINTER;
+    *name = nullptr;
+    IPInfo* ip = m_manager->FindIPSet(m_model);
+    if (!ip) return E_UNEXPECTED;
+    *name = plat::ToBstr(ip->GetName());
+    return S_OK;
+}
+
 HRESULT InteractionParameterSet::ReloadAll(BSTR, ICompoundCollection*) {
     IPInfo* ip = m_manager->FindIPSet(m_model);
     ComponentManager* cm = ip ? ip->GetComponentManager() : nullptr;

@@ -25,14 +25,16 @@ void RegisterIPManagerClass();
 // "gnrtl" "GNRTL"; "virial" "VIRIAL"; "hmix" "RKHMIX"; any other key as it is.
 std::string IPModelNameOfKey(const std::string& key);
 
-// The interaction-parameter object of a model of the manager's loaded
-// packages (AddRef'd for the caller). E_INVALIDARG, with *parameters null,
+// The interaction-parameter object of a model (or set key) of the manager's
+// loaded packages (AddRef'd for the caller). Reads and writes go to the
+// very set the packages compute with, and a write makes every package take
+// it up before its next evaluation. E_INVALIDARG, with *parameters null,
 // when no loaded package uses a set of that model.
 HRESULT NewInteractionParameters(PropertyManager* manager, BSTR model, IDispatch** parameters);
 
 class InteractionParameterSet
     : public plat::ComObject<InteractionParameterSet, IIPValueRead, IIPSpecifiedValue, IIPSpecification,
-                             IIPValueWrite, IIPReload> {
+                             IIPValueWrite, IIPReload, IIPSetName> {
 public:
     // Holds a reference to the manager.
     InteractionParameterSet(PropertyManager* manager, std::string model);
@@ -43,6 +45,8 @@ public:
     HRESULT IsSpecified(LONG pane, LONG i, LONG j, int* specified) override;
     HRESULT put_Value(LONG pane, LONG i, LONG j, double value) override;
     HRESULT ReloadAll(BSTR databasesPath, ICompoundCollection* compounds) override;
+    // The key of the set the object faces.
+    HRESULT get_Name(BSTR* name) override;
 
 private:
     // The set with (pane, i, j) inside it; null otherwise (hr says why).

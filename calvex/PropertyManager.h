@@ -109,9 +109,13 @@ public:
 
     // The catalogue key a phase model was loaded from ("" when none).
     const std::string& ModelKey(PhaseModel model) const { return m_modelKeys[model]; }
-    // The interaction-parameter set of an IP model name ("PR") among the
-    // loaded packages' sets; null when none of them is of that model.
+    // The interaction-parameter set of an IP model name ("PR") or of a set
+    // key ("pr", compared without regard to case) among the loaded
+    // packages' sets; null when none of them is of that model.
     IPInfo* FindIPSet(const std::string& modelName) const;
+    // The interaction-parameter sets of the loaded packages, each once: its
+    // key as the set names itself and its number of panes.
+    std::vector<std::pair<std::string, int>> IPSetsOfPackages() const;
     // Interaction parameters changed: every loaded package takes them up
     // before its next evaluation.
     void ParametersChanged();

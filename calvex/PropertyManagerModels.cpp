@@ -34,6 +34,11 @@ using namespace FenwixEnums;
 namespace calvex {
 namespace {
 
+// Rows (phases) and columns (major properties) of a package's matrix; cells
+// outside it read as null.
+constexpr int kMatrixRows = 9;
+constexpr int kMatrixColumns = 45;
+
 // The framework's option classes and the library classes that compute them.
 struct OptionClass {
     const char* comName;
@@ -260,10 +265,42 @@ IPInfo* PropertyManager::FindIPSet(const std::string& modelName) const {
         const PropertyList& list = package->GetPropertyList();
         for (int i = 0; i < list.Count(); ++i) {
             IPInfo* ip = list[i] ? list[i]->GetIPInfo() : nullptr;
-            if (ip && IPModelNameOfKey(ip->GetName().str()) == modelName) return ip;
+            if (!ip) continue;
+            if (IPModelNameOfKey(ip->GetName().str()) == modelName || ip->GetName().EqualsNoCase(Text(modelName)))
+                return ip;
         }
     }
     return nullptr;
+}
+
+std::vector<std::pair<std::string, int>> PropertyManager::IPSetsOfPackages() const {
+    // Only the sets of the properties that answer the phases of each model:
+    // the vapour package's liquid rows are never evaluated.
+    std::vector<std::pair<std::string, int>> sets;
+    std::set<const Property*> seen;
+    std::vector<Property*> pending;
+    for (PhaseModel m : {VapourModel, LiquidModel}) {
+        PropertyPackage* package = m_packages[m];
+        if (!package) continue;
+        for (int row = 0; row < kMatrixRows; ++row) {
+            if ((row == Vapour) != (m == VapourModel)) continue;
+            for (int col = 0; col < kMatrixColumns; ++col)
+                if (Property* p = package->GetMajorProp(static_cast<Phases>(row), static_cast<MajorProperty>(col)))
+                    pending.push_back(p);
+        }
+    }
+    while (!pending.empty()) {
+        Property* p = pending.back();
+        pending.pop_back();
+        if (!p || !seen.insert(p).second) continue;
+        for (int i = 0; i < p->NumberOfDependencies(); ++i) pending.push_back(p->GetDependency(i));
+        IPInfo* ip = p->GetIPInfo();
+        if (!ip || ip->GetName().IsEmpty()) continue;
+        const std::string key = ip->GetName().str();
+        if (std::none_of(sets.begin(), sets.end(), [&](const auto& s) { return s.first == key; }))
+            sets.emplace_back(key, ip->GetVectorLength());
+    }
+    return sets;
 }
 
 void PropertyManager::ParametersChanged() {

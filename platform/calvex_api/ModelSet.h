@@ -116,6 +116,15 @@ protected:
 };
 using IExtractInteractionParameters = IIPValueRead;
 
+// The key the set names itself by ("wl", "nrtl", "hmix"), a new BSTR.
+struct IIPSetName : IDispatch {
+    static constexpr IID iid = GuidFrom("ADF790A1-BBFE-4DEC-8721-FFF0E47C1FA8");
+    virtual HRESULT get_Name(BSTR* name) = 0;
+
+protected:
+    ~IIPSetName() = default;
+};
+
 // The user's value of a pair: written and marked specified.
 struct IIPSpecifiedValue : IDispatch {
     static constexpr IID iid = GuidFrom("C6A1AF23-18BF-13C6-6F95-B4EC52308AF3");

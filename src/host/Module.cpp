@@ -33,6 +33,7 @@
 #include "regression/Experiment.h"
 #include "regression/PureComponentDataSet.h"
 #include "regression/PureComponentExperiment.h"
+#include "regression/FluidPhaseExperiment.h"
 
 // ---------------------------------------------------------------------------
 // Module record
@@ -412,6 +413,8 @@ struct FluidPhaseExperimentObjectInfoT final : HostObjectInfoT {
 
 const bool r_FluidPhaseRegressionFeature = RegisterFeature(
     kFluidPhaseRegression, "FluidPhase", &theFluidPhaseExperimentObjectInfoT, &Build<kFluidPhaseRegression>);
+const bool r_FluidPhaseRegressionBody =
+    plat::SetHostBuildBody(kFluidPhaseRegression, &FluidPhaseExperiment::BuildFluidPhaseExperiment);
 
 // The separation-design client's fluid filter: its engineering manager
 // creates one by type number when it reads its case.

@@ -230,7 +230,39 @@ public:
     // Recalculates the curves, unless onlyIfShown and automatic updating is off.
     void PlotGraph(bool onlyIfShown);
 
+    // ---- Calculations with the package's current parameters ----
+    // Recalculates the set when it is ready (experimental activity
+    // coefficients, objective function, point flashes); the model curves
+    // always. Traces why nothing could be calculated.
+    void Calculate();
+    void CalculatePropertiesBeforeOptimization();
+    // The point flashes and derived values of the set's kind; "CalculatedOK".
+    void CalculatePropertiesAfterOptimization();
+    void PerformBubblePressureFlash();
+    void PerformBubbleTemperatureFlash();
+    void PerformDewPressureFlash();
+    void PerformDewTemperatureFlash();
+    void PerformTxxyBubbleTemperatureFlash();
+    // gamma_i = exp(ln phiV_i - ln f0L_i) P y_i / x_i at the point's T and P.
+    void CalculateExperimentalActivityCoeff();
+    void CalculateCalculatedActivityCoeff();
+    void CalculateCalculatedKFactor();
+    void CalculateCalculatedRelativeVolatility();
+    // y_i/x_i, x'_i/x''_i and (y_i x_last)/(y_last x_i); the empty value out
+    // of range or where the divisor is not positive.
+    double GetExperimentalKFactor(int point, int component) const;
+    double GetExperimentalSeparationFactor(int point, int component) const;
+    double GetExperimentalRelativeVolatility(int point, int component) const;
+
 private:
+    // Copies the composition of the first phase of the type (0 vapour,
+    // 1 liquid; k-th of that type) of the work stream's flash into out;
+    // false, with out unchanged, when there is none.
+    bool CopyPhaseComposition(int phaseType, int k, std::vector<double>& out) const;
+    // The calculated-pressure and -temperature passes: x or y fed at the
+    // point's T (fixedIsTemperature) or P, at vapour fraction vf.
+    void SaturationPass(bool fixedIsTemperature, double vf);
+
     std::vector<double>& DisplayArray(FluidPhaseDataSetRow& r, int phase) const;
     std::vector<double>& StoredArray(FluidPhaseDataSetRow& r, int phase) const;
     // Sum of MW x light-liquid fraction of the point (0 when not known).

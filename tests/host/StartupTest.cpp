@@ -240,17 +240,13 @@ TEST_F(StartupTest, MissingBodiesSayTheyAreNotYetAvailable) {
     ViewableBuilderFnc builder = plat::FindBuilder("RUZViewManager");
     ASSERT_NE(builder, nullptr);
     EXPECT_EQ(builder(Doc(), "RUZViewManager"), nullptr);
-    const plat::FeatureInfo* feature = plat::FindFeature("FluidPhaseRegression");
-    ASSERT_NE(feature, nullptr);
-    EXPECT_EQ(feature->builder(nullptr, "table"), nullptr);
     ObjectInstanceInfo info;
     info.type = RUZViewObject;
     EXPECT_EQ(const_cast<ObjectTypeInfo*>(RUZViewObject)->CreateInstanceForRecall(info), nullptr);
-    EXPECT_TRUE(plat::HostLog().ExpectErrors({"NotYetAvailable", "NotYetAvailable", "NotYetAvailable"}));
+    EXPECT_TRUE(plat::HostLog().ExpectErrors({"NotYetAvailable", "NotYetAvailable"}));
     const auto& entries = plat::HostLog().Entries();
     EXPECT_EQ(std::get<std::string>(entries[0].args[0]), "RUZViewManager");
-    EXPECT_EQ(std::get<std::string>(entries[1].args[0]), "FluidPhaseRegression");
-    EXPECT_EQ(std::get<std::string>(entries[2].args[0]), "RUZViewObject");
+    EXPECT_EQ(std::get<std::string>(entries[1].args[0]), "RUZViewObject");
 }
 
 // A body plugged in by its subsystem is what the host then gets.

@@ -1,0 +1,564 @@
+#include "regression/FluidPhaseExperiment.h"
+
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "calvex_api/CompoundCollection.h"
+#include "calvex_api/CompoundCollectionEdit.h"
+#include "components/ComponentInfo.h"
+#include "components/ComponentList.h"
+#include "components/IndexedComponentInfo.h"
+#include "databases/ComponentManager.h"
+#include "databases/IPInfo.h"
+#include "databases/IPLists.h"
+#include "fluidpackage/COMFPackSetup.h"
+#include "fluidpackage/FluidPackage.h"
+#include "framework/Optimizer.h"
+#include "framework/PropertyPackage.h"
+#include "framework/RegProp.h"
+#include "host/Module.h"
+#include "models/correlations/HeatOfMixing.h"
+#include "nexum/MainThread.h"
+#include "nexum/Messages.h"
+#include "oswin/Bstr.h"
+#include "oswin/SafeArray.h"
+#include "oswin/Variant.h"
+#include "streams/QuarnStream.h"
+
+namespace {
+
+constexpr double kEmpty = -32767.0;
+constexpr int kStatusSlot = 2;
+// Panes of the Redlich-Kister heat-of-mixing series.
+constexpr int kHMixPanes = 10;
+const char kHMixSet[] = "hmix";
+
+void TraceKey(const char* key) {
+    Trace(FindString(Text(key)));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The objective
+
+double FluidPhaseExperimentOF::Evaluate() {
+    if (!m_experiment) return 0.0;
+    m_experiment->UpdateGluedVariables();
+    double total = 0.0;
+    for (int i = 0; i < m_experiment->GetNumberOfDataSets(); ++i) {
+        FluidPhaseDataSet* set = m_experiment->GetDataSet(i);
+        if (m_experiment->IsHMixIPpresent() && set->GetObjFunType() == FluidPhaseDataSet::ExcessEnthalpy)
+            continue;
+        total += set->GetContributionToGlobalObjectiveFunction();
+    }
+    return total;
+}
+
+// ---------------------------------------------------------------------------
+// Construction
+
+Viewable* FluidPhaseExperiment::BuildFluidPhaseExperiment(Viewable* parent, const char* name) {
+    auto* experiment = new FluidPhaseExperiment(parent);
+    if (name && *name) experiment->SetName(Text(name));
+    return experiment;
+}
+
+FluidPhaseExperiment::FluidPhaseExperiment(Viewable* parent)
+    : Experiment(parent, FluidPhaseExperimentObject) {
+    CommonInitialisation();
+    m_stream = new QuarnStream(this, QuarnStreamObject, true, false);
+    m_stream->AddDeathPostee(this);
+    m_stream->SetCalculatePropertiesFlag(false);
+    if (GetFluidPackage()) m_stream->SetFluidPackage(GetFluidPackage(), 1);
+}
+
+FluidPhaseExperiment::FluidPhaseExperiment(ObjectInstanceInfo& info) : Experiment(info) {
+    CommonInitialisation();
+}
+
+void FluidPhaseExperiment::CommonInitialisation() {
+    m_objective = std::make_unique<FluidPhaseExperimentOF>(this);
+    m_tolerance = 1e-5;
+    m_numIteration = 100;
+    m_step = 0.01;
+    m_progressionCount = 0;
+    m_progression.assign(100, 0.0);
+    m_currentDataSet = nullptr;
+    m_currentIPSet = nullptr;
+    m_currentPane = 0;
+    ErrorText(Text("NotOptimized"));
+}
+
+FluidPhaseExperiment::~FluidPhaseExperiment() {
+    DeleteIPSets();
+    m_currentDataSet = nullptr;
+    std::vector<FluidPhaseDataSet*> sets;
+    sets.swap(m_dataSets);
+    for (FluidPhaseDataSet* set : sets) {
+        set->RemoveDeathPostee(this);
+        delete set;
+    }
+    if (m_stream) {
+        m_stream->RemoveDeathPostee(this);
+        delete m_stream;
+        m_stream = nullptr;
+    }
+}
+
+void FluidPhaseExperiment::DeleteIPSets() {
+    m_currentIPSet = nullptr;
+    m_ipSets.clear();
+}
+
+void FluidPhaseExperiment::NewOptimizationRequired() {
+    CurrentStatus(NotOptimized);
+    ErrorText(Text("NotOptimized"));
+}
+
+// ---------------------------------------------------------------------------
+// Interaction-parameter sets
+
+IPOptimizationInfo* FluidPhaseExperiment::GetIPSet(int i) const {
+    return i >= 0 && i < GetNumberOfIPSets() ? m_ipSets[static_cast<size_t>(i)].get() : nullptr;
+}
+
+IPOptimizationInfo* FluidPhaseExperiment::GetIPSet(const Text& name) const {
+    for (const auto& s : m_ipSets)
+        if (s->Name() == name) return s.get();
+    return nullptr;
+}
+
+bool FluidPhaseExperiment::IsHMixIPpresent() const {
+    return GetIPSet(Text(kHMixSet)) != nullptr;
+}
+
+void FluidPhaseExperiment::CreateIPOptimizationInfos() {
+    DeleteIPSets();
+    FluidPackage* fp = GetFluidPackage();
+    if (!fp) return;
+    ComponentList* list = fp->CompList();
+    ComponentManager* cm = fp->GetComponentManager();
+    const int nc = list ? static_cast<int>(list->NC()) : 0;
+    ICompoundCollection* collection = cm ? cm->GetCOMCompoundCollection() : nullptr;
+
+    LONG n = 0;
+    VARIANT keys, panes;
+    VariantInit(&keys);
+    VariantInit(&panes);
+    bool ok = false;
+    if (collection) {
+        ICompoundIPCatalogue* catalogue = nullptr;
+        HRESULT hr =
+            collection->QueryInterface(ICompoundIPCatalogue::iid, reinterpret_cast<void**>(&catalogue));
+        if (hr != S_OK || !catalogue) {
+            ErrorMsg("COMCalvex-QIFailed", static_cast<long>(hr));
+        } else {
+            hr = catalogue->GetIPSets(&n, &keys, &panes);
+            catalogue->Release();
+            if (hr != S_OK)
+                ErrorMsg("COMCalvex-CompCollnIPInfoFailed", static_cast<long>(hr));
+            else
+                ok = keys.vt == (VT_ARRAY | VT_BSTR) && panes.vt == (VT_ARRAY | VT_I4);
+        }
+    }
+    if (ok && n > 0) {
+        ICompoundIPAccess* access = nullptr;
+        HRESULT hr = collection->QueryInterface(ICompoundIPAccess::iid, reinterpret_cast<void**>(&access));
+        if (hr != S_OK || !access) {
+            ErrorMsg("COMCalvex-QIFailed", static_cast<long>(hr));
+        } else {
+            for (LONG i = 0; i < n; ++i) {
+                BSTR key = nullptr;
+                LONG paneCount = 0;
+                if (SafeArrayGetElement(keys.parray, &i, &key) != S_OK ||
+                    SafeArrayGetElement(panes.parray, &i, &paneCount) != S_OK) {
+                    SysFreeString(key);
+                    ErrorMsg("COMCalvex-CompCollnIPInfoFailed", static_cast<long>(E_FAIL));
+                    break;
+                }
+                IDispatch* parameters = nullptr;
+                hr = access->get_InteractionParameters(key, &parameters);
+                SysFreeString(key);
+                if (hr != S_OK || !parameters) {
+                    ErrorMsg("COMCalvex-get_InteractionParametersFailed", static_cast<long>(hr));
+                    break;
+                }
+                IExtractInteractionParameters* extractor = nullptr;
+                hr = parameters->QueryInterface(IExtractInteractionParameters::iid,
+                                                reinterpret_cast<void**>(&extractor));
+                parameters->Release();
+                if (hr != S_OK || !extractor) {
+                    ErrorMsg("COMCalvex-QIFailed", static_cast<long>(hr));
+                    break;
+                }
+                m_ipSets.push_back(
+                    std::make_unique<IPOptimizationInfo>(nc, static_cast<int>(paneCount), extractor));
+                extractor->Release();
+            }
+            access->Release();
+        }
+    }
+    VariantClear(&keys);
+    VariantClear(&panes);
+    m_currentPane = 0;
+    m_currentIPSet = m_ipSets.empty() ? nullptr : m_ipSets.front().get();
+}
+
+void FluidPhaseExperiment::BuildVariablesAddressList(std::vector<double*>& out) {
+    out.clear();
+    for (auto& s : m_ipSets) {
+        if (!s->IsBuilt()) s->BuildVariables();
+        s->AppendAddresses(out);
+    }
+}
+
+void FluidPhaseExperiment::SetEmptiesInIPMatriciesToZero() {
+    FluidPackage* fp = GetFluidPackage();
+    ComponentManager* cm = fp ? fp->GetComponentManager() : nullptr;
+    IPInfoList* sets = cm ? cm->GetIPInfoList() : nullptr;
+    if (!sets) return;
+    for (int s = 0; s < sets->Count(); ++s) {
+        IPInfo* ip = (*sets)[s];
+        if (!ip) continue;
+        const int n = ip->GetNComponents();
+        for (int k = 0; k < ip->GetVectorLength(); ++k) {
+            for (int i = 0; i < n; ++i) {
+                for (int j = 0; j < n; ++j) {
+                    const int p = ip->GetPaneIndex(i, j, k);
+                    if (p == -32767) continue;
+                    // GetKij reads a symmetric parameter under (larger,
+                    // smaller) and any other under (i, j); PutKij stores 0.0
+                    // there, -0.0 in the mirror of an antisymmetric one, with
+                    // status 7 and the modified marks on both.
+                    if (ip->GetKij(i, j, p) == kEmpty) ip->PutKij(i, j, p, 0.0, IPMethodZeroKij);
+                }
+            }
+        }
+    }
+}
+
+void FluidPhaseExperiment::UpdateGluedVariables() {
+    for (auto& s : m_ipSets) s->UpdateGluedVariables();
+}
+
+void FluidPhaseExperiment::UpdateIPData(void* experiment) {
+    auto* self = static_cast<FluidPhaseExperiment*>(experiment);
+    if (!self) return;
+    for (auto& s : self->m_ipSets) s->WriteToPropertyPackage();
+}
+
+void FluidPhaseExperiment::AddItemToOptimizerProgression(double objective, void* experiment) {
+    auto* self = static_cast<FluidPhaseExperiment*>(experiment);
+    if (!self) return;
+    if (self->m_progressionCount >= 0 &&
+        self->m_progressionCount < static_cast<int>(self->m_progression.size()))
+        self->m_progression[static_cast<size_t>(self->m_progressionCount++)] = objective;
+    for (FluidPhaseDataSet* set : self->m_dataSets)
+        if (set->IsActiveInOptimization() && set->GetAutoUpdateCurves() == 1) set->PlotGraph(false);
+    UpdateViews();
+    WaitForTurn(0);
+}
+
+double FluidPhaseExperiment::GetProgression(int i) const {
+    return i >= 0 && i < m_progressionCount && i < static_cast<int>(m_progression.size())
+               ? m_progression[static_cast<size_t>(i)]
+               : kEmpty;
+}
+
+// ---------------------------------------------------------------------------
+// Checks and the run
+
+bool FluidPhaseExperiment::CheckData() {
+    FluidPackage* fp = GetFluidPackage();
+    if (!fp) {
+        TraceKey("NoFluidPackage");
+        return false;
+    }
+    COMFPackSetup* setup = fp->GetCOMSetup();
+    if (!setup || !setup->DoesPropPackExist()) {
+        TraceKey("NoPropertyPackageInFluidPackage");
+        return false;
+    }
+    if (!fp->CompList() || fp->CompList()->NC() == 0) {
+        TraceKey("NoComponentsInFluidPackage");
+        return false;
+    }
+    if (std::none_of(m_dataSets.begin(), m_dataSets.end(),
+                     [](FluidPhaseDataSet* s) { return s->IsActiveInOptimization(); })) {
+        TraceKey("NoActiveDataSets");
+        return false;
+    }
+    for (FluidPhaseDataSet* set : m_dataSets)
+        if (!set->IsReadyForOptimization()) return false;
+    return true;
+}
+
+bool FluidPhaseExperiment::FitHeatOfMixing() {
+    FluidPackage* fp = GetFluidPackage();
+    ComponentManager* cm = fp ? fp->GetComponentManager() : nullptr;
+    IPOptimizationInfo* hmix = GetIPSet(Text(kHMixSet));
+    if (!cm || !hmix) return false;
+    bool success = true;
+    for (FluidPhaseDataSet* set : m_dataSets) {
+        // An inactive set takes no part in the regression.
+        if (set->GetObjFunType() != FluidPhaseDataSet::ExcessEnthalpy || !set->IsActiveInOptimization())
+            continue;
+        UserStatusReport(FindString(Text("CalculatingDataSet")), kStatusSlot);
+        const int m = set->GetNumberOfPoints(), nc = set->GetNumberOfComponents();
+        std::vector<double> T(static_cast<size_t>(m)), P(T), H(T), w(T);
+        std::vector<std::vector<double>> x(static_cast<size_t>(m),
+                                           std::vector<double>(static_cast<size_t>(nc), kEmpty));
+        std::vector<double*> xp(static_cast<size_t>(m));
+        for (int p = 0; p < m; ++p) {
+            const size_t P_ = static_cast<size_t>(p);
+            T[P_] = set->GetTemperature(p);
+            P[P_] = set->GetPressure(p);
+            H[P_] = set->GetExcessEnthalpy(p);
+            w[P_] = set->GetPointWeight(p);
+            for (int c = 0; c < nc; ++c) x[P_][static_cast<size_t>(c)] = set->GetLightLiquid(p, c);
+            xp[P_] = x[P_].data();
+        }
+        // The codes of the heat-of-mixing set, whichever set the host shows;
+        // panes the set does not have count as fixed.
+        std::vector<int> codes(
+            static_cast<size_t>(kHMixPanes) * static_cast<size_t>(nc) * static_cast<size_t>(nc), 0);
+        for (int k = 0; k < kHMixPanes; ++k)
+            for (int r = 0; r < nc; ++r)
+                for (int c = 0; c < nc; ++c) {
+                    const int code = hmix->GetStatus(k, r, c);
+                    codes[(static_cast<size_t>(k) * nc + r) * nc + c] = code == -32767 ? 0 : code;
+                }
+        // The package's own heat-of-mixing object when it holds one; a
+        // package computed by the framework holds its objects there, so a
+        // fitter bound to the package's "hmix" set stands in for it.
+        PropertyPackage* pp = cm->NPackage() >= 4 ? cm->GetPP(3) : nullptr;
+        auto* model = pp ? dynamic_cast<HeatMixRK1*>(
+                               pp->GetMajorProp(FenwixEnums::Liquid1, FenwixEnums::ExcessEnthalpy))
+                         : nullptr;
+        std::unique_ptr<Property> own;
+        if (!model) {
+            RegProp* reg = FindRegProp("HeatMixRK1");
+            own.reset(reg ? reg->Create() : nullptr);
+            model = dynamic_cast<HeatMixRK1*>(own.get());
+            if (model) {
+                model->SetIPName(kHMixSet);
+                model->InitializeProperty(cm, pp);
+                model->FinalizeProperty();
+            }
+        }
+        const int fitted = model && m > 0 && nc > 0
+                               ? model->HMixRegress(m, nc, T.data(), P.data(), xp.data(), H.data(), w.data(),
+                                                    hmix->Name().c_str(), codes.data())
+                               : 0;
+        if (fitted == 0) success = false;
+        UserStatusClear(kStatusSlot);
+    }
+    return success;
+}
+
+bool FluidPhaseExperiment::Execute() {
+    if (!CheckData()) return false;
+    int n = 0;
+    for (auto& s : m_ipSets) {
+        if (!s->IsBuilt()) s->BuildVariables();
+        n += s->NumberOfVariables();
+    }
+    if (m_ipSets.empty() || n == 0) {
+        TraceKey("NoDegressOfFreedom");
+        return false;
+    }
+    SignalBusy(true);
+    bool heSuccess = true;
+    IPOptimizationInfo* hmix = GetIPSet(Text(kHMixSet));
+    const bool anyHE = std::any_of(m_dataSets.begin(), m_dataSets.end(), [](FluidPhaseDataSet* s) {
+        return s->IsActiveInOptimization() && s->GetObjFunType() == FluidPhaseDataSet::ExcessEnthalpy;
+    });
+    if (hmix && anyHE) heSuccess = FitHeatOfMixing();
+    if (!heSuccess) ErrorMsg("HMixRegressionFailed");
+
+    for (FluidPhaseDataSet* set : m_dataSets) {
+        set->SetErrorStatus(FluidPhaseDataSet::NotCalculated);
+        const FluidPhaseDataSet::DataType t = set->GetDataSetType();
+        if (set->IsActiveInOptimization() &&
+            (t == FluidPhaseDataSet::PXYConstantT || t == FluidPhaseDataSet::TXYConstantP ||
+             t == FluidPhaseDataSet::TPXY))
+            set->CalculateExperimentalActivityCoeff();
+    }
+
+    // The minimiser always completes and reports one iteration.
+    m_progressionCount = 0;
+    m_progression.assign(static_cast<size_t>(std::max(m_numIteration, 1)), 0.0);
+
+    SetEmptiesInIPMatriciesToZero();
+    // Variables read before the empties became 0 (or before the heat of
+    // mixing was fitted) start from what the package holds now; the
+    // heat-of-mixing coefficients fitted directly are not varied again.
+    for (auto& s : m_ipSets) s->BuildVariables();
+    std::vector<double*> addresses;
+    for (auto& s : m_ipSets)
+        if (!(s.get() == hmix && anyHE && heSuccess)) s->AppendAddresses(addresses);
+
+    bool converged = true;
+    if (!addresses.empty()) {
+        Optimizer optimizer(static_cast<int>(addresses.size()), addresses.data(), m_tolerance, m_numIteration,
+                            m_step, m_objective.get());
+        optimizer.SetProgressCallback(&FluidPhaseExperiment::AddItemToOptimizerProgression);
+        optimizer.SetUpdateCallback(&FluidPhaseExperiment::UpdateIPData);
+        optimizer.SetUser(this);
+        optimizer.Optimize(true);
+        converged = optimizer.Converged();
+        // The minimiser leaves its best point in the variables, but the
+        // package may still hold a rejected trial of the last line search.
+        UpdateIPData(this);
+    }
+
+    UserStatusReport(FindString(Text("CalculatingDataSet")), kStatusSlot);
+    if (converged) {
+        CurrentStatus(Optimized);
+        ErrorText(Text("Optimized"));
+    } else {
+        CurrentStatus(Failed);
+        ErrorText(Text("OptimizerNotConverged"));
+    }
+    for (FluidPhaseDataSet* set : m_dataSets) {
+        if (!set->IsActiveInOptimization()) continue;
+        set->CalculatePropertiesAfterOptimization();
+        set->PlotGraph(false);
+    }
+    if (FluidPackage* fp = GetFluidPackage()) fp->BroadcastChange(InteractionParameters, this);
+    UserStatusClear(kStatusSlot);
+    SignalBusy(false);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Fluid-package changes
+
+std::vector<long> FluidPhaseExperiment::ComponentIds() const {
+    std::vector<long> ids;
+    FluidPackage* fp = GetFluidPackage();
+    ComponentList* list = fp ? fp->CompList() : nullptr;
+    for (int j = 0; list && j < static_cast<int>(list->NC()); ++j) {
+        IndexedComponentInfo* ic = (*list)[j];
+        ids.push_back(ic && ic->GetComponent() ? ic->GetComponent()->IdGet() : -1);
+    }
+    return ids;
+}
+
+void FluidPhaseExperiment::FluidPackageChanged(const ChangeMessage& message) {
+    if (message != InteractionParameters) {
+        CreateIPOptimizationInfos();
+        if (m_stream) m_stream->SetFluidPackage(GetFluidPackage(), 1);
+    }
+    const std::vector<long> oldIds = m_componentIds;
+    for (FluidPhaseDataSet* set : m_dataSets) {
+        if (message == Attached) {
+            bool keep = false;
+            if (set->GetNumberOfPoints() > 0)
+                keep = ResponseMsg("ConfirmDeleteThisDataSet", 2, set->GetName()) != 1;
+            set->ComponentsChanged(keep, oldIds);
+        } else if (message == ComponentsChanged) {
+            set->ComponentsChanged(false, oldIds);
+        } else {
+            set->SetObjectiveFunction(set->GetObjFunType());
+            set->NewCalculationRequired(false);
+        }
+    }
+    m_componentIds = ComponentIds();
+    NewOptimizationRequired();
+}
+
+void FluidPhaseExperiment::DisconnectDeadObject(Viewable* dead) {
+    if (dead && dead == m_stream) m_stream = nullptr;
+    const auto it = std::find(m_dataSets.begin(), m_dataSets.end(), dead);
+    if (it != m_dataSets.end()) {
+        const size_t at = static_cast<size_t>(it - m_dataSets.begin());
+        m_dataSets.erase(it);
+        if (m_currentDataSet == dead)
+            m_currentDataSet =
+                at < m_dataSets.size() ? m_dataSets[at] : (m_dataSets.empty() ? nullptr : m_dataSets.back());
+    }
+    Experiment::DisconnectDeadObject(dead);
+}
+
+// ---------------------------------------------------------------------------
+// Data sets
+
+FluidPhaseDataSet* FluidPhaseExperiment::GetDataSet(int i) const {
+    return i >= 0 && i < GetNumberOfDataSets() ? m_dataSets[static_cast<size_t>(i)] : nullptr;
+}
+
+FluidPhaseDataSet* FluidPhaseExperiment::GetDataSet(const Text& name) const {
+    for (FluidPhaseDataSet* s : m_dataSets)
+        if (s->GetName() == name) return s;
+    return nullptr;
+}
+
+FluidPhaseDataSet* FluidPhaseExperiment::AddDataSet(const reg_info* record,
+                                                    const unsigned char* componentFlags) {
+    auto* set = new FluidPhaseDataSet(this, FluidPhaseDataSetObject);
+    if (!record) {
+        const Text stem = FindString(Text("DataSet"));
+        int n = 1;
+        while (GetDataSet(stem + Text::Format("%d", n))) ++n;
+        set->SetName(stem + Text::Format("%d", n));
+    }
+    m_dataSets.push_back(set);
+    set->AddDeathPostee(this);
+    m_currentDataSet = set;
+    if (record) set->Initialize(record, componentFlags);
+    NewOptimizationRequired();
+    return set;
+}
+
+void FluidPhaseExperiment::DeleteDataSet(FluidPhaseDataSet* set) {
+    const auto it = std::find(m_dataSets.begin(), m_dataSets.end(), set);
+    if (it == m_dataSets.end()) return;
+    const size_t at = static_cast<size_t>(it - m_dataSets.begin());
+    m_dataSets.erase(it);
+    if (set == m_currentDataSet)
+        m_currentDataSet =
+            at < m_dataSets.size() ? m_dataSets[at] : (m_dataSets.empty() ? nullptr : m_dataSets.back());
+    // The set may be running the command that deletes it: it goes once the
+    // host call has returned.
+    set->RemoveDeathPostee(this);
+    set->Viewable::Message(Text("Delete"));
+    NewOptimizationRequired();
+}
+
+Text FluidPhaseExperiment::ComponentName(int i) const {
+    FluidPackage* fp = GetFluidPackage();
+    ComponentList* list = fp ? fp->CompList() : nullptr;
+    if (!list || i < 0 || i >= static_cast<int>(list->NC())) return Text();
+    IndexedComponentInfo* ic = (*list)[i];
+    return ic && ic->GetComponent() ? ic->GetComponent()->GetName() : Text();
+}
+
+double FluidPhaseExperiment::Correct01Points(double x) {
+    if (x == 0.0) return 1e-5;
+    if (x == 1.0) return 0.99999;
+    return x;
+}
+
+bool FluidPhaseExperiment::Message(const Text& text) {
+    if (text == "Run") {
+        Execute();
+        return true;
+    }
+    if (text == "AddDS") {
+        AddDataSet();
+        return true;
+    }
+    if (text == "Calculate") {
+        for (FluidPhaseDataSet* set : m_dataSets) set->Calculate();
+        return true;
+    }
+    if (text == "Delete") {
+        Viewable::Message(Text("Delete"));
+        return true;
+    }
+    return Experiment::Message(text);
+}

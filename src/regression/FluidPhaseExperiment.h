@@ -1,0 +1,133 @@
+// FluidPhaseExperiment: fits the binary interaction parameters of its fluid
+// package's property package to the experimental fluid-phase data sets it
+// holds. Each interaction-parameter set of the package gets a description of
+// which parameters are regressed (IPOptimizationInfo); a run first fits the
+// Redlich-Kister heat-of-mixing coefficients to the excess-enthalpy sets
+// directly, then lets the direction-set minimiser vary every free parameter,
+// writing each trial into the package before the objective (the weighted sum
+// of the sets' objective functions) is evaluated on the experiment's work
+// stream, and finally recalculates the sets and tells the package's other
+// dependents that the parameters changed.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "framework/ObjectiveFunction.h"
+#include "regression/Experiment.h"
+#include "regression/FluidPhaseDataSet.h"
+#include "regression/IPOptimizationInfo.h"
+
+class FluidPhaseExperiment;
+class QuarnStream;
+class reg_info;
+
+// The objective the minimiser evaluates: the sum of the active sets'
+// objective functions times their weights. Excess-enthalpy sets add nothing
+// while a heat-of-mixing set exists: the heat-of-mixing pass fits them.
+class FluidPhaseExperimentOF : public ObjectiveFunction {
+public:
+    explicit FluidPhaseExperimentOF(FluidPhaseExperiment* experiment) : m_experiment(experiment) {}
+    double Evaluate() override;
+
+private:
+    FluidPhaseExperiment* m_experiment;
+};
+
+class FluidPhaseExperiment : public Experiment, public FluidPhaseDataSetOwner {
+public:
+    // The builder of the feature "FluidPhaseRegression".
+    static Viewable* BuildFluidPhaseExperiment(Viewable* parent, const char* name);
+
+    // A new experiment with its work stream (internal, phase properties off).
+    explicit FluidPhaseExperiment(Viewable* parent);
+    // For recall: no work stream until the record brings one.
+    explicit FluidPhaseExperiment(ObjectInstanceInfo& info);
+    ~FluidPhaseExperiment() override;
+    FluidPhaseExperiment(const FluidPhaseExperiment&) = delete;
+    FluidPhaseExperiment& operator=(const FluidPhaseExperiment&) = delete;
+
+    // ---- FluidPhaseDataSetOwner ----
+    Viewable* OwnerView() override { return this; }
+    FluidPackage* GetFluidPackage() const override { return FluidPackageDependent::GetFluidPackage(); }
+    QuarnStream* GetStream() const override { return m_stream; }
+    // Status 1 with "NotOptimized".
+    void NewOptimizationRequired() override;
+
+    // ---- Experiment ----
+    bool CheckData() override;
+    bool Execute() override;
+    void FluidPackageChanged(const ChangeMessage& message) override;
+    void DisconnectDeadObject(Viewable* dead) override;
+    // "Run" executes the regression; "AddDS" adds a data set; "Calculate"
+    // recalculates every data set; "Delete" marks the experiment for deletion.
+    bool Message(const Text& text) override;
+
+    // ---- Interaction-parameter sets ----
+    // Reads the package's interaction-parameter sets from the framework into
+    // the list (codes start at their defaults).
+    void CreateIPOptimizationInfos();
+    int GetNumberOfIPSets() const { return static_cast<int>(m_ipSets.size()); }
+    IPOptimizationInfo* GetIPSet(int i) const;
+    // The first set of that name; null when none.
+    IPOptimizationInfo* GetIPSet(const Text& name) const;
+    IPOptimizationInfo* CurrentIPSet() const { return m_currentIPSet; }
+    void SetCurrentIPSet(IPOptimizationInfo* set) { m_currentIPSet = set; }
+    int CurrentPane() const { return m_currentPane; }
+    bool IsHMixIPpresent() const;
+    // The value addresses of every set's variables, set by set.
+    void BuildVariablesAddressList(std::vector<double*>& out);
+    void SetEmptiesInIPMatriciesToZero();
+    void UpdateGluedVariables();
+    static void UpdateIPData(void* experiment);
+    static void AddItemToOptimizerProgression(double objective, void* experiment);
+
+    // ---- Settings and progression ----
+    double Tolerance() const { return m_tolerance; }
+    void Tolerance(double t) { m_tolerance = t; }
+    int NumIteration() const { return m_numIteration; }
+    void NumIteration(int n) { m_numIteration = n; }
+    double Step() const { return m_step; }
+    void Step(double s) { m_step = s; }
+    int GetProgressionCount() const { return m_progressionCount; }
+    double GetProgression(int i) const;
+
+    // ---- Data sets ----
+    int GetNumberOfDataSets() const { return static_cast<int>(m_dataSets.size()); }
+    FluidPhaseDataSet* GetDataSet(int i) const;
+    FluidPhaseDataSet* GetDataSet(const Text& name) const;
+    FluidPhaseDataSet* CurrentDataSet() const { return m_currentDataSet; }
+    // A new set under the experiment, made current: filled from the record
+    // when there is one, else named "<DataSet><n>" with the first free n.
+    FluidPhaseDataSet* AddDataSet(const reg_info* record = nullptr,
+                                  const unsigned char* componentFlags = nullptr);
+    // Takes the set out of the list; it goes once the current host call has
+    // returned. The current set moves to the one that followed, else the last.
+    void DeleteDataSet(FluidPhaseDataSet* set);
+
+    Text ComponentName(int i) const;
+    static double Correct01Points(double x);
+
+private:
+    void CommonInitialisation();
+    void DeleteIPSets();
+    // The heat-of-mixing pass over the excess-enthalpy sets; false when a
+    // fit failed.
+    bool FitHeatOfMixing();
+    // The fluid package's component ids, to map kept rows on a change.
+    std::vector<long> ComponentIds() const;
+
+    QuarnStream* m_stream = nullptr;
+    std::vector<std::unique_ptr<IPOptimizationInfo>> m_ipSets;
+    std::unique_ptr<FluidPhaseExperimentOF> m_objective;
+    double m_tolerance = 1e-5;
+    int32_t m_numIteration = 100;
+    double m_step = 0.01;
+    int32_t m_progressionCount = 0;
+    std::vector<double> m_progression;
+    std::vector<FluidPhaseDataSet*> m_dataSets;
+    FluidPhaseDataSet* m_currentDataSet = nullptr;
+    IPOptimizationInfo* m_currentIPSet = nullptr;
+    int32_t m_currentPane = 0;
+    std::vector<long> m_componentIds;
+};
