@@ -18,6 +18,7 @@ class DataSetOF;
 class FluidPackage;
 class QuarnStream;
 class reg_info;
+class FluidPhaseDataSet;
 
 // What a data set needs of the experiment that owns it. The fluid-phase
 // experiment implements it; tests give a small stand-in.
@@ -31,6 +32,11 @@ public:
     virtual QuarnStream* GetStream() const = 0;
     // Status 1 with "NotOptimized".
     virtual void NewOptimizationRequired() = 0;
+    // Takes the set out of the owner's list and deletes it once the host
+    // call that asked for it has returned.
+    virtual void DeleteDataSet(FluidPhaseDataSet*) {}
+    // The set's data kind changed (what the owner shows of it is rebuilt).
+    virtual void DataSetTypeChanged(FluidPhaseDataSet*) {}
 };
 
 // One measured point; arrays hold one entry per component of the set.

@@ -296,10 +296,11 @@ double FluidPhaseDataSet::ExperimentalRelativeVolatility(int p, int i) const {
 
 // ---------------------------------------------------------------------------
 // Links to the error propagation and the consistency test of the set, and
-// to the point calculations (nothing done until those are attached).
+// to the point calculations.
 
 bool FluidPhaseDataSet::CalculateSet() {
-    return false;
+    Calculate();
+    return true;
 }
 bool FluidPhaseDataSet::CalculateSetErrorPropagation() {
     CalculateErrorPropagation();
@@ -384,10 +385,14 @@ Text FluidPhaseDataSet::HerringtonText() const {
     return h ? h->ResultText() : Text();
 }
 bool FluidPhaseDataSet::DeleteFromExperiment() {
-    return false;
+    if (!m_experiment) return false;
+    m_experiment->DeleteDataSet(this);
+    return true;
 }
 bool FluidPhaseDataSet::DataSetTypeChangedInExperiment() {
-    return false;
+    if (!m_experiment) return false;
+    m_experiment->DataSetTypeChanged(this);
+    return true;
 }
 
 // ---------------------------------------------------------------------------

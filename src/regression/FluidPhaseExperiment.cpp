@@ -529,6 +529,10 @@ void FluidPhaseExperiment::DeleteDataSet(FluidPhaseDataSet* set) {
     NewOptimizationRequired();
 }
 
+void FluidPhaseExperiment::CalculateConsistency() {
+    for (FluidPhaseDataSet* set : m_dataSets) set->CalculateHerrington();
+}
+
 Text FluidPhaseExperiment::ComponentName(int i) const {
     FluidPackage* fp = GetFluidPackage();
     ComponentList* list = fp ? fp->CompList() : nullptr;

@@ -103,7 +103,9 @@ public:
                                   const unsigned char* componentFlags = nullptr);
     // Takes the set out of the list; it goes once the current host call has
     // returned. The current set moves to the one that followed, else the last.
-    void DeleteDataSet(FluidPhaseDataSet* set);
+    void DeleteDataSet(FluidPhaseDataSet* set) override;
+    // The Herrington test of every data set, in list order.
+    void CalculateConsistency();
 
     Text ComponentName(int i) const;
     static double Correct01Points(double x);
