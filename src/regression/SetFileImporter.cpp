@@ -89,8 +89,9 @@ ComponentList* SetFileImporter::PackageList() const {
 }
 
 bool SetFileImporter::Fail(const Token& token) {
-    const Text what = token.kind == Token::EndOfFile ? Text("end of file") : token.text;
-    TraceKey("ErrorReadingFile", token.line, what);
+    // A file that ends too soon is reported at its last token.
+    const bool end = token.kind == Token::EndOfFile;
+    TraceKey("ErrorReadingFile", end ? m_lastLine : token.line, end ? Text("end of file") : token.text);
     Close();
     return false;
 }
@@ -99,6 +100,7 @@ bool SetFileImporter::ReadInteger(int* value) {
     const Token t = Next();
     if (t.kind != Token::Number || !t.isInteger || t.ival < INT32_MIN || t.ival > INT32_MAX) return Fail(t);
     *value = static_cast<int>(t.ival);
+    m_lastLine = t.line;
     return true;
 }
 
@@ -106,6 +108,7 @@ bool SetFileImporter::ReadNumber(double* value) {
     const Token t = Next();
     if (t.kind != Token::Number) return Fail(t);
     *value = t.isInteger ? static_cast<double>(t.ival) : t.rval;
+    m_lastLine = t.line;
     return true;
 }
 
@@ -113,6 +116,7 @@ bool SetFileImporter::ReadName(Text* name) {
     const Token t = Next();
     if (t.kind != Token::Word && t.kind != Token::String) return Fail(t);
     *name = t.text;
+    m_lastLine = t.line;
     return true;
 }
 

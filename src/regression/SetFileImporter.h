@@ -61,4 +61,5 @@ private:
     std::vector<uint8_t> m_flags;
     std::vector<int32_t> m_ids;
     int32_t m_count = -32767;
+    int m_lastLine = 0;  // of the last token read as it should be
 };
