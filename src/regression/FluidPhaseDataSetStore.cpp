@@ -19,7 +19,8 @@ constexpr int kPlotOrder[FluidPhaseDataSet::kPlotKinds] = {4, 0, 1, 2, 3, 5, 6, 
 
 bool WriteArray(BinaryFile& f, const std::vector<double>& v, int n) {
     for (int k = 0; k < n; ++k)
-        if (!f.WriteDouble(static_cast<size_t>(k) < v.size() ? v[static_cast<size_t>(k)] : -32767.0)) return false;
+        if (!f.WriteDouble(static_cast<size_t>(k) < v.size() ? v[static_cast<size_t>(k)] : -32767.0))
+            return false;
     return true;
 }
 
@@ -47,15 +48,17 @@ FluidPhaseDataSet::FluidPhaseDataSet(ObjectInstanceInfo& info) : Viewable(info) 
 
 bool FluidPhaseDataSet::StoreRow(BinaryFile& f, FluidPhaseDataSetRow& r) const {
     const int n = m_nc;
-    bool ok = f.WriteUInt(1) && f.WriteDouble(r.PointWeight) && f.WriteDouble(r.TemperatureStandardDeviation) &&
-              f.WriteDouble(r.PressureStandardDeviation) && f.WriteDouble(r.PointObjectiveFunction);
+    bool ok = f.WriteUInt(1) && f.WriteDouble(r.PointWeight) &&
+              f.WriteDouble(r.TemperatureStandardDeviation) && f.WriteDouble(r.PressureStandardDeviation) &&
+              f.WriteDouble(r.PointObjectiveFunction);
     for (const std::vector<double>* a :
          {&r.VapourStandardDeviation, &r.LightLiquidStandardDeviation, &r.HeavyLiquidStandardDeviation})
         ok = ok && WriteArray(f, *a, n);
     ok = ok && f.WriteDouble(r.Temperature) && f.WriteDouble(r.Pressure) && f.WriteDouble(r.Solubility12) &&
          f.WriteDouble(r.ExcessEnthalpy);
-    for (const std::vector<double>* a : {&r.Vapour, &r.LightLiquid, &r.HeavyLiquid, &r.ExperimentalActivityCoefficient,
-                                         &r.DisplayVapour, &r.DisplayLightLiquid, &r.DisplayHeavyLiquid})
+    for (const std::vector<double>* a :
+         {&r.Vapour, &r.LightLiquid, &r.HeavyLiquid, &r.ExperimentalActivityCoefficient, &r.DisplayVapour,
+          &r.DisplayLightLiquid, &r.DisplayHeavyLiquid})
         ok = ok && WriteArray(f, *a, n);
     for (int p = 0; p < 3; ++p) ok = ok && f.WriteInt(r.NotSpecifiedIndex[p]);
     ok = ok && f.WriteDouble(r.DisplayExcessEnthalpy) && f.WriteDouble(r.CalculatedTemperature) &&
@@ -63,8 +66,9 @@ bool FluidPhaseDataSet::StoreRow(BinaryFile& f, FluidPhaseDataSetRow& r) const {
          f.WriteDouble(r.CalculatedSolubility12);
     // The separation factors come last, after the relative volatilities.
     for (const std::vector<double>* a :
-         {&r.CalculatedVapour, &r.CalculatedLightLiquid, &r.CalculatedHeavyLiquid, &r.CalculatedActivityCoefficient,
-          &r.CalculatedKFactor, &r.CalculatedRelativeVolatility, &r.CalculatedSeparationFactor})
+         {&r.CalculatedVapour, &r.CalculatedLightLiquid, &r.CalculatedHeavyLiquid,
+          &r.CalculatedActivityCoefficient, &r.CalculatedKFactor, &r.CalculatedRelativeVolatility,
+          &r.CalculatedSeparationFactor})
         ok = ok && WriteArray(f, *a, n);
     return ok;
 }
@@ -72,23 +76,25 @@ bool FluidPhaseDataSet::StoreRow(BinaryFile& f, FluidPhaseDataSetRow& r) const {
 bool FluidPhaseDataSet::RecallRow(BinaryFile& f, FluidPhaseDataSetRow& r) const {
     const int n = m_nc;
     uint32_t rowVersion = 0;
-    bool ok = f.ReadUInt(rowVersion) && f.ReadDouble(r.PointWeight) && f.ReadDouble(r.TemperatureStandardDeviation) &&
-              f.ReadDouble(r.PressureStandardDeviation) && f.ReadDouble(r.PointObjectiveFunction);
+    bool ok = f.ReadUInt(rowVersion) && f.ReadDouble(r.PointWeight) &&
+              f.ReadDouble(r.TemperatureStandardDeviation) && f.ReadDouble(r.PressureStandardDeviation) &&
+              f.ReadDouble(r.PointObjectiveFunction);
     for (std::vector<double>* a :
          {&r.VapourStandardDeviation, &r.LightLiquidStandardDeviation, &r.HeavyLiquidStandardDeviation})
         ok = ok && ReadArray(f, *a, n);
     ok = ok && f.ReadDouble(r.Temperature) && f.ReadDouble(r.Pressure) && f.ReadDouble(r.Solubility12) &&
          f.ReadDouble(r.ExcessEnthalpy);
-    for (std::vector<double>* a : {&r.Vapour, &r.LightLiquid, &r.HeavyLiquid, &r.ExperimentalActivityCoefficient,
-                                   &r.DisplayVapour, &r.DisplayLightLiquid, &r.DisplayHeavyLiquid})
+    for (std::vector<double>* a :
+         {&r.Vapour, &r.LightLiquid, &r.HeavyLiquid, &r.ExperimentalActivityCoefficient, &r.DisplayVapour,
+          &r.DisplayLightLiquid, &r.DisplayHeavyLiquid})
         ok = ok && ReadArray(f, *a, n);
     for (int p = 0; p < 3; ++p) ok = ok && f.ReadInt(r.NotSpecifiedIndex[p]);
     ok = ok && f.ReadDouble(r.DisplayExcessEnthalpy) && f.ReadDouble(r.CalculatedTemperature) &&
          f.ReadDouble(r.CalculatedPressure) && f.ReadDouble(r.CalculatedExcessEnthalpy) &&
          f.ReadDouble(r.CalculatedSolubility12);
-    for (std::vector<double>* a :
-         {&r.CalculatedVapour, &r.CalculatedLightLiquid, &r.CalculatedHeavyLiquid, &r.CalculatedActivityCoefficient,
-          &r.CalculatedKFactor, &r.CalculatedRelativeVolatility, &r.CalculatedSeparationFactor})
+    for (std::vector<double>* a : {&r.CalculatedVapour, &r.CalculatedLightLiquid, &r.CalculatedHeavyLiquid,
+                                   &r.CalculatedActivityCoefficient, &r.CalculatedKFactor,
+                                   &r.CalculatedRelativeVolatility, &r.CalculatedSeparationFactor})
         ok = ok && ReadArray(f, *a, n);
     // A not-specified component outside the row means none.
     for (int p = 0; p < 3; ++p)
@@ -100,16 +106,16 @@ bool FluidPhaseDataSet::StoreClassData(BinaryFile& f) {
     const int n = m_nc;
     RecordParts& rec = m_record;
     if (!(StorePointer(f, m_experiment ? m_experiment->OwnerView() : nullptr) && f.WriteInt(m_dataSource) &&
-          f.WriteInt(m_dataType) && f.WriteInt(m_ofType) && f.WriteDouble(m_weight) && f.WriteByte(m_active) &&
-          f.WriteInt(n) && f.WriteUInt(m_rows.size())))
+          f.WriteInt(m_dataType) && f.WriteInt(m_ofType) && f.WriteDouble(m_weight) &&
+          f.WriteByte(m_active) && f.WriteInt(n) && f.WriteUInt(m_rows.size())))
         return false;
     for (auto& r : m_rows)
         if (!StoreRow(f, *r)) return false;
     const ModelCurves& c = m_curves;
     if (!(f.WriteInt(m_basis) && f.WriteUInt(2) && f.WriteByte(c.ShowPoints) && f.WriteByte(c.ShowCurves) &&
           f.WriteShort(c.Basis) && f.WriteDouble(c.Pressure) && f.WriteDouble(c.Temperature) &&
-          f.WriteInt(c.NumberOfPoints) && f.WriteShort(c.TernaryPlotKind) && f.WriteShort(c.TernaryCalculationType) &&
-          f.Write(c.TernarySlot, 3)))
+          f.WriteInt(c.NumberOfPoints) && f.WriteShort(c.TernaryPlotKind) &&
+          f.WriteShort(c.TernaryCalculationType) && f.Write(c.TernarySlot, 3)))
         return false;
     bool ok = f.WriteUInt(1);
     for (double v : rec.errorPropagation) ok = ok && f.WriteDouble(v);
@@ -117,11 +123,11 @@ bool FluidPhaseDataSet::StoreClassData(BinaryFile& f) {
     for (double v : rec.quantiles) ok = ok && f.WriteDouble(v);
     if (!ok) return false;
     // The composition-error summary; a failure here does not end the store.
-    (void)(f.WriteUInt(2) && f.WriteDouble(rec.compositionError[0]) && f.WriteDouble(rec.compositionError[1]) &&
-           f.WriteInt(rec.compositionErrorCount) && WriteArray(f, rec.averageCompositionError, n) &&
-           WriteArray(f, rec.maxCompositionError, n) && f.WriteDouble(rec.compositionError[2]) &&
-           f.WriteDouble(rec.compositionError[3]) && WriteArray(f, rec.averageCompositionDev, n) &&
-           WriteArray(f, rec.maxCompositionDev, n));
+    (void)(f.WriteUInt(2) && f.WriteDouble(rec.compositionError[0]) &&
+           f.WriteDouble(rec.compositionError[1]) && f.WriteInt(rec.compositionErrorCount) &&
+           WriteArray(f, rec.averageCompositionError, n) && WriteArray(f, rec.maxCompositionError, n) &&
+           f.WriteDouble(rec.compositionError[2]) && f.WriteDouble(rec.compositionError[3]) &&
+           WriteArray(f, rec.averageCompositionDev, n) && WriteArray(f, rec.maxCompositionDev, n));
     if (!(f.WriteInt(rec.errorPropagationQuantity) && f.WriteText(m_notes) && f.WriteInt(rec.viewPage) &&
           f.WriteInt(rec.curvePlotSelection) && f.WriteText(m_statusText) && f.WriteInt(m_errorStatus) &&
           f.WriteByte(m_autoUpdateCurves)))
@@ -156,8 +162,8 @@ bool FluidPhaseDataSet::RecallClassData(BinaryFile& f, int version) {
     }
     int32_t n = 0;
     uint32_t rows = 0;
-    ok = ok && f.ReadDouble(m_weight) && f.ReadByte(m_active) && f.ReadInt(n) && Fits(f, n) && f.ReadUInt(rows) &&
-         Fits(f, rows);
+    ok = ok && f.ReadDouble(m_weight) && f.ReadByte(m_active) && f.ReadInt(n) && Fits(f, n) &&
+         f.ReadUInt(rows) && Fits(f, rows);
     if (!ok) return false;
     m_dataSource = types[0];
     m_dataType = static_cast<DataType>(types[1]);
@@ -181,7 +187,8 @@ bool FluidPhaseDataSet::RecallClassData(BinaryFile& f, int version) {
          f.ReadShort(cBasis) && f.ReadDouble(c.Pressure) && f.ReadDouble(c.Temperature) &&
          f.ReadInt(c.NumberOfPoints);
     if (!ok) return false;
-    m_basis = basis >= MoleBasis && basis <= LiquidVolumeBasis ? static_cast<BasisForComposition>(basis) : MoleBasis;
+    m_basis = basis >= MoleBasis && basis <= LiquidVolumeBasis ? static_cast<BasisForComposition>(basis)
+                                                               : MoleBasis;
     c.Basis = cBasis;
     if (block == 2) {
         int16_t kind = 0, calc = 0;
@@ -202,14 +209,15 @@ bool FluidPhaseDataSet::RecallClassData(BinaryFile& f, int version) {
 
     // The composition-error summary, made for the components first; a
     // failure inside it leaves the rest of it unread.
-    for (std::vector<double>* a : {&rec.averageCompositionError, &rec.maxCompositionError, &rec.averageCompositionDev,
-                                   &rec.maxCompositionDev})
+    for (std::vector<double>* a : {&rec.averageCompositionError, &rec.maxCompositionError,
+                                   &rec.averageCompositionDev, &rec.maxCompositionDev})
         a->assign(static_cast<size_t>(m_nc), kEmpty);
-    (void)(f.ReadUInt(block) && f.ReadDouble(rec.compositionError[0]) && f.ReadDouble(rec.compositionError[1]) &&
-           f.ReadInt(rec.compositionErrorCount) && ReadArray(f, rec.averageCompositionError, m_nc) &&
-           ReadArray(f, rec.maxCompositionError, m_nc) &&
-           (block != 2 || (f.ReadDouble(rec.compositionError[2]) && f.ReadDouble(rec.compositionError[3]) &&
-                           ReadArray(f, rec.averageCompositionDev, m_nc) && ReadArray(f, rec.maxCompositionDev, m_nc))));
+    (void)(f.ReadUInt(block) && f.ReadDouble(rec.compositionError[0]) &&
+           f.ReadDouble(rec.compositionError[1]) && f.ReadInt(rec.compositionErrorCount) &&
+           ReadArray(f, rec.averageCompositionError, m_nc) && ReadArray(f, rec.maxCompositionError, m_nc) &&
+           (block != 2 ||
+            (f.ReadDouble(rec.compositionError[2]) && f.ReadDouble(rec.compositionError[3]) &&
+             ReadArray(f, rec.averageCompositionDev, m_nc) && ReadArray(f, rec.maxCompositionDev, m_nc))));
 
     int32_t status = 0;
     ok = f.ReadInt(rec.errorPropagationQuantity) && f.ReadText(m_notes) && f.ReadInt(rec.viewPage) &&

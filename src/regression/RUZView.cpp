@@ -136,7 +136,8 @@ void RUZView::AddDataSets() {
     auto* receiver = dynamic_cast<RUZDataSetReceiver*>(m_experiment);
     if (receiver) {
         for (int i = 0; i < loaded.Count(); ++i)
-            if (reg_info* record = loaded[i]) receiver->AddDataSet(record, m_hasFlags ? m_flags.data() : nullptr);
+            if (reg_info* record = loaded[i])
+                receiver->AddDataSet(record, m_hasFlags ? m_flags.data() : nullptr);
     }
     // The experiment has copied them: a later "AddDataSets" hands over only
     // what it loads itself, never these a second time.
@@ -204,7 +205,8 @@ double RUZView::Value(const VarDescription& vd) {
         case kFlag:
             if (n == 200) {
                 if (!m_hasFlags) return 0.0;
-                return i >= 0 && i < static_cast<int>(m_flags.size()) ? m_flags[static_cast<size_t>(i)] : kEmpty;
+                return i >= 0 && i < static_cast<int>(m_flags.size()) ? m_flags[static_cast<size_t>(i)]
+                                                                      : kEmpty;
             }
             if (n == 201) {
                 if (!Displayed()) break;
@@ -277,7 +279,8 @@ Text RUZView::TextValue(const VarDescription& vd) {
         if (vd.Number() == 200) {
             FluidPackage* fp = PackageOf();
             ComponentList* list = fp ? fp->CompList() : nullptr;
-            IndexedComponentInfo* entry = list && i >= 0 && i < static_cast<int>(list->NC()) ? (*list)[i] : nullptr;
+            IndexedComponentInfo* entry =
+                list && i >= 0 && i < static_cast<int>(list->NC()) ? (*list)[i] : nullptr;
             return entry && entry->GetComponent() ? entry->GetComponent()->NameGet(0) : Text();
         }
         const RUZAvailableDataSet* e = Entry(i);
@@ -339,9 +342,9 @@ bool RUZView::ViewNotification(int what, Task* task, const Text& text) {
 bool RUZView::StoreClassData(BinaryFile& file) {
     const RUZDataBase& db = m_db;
     if (!(file.WriteInt(1) && file.WriteInt(db.minPoints) && file.WriteInt(db.dataTypeFilter) &&
-          file.WriteInt(db.setNumberFilter) && file.WriteDouble(db.pressure) && file.WriteDouble(db.temperature) &&
-          file.WriteDouble(db.pressureWindow) && file.WriteDouble(db.temperatureWindow) &&
-          StorePointer(file, m_experimentView)))
+          file.WriteInt(db.setNumberFilter) && file.WriteDouble(db.pressure) &&
+          file.WriteDouble(db.temperature) && file.WriteDouble(db.pressureWindow) &&
+          file.WriteDouble(db.temperatureWindow) && StorePointer(file, m_experimentView)))
         return false;
     // The flags as many as the package has components (0 without one).
     const int nc = PackageComponentCount();
@@ -361,8 +364,9 @@ bool RUZView::RecallClassData(BinaryFile& file, int version) {
     int32_t leading = 0;
     RUZDataBase& db = m_db;
     bool ok = file.ReadInt(leading) && file.ReadInt(db.minPoints) && file.ReadInt(db.dataTypeFilter) &&
-              file.ReadInt(db.setNumberFilter) && file.ReadDouble(db.pressure) && file.ReadDouble(db.temperature) &&
-              file.ReadDouble(db.pressureWindow) && file.ReadDouble(db.temperatureWindow);
+              file.ReadInt(db.setNumberFilter) && file.ReadDouble(db.pressure) &&
+              file.ReadDouble(db.temperature) && file.ReadDouble(db.pressureWindow) &&
+              file.ReadDouble(db.temperatureWindow);
     if (ok) (void)db.LoadIndexes();
     if (ok && version >= 2) {
         Viewable* experiment = nullptr;

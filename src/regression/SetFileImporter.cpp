@@ -33,14 +33,24 @@ struct Columns {
 
 Columns ColumnsOf(int32_t type) {
     switch (type) {
-        case 0: case 10: return {true, false, 1, false};
-        case 2: return {false, true, 1, false};
-        case 4: return {true, true, 1, false};
-        case 5: return {false, true, 2, false};
-        case 6: case 9: return {true, false, 2, false};
-        case 7: return {true, false, 2, true};
-        case 8: return {true, true, 2, false};
-        default: return {false, false, 0, false};
+        case 0:
+        case 10:
+            return {true, false, 1, false};
+        case 2:
+            return {false, true, 1, false};
+        case 4:
+            return {true, true, 1, false};
+        case 5:
+            return {false, true, 2, false};
+        case 6:
+        case 9:
+            return {true, false, 2, false};
+        case 7:
+            return {true, false, 2, true};
+        case 8:
+            return {true, true, 2, false};
+        default:
+            return {false, false, 0, false};
     }
 }
 
@@ -62,24 +72,36 @@ SetFileImporter::~SetFileImporter() {
 
 int32_t SetFileImporter::DataTypeOfSetCode(int code) {
     switch (code) {
-        case 1: return 0;
-        case 2: return 2;
-        case 3: return 4;
-        case 4: return 5;
-        case 5: return 6;
-        case 6: return 7;
-        case 7: return 8;
-        case 10: return 9;
-        case 11: return 13;
-        case 12: return 10;
-        case 13: return 11;
-        default: return kEmptyInt;
+        case 1:
+            return 0;
+        case 2:
+            return 2;
+        case 3:
+            return 4;
+        case 4:
+            return 5;
+        case 5:
+            return 6;
+        case 6:
+            return 7;
+        case 7:
+            return 8;
+        case 10:
+            return 9;
+        case 11:
+            return 13;
+        case 12:
+            return 10;
+        case 13:
+            return 11;
+        default:
+            return kEmptyInt;
     }
 }
 
 int32_t SetFileImporter::OFTypeOfCode(int code) {
-    static const int32_t table[20] = {kEmptyInt, 10, 12, 15, 8, 1, 11, 9, 14, 6, 13, 7, 4, 3, 2, 5, 0,
-                                      kEmptyInt, 16, 17};
+    static const int32_t table[20] = {kEmptyInt, 10, 12, 15, 8, 1, 11, 9,         14, 6,
+                                      13,        7,  4,  3,  2, 5, 0,  kEmptyInt, 16, 17};
     return code >= 0 && code < 20 ? table[code] : kEmptyInt;
 }
 

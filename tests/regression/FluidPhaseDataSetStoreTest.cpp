@@ -71,17 +71,21 @@ std::string Record(int version, int n, const int types[3], int rows, uint32_t ro
     f.WriteByte(0);
     if (version >= 2) f.WriteByte(0);  // no Herrington result
     if (version >= 3)
-        for (int k = 0; k < 14; ++k) Viewable::StorePlotParameters(f, static_cast<const Dim2GraphControl*>(nullptr));
+        for (int k = 0; k < 14; ++k)
+            Viewable::StorePlotParameters(f, static_cast<const Dim2GraphControl*>(nullptr));
     if (version >= 4)
         for (int k = 0; k < 14; ++k) f.WriteReference(0);
     if (version >= 5) f.WriteReference(0);
     return f.MemoryContents();
 }
 
+// A set made by the type's recall operation, as a case load makes it.
 std::unique_ptr<FluidPhaseDataSet> Recalled() {
     ObjectInstanceInfo info;
     info.type = FluidPhaseDataSetObject;
-    return std::make_unique<FluidPhaseDataSet>(info);
+    Viewable* made = const_cast<ObjectTypeInfo*>(FluidPhaseDataSetObject)->CreateInstanceForRecall(info);
+    EXPECT_NE(dynamic_cast<FluidPhaseDataSet*>(made), nullptr);
+    return std::unique_ptr<FluidPhaseDataSet>(dynamic_cast<FluidPhaseDataSet*>(made));
 }
 
 class FluidPhaseDataSetStoreTest : public ImportCase {};

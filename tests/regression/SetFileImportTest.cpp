@@ -33,7 +33,9 @@ protected:
         SetFileImporter importer(experiment.get());
         return importer.Import();
     }
-    static const plat::LogEntry* TraceOf(const char* key) { return plat::HostLog().Last(plat::LogKind::Trace, key); }
+    static const plat::LogEntry* TraceOf(const char* key) {
+        return plat::HostLog().Last(plat::LogKind::Trace, key);
+    }
 };
 
 }  // namespace

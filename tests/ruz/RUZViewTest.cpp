@@ -300,9 +300,9 @@ TEST_F(RUZViewTest, AVersionOneRecordRecallsTheFiltersOnly) {
     BinaryFile f("", "ruz.rec", BinaryFile::Tagged);
     ASSERT_TRUE(f.OpenInMemory());
     f.WriteInt(1);
-    f.WriteInt(4);      // minimum points
-    f.WriteInt(6);      // data-type code
-    f.WriteInt(5002);   // set number
+    f.WriteInt(4);     // minimum points
+    f.WriteInt(6);     // data-type code
+    f.WriteInt(5002);  // set number
     f.WriteDouble(101.3);
     f.WriteDouble(351.0);
     f.WriteDouble(2.0);

@@ -73,21 +73,28 @@ inline const std::vector<std::vector<double>>& MEKToluene() {
 // Ethanol (1) / water (2) at 101.325 kPa: t/C, x1, y1.
 inline const std::vector<std::vector<double>>& EthanolWater() {
     static const std::vector<std::vector<double>> v = {
-        {95.5, 0.0190, 0.1700},  {89.0, 0.0721, 0.3891},  {86.7, 0.0966, 0.4375}, {85.3, 0.1238, 0.4704},
-        {84.1, 0.1661, 0.5089},  {82.7, 0.2337, 0.5445},  {82.3, 0.2608, 0.5580}, {81.5, 0.3273, 0.5826},
-        {80.7, 0.3965, 0.6122},  {79.8, 0.5079, 0.6564},  {79.7, 0.5198, 0.6599}, {79.3, 0.5732, 0.6841},
+        {95.5, 0.0190, 0.1700},  {89.0, 0.0721, 0.3891}, {86.7, 0.0966, 0.4375}, {85.3, 0.1238, 0.4704},
+        {84.1, 0.1661, 0.5089},  {82.7, 0.2337, 0.5445}, {82.3, 0.2608, 0.5580}, {81.5, 0.3273, 0.5826},
+        {80.7, 0.3965, 0.6122},  {79.8, 0.5079, 0.6564}, {79.7, 0.5198, 0.6599}, {79.3, 0.5732, 0.6841},
         {78.74, 0.6763, 0.7385}, {78.15, 0.8943, 0.8943}};
     return v;
 }
 
 inline std::vector<Set> VLESets() {
-    Set a{5001, 5, {kMEK, kToluene, kEmptyId}, 323.15,
-          {"Methyl ethyl ketone(1) / toluene(2) at 50 C",
-           "Smith, Van Ness, Abbott, Introduction to Chemical Engineering Thermodynamics, 7th ed., Table 12.1",
-           "Data of Diaz Pena, Crespo Colin, Compostizo, J. Chem. Thermodyn. 10 (1978) 337"},
-          {}};
+    Set a{
+        5001,
+        5,
+        {kMEK, kToluene, kEmptyId},
+        323.15,
+        {"Methyl ethyl ketone(1) / toluene(2) at 50 C",
+         "Smith, Van Ness, Abbott, Introduction to Chemical Engineering Thermodynamics, 7th ed., Table 12.1",
+         "Data of Diaz Pena, Crespo Colin, Compostizo, J. Chem. Thermodyn. 10 (1978) 337"},
+        {}};
     for (const auto& p : MEKToluene()) a.points.push_back({323.15, p[0], p[1], p[2]});
-    Set b{5002, 6, {kEthanol, kWater, kEmptyId}, 101.325,
+    Set b{5002,
+          6,
+          {kEthanol, kWater, kEmptyId},
+          101.325,
           {"Ethanol(1) / water(2) at 101.325 kPa",
            "Geankoplis, Transport Processes and Separation Process Principles, 4th ed., Table A.3-23"},
           {}};
@@ -99,7 +106,10 @@ inline std::vector<Set> VLESets() {
 
 inline std::vector<Set> LLESets() {
     // T, P, x1 of the first (organic) liquid, -, x1 of the second (aqueous) liquid, -.
-    return {{116, 116, {kButanol, kWater, kEmptyId}, 0.0,
+    return {{116,
+             116,
+             {kButanol, kWater, kEmptyId},
+             0.0,
              {"1-Butanol(1) / water(2) at 25 C, binary ends of the saturation curve",
               "Letcher, Siswana, van der Watt, Radloff, J. Chem. Thermodyn. 21 (1989) 1053",
               "as compiled in the IUPAC-NIST Solubility Database (NIST SRD 106)"},
@@ -112,22 +122,23 @@ inline std::vector<Set> HESets() {
         "New calorimeter for measurement of the enthalpy of mixing of liquids (n-hexane with cyclohexane)"};
     // T, P (not given), HE, x1, -.
     const std::vector<double> point = {298.15, -32767.0, 222.14, 0.586, 0.0};
-    return {{200, 200, {kCyclohexane, kHexane, kEmptyId}, 0.0, notes, {point}},
-            {202, 202, {kCyclohexane, kHexane, kEmptyId}, 0.0, {"The point of set 200 under code 202"}, {point}},
-            {203, 203, {kCyclohexane, kHexane, kEmptyId}, 0.0, {"The point of set 200 under code 203"}, {point}}};
+    return {
+        {200, 200, {kCyclohexane, kHexane, kEmptyId}, 0.0, notes, {point}},
+        {202, 202, {kCyclohexane, kHexane, kEmptyId}, 0.0, {"The point of set 200 under code 202"}, {point}},
+        {203, 203, {kCyclohexane, kHexane, kEmptyId}, 0.0, {"The point of set 200 under code 203"}, {point}}};
 }
 
 // What damage a written pair carries.
 enum class Damage {
     None,
-    MissingIndex,       // no "bcdxx.the"
-    EmptyFiles,         // every file 0 bytes
-    CountBeyondFile,    // each index promises 30000 records
-    CutIndex,           // each index ends inside its last record
-    OffsetPastEnd,      // the first set of each index starts beyond its data file
-    NoteBeyondFile,     // the first note line of each data file is 32000 bytes long
-    PointsBeyondFile,   // the first set of each index has 30000 points
-    NegativeCounts      // the first set of each index has -5 note lines and -7 points
+    MissingIndex,      // no "bcdxx.the"
+    EmptyFiles,        // every file 0 bytes
+    CountBeyondFile,   // each index promises 30000 records
+    CutIndex,          // each index ends inside its last record
+    OffsetPastEnd,     // the first set of each index starts beyond its data file
+    NoteBeyondFile,    // the first note line of each data file is 32000 bytes long
+    PointsBeyondFile,  // the first set of each index has 30000 points
+    NegativeCounts     // the first set of each index has -5 note lines and -7 points
 };
 
 struct Pair {
@@ -142,7 +153,12 @@ inline Pair Files(const std::vector<Set>& sets, bool vle) {
         const int offset = static_cast<int>(data.s.size());
         index.I16(s.number).I16(static_cast<int>(s.notes.size())).I16(static_cast<int>(s.points.size()));
         if (vle) {
-            index.I16(s.code).I32(1000 + s.ids[0]).I32(1000 + s.ids[1]).I16(s.ids[0]).I16(s.ids[1]).I32(offset);
+            index.I16(s.code)
+                .I32(1000 + s.ids[0])
+                .I32(1000 + s.ids[1])
+                .I16(s.ids[0])
+                .I16(s.ids[1])
+                .I32(offset);
             index.F64(s.constant);
         } else {
             for (int id : s.ids) index.I32(id == kEmptyId ? 0 : 1000 + id);
@@ -171,17 +187,31 @@ inline void Damaged(Pair& f, bool vle, Damage d) {
         if (at + 4 <= s.size()) std::memcpy(&s[at], &w, 4);
     };
     switch (d) {
-        case Damage::EmptyFiles: f.index.clear(); f.data.clear(); break;
-        case Damage::CountBeyondFile: put16(f.index, 4, 30000); break;
-        case Damage::CutIndex: f.index.resize(f.index.size() - record / 2); break;
-        case Damage::OffsetPastEnd: put32(f.index, header + (vle ? 20 : 26), static_cast<int>(f.data.size()) + 64); break;
-        case Damage::NoteBeyondFile: put16(f.data, 0, 32000); break;
-        case Damage::PointsBeyondFile: put16(f.index, header + 4, 30000); break;
+        case Damage::EmptyFiles:
+            f.index.clear();
+            f.data.clear();
+            break;
+        case Damage::CountBeyondFile:
+            put16(f.index, 4, 30000);
+            break;
+        case Damage::CutIndex:
+            f.index.resize(f.index.size() - record / 2);
+            break;
+        case Damage::OffsetPastEnd:
+            put32(f.index, header + (vle ? 20 : 26), static_cast<int>(f.data.size()) + 64);
+            break;
+        case Damage::NoteBeyondFile:
+            put16(f.data, 0, 32000);
+            break;
+        case Damage::PointsBeyondFile:
+            put16(f.index, header + 4, 30000);
+            break;
         case Damage::NegativeCounts:
             put16(f.index, header + 2, -5);
             put16(f.index, header + 4, -7);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
