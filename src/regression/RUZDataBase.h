@@ -7,7 +7,8 @@
 // one exchange record of an imported data set.
 //
 // The files are read as they are; a count, length or offset that does not fit
-// the file ends the read of that table or set instead of running past it.
+// the file ends the read of that table or set instead of running past it, and
+// the records and sets so left out are reported once per index or load.
 #pragma once
 #include <cstddef>
 #include <cstdint>

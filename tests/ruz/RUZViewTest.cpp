@@ -246,23 +246,25 @@ TEST_F(RUZViewTest, AMissingIndexIsNamedAndNothingIsListedUntilItIsThere) {
 
 TEST_F(RUZViewTest, DamagedFilesAreRefusedWhereTheyDoNotFit) {
     using ruzgen::Damage;
-    // Sets listed with both windows empty, and sets that load, per damage.
+    // Sets listed with both windows empty, sets that load, and what is said.
     struct Case {
         Damage damage;
         size_t listed, loaded;
+        const char* report;
     } cases[] = {
-        {Damage::None, 2, 2},
-        {Damage::EmptyFiles, 0, 0},
-        {Damage::CountBeyondFile, 2, 2},   // only the records the file holds
-        {Damage::CutIndex, 1, 1},          // the cut last record is dropped
-        {Damage::OffsetPastEnd, 2, 1},     // the first set starts past the data
-        {Damage::NoteBeyondFile, 2, 1},    // its note runs past the file
-        {Damage::PointsBeyondFile, 2, 1},  // its points run past the file
-        {Damage::NegativeCounts, 2, 1},
+        {Damage::None, 2, 2, nullptr},
+        {Damage::EmptyFiles, 0, 0, nullptr},
+        {Damage::CountBeyondFile, 2, 2, "RUZRecordsDoNotFit"},    // only the records the file holds
+        {Damage::CutIndex, 1, 1, "RUZRecordsDoNotFit"},           // the cut last record is dropped
+        {Damage::OffsetPastEnd, 2, 1, "RUZDataSetsDoNotFit"},     // the first set starts past the data
+        {Damage::NoteBeyondFile, 2, 1, "RUZDataSetsDoNotFit"},    // its note runs past the file
+        {Damage::PointsBeyondFile, 2, 1, "RUZDataSetsDoNotFit"},  // its points run past the file
+        {Damage::NegativeCounts, 2, 1, "RUZDataSetsDoNotFit"},
     };
     for (const Case& c : cases) {
         view.reset();
         ruzgen::WriteDataBases(host.ExeDir(), c.damage);
+        plat::HostLog().Clear();
         RUZView& v = Browser({ruzgen::kMEK, ruzgen::kToluene});
         Set(v, ":Temperature.200", kEmpty);
         Set(v, ":Pressure.200", kEmpty);
@@ -271,7 +273,20 @@ TEST_F(RUZViewTest, DamagedFilesAreRefusedWhereTheyDoNotFit) {
         v.Message(Text("AddDataSets"));
         EXPECT_EQ(experiment->sets.size(), c.loaded) << static_cast<int>(c.damage);
         for (const auto& s : experiment->sets) EXPECT_EQ(s->GetNumberOfPoints(), 9);
+        const int errors = plat::HostLog().Count(plat::LogKind::Error);
+        if (!c.report) {
+            EXPECT_EQ(errors, 0) << static_cast<int>(c.damage);
+            continue;
+        }
+        EXPECT_TRUE(plat::HostLog().Has(plat::LogKind::Error, c.report)) << static_cast<int>(c.damage);
+        EXPECT_EQ(plat::HostLog().Count(plat::LogKind::Error, c.report), errors)
+            << static_cast<int>(c.damage);
     }
+    // One report for the set that does not fit, with its count.
+    const plat::LogEntry* e = plat::HostLog().Last(plat::LogKind::Error, "RUZDataSetsDoNotFit");
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(plat::HostLog().Count(plat::LogKind::Error, "RUZDataSetsDoNotFit"), 1);
+    EXPECT_EQ(std::get<int64_t>(e->args[0]), 1);
 }
 
 TEST_F(RUZViewTest, ChangedComponentsUntickEverythingAndADeadExperimentIsForgotten) {
