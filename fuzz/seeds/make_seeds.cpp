@@ -28,6 +28,9 @@
 #include "nexum/CaseFile.h"
 #include "nexum/Document.h"
 #include "oswin/Paths.h"
+#include "host/Module.h"
+#include "regression/FluidPhaseDataSet.h"
+#include "regression/RUZView.h"
 
 using namespace FenwixEnums;
 namespace fs = std::filesystem;
@@ -216,6 +219,22 @@ void ExperimentalData() {
     std::string seed(1, '\0');
     put(seed, static_cast<uint16_t>(index.size()));
     Put("fuzz_ruz", "vle.bin", seed + index + data);
+
+    // Data-set files of the older regression program: the published test files.
+    for (const char* name : {"mek_toluene_50c.set", "ethanol_water_1atm.set", "butanol_water_25c.set"})
+        Put("fuzz_set_file", name, Source(std::string("tests/regression/data/ruz_sets/") + name));
+    // A data-set record (version 5) and a browser record (version 2), each
+    // after its choice byte.
+    FluidPhaseDataSet set(nullptr, FluidPhaseDataSetObject);
+    set.SetDataSetType(FluidPhaseDataSet::TPXY, false);
+    set.AddRow();
+    set.AddRow();
+    set.Record().quantiles = {0.1, 0.9};
+    Put("fuzz_fluid_phase_data_set_record", "v5.rec",
+        std::string(1, '\x04') + Memory(BinaryFile::Tagged, [&](BinaryFile& f) { set.StoreClassData(f); }));
+    RUZView view(nullptr, RUZViewObject);
+    Put("fuzz_fluid_phase_data_set_record", "view.rec",
+        std::string(1, '\x06') + Memory(BinaryFile::Tagged, [&](BinaryFile& f) { view.StoreClassData(f); }));
 }
 
 void Parameters(plat::TestHost& host) {

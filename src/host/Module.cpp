@@ -34,6 +34,12 @@
 #include "regression/PureComponentDataSet.h"
 #include "regression/PureComponentExperiment.h"
 #include "regression/FluidPhaseExperiment.h"
+#include "regression/FluidPhaseDataSet.h"
+#include "regression/RUZView.h"
+
+// Store, recall and fix-up of "FluidPhaseDataSetObject" records
+// (FluidPhaseDataSetStore.cpp).
+const plat::HostTypeBody& FluidPhaseDataSetTypeBody();
 
 // ---------------------------------------------------------------------------
 // Module record
@@ -348,6 +354,8 @@ struct RUZViewObjectInfoT final : HostObjectInfoT {
     RUZViewObjectInfoT()
         : HostObjectInfoT("RUZViewObject", ViewableObject, "RUZView", 0, 1, "trcview", 2, 24614) {}
 } theRUZViewObjectInfoT;
+const bool r_RUZViewBody = plat::SetHostBuildBody(kRUZViewManager, &RUZView::BuildRUZView) &&
+                           plat::SetHostTypeBody("RUZViewObject", RUZViewTypeBody());
 
 const bool r_NameTables = (plat::PhaseDisplayNames(), plat::CompositionBasisNames(), true);
 
@@ -404,6 +412,8 @@ struct FluidPhaseDataSetObjectInfoT final : HostObjectInfoT {
         : HostObjectInfoT("FluidPhaseDataSetObject", ViewableObject, "FluidPhaseDataSet", 0, 1, "qnflds", 5,
                           24868) {}
 } theFluidPhaseDataSetObjectInfoT;
+const bool r_FluidPhaseDataSetBody =
+    plat::SetHostTypeBody("FluidPhaseDataSetObject", FluidPhaseDataSetTypeBody());
 
 struct FluidPhaseExperimentObjectInfoT final : HostObjectInfoT {
     FluidPhaseExperimentObjectInfoT()

@@ -13,8 +13,10 @@
 #include "nexum/Viewable.h"
 #include "regression/ModelCurves.h"
 
+class BinaryFile;
 class ComponentList;
 class DataSetOF;
+class Dim2GraphControl;
 class FluidPackage;
 class QuarnStream;
 class reg_info;
@@ -474,4 +476,48 @@ private:
     uint8_t m_ternaryRotated = 0;
     uint8_t m_equilateralTriangle = 0;
     CompositionErrorStatistics m_errorStatistics;
+
+    // ---- store and recall: the case record (versions 1 to 5) ----
+public:
+    static constexpr int kStoreVersion = 5;
+    // The recall constructor: the defaults of a new set, no experiment and
+    // no objective function until the fix-up.
+    explicit FluidPhaseDataSet(ObjectInstanceInfo& info);
+    bool StoreClassData(BinaryFile& file);
+    // version: the stored class version (1 to 5).
+    bool RecallClassData(BinaryFile& file, int version);
+    // The objective function the kind allows (none for a stored type it
+    // forbids), and a three-component set of a version below 5 loses its
+    // two-dimensional plots.
+    bool RecallFixUp(int version);
+    // What the record carries of the parts of a set kept outside the members
+    // above: the error-propagation settings and quantile values, the
+    // composition-error summary, the host's page and curve selection, the
+    // Herrington result, and the plots with their settings.
+    struct PlotParametersDeleter {
+        void operator()(Dim2GraphControl* p) const;
+    };
+    struct RecordParts {
+        double errorPropagation[4] = {kEmpty, kEmpty, kEmpty, kEmpty};
+        std::vector<double> quantiles;
+        double compositionError[4] = {kEmpty, kEmpty, kEmpty, kEmpty};
+        int32_t compositionErrorCount = kEmptyInt;
+        std::vector<double> averageCompositionError, maxCompositionError, averageCompositionDev,
+            maxCompositionDev;
+        int32_t errorPropagationQuantity = 0;
+        int32_t viewPage = 0, curvePlotSelection = 0;
+        bool hasHerrington = false;
+        double herrington[2] = {kEmpty, kEmpty};
+        Text herringtonMessage;
+        // By plot kind 0-13.
+        std::unique_ptr<Dim2GraphControl, PlotParametersDeleter> plotParameters[kPlotKinds];
+        Viewable* plots[kPlotKinds] = {};
+        Viewable* ternaryPlot = nullptr;
+    };
+    RecordParts& Record() { return m_record; }
+
+private:
+    bool StoreRow(BinaryFile& file, FluidPhaseDataSetRow& r) const;
+    bool RecallRow(BinaryFile& file, FluidPhaseDataSetRow& r) const;
+    RecordParts m_record;
 };

@@ -169,6 +169,8 @@ void RUZDataBase::ReadIndex(BinaryFile& file, int32_t kind) {
     // Only whole records that the file holds are taken.
     const int64_t fits = file.Readable() / recordBytes;
     const int n = static_cast<int>(fits < count ? fits : count);
+    // Records the index promises beyond its end are left out, once said.
+    if (n < count) ErrorMsg("RUZRecordsDoNotFit", IndexFileName(kind), static_cast<int>(count - n));
     table->entries.reserve(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         if (i % 20 == 0) UserStatusReport(Text::Format(status, i), 2);
@@ -454,9 +456,12 @@ int RUZDataBase::LoadDataSet(BinaryFile& data, int index, int32_t kind) {
 
 RUZDataSetList& RUZDataBase::LoadSelectedDataSets() {
     if (!m_list || !m_allLoaded) return m_loaded;
+    int refused = 0;
     for (int i = 0; i < m_available.Count(); ++i) {
         RUZAvailableDataSet* entry = m_available[i];
-        if (entry && entry->selected) (void)LoadDataSet(entry->index, entry->kind);
+        if (entry && entry->selected && LoadDataSet(entry->index, entry->kind) == -4) ++refused;
     }
+    // Sets that do not fit their data file are left out, once said.
+    if (refused > 0) ErrorMsg("RUZDataSetsDoNotFit", refused);
     return m_loaded;
 }

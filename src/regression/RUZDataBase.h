@@ -7,7 +7,8 @@
 // one exchange record of an imported data set.
 //
 // The files are read as they are; a count, length or offset that does not fit
-// the file ends the read of that table or set instead of running past it.
+// the file ends the read of that table or set instead of running past it, and
+// the records and sets so left out are reported once per index or load.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +19,17 @@
 
 class BinaryFile;
 class ComponentList;
+class reg_info;
+
+// The experiment imported sets go to: the fluid-phase experiment, which
+// makes one of its data sets of each record it is given (a copy; the record
+// stays with the caller). componentPresent holds one byte per component of
+// the experiment's fluid package, 1 when the record has a column for it.
+class RUZDataSetReceiver {
+public:
+    virtual ~RUZDataSetReceiver() = default;
+    virtual void AddDataSet(reg_info* record, unsigned char* componentPresent) = 0;
+};
 
 // One imported data set: per point T (K), P (kPa), the excess enthalpy and
 // the compositions x (liquid, first liquid or solubility), y (vapour) and x2

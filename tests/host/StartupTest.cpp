@@ -21,6 +21,7 @@
 #include "nexum/Document.h"
 #include "nexum/Messages.h"
 #include "nexum/ObjectTypeInfo.h"
+#include "regression/RUZView.h"
 
 namespace fs = std::filesystem;
 
@@ -237,16 +238,18 @@ TEST_F(StartupTest, BuildersAndFeaturesAreRegistered) {
 
 TEST_F(StartupTest, MissingBodiesSayTheyAreNotYetAvailable) {
     plat::HostLog().Clear();
-    ViewableBuilderFnc builder = plat::FindBuilder("RUZViewManager");
-    ASSERT_NE(builder, nullptr);
-    EXPECT_EQ(builder(Doc(), "RUZViewManager"), nullptr);
+    // The experiment's case record is not read yet.
     ObjectInstanceInfo info;
-    info.type = RUZViewObject;
-    EXPECT_EQ(const_cast<ObjectTypeInfo*>(RUZViewObject)->CreateInstanceForRecall(info), nullptr);
-    EXPECT_TRUE(plat::HostLog().ExpectErrors({"NotYetAvailable", "NotYetAvailable"}));
+    info.type = FluidPhaseExperimentObject;
+    EXPECT_EQ(const_cast<ObjectTypeInfo*>(FluidPhaseExperimentObject)->CreateInstanceForRecall(info), nullptr);
+    EXPECT_TRUE(plat::HostLog().ExpectErrors({"NotYetAvailable"}));
     const auto& entries = plat::HostLog().Entries();
-    EXPECT_EQ(std::get<std::string>(entries[0].args[0]), "RUZViewManager");
-    EXPECT_EQ(std::get<std::string>(entries[1].args[0]), "RUZViewObject");
+    EXPECT_EQ(std::get<std::string>(entries[0].args[0]), "FluidPhaseExperimentObject");
+    // The data-base browser has its body: its builder makes one.
+    Viewable* browser = plat::FindBuilder("RUZViewManager")(Doc(), "RUZViewManager");
+    ASSERT_NE(browser, nullptr);
+    EXPECT_EQ(browser->TypeInfo(), RUZViewObject);
+    delete browser;
 }
 
 // A body plugged in by its subsystem is what the host then gets.
@@ -263,7 +266,7 @@ TEST_F(StartupTest, PluggedBodiesAreUsed) {
     Viewable* built = plat::FindBuilder("RUZViewManager")(Doc(), "RUZViewManager");
     EXPECT_NE(built, nullptr);
     delete built;
-    ASSERT_TRUE(plat::SetHostBuildBody("RUZViewManager", nullptr));
+    ASSERT_TRUE(plat::SetHostBuildBody("RUZViewManager", &RUZView::BuildRUZView));
 
     plat::HostTypeBody body;
     body.create = &CreatePlain;
@@ -275,7 +278,7 @@ TEST_F(StartupTest, PluggedBodiesAreUsed) {
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->TypeInfo(), RUZViewObject);
     delete made;
-    ASSERT_TRUE(plat::SetHostTypeBody("RUZViewObject", plat::HostTypeBody{}));
+    ASSERT_TRUE(plat::SetHostTypeBody("RUZViewObject", RUZViewTypeBody()));
     EXPECT_TRUE(plat::HostLog().ExpectErrors({}));
 }
 

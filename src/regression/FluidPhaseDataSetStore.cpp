@@ -1,0 +1,302 @@
+// The case record of a fluid-phase data set. Current version 5; versions 1
+// to 5 are read: version 1 holds the three type fields as 16-bit values,
+// version 2 adds the Herrington result, 3 the plot settings, 4 the plots and
+// 5 the ternary plot. Every count the record gives (components, rows,
+// quantiles) is bounded by the bytes it has left, so a damaged record ends
+// the recall instead of making millions of rows.
+#include <memory>
+
+#include "host/Module.h"
+#include "nexum/BinaryFile.h"
+#include "nexum/Plots.h"
+#include "regression/DataSetOF.h"
+#include "regression/FluidPhaseDataSet.h"
+
+namespace {
+
+// Plot kinds in the order the record holds them.
+constexpr int kPlotOrder[FluidPhaseDataSet::kPlotKinds] = {4, 0, 1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+
+bool WriteArray(BinaryFile& f, const std::vector<double>& v, int n) {
+    for (int k = 0; k < n; ++k)
+        if (!f.WriteDouble(static_cast<size_t>(k) < v.size() ? v[static_cast<size_t>(k)] : -32767.0))
+            return false;
+    return true;
+}
+
+// n doubles into an array made for n entries.
+bool ReadArray(BinaryFile& f, std::vector<double>& v, int n) {
+    if (n <= 0) return true;
+    if (v.size() != static_cast<size_t>(n)) v.assign(static_cast<size_t>(n), -32767.0);
+    return f.Read(v.data(), static_cast<uint32_t>(n));
+}
+
+// A count from the record that the bytes left can hold.
+bool Fits(const BinaryFile& f, int64_t count) {
+    return count >= 0 && count <= f.Readable();
+}
+
+}  // namespace
+
+void FluidPhaseDataSet::PlotParametersDeleter::operator()(Dim2GraphControl* p) const {
+    delete p;
+}
+
+FluidPhaseDataSet::FluidPhaseDataSet(ObjectInstanceInfo& info) : Viewable(info) {
+    InitializeVariables();
+}
+
+bool FluidPhaseDataSet::StoreRow(BinaryFile& f, FluidPhaseDataSetRow& r) const {
+    const int n = m_nc;
+    bool ok = f.WriteUInt(1) && f.WriteDouble(r.PointWeight) &&
+              f.WriteDouble(r.TemperatureStandardDeviation) && f.WriteDouble(r.PressureStandardDeviation) &&
+              f.WriteDouble(r.PointObjectiveFunction);
+    for (const std::vector<double>* a :
+         {&r.VapourStandardDeviation, &r.LightLiquidStandardDeviation, &r.HeavyLiquidStandardDeviation})
+        ok = ok && WriteArray(f, *a, n);
+    ok = ok && f.WriteDouble(r.Temperature) && f.WriteDouble(r.Pressure) && f.WriteDouble(r.Solubility12) &&
+         f.WriteDouble(r.ExcessEnthalpy);
+    for (const std::vector<double>* a :
+         {&r.Vapour, &r.LightLiquid, &r.HeavyLiquid, &r.ExperimentalActivityCoefficient, &r.DisplayVapour,
+          &r.DisplayLightLiquid, &r.DisplayHeavyLiquid})
+        ok = ok && WriteArray(f, *a, n);
+    for (int p = 0; p < 3; ++p) ok = ok && f.WriteInt(r.NotSpecifiedIndex[p]);
+    ok = ok && f.WriteDouble(r.DisplayExcessEnthalpy) && f.WriteDouble(r.CalculatedTemperature) &&
+         f.WriteDouble(r.CalculatedPressure) && f.WriteDouble(r.CalculatedExcessEnthalpy) &&
+         f.WriteDouble(r.CalculatedSolubility12);
+    // The separation factors come last, after the relative volatilities.
+    for (const std::vector<double>* a :
+         {&r.CalculatedVapour, &r.CalculatedLightLiquid, &r.CalculatedHeavyLiquid,
+          &r.CalculatedActivityCoefficient, &r.CalculatedKFactor, &r.CalculatedRelativeVolatility,
+          &r.CalculatedSeparationFactor})
+        ok = ok && WriteArray(f, *a, n);
+    return ok;
+}
+
+bool FluidPhaseDataSet::RecallRow(BinaryFile& f, FluidPhaseDataSetRow& r) const {
+    const int n = m_nc;
+    uint32_t rowVersion = 0;
+    bool ok = f.ReadUInt(rowVersion) && f.ReadDouble(r.PointWeight) &&
+              f.ReadDouble(r.TemperatureStandardDeviation) && f.ReadDouble(r.PressureStandardDeviation) &&
+              f.ReadDouble(r.PointObjectiveFunction);
+    for (std::vector<double>* a :
+         {&r.VapourStandardDeviation, &r.LightLiquidStandardDeviation, &r.HeavyLiquidStandardDeviation})
+        ok = ok && ReadArray(f, *a, n);
+    ok = ok && f.ReadDouble(r.Temperature) && f.ReadDouble(r.Pressure) && f.ReadDouble(r.Solubility12) &&
+         f.ReadDouble(r.ExcessEnthalpy);
+    for (std::vector<double>* a :
+         {&r.Vapour, &r.LightLiquid, &r.HeavyLiquid, &r.ExperimentalActivityCoefficient, &r.DisplayVapour,
+          &r.DisplayLightLiquid, &r.DisplayHeavyLiquid})
+        ok = ok && ReadArray(f, *a, n);
+    for (int p = 0; p < 3; ++p) ok = ok && f.ReadInt(r.NotSpecifiedIndex[p]);
+    ok = ok && f.ReadDouble(r.DisplayExcessEnthalpy) && f.ReadDouble(r.CalculatedTemperature) &&
+         f.ReadDouble(r.CalculatedPressure) && f.ReadDouble(r.CalculatedExcessEnthalpy) &&
+         f.ReadDouble(r.CalculatedSolubility12);
+    for (std::vector<double>* a : {&r.CalculatedVapour, &r.CalculatedLightLiquid, &r.CalculatedHeavyLiquid,
+                                   &r.CalculatedActivityCoefficient, &r.CalculatedKFactor,
+                                   &r.CalculatedRelativeVolatility, &r.CalculatedSeparationFactor})
+        ok = ok && ReadArray(f, *a, n);
+    // A not-specified component outside the row means none.
+    for (int p = 0; p < 3; ++p)
+        if (r.NotSpecifiedIndex[p] < 0 || r.NotSpecifiedIndex[p] >= n) r.NotSpecifiedIndex[p] = kEmptyInt;
+    return ok;
+}
+
+bool FluidPhaseDataSet::StoreClassData(BinaryFile& f) {
+    const int n = m_nc;
+    RecordParts& rec = m_record;
+    if (!(StorePointer(f, m_experiment ? m_experiment->OwnerView() : nullptr) && f.WriteInt(m_dataSource) &&
+          f.WriteInt(m_dataType) && f.WriteInt(m_ofType) && f.WriteDouble(m_weight) &&
+          f.WriteByte(m_active) && f.WriteInt(n) && f.WriteUInt(m_rows.size())))
+        return false;
+    for (auto& r : m_rows)
+        if (!StoreRow(f, *r)) return false;
+    const ModelCurves& c = m_curves;
+    if (!(f.WriteInt(m_basis) && f.WriteUInt(2) && f.WriteByte(c.ShowPoints) && f.WriteByte(c.ShowCurves) &&
+          f.WriteShort(c.Basis) && f.WriteDouble(c.Pressure) && f.WriteDouble(c.Temperature) &&
+          f.WriteInt(c.NumberOfPoints) && f.WriteShort(c.TernaryPlotKind) &&
+          f.WriteShort(c.TernaryCalculationType) && f.Write(c.TernarySlot, 3)))
+        return false;
+    bool ok = f.WriteUInt(1);
+    for (double v : rec.errorPropagation) ok = ok && f.WriteDouble(v);
+    ok = ok && f.WriteUInt(rec.quantiles.size());
+    for (double v : rec.quantiles) ok = ok && f.WriteDouble(v);
+    if (!ok) return false;
+    // The composition-error summary; a failure here does not end the store.
+    (void)(f.WriteUInt(2) && f.WriteDouble(rec.compositionError[0]) &&
+           f.WriteDouble(rec.compositionError[1]) && f.WriteInt(rec.compositionErrorCount) &&
+           WriteArray(f, rec.averageCompositionError, n) && WriteArray(f, rec.maxCompositionError, n) &&
+           f.WriteDouble(rec.compositionError[2]) && f.WriteDouble(rec.compositionError[3]) &&
+           WriteArray(f, rec.averageCompositionDev, n) && WriteArray(f, rec.maxCompositionDev, n));
+    if (!(f.WriteInt(rec.errorPropagationQuantity) && f.WriteText(m_notes) && f.WriteInt(rec.viewPage) &&
+          f.WriteInt(rec.curvePlotSelection) && f.WriteText(m_statusText) && f.WriteInt(m_errorStatus) &&
+          f.WriteByte(m_autoUpdateCurves)))
+        return false;
+    if (!f.WriteByte(rec.hasHerrington ? 1 : 0)) return false;
+    if (rec.hasHerrington && !(f.WriteUInt(1) && f.WriteDouble(rec.herrington[0]) &&
+                               f.WriteDouble(rec.herrington[1]) && f.WriteText(rec.herringtonMessage)))
+        return false;
+    for (int kind : kPlotOrder)
+        if (!StorePlotParameters(f, rec.plotParameters[kind].get())) return false;
+    for (int kind : kPlotOrder)
+        if (!StorePointer(f, rec.plots[kind])) return false;
+    return StorePointer(f, rec.ternaryPlot);
+}
+
+bool FluidPhaseDataSet::RecallClassData(BinaryFile& f, int version) {
+    RecordParts& rec = m_record;
+    Viewable* experiment = nullptr;
+    if (!RecallPointerX(f, experiment, FluidPhaseExperimentObject)) return false;
+    m_experiment = dynamic_cast<FluidPhaseDataSetOwner*>(experiment);
+
+    int32_t types[3] = {0, 0, 0};
+    bool ok = true;
+    for (int32_t& t : types) {
+        if (version == 1) {
+            int16_t s = 0;
+            ok = ok && f.ReadShort(s);
+            t = s;
+        } else {
+            ok = ok && f.ReadInt(t);
+        }
+    }
+    int32_t n = 0;
+    uint32_t rows = 0;
+    ok = ok && f.ReadDouble(m_weight) && f.ReadByte(m_active) && f.ReadInt(n) && Fits(f, n) &&
+         f.ReadUInt(rows) && Fits(f, rows);
+    if (!ok) return false;
+    m_dataSource = types[0];
+    m_dataType = static_cast<DataType>(types[1]);
+    m_ofType = static_cast<OFType>(types[2]);
+    m_nc = n;
+    m_rows.clear();
+    bool rowsOk = true;
+    for (uint32_t i = 0; i < rows; ++i) {
+        auto row = std::make_unique<FluidPhaseDataSetRow>(m_nc);
+        // After a failed read the remaining rows keep their defaults.
+        rowsOk = rowsOk && RecallRow(f, *row);
+        m_rows.push_back(std::move(row));
+    }
+    if (!rowsOk) return false;
+
+    int32_t basis = 0;
+    uint32_t block = 0;
+    ModelCurves& c = m_curves;
+    int16_t cBasis = 0;
+    ok = f.ReadInt(basis) && f.ReadUInt(block) && f.ReadByte(c.ShowPoints) && f.ReadByte(c.ShowCurves) &&
+         f.ReadShort(cBasis) && f.ReadDouble(c.Pressure) && f.ReadDouble(c.Temperature) &&
+         f.ReadInt(c.NumberOfPoints);
+    if (!ok) return false;
+    m_basis = basis >= MoleBasis && basis <= LiquidVolumeBasis ? static_cast<BasisForComposition>(basis)
+                                                               : MoleBasis;
+    c.Basis = cBasis;
+    if (block == 2) {
+        int16_t kind = 0, calc = 0;
+        if (!(f.ReadShort(kind) && f.ReadShort(calc) && f.Read(c.TernarySlot, 3))) return false;
+        c.TernaryPlotKind = kind;
+        c.TernaryCalculationType = calc;
+    }
+
+    uint32_t quantiles = 0;
+    ok = f.ReadUInt(block) && f.Read(rec.errorPropagation, 4) && f.ReadUInt(quantiles) && Fits(f, quantiles);
+    rec.quantiles.clear();
+    for (uint32_t q = 0; ok && q < quantiles; ++q) {
+        double v = 0.0;
+        ok = f.ReadDouble(v);
+        if (ok) rec.quantiles.push_back(v);
+    }
+    if (!ok) return false;
+
+    // The composition-error summary, made for the components first; a
+    // failure inside it leaves the rest of it unread.
+    for (std::vector<double>* a : {&rec.averageCompositionError, &rec.maxCompositionError,
+                                   &rec.averageCompositionDev, &rec.maxCompositionDev})
+        a->assign(static_cast<size_t>(m_nc), kEmpty);
+    (void)(f.ReadUInt(block) && f.ReadDouble(rec.compositionError[0]) &&
+           f.ReadDouble(rec.compositionError[1]) && f.ReadInt(rec.compositionErrorCount) &&
+           ReadArray(f, rec.averageCompositionError, m_nc) && ReadArray(f, rec.maxCompositionError, m_nc) &&
+           (block != 2 ||
+            (f.ReadDouble(rec.compositionError[2]) && f.ReadDouble(rec.compositionError[3]) &&
+             ReadArray(f, rec.averageCompositionDev, m_nc) && ReadArray(f, rec.maxCompositionDev, m_nc))));
+
+    int32_t status = 0;
+    ok = f.ReadInt(rec.errorPropagationQuantity) && f.ReadText(m_notes) && f.ReadInt(rec.viewPage) &&
+         f.ReadInt(rec.curvePlotSelection) && f.ReadText(m_statusText) && f.ReadInt(status) &&
+         f.ReadByte(m_autoUpdateCurves);
+    if (!ok) return false;
+    m_errorStatus = status == Calculated ? Calculated : NotCalculated;
+
+    if (version >= 2) {
+        uint8_t has = 0;
+        if (!f.ReadByte(has)) return false;
+        rec.hasHerrington = false;
+        if (has == 1) {
+            uint32_t hv = 0;
+            double a = 0.0, b = 0.0;
+            Text message;
+            if (!(f.ReadUInt(hv) && f.ReadDouble(a) && f.ReadDouble(b) && f.ReadText(message))) return false;
+            rec.hasHerrington = true;
+            rec.herrington[0] = a;
+            rec.herrington[1] = b;
+            rec.herringtonMessage = message;
+        }
+    }
+    if (version >= 3) {
+        for (int kind : kPlotOrder) {
+            Dim2GraphControl* params = nullptr;
+            if (!RecallPlotParameters(f, params)) return false;
+            rec.plotParameters[kind].reset(params);
+        }
+    }
+    if (version >= 4) {
+        for (int kind : kPlotOrder)
+            if (!RecallPointerX(f, rec.plots[kind], TwoDimPlotNTWObject)) return false;
+    }
+    if (version >= 5 && !RecallPointerX(f, rec.ternaryPlot, EquTriDimPlotObject)) return false;
+    return true;
+}
+
+bool FluidPhaseDataSet::RecallFixUp(int version) {
+    // The experiment first: the objective function is made on its work stream.
+    if (m_experiment && m_experiment->OwnerView()) RecallFixUpObject(m_experiment->OwnerView());
+    // The stored objective function when the kind allows it; otherwise the
+    // set holds none and says so.
+    const OFType stored = m_ofType;
+    m_of.reset();
+    m_ofType = NoObjectiveFunction;
+    if (IsObjectiveFunctionTypeAllowed(stored)) SetObjectiveFunction(stored);
+    // Sets of three components stored before the ternary plot came had their
+    // two-dimensional plots drawn for a pair: they are dropped.
+    if (version < 5 && m_nc == 3) {
+        for (Viewable*& plot : m_record.plots) {
+            if (!plot) continue;
+            // Marked, and deleted by the host once the recall is done.
+            Viewable* doomed = plot;
+            plot = nullptr;
+            doomed->Message(Text("Delete"));
+        }
+    }
+    return true;
+}
+
+const plat::HostTypeBody& FluidPhaseDataSetTypeBody() {
+    static const plat::HostTypeBody body = [] {
+        plat::HostTypeBody b;
+        b.create = [](ObjectInstanceInfo& info) -> Viewable* { return new FluidPhaseDataSet(info); };
+        b.store = [](BinaryFile& file, Viewable* obj) {
+            auto* set = dynamic_cast<FluidPhaseDataSet*>(obj);
+            return set && set->StoreClassData(file);
+        };
+        b.recall = [](BinaryFile& file, Viewable* obj) {
+            auto* set = dynamic_cast<FluidPhaseDataSet*>(obj);
+            return set && set->RecallClassData(file, set->RecalledVersion(FluidPhaseDataSetObject));
+        };
+        b.checkPointers = [](Viewable*) { return true; };
+        b.fixUp = [](Viewable* obj) {
+            auto* set = dynamic_cast<FluidPhaseDataSet*>(obj);
+            return set && set->RecallFixUp(set->RecalledVersion(FluidPhaseDataSetObject));
+        };
+        return b;
+    }();
+    return body;
+}

@@ -1,0 +1,85 @@
+// Fixture of the import tests: the host, a fluid package of databank
+// components, and a small experiment standing in for the fluid-phase one:
+// a viewable of the experiment's type with a work stream on the package,
+// which makes one data set of every imported record it is given.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "HostTest.h"
+#include "databases/ComponentDBManager.h"
+#include "fluidpackage/FluidPackage.h"
+#include "fluidpackage/FluidPackageManager.h"
+#include "host/Module.h"
+#include "nexum/Messages.h"
+#include "regression/FluidPhaseDataSet.h"
+#include "regression/RUZDataBase.h"
+#include "streams/QuarnStream.h"
+
+namespace importtest {
+
+constexpr double kEmpty = -32767.0;
+
+class ImportExperiment : public Viewable, public FluidPhaseDataSetOwner, public RUZDataSetReceiver {
+public:
+    explicit ImportExperiment(FluidPackage* fp) : Viewable(nullptr, FluidPhaseExperimentObject), package(fp) {
+        SetName(Text("Exp"));
+        stream = std::make_unique<QuarnStream>(nullptr, QuarnStreamObject, true, false);
+        stream->SetCalculatePropertiesFlag(false);
+        if (fp) stream->SetFluidPackage(fp, 1);
+    }
+    ~ImportExperiment() override {
+        sets.clear();
+        stream.reset();
+    }
+    Viewable* OwnerView() override { return this; }
+    FluidPackage* GetFluidPackage() const override { return package; }
+    QuarnStream* GetStream() const override { return stream.get(); }
+    void NewOptimizationRequired() override {}
+    void AddDataSet(reg_info* record, unsigned char* present) override {
+        sets.push_back(std::make_unique<FluidPhaseDataSet>(this, FluidPhaseDataSetObject));
+        sets.back()->Initialize(record, present);
+    }
+
+    FluidPackage* package;
+    std::unique_ptr<QuarnStream> stream;
+    std::vector<std::unique_ptr<FluidPhaseDataSet>> sets;
+};
+
+class ImportCase : public HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        ComponentDBManager::SetHierarchy(Text());
+        fpm = std::make_unique<FluidPackageManager>(nullptr, QnFluidPackageManagerObject);
+        plat::HostLog().Clear();
+    }
+    void TearDown() override {
+        experiment.reset();
+        fpm.reset();
+        ComponentDBManager::SetHierarchy(Text());
+        HostTest::TearDown();
+    }
+    // A package with the components in the order given, and the experiment on it.
+    FluidPackage* Package(const std::vector<long>& ids) {
+        FluidPackage* fp = fpm->CreateFluidPackage();
+        EXPECT_NE(fp, nullptr);
+        for (long id : ids) EXPECT_TRUE(fp->AddComponent(id)) << id;
+        experiment = std::make_unique<ImportExperiment>(fp);
+        return fp;
+    }
+    static std::vector<std::string> TraceKeys() {
+        std::vector<std::string> out;
+        for (const plat::LogEntry& e : plat::HostLog().Entries())
+            if (e.kind == plat::LogKind::Trace) out.push_back(e.key);
+        return out;
+    }
+
+    std::unique_ptr<FluidPackageManager> fpm;
+    std::unique_ptr<ImportExperiment> experiment;
+};
+
+}  // namespace importtest
