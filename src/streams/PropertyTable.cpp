@@ -836,6 +836,22 @@ void PropViewGrid::RebuildVariables() {
     ExpandProperties(false);
 }
 
+void PropViewGrid::AttachNames() {
+    m_ownNames.clear();
+    ComponentList* list = m_fluidPackage ? m_fluidPackage->CompList() : nullptr;
+    const int nc = list ? static_cast<int>(list->NC()) : 0;
+    for (int i = 0; i < ComponentCount(); ++i) {
+        PropViewCompositionVariable& v = *m_compositions[static_cast<size_t>(i)];
+        CompName* name = i < nc ? NameEntry(m_fluidPackage, i) : nullptr;
+        if (!name && i < nc && (*list)[i] && (*list)[i]->GetComponent()) {
+            m_ownNames.emplace_back((*list)[i]->GetComponent()->GetCompName());
+            name = m_ownNames.back().get();
+        }
+        v.SetCompName(name);
+        v.SetBasis(m_basis);
+    }
+}
+
 void PropViewGrid::SetCompositionMode(int mode) {
     if (mode == 0) {
         for (auto& c : m_compositions) c->Reset(PropViewVariable::NotUsed);
