@@ -205,6 +205,8 @@ public:
     // versioned records) the record also holds a density vector.
     bool Store(BinaryFile& f) const;
     static std::unique_ptr<PropTablePoint> Recall(BinaryFile& f, bool versioned);
+    // The number of properties a point keeps as per-component vectors.
+    static int VectorCount();
 
 private:
     void BuildVectors();

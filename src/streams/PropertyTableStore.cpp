@@ -111,7 +111,7 @@ std::unique_ptr<PropTablePoint> PropTablePoint::Recall(BinaryFile& f, bool versi
     if (!f.ReadInt(nc) || !f.ReadInt(ns) || !ReadVersion(f, versioned)) return nullptr;
     // The composition, the amounts and one vector per property without a
     // slot must all be in what is left.
-    if (!Fits(f, static_cast<int64_t>(nc) * (kProperties + 1) + ns, kDoubleBytes) || nc < 0 || ns < 0)
+    if (nc < 0 || ns < 0 || !Fits(f, static_cast<int64_t>(nc) * (VectorCount() + 1) + ns, kDoubleBytes))
         return nullptr;
     auto p = std::make_unique<PropTablePoint>(nc, ns);
     if (!p->RecallClassData(f) || static_cast<int>(p->GetCount()) != nc) return nullptr;
@@ -128,6 +128,16 @@ std::unique_ptr<PropTablePoint> PropTablePoint::Recall(BinaryFile& f, bool versi
         }
     }
     return p;
+}
+
+int PropTablePoint::VectorCount() {
+    static const int count = [] {
+        const PropTablePoint probe(1, 0);
+        int n = 0;
+        for (const auto& v : probe.m_vectors) n += v.empty() ? 0 : 1;
+        return n;
+    }();
+    return count;
 }
 
 bool PropTableRow::Store(BinaryFile& f) const {

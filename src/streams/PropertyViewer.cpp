@@ -18,6 +18,9 @@ using proptable::kEmptyInt;
 
 namespace {
 constexpr int kMaxSteps = 60000;
+// The host's variable type of a temperature, and the offset of degrees Celsius.
+constexpr int kTemperatureType = 1;
+constexpr double kCelsius = 273.15;
 // A host number as an int (truncated); NaN and values beyond the int range
 // are the empty value.
 int ToInt(double v) {
@@ -218,10 +221,41 @@ void PropViewerTable::ChooseY(int number) {
     m_plotOutOfDate = 1;
 }
 
-double PropViewerTable::Value(const VarDescription& vd) {
+double PropViewerTable::ExtraDataValue(const VarDescription& vd) const {
     const int n = vd.Number(), i = vd.Offset(1), j = vd.Offset(2), k = vd.Offset(3);
     PropViewVariable* x = Var(m_x);
     PropViewVariable* y = Var(m_y);
+    {
+        switch (n) {
+            case 300: return x ? x->Lower() : kEmpty;
+            case 301: return x ? x->Upper() : kEmpty;
+            case 302: return x ? x->Steps() : kEmpty;
+            case 303: return y ? y->Lower() : kEmpty;
+            case 304: return y ? y->Upper() : kEmpty;
+            case 305: return y ? y->Steps() : kEmpty;
+            case 306: return y ? m_grid->GetBulkValue(m_key, y) : kEmpty;
+            case 310: {
+                const PropertyTableValue* c = VisibleColumn(i);
+                if (!c || j < 0 || j >= static_cast<int>(m_displayed.size())) return kEmpty;
+                return m_grid->GetRowValue(*m_displayed[static_cast<size_t>(j)], *c);
+            }
+            case 311: {
+                const auto& rows = m_grid->Rows();
+                if (i < 0 || i > 2 || j < 0 || j >= static_cast<int>(rows.size())) return kEmpty;
+                const PropTableRow& row = *rows[static_cast<size_t>(j)];
+                if (i == 0) return x ? m_grid->GetBulkValue(row, x) : kEmpty;
+                if (i == 1) return y ? m_grid->GetBulkValue(row, y) : kEmpty;
+                if (k < 0 || k >= static_cast<int>(m_dataSets.size())) return kEmpty;
+                return m_grid->GetRowValue(row, m_dataSets[static_cast<size_t>(k)]);
+            }
+            default: break;
+        }
+    }
+    return kEmpty;
+}
+
+double PropViewerTable::Value(const VarDescription& vd) {
+    const int n = vd.Number(), i = vd.Offset(1);
     if (vd.VariableIs("Basis") && n == 300) return m_basis;
     if (vd.VariableIs("Boolean")) {
         switch (n) {
@@ -250,37 +284,19 @@ double PropViewerTable::Value(const VarDescription& vd) {
             return (n == 303 || n == 305) ? c.number : c.phase;
         }
     }
-    if (vd.VariableIs("ExtraData")) {
-        switch (n) {
-            case 300: return x ? x->Lower() : kEmpty;
-            case 301: return x ? x->Upper() : kEmpty;
-            case 302: return x ? x->Steps() : kEmpty;
-            case 303: return y ? y->Lower() : kEmpty;
-            case 304: return y ? y->Upper() : kEmpty;
-            case 305: return y ? y->Steps() : kEmpty;
-            case 306: return y ? m_grid->GetBulkValue(m_key, y) : kEmpty;
-            case 310: {
-                const PropertyTableValue* c = VisibleColumn(i);
-                if (!c || j < 0 || j >= static_cast<int>(m_displayed.size())) return kEmpty;
-                return m_grid->GetRowValue(*m_displayed[static_cast<size_t>(j)], *c);
-            }
-            case 311: {
-                const auto& rows = m_grid->Rows();
-                if (i < 0 || i > 2 || j < 0 || j >= static_cast<int>(rows.size())) return kEmpty;
-                const PropTableRow& row = *rows[static_cast<size_t>(j)];
-                if (i == 0) return x ? m_grid->GetBulkValue(row, x) : kEmpty;
-                if (i == 1) return y ? m_grid->GetBulkValue(row, y) : kEmpty;
-                if (k < 0 || k >= static_cast<int>(m_dataSets.size())) return kEmpty;
-                return m_grid->GetRowValue(row, m_dataSets[static_cast<size_t>(k)]);
-            }
-            default: break;
-        }
+    if (vd.VariableIs("ExtraData") && n >= 300 && n <= 311) {
+        // The table keeps temperatures in degrees Celsius; the host reads
+        // every temperature in kelvin.
+        const double v = ExtraDataValue(vd);
+        return (v != kEmpty && GetEDVarType(vd) == kTemperatureType) ? v + kCelsius : v;
     }
     return FluidPackageDependent::Value(vd);
 }
 
 void PropViewerTable::Specify(const VarDescription& vd, double value) {
     const int n = vd.Number(), i = vd.Offset(1);
+    // A temperature comes in kelvin; the table keeps degrees Celsius.
+    if (vd.VariableIs("ExtraData") && value != kEmpty && GetEDVarType(vd) == kTemperatureType) value -= kCelsius;
     const int iv = ToInt(value);
     PropViewVariable* x = Var(m_x);
     PropViewVariable* y = Var(m_y);
@@ -514,7 +530,7 @@ int PropViewerTable::GetEDVarType(const VarDescription& vd) {
             case 311:
                 if (i == 0) v = Var(m_x);
                 else if (i == 1) v = Var(m_y);
-                else if (i == 2 && k >= 1 && k < static_cast<int>(m_dataSets.size()))
+                else if (i == 2 && k >= 0 && k < static_cast<int>(m_dataSets.size()))
                     v = m_dataSets[static_cast<size_t>(k)].variable;
                 else handled = false;
                 break;

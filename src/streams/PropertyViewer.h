@@ -82,6 +82,8 @@ private:
     void FreeAxis(int& axis);
     Text LegendOf(const PropertyTableValue& set) const;
     void ReleaseChoices();
+    // ("ExtraData", 300-311) as the table keeps it (temperatures in Celsius).
+    double ExtraDataValue(const VarDescription& vd) const;
     // The case's streams on this table's fluid package, in list order.
     std::vector<QuarnStream*> PackageStreams() const;
     void Recalculate();

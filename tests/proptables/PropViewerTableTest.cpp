@@ -56,10 +56,11 @@ TEST_F(StreamCase, TableOnPengRobinsonMethane) {
     Put(t, ":Enum.300", 2);  // pressure
     EXPECT_EQ(Get(t, ":ExtraData.302"), 60000);
 
-    // A small table: temperature 0..100 C in 3 slices, pressure 100..300 kPa in 3 steps.
+    // A small table: temperature 0..100 C in 3 slices, pressure 100..300 kPa
+    // in 3 steps. The host reads and writes temperatures in kelvin.
     Put(t, ":ExtraData.305", 3);
-    Put(t, ":ExtraData.303", 0.0);
-    Put(t, ":ExtraData.304", 100.0);
+    Put(t, ":ExtraData.303", 273.15);
+    Put(t, ":ExtraData.304", 373.15);
     Put(t, ":ExtraData.300", 100.0);
     Put(t, ":ExtraData.301", 300.0);
     EXPECT_EQ(t.Status(), PropViewGrid::CalculatedOK);
@@ -71,7 +72,7 @@ TEST_F(StreamCase, TableOnPengRobinsonMethane) {
     ASSERT_EQ(t.Grid().Rows().size(), 9u);
     // The first slice (0 C) shows three rows, pressure in the third column.
     ASSERT_EQ(t.Displayed().size(), 3u);
-    EXPECT_EQ(Get(t, ":ExtraData.310.1.0"), 0.0);
+    EXPECT_DOUBLE_EQ(Get(t, ":ExtraData.310.1.0"), 273.15);
     EXPECT_EQ(Get(t, ":ExtraData.310.2.2"), 300.0);
     // Methane at 0 C and 300 kPa is a gas: the bulk density is unset, the
     // vapour's in kmol/m3 near P/RT.
@@ -79,8 +80,8 @@ TEST_F(StreamCase, TableOnPengRobinsonMethane) {
     EXPECT_TRUE(t.Message(Text("MoveSliceUp")));
     EXPECT_TRUE(t.Message(Text("MoveSliceUp")));  // at the last slice: nothing moves
     EXPECT_EQ(t.Slice(), 2);
-    EXPECT_EQ(Get(t, ":ExtraData.310.1.0"), 100.0);
+    EXPECT_DOUBLE_EQ(Get(t, ":ExtraData.310.1.0"), 373.15);
     EXPECT_EQ(Get(t, ":ExtraData.311.0.4"), 200.0);
-    EXPECT_EQ(Get(t, ":ExtraData.311.1.4"), 50.0);
+    EXPECT_DOUBLE_EQ(Get(t, ":ExtraData.311.1.4"), 323.15);
     EXPECT_EQ(t.TextValue(VarDescription(Text(":Name.310.5"))).str().rfind("[", 0), std::string::npos);
 }
