@@ -29,6 +29,11 @@ void MarkLabel(PlotElement& axis) {
     Put(axis, "LabelFlag2", 1.0);
 }
 
+// The unit of an axis: the host reads temperatures in kelvin.
+Text AxisUnit(const PropViewVariable& v) {
+    return v.EDVarType() == 1 ? Text("K") : v.UnitText();
+}
+
 }  // namespace
 
 Text PropViewerTable::LegendOf(const PropertyTableValue& set) const {
@@ -73,7 +78,7 @@ bool PropViewerTable::Build2DPlot() {
         Put(p.XAxis(), "MajorTick", 0.1);
         if (PropViewVariable* x = Var(m_x)) {
             p.XAxis().ShowUnits(true);
-            p.XAxis().SetCurrentUnit(x->UnitText());
+            p.XAxis().SetCurrentUnit(AxisUnit(*x));
             p.XAxis().SetDisplayLabel(x->Name());
         }
         m_plotOutOfDate = 0;
@@ -155,9 +160,9 @@ bool PropViewerTable::Build3DPlot() {
             a->ShowUnits(true);
         }
         p.XAxis().SetDisplayLabel(x->Name());
-        p.XAxis().SetCurrentUnit(x->UnitText());
+        p.XAxis().SetCurrentUnit(AxisUnit(*x));
         p.YAxis().SetDisplayLabel(y->Name());
-        p.YAxis().SetCurrentUnit(y->UnitText());
+        p.YAxis().SetCurrentUnit(AxisUnit(*y));
         m_plotOutOfDate = 0;
     }
     if (m_dataSets.size() == 1 && m_plot3D) {
