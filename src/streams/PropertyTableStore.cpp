@@ -370,7 +370,8 @@ bool PropViewerTable::RecallFixUp(int version) {
                 ErrorMsg(Text("PropertyNotSupportError"), Text(name));
                 delete m_selected[i];
                 m_selected.erase(m_selected.begin() + static_cast<long>(i));
-                m_grid->ExpandProperties(true);
+                m_grid->ExpandProperties(false);
+                m_status = m_grid->Calculate();
                 m_grid->BuildValueList(m_columns);
                 removed = true;
                 break;

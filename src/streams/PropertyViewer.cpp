@@ -420,6 +420,14 @@ void PropViewerTable::Specify(const VarDescription& vd, double value) {
     FluidPackageDependent::Specify(vd, value);
 }
 
+void PropViewerTable::SpecifyText(const VarDescription& vd, const Text& text) {
+    if (vd.VariableIs("Notes") && vd.Number() == 400) {
+        m_notes = text;
+        return;
+    }
+    FluidPackageDependent::SpecifyText(vd, text);
+}
+
 Text PropViewerTable::TextValue(const VarDescription& vd) {
     const int n = vd.Number(), i = vd.Offset(1);
     if (vd.VariableIs("Status") && n == 300) {

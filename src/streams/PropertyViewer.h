@@ -35,6 +35,7 @@ public:
     double Value(const VarDescription& vd) override;
     void Specify(const VarDescription& vd, double value) override;
     Text TextValue(const VarDescription& vd) override;
+    void SpecifyText(const VarDescription& vd, const Text& text) override;
     void Dimensions(const VarDescription& vd, DimInfo& dims) override;
     void VariableStatus(const VarDescription& vd, ModifyState& state, int& flag) override;
     int GetEDVarType(const VarDescription& vd) override;
