@@ -281,9 +281,11 @@ bool PropViewerTable::RecallClassData(BinaryFile& f, int version) {
     }
     int32_t choice = 0, basis = 0, phase = 0, column = 0;
     if (!f.ReadInt(choice) || !f.ReadInt(basis) || !f.ReadInt(phase) || !f.ReadInt(column)) return false;
+    // A basis outside mole, mass and liquid volume fractions is damage.
+    if (basis < 0 || basis > 2) return false;
     m_propertyChoice = UnsupportedChoice(choice) ? 0 : choice;
     m_basis = basis;
-    m_currentPhase = phase;
+    m_currentPhase = (phase >= 0 && phase <= kBulk) ? phase : kBulk;
     m_currentColumn = column;
 
     m_displayed.clear();

@@ -191,7 +191,7 @@ void PropViewerTable::SetSteps(PropViewVariable* first, PropViewVariable* second
 
 void PropViewerTable::ChooseX(int number) {
     PropViewVariable* v = Var(number);
-    if (!v) return;
+    if (!v || number == m_x) return;
     if (m_x != kEmptyInt && m_x != number)
         if (PropViewVariable* old = Var(m_x)) old->Reset(PropViewVariable::Free);
     m_x = number;
@@ -208,7 +208,7 @@ void PropViewerTable::ChooseX(int number) {
 
 void PropViewerTable::ChooseY(int number) {
     PropViewVariable* v = Var(number);
-    if (!v || number == m_x) return;
+    if (!v || number == m_x || number == m_y) return;
     if (m_y != kEmptyInt && m_y != number)
         if (PropViewVariable* old = Var(m_y)) old->Reset(PropViewVariable::Free);
     m_y = number;
@@ -689,6 +689,7 @@ bool PropViewerTable::Message(const Text& text) {
     }
     if (command == "TogglePhase") {
         const auto& presence = m_grid->PhasePresence();
+        if (m_currentPhase < 0 || m_currentPhase > kBulk) m_currentPhase = kBulk;
         for (int step = 1; step <= kBulk; ++step) {
             const int p = (m_currentPhase + step) % (kBulk + 1);
             if (!presence[static_cast<size_t>(p)]) continue;
