@@ -9,6 +9,8 @@
 #include <variant>
 #include <vector>
 
+#include "bramcore/CaseManager.h"
+#include "bramcore/ExpMgrView.h"
 #include "nexum/BinaryFile.h"
 #include "nexum/Document.h"
 #include "nexum/Variables.h"
@@ -301,4 +303,30 @@ TEST_F(PropViewerTableStoreTest, LegacyContainerIsReadAndDropped) {
         ASSERT_TRUE(b.OpenInMemory(bad));
         EXPECT_FALSE(v.RecallClassData(b));
     }
+}
+
+// A table of a version before 3 lived in the old container: at its fix-up
+// it joins the case's feature manager as a "PropertyTable".
+TEST_F(PropViewerTableStoreTest, OldTableJoinsTheFeatureManager) {
+    FluidPackage* fp = Methane();
+    Document doc;
+    ObjectInstanceInfo info;
+    info.type = PropViewTableObject;
+    info.name = "old";
+    info.owner = &doc;
+    info.document = &doc;
+    auto* t = new PropViewerTable(info);
+    doc.Own(t);
+    t->SetFluidPackage(fp, 0);
+    TableRecord r;
+    r.version = 2;
+    ASSERT_TRUE(Recall(*t, WriteTable(r), 2));
+    ASSERT_TRUE(t->RecallFixUp(2));
+    ExpMgrView* manager = CaseFeatureManager(&doc);
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(t->OwnerViewable(), manager);
+    ASSERT_EQ(manager->NumberOfExperiments(), 1);
+    EXPECT_EQ(manager->Experiment(0), t);
+    EXPECT_EQ(manager->FeatureName(0), Text("PropertyTable"));
+    doc.Close();
 }
