@@ -129,6 +129,10 @@ void PropViewerTable::RebindColumns() {
 }
 
 void PropViewerTable::ResetLayout() {
+    // The grid's variables may have been rebuilt (streams removed, the
+    // components changed): columns and data sets find theirs by number
+    // before any is touched.
+    RebindColumns();
     FreeAxis(m_x);
     FreeAxis(m_y);
     for (const PropertyTableValue& c : m_columns)
