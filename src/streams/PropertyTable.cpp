@@ -162,11 +162,14 @@ PropViewStreamVariable::~PropViewStreamVariable() {
 void PropViewStreamVariable::SetStream(QuarnStream* s) {
     if (m_stream) m_stream->RemoveNotifyObject(this);
     m_stream = s;
-    if (m_stream) m_stream->AddNotifyObject(this);
+    if (m_stream) {
+        m_stream->AddNotifyObject(this);
+        m_streamName = m_stream->GetName();
+    }
 }
 
 Text PropViewStreamVariable::Name() const {
-    return m_stream ? m_stream->GetName() : Text();
+    return m_stream ? m_stream->GetName() : m_streamName;
 }
 
 bool PropViewStreamVariable::IsValidValue(double& v) const {
@@ -179,12 +182,15 @@ void PropViewStreamVariable::StreamHasChanged(QuarnStream* stream, const Notific
         m_owner->Message(Text("Calculate"));
     } else if (what == Attached || what == StreamDestroyed) {
         QuarnStream* s = m_stream ? m_stream : stream;
+        const Text name = s ? s->GetName() : m_streamName;
         if (what == StreamDestroyed && m_stream) {
-            // The stream is going: it must not be told of this variable again.
+            // The stream is going: it must not be told of this variable
+            // again; the variable keeps its name until the owner removes it.
+            m_streamName = name;
             m_stream->RemoveNotifyObject(this);
             m_stream = nullptr;
         }
-        m_owner->Message(Text("deletestream ") + (s ? s->GetName() : Text()));
+        m_owner->Message(Text("deletestream ") + name);
     }
 }
 

@@ -148,6 +148,7 @@ public:
 private:
     Viewable* m_owner;        // the table, not owned
     QuarnStream* m_stream;    // not owned
+    Text m_streamName;        // the name of the stream, kept when it is gone
     const int* m_basis;
 };
 
