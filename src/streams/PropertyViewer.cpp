@@ -454,6 +454,7 @@ Text PropViewerTable::TextValue(const VarDescription& vd) {
         if (i >= 4 && !unit.IsEmpty()) header = header + Text(" [") + unit + Text("]: ");
         return header;
     }
+    if (vd.VariableIs("Point") && n == 300) return Text::Format("%d", i);
     if (vd.VariableIs("Property") && n == 300)
         return (i >= 0 && i < static_cast<int>(m_selected.size())) ? m_selected[static_cast<size_t>(i)]->PlainName()
                                                                   : Text();
@@ -472,7 +473,8 @@ void PropViewerTable::Dimensions(const VarDescription& vd, DimInfo& dims) {
     if (vd.VariableIs("ExtraData") && n == 311) { dims.AddDim(static_cast<int>(m_grid->Rows().size())); return; }
     if (vd.VariableIs("Name") && n == 310) { dims.AddDim(visible); return; }
     if (vd.VariableIs("Name") && n == 300) { dims.AddDim(static_cast<int>(m_grid->Streams().size())); return; }
-    if ((vd.VariableIs("Enum") && (n == 303 || n == 304)) || (vd.VariableIs("Boolean") && n == 305)) {
+    if ((vd.VariableIs("Enum") && (n == 303 || n == 304)) || (vd.VariableIs("Boolean") && n == 305) ||
+        (vd.VariableIs("Name") && n == 302)) {
         dims.AddDim(static_cast<int>(m_columns.size()));
         return;
     }
