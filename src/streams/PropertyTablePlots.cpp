@@ -50,8 +50,10 @@ bool PropViewerTable::Build2DPlot() {
     if (m_plotOutOfDate || !m_plot2D) {
         delete m_plot2D;
         m_plot2D = nullptr;
-        if (m_control2D) m_control2D->Clear();
-        else m_control2D = new Dim2GraphControl();
+        if (m_control2D)
+            m_control2D->Clear();
+        else
+            m_control2D = new Dim2GraphControl();
         m_plot2D = new TwoDimPlot(this, m_control2D);
         // Made again on request; not kept in the case.
         m_plot2D->SetShouldStore(false);
@@ -134,8 +136,10 @@ bool PropViewerTable::Build3DPlot() {
     } else if (m_plotOutOfDate || !m_plot3D) {
         delete m_plot3D;
         m_plot3D = nullptr;
-        if (m_control3D) m_control3D->Clear();
-        else m_control3D = new Dim3GraphControl();
+        if (m_control3D)
+            m_control3D->Clear();
+        else
+            m_control3D = new Dim3GraphControl();
         m_plot3D = new ThreeDimPlot(this, m_control3D, 1, 0);
         m_plot3D->SetShouldStore(false);
         ThreeDimPlot& p = *m_plot3D;

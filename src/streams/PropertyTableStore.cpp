@@ -50,8 +50,9 @@ bool Versioned() {
 // ===================================================================== variables
 
 bool PropViewVariable::Store(BinaryFile& f) const {
-    return f.WriteInt(kRecordVersion) && f.WriteInt(m_unitType) && f.WriteInt(m_kind) && f.WriteInt(m_index) &&
-           f.WriteDouble(m_upper) && f.WriteDouble(m_lower) && f.WriteInt(m_steps) && f.WriteInt(m_mode);
+    return f.WriteInt(kRecordVersion) && f.WriteInt(m_unitType) && f.WriteInt(m_kind) &&
+           f.WriteInt(m_index) && f.WriteDouble(m_upper) && f.WriteDouble(m_lower) && f.WriteInt(m_steps) &&
+           f.WriteInt(m_mode);
 }
 
 bool PropViewVariable::Recall(BinaryFile& f, bool versioned) {
@@ -162,8 +163,9 @@ std::unique_ptr<PropTableRow> PropTableRow::Recall(BinaryFile& f, int n, bool ve
 // ===================================================================== grid
 
 bool PropViewGrid::Store(BinaryFile& f) const {
-    bool ok = f.WriteInt(kRecordVersion) && m_temperature.Store(f) && m_pressure.Store(f) && m_enthalpy.Store(f) &&
-              m_phaseFraction.Store(f) && f.Write(m_presence.data(), static_cast<uint32_t>(m_presence.size())) &&
+    bool ok = f.WriteInt(kRecordVersion) && m_temperature.Store(f) && m_pressure.Store(f) &&
+              m_enthalpy.Store(f) && m_phaseFraction.Store(f) &&
+              f.Write(m_presence.data(), static_cast<uint32_t>(m_presence.size())) &&
               f.WriteInt(m_compositionMode) && f.WriteUInt(m_rows.size());
     for (const auto& r : m_rows) ok = ok && f.WriteInt(static_cast<int>(r->points.size())) && r->Store(f);
     ok = ok && f.WriteUInt(m_compositions.size());
@@ -178,8 +180,9 @@ bool PropViewGrid::Recall(BinaryFile& f, Viewable* owner, bool versioned) {
     m_compositions.clear();
     m_streams.clear();
     m_expanded.clear();
-    if (!ReadVersion(f, versioned) || !m_temperature.Recall(f, versioned) || !m_pressure.Recall(f, versioned) ||
-        !m_enthalpy.Recall(f, versioned) || !m_phaseFraction.Recall(f, versioned))
+    if (!ReadVersion(f, versioned) || !m_temperature.Recall(f, versioned) ||
+        !m_pressure.Recall(f, versioned) || !m_enthalpy.Recall(f, versioned) ||
+        !m_phaseFraction.Recall(f, versioned))
         return false;
     std::array<uint8_t, 11> presence{};
     int32_t mode = 1;
@@ -219,7 +222,8 @@ namespace {
 bool StoreValues(BinaryFile& f, const PropertyTableValueList& list) {
     bool ok = f.WriteUInt(list.size());
     for (const PropertyTableValue& v : list)
-        ok = ok && f.WriteInt(v.phase) && f.WriteInt(v.reserved) && f.WriteInt(v.number) && f.WriteByte(v.hidden);
+        ok = ok && f.WriteInt(v.phase) && f.WriteInt(v.reserved) && f.WriteInt(v.number) &&
+             f.WriteByte(v.hidden);
     return ok;
 }
 
@@ -230,8 +234,10 @@ bool RecallValues(BinaryFile& f, PropertyTableValueList& list) {
     for (uint32_t i = 0; i < n; ++i) {
         int32_t phase = 0, reserved = 0, number = 0;
         uint8_t hidden = 0;
-        if (!f.ReadInt(phase) || !f.ReadInt(reserved) || !f.ReadInt(number) || !f.ReadByte(hidden)) return false;
-        read.push_back(PropertyTableValue{nullptr, phase, reserved, number, static_cast<unsigned char>(hidden ? 1 : 0)});
+        if (!f.ReadInt(phase) || !f.ReadInt(reserved) || !f.ReadInt(number) || !f.ReadByte(hidden))
+            return false;
+        read.push_back(
+            PropertyTableValue{nullptr, phase, reserved, number, static_cast<unsigned char>(hidden ? 1 : 0)});
     }
     list.swap(read);
     return true;
@@ -255,7 +261,8 @@ bool PropViewerTable::StoreClassData(BinaryFile& f) {
     ok = ok && f.WriteText(m_notes) && f.WriteByte(m_threeD) && f.WriteInt(m_x) && f.WriteInt(m_y) &&
          f.WriteInt(m_slice) && m_key.Store(f);
     ok = ok && StoreValues(f, m_columns) && StoreValues(f, m_dataSets) && f.WriteUInt(m_displayed.size());
-    for (const PropTableRow* r : m_displayed) ok = ok && f.WriteInt(static_cast<int>(r->points.size())) && r->Store(f);
+    for (const PropTableRow* r : m_displayed)
+        ok = ok && f.WriteInt(static_cast<int>(r->points.size())) && r->Store(f);
     ok = ok && f.WriteInt(m_status) && f.WriteUInt(m_grid->Streams().size());
     for (const auto& s : m_grid->Streams()) ok = ok && StorePointer(f, s->Stream());
     // The plots are made again on request.
@@ -326,7 +333,8 @@ bool PropViewerTable::RecallClassData(BinaryFile& f, int version) {
     if (version >= 4) {
         TwoDimPlot* p2 = nullptr;
         ThreeDimPlot* p3 = nullptr;
-        if (!RecallPointerX(f, p2, TwoDimPlotNTWObject) || !RecallPointerX(f, p3, ThreeDimPlotObject)) return false;
+        if (!RecallPointerX(f, p2, TwoDimPlotNTWObject) || !RecallPointerX(f, p3, ThreeDimPlotObject))
+            return false;
         // The plots are made again on request: the references are dropped.
     }
     if (version >= 5) {
@@ -417,7 +425,9 @@ const plat::HostTypeBody& PropViewTableTypeBody() {
     static const plat::HostTypeBody body = [] {
         plat::HostTypeBody b;
         b.create = [](ObjectInstanceInfo& info) -> Viewable* { return new PropViewerTable(info); };
-        b.store = [](BinaryFile& f, Viewable* obj) { return static_cast<PropViewerTable*>(obj)->StoreClassData(f); };
+        b.store = [](BinaryFile& f, Viewable* obj) {
+            return static_cast<PropViewerTable*>(obj)->StoreClassData(f);
+        };
         b.recall = [](BinaryFile& f, Viewable* obj) {
             auto* t = static_cast<PropViewerTable*>(obj);
             return t->RecallClassData(f, t->RecalledVersion(PropViewTableObject));
@@ -438,7 +448,9 @@ const plat::HostTypeBody& PropertyViewerTypeBody() {
         b.create = [](ObjectInstanceInfo& info) -> Viewable* { return new PropertyViewer(info); };
         // Never stored: a case written now holds no container.
         b.store = [](BinaryFile&, Viewable*) { return true; };
-        b.recall = [](BinaryFile& f, Viewable* obj) { return static_cast<PropertyViewer*>(obj)->RecallClassData(f); };
+        b.recall = [](BinaryFile& f, Viewable* obj) {
+            return static_cast<PropertyViewer*>(obj)->RecallClassData(f);
+        };
         b.checkPointers = [](Viewable*) { return true; };
         b.fixUp = [](Viewable* obj) { return static_cast<PropertyViewer*>(obj)->RecallFixUp(); };
         return b;
