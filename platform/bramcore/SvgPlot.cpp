@@ -285,15 +285,16 @@ std::string SvgPlot::RenderTernary(int width, int height) const {
     return o.str();
 }
 
-void SvgPlot::SetSurface(const std::vector<double>& x, const std::vector<double>& y, const std::vector<double>& z,
-                         int rowLength, double turnDeg, double elevationDeg) {
+void SvgPlot::SetSurface(const std::vector<double>& x, const std::vector<double>& y,
+                         const std::vector<double>& z, int rowLength, double turnDeg, double elevationDeg) {
     const size_t n = std::min({x.size(), y.size(), z.size()});
     m_surface.x.assign(x.begin(), x.begin() + static_cast<long>(n));
     m_surface.y.assign(y.begin(), y.begin() + static_cast<long>(n));
     m_surface.z.assign(z.begin(), z.begin() + static_cast<long>(n));
     // A row length that does not divide the points into rows of two or
     // more makes one row of them all.
-    m_surface.rowLength = (rowLength >= 2 && static_cast<size_t>(rowLength) <= n) ? rowLength : static_cast<int>(n);
+    m_surface.rowLength =
+        (rowLength >= 2 && static_cast<size_t>(rowLength) <= n) ? rowLength : static_cast<int>(n);
     m_surface.turn = std::isfinite(turnDeg) ? turnDeg : 30.0;
     m_surface.elevation = std::isfinite(elevationDeg) ? elevationDeg : 30.0;
 }
@@ -334,7 +335,8 @@ std::string SvgPlot::RenderSurface(int width, int height) const {
                      w = (z - lo[2]) / (hi[2] - lo[2]) - 0.5;
         const double across = u * std::cos(a) - v * std::sin(a);
         const double toward = u * std::sin(a) + v * std::cos(a);
-        return P2{cx + scale * across, cy - scale * (w * std::cos(e) - toward * std::sin(e)), toward * std::cos(e) + w * std::sin(e)};
+        return P2{cx + scale * across, cy - scale * (w * std::cos(e) - toward * std::sin(e)),
+                  toward * std::cos(e) + w * std::sin(e)};
     };
     std::ostringstream o;
     // The three axes from the corner of the smallest values, with their ends.
@@ -345,11 +347,11 @@ std::string SvgPlot::RenderSurface(int width, int height) const {
         double end[3] = {corner[0], corner[1], corner[2]};
         end[k] = hi[k];
         const P2 p = project(end[0], end[1], end[2]);
-        o << "<line class=\"axis\" x1=\"" << Num(origin.X) << "\" y1=\"" << Num(origin.Y) << "\" x2=\"" << Num(p.X)
-          << "\" y2=\"" << Num(p.Y) << "\" stroke=\"black\"/>\n";
+        o << "<line class=\"axis\" x1=\"" << Num(origin.X) << "\" y1=\"" << Num(origin.Y) << "\" x2=\""
+          << Num(p.X) << "\" y2=\"" << Num(p.Y) << "\" stroke=\"black\"/>\n";
         o << "<text x=\"" << Num(p.X + 6) << "\" y=\"" << Num(p.Y + 4) << "\">" << Tick(hi[k]) << "</text>\n";
-        o << "<text x=\"" << Num(p.X + 6) << "\" y=\"" << Num(p.Y + 18) << "\" class=\"" << "xyz"[k]
-          << "-label\">" << SvgEscape(labels[k]) << "</text>\n";
+        o << "<text x=\"" << Num(p.X + 6) << "\" y=\"" << Num(p.Y + 18) << "\" class=\""
+          << "xyz"[k] << "-label\">" << SvgEscape(labels[k]) << "</text>\n";
     }
     o << "<text x=\"" << Num(origin.X - 6) << "\" y=\"" << Num(origin.Y + 14) << "\" text-anchor=\"end\">"
       << Tick(lo[0]) << ", " << Tick(lo[1]) << ", " << Tick(lo[2]) << "</text>\n";
@@ -383,8 +385,10 @@ std::string SvgPlot::RenderSurface(int width, int height) const {
     for (const Cell& c : cells) {
         const int red = static_cast<int>(std::lround(255.0 * c.height));
         char fill[16];
-        std::snprintf(fill, sizeof(fill), "#%02x40%02x", std::clamp(red, 0, 255), std::clamp(255 - red, 0, 255));
-        o << "<polygon points=\"" << c.points << "\" fill=\"" << fill << "\" stroke=\"#202020\" stroke-width=\"0.5\"/>\n";
+        std::snprintf(fill, sizeof(fill), "#%02x40%02x", std::clamp(red, 0, 255),
+                      std::clamp(255 - red, 0, 255));
+        o << "<polygon points=\"" << c.points << "\" fill=\"" << fill
+          << "\" stroke=\"#202020\" stroke-width=\"0.5\"/>\n";
     }
     // A single row (or too few points for cells) is drawn as a line.
     if (cells.empty()) {
@@ -394,7 +398,8 @@ std::string SvgPlot::RenderSurface(int width, int height) const {
             const P2 p = project(s.x[i], s.y[i], s.z[i]);
             line += (line.empty() ? "" : " ") + Num(p.X) + "," + Num(p.Y);
         }
-        if (!line.empty()) o << "<polyline fill=\"none\" stroke=\"" << Colour(0) << "\" points=\"" << line << "\"/>\n";
+        if (!line.empty())
+            o << "<polyline fill=\"none\" stroke=\"" << Colour(0) << "\" points=\"" << line << "\"/>\n";
     }
     o << "</g>\n";
     return o.str();

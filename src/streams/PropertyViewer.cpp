@@ -300,7 +300,8 @@ double PropViewerTable::Value(const VarDescription& vd) {
 void PropViewerTable::Specify(const VarDescription& vd, double value) {
     const int n = vd.Number(), i = vd.Offset(1);
     // A temperature comes in kelvin; the table keeps degrees Celsius.
-    if (vd.VariableIs("ExtraData") && value != kEmpty && GetEDVarType(vd) == kTemperatureType) value -= kCelsius;
+    if (vd.VariableIs("ExtraData") && value != kEmpty && GetEDVarType(vd) == kTemperatureType)
+        value -= kCelsius;
     const int iv = ToInt(value);
     PropViewVariable* x = Var(m_x);
     PropViewVariable* y = Var(m_y);
@@ -414,7 +415,8 @@ void PropViewerTable::Specify(const VarDescription& vd, double value) {
     }
     if (vd.VariableIs("PageNumber")) {
         // A new page: the table's editing views close.
-        for (const char* view : {"CloseView StreamSelector", "CloseView PropertySelector", "CloseView EditTableLayout"})
+        for (const char* view :
+             {"CloseView StreamSelector", "CloseView PropertySelector", "CloseView EditTableLayout"})
             FluidPackageDependent::Message(Text(view));
         if (m_control3D) {
             FluidPackageDependent::Message(Text("CloseView DimThreeCtrlView"));
