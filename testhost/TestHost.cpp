@@ -746,17 +746,30 @@ std::string AxisText(const Axis& axis) {
 SvgPlot PictureOf(Viewable* plot) {
     const auto* ternary = dynamic_cast<EquTriDimPlot*>(plot);
     SvgPlot svg(ternary != nullptr);
+    // A legend the plot hides (both legend flags 0) is not drawn.
+    auto legendShown = [](const PlotLegend& l) {
+        return !(l.Layout("Flag1", 1.0) == 0.0 && l.Layout("Flag2", 1.0) == 0.0);
+    };
     if (auto* p = dynamic_cast<TwoDimPlot*>(plot)) {
         svg.SetTitle(p->Title().str());
         svg.SetLabels(AxisText(p->XAxis()), AxisText(p->YAxis()));
         svg.SetLogAxes(p->XAxis().IsLog(), p->YAxis().IsLog());
+        svg.SetLegendShown(legendShown(p->Legend()));
     } else if (auto* t = dynamic_cast<EquTriDimPlot*>(plot)) {
         svg.SetTitle(t->Title().str());
         svg.SetLabels(AxisText(t->XAxis()), AxisText(t->YAxis()), AxisText(t->ZAxis()));
+        svg.SetLegendShown(legendShown(t->Legend()));
     } else if (auto* d = dynamic_cast<ThreeDimPlot*>(plot)) {
-        // A surface is shown by its x-y traces.
+        // A surface: its first data set with heights, projected with the
+        // plot's view angles.
         svg.SetTitle(d->Title().str());
-        svg.SetLabels(AxisText(d->XAxis()), AxisText(d->YAxis()));
+        svg.SetLabels(AxisText(d->XAxis()), AxisText(d->YAxis()), AxisText(d->ZAxis()));
+        for (const PlotSeries& s : EvaluatePlot(plot)) {
+            if (s.z.empty()) continue;
+            const PlotDataSet* set = d->DataSet(s.index);
+            svg.SetSurface(s.x, s.y, s.z, set ? set->rowLength : 0, d->Angle(0), d->Angle(1));
+            return svg;
+        }
     }
     for (const PlotSeries& s : EvaluatePlot(plot)) {
         const std::string legend = s.legend.IsEmpty() ? "set " + std::to_string(s.index) : s.legend.str();

@@ -27,10 +27,12 @@
 #include "nexum/BinaryFile.h"
 #include "nexum/CaseFile.h"
 #include "nexum/Document.h"
+#include "nexum/Variables.h"
 #include "oswin/Paths.h"
 #include "host/Module.h"
 #include "regression/FluidPhaseDataSet.h"
 #include "regression/RUZView.h"
+#include "streams/PropertyViewer.h"
 
 using namespace FenwixEnums;
 namespace fs = std::filesystem;
@@ -294,6 +296,24 @@ void Cases() {
     doc.Close();
 }
 
+// A property table of the table's own writer: intensive variables with a
+// range, a selected property, notes and a plot data set; no fluid package,
+// so no rows. The first byte picks version 5.
+void PropertyTables() {
+    PropViewerTable table(nullptr, Text("table"));
+    table.Specify(VarDescription(Text(":Enum.300")), 2);
+    table.Specify(VarDescription(Text(":ExtraData.302")), 3);
+    table.Specify(VarDescription(Text(":ExtraData.300")), 100.0);
+    table.Specify(VarDescription(Text(":ExtraData.301")), 300.0);
+    table.Specify(VarDescription(Text(":Selection.300")), FenwixEnums::Density);
+    table.Message(Text("AddProperty Density"));
+    table.Specify(VarDescription(Text(":Enum.305.0")), 4);
+    table.SpecifyText(VarDescription(Text("Notes.400")), Text("seed"));
+    const std::string record =
+        Memory(BinaryFile::Tagged, [&](BinaryFile& f) { table.StoreClassData(f); });
+    Put("fuzz_property_table_record", "table-v5", std::string(1, '\x04') + record);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -326,6 +346,7 @@ int main(int argc, char** argv) {
     ExperimentalData();
     Parameters(host);
     Cases();
+    PropertyTables();
     host.Stop();
     return 0;
 }

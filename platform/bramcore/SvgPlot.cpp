@@ -10,6 +10,7 @@ namespace plat {
 
 namespace {
 constexpr double kEmpty = -32767.0;
+constexpr double kPi = 3.14159265358979323846;
 const char* const kPalette[] = {"#1f77b4", "#d62728", "#2ca02c", "#ff7f0e", "#9467bd", "#8c564b",
                                 "#e377c2", "#7f7f7f", "#bcbd22", "#17becf", "#000080", "#808000"};
 constexpr int kPaletteSize = static_cast<int>(sizeof(kPalette) / sizeof(kPalette[0]));
@@ -105,13 +106,17 @@ std::string SvgPlot::Render(int width, int height) const {
     if (!m_title.empty())
         o << "<text x=\"" << width / 2 << "\" y=\"20\" text-anchor=\"middle\" font-size=\"15\">"
           << SvgEscape(m_title) << "</text>\n";
-    o << (m_ternary ? RenderTernary(width, height) : RenderXY(width, height));
+    if (!m_surface.x.empty())
+        o << RenderSurface(width, height);
+    else
+        o << (m_ternary ? RenderTernary(width, height) : RenderXY(width, height));
     o << "</svg>\n";
     return o.str();
 }
 
 std::string SvgPlot::Legend(double left, double top) const {
     std::ostringstream o;
+    if (!m_legendShown) return o.str();
     double y = top;
     for (size_t k = 0; k < m_series.size(); ++k) {
         const Series& s = m_series[k];
@@ -277,6 +282,126 @@ std::string SvgPlot::RenderTernary(int width, int height) const {
         o << marks.str() << "</g>\n";
     }
     o << Legend(x0 + side + 30, 60);
+    return o.str();
+}
+
+void SvgPlot::SetSurface(const std::vector<double>& x, const std::vector<double>& y,
+                         const std::vector<double>& z, int rowLength, double turnDeg, double elevationDeg) {
+    const size_t n = std::min({x.size(), y.size(), z.size()});
+    m_surface.x.assign(x.begin(), x.begin() + static_cast<long>(n));
+    m_surface.y.assign(y.begin(), y.begin() + static_cast<long>(n));
+    m_surface.z.assign(z.begin(), z.begin() + static_cast<long>(n));
+    // A row length that does not divide the points into rows of two or
+    // more makes one row of them all.
+    m_surface.rowLength =
+        (rowLength >= 2 && static_cast<size_t>(rowLength) <= n) ? rowLength : static_cast<int>(n);
+    m_surface.turn = std::isfinite(turnDeg) ? turnDeg : 30.0;
+    m_surface.elevation = std::isfinite(elevationDeg) ? elevationDeg : 30.0;
+}
+
+std::string SvgPlot::RenderSurface(int width, int height) const {
+    const Surface& s = m_surface;
+    const size_t n = s.x.size();
+    auto usable = [&](size_t i) {
+        return s.x[i] != kEmpty && s.y[i] != kEmpty && s.z[i] != kEmpty && std::isfinite(s.x[i]) &&
+               std::isfinite(s.y[i]) && std::isfinite(s.z[i]);
+    };
+    double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+    bool any = false;
+    for (size_t i = 0; i < n; ++i) {
+        if (!usable(i)) continue;
+        const double v[3] = {s.x[i], s.y[i], s.z[i]};
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = any ? std::min(lo[k], v[k]) : v[k];
+            hi[k] = any ? std::max(hi[k], v[k]) : v[k];
+        }
+        any = true;
+    }
+    for (int k = 0; k < 3; ++k)
+        if (!(hi[k] > lo[k])) {
+            const double d = std::max(std::fabs(lo[k]) * 0.05, 1.0);
+            lo[k] -= d;
+            hi[k] += d;
+        }
+    // The unit cube of the scaled values, turned about the vertical axis
+    // and tipped towards the viewer; depth orders the cells.
+    const double a = s.turn * kPi / 180.0, e = s.elevation * kPi / 180.0;
+    const double cx = width * 0.45, cy = height * 0.55, scale = std::min(width, height) * 0.42;
+    struct P2 {
+        double X, Y, depth;
+    };
+    auto project = [&](double x, double y, double z) {
+        const double u = (x - lo[0]) / (hi[0] - lo[0]) - 0.5, v = (y - lo[1]) / (hi[1] - lo[1]) - 0.5,
+                     w = (z - lo[2]) / (hi[2] - lo[2]) - 0.5;
+        const double across = u * std::cos(a) - v * std::sin(a);
+        const double toward = u * std::sin(a) + v * std::cos(a);
+        return P2{cx + scale * across, cy - scale * (w * std::cos(e) - toward * std::sin(e)),
+                  toward * std::cos(e) + w * std::sin(e)};
+    };
+    std::ostringstream o;
+    // The three axes from the corner of the smallest values, with their ends.
+    const double corner[3] = {lo[0], lo[1], lo[2]};
+    const std::string labels[3] = {m_xLabel, m_yLabel, m_zLabel};
+    const P2 origin = project(corner[0], corner[1], corner[2]);
+    for (int k = 0; k < 3; ++k) {
+        double end[3] = {corner[0], corner[1], corner[2]};
+        end[k] = hi[k];
+        const P2 p = project(end[0], end[1], end[2]);
+        o << "<line class=\"axis\" x1=\"" << Num(origin.X) << "\" y1=\"" << Num(origin.Y) << "\" x2=\""
+          << Num(p.X) << "\" y2=\"" << Num(p.Y) << "\" stroke=\"black\"/>\n";
+        o << "<text x=\"" << Num(p.X + 6) << "\" y=\"" << Num(p.Y + 4) << "\">" << Tick(hi[k]) << "</text>\n";
+        o << "<text x=\"" << Num(p.X + 6) << "\" y=\"" << Num(p.Y + 18) << "\" class=\""
+          << "xyz"[k] << "-label\">" << SvgEscape(labels[k]) << "</text>\n";
+    }
+    o << "<text x=\"" << Num(origin.X - 6) << "\" y=\"" << Num(origin.Y + 14) << "\" text-anchor=\"end\">"
+      << Tick(lo[0]) << ", " << Tick(lo[1]) << ", " << Tick(lo[2]) << "</text>\n";
+
+    // Cells of four usable corners, farthest first, shaded by their mean
+    // height from blue (low) to red (high).
+    struct Cell {
+        double depth;
+        std::string points;
+        double height;
+    };
+    std::vector<Cell> cells;
+    const size_t L = static_cast<size_t>(std::max(s.rowLength, 1));
+    for (size_t r = 0; (r + 2) * L <= n; ++r)
+        for (size_t c = 0; c + 1 < L; ++c) {
+            const size_t idx[4] = {r * L + c, r * L + c + 1, (r + 1) * L + c + 1, (r + 1) * L + c};
+            bool ok = true;
+            for (size_t i : idx) ok = ok && usable(i);
+            if (!ok) continue;
+            Cell cell{0.0, std::string(), 0.0};
+            for (size_t i : idx) {
+                const P2 p = project(s.x[i], s.y[i], s.z[i]);
+                cell.depth += p.depth / 4.0;
+                cell.height += ((s.z[i] - lo[2]) / (hi[2] - lo[2])) / 4.0;
+                cell.points += (cell.points.empty() ? "" : " ") + Num(p.X) + "," + Num(p.Y);
+            }
+            cells.push_back(std::move(cell));
+        }
+    std::sort(cells.begin(), cells.end(), [](const Cell& l, const Cell& r) { return l.depth > r.depth; });
+    o << "<g class=\"surface\">\n";
+    for (const Cell& c : cells) {
+        const int red = static_cast<int>(std::lround(255.0 * c.height));
+        char fill[16];
+        std::snprintf(fill, sizeof(fill), "#%02x40%02x", std::clamp(red, 0, 255),
+                      std::clamp(255 - red, 0, 255));
+        o << "<polygon points=\"" << c.points << "\" fill=\"" << fill
+          << "\" stroke=\"#202020\" stroke-width=\"0.5\"/>\n";
+    }
+    // A single row (or too few points for cells) is drawn as a line.
+    if (cells.empty()) {
+        std::string line;
+        for (size_t i = 0; i < n; ++i) {
+            if (!usable(i)) continue;
+            const P2 p = project(s.x[i], s.y[i], s.z[i]);
+            line += (line.empty() ? "" : " ") + Num(p.X) + "," + Num(p.Y);
+        }
+        if (!line.empty())
+            o << "<polyline fill=\"none\" stroke=\"" << Colour(0) << "\" points=\"" << line << "\"/>\n";
+    }
+    o << "</g>\n";
     return o.str();
 }
 

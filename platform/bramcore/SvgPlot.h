@@ -30,7 +30,18 @@ public:
 
     void AddSeries(const std::string& legend, const std::vector<double>& x, const std::vector<double>& y,
                    Style style = Line);
-    int SeriesCount() const { return static_cast<int>(m_series.size()); }
+    int SeriesCount() const { return static_cast<int>(m_series.size()) + (m_surface.x.empty() ? 0 : 1); }
+    // The legend box (drawn unless hidden).
+    void SetLegendShown(bool shown) { m_legendShown = shown; }
+
+    // A surface z(x, y) given point by point in rows of rowLength points
+    // (the last row may be short); it is drawn as a projected, shaded mesh
+    // seen from the view angles (degrees: turn about the vertical axis,
+    // elevation above the x-y plane), farthest cells first, with the three
+    // axes and their labels (SetLabels x, y, z). A picture with a surface
+    // draws no x-y series.
+    void SetSurface(const std::vector<double>& x, const std::vector<double>& y, const std::vector<double>& z,
+                    int rowLength, double turnDeg = 30.0, double elevationDeg = 30.0);
 
     // The picture as SVG text.
     std::string Render(int width = 720, int height = 540) const;
@@ -47,6 +58,7 @@ private:
     std::string RenderXY(int width, int height) const;
     std::string RenderTernary(int width, int height) const;
     std::string Legend(double left, double top) const;
+    std::string RenderSurface(int width, int height) const;
 
     bool m_ternary;
     std::string m_title, m_xLabel, m_yLabel, m_zLabel;
@@ -54,6 +66,12 @@ private:
     double m_xRange[2] = {0.0, 0.0}, m_yRange[2] = {0.0, 0.0};
     bool m_fixedX = false, m_fixedY = false;
     std::vector<Series> m_series;
+    bool m_legendShown = true;
+    struct Surface {
+        std::vector<double> x, y, z;
+        int rowLength = 0;
+        double turn = 30.0, elevation = 30.0;
+    } m_surface;
 };
 
 // Text made safe for SVG content and attributes.

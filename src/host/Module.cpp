@@ -347,6 +347,8 @@ struct PropViewTableObjectInfoT final : HostObjectInfoT {
 const bool r_PropertyTableFeature =
     RegisterFeature(kPropertyTable, "PropertyTable", &thePropViewTableObjectInfoT, &Build<kPropertyTable>);
 const bool r_PropertyTableBody = plat::SetHostBuildBody(kPropertyTable, &PropViewerTable::BuildPropViewerTable);
+const bool r_PropViewTableTypeBody = plat::SetHostTypeBody("PropViewTableObject", PropViewTableTypeBody()) &&
+                                     plat::SetHostTypeBody("PropertyViewerObject", PropertyViewerTypeBody());
 
 const bool r_RUZViewManagerBuilder = RegisterBuilder(kRUZViewManager, &Build<kRUZViewManager>);
 

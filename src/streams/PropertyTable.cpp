@@ -162,11 +162,14 @@ PropViewStreamVariable::~PropViewStreamVariable() {
 void PropViewStreamVariable::SetStream(QuarnStream* s) {
     if (m_stream) m_stream->RemoveNotifyObject(this);
     m_stream = s;
-    if (m_stream) m_stream->AddNotifyObject(this);
+    if (m_stream) {
+        m_stream->AddNotifyObject(this);
+        m_streamName = m_stream->GetName();
+    }
 }
 
 Text PropViewStreamVariable::Name() const {
-    return m_stream ? m_stream->GetName() : Text();
+    return m_stream ? m_stream->GetName() : m_streamName;
 }
 
 bool PropViewStreamVariable::IsValidValue(double& v) const {
@@ -179,12 +182,15 @@ void PropViewStreamVariable::StreamHasChanged(QuarnStream* stream, const Notific
         m_owner->Message(Text("Calculate"));
     } else if (what == Attached || what == StreamDestroyed) {
         QuarnStream* s = m_stream ? m_stream : stream;
+        const Text name = s ? s->GetName() : m_streamName;
         if (what == StreamDestroyed && m_stream) {
-            // The stream is going: it must not be told of this variable again.
+            // The stream is going: it must not be told of this variable
+            // again; the variable keeps its name until the owner removes it.
+            m_streamName = name;
             m_stream->RemoveNotifyObject(this);
             m_stream = nullptr;
         }
-        m_owner->Message(Text("deletestream ") + (s ? s->GetName() : Text()));
+        m_owner->Message(Text("deletestream ") + name);
     }
 }
 
@@ -834,6 +840,22 @@ void PropViewGrid::RebuildVariables() {
     m_flashControl.reset();
     m_propertyInfo = nullptr;
     ExpandProperties(false);
+}
+
+void PropViewGrid::AttachNames() {
+    m_ownNames.clear();
+    ComponentList* list = m_fluidPackage ? m_fluidPackage->CompList() : nullptr;
+    const int nc = list ? static_cast<int>(list->NC()) : 0;
+    for (int i = 0; i < ComponentCount(); ++i) {
+        PropViewCompositionVariable& v = *m_compositions[static_cast<size_t>(i)];
+        CompName* name = i < nc ? NameEntry(m_fluidPackage, i) : nullptr;
+        if (!name && i < nc && (*list)[i] && (*list)[i]->GetComponent()) {
+            m_ownNames.emplace_back((*list)[i]->GetComponent()->GetCompName());
+            name = m_ownNames.back().get();
+        }
+        v.SetCompName(name);
+        v.SetBasis(m_basis);
+    }
 }
 
 void PropViewGrid::SetCompositionMode(int mode) {

@@ -20,6 +20,7 @@
 #include "components/CompName.h"
 #include "streams/QuarnStreamDependent.h"
 
+class BinaryFile;
 class CompName;
 class FlashControl;
 class FlashInfo;
@@ -40,6 +41,9 @@ constexpr int kResetSteps = 20;
 // Largest number of grid points one calculation may produce: every row is
 // kept in memory, and each range may have up to 60000 steps.
 constexpr double kMaxGridPoints = 1.0e6;
+// Cases saved by builds before this one carry no version numbers in the
+// records of the table, its grid, rows, points and variables.
+constexpr unsigned kVersionedRecordBuild = 3620;
 }  // namespace proptable
 
 // ---------------------------------------------------------------- variables
@@ -53,6 +57,10 @@ public:
     PropViewVariable(int unitType, int kind, int index = 0, int steps = 10);
     virtual ~PropViewVariable() = default;
 
+    // The variable record; Recall reads into locals and changes nothing
+    // when the record is damaged. versioned: the record carries its version.
+    virtual bool Store(BinaryFile& f) const;
+    virtual bool Recall(BinaryFile& f, bool versioned);
     virtual Text Name() const = 0;
     virtual int UnitType() const { return m_unitType; }
     // The host editor's variable type by kind; -32767 for kinds without one.
@@ -140,6 +148,7 @@ public:
 private:
     Viewable* m_owner;        // the table, not owned
     QuarnStream* m_stream;    // not owned
+    Text m_streamName;        // the name of the stream, kept when it is gone
     const int* m_basis;
 };
 
@@ -151,6 +160,8 @@ public:
     // The per-component copy of a selected property for component i.
     PropViewMPropertyVariable(const PropViewMPropertyVariable& selected, CompName* component, int i);
 
+    bool Store(BinaryFile& f) const override;
+    bool Recall(BinaryFile& f, bool versioned) override;
     Text Name() const override;
     int MajorProperty() const override { return m_property; }
     int DefaultPhase() const override;
@@ -190,6 +201,14 @@ public:
     double* Ref(int k);
     double RefValue(int k, int i) const;
 
+    // The point record: counts, the phase, the stream amounts and the
+    // per-component vectors. Without versions (a case of a build before
+    // versioned records) the record also holds a density vector.
+    bool Store(BinaryFile& f) const;
+    static std::unique_ptr<PropTablePoint> Recall(BinaryFile& f, bool versioned);
+    // The number of properties a point keeps as per-component vectors.
+    static int VectorCount();
+
 private:
     void BuildVectors();
     std::vector<double> m_amounts;
@@ -201,6 +220,10 @@ struct PropTableRow {
     unsigned char unsolved = 0;
     // The first point with the phase id, null without one.
     PropTablePoint* Point(int phase) const;
+    // The row record (without its number of points, which the owner writes).
+    bool Store(BinaryFile& f) const;
+    // Reads a row of n points into a new row; null when damaged.
+    static std::unique_ptr<PropTableRow> Recall(BinaryFile& f, int n, bool versioned);
 };
 
 // One column or plot data set: a variable seen in a phase.
@@ -242,12 +265,21 @@ public:
     int NumberOfVariables() const;
     void ExpandProperties(bool recalculate);
     void RebuildVariables();
+    // After recall: composition variable i takes the fluid package's name
+    // entry of component i, every variable the basis.
+    void AttachNames();
     void SetCompositionMode(int mode);
     int CompositionMode() const { return m_compositionMode; }
     void ResetFlashObjects();
     void ClearResults();
     // A stream variable for the stream, owned by the grid; its index is its position.
     PropViewStreamVariable* AddStream(Viewable* owner, QuarnStream* stream);
+
+    // The grid's record: variables, phase presence, composition mode, rows.
+    bool Store(BinaryFile& f) const;
+    // Reads the record; stream variables are made for owner with no stream
+    // yet. On failure the grid keeps what it read so far and false returns.
+    bool Recall(BinaryFile& f, Viewable* owner, bool versioned);
 
     void BuildKeyRow(PropTableRow& key);
     void FilterRows(const PropTableRow& key, std::vector<const PropTableRow*>& out,

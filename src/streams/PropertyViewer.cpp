@@ -1,10 +1,13 @@
 #include "streams/PropertyViewer.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "bramcore/CaseServices.h"
 #include "fluidpackage/FluidPackage.h"
 #include "host/Module.h"
 #include "nexum/Messages.h"
+#include "nexum/Plots.h"
 #include "nexum/Variables.h"
 #include "streams/QuarnStream.h"
 #include "streams/StreamManager.h"
@@ -15,7 +18,31 @@ using proptable::kEmptyInt;
 
 namespace {
 constexpr int kMaxSteps = 60000;
+// The host's variable type of a temperature, and the offset of degrees Celsius.
+constexpr int kTemperatureType = 1;
+constexpr double kCelsius = 273.15;
+// A host number as an int (truncated); NaN and values beyond the int range
+// are the empty value.
+int ToInt(double v) {
+    if (std::isnan(v) || v < -2147483648.0 || v > 2147483647.0) return kEmptyInt;
+    return static_cast<int>(v);
+}
+bool IsObjectVariable(const VarDescription& vd, const ObjectTypeInfo* type) {
+    return vd.objectType && type && vd.objectType->IsA(type);
+}
+const char* const kPhaseNames[] = {"Vapour", "Liquid1", "Liquid2", "Aqueous", "Solid", "Dense",
+                                   "Stable", "Hydrate", "Wax",     "Unknown", "Bulk"};
 }  // namespace
+
+Text PropViewerTable::PhaseLabel(int phase) {
+    switch (phase) {
+        case 0: return FindString(Text("VapourId"));
+        case 1: return FindString(Text("Liquid1ID"));
+        case 2: return FindString(Text("Liquid2ID"));
+        default:
+            return (phase >= 0 && phase <= kBulk) ? FindString(Text(kPhaseNames[phase])) : Text();
+    }
+}
 
 Viewable* PropViewerTable::BuildPropViewerTable(Viewable* owner, const char* name) {
     return new PropViewerTable(owner, Text(name ? name : ""));
@@ -38,10 +65,50 @@ PropViewerTable::PropViewerTable(Viewable* owner, const Text& name)
     if (!name.IsEmpty()) SetName(name);
 }
 
+PropViewerTable::PropViewerTable(ObjectInstanceInfo& info)
+    : FluidPackageDependent(info), m_grid(std::make_unique<PropViewGrid>(&m_selected, &m_basis)) {
+    m_key.points.push_back(std::make_unique<PropTablePoint>(0, 0));
+    m_key.points[0]->SetPhaseType(kBulk);
+}
+
 PropViewerTable::~PropViewerTable() {
     m_displayed.clear();
     m_grid.reset();
     for (PropViewMPropertyVariable* v : m_selected) delete v;
+    DeletePlots();
+    ReleaseChoices();
+}
+
+void PropViewerTable::ReleaseChoices() {
+    for (VarEnumInfo*& e : m_choices) {
+        if (e) e->Release();
+        e = nullptr;
+    }
+}
+
+void PropViewerTable::DisconnectDeadObject(Viewable* dead) {
+    if (dead) {
+        if (dead == m_plot2D) m_plot2D = nullptr;
+        if (dead == m_plot3D) m_plot3D = nullptr;
+        std::replace(m_recalledStreams.begin(), m_recalledStreams.end(), static_cast<QuarnStream*>(dead),
+                     static_cast<QuarnStream*>(nullptr));
+    }
+    FluidPackageDependent::DisconnectDeadObject(dead);
+}
+
+void PropViewerTable::FreeAxis(int& axis) {
+    if (axis == kEmptyInt) return;
+    if (PropViewVariable* v = Var(axis)) v->Reset(PropViewVariable::Free);
+    axis = kEmptyInt;
+}
+
+bool PropViewerTable::HasEnteredData() const {
+    if (m_displayed.size() > 1) return true;
+    if (m_x != kEmptyInt || m_y != kEmptyInt) return true;
+    if (m_displayed.empty()) return false;
+    for (const PropertyTableValue& c : m_columns)
+        if (!c.hidden && m_grid->GetRowValue(*m_displayed[0], c) != kEmpty) return true;
+    return false;
 }
 
 void PropViewerTable::Recalculate() {
@@ -62,11 +129,12 @@ void PropViewerTable::RebindColumns() {
 }
 
 void PropViewerTable::ResetLayout() {
-    for (int* axis : {&m_x, &m_y})
-        if (*axis != kEmptyInt) {
-            if (PropViewVariable* v = Var(*axis)) v->Reset(PropViewVariable::Free);
-            *axis = kEmptyInt;
-        }
+    // The grid's variables may have been rebuilt (streams removed, the
+    // components changed): columns and data sets find theirs by number
+    // before any is touched.
+    RebindColumns();
+    FreeAxis(m_x);
+    FreeAxis(m_y);
     for (const PropertyTableValue& c : m_columns)
         if (!c.hidden && c.variable) c.variable->Reset(PropViewVariable::Free);
     m_dataSets.clear();
@@ -127,7 +195,7 @@ void PropViewerTable::SetSteps(PropViewVariable* first, PropViewVariable* second
 
 void PropViewerTable::ChooseX(int number) {
     PropViewVariable* v = Var(number);
-    if (!v) return;
+    if (!v || number == m_x) return;
     if (m_x != kEmptyInt && m_x != number)
         if (PropViewVariable* old = Var(m_x)) old->Reset(PropViewVariable::Free);
     m_x = number;
@@ -136,12 +204,15 @@ void PropViewerTable::ChooseX(int number) {
     // The axis is not a fixed value of the key.
     PropertyTableValue item{v, kBulk, 0, number, 0};
     m_grid->SetRowValue(m_key, item, kEmpty);
-    Recalculate();
+    // The variables are normalised; the table is calculated once bounds come.
+    (void)m_grid->CheckVariables();
+    Refilter();
+    m_plotOutOfDate = 1;
 }
 
 void PropViewerTable::ChooseY(int number) {
     PropViewVariable* v = Var(number);
-    if (!v || number == m_x) return;
+    if (!v || number == m_x || number == m_y) return;
     if (m_y != kEmptyInt && m_y != number)
         if (PropViewVariable* old = Var(m_y)) old->Reset(PropViewVariable::Free);
     m_y = number;
@@ -149,13 +220,46 @@ void PropViewerTable::ChooseY(int number) {
     v->SetMode(PropViewVariable::Range);
     if (PropViewVariable* x = Var(m_x)) v->SetSteps(std::min(x->Steps(), kMaxSteps));
     MoveKeyToSlice();
-    Recalculate();
+    (void)m_grid->CheckVariables();
+    Refilter();
+    m_plotOutOfDate = 1;
 }
 
-double PropViewerTable::Value(const VarDescription& vd) {
+double PropViewerTable::ExtraDataValue(const VarDescription& vd) const {
     const int n = vd.Number(), i = vd.Offset(1), j = vd.Offset(2), k = vd.Offset(3);
     PropViewVariable* x = Var(m_x);
     PropViewVariable* y = Var(m_y);
+    {
+        switch (n) {
+            case 300: return x ? x->Lower() : kEmpty;
+            case 301: return x ? x->Upper() : kEmpty;
+            case 302: return x ? x->Steps() : kEmpty;
+            case 303: return y ? y->Lower() : kEmpty;
+            case 304: return y ? y->Upper() : kEmpty;
+            case 305: return y ? y->Steps() : kEmpty;
+            case 306: return y ? m_grid->GetBulkValue(m_key, y) : kEmpty;
+            case 310: {
+                const PropertyTableValue* c = VisibleColumn(i);
+                if (!c || j < 0 || j >= static_cast<int>(m_displayed.size())) return kEmpty;
+                return m_grid->GetRowValue(*m_displayed[static_cast<size_t>(j)], *c);
+            }
+            case 311: {
+                const auto& rows = m_grid->Rows();
+                if (i < 0 || i > 2 || j < 0 || j >= static_cast<int>(rows.size())) return kEmpty;
+                const PropTableRow& row = *rows[static_cast<size_t>(j)];
+                if (i == 0) return x ? m_grid->GetBulkValue(row, x) : kEmpty;
+                if (i == 1) return y ? m_grid->GetBulkValue(row, y) : kEmpty;
+                if (k < 0 || k >= static_cast<int>(m_dataSets.size())) return kEmpty;
+                return m_grid->GetRowValue(row, m_dataSets[static_cast<size_t>(k)]);
+            }
+            default: break;
+        }
+    }
+    return kEmpty;
+}
+
+double PropViewerTable::Value(const VarDescription& vd) {
+    const int n = vd.Number(), i = vd.Offset(1);
     if (vd.VariableIs("Basis") && n == 300) return m_basis;
     if (vd.VariableIs("Boolean")) {
         switch (n) {
@@ -184,52 +288,52 @@ double PropViewerTable::Value(const VarDescription& vd) {
             return (n == 303 || n == 305) ? c.number : c.phase;
         }
     }
-    if (vd.VariableIs("ExtraData")) {
-        switch (n) {
-            case 300: return x ? x->Lower() : kEmpty;
-            case 301: return x ? x->Upper() : kEmpty;
-            case 302: return x ? x->Steps() : kEmpty;
-            case 303: return y ? y->Lower() : kEmpty;
-            case 304: return y ? y->Upper() : kEmpty;
-            case 305: return y ? y->Steps() : kEmpty;
-            case 306: return y ? m_grid->GetBulkValue(m_key, y) : kEmpty;
-            case 310: {
-                const PropertyTableValue* c = VisibleColumn(i);
-                if (!c || j < 0 || j >= static_cast<int>(m_displayed.size())) return kEmpty;
-                return m_grid->GetRowValue(*m_displayed[static_cast<size_t>(j)], *c);
-            }
-            case 311: {
-                const auto& rows = m_grid->Rows();
-                if (i < 0 || i > 2 || j < 0 || j >= static_cast<int>(rows.size())) return kEmpty;
-                const PropTableRow& row = *rows[static_cast<size_t>(j)];
-                if (i == 0) return x ? m_grid->GetBulkValue(row, x) : kEmpty;
-                if (i == 1) return y ? m_grid->GetBulkValue(row, y) : kEmpty;
-                if (k < 0 || k >= static_cast<int>(m_dataSets.size())) return kEmpty;
-                return m_grid->GetRowValue(row, m_dataSets[static_cast<size_t>(k)]);
-            }
-            default: break;
-        }
+    if (vd.VariableIs("ExtraData") && n >= 300 && n <= 311) {
+        // The table keeps temperatures in degrees Celsius; the host reads
+        // every temperature in kelvin.
+        const double v = ExtraDataValue(vd);
+        return (v != kEmpty && GetEDVarType(vd) == kTemperatureType) ? v + kCelsius : v;
     }
     return FluidPackageDependent::Value(vd);
 }
 
 void PropViewerTable::Specify(const VarDescription& vd, double value) {
-    const int n = vd.Number(), i = vd.Offset(1), j = vd.Offset(2);
-    const int iv = static_cast<int>(value);
+    const int n = vd.Number(), i = vd.Offset(1);
+    // A temperature comes in kelvin; the table keeps degrees Celsius.
+    if (vd.VariableIs("ExtraData") && value != kEmpty && GetEDVarType(vd) == kTemperatureType)
+        value -= kCelsius;
+    const int iv = ToInt(value);
     PropViewVariable* x = Var(m_x);
     PropViewVariable* y = Var(m_y);
     if (vd.VariableIs("Basis") && n == 300) {
+        if (iv < 0 || iv > 2) return;
         m_basis = iv;
         Recalculate();
         return;
     }
-    if (vd.VariableIs("Boolean") && n == 302) {
-        m_grid->SetCompositionMode(iv);
-        ResetLayout();
-        return;
-    }
-    if (vd.VariableIs("Boolean") && n == 300) {
-        m_threeD = iv ? 1 : 0;
+    if (vd.VariableIs("Boolean") && (n == 300 || n == 302)) {
+        // Switching the plot kind or the composition mode empties the table:
+        // the user confirms when it holds data.
+        const bool asked = HasEnteredData();
+        if (asked && ResponseMsg(Text("DeletePropertyTableInfo"), 2) != 1) {
+            m_plotOutOfDate = 1;
+            return;
+        }
+        if (n == 300) {
+            m_threeD = iv ? 1 : 0;
+            if (!m_threeD && y) {
+                y->Reset(PropViewVariable::Free);
+                PropertyTableValue item{y, kBulk, 0, m_y, 0};
+                m_grid->SetRowValue(m_key, item, kEmpty);
+            }
+            if (asked) ResetLayout();
+        } else {
+            if (iv != 0 && iv != 1) return;
+            m_grid->SetCompositionMode(iv);
+            // The variables changed: the layout follows them.
+            ResetLayout();
+            FluidPackageDependent::Message(Text("CloseView StreamSelector"));
+        }
         m_plotOutOfDate = 1;
         return;
     }
@@ -255,7 +359,8 @@ void PropViewerTable::Specify(const VarDescription& vd, double value) {
         if (n == 305 || n == 306) {
             if (n == 305 && i >= static_cast<int>(m_dataSets.size())) {
                 PropViewVariable* v = Var(iv);
-                m_dataSets.push_back(PropertyTableValue{v, v ? v->DefaultPhase() : kBulk, 0, iv, 0});
+                if (!v) return;  // no variable of that number
+                m_dataSets.push_back(PropertyTableValue{v, v->DefaultPhase(), 0, iv, 0});
             } else if (i >= 0 && i < static_cast<int>(m_dataSets.size())) {
                 PropertyTableValue& d = m_dataSets[static_cast<size_t>(i)];
                 if (n == 305) { d.number = iv; d.variable = Var(iv); }
@@ -272,31 +377,61 @@ void PropViewerTable::Specify(const VarDescription& vd, double value) {
             case 302:
                 if (iv < 2) break;  // passed to the base
                 SetSteps(x, y, iv);
+                m_slice = 0;
+                MoveKeyToSlice();
                 Recalculate();
                 return;
             case 303: if (y) { y->SetLower(value); MoveKeyToSlice(); Recalculate(); } return;
             case 304: if (y) { y->SetUpper(value); MoveKeyToSlice(); Recalculate(); } return;
             case 305:
-                if (iv >= 2) { SetSteps(y, x, iv); MoveKeyToSlice(); Recalculate(); }
+                if (iv < 2) return;
+                SetSteps(y, x, iv);
+                m_slice = 0;
+                MoveKeyToSlice();
+                Recalculate();
                 return;
             case 310: {
                 const PropertyTableValue* c = VisibleColumn(i);
                 if (!c || !c->variable || c->variable->Kind() == PropViewVariable::MajorProp) return;
-                // Entering a value fixes the column's variable at it.
-                c->variable->Reset(PropViewVariable::Free);
-                c->variable->SetLower(value);
-                if (c->variable->Mode() == PropViewVariable::Fixed) {
-                    PropertyTableValue key{c->variable, kBulk, 0, c->number, 0};
+                PropViewVariable* v = c->variable;
+                double entered = value;
+                // An empty entry frees the variable; a value it accepts fixes it.
+                const bool accepted = v->IsValidValue(entered);
+                if (value == kEmpty) {
+                    v->Reset(PropViewVariable::Free);
+                } else if (accepted) {
+                    v->Reset(PropViewVariable::Free);
+                    v->SetLower(value);
+                }
+                if (accepted) {
+                    PropertyTableValue key{v, c->phase, 0, c->number, 0};
                     m_grid->SetRowValue(m_key, key, value);
                 }
-                (void)j;
                 Recalculate();
                 return;
             }
             default: break;
         }
     }
+    if (vd.VariableIs("PageNumber")) {
+        // A new page: the table's editing views close.
+        for (const char* view :
+             {"CloseView StreamSelector", "CloseView PropertySelector", "CloseView EditTableLayout"})
+            FluidPackageDependent::Message(Text(view));
+        if (m_control3D) {
+            FluidPackageDependent::Message(Text("CloseView DimThreeCtrlView"));
+            FluidPackageDependent::Message(Text("CloseView DimThreeColourlView"));
+        }
+    }
     FluidPackageDependent::Specify(vd, value);
+}
+
+void PropViewerTable::SpecifyText(const VarDescription& vd, const Text& text) {
+    if (vd.VariableIs("Notes") && vd.Number() == 400) {
+        m_notes = text;
+        return;
+    }
+    FluidPackageDependent::SpecifyText(vd, text);
 }
 
 Text PropViewerTable::TextValue(const VarDescription& vd) {
@@ -314,16 +449,14 @@ Text PropViewerTable::TextValue(const VarDescription& vd) {
     if (vd.VariableIs("Name") && n == 310) {
         const PropertyTableValue* c = VisibleColumn(i);
         if (!c || !c->variable) return Text();
-        static const char* const phases[] = {"VapourId", "Liquid1ID", "Liquid2ID", "Aqueous", "Solid", "Dense",
-                                             "Stable",   "Hydrate",   "Wax",       "Unknown", "Bulk"};
         Text header;
-        if (c->phase != kBulk && c->phase >= 0 && c->phase < kBulk)
-            header = Text("[") + FindString(Text(phases[c->phase])) + Text("]: ");
+        if (c->phase != kBulk) header = Text("[") + PhaseLabel(c->phase) + Text("]: ");
         header = header + c->variable->Name();
         const Text unit = c->variable->UnitText();
         if (i >= 4 && !unit.IsEmpty()) header = header + Text(" [") + unit + Text("]: ");
         return header;
     }
+    if (vd.VariableIs("Point") && n == 300) return Text::Format("%d", i);
     if (vd.VariableIs("Property") && n == 300)
         return (i >= 0 && i < static_cast<int>(m_selected.size())) ? m_selected[static_cast<size_t>(i)]->PlainName()
                                                                   : Text();
@@ -342,14 +475,109 @@ void PropViewerTable::Dimensions(const VarDescription& vd, DimInfo& dims) {
     if (vd.VariableIs("ExtraData") && n == 311) { dims.AddDim(static_cast<int>(m_grid->Rows().size())); return; }
     if (vd.VariableIs("Name") && n == 310) { dims.AddDim(visible); return; }
     if (vd.VariableIs("Name") && n == 300) { dims.AddDim(static_cast<int>(m_grid->Streams().size())); return; }
-    if ((vd.VariableIs("Enum") && (n == 303 || n == 304)) || (vd.VariableIs("Boolean") && n == 305)) {
+    if ((vd.VariableIs("Enum") && (n == 303 || n == 304)) || (vd.VariableIs("Boolean") && n == 305) ||
+        (vd.VariableIs("Name") && n == 302)) {
         dims.AddDim(static_cast<int>(m_columns.size()));
         return;
     }
     if (vd.VariableIs("Enum") && n == 305) { dims.AddDim(static_cast<int>(m_dataSets.size()) + 1); return; }
     if (vd.VariableIs("Enum") && n == 306) { dims.AddDim(static_cast<int>(m_dataSets.size())); return; }
     if (vd.VariableIs("Property") && n == 300) { dims.AddDim(static_cast<int>(m_selected.size())); return; }
+    if (IsObjectVariable(vd, QuarnStreamObject) && n == 300) {
+        dims.AddDim(static_cast<int>(PackageStreams().size()));
+        return;
+    }
     FluidPackageDependent::Dimensions(vd, dims);
+}
+
+std::vector<QuarnStream*> PropViewerTable::PackageStreams() const {
+    std::vector<QuarnStream*> out;
+    FluidPackage* fp = GetFluidPackage();
+    if (!fp || !CaseStreamManager(OwnerDocument())) return out;
+    for (int i = 0; i < StreamManager::NumberOfGlobalStreams(); ++i) {
+        QuarnStream* s = StreamManager::GetStream(i);
+        if (s && s->GetFluidPackage() == fp) out.push_back(s);
+    }
+    return out;
+}
+
+Viewable* PropViewerTable::AttachedObject(const VarDescription& vd) {
+    if (vd.IsSelf()) return this;
+    const int n = vd.Number();
+    if (IsObjectVariable(vd, QuarnStreamObject) && n == 300) {
+        const std::vector<QuarnStream*> streams = PackageStreams();
+        const int i = vd.Offset(1) == kEmptyInt ? 0 : vd.Offset(1);
+        if (i < 0 || i >= static_cast<int>(streams.size())) return nullptr;
+        QuarnStream* s = streams[static_cast<size_t>(i)];
+        return vd.GetNextLink() ? s->AttachedObject(*vd.GetNextLink()) : s;
+    }
+    if (IsObjectVariable(vd, PropertyViewerObject) && n == 300) return nullptr;
+    return FluidPackageDependent::AttachedObject(vd);
+}
+
+void PropViewerTable::VariableStatus(const VarDescription& vd, ModifyState& state, int& flag) {
+    if (vd.VariableIs("ExtraData") && vd.Number() == 310) {
+        // A free or fixed variable takes a value in the bulk column; ranges,
+        // unused variables and phase columns are results.
+        const PropertyTableValue* c = VisibleColumn(vd.Offset(1));
+        const PropViewVariable* v = c ? c->variable : nullptr;
+        const bool editable = v && (v->Mode() == PropViewVariable::Free || v->Mode() == PropViewVariable::Fixed) &&
+                              c->phase == kBulk;
+        state = editable ? ModifySpecified : ModifyCalculated;
+        flag = 0;
+        return;
+    }
+    FluidPackageDependent::VariableStatus(vd, state, flag);
+}
+
+int PropViewerTable::GetEDVarType(const VarDescription& vd) {
+    if (vd.VariableIs("ExtraData")) {
+        const int n = vd.Number(), i = vd.Offset(1), k = vd.Offset(3);
+        const PropViewVariable* v = nullptr;
+        bool handled = true;
+        switch (n) {
+            case 300: case 301: v = Var(m_x); break;
+            case 303: case 304: case 306: v = Var(m_y); break;
+            case 310: {
+                const PropertyTableValue* c = VisibleColumn(i);
+                v = c ? c->variable : nullptr;
+                break;
+            }
+            case 311:
+                if (i == 0) v = Var(m_x);
+                else if (i == 1) v = Var(m_y);
+                else if (i == 2 && k >= 0 && k < static_cast<int>(m_dataSets.size()))
+                    v = m_dataSets[static_cast<size_t>(k)].variable;
+                else handled = false;
+                break;
+            default: handled = false;
+        }
+        if (handled) return v ? v->EDVarType() : kEmptyInt;
+    }
+    return FluidPackageDependent::GetEDVarType(vd);
+}
+
+VarEnumInfo* PropViewerTable::GetEnumInfo(VariableNameInfo& info) {
+    const int n = info.Number();
+    if (!info.VariableIs("Enum") || n < 300 || n > 306 || n == 302) return FluidPackageDependent::GetEnumInfo(info);
+    // Lists: 0 X choices, 1 Y choices, 2 every variable, 3 phases present.
+    const int which = n == 300 ? 0 : n == 301 ? 1 : (n == 303 || n == 305) ? 2 : 3;
+    VarEnumInfo*& list = m_choices[which];
+    if (list) list->Release();
+    list = new VarEnumInfo();
+    if (which == 3) {
+        const auto& presence = m_grid->PhasePresence();
+        for (int p = 0; p <= kBulk; ++p)
+            if (presence[static_cast<size_t>(p)]) list->AddEntry(p, FindString(Text(kPhaseNames[p])));
+        return list;
+    }
+    const int count = m_grid->NumberOfVariables();
+    for (int v = 0; v < count; ++v) {
+        if (which == 0 && m_threeD && v == m_y) continue;
+        if (which == 1 && v == m_x) continue;
+        if (PropViewVariable* var = Var(v)) list->AddEntry(v, var->Name());
+    }
+    return list;
 }
 
 bool PropViewerTable::AddStream(const Text& name) {
@@ -469,6 +697,7 @@ bool PropViewerTable::Message(const Text& text) {
     }
     if (command == "TogglePhase") {
         const auto& presence = m_grid->PhasePresence();
+        if (m_currentPhase < 0 || m_currentPhase > kBulk) m_currentPhase = kBulk;
         for (int step = 1; step <= kBulk; ++step) {
             const int p = (m_currentPhase + step) % (kBulk + 1);
             if (!presence[static_cast<size_t>(p)]) continue;
@@ -487,6 +716,14 @@ bool PropViewerTable::Message(const Text& text) {
         MoveKeyToSlice();
         Refilter();
         m_plotOutOfDate = 1;
+        return true;
+    }
+    if (command == "Delete") {
+        if (ResponseMsg(Text("ConfirmDeletePropViewExp"), 2) == 1) return FluidPackageDependent::Message(text);
+        return true;
+    }
+    if (command == "OpenPage") {
+        FluidPackageDependent::Message(Text::Format("ViewCompact DefaultView %d", static_cast<int>(DefaultView())));
         return true;
     }
     if (command == "EditFP") {

@@ -10,12 +10,23 @@
 #include "fluidpackage/FluidPackageDependent.h"
 #include "streams/PropertyTable.h"
 
+class Dim2GraphControl;
+class Dim3GraphControl;
+class ThreeDimPlot;
+class TwoDimPlot;
+class VarEnumInfo;
+namespace plat {
+struct HostTypeBody;
+}
+
 class PropViewerTable : public FluidPackageDependent {
 public:
     // The builder of the feature "PropertyTable".
     static Viewable* BuildPropViewerTable(Viewable* owner, const char* name);
 
     PropViewerTable(Viewable* owner, const Text& name);
+    // The recall instance; its grid is made while the record is read.
+    explicit PropViewerTable(ObjectInstanceInfo& info);
     ~PropViewerTable() override;
     PropViewerTable(const PropViewerTable&) = delete;
     PropViewerTable& operator=(const PropViewerTable&) = delete;
@@ -24,8 +35,34 @@ public:
     double Value(const VarDescription& vd) override;
     void Specify(const VarDescription& vd, double value) override;
     Text TextValue(const VarDescription& vd) override;
+    void SpecifyText(const VarDescription& vd, const Text& text) override;
     void Dimensions(const VarDescription& vd, DimInfo& dims) override;
+    void VariableStatus(const VarDescription& vd, ModifyState& state, int& flag) override;
+    int GetEDVarType(const VarDescription& vd) override;
+    VarEnumInfo* GetEnumInfo(VariableNameInfo& info) override;
+    Viewable* AttachedObject(const VarDescription& vd) override;
     bool Message(const Text& text) override;
+    // Message type 6 "ThePlot": the 2-D plot, or the 3-D plot with the 3-D
+    // flag set, rebuilt first when out of date; null when there is none.
+    bool GenMessage(MessageInfo& info) override;
+    void DisconnectDeadObject(Viewable* dead) override;
+
+    // Case file: the table's own level of the record, every version (1-5).
+    bool StoreClassData(BinaryFile& f);
+    bool RecallClassData(BinaryFile& f, int version);
+    bool RecallFixUp(int version);
+
+    // The plots of the table; both always succeed.
+    bool Build2DPlot();
+    bool Build3DPlot();
+    TwoDimPlot* Plot2D() const { return m_plot2D; }
+    ThreeDimPlot* Plot3D() const { return m_plot3D; }
+    bool PlotOutOfDate() const { return m_plotOutOfDate != 0; }
+    // More than one displayed row, a value in the first displayed row, or a
+    // chosen axis: a destructive change asks first.
+    bool HasEnteredData() const;
+    // The label of a phase id in headers and legends ("[%s]").
+    static Text PhaseLabel(int phase);
 
     int Status() const { return m_status; }
     int XVariable() const { return m_x; }
@@ -36,8 +73,20 @@ public:
     const std::vector<const PropTableRow*>& Displayed() const { return m_displayed; }
     const MajorPropertyList& Selected() const { return m_selected; }
     static const char* StatusKey(int status);
+    const PropertyTableValueList& DataSets() const { return m_dataSets; }
+    const Text& Notes() const { return m_notes; }
+    int Basis() const { return m_basis; }
+    int PropertyChoice() const { return m_propertyChoice; }
 
 private:
+    void DeletePlots();
+    void FreeAxis(int& axis);
+    Text LegendOf(const PropertyTableValue& set) const;
+    void ReleaseChoices();
+    // ("ExtraData", 300-311) as the table keeps it (temperatures in Celsius).
+    double ExtraDataValue(const VarDescription& vd) const;
+    // The case's streams on this table's fluid package, in list order.
+    std::vector<QuarnStream*> PackageStreams() const;
     void Recalculate();
     void Refilter();
     void ResetLayout();
@@ -71,4 +120,29 @@ private:
     std::vector<std::unique_ptr<PropTableRow>> m_keyCopies;
     int m_status = PropViewGrid::NoFluidPackage;
     int m_basis = 0;
+    TwoDimPlot* m_plot2D = nullptr;         // owned
+    Dim2GraphControl* m_control2D = nullptr;  // owned
+    ThreeDimPlot* m_plot3D = nullptr;        // owned
+    Dim3GraphControl* m_control3D = nullptr;  // owned
+    // The streams of the stream variables, between recall and fix-up.
+    std::vector<QuarnStream*> m_recalledStreams;
+    // Choice lists handed to the host: X, Y, variables, phases.
+    VarEnumInfo* m_choices[4] = {nullptr, nullptr, nullptr, nullptr};
 };
+
+// The legacy container of property tables of old cases: read by recall
+// only, then emptied and deleted; it is never stored.
+class PropertyViewer : public Viewable {
+public:
+    explicit PropertyViewer(ObjectInstanceInfo& info);
+    bool RecallClassData(BinaryFile& f);
+    bool RecallFixUp();
+    int Count() const { return m_count; }
+
+private:
+    int m_count = 0;
+};
+
+// The case-file operations of the two types.
+const plat::HostTypeBody& PropViewTableTypeBody();
+const plat::HostTypeBody& PropertyViewerTypeBody();

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "nexum/Plots.h"
 #include "nexum/Variables.h"
 #include "streams/PropertyViewer.h"
 #include "streams/StreamCase.h"
@@ -16,6 +17,31 @@ double Get(PropViewerTable& t, const char* path) {
 }
 void Put(PropViewerTable& t, const char* path, double v) {
     t.Specify(VarDescription(Text(path)), v);
+}
+Viewable* ThePlot(PropViewerTable& t) {
+    MessageInfo info;
+    info.kind = 6;
+    info.text = Text("ThePlot");
+    EXPECT_TRUE(t.GenMessage(info));
+    return info.object;
+}
+std::vector<int> Choices(PropViewerTable& t, const char* path) {
+    VariableNameInfo info(VarDescription(Text(path)), t.TypeInfo());
+    std::vector<int> out;
+    VarEnumInfo* list = t.GetEnumInfo(info);
+    for (int i = 0; list && i < list->Length(); ++i) out.push_back(list->Entry(i)->value);
+    return out;
+}
+// Methane on Peng-Robinson, 20 C (the host gives kelvin), pressure 100 to
+// 300 kPa in 3 steps as X, the density as a property (variable 5).
+void MethaneTable(PropViewerTable& t) {
+    Put(t, ":Enum.300", 2);
+    Put(t, ":ExtraData.302", 3);
+    Put(t, ":ExtraData.300", 100.0);
+    Put(t, ":ExtraData.301", 300.0);
+    Put(t, ":ExtraData.310.1.0", 293.15);
+    Put(t, ":Selection.300", FenwixEnums::Density);
+    EXPECT_TRUE(t.Message(Text("AddProperty Density")));
 }
 }  // namespace
 
@@ -56,10 +82,11 @@ TEST_F(StreamCase, TableOnPengRobinsonMethane) {
     Put(t, ":Enum.300", 2);  // pressure
     EXPECT_EQ(Get(t, ":ExtraData.302"), 60000);
 
-    // A small table: temperature 0..100 C in 3 slices, pressure 100..300 kPa in 3 steps.
+    // A small table: temperature 0..100 C in 3 slices, pressure 100..300 kPa
+    // in 3 steps. The host reads and writes temperatures in kelvin.
     Put(t, ":ExtraData.305", 3);
-    Put(t, ":ExtraData.303", 0.0);
-    Put(t, ":ExtraData.304", 100.0);
+    Put(t, ":ExtraData.303", 273.15);
+    Put(t, ":ExtraData.304", 373.15);
     Put(t, ":ExtraData.300", 100.0);
     Put(t, ":ExtraData.301", 300.0);
     EXPECT_EQ(t.Status(), PropViewGrid::CalculatedOK);
@@ -71,7 +98,7 @@ TEST_F(StreamCase, TableOnPengRobinsonMethane) {
     ASSERT_EQ(t.Grid().Rows().size(), 9u);
     // The first slice (0 C) shows three rows, pressure in the third column.
     ASSERT_EQ(t.Displayed().size(), 3u);
-    EXPECT_EQ(Get(t, ":ExtraData.310.1.0"), 0.0);
+    EXPECT_DOUBLE_EQ(Get(t, ":ExtraData.310.1.0"), 273.15);
     EXPECT_EQ(Get(t, ":ExtraData.310.2.2"), 300.0);
     // Methane at 0 C and 300 kPa is a gas: the bulk density is unset, the
     // vapour's in kmol/m3 near P/RT.
@@ -79,8 +106,145 @@ TEST_F(StreamCase, TableOnPengRobinsonMethane) {
     EXPECT_TRUE(t.Message(Text("MoveSliceUp")));
     EXPECT_TRUE(t.Message(Text("MoveSliceUp")));  // at the last slice: nothing moves
     EXPECT_EQ(t.Slice(), 2);
-    EXPECT_EQ(Get(t, ":ExtraData.310.1.0"), 100.0);
+    EXPECT_DOUBLE_EQ(Get(t, ":ExtraData.310.1.0"), 373.15);
     EXPECT_EQ(Get(t, ":ExtraData.311.0.4"), 200.0);
-    EXPECT_EQ(Get(t, ":ExtraData.311.1.4"), 50.0);
+    EXPECT_DOUBLE_EQ(Get(t, ":ExtraData.311.1.4"), 323.15);
     EXPECT_EQ(t.TextValue(VarDescription(Text(":Name.310.5"))).str().rfind("[", 0), std::string::npos);
+}
+
+TEST_F(StreamCase, TwoDimensionalPlotOfTheTable) {
+    FluidPackage* fp = Package({kMethane});
+    ASSERT_TRUE(SetModels(fp, "Peng-Robinson", "Peng-Robinson"));
+    PropViewerTable t(nullptr, Text("table"));
+    t.SetFluidPackage(fp, 1);
+    MethaneTable(t);
+    ASSERT_EQ(t.Status(), PropViewGrid::CalculatedOK);
+
+    // No data set: an empty plot, the legend hidden.
+    auto* plot = dynamic_cast<TwoDimPlot*>(ThePlot(t));
+    ASSERT_NE(plot, nullptr);
+    EXPECT_EQ(plot->DataSetCount(), 0);
+    EXPECT_EQ(plot->Legend().Layout(Text("Flag1")), 0.0);
+    EXPECT_EQ(plot->XAxis().DisplayLabel(), FindString(Text("Pressure")));
+
+    // One data set, the vapour's density: its legend is the y axis's label.
+    Put(t, ":Enum.305.0", 5);
+    Put(t, ":Enum.306.0", 0);
+    EXPECT_EQ(Get(t, ":Boolean.307"), 1);
+    plot = dynamic_cast<TwoDimPlot*>(ThePlot(t));
+    ASSERT_NE(plot, nullptr);
+    ASSERT_EQ(plot->DataSetCount(), 1);
+    const Text legend = plot->DataSet(1)->Legend();
+    EXPECT_EQ(legend.str().rfind("[" + PropViewerTable::PhaseLabel(0).str() + "] :Density", 0), 0u) << legend.str();
+    EXPECT_EQ(plot->YAxis().DisplayLabel(), legend);
+    EXPECT_TRUE(plot->YAxis().CurrentUnit().IsEmpty());
+    EXPECT_EQ(plot->Legend().Layout(Text("Flag2")), 0.0);
+
+    // Two data sets (the bulk temperature as the second): the legend shows;
+    // a bulk legend is the name alone.
+    Put(t, ":Enum.305.1", 1);
+    plot = dynamic_cast<TwoDimPlot*>(ThePlot(t));
+    ASSERT_EQ(plot->DataSetCount(), 2);
+    EXPECT_EQ(plot->Legend().Layout(Text("Flag1")), 1.0);
+    EXPECT_EQ(plot->DataSet(2)->Legend(), FindString(Text("Temperature")) + Text(" (") +
+                                              t.Grid().TemperatureVar().UnitText() + Text(")"));
+    const std::vector<plat::PlotSeries> series = plat::EvaluatePlot(plot);
+    ASSERT_EQ(series.size(), 2u);
+    EXPECT_EQ(series[0].x, (std::vector<double>{100.0, 200.0, 300.0}));
+    // The vapour's molar density near P/RT (kmol/m3) at 20 C: 0.041 at 100 kPa.
+    ASSERT_EQ(series[0].y.size(), 3u);
+    EXPECT_NEAR(series[0].y[0], 100.0 / (8.314462618 * 293.15), 0.01 * 0.041);
+    EXPECT_GT(series[0].y[2], series[0].y[1]);
+    // The host reads temperatures in kelvin.
+    EXPECT_EQ(series[1].y, (std::vector<double>(3, 293.15)));
+}
+
+TEST_F(StreamCase, ThreeDimensionalPlotNeedsBothAxes) {
+    FluidPackage* fp = Package({kMethane});
+    ASSERT_TRUE(SetModels(fp, "Peng-Robinson", "Peng-Robinson"));
+    PropViewerTable t(nullptr, Text("table"));
+    t.SetFluidPackage(fp, 1);
+    plat::HostLog().Clear();
+    Put(t, ":Boolean.300", 1);
+    // A table without data switches without asking.
+    EXPECT_FALSE(plat::HostLog().Has(plat::LogKind::Response, "DeletePropertyTableInfo"));
+    EXPECT_EQ(Get(t, ":Boolean.300"), 1);
+    Put(t, ":Enum.300", 2);
+    EXPECT_EQ(ThePlot(t), nullptr);
+
+    Put(t, ":Enum.301", 1);
+    // With the 3-D flag the X choices leave out Y; the Y choices always leave out X.
+    EXPECT_EQ(Choices(t, ":Enum.300"), (std::vector<int>{0, 2, 3, 4}));
+    EXPECT_EQ(Choices(t, ":Enum.301"), (std::vector<int>{0, 1, 3, 4}));
+    Put(t, ":ExtraData.305", 3);
+    Put(t, ":ExtraData.300", 100.0);
+    Put(t, ":ExtraData.301", 300.0);
+    Put(t, ":ExtraData.303", 273.15);
+    Put(t, ":ExtraData.304", 373.15);
+    Put(t, ":Enum.305.0", 3);  // the enthalpy
+    ASSERT_EQ(t.Status(), PropViewGrid::CalculatedOK);
+    auto* plot = dynamic_cast<ThreeDimPlot*>(ThePlot(t));
+    ASSERT_NE(plot, nullptr);
+    ASSERT_EQ(plot->DataSetCount(), 1);
+    EXPECT_EQ(plot->DataSets()[0]->rowLength, 3);
+    EXPECT_EQ(plot->ZAxis().DisplayLabel(), FindString(Text("Enthalpy")));
+    EXPECT_EQ(plot->YAxis().DisplayLabel(), FindString(Text("Temperature")));
+    const std::vector<plat::PlotSeries> s = plat::EvaluatePlot(plot);
+    ASSERT_EQ(s.size(), 1u);
+    ASSERT_EQ(s[0].z.size(), 9u);
+    // Methane's enthalpy rises with temperature at every pressure.
+    EXPECT_GT(s[0].z[8], s[0].z[2]);
+    // The phases present after the calculation: the vapour and the bulk.
+    EXPECT_EQ(Choices(t, ":Enum.304"), (std::vector<int>{0, 10}));
+
+    // Y freed (an empty value in its column): no surface, "ThePlot" is null.
+    Put(t, ":ExtraData.310.1.0", kEmpty);
+    EXPECT_EQ(ThePlot(t), nullptr);
+    EXPECT_EQ(t.Plot3D(), nullptr);
+}
+
+TEST_F(StreamCase, TableCommandsOfTheHost) {
+    FluidPackage* fp = Package({kMethane});
+    ASSERT_TRUE(SetModels(fp, "Peng-Robinson", "Peng-Robinson"));
+    auto* t = new PropViewerTable(nullptr, Text("table"));
+    t->SetFluidPackage(fp, 1);
+    MethaneTable(*t);
+    // The fixed temperature in the bulk column takes a value; the pressure
+    // range and a phase column are results.
+    auto status = [&](const char* path) {
+        ModifyState state = ModifyNotSpecified;
+        int flag = -1;
+        t->VariableStatus(VarDescription(Text(path)), state, flag);
+        return state;
+    };
+    EXPECT_EQ(status(":ExtraData.310.1"), ModifySpecified);
+    EXPECT_EQ(status(":ExtraData.310.2"), ModifyCalculated);
+    EXPECT_EQ(t->GetEDVarType(VarDescription(Text(":ExtraData.310.1"))), 1);
+    EXPECT_EQ(t->GetEDVarType(VarDescription(Text(":ExtraData.300"))), 2);
+    EXPECT_EQ(t->TextValue(VarDescription(Text("Point.300.3"))), Text("3"));
+    DimInfo dims;
+    t->Dimensions(VarDescription(Text("Name.302")), dims);
+    EXPECT_EQ(dims.Size(0), static_cast<int>(t->Columns().size()));
+
+    // A destructive change of a table with data is asked first; a no keeps it.
+    plat::Host().Answer("DeletePropertyTableInfo", 0);
+    Put(*t, ":Boolean.302", 0);
+    EXPECT_EQ(Get(*t, ":Boolean.302"), 1);
+    EXPECT_EQ(t->Grid().Rows().size(), 3u);
+
+    plat::HostLog().Clear();
+    EXPECT_TRUE(t->Message(Text("OpenPage")));
+    EXPECT_TRUE(plat::HostLog().Has(plat::LogKind::View, "ViewCompact"));
+    t->Specify(VarDescription(Text("PageNumber.0")), 2);
+    EXPECT_EQ(plat::HostLog().Count(plat::LogKind::View, "CloseView"), 3);
+    EXPECT_EQ(t->PageNumber(), 2);
+
+    // "Delete" asks; a no keeps the table, a yes marks it.
+    plat::Host().Answer("ConfirmDeletePropViewExp", 0);
+    EXPECT_TRUE(t->Message(Text("Delete")));
+    EXPECT_FALSE(t->ToBeDeleted());
+    plat::Host().Answer("ConfirmDeletePropViewExp", 1);
+    EXPECT_TRUE(t->Message(Text("Delete")));
+    EXPECT_TRUE(t->ToBeDeleted());
+    EXPECT_EQ(plat::DeleteMarkedObjects(), 1);
 }

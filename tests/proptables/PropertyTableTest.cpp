@@ -387,11 +387,41 @@ TEST_F(StreamCase, SteamTableMatchesIfc67) {
     EXPECT_NE(liquid.points[1]->GetPhaseType(), FenwixEnums::Vapour);
     const double mw = liquid.points[0]->RefValue(FenwixEnums::MoleWeight, 0);
     ASSERT_GT(mw, 0.0);
-    const double dh = (gas.points[0]->PhaseProperty(FenwixEnums::Enthalpy) -
-                       liquid.points[0]->PhaseProperty(FenwixEnums::Enthalpy)) / mw;
-    // The enthalpy difference reads 2436.04 kJ/kg, 0.026 % above the check
-    // values; the table's own figure is 0.02 %, not yet reached (open).
-    EXPECT_NEAR(dh, 2550.653069 - 115.253574, 3e-4 * 2435.40);
+    const double dhMolar =
+        gas.points[0]->PhaseProperty(FenwixEnums::Enthalpy) - liquid.points[0]->PhaseProperty(FenwixEnums::Enthalpy);
+    const double dhIfc = 2550.653069 - 115.253574;  // 2435.399495 kJ/kg
+    // The formulation turns kJ/kg into kJ/kmol with its own molar mass,
+    // 18.02 kg/kmol; per kilogram of that the difference is the IFC-67 one.
+    EXPECT_NEAR(dhMolar / 18.02, dhIfc, 1e-6 * dhIfc);
+    // The package's molar mass is the databank's 18.01528 kg/kmol
+    // (components.csv): per its kilogram the difference is larger by
+    // 18.02 / 18.01528 = 1.000262, i.e. 2436.04 kJ/kg.
+    EXPECT_NEAR(mw, 18.01528, 1e-9);
+    EXPECT_NEAR(dhMolar / mw, dhIfc * 18.02 / 18.01528, 2e-4 * dhIfc);
     EXPECT_NEAR(liquid.points[1]->RefValue(FenwixEnums::Cp, 0) / mw, 4.170725852, 1e-3 * 4.1707);
     EXPECT_NEAR(liquid.points[1]->RefValue(FenwixEnums::Density, 0) * mw, 997.95721560998, 5e-4 * 997.96);
+}
+
+// Liquid water at 101.325 kPa warmed from 25 to 50 C takes 104.5 kJ/kg
+// (saturated-liquid enthalpies 104.8 and 209.3 kJ/kg of the steam tables in
+// Smith, Van Ness and Abbott, 7th ed., App. F; the pressure changes them by
+// less than 0.1 kJ/kg).
+TEST_F(StreamCase, SteamTableWarmsLiquidWater) {
+    FluidPackage* fp = Package({kWater});
+    if (!SetModels(fp, "Steam", "Steam")) GTEST_SKIP() << "the steam package does not build here";
+    Grid g(fp);
+    g.Select(FenwixEnums::MoleWeight, "Molecular Weight");
+    Range(g.grid.TemperatureVar(), 25.0, 50.0, 2);
+    g.grid.PressureVar().SetLower(101.325);
+    ASSERT_EQ(g.grid.Calculate(), PropViewGrid::CalculatedOK);
+    ASSERT_EQ(g.grid.Rows().size(), 2u);
+    const PropTablePoint& cold = *g.grid.Rows()[0]->points[0];
+    const PropTablePoint& warm = *g.grid.Rows()[1]->points[0];
+    ASSERT_EQ(g.grid.Rows()[0]->unsolved, 0);
+    ASSERT_EQ(g.grid.Rows()[1]->unsolved, 0);
+    EXPECT_EQ(cold.GetPhaseFraction(), 0.0);
+    const double mw = cold.RefValue(FenwixEnums::MoleWeight, 0);
+    ASSERT_GT(mw, 0.0);
+    const double dh = (warm.PhaseProperty(FenwixEnums::Enthalpy) - cold.PhaseProperty(FenwixEnums::Enthalpy)) / mw;
+    EXPECT_NEAR(dh, 104.5, 5e-3 * 104.5);
 }

@@ -1,0 +1,204 @@
+// The plots of a property table: dependent properties against the X
+// variable (2-D), or one property as a surface over the X and Y variables
+// (3-D). The plots hold no numbers: each data set names variable paths of
+// the table (":ExtraData.311..."), which the host reads through Value.
+#include "bramcore/NamedPlot.h"
+#include "nexum/Messages.h"
+#include "nexum/Plots.h"
+#include "nexum/Variables.h"
+#include "streams/PropertyViewer.h"
+
+using proptable::kBulk;
+using proptable::kEmpty;
+
+namespace {
+
+const char* const kFormat = "%.3g";
+const char* const kXPath = ":ExtraData.311.0.[]";
+const char* const kYPath = ":ExtraData.311.1.[]";
+
+// A layout value of the host's plot parts, changed only when it differs.
+void Put(PlotElement& e, const char* key, double v) {
+    if (e.SetLayout(Text(key), v)) e.MarkChanged();
+}
+
+// The two label flags of an axis label, set once.
+void MarkLabel(PlotElement& axis) {
+    if (axis.HasLayout(Text("LabelFlag1"))) return;
+    Put(axis, "LabelFlag1", 1.0);
+    Put(axis, "LabelFlag2", 1.0);
+}
+
+// The unit of an axis: the host reads temperatures in kelvin.
+Text AxisUnit(const PropViewVariable& v) {
+    return v.EDVarType() == 1 ? Text("K") : v.UnitText();
+}
+
+}  // namespace
+
+Text PropViewerTable::LegendOf(const PropertyTableValue& set) const {
+    Text legend;
+    if (set.phase != kBulk) legend = Text("[") + PhaseLabel(set.phase) + Text("] :");
+    if (!set.variable) return legend;
+    legend = legend + set.variable->Name();
+    const Text unit = set.variable->UnitText();
+    if (!unit.IsEmpty()) legend = legend + Text(" (") + unit + Text(")");
+    return legend;
+}
+
+bool PropViewerTable::Build2DPlot() {
+    if (m_plotOutOfDate || !m_plot2D) {
+        delete m_plot2D;
+        m_plot2D = nullptr;
+        if (m_control2D)
+            m_control2D->Clear();
+        else
+            m_control2D = new Dim2GraphControl();
+        m_plot2D = new TwoDimPlot(this, m_control2D);
+        // Made again on request; not kept in the case.
+        m_plot2D->SetShouldStore(false);
+        TwoDimPlot& p = *m_plot2D;
+        Put(p, "AreaLeft", 100);
+        Put(p, "AreaRight", 420);
+        for (Axis* a : {&p.XAxis(), &p.YAxis()}) {
+            Put(*a, "Start", 100);
+            Put(*a, "End", 420);
+            Put(*a, "Length", 400);
+            a->SetFormat(Text(kFormat));
+            a->ShowUnits(false);
+        }
+        Put(p.XAxis(), "LabelOffset", 30);
+        Put(p.YAxis(), "LabelOffset", -60);
+        MarkLabel(p.XAxis());
+        Put(p.Legend(), "X", 380);
+        Put(p.Legend(), "Y", 240);
+        Put(p.XAxis(), "ScaleFlag1", 1);
+        Put(p.XAxis(), "ScaleFlag2", 1);
+        Put(p.XAxis(), "ScaleFactor", 1.0);
+        p.XAxis().SetVals(0.0, 1.0);
+        Put(p.XAxis(), "MinorTick", 0.02);
+        Put(p.XAxis(), "MajorTick", 0.1);
+        if (PropViewVariable* x = Var(m_x)) {
+            p.XAxis().ShowUnits(true);
+            p.XAxis().SetCurrentUnit(AxisUnit(*x));
+            p.XAxis().SetDisplayLabel(x->Name());
+        }
+        m_plotOutOfDate = 0;
+    }
+    TwoDimPlot& p = *m_plot2D;
+    p.DestroyAllDataSets();
+    const int count = static_cast<int>(m_dataSets.size());
+    for (int k = 0; k < count; ++k) {
+        const PropertyTableValue& ds = m_dataSets[static_cast<size_t>(k)];
+        XYDataStruct data;
+        data.xPath = Text(kXPath);
+        data.yPath = Text::Format(":ExtraData.311.2.[].%d", k);
+        data.attrib.colour = GetColourID(k);
+        data.attrib.lineWidth = 0;
+        data.attrib.pointSymbol = 101;
+        data.legend = LegendOf(ds);
+        PlotDataSet* set = p.CreateDataSet(k + 1, data);
+        if (!set) continue;
+        Put(*set, "Setting", 1);
+        Put(*set, "Shown", 1);
+        set->Display(true);
+        set->SetLegend(data.legend);
+    }
+    PlotLegend& legend = p.Legend();
+    if (count < 2) {
+        MarkLabel(p.YAxis());
+        // One curve: its name is the y axis's label, and no legend is needed.
+        if (count == 1) {
+            p.YAxis().SetCurrentUnit(Text());
+            if (PlotDataSet* set = p.DataSet(1)) p.YAxis().SetDisplayLabel(set->Legend());
+        }
+        Put(legend, "Flag1", 0);
+        Put(legend, "Flag2", 0);
+    } else {
+        p.YAxis().MarkChanged();
+        Put(legend, "Flag1", 1);
+        Put(legend, "Flag2", 1);
+    }
+    for (PlotDataSet* set : p.DataSets())
+        if (set->Layout(Text("UserFixed"), 0) != 1.0) Put(*set, "InLegend", count >= 2 ? 1 : 0);
+    return true;
+}
+
+bool PropViewerTable::Build3DPlot() {
+    PropViewVariable* x = Var(m_x);
+    PropViewVariable* y = Var(m_y);
+    if (!x || !y || x->Value(0) == kEmpty || y->Value(0) == kEmpty) {
+        // A surface needs both axes with values.
+        delete m_plot3D;
+        m_plot3D = nullptr;
+        delete m_control3D;
+        m_control3D = nullptr;
+    } else if (m_plotOutOfDate || !m_plot3D) {
+        delete m_plot3D;
+        m_plot3D = nullptr;
+        if (m_control3D)
+            m_control3D->Clear();
+        else
+            m_control3D = new Dim3GraphControl();
+        m_plot3D = new ThreeDimPlot(this, m_control3D, 1, 0);
+        m_plot3D->SetShouldStore(false);
+        ThreeDimPlot& p = *m_plot3D;
+        Put(p, "Left", 130);
+        Put(p, "Top", 30);
+        XYZPlaneStruct plane;
+        plane.xPath = Text(kXPath);
+        plane.yPath = Text(kYPath);
+        plane.zPath = Text(":ExtraData.311.2.[].0");
+        plane.rowLength = y->Steps();
+        plane.surfaceColours[0] = PurpleColour;
+        plane.surfaceColours[1] = CyanColour;
+        plane.surfaceColours[2] = RedColour;
+        plane.attrib.colour = BlueColour;
+        plane.attrib.lineWidth = 1;
+        plane.attrib.pointSymbol = 1000;
+        p.CreateDataSet(1, plane);
+        p.SetAngles(30.0, 30.0);
+        for (Axis* a : {&p.XAxis(), &p.YAxis(), &p.ZAxis()}) {
+            a->SetFormat(Text(kFormat));
+            MarkLabel(*a);
+            a->ShowUnits(true);
+        }
+        p.XAxis().SetDisplayLabel(x->Name());
+        p.XAxis().SetCurrentUnit(AxisUnit(*x));
+        p.YAxis().SetDisplayLabel(y->Name());
+        p.YAxis().SetCurrentUnit(AxisUnit(*y));
+        m_plotOutOfDate = 0;
+    }
+    if (m_dataSets.size() == 1 && m_plot3D) {
+        const PropertyTableValue& ds = m_dataSets[0];
+        Text label;
+        if (ds.phase != kBulk) label = Text("[") + PhaseLabel(ds.phase) + Text("]");
+        if (ds.variable) label = label + ds.variable->Name();
+        m_plot3D->ZAxis().SetCurrentUnit(Text());
+        m_plot3D->ZAxis().SetDisplayLabel(label);
+    }
+    return true;
+}
+
+bool PropViewerTable::GenMessage(MessageInfo& info) {
+    if (info.kind != 6 || info.text != Text("ThePlot")) return FluidPackageDependent::GenMessage(info);
+    if (m_threeD) {
+        if (m_plotOutOfDate || !m_plot3D) Build3DPlot();
+        info.object = m_plot3D;
+    } else {
+        if (m_plotOutOfDate || !m_plot2D) Build2DPlot();
+        info.object = m_plot2D;
+    }
+    return true;
+}
+
+void PropViewerTable::DeletePlots() {
+    delete m_plot2D;
+    m_plot2D = nullptr;
+    delete m_plot3D;
+    m_plot3D = nullptr;
+    delete m_control2D;
+    m_control2D = nullptr;
+    delete m_control3D;
+    m_control3D = nullptr;
+}
