@@ -76,8 +76,11 @@ QuarnStream::~QuarnStream() {
     NotifyAllObjects(QuarnStreamDependent::StreamDestroyed, false);
     if (myInManager) StreamManager::RemoveStreamFromList(this);
     RemoveEnvelope();
-    delete myPlot;
-    myPlot = nullptr;
+    if (myPlot) {
+        myPlot->RemoveDeathPostee(this);
+        delete myPlot;
+        myPlot = nullptr;
+    }
     ClearCopySource();
     if (myAttachedObject) myAttachedObject->RemoveDeathPostee(this);
     myAttachedObject = nullptr;

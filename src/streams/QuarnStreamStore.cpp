@@ -12,6 +12,7 @@
 #include "flash/TPEnvelope.h"
 #include "fluidpackage/FluidPackage.h"
 #include "nexum/BinaryFile.h"
+#include "nexum/Plots.h"
 #include "streams/QuarnStream.h"
 #include "streams/StreamManager.h"
 
@@ -63,8 +64,7 @@ bool QuarnStream::StoreClassData(BinaryFile& f) {
          f.WriteInt(myFlashType) && f.WriteByte(myEnvelopeOutOfDate);
     ok = ok && StorePointer(f, myAttachedObject);
     ok = ok && myEnvelopeControl->Store(f);
-    // The P-T plot is not a stored object of its own: a null reference.
-    ok = ok && StorePointer(f, nullptr);
+    ok = ok && StorePointer(f, myPlot);
     return ok;
 }
 
@@ -179,8 +179,18 @@ bool QuarnStream::RecallClassData(BinaryFile& f, int version) {
     if (version > 3) {
         if (!myEnvelopeControl->Recall(f)) return false;
         if (version > 4) {
-            Viewable* plot = nullptr;
-            if (!RecallPointerX(f, plot, ViewableObject)) return false;
+            TwoDimPlot* plot = nullptr;
+            if (!RecallPointerX(f, plot, TwoDimPlotNTWObject)) return false;
+            // Only the stream's own plot is taken: it is deleted with the stream.
+            if (plot && plot->OwnerViewable() != this) plot = nullptr;
+            if (plot != myPlot) {
+                if (myPlot) {
+                    myPlot->RemoveDeathPostee(this);
+                    delete myPlot;
+                }
+                myPlot = plot;
+                if (myPlot) myPlot->AddDeathPostee(this);
+            }
         }
     }
     return true;

@@ -1,7 +1,9 @@
 // The stream manager and the case's stream list.
 #include "streams/StreamManager.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "bramcore/CaseManager.h"
 #include "bramcore/CaseServices.h"
@@ -95,6 +97,18 @@ StreamManager::StreamManager(Viewable* owner, const ObjectTypeInfo* type) : View
 StreamManager::StreamManager(ObjectInstanceInfo& info) : Viewable(info) { GlobalQuarnStreams = nullptr; }
 
 StreamManager::~StreamManager() {
+    // The streams the host made under the manager outlive it: they pass to
+    // the manager's own owner, so that none is left naming a freed owner.
+    std::vector<Viewable*> owned;
+    if (Document* doc = OwnerDocument())
+        for (Viewable* v : doc->GetObjectManager()->Objects())
+            if (v->OwnerViewable() == this) owned.push_back(v);
+    if (myList)
+        for (Viewable* v = myList->First(); v; v = myList->Next())
+            if (v->OwnerViewable() == this && std::find(owned.begin(), owned.end(), v) == owned.end())
+                owned.push_back(v);
+    for (Viewable* v : owned)
+        if (v != myList) v->SetOwnerViewable(OwnerViewable());
     if (myList) {
         // Internal work streams are taken out; user streams outlive the
         // manager and only lose their list.
