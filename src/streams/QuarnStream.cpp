@@ -76,11 +76,8 @@ QuarnStream::~QuarnStream() {
     NotifyAllObjects(QuarnStreamDependent::StreamDestroyed, false);
     if (myInManager) StreamManager::RemoveStreamFromList(this);
     RemoveEnvelope();
-    if (myPlot) {
-        myPlot->RemoveDeathPostee(this);
-        delete myPlot;
-        myPlot = nullptr;
-    }
+    delete myPlot;
+    myPlot = nullptr;
     ClearCopySource();
     if (myAttachedObject) myAttachedObject->RemoveDeathPostee(this);
     myAttachedObject = nullptr;

@@ -54,6 +54,10 @@ bool QuarnStream::CalculateEnvelope() {
     // changing (a setting changed) is traced again rather than reported as
     // present.
     if (!myEnvelopeOutOfDate && myEnvelopeInfo) return true;
+    // An envelope out of date is not kept, whether or not a new one can be
+    // traced now.
+    RemoveEnvelope();
+    if (!myEnvelopeControl) ResetEnvelopeControl();
     if (!ValidFluidPackage()) return false;
     if (MaximumPhases() < 2) return false;
     const int nc = NumberOfComponents();
@@ -65,7 +69,6 @@ bool QuarnStream::CalculateEnvelope() {
         if (feed->GetComposition()[i] > 0.0) anyFeed = true;
     if (!anyFeed || myFlashInfo->GetNumberOfPhases() < 2) return false;
 
-    RemoveEnvelope();
     FluidPackage* package = GetFluidPackage();
     PropertyInfo* info = package ? package->PropInfo() : nullptr;
     if (!info) return false;
@@ -73,7 +76,6 @@ bool QuarnStream::CalculateEnvelope() {
     for (int p = 0; p <= n; ++p) myEnvelopePhases.push_back(myFlashInfo->GetPhase(p));
     myEnvelope = std::make_unique<TPEnvelope>();
     myEnvelopeInfo = std::make_unique<EnvelopeInfo>(info, myEnvelopePhases.data(), n + 1, 2, 0);
-    if (!myEnvelopeControl) ResetEnvelopeControl();
     myEnvelopeControl->m_package = GetPropertyPackage();
     myEnvelopeControl->m_secondFlag = myFlashControl ? myFlashControl->GetMonitorFlag() : 0;
     myEnvelope->Execute(myEnvelopeInfo.get(), myEnvelopeControl.get());

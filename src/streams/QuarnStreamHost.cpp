@@ -656,6 +656,11 @@ bool QuarnStream::Message(const Text& text) {
         if (Viewable* manager = CaseStreamManager(OwnerDocument())) manager->View();
         return true;
     }
+    if (command == "CalculateEnvelope") {
+        myEnvelopeOutOfDate = 1;
+        CalculateEnvelope();
+        return true;
+    }
     if (command == "OpenPage") {
         Message(Text::Format("ViewCompact DefaultView %d", static_cast<int>(DefaultView())));
         return true;
