@@ -3,6 +3,8 @@
 #include "StreamCase.h"
 #include "flash/EnvelopeControl.h"
 #include "nexum/BinaryFile.h"
+#include "nexum/CaseFile.h"
+#include "nexum/Document.h"
 #include "streams/StreamManager.h"
 
 namespace streamtest {
@@ -14,13 +16,12 @@ struct RecordSpec {
     uint32_t nc = 2;
     bool rows = true;
     int32_t singlePhaseType = 0;
+    int inManager = 1;
 };
 
 // Items 1 to 28 of a stream record of the given version: two phase records,
 // two components, no flash record, no flash settings, a pending feed.
-std::string WriteRecord(const RecordSpec& r) {
-    BinaryFile f("", "rec", BinaryFile::Tagged);
-    EXPECT_TRUE(f.OpenInMemory());
+void WriteRecordTo(BinaryFile& f, const RecordSpec& r) {
     f.WriteText(Text("note"));
     for (int flag : {1, 1, 0, 0, 0, 1, 1, 0, 0}) f.WriteInt(flag);
     f.WriteInt(0);         // basis
@@ -43,7 +44,7 @@ std::string WriteRecord(const RecordSpec& r) {
     const double pending[5] = {kEmpty, 500.0, 300.0, kEmpty, kEmpty};
     f.Write(pending, 5);
     f.WriteByte(0);
-    f.WriteByte(1);
+    f.WriteByte(r.inManager);
     f.WriteByte(1);
     Viewable::StorePointer(f, nullptr);
     f.WriteInt(0);
@@ -57,6 +58,12 @@ std::string WriteRecord(const RecordSpec& r) {
         c.Store(f);
     }
     if (r.version > 4) Viewable::StorePointer(f, nullptr);
+}
+
+std::string WriteRecord(const RecordSpec& r) {
+    BinaryFile f("", "rec", BinaryFile::Tagged);
+    EXPECT_TRUE(f.OpenInMemory());
+    WriteRecordTo(f, r);
     return f.MemoryContents();
 }
 
@@ -168,4 +175,162 @@ TEST_F(StreamRecordTest, PhaseTypeOutsideItsEnumerationIsRefused) {
     EXPECT_TRUE(Recall(*t, WriteRecord(spec), spec.version));
 }
 
+}  // namespace streamtest
+
+namespace streamtest {
+namespace {
+
+// Reads items 1 to 4 of a stream record; the file then stands at item 5.
+void SkipToItem5(BinaryFile& f) {
+    Text text;
+    int32_t v = 0;
+    ASSERT_TRUE(f.ReadText(text));
+    for (int k = 0; k < 9 + 2; ++k) ASSERT_TRUE(f.ReadInt(v));
+}
+
+// What a stream writes for its display compositions: item 5 as a flag, then
+// item 6 (the component count) and item 7 (the rows) only when the flag is 1,
+// and no rows when the count is not known.
+TEST_F(StreamRecordTest, DisplayCompositionsWrittenOnlyWhenPresent) {
+    // A stream recalled from a record without display compositions has none.
+    RecordSpec none;
+    none.rows = false;
+    auto bare = Recalled();
+    ASSERT_TRUE(Recall(*bare, WriteRecord(none), 6));
+    // A stream without a fluid package has rows of unknown length.
+    auto unbound = std::make_unique<QuarnStream>(nullptr, QuarnStreamObject, false, false);
+    unbound->SetFeedMoleFlow(10.0);
+    ASSERT_EQ(unbound->NumberOfComponents(), -32767);
+
+    struct Case {
+        const char* what;
+        QuarnStream* stream;
+        int item5;
+    } cases[] = {{"no display compositions", bare.get(), 0}, {"unknown component count", unbound.get(), 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BinaryFile out("", "rec", BinaryFile::Tagged);
+        ASSERT_TRUE(out.OpenInMemory());
+        ASSERT_TRUE(c.stream->StoreClassData(out));
+        BinaryFile in("", "rec", BinaryFile::Tagged);
+        ASSERT_TRUE(in.OpenInMemory(out.MemoryContents()));
+        SkipToItem5(in);
+        uint8_t present = 9;
+        ASSERT_TRUE(in.ReadByte(present));
+        EXPECT_EQ(present, c.item5);
+        if (present) {
+            uint32_t nc = 99;
+            ASSERT_TRUE(in.ReadUInt(nc));
+            EXPECT_EQ(nc, 0u);
+        }
+        // Item 8 follows at once: the feed mole flow.
+        double flow = 0.0;
+        ASSERT_TRUE(in.ReadDouble(flow));
+        EXPECT_EQ(flow, 10.0);
+        // Read back, every row of an unknown count is empty.
+        auto back = Recalled();
+        ASSERT_TRUE(Recall(*back, out.MemoryContents(), 6));
+        EXPECT_EQ(back->DisplayComposition(0, 0), kEmpty);
+        EXPECT_EQ(back->FeedMoleFlow(), 10.0);
+    }
+}
+
+// A case of the first version: the manager stored no list, and the streams
+// stored version-1 records (no lumped phase count, no envelope settings, no
+// plot). The whole case file is written here: header, object table, and per
+// object its level chunks (the root level: page, view, stored and owned flags).
+std::string FirstVersionCase() {
+    BinaryFile f("", "v1.cas", BinaryFile::Tagged);
+    EXPECT_TRUE(f.OpenInMemory());
+    f.WriteBytes("NXCASE01", 8);
+    f.WriteUInt(1);
+    f.WriteUInt(5000);
+    struct Entry {
+        uint32_t id;
+        const char* type;
+        uint32_t owner;
+        const char* name;
+        int inManager;
+    } entries[] = {{1, "StreamManagerObject", 0, "Streams", 0},
+                   {2, "QuarnStreamObject", 1, "Joined", 1},
+                   {3, "QuarnStreamObject", 1, "Apart", 0},
+                   {4, "QuarnStreamObject", 1, "AlsoJoined", 1}};
+    f.WriteUInt(4);
+    for (const Entry& e : entries) {
+        f.WriteUInt(e.id);
+        f.WriteText(Text(e.type));
+        f.WriteUInt(e.owner);
+        f.WriteText(Text(e.name));
+    }
+    for (const Entry& e : entries) {
+        const bool stream = e.id != 1;
+        f.WriteUInt(e.id);
+        f.WriteUInt(stream ? 3 : 2);
+        ChunkHeader root;
+        f.WriteText(Text("ViewableObject"));
+        root.Create(f, 1);
+        f.WriteInt(0);
+        f.WriteShort(0);
+        f.WriteByte(1);
+        f.WriteByte(1);
+        root.Close(f);
+        if (stream) {
+            ChunkHeader dependent, own;
+            f.WriteText(Text("FluidPackageDependentObject"));
+            dependent.Create(f, 1);
+            Viewable::StorePointer(f, nullptr);
+            dependent.Close(f);
+            f.WriteText(Text("QuarnStreamObject"));
+            own.Create(f, 1);
+            RecordSpec spec;
+            spec.version = 1;
+            spec.inManager = e.inManager;
+            WriteRecordTo(f, spec);
+            own.Close(f);
+        } else {
+            ChunkHeader own;
+            f.WriteText(Text("StreamManagerObject"));
+            own.Create(f, 1);
+            own.Close(f);
+        }
+    }
+    return f.MemoryContents();
+}
+
+TEST_F(StreamRecordTest, FirstVersionManagerGetsAFreshListThatItsStreamsJoin) {
+    BinaryFile file("", "v1.cas", BinaryFile::Tagged);
+    ASSERT_TRUE(file.OpenInMemory(FirstVersionCase()));
+    ASSERT_TRUE(plat::CaseFile::Load(*Doc(), file)) << host.Output();
+    auto* manager = dynamic_cast<StreamManager*>(Doc()->GetManager("StreamManager"));
+    ASSERT_NE(manager, nullptr);
+    ASSERT_NE(manager->GetList(), nullptr);
+    EXPECT_EQ(StreamManager::GlobalQuarnStreams, manager->GetList());
+    // The streams whose in-manager flag is set joined, in case order.
+    ASSERT_EQ(manager->NumberofStreams(), 2);
+    EXPECT_EQ(StreamManager::GetStream(0)->GetName().str(), "Joined");
+    EXPECT_EQ(StreamManager::GetStream(1)->GetName().str(), "AlsoJoined");
+    EXPECT_EQ(manager->FindStreamMatch("Apart"), -1);
+    for (int i = 0; i < 2; ++i) {
+        QuarnStream* s = StreamManager::GetStream(i);
+        // Before version 3 the lumped phase count is the phase count, and the
+        // envelope settings keep their defaults.
+        EXPECT_EQ(s->PhaseCount(), 3);
+        EXPECT_EQ(s->LumpedPhaseCount(), 3);
+        EXPECT_EQ(s->GetEnvelopeControl()->m_initialStep, 250.0);
+        EXPECT_EQ(s->GetEnvelopeControl()->m_maxPoints, 60);
+        EXPECT_EQ(s->GetPlot(), nullptr);
+        EXPECT_EQ(s->StoredText().str(), "note");
+    }
+    EXPECT_TRUE(plat::HostLog().ExpectErrors({})) << host.Output();
+    // Saved again, the case stores the list with the manager (version 2) and
+    // loads with the same members.
+    ASSERT_TRUE(Run("case save again.cas\ncase load again.cas\n")) << host.Output();
+    manager = dynamic_cast<StreamManager*>(Doc()->GetManager("StreamManager"));
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(StreamManager::GlobalQuarnStreams, manager->GetList());
+    ASSERT_EQ(manager->NumberofStreams(), 2);
+    EXPECT_EQ(StreamManager::GetStream(1)->GetName().str(), "AlsoJoined");
+}
+
+}  // namespace
 }  // namespace streamtest
