@@ -5,6 +5,7 @@
 #include "nexum/BinaryFile.h"
 #include "nexum/CaseFile.h"
 #include "nexum/Document.h"
+#include "nexum/Plots.h"
 #include "streams/StreamManager.h"
 
 namespace streamtest {
@@ -330,6 +331,122 @@ TEST_F(StreamRecordTest, FirstVersionManagerGetsAFreshListThatItsStreamsJoin) {
     EXPECT_EQ(StreamManager::GlobalQuarnStreams, manager->GetList());
     ASSERT_EQ(manager->NumberofStreams(), 2);
     EXPECT_EQ(StreamManager::GetStream(1)->GetName().str(), "AlsoJoined");
+}
+
+}  // namespace
+}  // namespace streamtest
+
+namespace streamtest {
+namespace {
+
+// What a stream's record carries, taken before the save and after the load.
+struct Snapshot {
+    std::vector<int> flags;
+    int basis = -1, phases = -1, phaseCount = -1, lumped = -1;
+    std::vector<double> display, flows, settings;
+    std::string status;
+
+    static Snapshot Of(QuarnStream& s) {
+        Snapshot n;
+        for (int k = 0; k < 9; ++k) n.flags.push_back(s.SpecFlag(k));
+        n.basis = s.GetBasis();
+        n.phases = s.NumberOfPhases();
+        n.phaseCount = s.PhaseCount();
+        n.lumped = s.LumpedPhaseCount();
+        for (int p = 0; p <= n.phases; ++p)
+            for (int i = 0; i < 2; ++i) n.display.push_back(s.DisplayComposition(p, i));
+        n.flows = {s.FeedMoleFlow(), s.FeedMassFlow(), s.FeedLiqVolFlow()};
+        const EnvelopeControl* c = s.GetEnvelopeControl();
+        n.settings = {c->m_initialStep, c->m_maxStep, c->m_residualTol, c->m_stepTol,
+                      double(c->m_targetIterations), double(c->m_maxPoints), c->m_compositionStep,
+                      double(c->m_exclude19), double(c->m_startFromPhases)};
+        n.status = s.StatusText().str();
+        return n;
+    }
+};
+
+TEST_F(StreamRecordTest, SolvedStreamRoundTripsThroughTheCase) {
+    ASSERT_TRUE(Run(R"(
+build FluidPackageManager fpm
+send fpm "add"
+obj fp = fpm QnFluidPackage.202
+obj setup = fp COMFPackSetup.100
+settext setup Name.204 "Peng-Robinson"
+settext setup Name.205 "Peng-Robinson"
+send fp "AddId 3"
+send fp "AddId 5"
+build StreamManager sm
+attachnew sm QuarnStream.200 "Feed" f
+attachnew sm QuarnStream.200 "Product" p
+set f :ExtraData.301.0 0.4
+set f :ExtraData.301.1 0.6
+send f "AcceptComp"
+set f :Choice.303 1
+set f :Pressure.300.0 500
+set f :Temperature.300.0 26.85
+set f :MolarFlow.300.0 10
+# The property framework has no surface-tension model here; that is said once.
+log clear
+set f :Choice.300 1
+set f :Pressure.303 300
+set f :Number.304 80
+set f :Number.305 0.4
+set f :Flag.306 1
+attach p QuarnStream.301 f
+set p :Choice.306 1
+genmsg f 6 QnStreamPlot
+expect noerror
+)")) << host.Output();
+    auto* f = dynamic_cast<QuarnStream*>(host.Alias("f"));
+    ASSERT_NE(f, nullptr);
+    const Snapshot saved = Snapshot::Of(*f);
+    ASSERT_EQ(saved.status, "SolvedQuarnStream");
+    ASSERT_EQ(saved.phaseCount, 3);
+    ASSERT_EQ(saved.basis, 1);
+    ASSERT_EQ(saved.flags, (std::vector<int>{0, 1, 1, 0, 0, 1, 1, 0, 0}));
+    ASSERT_NE(f->GetPlot(), nullptr);
+    const std::string legend1 = f->GetPlot()->DataSet(1)->Legend().str();
+
+    ASSERT_TRUE(Run("case save rt.cas\ncase load rt.cas\nexpect noerror\n")) << host.Output();
+    f = dynamic_cast<QuarnStream*>(host.Alias("f"));
+    auto* p = dynamic_cast<QuarnStream*>(host.Alias("p"));
+    ASSERT_NE(f, nullptr);
+    ASSERT_NE(p, nullptr);
+    const Snapshot back = Snapshot::Of(*f);
+    EXPECT_EQ(back.flags, saved.flags);
+    EXPECT_EQ(back.basis, saved.basis);
+    EXPECT_EQ(back.phases, saved.phases);
+    EXPECT_EQ(back.phaseCount, saved.phaseCount);
+    EXPECT_EQ(back.lumped, saved.lumped);
+    EXPECT_EQ(back.display, saved.display);
+    EXPECT_EQ(back.flows, saved.flows);
+    EXPECT_EQ(back.settings, saved.settings);
+    EXPECT_EQ(back.status, saved.status);
+    // The copy source (its phase index is not part of the record).
+    EXPECT_EQ(p->AttachedObject(VarDescription(":QuarnStream.301")), f);
+    // The fix-up traced the envelope before anyone asked for it.
+    EXPECT_FALSE(f->IsEnvelopeOutOfDate());
+    ASSERT_NE(f->GetEnvelopeInfo(), nullptr);
+    DimInfo rows;
+    f->Dimensions(VarDescription(":Temperature.306.[]"), rows);
+    EXPECT_GT(rows.Size(0), 10);
+    // The plot came back with the stream: its data sets and legends, and the
+    // plot message answers with it.
+    TwoDimPlot* plot = f->GetPlot();
+    ASSERT_NE(plot, nullptr);
+    EXPECT_EQ(plot->OwnerViewable(), f);
+    ASSERT_EQ(plot->DataSetCount(), 3);
+    EXPECT_EQ(plot->DataSet(1)->Legend().str(), legend1);
+    EXPECT_EQ(plot->DataSet(3)->attrib.pointSymbol, 101);
+    EXPECT_EQ(plot->Title().str(), "P-T Diagram");
+    MessageInfo info;
+    info.kind = 6;
+    info.text = "QnStreamPlot";
+    ASSERT_TRUE(f->GenMessage(info));
+    EXPECT_EQ(info.object, plot);
+    EXPECT_EQ(plat::EvaluatePlot(plot).size(), 3u);
+    // The stream without a plot recalls none.
+    EXPECT_EQ(p->GetPlot(), nullptr);
 }
 
 }  // namespace
