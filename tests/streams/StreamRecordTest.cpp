@@ -451,3 +451,34 @@ expect noerror
 
 }  // namespace
 }  // namespace streamtest
+
+namespace streamtest {
+namespace {
+
+// Display rows read for another component count than the package's are
+// rebuilt at the fix-up (every entry empty) rather than read past their end;
+// rows of the right length are kept.
+TEST_F(StreamRecordTest, FixUpRebuildsDisplayRowsOfAnotherLength) {
+    FluidPackage* fp = Package({kPropane, kButane});
+    for (uint32_t nc : {1u, 2u, 3u}) {
+        SCOPED_TRACE(nc);
+        RecordSpec spec;
+        spec.nc = nc;
+        spec.inManager = 0;
+        auto s = Recalled();
+        ASSERT_TRUE(Recall(*s, WriteRecord(spec), 6));
+        // The package as the case file's reading gives it: attached, not told.
+        s->SetFluidPackage(fp, 0);
+        EXPECT_TRUE(s->RecallFixUp());
+        for (int p = 0; p <= 2; ++p)
+            for (int i = 0; i < 2; ++i)
+                EXPECT_EQ(s->DisplayComposition(p, i), nc == 2 ? 0.1 * (p + 1) : kEmpty) << p << " " << i;
+        EXPECT_EQ(s->DisplayComposition(0, 2), kEmpty);
+        // No flash record: nothing to trace an envelope from.
+        EXPECT_EQ(s->GetEnvelopeInfo(), nullptr);
+        s->SetFluidPackage(nullptr, 0);
+    }
+}
+
+}  // namespace
+}  // namespace streamtest
