@@ -337,8 +337,11 @@ void QuarnStream::Specify(const VarDescription& vd, double value) {
                 return;
             }
             case 303: {
+                // Only a flash type there is; any other value would also
+                // make the stream's record unreadable.
                 const int t = ToInt(value);
-                if (t != myFlashType && t >= 0) SetStreamFlashType(static_cast<QuarnFlashType>(t), true);
+                if (t != myFlashType && t >= DefaultFlash && t <= HomotopyTsatFlash)
+                    SetStreamFlashType(static_cast<QuarnFlashType>(t), true);
                 return;
             }
             case 304:

@@ -482,3 +482,26 @@ TEST_F(StreamRecordTest, FixUpRebuildsDisplayRowsOfAnotherLength) {
 
 }  // namespace
 }  // namespace streamtest
+
+namespace streamtest {
+namespace {
+
+// A flash type outside its enumeration given through the host is refused:
+// the stream keeps its type and its record still reads back.
+TEST_F(StreamRecordTest, FlashTypeOutsideItsEnumerationIsNotTaken) {
+    auto s = std::make_unique<QuarnStream>(nullptr, QuarnStreamObject, false, false);
+    s->Specify(VarDescription(":Choice.303"), 7.0);
+    for (double bad : {16.0, 99.0, -1.0}) {
+        s->Specify(VarDescription(":Choice.303"), bad);
+        EXPECT_EQ(s->Value(VarDescription(":Choice.303")), 7.0) << bad;
+    }
+    BinaryFile f("", "rec", BinaryFile::Tagged);
+    ASSERT_TRUE(f.OpenInMemory());
+    ASSERT_TRUE(s->StoreClassData(f));
+    auto back = Recalled();
+    ASSERT_TRUE(Recall(*back, f.MemoryContents(), 6));
+    EXPECT_EQ(back->Value(VarDescription(":Choice.303")), 7.0);
+}
+
+}  // namespace
+}  // namespace streamtest
