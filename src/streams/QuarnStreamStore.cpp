@@ -12,6 +12,7 @@
 #include "flash/TPEnvelope.h"
 #include "fluidpackage/FluidPackage.h"
 #include "nexum/BinaryFile.h"
+#include "nexum/Document.h"
 #include "nexum/Plots.h"
 #include "streams/QuarnStream.h"
 #include "streams/StreamManager.h"
@@ -198,6 +199,25 @@ bool QuarnStream::RecallClassData(BinaryFile& f, int version) {
 
 bool QuarnStream::RecallFixUp() {
     if (myInManager && myRecordVersion < 2) StreamManager::AddStreamToList(this);
+    // Plots the case recalled under this stream: a record that failed before
+    // naming its plot leaves the plot to be found here, and a damaged case
+    // may hold more than one. The stream keeps one and deletes the others,
+    // as nothing else would.
+    if (Document* doc = OwnerDocument()) {
+        std::vector<TwoDimPlot*> mine;
+        for (Viewable* v : doc->GetObjectManager()->Objects()) {
+            auto* plot = v->IsA(TwoDimPlotNTWObject) ? dynamic_cast<TwoDimPlot*>(v) : nullptr;
+            if (plot && plot != myPlot && plot->OwnerViewable() == this) mine.push_back(plot);
+        }
+        for (TwoDimPlot* plot : mine) {
+            if (!myPlot) {
+                myPlot = plot;
+                myPlot->AddDeathPostee(this);
+            } else {
+                delete plot;
+            }
+        }
+    }
     bool ok = true;
     FluidPackage* package = GetFluidPackage();
     if (package) {

@@ -505,3 +505,64 @@ TEST_F(StreamRecordTest, FlashTypeOutsideItsEnumerationIsNotTaken) {
 
 }  // namespace
 }  // namespace streamtest
+
+namespace streamtest {
+namespace {
+
+// A damaged case: the stream's record breaks off before it names its plot,
+// and two plots were stored under it. The fix-up keeps one plot and deletes
+// the other, so the closed case leaves nothing behind (the fixture fails on
+// a leak).
+TEST_F(StreamRecordTest, PlotsLeftUnnamedByADamagedRecordAreTakenAtTheFixUp) {
+    BinaryFile f("", "damaged.cas", BinaryFile::Tagged);
+    ASSERT_TRUE(f.OpenInMemory());
+    f.WriteBytes("NXCASE01", 8);
+    f.WriteUInt(1);
+    f.WriteUInt(5000);
+    struct Entry {
+        uint32_t id;
+        const char* type;
+        uint32_t owner;
+    } entries[] = {{1, "QuarnStreamObject", 0}, {2, "TwoDimPlotNTWObject", 1}, {3, "TwoDimPlotNTWObject", 1}};
+    f.WriteUInt(3);
+    for (const Entry& e : entries) {
+        f.WriteUInt(e.id);
+        f.WriteText(Text(e.type));
+        f.WriteUInt(e.owner);
+        f.WriteText(Text(e.id == 1 ? "Broken" : "Plot"));
+    }
+    for (const Entry& e : entries) {
+        f.WriteUInt(e.id);
+        f.WriteUInt(2);
+        ChunkHeader root, own;
+        f.WriteText(Text("ViewableObject"));
+        root.Create(f, 1);
+        f.WriteInt(0);
+        f.WriteShort(0);
+        f.WriteByte(1);
+        f.WriteByte(e.id == 1 ? 1 : 0);
+        root.Close(f);
+        // The stream's record stops after its first item; the plots' are empty.
+        f.WriteText(Text(e.type));
+        own.Create(f, 6);
+        if (e.id == 1) f.WriteText(Text("note"));
+        own.Close(f);
+    }
+    BinaryFile in("", "damaged.cas", BinaryFile::Tagged);
+    ASSERT_TRUE(in.OpenInMemory(f.MemoryContents()));
+    ASSERT_TRUE(plat::CaseFile::Load(*Doc(), in));
+    QuarnStream* stream = nullptr;
+    int plots = 0;
+    for (Viewable* v : Doc()->GetObjectManager()->Objects()) {
+        if (v->IsA(QuarnStreamObject)) stream = dynamic_cast<QuarnStream*>(v);
+        if (v->IsA(TwoDimPlotNTWObject)) ++plots;
+    }
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(plots, 1);
+    ASSERT_NE(stream->GetPlot(), nullptr);
+    EXPECT_EQ(stream->GetPlot()->OwnerViewable(), stream);
+    EXPECT_TRUE(plat::HostLog().Has(plat::LogKind::Error, "RecallClassDataFailed"));
+}
+
+}  // namespace
+}  // namespace streamtest
