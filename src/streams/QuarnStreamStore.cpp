@@ -109,10 +109,16 @@ bool QuarnStream::RecallClassData(BinaryFile& f, int version) {
     myFlashInfo = nullptr;
     myRecallMarker = flash ? 1 : 0;
     if (flash) {
-        myFlashInfo = new FlashInfo();
-        if (!myFlashInfo->RecallClassData(f)) return false;
-        // The flash record holds exactly the phase records the display rows count.
-        if (myFlashInfo->GetNumberOfPhases() != phases && phases > 0) return false;
+        // A flash record that does not read whole, or that holds other phase
+        // records than the stream counts, is not kept: a record without its
+        // overall phase would be taken for a solved state later.
+        auto* record = new FlashInfo();
+        if (!record->RecallClassData(f) || record->GetNumberOfPhases() != phases || !record->GetPhase(0)) {
+            delete record;
+            myRecallMarker = 0;
+            return false;
+        }
+        myFlashInfo = record;
     }
     delete myFlashControl;
     myFlashControl = nullptr;

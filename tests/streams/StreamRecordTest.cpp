@@ -2,6 +2,7 @@
 // small writer that follows the record's layout), and damaged records.
 #include "StreamCase.h"
 #include "flash/EnvelopeControl.h"
+#include "flash/FlashInfo.h"
 #include "nexum/BinaryFile.h"
 #include "nexum/CaseFile.h"
 #include "nexum/Document.h"
@@ -18,6 +19,7 @@ struct RecordSpec {
     bool rows = true;
     int32_t singlePhaseType = 0;
     int inManager = 1;
+    FlashInfo* flash = nullptr;  // written as item 10 when given
 };
 
 // Items 1 to 28 of a stream record of the given version: two phase records,
@@ -37,7 +39,8 @@ void WriteRecordTo(BinaryFile& f, const RecordSpec& r) {
             }
     }
     for (double v : {10.0, kEmpty, kEmpty}) f.WriteDouble(v);
-    f.WriteInt(0);   // no flash record
+    f.WriteInt(r.flash ? 1 : 0);
+    if (r.flash) r.flash->StoreClassData(f);
     f.WriteByte(0);  // no flash settings
     f.WriteInt(3);   // phase count
     if (r.version > 2) f.WriteInt(2);
@@ -562,6 +565,37 @@ TEST_F(StreamRecordTest, PlotsLeftUnnamedByADamagedRecordAreTakenAtTheFixUp) {
     ASSERT_NE(stream->GetPlot(), nullptr);
     EXPECT_EQ(stream->GetPlot()->OwnerViewable(), stream);
     EXPECT_TRUE(plat::HostLog().Has(plat::LogKind::Error, "RecallClassDataFailed"));
+}
+
+}  // namespace
+}  // namespace streamtest
+
+namespace streamtest {
+namespace {
+
+// A flash record is kept only when it holds the phase records the stream
+// counts (item 4); one of another size fails the recall and is dropped, so
+// no later erase or solve meets a record without its phases (fuzz finding).
+TEST_F(StreamRecordTest, FlashRecordOfAnotherSizeIsNotKept) {
+    FluidPackage* fp = Package({kPropane, kButane});
+    for (int n : {1, 2, 3}) {
+        SCOPED_TRACE(n);
+        FlashInfo record(fp->PropInfo(), n);
+        RecordSpec spec;
+        spec.flash = &record;
+        auto s = Recalled();
+        const bool ok = Recall(*s, WriteRecord(spec), 6);
+        EXPECT_EQ(ok, n == 2);
+        if (ok) {
+            ASSERT_NE(s->GetFlashInfo(), nullptr);
+            EXPECT_EQ(s->GetFlashInfo()->GetNumberOfPhases(), 2);
+        } else {
+            EXPECT_EQ(s->GetFlashInfo(), nullptr);
+        }
+        s->EraseCalculatedQuantities();
+        // Without its package the recalled record cannot be fixed up.
+        EXPECT_EQ(s->RecallFixUp(), !ok);
+    }
 }
 
 }  // namespace
