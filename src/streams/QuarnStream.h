@@ -147,6 +147,10 @@ public:
     TwoDimPlot* UpdatePlot();
     TwoDimPlot* GetPlot() const { return myPlot; }
     Text GetLegend(int i);
+    // The number of data sets of the plot (3: the two branches and the
+    // special points; 0 without an envelope), the first row of the second
+    // branch's separator and the number of special points.
+    int GetNumberOfPlots(int& firstBreak, int& specialPoints) const;
     // The settings' defaults (the monitor flag kept).
     void ResetEnvelopeControl();
 
@@ -223,9 +227,9 @@ private:
     std::vector<QuarnStreamDependent*> myNotifyList;         // not owned
     std::vector<QuarnStreamDependent*> myDelayedNotifyList;  // not owned
     unsigned char myEnvelopeOutOfDate = 1;
-    TwoDimPlot* myPlot = nullptr;  // owned
-    unsigned char myRecallMarker = 0;
-    int myRecordVersion = 6;  // the version of the record last recalled  // a flash record was read and awaits its package
+    TwoDimPlot* myPlot = nullptr;  // owned, stored with the stream, watched as a death postee
+    unsigned char myRecallMarker = 0;  // a flash record was read and awaits its package
+    int myRecordVersion = 6;  // the version of the record last recalled
     Text myStoredText;
     std::unique_ptr<TPEnvelope> myEnvelope;
     std::unique_ptr<EnvelopeInfo> myEnvelopeInfo;

@@ -50,7 +50,14 @@ bool QuarnStream::RemoveEnvelope() {
 }
 
 bool QuarnStream::CalculateEnvelope() {
-    if (!myEnvelopeOutOfDate) return true;
+    // A current envelope is kept. One that was removed without the stream
+    // changing (a setting changed) is traced again rather than reported as
+    // present.
+    if (!myEnvelopeOutOfDate && myEnvelopeInfo) return true;
+    // An envelope out of date is not kept, whether or not a new one can be
+    // traced now.
+    RemoveEnvelope();
+    if (!myEnvelopeControl) ResetEnvelopeControl();
     if (!ValidFluidPackage()) return false;
     if (MaximumPhases() < 2) return false;
     const int nc = NumberOfComponents();
@@ -62,7 +69,6 @@ bool QuarnStream::CalculateEnvelope() {
         if (feed->GetComposition()[i] > 0.0) anyFeed = true;
     if (!anyFeed || myFlashInfo->GetNumberOfPhases() < 2) return false;
 
-    RemoveEnvelope();
     FluidPackage* package = GetFluidPackage();
     PropertyInfo* info = package ? package->PropInfo() : nullptr;
     if (!info) return false;
@@ -70,7 +76,6 @@ bool QuarnStream::CalculateEnvelope() {
     for (int p = 0; p <= n; ++p) myEnvelopePhases.push_back(myFlashInfo->GetPhase(p));
     myEnvelope = std::make_unique<TPEnvelope>();
     myEnvelopeInfo = std::make_unique<EnvelopeInfo>(info, myEnvelopePhases.data(), n + 1, 2, 0);
-    if (!myEnvelopeControl) ResetEnvelopeControl();
     myEnvelopeControl->m_package = GetPropertyPackage();
     myEnvelopeControl->m_secondFlag = myFlashControl ? myFlashControl->GetMonitorFlag() : 0;
     myEnvelope->Execute(myEnvelopeInfo.get(), myEnvelopeControl.get());
@@ -147,6 +152,15 @@ Text QuarnStream::GetDataTypeStr(int type) {
 // envelope, read through the host variables ":Temperature.305.i.[]" and
 // ":Pressure.305.i.[]".
 
+int QuarnStream::GetNumberOfPlots(int& firstBreak, int& specialPoints) const {
+    firstBreak = 0;
+    specialPoints = 0;
+    if (!myEnvelopeInfo) return 0;
+    firstBreak = EnvelopeBreak();
+    specialPoints = EnvelopeSeriesCount(2);
+    return 3;
+}
+
 Text QuarnStream::GetLegend(int i) {
     if (!myEnvelopeInfo || i < 0 || i >= 2) return Text();
     int firstType = -32767;
@@ -162,34 +176,68 @@ Text QuarnStream::GetLegend(int i) {
     return Text((i == 0) == dewFirst ? "Dew" : "Bubble");
 }
 
+namespace {
+// Records a layout value of a plot part, marking the part changed only when
+// the value differs.
+void Layout(PlotElement& part, const char* key, double v) {
+    if (part.SetLayout(Text(key), v)) part.MarkChanged();
+}
+}  // namespace
+
 TwoDimPlot* QuarnStream::UpdatePlot() {
     CalculateEnvelope();
+    int firstBreak = 0, specialPoints = 0;
+    const int plots = GetNumberOfPlots(firstBreak, specialPoints);
+    // Without an envelope there is nothing to draw: the plot stays as it is.
+    if (plots < 1) return myPlot;
     if (!myPlot) {
         myPlot = new TwoDimPlot(this);
-        // The plot is the stream's view of its envelope, made again on demand.
-        myPlot->SetShouldStore(false);
-        myPlot->SetTitle(Text("P-T Diagram"));
-        myPlot->XAxis().SetDisplayLabel(Text("Temperature"));
-        myPlot->YAxis().SetDisplayLabel(Text("Pressure"));
-        myPlot->XAxis().SetFormat(Text("%.0f"));
-        myPlot->YAxis().SetFormat(Text("%.0f"));
-        myPlot->XAxis().ShowUnits(true);
-        myPlot->YAxis().ShowUnits(true);
-        for (int i = 1; i <= 3; ++i) {
+        // The plot is the stream's: stored with it and deleted by it; a plot
+        // deleted elsewhere is forgotten.
+        myPlot->AddDeathPostee(this);
+        Layout(*myPlot, "Left", 80.0);
+        Layout(*myPlot, "Right", 420.0);
+        Axis& x = myPlot->XAxis();
+        Axis& y = myPlot->YAxis();
+        Layout(x, "Start", 80.0);
+        Layout(x, "End", 420.0);
+        Layout(x, "Position", 450.0);
+        Layout(y, "Start", 80.0);
+        Layout(y, "End", 420.0);
+        Layout(y, "Position", 360.0);
+        x.SetFormat(Text("%.0f"));
+        y.SetFormat(Text("%.0f"));
+        Layout(x, "TitleFont", AxisTitleFont.Value());
+        Layout(y, "TitleFont", AxisTitleFont.Value());
+        Layout(x, "LabelOffset", 30.0);
+        Layout(y, "LabelOffset", -40.0);
+        x.ShowUnits(true);
+        y.ShowUnits(true);
+        PlotLegend& legend = myPlot->Legend();
+        Layout(legend, "Flag1", 0.0);
+        Layout(legend, "Flag2", 0.0);
+        Layout(legend, "X", 530.0);
+        Layout(legend, "Y", 100.0);
+        for (int i = 1; i <= plots; ++i) {
+            const bool last = i == plots;
             XYDataStruct data;
             data.xPath = FFPropView::CreateMoniker(Text(":Temperature"), 305, i - 1, true);
             data.yPath = FFPropView::CreateMoniker(Text(":Pressure"), 305, i - 1, true);
             data.attrib.colour = GetColourID(i - 1);
-            data.attrib.pointSymbol = i == 3 ? 101 : 1;
-            data.attrib.lineFlag = i == 3 ? 0 : 1;
-            data.legend = GetLegend(i - 1);
-            data.attrib.text = data.legend;
-            myPlot->CreateDataSet(i, data);
+            // The special points are marked, not joined, and have no legend.
+            data.attrib.pointSymbol = last ? 101 : 1;
+            data.attrib.lineFlag = last ? 0 : 1;
+            if (PlotDataSet* set = myPlot->CreateDataSet(i, data)) {
+                set->Display(true);
+                Layout(*set, "DisplayOption", last ? 0.0 : 1.0);
+            }
         }
-        return myPlot;
+        myPlot->SetTitle(Text("P-T Diagram"));
+        x.SetDisplayLabel(Text("Temperature"));
+        y.SetDisplayLabel(Text("Pressure"));
     }
-    // Later updates keep the data sets and rewrite their legends.
-    for (int i = 1; i <= 3; ++i)
+    // Every update rewrites the legends of the two branches; the data sets stay.
+    for (int i = 1; i < plots; ++i)
         if (PlotDataSet* set = myPlot->DataSet(i)) {
             set->SetLegend(GetLegend(i - 1));
             set->attrib.text = set->Legend();

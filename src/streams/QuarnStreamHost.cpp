@@ -309,6 +309,23 @@ void QuarnStream::Specify(const VarDescription& vd, double value) {
             default: break;
         }
     }
+    // The envelope settings: the first step, the Newton iterations aimed at
+    // per point, the points of a branch and the largest step; the empty value
+    // puts the default back. A changed setting removes the envelope.
+    if (type == kPressure && number == 303) {
+        myEnvelopeControl->m_initialStep = IsSet(value) ? value : 250.0;
+        RemoveEnvelope();
+        return;
+    }
+    if (type == kWholeNumber && number >= 303 && number <= 305) {
+        switch (number) {
+            case 303: myEnvelopeControl->m_targetIterations = IsSet(value) ? ToInt(value) : 3; break;
+            case 304: myEnvelopeControl->m_maxPoints = IsSet(value) ? ToInt(value) : 60; break;
+            default: myEnvelopeControl->m_maxStep = IsSet(value) ? value : 0.5; break;
+        }
+        RemoveEnvelope();
+        return;
+    }
     if (type == kChoice) {
         switch (number) {
             case 302: {
@@ -320,8 +337,11 @@ void QuarnStream::Specify(const VarDescription& vd, double value) {
                 return;
             }
             case 303: {
+                // Only a flash type there is; any other value would also
+                // make the stream's record unreadable.
                 const int t = ToInt(value);
-                if (t != myFlashType && t >= 0) SetStreamFlashType(static_cast<QuarnFlashType>(t), true);
+                if (t != myFlashType && t >= DefaultFlash && t <= HomotopyTsatFlash)
+                    SetStreamFlashType(static_cast<QuarnFlashType>(t), true);
                 return;
             }
             case 304:
@@ -581,6 +601,7 @@ void QuarnStream::DisconnectDeadObject(Viewable* dead) {
         myCopyPhase = 0;
     }
     if (dead == myAttachedObject) myAttachedObject = nullptr;
+    if (dead == static_cast<Viewable*>(myPlot)) myPlot = nullptr;
     const bool packageDied = GetFluidPackage() && dead == static_cast<Viewable*>(GetFluidPackage());
     FluidPackageDependent::DisconnectDeadObject(dead);
     if (packageDied) {
@@ -636,6 +657,11 @@ bool QuarnStream::Message(const Text& text) {
     }
     if (command == "ViewStreamManager") {
         if (Viewable* manager = CaseStreamManager(OwnerDocument())) manager->View();
+        return true;
+    }
+    if (command == "CalculateEnvelope") {
+        myEnvelopeOutOfDate = 1;
+        CalculateEnvelope();
         return true;
     }
     if (command == "OpenPage") {

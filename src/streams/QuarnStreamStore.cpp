@@ -12,6 +12,8 @@
 #include "flash/TPEnvelope.h"
 #include "fluidpackage/FluidPackage.h"
 #include "nexum/BinaryFile.h"
+#include "nexum/Document.h"
+#include "nexum/Plots.h"
 #include "streams/QuarnStream.h"
 #include "streams/StreamManager.h"
 
@@ -63,8 +65,7 @@ bool QuarnStream::StoreClassData(BinaryFile& f) {
          f.WriteInt(myFlashType) && f.WriteByte(myEnvelopeOutOfDate);
     ok = ok && StorePointer(f, myAttachedObject);
     ok = ok && myEnvelopeControl->Store(f);
-    // The P-T plot is not a stored object of its own: a null reference.
-    ok = ok && StorePointer(f, nullptr);
+    ok = ok && StorePointer(f, myPlot);
     return ok;
 }
 
@@ -108,10 +109,16 @@ bool QuarnStream::RecallClassData(BinaryFile& f, int version) {
     myFlashInfo = nullptr;
     myRecallMarker = flash ? 1 : 0;
     if (flash) {
-        myFlashInfo = new FlashInfo();
-        if (!myFlashInfo->RecallClassData(f)) return false;
-        // The flash record holds exactly the phase records the display rows count.
-        if (myFlashInfo->GetNumberOfPhases() != phases && phases > 0) return false;
+        // A flash record that does not read whole, or that holds other phase
+        // records than the stream counts, is not kept: a record without its
+        // overall phase would be taken for a solved state later.
+        auto* record = new FlashInfo();
+        if (!record->RecallClassData(f) || record->GetNumberOfPhases() != phases || !record->GetPhase(0)) {
+            delete record;
+            myRecallMarker = 0;
+            return false;
+        }
+        myFlashInfo = record;
     }
     delete myFlashControl;
     myFlashControl = nullptr;
@@ -179,8 +186,18 @@ bool QuarnStream::RecallClassData(BinaryFile& f, int version) {
     if (version > 3) {
         if (!myEnvelopeControl->Recall(f)) return false;
         if (version > 4) {
-            Viewable* plot = nullptr;
-            if (!RecallPointerX(f, plot, ViewableObject)) return false;
+            TwoDimPlot* plot = nullptr;
+            if (!RecallPointerX(f, plot, TwoDimPlotNTWObject)) return false;
+            // Only the stream's own plot is taken: it is deleted with the stream.
+            if (plot && plot->OwnerViewable() != this) plot = nullptr;
+            if (plot != myPlot) {
+                if (myPlot) {
+                    myPlot->RemoveDeathPostee(this);
+                    delete myPlot;
+                }
+                myPlot = plot;
+                if (myPlot) myPlot->AddDeathPostee(this);
+            }
         }
     }
     return true;
@@ -188,6 +205,25 @@ bool QuarnStream::RecallClassData(BinaryFile& f, int version) {
 
 bool QuarnStream::RecallFixUp() {
     if (myInManager && myRecordVersion < 2) StreamManager::AddStreamToList(this);
+    // Plots the case recalled under this stream: a record that failed before
+    // naming its plot leaves the plot to be found here, and a damaged case
+    // may hold more than one. The stream keeps one and deletes the others,
+    // as nothing else would.
+    if (Document* doc = OwnerDocument()) {
+        std::vector<TwoDimPlot*> mine;
+        for (Viewable* v : doc->GetObjectManager()->Objects()) {
+            auto* plot = v->IsA(TwoDimPlotNTWObject) ? dynamic_cast<TwoDimPlot*>(v) : nullptr;
+            if (plot && plot != myPlot && plot->OwnerViewable() == this) mine.push_back(plot);
+        }
+        for (TwoDimPlot* plot : mine) {
+            if (!myPlot) {
+                myPlot = plot;
+                myPlot->AddDeathPostee(this);
+            } else {
+                delete plot;
+            }
+        }
+    }
     bool ok = true;
     FluidPackage* package = GetFluidPackage();
     if (package) {

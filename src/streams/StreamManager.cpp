@@ -1,7 +1,9 @@
 // The stream manager and the case's stream list.
 #include "streams/StreamManager.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "bramcore/CaseManager.h"
 #include "bramcore/CaseServices.h"
@@ -95,6 +97,27 @@ StreamManager::StreamManager(Viewable* owner, const ObjectTypeInfo* type) : View
 StreamManager::StreamManager(ObjectInstanceInfo& info) : Viewable(info) { GlobalQuarnStreams = nullptr; }
 
 StreamManager::~StreamManager() {
+    // The streams the host made under the manager outlive it: they pass to
+    // the manager's own owner, so that none is left naming a freed owner.
+    std::vector<Viewable*> owned;
+    if (Document* doc = OwnerDocument())
+        for (Viewable* v : doc->GetObjectManager()->Objects())
+            if (v->OwnerViewable() == this) owned.push_back(v);
+    if (myList)
+        for (Viewable* v = myList->First(); v; v = myList->Next())
+            if (v->OwnerViewable() == this && std::find(owned.begin(), owned.end(), v) == owned.end())
+                owned.push_back(v);
+    // A stream list under the manager that is not its own (a damaged case
+    // whose manager never read its record) is the manager's to delete.
+    std::vector<Viewable*> lists;
+    for (Viewable* v : owned) {
+        if (v == myList) continue;
+        if (v->IsA(QuarnStreamListObject))
+            lists.push_back(v);
+        else
+            v->SetOwnerViewable(OwnerViewable());
+    }
+    for (Viewable* v : lists) delete v;
     if (myList) {
         // Internal work streams are taken out; user streams outlive the
         // manager and only lose their list.
@@ -129,13 +152,10 @@ bool StreamManager::RecallClassData(BinaryFile& file) {
     } else {
         QuarnStreamStoredList* list = nullptr;
         ok = RecallPointerX(file, list, QuarnStreamListObject);
-        if (ok && list) {
-            if (myList && myList != list) delete myList;
+        // Only a list recalled under this manager is taken: the manager deletes it.
+        if (ok && list && list->OwnerViewable() == this && list != myList) {
+            delete myList;
             myList = list;
-        }
-        if (ok && !myList) {
-            // A stored null list: the manager still has one to work with.
-            myList = new QuarnStreamStoredList(this, QuarnStreamListObject);
         }
     }
     CaseAddManager(OwnerDocument(), this, "StreamManager");
@@ -143,7 +163,25 @@ bool StreamManager::RecallClassData(BinaryFile& file) {
 }
 
 bool StreamManager::RecallFixUp() {
-    if (RecalledVersion(StreamManagerObject) >= 2 && myList) GlobalQuarnStreams = myList;
+    // Stream lists the case recalled under this manager: a record that failed
+    // before naming its list leaves the list to be found here, and a damaged
+    // case may hold more than one. The manager keeps one and deletes the
+    // others (their streams live on); without any it starts an empty list.
+    if (Document* doc = OwnerDocument()) {
+        std::vector<QuarnStreamStoredList*> lists;
+        for (Viewable* v : doc->GetObjectManager()->Objects()) {
+            auto* list = v->IsA(QuarnStreamListObject) ? dynamic_cast<QuarnStreamStoredList*>(v) : nullptr;
+            if (list && list != myList && list->OwnerViewable() == this) lists.push_back(list);
+        }
+        for (QuarnStreamStoredList* list : lists) {
+            if (!myList)
+                myList = list;
+            else
+                delete list;
+        }
+    }
+    if (!myList) myList = new QuarnStreamStoredList(this, QuarnStreamListObject);
+    if (RecalledVersion(StreamManagerObject) >= 2) GlobalQuarnStreams = myList;
     return true;
 }
 

@@ -9,6 +9,14 @@
 #include "flash/EnvelopeInfo.h"
 #include "flash/FlashControl.h"
 #include "nexum/Plots.h"
+#include "bramcore/NamedPlot.h"
+#include "calvex_api/FlashControl.h"
+#include "fluidpackage/COMFPackSetup.h"
+#include "support/PengRobinson.h"
+
+#include <fstream>
+#include <functional>
+#include <iterator>
 
 namespace streamtest {
 namespace {
@@ -170,6 +178,378 @@ TEST_F(StreamEnvelopeTest, PlotHasTwoBranchesAndTheSpecialPoints) {
     info.text = "Other";
     ASSERT_TRUE(s->GenMessage(info));
     EXPECT_EQ(info.object, nullptr);
+}
+
+}  // namespace
+}  // namespace streamtest
+
+namespace streamtest {
+namespace {
+
+// The critical point of a binary on Peng-Robinson, found independently of
+// the envelope tracer by the criticality conditions in temperature and
+// volume (Heidemann and Khalil, AIChE J. 26 (1980) 769): the matrix
+// Q_ij = d ln f_i / d n_j at constant T and V is singular, and the cubic
+// form of the Helmholtz energy along its null vector vanishes. The spinodal
+// temperature at each volume is found by bisection on det Q, the volume by
+// bisection on the cubic form.
+struct CriticalPoint {
+    double T, P;
+};
+
+class BinaryPR {
+public:
+    BinaryPR(const std::vector<prcheck::Critical>& c, double kij, const std::vector<double>& z)
+        : m_c(c), m_kij(kij), m_z(z) {}
+
+    CriticalPoint Solve() const {
+        double b = 0.0;
+        for (size_t i = 0; i < 2; ++i) b += m_z[i] * Bi(i);
+        // The critical volume of a cubic lies between 2.5 b and 6 b.
+        double lo = 2.5 * b, hi = 6.0 * b;
+        const double cLo = Cubic(lo);
+        for (int k = 0; k < 100; ++k) {
+            const double mid = 0.5 * (lo + hi);
+            ((Cubic(mid) > 0.0) == (cLo > 0.0) ? lo : hi) = mid;
+        }
+        const double V = 0.5 * (lo + hi), T = Spinodal(V);
+        return {T, Pressure(T, V, m_z.data())};
+    }
+
+private:
+    double Bi(size_t i) const { return 0.077796 * prcheck::R * m_c[i].Tc / m_c[i].Pc; }
+    double Ai(size_t i, double T) const {
+        const double w = m_c[i].w, m = 0.37464 + 1.54226 * w - 0.26992 * w * w;
+        const double sa = 1.0 + m * (1.0 - std::sqrt(T / m_c[i].Tc));
+        return 0.457235 * prcheck::R * prcheck::R * m_c[i].Tc * m_c[i].Tc / m_c[i].Pc * sa * sa;
+    }
+    double Pressure(double T, double V, const double n[2]) const {
+        const double N = n[0] + n[1], v = V / N;
+        double a = 0.0, b = 0.0;
+        for (size_t i = 0; i < 2; ++i) {
+            b += n[i] / N * Bi(i);
+            for (size_t j = 0; j < 2; ++j)
+                a += n[i] * n[j] / (N * N) * std::sqrt(Ai(i, T) * Ai(j, T)) * (i == j ? 1.0 : 1.0 - m_kij);
+        }
+        return prcheck::R * T / (v - b) - a / (v * v + 2.0 * b * v - b * b);
+    }
+    // ln f_i at T, total volume V and mole numbers n.
+    void LnF(double T, double V, const double n[2], double out[2]) const {
+        const double N = n[0] + n[1], x[2] = {n[0] / N, n[1] / N}, v = V / N;
+        double a = 0.0, b = 0.0, S[2] = {0.0, 0.0};
+        for (size_t i = 0; i < 2; ++i) {
+            b += x[i] * Bi(i);
+            for (size_t j = 0; j < 2; ++j)
+                S[i] += x[j] * std::sqrt(Ai(i, T) * Ai(j, T)) * (i == j ? 1.0 : 1.0 - m_kij);
+            a += x[i] * S[i];
+        }
+        const double P = Pressure(T, V, n), RT = prcheck::R * T;
+        const double Z = P * v / RT, A = a * P / (RT * RT), B = b * P / RT, s2 = std::sqrt(2.0);
+        const double L = std::log((Z + (1.0 + s2) * B) / (Z + (1.0 - s2) * B));
+        for (size_t i = 0; i < 2; ++i)
+            out[i] = std::log(x[i] * P) + Bi(i) / b * (Z - 1.0) - std::log(Z - B) -
+                     A / (2.0 * s2 * B) * (2.0 * S[i] / a - Bi(i) / b) * L;
+    }
+    void Q(double T, double V, double q[2][2]) const {
+        const double h = 1e-6;
+        for (size_t j = 0; j < 2; ++j) {
+            double up[2] = {m_z[0], m_z[1]}, down[2] = {m_z[0], m_z[1]}, fu[2], fd[2];
+            up[j] += h;
+            down[j] -= h;
+            LnF(T, V, up, fu);
+            LnF(T, V, down, fd);
+            for (size_t i = 0; i < 2; ++i) q[i][j] = (fu[i] - fd[i]) / (2.0 * h);
+        }
+    }
+    double Det(double T, double V) const {
+        double q[2][2];
+        Q(T, V, q);
+        return q[0][0] * q[1][1] - q[0][1] * q[1][0];
+    }
+    // Inside the spinodal (det Q < 0) at 300 K, stable at 600 K.
+    double Spinodal(double V) const {
+        double lo = 300.0, hi = 600.0;
+        for (int k = 0; k < 200; ++k) {
+            const double mid = 0.5 * (lo + hi);
+            (Det(mid, V) > 0.0 ? hi : lo) = mid;
+        }
+        return 0.5 * (lo + hi);
+    }
+    double Cubic(double V) const {
+        const double T = Spinodal(V);
+        double q[2][2];
+        Q(T, V, q);
+        const double norm = std::hypot(q[0][1], q[0][0]), u[2] = {q[0][1] / norm, -q[0][0] / norm};
+        auto g = [&](double s) {
+            const double n[2] = {m_z[0] + s * u[0], m_z[1] + s * u[1]};
+            double f[2];
+            LnF(T, V, n, f);
+            return u[0] * f[0] + u[1] * f[1];
+        };
+        const double h = 1e-3;
+        return (g(h) - 2.0 * g(0.0) + g(-h)) / (h * h);
+    }
+
+    std::vector<prcheck::Critical> m_c;
+    double m_kij;
+    std::vector<double> m_z;
+};
+
+TEST_F(StreamEnvelopeTest, CriticalPointAgreesWithTheCriticalityConditions) {
+    FluidPackage* fp = Package({kPropane, kButane});
+    ASSERT_TRUE(SetModels(fp, "Peng-Robinson", "Peng-Robinson"));
+    auto s = Solved(fp, {0.4, 0.6});
+    ASSERT_TRUE(s->CalculateEnvelope());
+    const EnvelopeInfo* env = s->GetEnvelopeInfo();
+    ASSERT_NE(env, nullptr);
+
+    // The same model, constants and k_ij 0.0033 (binary_pr_kij.csv) as the
+    // package: Tc 406.52 K, Pc 4153.8 kPa. The tracer places its critical
+    // point between continuation steps: within 0.1 K and 0.1 % in pressure.
+    // (The cricondentherm, 406.61 K at 4145 kPa, lies outside that.)
+    const CriticalPoint cp =
+        BinaryPR({prcheck::Constants(fp, 0), prcheck::Constants(fp, 1)}, 0.0033, {0.4, 0.6}).Solve();
+    EXPECT_NEAR(cp.T, 406.52, 0.01);
+    EXPECT_NEAR(cp.P, 4153.8, 0.5);
+    int critical = 0;
+    for (int r = 0; r < env->NumbPoint(); ++r) {
+        const double* row = env->DataPoint(r);
+        if (!row || row[0] != 2.0) continue;
+        ++critical;
+        EXPECT_NEAR(row[1], cp.T, 0.1);
+        EXPECT_NEAR(row[2], cp.P, 1e-3 * cp.P);
+    }
+    EXPECT_EQ(critical, 1);
+
+    // The plot's third data set, read as the host reads it, holds that point.
+    MessageInfo info;
+    info.kind = 6;
+    info.text = "QnStreamPlot";
+    ASSERT_TRUE(s->GenMessage(info));
+    const std::vector<plat::PlotSeries> series = plat::EvaluatePlot(info.object);
+    ASSERT_EQ(series.size(), 3u);
+    bool held = false;
+    for (size_t k = 0; k < series[2].x.size(); ++k)
+        held = held || (std::fabs(series[2].x[k] - cp.T) < 0.1 && std::fabs(series[2].y[k] - cp.P) < 1e-3 * cp.P);
+    EXPECT_TRUE(held);
+}
+
+// The stream's flash settings are made to allow one phase through the
+// package's framework flash control, which the stream's settings then read.
+TEST_F(StreamEnvelopeTest, OnePhaseAllowedGivesNoEnvelope) {
+    FluidPackage* fp = Package({kPropane, kButane});
+    ASSERT_TRUE(SetModels(fp, "Peng-Robinson", "Peng-Robinson"));
+    auto s = Solved(fp, {0.4, 0.6});
+    ASSERT_TRUE(s->CalculateEnvelope());
+    ASSERT_NE(s->GetEnvelopeInfo(), nullptr);
+    IFlashControl* com = nullptr;
+    ASSERT_TRUE(fp->GetCOMSetup()->GetFlashCtl(&com));
+    s->GetFlashControl()->SetCOMFlashControl(com);
+    com->Release();
+    ASSERT_TRUE(fp->GetCOMSetup()->SetFlashCtlValue(COMFPackSetup::MaxEquilibriumPhases, 1));
+    EXPECT_EQ(Get(*s, ":Flag.301"), 1.0);
+
+    EXPECT_TRUE(s->Message("CalculateEnvelope"));
+    EXPECT_FALSE(s->CalculateEnvelope());
+    EXPECT_EQ(s->GetEnvelopeInfo(), nullptr);
+    DimInfo rows;
+    s->Dimensions(VarDescription(Text(":Temperature.301.0.[]")), rows);
+    EXPECT_EQ(rows.Size(0), 0);
+    EXPECT_EQ(Get(*s, ":Pressure.305.0.0"), kEmpty);
+
+    // Two phases again: the envelope is back.
+    ASSERT_TRUE(fp->GetCOMSetup()->SetFlashCtlValue(COMFPackSetup::MaxEquilibriumPhases, 3));
+    EXPECT_TRUE(s->CalculateEnvelope());
+    EXPECT_NE(s->GetEnvelopeInfo(), nullptr);
+}
+
+// With the monitor flag set every trace writes one "PTPlot" output, so the
+// outputs count the traces: none while the envelope is current, one after
+// each solve or changed setting.
+TEST_F(StreamEnvelopeTest, TracesOnlyWhenOutOfDateAndEverySolveOrSettingRemovesIt) {
+    FluidPackage* fp = Package({kPropane, kButane});
+    ASSERT_TRUE(SetModels(fp, "Peng-Robinson", "Peng-Robinson"));
+    auto s = Solved(fp, {0.4, 0.6});
+    s->Specify(VarDescription(Text(":Flag.302")), 1.0);
+    auto traces = [] { return plat::HostLog().Count(plat::LogKind::Debug, "PTPlot"); };
+    const int before = traces();
+    ASSERT_TRUE(s->CalculateEnvelope());
+    EXPECT_EQ(traces(), before + 1);
+    EXPECT_TRUE(s->CalculateEnvelope());
+    Get(*s, ":Temperature.301.0.3");
+    EXPECT_EQ(traces(), before + 1) << "a current envelope is not traced again";
+
+    struct Action {
+        const char* what;
+        std::function<void(QuarnStream&)> run;
+    };
+    const std::vector<Action> actions = {
+        {"temperature", [](QuarnStream& q) { q.Temperature(302.0); }},
+        {"pressure", [](QuarnStream& q) { q.Specify(VarDescription(Text(":Pressure.300.0")), 520.0); }},
+        {"Execute", [](QuarnStream& q) { q.Execute(DefaultFlash); }},
+        {"AcceptComp", [](QuarnStream& q) { q.Message("AcceptComp"); }},
+        {"first step", [](QuarnStream& q) { q.Specify(VarDescription(Text(":Pressure.303")), 300.0); }},
+        {"iterations", [](QuarnStream& q) { q.Specify(VarDescription(Text(":Number.303")), 4.0); }},
+        {"points", [](QuarnStream& q) { q.Specify(VarDescription(Text(":Number.304")), 80.0); }},
+        {"largest step", [](QuarnStream& q) { q.Specify(VarDescription(Text(":Number.305")), 0.4); }},
+        {"exclude water", [](QuarnStream& q) { q.Specify(VarDescription(Text(":Flag.305")), 0.0); }},
+        {"ResetEnvelopeControl", [](QuarnStream& q) { q.Message("ResetEnvelopeControl"); }},
+    };
+    int expected = before + 1;
+    for (const Action& a : actions) {
+        SCOPED_TRACE(a.what);
+        a.run(*s);
+        EXPECT_EQ(s->GetEnvelopeInfo(), nullptr);
+        // The next request traces anew, once.
+        EXPECT_TRUE(s->CalculateEnvelope());
+        EXPECT_NE(s->GetEnvelopeInfo(), nullptr);
+        EXPECT_TRUE(s->CalculateEnvelope());
+        EXPECT_EQ(traces(), ++expected);
+    }
+}
+
+TEST_F(StreamEnvelopeTest, EnvelopeSettingsThroughTheHost) {
+    auto s = std::make_unique<QuarnStream>(nullptr, QuarnStreamObject, false, false);
+    // Variable, value written, value read back; the empty value gives the default.
+    struct Setting {
+        const char* path;
+        double value, read, empty;
+    } settings[] = {
+        {":Pressure.303", 300.0, 300.0, 250.0},
+        {":Number.303", 5.0, 5.0, 3.0},
+        {":Number.304", 90.0, 90.0, 60.0},
+        {":Number.305", 0.25, 0.25, 0.5},
+        {":Flag.305", 0.0, 0.0, 1.0},
+        {":Flag.306", 1.0, 1.0, 0.0},
+    };
+    for (const Setting& k : settings) {
+        SCOPED_TRACE(k.path);
+        s->Specify(VarDescription(Text(k.path)), k.value);
+        EXPECT_EQ(Get(*s, k.path), k.read);
+    }
+    EXPECT_EQ(s->GetEnvelopeControl()->m_initialStep, 300.0);
+    EXPECT_EQ(s->GetEnvelopeControl()->m_targetIterations, 5);
+    EXPECT_EQ(s->GetEnvelopeControl()->m_maxPoints, 90);
+    EXPECT_EQ(s->GetEnvelopeControl()->m_maxStep, 0.25);
+    // "ResetEnvelopeControl" puts the defaults back but keeps the third flag.
+    ASSERT_TRUE(s->Message("ResetEnvelopeControl"));
+    for (const Setting& k : settings) {
+        SCOPED_TRACE(k.path);
+        EXPECT_EQ(Get(*s, k.path), std::string(k.path) == ":Flag.306" ? 1.0 : k.empty);
+    }
+    for (const Setting& k : settings) {
+        if (std::string(k.path).rfind(":Flag", 0) == 0) continue;
+        s->Specify(VarDescription(Text(k.path)), k.value);
+        s->Specify(VarDescription(Text(k.path)), kEmpty);
+        EXPECT_EQ(Get(*s, k.path), k.empty) << k.path;
+    }
+}
+
+TEST_F(StreamEnvelopeTest, PlotLegendsFollowTheFirstBranch) {
+    FluidPackage* fp = Package({kPropane, kButane});
+    ASSERT_TRUE(SetModels(fp, "Peng-Robinson", "Peng-Robinson"));
+    auto s = Solved(fp, {0.4, 0.6});
+    MessageInfo info;
+    info.kind = 6;
+    info.text = "QnStreamPlot";
+    // A trace from the default start begins on the dew line (vapour points,
+    // type 0); one started from the stream's own two phases at a vapour
+    // fraction of 0.19 begins on the bubble line (liquid points, type 1).
+    struct Start {
+        double fromPhases;
+        double firstType;
+        const char* first;
+        const char* second;
+    } starts[] = {{0.0, 0.0, "Dew", "Bubble"}, {1.0, 1.0, "Bubble", "Dew"}, {0.0, 0.0, "Dew", "Bubble"}};
+    TwoDimPlot* plot = nullptr;
+    std::vector<PlotDataSet*> sets;
+    for (const Start& k : starts) {
+        SCOPED_TRACE(k.fromPhases);
+        s->Specify(VarDescription(Text(":Flag.306")), k.fromPhases);
+        ASSERT_TRUE(s->GenMessage(info));
+        auto* p = dynamic_cast<TwoDimPlot*>(info.object);
+        ASSERT_NE(p, nullptr);
+        ASSERT_NE(s->GetEnvelopeInfo(), nullptr);
+        EXPECT_EQ(s->GetEnvelopeInfo()->DataPoint(0)[0], k.firstType);
+        EXPECT_EQ(s->TextValue(VarDescription(Text("DataType.306.0"))).str(), k.firstType == 0.0 ? "Vapour" : "Liquid");
+        ASSERT_EQ(p->DataSetCount(), 3);
+        EXPECT_EQ(p->DataSet(1)->Legend().str(), k.first);
+        EXPECT_EQ(p->DataSet(2)->Legend().str(), k.second);
+        EXPECT_EQ(p->DataSet(3)->Legend().str(), "");
+        if (!plot) {
+            plot = p;
+            sets = p->DataSets();
+        }
+        // Later updates keep the plot and its data sets.
+        EXPECT_EQ(p, plot);
+        EXPECT_EQ(p->DataSets(), sets);
+    }
+    // Built once: symbols, lines and the layout of the plot.
+    EXPECT_EQ(plot->DataSet(1)->attrib.pointSymbol, 1);
+    EXPECT_EQ(plot->DataSet(2)->attrib.pointSymbol, 1);
+    EXPECT_EQ(plot->DataSet(3)->attrib.pointSymbol, 101);
+    EXPECT_EQ(plot->DataSet(3)->xPath.str(), ":Temperature.305.2.[]");
+    EXPECT_EQ(plot->DataSet(3)->yPath.str(), ":Pressure.305.2.[]");
+    EXPECT_EQ(plot->DataSet(1)->attrib.colour, GetColourID(0));
+    EXPECT_EQ(plot->DataSet(3)->attrib.colour, GetColourID(2));
+    EXPECT_EQ(plot->XAxis().DisplayLabel().str(), "Temperature");
+    EXPECT_EQ(plot->YAxis().DisplayLabel().str(), "Pressure");
+    EXPECT_EQ(plot->XAxis().Format().str(), "%.0f");
+    EXPECT_TRUE(plot->YAxis().UnitsShown());
+    EXPECT_EQ(plot->Legend().Layout("X"), 530.0);
+    EXPECT_EQ(plot->Legend().Layout("Y"), 100.0);
+    EXPECT_EQ(plot->XAxis().Layout("Position"), 450.0);
+    EXPECT_EQ(plot->YAxis().Layout("Position"), 360.0);
+}
+
+TEST_F(StreamEnvelopeTest, WithoutAnEnvelopeThePlotMessageBuildsNothing) {
+    auto s = std::make_unique<QuarnStream>(nullptr, QuarnStreamObject, false, false);
+    MessageInfo info;
+    info.kind = 6;
+    info.text = "QnStreamPlot";
+    ASSERT_TRUE(s->GenMessage(info));
+    EXPECT_EQ(info.object, nullptr);
+    EXPECT_EQ(s->GetPlot(), nullptr);
+    int firstBreak = -1, special = -1;
+    EXPECT_EQ(s->GetNumberOfPlots(firstBreak, special), 0);
+    EXPECT_EQ(firstBreak, 0);
+    EXPECT_EQ(special, 0);
+}
+
+// The plot as a user sees it: written as SVG by the host, with the two
+// branches under their legends and the special points.
+TEST_F(StreamEnvelopeTest, PlotWrittenAsSvgShowsBothBranchesAndTheSpecialPoints) {
+    ASSERT_TRUE(Run(R"(
+build FluidPackageManager fpm
+send fpm "add"
+obj fp = fpm QnFluidPackage.202
+obj setup = fp COMFPackSetup.100
+settext setup Name.204 "Peng-Robinson"
+settext setup Name.205 "Peng-Robinson"
+send fp "AddId 3"
+send fp "AddId 5"
+build StreamManager sm
+attachnew sm QuarnStream.200 "Feed" s
+set s :ExtraData.301.0 0.4
+set s :ExtraData.301.1 0.6
+send s "AcceptComp"
+set s :Pressure.300.0 500
+set s :Temperature.300.0 26.85
+svg s 6 QnStreamPlot "pt.svg"
+)")) << host.Output();
+    std::ifstream in(host.WorkDir() + "pt.svg");
+    ASSERT_TRUE(in.good());
+    const std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(svg.find("P-T Diagram"), std::string::npos);
+    const size_t dew = svg.find("data-legend=\"Dew\""), bubble = svg.find("data-legend=\"Bubble\"");
+    ASSERT_NE(dew, std::string::npos);
+    ASSERT_NE(bubble, std::string::npos);
+    // The special points are the third series, after both branches, drawn
+    // as marks.
+    const size_t third = svg.find("<g class=\"series\"", std::max(dew, bubble) + 1);
+    ASSERT_NE(third, std::string::npos);
+    EXPECT_NE(svg.find("<circle", third), std::string::npos);
+    EXPECT_EQ(svg.find("<g class=\"series\"", third + 1), std::string::npos);
 }
 
 }  // namespace

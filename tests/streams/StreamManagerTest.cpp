@@ -1,6 +1,9 @@
 // The stream manager and the case's stream list: joining and leaving the
 // list, names, host variables, and the manager's death while streams live.
 #include "StreamCase.h"
+#include "nexum/BinaryFile.h"
+#include "nexum/CaseFile.h"
+#include "nexum/Document.h"
 #include "streams/StreamManager.h"
 
 namespace streamtest {
@@ -85,6 +88,138 @@ TEST_F(StreamManagerTest, DestroyedManagerLeavesUserStreamsAndANullGlobal) {
     user.reset();
     work.reset();
     EXPECT_EQ(StreamManager::NumberOfGlobalStreams(), 0);
+}
+
+}  // namespace
+}  // namespace streamtest
+
+namespace streamtest {
+namespace {
+
+// The host deletes the manager while its streams live on: the streams it
+// made pass to the case, the global list is gone, and streams made, renamed,
+// moved, saved and loaded afterwards touch no freed manager or list
+// (AddressSanitizer watches).
+TEST_F(StreamManagerTest, ManagerDeletedByTheHostLeavesItsStreamsToTheCase) {
+    ASSERT_TRUE(Run(R"(
+build StreamManager sm
+attachnew sm QuarnStream.200 "Feed" s1
+attachnew sm QuarnStream.200 "Other" s2
+expect noerror
+)")) << host.Output();
+    auto* manager = dynamic_cast<StreamManager*>(host.Alias("sm"));
+    ASSERT_NE(manager, nullptr);
+    // Another type builds nothing.
+    const size_t objects = Doc()->GetObjectManager()->Objects().size();
+    EXPECT_EQ(manager->AttachNewObject(VarDescription(":QnFluidPackage.200"), "P"), nullptr);
+    EXPECT_EQ(Doc()->GetObjectManager()->Objects().size(), objects);
+    // An internal work stream of the manager's list.
+    auto work = std::make_unique<QuarnStream>(static_cast<Viewable*>(Doc()), QuarnStreamObject, true, true);
+    ASSERT_EQ(manager->NumberofStreams(), 3);
+
+    ASSERT_TRUE(Run(R"(
+send sm "Delete"
+expect text s1 Name.300.0 "Feed"
+expect text s2 Name.300.0 "Other"
+create QuarnStream s3
+settext s3 Name.300.0 "Later"
+set s3 :Flag.304 0
+set s3 :Flag.304 1
+set s1 :Flag.304 0
+set s1 :Flag.304 1
+expect noerror
+)")) << host.Output();
+    EXPECT_EQ(host.Alias("sm"), nullptr);
+    EXPECT_EQ(StreamManager::GlobalQuarnStreams, nullptr);
+    EXPECT_EQ(StreamManager::GetStream(0), nullptr);
+    for (const char* alias : {"s1", "s2"}) {
+        Viewable* s = host.Alias(alias);
+        ASSERT_NE(s, nullptr) << alias;
+        EXPECT_EQ(s->OwnerViewable(), static_cast<Viewable*>(Doc())) << alias;
+        // The stream's owner, as the host reads it through the stream.
+        const int n = static_cast<QuarnStream*>(s)->NumberOfDependents();
+        char path[48];
+        std::snprintf(path, sizeof path, ":Experiment.300.%d", n);
+        EXPECT_EQ(s->AttachedObject(VarDescription(Text(path))), static_cast<Viewable*>(Doc())) << alias;
+    }
+    work.reset();
+    ASSERT_TRUE(Run(R"(
+case save gone.cas
+case load gone.cas
+expect noerror
+expect text s1 Name.300.0 "Feed"
+expect text s3 Name.300.0 "Later"
+)")) << host.Output();
+}
+
+}  // namespace
+}  // namespace streamtest
+
+namespace streamtest {
+namespace {
+
+// Damaged cases with a stream list under the manager that the manager's
+// record does not name: with the manager's record read (a null list
+// reference) the fix-up takes the list; with the record missing the list is
+// deleted with the manager. Either way the closed case leaves nothing
+// behind (the fixture fails on a leak).
+TEST_F(StreamManagerTest, AListTheRecordDoesNotNameIsTakenOrDeleted) {
+    for (bool managerRecord : {true, false}) {
+        SCOPED_TRACE(managerRecord);
+        BinaryFile f("", "lists.cas", BinaryFile::Tagged);
+        ASSERT_TRUE(f.OpenInMemory());
+        f.WriteBytes("NXCASE01", 8);
+        f.WriteUInt(1);
+        f.WriteUInt(5000);
+        f.WriteUInt(2);
+        f.WriteUInt(1);
+        f.WriteText(Text("StreamManagerObject"));
+        f.WriteUInt(0);
+        f.WriteText(Text("StreamManager"));
+        f.WriteUInt(2);
+        f.WriteText(Text("QuarnStreamListObject"));
+        f.WriteUInt(1);
+        f.WriteText(Text(""));
+        for (uint32_t id : {1u, 2u}) {
+            const bool withOwn = id == 1 && managerRecord;
+            f.WriteUInt(id);
+            f.WriteUInt(withOwn ? 2 : 1);
+            ChunkHeader root;
+            f.WriteText(Text("ViewableObject"));
+            root.Create(f, 1);
+            f.WriteInt(0);
+            f.WriteShort(0);
+            f.WriteByte(1);
+            f.WriteByte(id == 1 ? 1 : 0);
+            root.Close(f);
+            if (withOwn) {
+                ChunkHeader own;
+                f.WriteText(Text("StreamManagerObject"));
+                own.Create(f, 2);
+                Viewable::StorePointer(f, nullptr);
+                own.Close(f);
+            }
+        }
+        BinaryFile in("", "lists.cas", BinaryFile::Tagged);
+        ASSERT_TRUE(in.OpenInMemory(f.MemoryContents()));
+        ASSERT_TRUE(plat::CaseFile::Load(*Doc(), in));
+        StreamManager* manager = nullptr;
+        int lists = 0;
+        for (Viewable* v : Doc()->GetObjectManager()->Objects()) {
+            if (v->IsA(StreamManagerObject)) manager = dynamic_cast<StreamManager*>(v);
+            if (v->IsA(QuarnStreamListObject)) ++lists;
+        }
+        ASSERT_NE(manager, nullptr);
+        EXPECT_EQ(lists, 1);
+        if (managerRecord) {
+            ASSERT_NE(manager->GetList(), nullptr);
+            EXPECT_EQ(manager->GetList()->OwnerViewable(), manager);
+            EXPECT_EQ(StreamManager::GlobalQuarnStreams, manager->GetList());
+        }
+        host.CloseDocument();
+        EXPECT_EQ(plat::HostLog().Count(plat::LogKind::Error, "Leak"), 0);
+        ASSERT_TRUE(Run("case new\n"));
+    }
 }
 
 }  // namespace
