@@ -217,6 +217,11 @@ bool COMFPackSetup::RecallClassData(BinaryFile& file) {
     if (ok) ok = RecallModels(file, m_liquidModels);
     else m_liquidModels.Clear();
     ok = ok && file.ReadText(m_extendedPkgText) && file.ReadText(m_extendedFlashText);
+    // The liquid model's type is not stored: it comes from its catalogue
+    // entry, so that the package knows again whether both phases share one
+    // equation of state.
+    const XMLPropPkgInfo* liquidModel = ok ? m_liquidModels.Find(m_liquidModelName) : nullptr;
+    m_liquidModelType = liquidModel ? liquidModel->typeText : Text();
     m_recallFailed = !ok;
     return ok;
 }

@@ -84,7 +84,12 @@ bool FluidPackageDependent::RecallClassData(BinaryFile& file, int version) {
     FluidPackage* package = nullptr;
     if (!Viewable::RecallPointerX(file, package, QnFluidPackageObject)) return false;
     m_fluidPackage = package;
-    if (version == 1 && m_fluidPackage) m_fluidPackage->AddDeathPostee(this);
+    // Watch the package whatever the version: later records also list the
+    // watchers with the package, but a case whose dependent section is
+    // missing or damaged would otherwise leave a pointer to a package that
+    // may die first. A second registration is ignored.
+    (void)version;
+    if (m_fluidPackage) m_fluidPackage->AddDeathPostee(this);
     return true;
 }
 

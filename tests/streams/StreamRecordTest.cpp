@@ -409,6 +409,11 @@ expect noerror
     ASSERT_EQ(saved.flags, (std::vector<int>{0, 1, 1, 0, 0, 1, 1, 0, 0}));
     ASSERT_NE(f->GetPlot(), nullptr);
     const std::string legend1 = f->GetPlot()->DataSet(1)->Legend().str();
+    // One equation of state for both phases: the package says so, and the
+    // envelope runs through the critical point.
+    ASSERT_EQ(f->GetFluidPackage()->GetPropertyPackage()->GetLVSameFormulation(), 0);
+    DimInfo savedRows;
+    f->Dimensions(VarDescription(":Temperature.306.[]"), savedRows);
 
     ASSERT_TRUE(Run("case save rt.cas\ncase load rt.cas\nexpect noerror\n")) << host.Output();
     f = dynamic_cast<QuarnStream*>(host.Alias("f"));
@@ -433,6 +438,10 @@ expect noerror
     DimInfo rows;
     f->Dimensions(VarDescription(":Temperature.306.[]"), rows);
     EXPECT_GT(rows.Size(0), 10);
+    // The recalled package describes both phases alike again, so the same
+    // envelope is traced.
+    EXPECT_EQ(f->GetFluidPackage()->GetPropertyPackage()->GetLVSameFormulation(), 0);
+    EXPECT_EQ(rows.Size(0), savedRows.Size(0));
     // The plot came back with the stream: its data sets and legends, and the
     // plot message answers with it.
     TwoDimPlot* plot = f->GetPlot();
