@@ -31,6 +31,8 @@
 #include "oswin/Paths.h"
 #include "host/Module.h"
 #include "regression/FluidPhaseDataSet.h"
+#include "regression/ErrorPropagation.h"
+#include "regression/FluidPhaseExperiment.h"
 #include "regression/RUZView.h"
 #include "streams/PropertyViewer.h"
 
@@ -231,12 +233,20 @@ void ExperimentalData() {
     set.SetDataSetType(FluidPhaseDataSet::TPXY, false);
     set.AddRow();
     set.AddRow();
-    set.Record().quantiles = {0.1, 0.9};
+    set.GetErrorPropagation().ClearQuantiles();
+    set.GetErrorPropagation().SetQuantile(10.0, 0);
+    set.GetErrorPropagation().SetQuantile(90.0, 1);
     Put("fuzz_fluid_phase_data_set_record", "v5.rec",
         std::string(1, '\x04') + Memory(BinaryFile::Tagged, [&](BinaryFile& f) { set.StoreClassData(f); }));
     RUZView view(nullptr, RUZViewObject);
     Put("fuzz_fluid_phase_data_set_record", "view.rec",
         std::string(1, '\x06') + Memory(BinaryFile::Tagged, [&](BinaryFile& f) { view.StoreClassData(f); }));
+    // An experiment record (version 5) with a progression and an error-plot entry.
+    FluidPhaseExperiment experiment(nullptr);
+    experiment.Record().entries.push_back({0, 2, {0.1, 0.2}, {1.0, 2.0}, 1, nullptr});
+    Put("fuzz_fluid_phase_data_set_record", "experiment.rec",
+        std::string(1, '\x0b') +
+            Memory(BinaryFile::Tagged, [&](BinaryFile& f) { experiment.StoreClassData(f); }));
 }
 
 void Parameters(plat::TestHost& host) {

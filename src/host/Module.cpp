@@ -40,6 +40,8 @@
 // Store, recall and fix-up of "FluidPhaseDataSetObject" records
 // (FluidPhaseDataSetStore.cpp).
 const plat::HostTypeBody& FluidPhaseDataSetTypeBody();
+// ... and of "FluidPhaseExperimentObject" records (FluidPhaseExperimentStore.cpp).
+const plat::HostTypeBody& FluidPhaseExperimentTypeBody();
 
 // ---------------------------------------------------------------------------
 // Module record
@@ -427,6 +429,8 @@ const bool r_FluidPhaseRegressionFeature = RegisterFeature(
     kFluidPhaseRegression, "FluidPhase", &theFluidPhaseExperimentObjectInfoT, &Build<kFluidPhaseRegression>);
 const bool r_FluidPhaseRegressionBody =
     plat::SetHostBuildBody(kFluidPhaseRegression, &FluidPhaseExperiment::BuildFluidPhaseExperiment);
+const bool r_FluidPhaseExperimentBody =
+    plat::SetHostTypeBody("FluidPhaseExperimentObject", FluidPhaseExperimentTypeBody());
 
 // The separation-design client's fluid filter: its engineering manager
 // creates one by type number when it reads its case.

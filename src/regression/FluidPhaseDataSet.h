@@ -490,34 +490,7 @@ public:
     // forbids), and a three-component set of a version below 5 loses its
     // two-dimensional plots.
     bool RecallFixUp(int version);
-    // What the record carries of the parts of a set kept outside the members
-    // above: the error-propagation settings and quantile values, the
-    // composition-error summary, the host's page and curve selection, the
-    // Herrington result, and the plots with their settings.
-    struct PlotParametersDeleter {
-        void operator()(Dim2GraphControl* p) const;
-    };
-    struct RecordParts {
-        double errorPropagation[4] = {kEmpty, kEmpty, kEmpty, kEmpty};
-        std::vector<double> quantiles;
-        double compositionError[4] = {kEmpty, kEmpty, kEmpty, kEmpty};
-        int32_t compositionErrorCount = kEmptyInt;
-        std::vector<double> averageCompositionError, maxCompositionError, averageCompositionDev,
-            maxCompositionDev;
-        int32_t errorPropagationQuantity = 0;
-        int32_t viewPage = 0, curvePlotSelection = 0;
-        bool hasHerrington = false;
-        double herrington[2] = {kEmpty, kEmpty};
-        Text herringtonMessage;
-        // By plot kind 0-13.
-        std::unique_ptr<Dim2GraphControl, PlotParametersDeleter> plotParameters[kPlotKinds];
-        Viewable* plots[kPlotKinds] = {};
-        Viewable* ternaryPlot = nullptr;
-    };
-    RecordParts& Record() { return m_record; }
-
 private:
     bool StoreRow(BinaryFile& file, FluidPhaseDataSetRow& r) const;
     bool RecallRow(BinaryFile& file, FluidPhaseDataSetRow& r) const;
-    RecordParts m_record;
 };

@@ -10,7 +10,9 @@
 #include "nexum/BinaryFile.h"
 #include "nexum/Plots.h"
 #include "regression/DataSetOF.h"
+#include "regression/ErrorPropagation.h"
 #include "regression/FluidPhaseDataSet.h"
+#include "regression/Herrington.h"
 
 namespace {
 
@@ -37,10 +39,6 @@ bool Fits(const BinaryFile& f, int64_t count) {
 }
 
 }  // namespace
-
-void FluidPhaseDataSet::PlotParametersDeleter::operator()(Dim2GraphControl* p) const {
-    delete p;
-}
 
 FluidPhaseDataSet::FluidPhaseDataSet(ObjectInstanceInfo& info) : Viewable(info) {
     InitializeVariables();
@@ -104,7 +102,6 @@ bool FluidPhaseDataSet::RecallRow(BinaryFile& f, FluidPhaseDataSetRow& r) const 
 
 bool FluidPhaseDataSet::StoreClassData(BinaryFile& f) {
     const int n = m_nc;
-    RecordParts& rec = m_record;
     if (!(StorePointer(f, m_experiment ? m_experiment->OwnerView() : nullptr) && f.WriteInt(m_dataSource) &&
           f.WriteInt(m_dataType) && f.WriteInt(m_ofType) && f.WriteDouble(m_weight) &&
           f.WriteByte(m_active) && f.WriteInt(n) && f.WriteUInt(m_rows.size())))
@@ -117,34 +114,38 @@ bool FluidPhaseDataSet::StoreClassData(BinaryFile& f) {
           f.WriteInt(c.NumberOfPoints) && f.WriteShort(c.TernaryPlotKind) &&
           f.WriteShort(c.TernaryCalculationType) && f.Write(c.TernarySlot, 3)))
         return false;
-    bool ok = f.WriteUInt(1);
-    for (double v : rec.errorPropagation) ok = ok && f.WriteDouble(v);
-    ok = ok && f.WriteUInt(rec.quantiles.size());
-    for (double v : rec.quantiles) ok = ok && f.WriteDouble(v);
+    // Error propagation: its four settings, then the quantile percentages.
+    const ErrorPropagation& ep = GetErrorPropagation();
+    const int quantiles = ep.NumberOfQuantiles();
+    bool ok = f.WriteUInt(1) && f.WriteDouble(ep.GetTemperatureStep()) && f.WriteDouble(ep.GetCompositionStep()) &&
+              f.WriteDouble(ep.GetTemperatureError()) && f.WriteDouble(ep.GetCompositionError()) &&
+              f.WriteUInt(static_cast<uint32_t>(quantiles));
+    for (int q = 0; ok && q < quantiles; ++q) ok = f.WriteDouble(ep.Quantile(q)->Q);
     if (!ok) return false;
     // The composition-error summary; a failure here does not end the store.
-    (void)(f.WriteUInt(2) && f.WriteDouble(rec.compositionError[0]) &&
-           f.WriteDouble(rec.compositionError[1]) && f.WriteInt(rec.compositionErrorCount) &&
-           WriteArray(f, rec.averageCompositionError, n) && WriteArray(f, rec.maxCompositionError, n) &&
-           f.WriteDouble(rec.compositionError[2]) && f.WriteDouble(rec.compositionError[3]) &&
-           WriteArray(f, rec.averageCompositionDev, n) && WriteArray(f, rec.maxCompositionDev, n));
-    if (!(f.WriteInt(rec.errorPropagationQuantity) && f.WriteText(m_notes) && f.WriteInt(rec.viewPage) &&
-          f.WriteInt(rec.curvePlotSelection) && f.WriteText(m_statusText) && f.WriteInt(m_errorStatus) &&
+    const CompositionErrorStatistics& s = m_errorStatistics;
+    (void)(f.WriteUInt(2) && f.WriteDouble(s.AverageError) && f.WriteDouble(s.MaxError) &&
+           f.WriteInt(s.MaxErrorPoint) && WriteArray(f, s.AverageCompositionError, n) &&
+           WriteArray(f, s.MaxCompositionError, n) && f.WriteDouble(s.AverageDeviation) &&
+           f.WriteDouble(s.MaxDeviation) && WriteArray(f, s.AverageCompositionDev, n) &&
+           WriteArray(f, s.MaxCompositionDev, n));
+    if (!(f.WriteInt(m_errorPropagationQuantity) && f.WriteText(m_notes) && f.WriteInt(m_viewPage) &&
+          f.WriteInt(m_curvePlotSelection) && f.WriteText(m_statusText) && f.WriteInt(m_errorStatus) &&
           f.WriteByte(m_autoUpdateCurves)))
         return false;
-    if (!f.WriteByte(rec.hasHerrington ? 1 : 0)) return false;
-    if (rec.hasHerrington && !(f.WriteUInt(1) && f.WriteDouble(rec.herrington[0]) &&
-                               f.WriteDouble(rec.herrington[1]) && f.WriteText(rec.herringtonMessage)))
+    const Herrington* h = GetHerrington();
+    if (!f.WriteByte(h ? 1 : 0)) return false;
+    if (h && !(f.WriteUInt(1) && f.WriteDouble(h->GetJ()) && f.WriteDouble(h->GetD()) &&
+               f.WriteText(h->ResultKey())))
         return false;
     for (int kind : kPlotOrder)
-        if (!StorePlotParameters(f, rec.plotParameters[kind].get())) return false;
+        if (!StorePlotParameters(f, GetPlotParameters(kind))) return false;
     for (int kind : kPlotOrder)
-        if (!StorePointer(f, rec.plots[kind])) return false;
-    return StorePointer(f, rec.ternaryPlot);
+        if (!StorePointer(f, GetPlot(kind))) return false;
+    return StorePointer(f, GetTernaryPlot());
 }
 
 bool FluidPhaseDataSet::RecallClassData(BinaryFile& f, int version) {
-    RecordParts& rec = m_record;
     Viewable* experiment = nullptr;
     if (!RecallPointerX(f, experiment, FluidPhaseExperimentObject)) return false;
     m_experiment = dynamic_cast<FluidPhaseDataSetOwner*>(experiment);
@@ -197,31 +198,39 @@ bool FluidPhaseDataSet::RecallClassData(BinaryFile& f, int version) {
         c.TernaryCalculationType = calc;
     }
 
+    // Error propagation: the settings, then the set's own quantiles in place
+    // of the default ones.
+    double settings[4] = {0.0, 0.0, 0.0, 0.0};
     uint32_t quantiles = 0;
-    ok = f.ReadUInt(block) && f.Read(rec.errorPropagation, 4) && f.ReadUInt(quantiles) && Fits(f, quantiles);
-    rec.quantiles.clear();
+    ok = f.ReadUInt(block) && f.Read(settings, 4) && f.ReadUInt(quantiles) && Fits(f, quantiles);
+    if (!ok) return false;
+    ErrorPropagation& ep = GetErrorPropagation();
+    ep.SetTemperatureStep(settings[0]);
+    ep.SetCompositionStep(settings[1]);
+    ep.SetTemperatureError(settings[2]);
+    ep.SetCompositionError(settings[3]);
+    ep.ClearQuantiles();
     for (uint32_t q = 0; ok && q < quantiles; ++q) {
         double v = 0.0;
         ok = f.ReadDouble(v);
-        if (ok) rec.quantiles.push_back(v);
+        if (ok) ep.SetQuantile(v, ep.NumberOfQuantiles());
     }
     if (!ok) return false;
 
     // The composition-error summary, made for the components first; a
     // failure inside it leaves the rest of it unread.
-    for (std::vector<double>* a : {&rec.averageCompositionError, &rec.maxCompositionError,
-                                   &rec.averageCompositionDev, &rec.maxCompositionDev})
-        a->assign(static_cast<size_t>(m_nc), kEmpty);
-    (void)(f.ReadUInt(block) && f.ReadDouble(rec.compositionError[0]) &&
-           f.ReadDouble(rec.compositionError[1]) && f.ReadInt(rec.compositionErrorCount) &&
-           ReadArray(f, rec.averageCompositionError, m_nc) && ReadArray(f, rec.maxCompositionError, m_nc) &&
+    InitializeCompositionErrorStatistics();
+    CompositionErrorStatistics& s = m_errorStatistics;
+    (void)(f.ReadUInt(block) && f.ReadDouble(s.AverageError) && f.ReadDouble(s.MaxError) &&
+           f.ReadInt(s.MaxErrorPoint) && ReadArray(f, s.AverageCompositionError, m_nc) &&
+           ReadArray(f, s.MaxCompositionError, m_nc) &&
            (block != 2 ||
-            (f.ReadDouble(rec.compositionError[2]) && f.ReadDouble(rec.compositionError[3]) &&
-             ReadArray(f, rec.averageCompositionDev, m_nc) && ReadArray(f, rec.maxCompositionDev, m_nc))));
+            (f.ReadDouble(s.AverageDeviation) && f.ReadDouble(s.MaxDeviation) &&
+             ReadArray(f, s.AverageCompositionDev, m_nc) && ReadArray(f, s.MaxCompositionDev, m_nc))));
 
     int32_t status = 0;
-    ok = f.ReadInt(rec.errorPropagationQuantity) && f.ReadText(m_notes) && f.ReadInt(rec.viewPage) &&
-         f.ReadInt(rec.curvePlotSelection) && f.ReadText(m_statusText) && f.ReadInt(status) &&
+    ok = f.ReadInt(m_errorPropagationQuantity) && f.ReadText(m_notes) && f.ReadInt(m_viewPage) &&
+         f.ReadInt(m_curvePlotSelection) && f.ReadText(m_statusText) && f.ReadInt(status) &&
          f.ReadByte(m_autoUpdateCurves);
     if (!ok) return false;
     m_errorStatus = status == Calculated ? Calculated : NotCalculated;
@@ -229,30 +238,42 @@ bool FluidPhaseDataSet::RecallClassData(BinaryFile& f, int version) {
     if (version >= 2) {
         uint8_t has = 0;
         if (!f.ReadByte(has)) return false;
-        rec.hasHerrington = false;
+        SetHerrington(nullptr);
         if (has == 1) {
             uint32_t hv = 0;
-            double a = 0.0, b = 0.0;
-            Text message;
-            if (!(f.ReadUInt(hv) && f.ReadDouble(a) && f.ReadDouble(b) && f.ReadText(message))) return false;
-            rec.hasHerrington = true;
-            rec.herrington[0] = a;
-            rec.herrington[1] = b;
-            rec.herringtonMessage = message;
+            double J = 0.0, D = 0.0;
+            Text key;
+            if (!(f.ReadUInt(hv) && f.ReadDouble(J) && f.ReadDouble(D) && f.ReadText(key))) return false;
+            SetHerrington(new Herrington(J, D, key));
         }
     }
+    // The settings records come before the plots that use them: each kind's
+    // record is held until its plot (or none) is read.
+    std::unique_ptr<Dim2GraphControl> params[kPlotKinds];
     if (version >= 3) {
         for (int kind : kPlotOrder) {
-            Dim2GraphControl* params = nullptr;
-            if (!RecallPlotParameters(f, params)) return false;
-            rec.plotParameters[kind].reset(params);
+            Dim2GraphControl* p = nullptr;
+            const bool read = RecallPlotParameters(f, p);
+            params[kind].reset(p);
+            if (!read) return false;
         }
     }
+    TwoDimPlot* plots[kPlotKinds] = {};
+    bool plotsOk = true;
     if (version >= 4) {
         for (int kind : kPlotOrder)
-            if (!RecallPointerX(f, rec.plots[kind], TwoDimPlotNTWObject)) return false;
+            if (plotsOk && !RecallPointerX(f, plots[kind], TwoDimPlotNTWObject)) plotsOk = false;
     }
-    if (version >= 5 && !RecallPointerX(f, rec.ternaryPlot, EquTriDimPlotObject)) return false;
+    if (version >= 3) {
+        for (int kind = 0; kind < kPlotKinds; ++kind)
+            if (params[kind] || plots[kind]) AdoptPlot(kind, plots[kind], params[kind].release());
+    }
+    if (!plotsOk) return false;
+    if (version >= 5) {
+        EquTriDimPlot* ternary = nullptr;
+        if (!RecallPointerX(f, ternary, EquTriDimPlotObject)) return false;
+        if (ternary) AdoptTernaryPlot(ternary);
+    }
     return true;
 }
 
@@ -265,15 +286,17 @@ bool FluidPhaseDataSet::RecallFixUp(int version) {
     m_of.reset();
     m_ofType = NoObjectiveFunction;
     if (IsObjectiveFunctionTypeAllowed(stored)) SetObjectiveFunction(stored);
+    // The calculated values follow from the package as it is now.
+    Calculate();
     // Sets of three components stored before the ternary plot came had their
-    // two-dimensional plots drawn for a pair: they are dropped.
+    // two-dimensional plots drawn for a pair: they are dropped. The set
+    // watches each of them, so deleting one clears its place.
     if (version < 5 && m_nc == 3) {
-        for (Viewable*& plot : m_record.plots) {
+        for (int kind = 0; kind < kPlotKinds; ++kind) {
+            TwoDimPlot* plot = GetPlot(kind);
             if (!plot) continue;
-            // Marked, and deleted by the host once the recall is done.
-            Viewable* doomed = plot;
-            plot = nullptr;
-            doomed->Message(Text("Delete"));
+            plot->AddDeathPostee(this);
+            delete plot;
         }
     }
     return true;

@@ -564,5 +564,7 @@ bool FluidPhaseExperiment::Message(const Text& text) {
         Viewable::Message(Text("Delete"));
         return true;
     }
+    if (text == "RUZImport") return ImportFromDataBase();
+    if (text == "OstrelImport") return ImportFromSetFile();
     return Experiment::Message(text);
 }

@@ -17,9 +17,13 @@
 #include "regression/Experiment.h"
 #include "regression/FluidPhaseDataSet.h"
 #include "regression/IPOptimizationInfo.h"
+#include "regression/RUZDataBase.h"
 
 class FluidPhaseExperiment;
+class Dim2GraphControl;
 class QuarnStream;
+class RUZView;
+class TwoDimPlot;
 class reg_info;
 
 // The objective the minimiser evaluates: the sum of the active sets'
@@ -34,7 +38,7 @@ private:
     FluidPhaseExperiment* m_experiment;
 };
 
-class FluidPhaseExperiment : public Experiment, public FluidPhaseDataSetOwner {
+class FluidPhaseExperiment : public Experiment, public FluidPhaseDataSetOwner, public RUZDataSetReceiver {
 public:
     // The builder of the feature "FluidPhaseRegression".
     static Viewable* BuildFluidPhaseExperiment(Viewable* parent, const char* name);
@@ -100,7 +104,7 @@ public:
     // A new set under the experiment, made current: filled from the record
     // when there is one, else named "<DataSet><n>" with the first free n.
     FluidPhaseDataSet* AddDataSet(const reg_info* record = nullptr,
-                                  const unsigned char* componentFlags = nullptr);
+                                  const unsigned char* componentFlags = nullptr) override;
     // Takes the set out of the list; it goes once the current host call has
     // returned. The current set moves to the one that followed, else the last.
     void DeleteDataSet(FluidPhaseDataSet* set) override;
@@ -132,4 +136,58 @@ private:
     IPOptimizationInfo* m_currentIPSet = nullptr;
     int32_t m_currentPane = 0;
     std::vector<long> m_componentIds;
+
+    // ---- store and recall: the case record (versions 1 to 5) ----
+public:
+    static constexpr int kStoreVersion = 5;
+    static constexpr int kExperimentPlots = 13;
+    bool StoreClassData(BinaryFile& file);
+    // version: the stored class version (1 to 5). The experiment watches
+    // every recalled data set, its work stream and its browser.
+    bool RecallClassData(BinaryFile& file, int version);
+    // Reconnects the interaction-parameter sets to the package's parameter
+    // objects (the first failure is reported once) and fixes up the work
+    // stream; true.
+    bool RecallFixUp(int version);
+    // What the record carries of the host face: the selection and track
+    // numbers, the displayed pane, the browser, the error-plot settings and
+    // the thirteen plots with their settings records (by plot type 0-12).
+    struct ErrorPlotEntry {
+        int32_t component = -32767;
+        int32_t count = -32767;
+        std::vector<double> x, y;
+        int32_t shown = 1;
+        FluidPhaseDataSet* dataSet = nullptr;
+    };
+    struct RecordParts : ViewableDeathPostee {
+        RecordParts() = default;
+        RecordParts(const RecordParts&) = delete;
+        RecordParts& operator=(const RecordParts&) = delete;
+        ~RecordParts() override;
+        // Forgets a browser, plot or data set that dies.
+        void DisconnectDeadObject(Viewable* dead) override;
+        // Takes a plot and its settings (a plot held for the type is deleted).
+        void AdoptPlot(int type, TwoDimPlot* plot, Dim2GraphControl* parameters);
+
+        int32_t selection[2] = {0, 0};
+        int32_t displayedPane = 0;
+        int32_t further = 0;
+        int32_t track[4] = {0, 0, 0, 0};
+        RUZView* browser = nullptr;
+        int32_t errorDataType = 6, yQuantity = 0, xQuantity = 0, yMode = 1, component = 0;
+        double ranges[4] = {-32767.0, -32767.0, -32767.0, -32767.0};
+        std::vector<ErrorPlotEntry> entries;
+        Dim2GraphControl* plotParameters[kExperimentPlots] = {};
+        TwoDimPlot* plots[kExperimentPlots] = {};
+    };
+    RecordParts& Record() { return m_record; }
+    // The browser the experiment imports through (watched; null forgets it).
+    void SetBrowser(RUZView* browser);
+    // "RUZImport": the case's browser attached to the experiment and opened.
+    bool ImportFromDataBase();
+    // "OstrelImport": the sets of a ".set" file the user picks.
+    bool ImportFromSetFile();
+
+private:
+    RecordParts m_record;
 };

@@ -69,6 +69,15 @@ public:
     // Writes v as parameter (k, i, j); nothing for an empty index.
     void SetValue(int i, int j, int k, double v);
 
+    // ---- store and recall ----
+    // The marker 1, NC, panes, name and the NC x NC x panes codes.
+    bool StoreCodes(class BinaryFile& file) const;
+    // Into an empty set; a matrix that does not fit the record is dropped.
+    bool RecallCodes(class BinaryFile& file);
+    // Holds the interface (releasing one held before) and takes the name it
+    // reports; the variables are built anew.
+    void Reconnect(IExtractInteractionParameters* extractor);
+
 private:
     bool Read(int k, int first, int second, double& v) const;
     size_t At(int k, int r, int c) const {

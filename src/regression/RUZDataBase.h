@@ -19,6 +19,7 @@
 
 class BinaryFile;
 class ComponentList;
+class FluidPhaseDataSet;
 class reg_info;
 
 // The experiment imported sets go to: the fluid-phase experiment, which
@@ -28,7 +29,8 @@ class reg_info;
 class RUZDataSetReceiver {
 public:
     virtual ~RUZDataSetReceiver() = default;
-    virtual void AddDataSet(reg_info* record, unsigned char* componentPresent) = 0;
+    // The new data set (null when none was made).
+    virtual FluidPhaseDataSet* AddDataSet(const reg_info* record, const unsigned char* componentPresent) = 0;
 };
 
 // One imported data set: per point T (K), P (kPa), the excess enthalpy and

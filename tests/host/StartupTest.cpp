@@ -236,15 +236,16 @@ TEST_F(StartupTest, BuildersAndFeaturesAreRegistered) {
     }
 }
 
-TEST_F(StartupTest, MissingBodiesSayTheyAreNotYetAvailable) {
+TEST_F(StartupTest, RecordBodiesArePluggedIn) {
     plat::HostLog().Clear();
-    // The experiment's case record is not read yet.
+    // The experiment's case record is read now: its recall makes one.
     ObjectInstanceInfo info;
     info.type = FluidPhaseExperimentObject;
-    EXPECT_EQ(const_cast<ObjectTypeInfo*>(FluidPhaseExperimentObject)->CreateInstanceForRecall(info), nullptr);
-    EXPECT_TRUE(plat::HostLog().ExpectErrors({"NotYetAvailable"}));
-    const auto& entries = plat::HostLog().Entries();
-    EXPECT_EQ(std::get<std::string>(entries[0].args[0]), "FluidPhaseExperimentObject");
+    Viewable* experiment = const_cast<ObjectTypeInfo*>(FluidPhaseExperimentObject)->CreateInstanceForRecall(info);
+    ASSERT_NE(experiment, nullptr);
+    EXPECT_EQ(experiment->TypeInfo(), FluidPhaseExperimentObject);
+    delete experiment;
+    EXPECT_TRUE(plat::HostLog().ExpectErrors({}));
     // The data-base browser has its body: its builder makes one.
     Viewable* browser = plat::FindBuilder("RUZViewManager")(Doc(), "RUZViewManager");
     ASSERT_NE(browser, nullptr);

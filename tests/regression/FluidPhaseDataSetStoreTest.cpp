@@ -10,6 +10,8 @@
 #include "nexum/BinaryFile.h"
 #include "nexum/Plots.h"
 #include "regression/DataSetOF.h"
+#include "regression/ErrorPropagation.h"
+#include "regression/Herrington.h"
 #include "ruz/ImportCase.h"
 
 using namespace importtest;
@@ -123,17 +125,23 @@ TEST_F(FluidPhaseDataSetStoreTest, ASetComesBackWithEveryStoredValue) {
     set.GetModelCurves().NumberOfPoints = 33;
     set.GetModelCurves().TernarySlot[2] = 0;
     set.SetAutoUpdateCurves(1);
-    FluidPhaseDataSet::RecordParts& parts = set.Record();
-    parts.errorPropagation[2] = 0.95;
-    parts.quantiles = {0.1, 0.5, 0.9};
-    parts.compositionError[3] = 0.04;
-    parts.averageCompositionDev = {0.01, 0.02};
-    parts.viewPage = 3;
-    parts.hasHerrington = true;
-    parts.herrington[0] = 12.5;
-    parts.herringtonMessage = Text("consistent");
-    parts.plotParameters[4].reset(new Dim2GraphControl);
-    parts.plotParameters[4]->Set(Text("XMin"), 0.25);
+    ErrorPropagation& ep0 = set.GetErrorPropagation();
+    ep0.SetTemperatureError(0.95);
+    ep0.ClearQuantiles();
+    for (double q : {10.0, 50.0, 90.0}) ep0.SetQuantile(q, ep0.NumberOfQuantiles());
+    set.InitializeCompositionErrorStatistics();
+    auto& stats = const_cast<FluidPhaseDataSet::CompositionErrorStatistics&>(set.GetCompositionErrorStatistics());
+    stats.MaxDeviation = 0.04;
+    stats.MaxErrorPoint = 2;
+    stats.AverageCompositionDev = {0.01, 0.02};
+    set.SetViewPage(3);
+    set.SetCurvePlotSelection(2);
+    set.SetErrorPropagationQuantity(4);
+    // J 12.5 and D 3.25: the two values keep their places.
+    set.SetHerrington(new Herrington(12.5, 3.25, Text("consistent")));
+    auto* params = new Dim2GraphControl;
+    params->Set(Text("XMin"), 0.25);
+    set.AdoptPlot(FluidPhaseDataSet::TXYPlot, nullptr, params);
 
     BinaryFile f("", "fpds.rec", BinaryFile::Tagged);
     ASSERT_TRUE(f.OpenInMemory());
@@ -179,17 +187,25 @@ TEST_F(FluidPhaseDataSetStoreTest, ASetComesBackWithEveryStoredValue) {
     EXPECT_EQ(back->GetAutoUpdateCurves(), 1);
     EXPECT_EQ(back->GetModelCurves().NumberOfPoints, 33);
     EXPECT_EQ(back->GetModelCurves().TernarySlot[2], 0);
-    FluidPhaseDataSet::RecordParts& got = back->Record();
-    EXPECT_EQ(got.errorPropagation[2], 0.95);
-    EXPECT_EQ(got.quantiles, parts.quantiles);
-    EXPECT_EQ(got.compositionError[3], 0.04);
-    EXPECT_EQ(got.averageCompositionDev, parts.averageCompositionDev);
-    EXPECT_EQ(got.viewPage, 3);
-    EXPECT_TRUE(got.hasHerrington);
-    EXPECT_EQ(got.herrington[0], 12.5);
-    EXPECT_EQ(got.herringtonMessage, "consistent");
-    ASSERT_TRUE(got.plotParameters[4]);
-    EXPECT_EQ(got.plotParameters[4]->Get(Text("XMin")), 0.25);
+    const ErrorPropagation& ep = back->GetErrorPropagation();
+    EXPECT_EQ(ep.GetTemperatureError(), 0.95);
+    EXPECT_EQ(ep.GetTemperatureStep(), ep0.GetTemperatureStep());
+    ASSERT_EQ(ep.NumberOfQuantiles(), 3);
+    for (int q = 0; q < 3; ++q) EXPECT_EQ(ep.Quantile(q)->Q, 10.0 + 40.0 * q);
+    const auto& got = back->GetCompositionErrorStatistics();
+    EXPECT_EQ(got.MaxDeviation, 0.04);
+    EXPECT_EQ(got.MaxErrorPoint, 2);
+    EXPECT_EQ(got.AverageCompositionDev, stats.AverageCompositionDev);
+    EXPECT_EQ(back->GetViewPage(), 3);
+    EXPECT_EQ(back->GetCurvePlotSelection(), 2);
+    EXPECT_EQ(back->GetErrorPropagationQuantity(), 4);
+    ASSERT_NE(back->GetHerrington(), nullptr);
+    EXPECT_EQ(back->GetHerrington()->GetJ(), 12.5);
+    EXPECT_EQ(back->GetHerrington()->GetD(), 3.25);
+    EXPECT_EQ(back->GetHerrington()->ResultKey(), "consistent");
+    ASSERT_NE(back->GetPlotParameters(FluidPhaseDataSet::TXYPlot), nullptr);
+    EXPECT_EQ(back->GetPlotParameters(FluidPhaseDataSet::TXYPlot)->Get(Text("XMin")), 0.25);
+    EXPECT_EQ(back->GetPlot(FluidPhaseDataSet::TXYPlot), nullptr);
 }
 
 TEST_F(FluidPhaseDataSetStoreTest, OlderRecordsAndTheirFixUps) {
@@ -211,9 +227,11 @@ TEST_F(FluidPhaseDataSetStoreTest, OlderRecordsAndTheirFixUps) {
         EXPECT_EQ(set->GetPressure(1), 51.0);
         EXPECT_EQ(set->GetNotes(), "old notes");
         // Block version 1 of the summary: its second half keeps the defaults.
-        EXPECT_EQ(set->Record().compositionError[1], 0.2);
-        EXPECT_EQ(set->Record().compositionError[2], kEmpty);
-        EXPECT_EQ(set->Record().averageCompositionDev, (std::vector<double>{kEmpty, kEmpty}));
+        const auto& stats = set->GetCompositionErrorStatistics();
+        EXPECT_EQ(stats.MaxError, 0.2);
+        EXPECT_EQ(stats.MaxErrorPoint, 3);
+        EXPECT_EQ(stats.AverageDeviation, kEmpty);
+        EXPECT_EQ(stats.AverageCompositionDev, (std::vector<double>{kEmpty, kEmpty}));
     }
     // A stored objective function its kind forbids: the set holds none.
     {
@@ -238,16 +256,13 @@ TEST_F(FluidPhaseDataSetStoreTest, OlderRecordsAndTheirFixUps) {
         ASSERT_TRUE(f.OpenInMemory(Record(c.version, c.n, types, 1)));
         auto set = Recalled();
         ASSERT_TRUE(set->RecallClassData(f, c.version)) << c.version;
-        auto* plot = new TwoDimPlot(nullptr);
-        set->Record().plots[0] = plot;
-        set->Record().plots[13] = new TwoDimPlot(nullptr);
+        set->AdoptPlot(0, new TwoDimPlot(set.get()), new Dim2GraphControl);
+        set->AdoptPlot(13, new TwoDimPlot(set.get()), new Dim2GraphControl);
         EXPECT_TRUE(set->RecallFixUp(c.version));
-        EXPECT_EQ(set->Record().plots[0] != nullptr, c.kept) << c.version << " " << c.n;
-        EXPECT_EQ(plat::DeleteMarkedObjects(), c.kept ? 0 : 2);
-        if (c.kept) {
-            delete set->Record().plots[0];
-            delete set->Record().plots[13];
-        }
+        EXPECT_EQ(set->GetPlot(0) != nullptr, c.kept) << c.version << " " << c.n;
+        EXPECT_EQ(set->GetPlot(13) != nullptr, c.kept) << c.version << " " << c.n;
+        // The settings records stay with the set either way.
+        EXPECT_NE(set->GetPlotParameters(0), nullptr);
     }
 }
 

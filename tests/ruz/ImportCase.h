@@ -39,9 +39,10 @@ public:
     FluidPackage* GetFluidPackage() const override { return package; }
     QuarnStream* GetStream() const override { return stream.get(); }
     void NewOptimizationRequired() override {}
-    void AddDataSet(reg_info* record, unsigned char* present) override {
+    FluidPhaseDataSet* AddDataSet(const reg_info* record, const unsigned char* present) override {
         sets.push_back(std::make_unique<FluidPhaseDataSet>(this, FluidPhaseDataSetObject));
         sets.back()->Initialize(record, present);
+        return sets.back().get();
     }
 
     FluidPackage* package;

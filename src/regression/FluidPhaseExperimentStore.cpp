@@ -1,0 +1,401 @@
+// The case record of a fluid-phase experiment, after the record of its
+// Experiment base. Current version 5; versions 1 to 5 are read: version 2
+// adds the error-plot settings, 3 the plot settings records, 4 the plots.
+// The interaction-parameter sets come back with their status codes only; the
+// fix-up reconnects them to the package's parameter objects by name.
+//
+// Every count the record gives (IP sets, panes, components, progression
+// values, data sets, error-plot entries and their points) is bounded by the
+// bytes left, so a damaged record ends the recall instead of allocating
+// without end. The experiment watches every recalled data set, its work
+// stream and its browser whatever the version, so it hears when one dies.
+#include <algorithm>
+#include <memory>
+
+#include "calvex_api/CompoundCollection.h"
+#include "calvex_api/ModelSet.h"
+#include "databases/ComponentManager.h"
+#include "fluidpackage/FluidPackage.h"
+#include "host/Module.h"
+#include "nexum/BinaryFile.h"
+#include "nexum/Messages.h"
+#include "nexum/Plots.h"
+#include "oswin/Bstr.h"
+#include "regression/FluidPhaseExperiment.h"
+#include "regression/RUZView.h"
+#include "regression/SetFileImporter.h"
+#include "bramcore/CaseManager.h"
+#include "streams/QuarnStream.h"
+
+namespace {
+
+constexpr int32_t kEmptyCount = -32767;
+
+// Plot types in the order the record holds them.
+constexpr int kPlotOrder[FluidPhaseExperiment::kExperimentPlots] = {11, 0, 10, 1, 2, 3, 4, 5, 6, 7, 8, 9, 12};
+
+// A count the bytes left can hold (each item takes at least one byte).
+bool Fits(const BinaryFile& f, int64_t count) {
+    return count >= 0 && count <= f.Readable();
+}
+
+bool ReadDoubles(BinaryFile& f, std::vector<double>& v, int32_t n) {
+    v.clear();
+    if (n <= 0) return true;
+    if (!Fits(f, n)) return false;
+    v.assign(static_cast<size_t>(n), -32767.0);
+    return f.Read(v.data(), static_cast<uint32_t>(n));
+}
+
+bool WriteDoubles(BinaryFile& f, const std::vector<double>& v, int32_t n) {
+    for (int32_t k = 0; k < n; ++k)
+        if (!f.WriteDouble(static_cast<size_t>(k) < v.size() ? v[static_cast<size_t>(k)] : -32767.0))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Interaction-parameter sets
+
+bool IPOptimizationInfo::StoreCodes(BinaryFile& f) const {
+    if (!(f.WriteInt(1) && f.WriteInt(m_nc) && f.WriteInt(m_panes) && f.WriteText(m_name))) return false;
+    return m_status.empty() || f.Write(m_status.data(), static_cast<uint32_t>(m_status.size()));
+}
+
+bool IPOptimizationInfo::RecallCodes(BinaryFile& f) {
+    int32_t marker = 0, nc = 0, panes = 0;
+    if (!(f.ReadInt(marker) && f.ReadInt(nc) && f.ReadInt(panes) && f.ReadText(m_name))) return false;
+    m_nc = std::max(nc, 0);
+    m_panes = std::max(panes, 0);
+    m_status.clear();
+    m_variables.clear();
+    m_built = 0;
+    const int64_t n = static_cast<int64_t>(m_nc) * m_nc * m_panes;
+    if (n <= 0) return true;
+    if (!Fits(f, n)) {
+        // A matrix larger than the record: the set keeps no codes.
+        m_nc = m_panes = 0;
+        return false;
+    }
+    m_status.assign(static_cast<size_t>(n), Fixed);
+    if (f.Read(m_status.data(), static_cast<uint32_t>(n))) return true;
+    m_status.clear();
+    m_nc = m_panes = 0;
+    return false;
+}
+
+void IPOptimizationInfo::Reconnect(IExtractInteractionParameters* extractor) {
+    if (extractor) extractor->AddRef();
+    if (m_extractor) m_extractor->Release();
+    m_extractor = extractor;
+    m_variables.clear();
+    m_built = 0;
+    if (!m_extractor) return;
+    IIPSetName* named = nullptr;
+    if (m_extractor->QueryInterface(IIPSetName::iid, reinterpret_cast<void**>(&named)) == S_OK && named) {
+        BSTR name = nullptr;
+        if (named->get_Name(&name) == S_OK && name) m_name = plat::FromBstr(name);
+        SysFreeString(name);
+        named->Release();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The parts of the host face the record carries
+
+FluidPhaseExperiment::RecordParts::~RecordParts() {
+    for (int t = 0; t < kExperimentPlots; ++t) {
+        if (TwoDimPlot* plot = plots[t]) {
+            plots[t] = nullptr;
+            plot->RemoveDeathPostee(this);
+            delete plot;
+        }
+        delete plotParameters[t];
+        plotParameters[t] = nullptr;
+    }
+}
+
+void FluidPhaseExperiment::RecordParts::DisconnectDeadObject(Viewable* dead) {
+    if (!dead) return;
+    if (browser && static_cast<Viewable*>(browser) == dead) browser = nullptr;
+    for (TwoDimPlot*& plot : plots)
+        if (plot && static_cast<Viewable*>(plot) == dead) plot = nullptr;
+    entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                 [dead](const ErrorPlotEntry& e) {
+                                     return e.dataSet && static_cast<Viewable*>(e.dataSet) == dead;
+                                 }),
+                  entries.end());
+}
+
+void FluidPhaseExperiment::RecordParts::AdoptPlot(int type, TwoDimPlot* plot, Dim2GraphControl* parameters) {
+    if (type < 0 || type >= kExperimentPlots) {
+        delete parameters;
+        return;
+    }
+    TwoDimPlot*& held = plots[type];
+    if (held && held != plot) {
+        held->RemoveDeathPostee(this);
+        delete held;
+    }
+    held = plot;
+    if (plot) plot->AddDeathPostee(this);
+    if (plotParameters[type] != parameters) delete plotParameters[type];
+    plotParameters[type] = parameters;
+    if (plot && parameters) plot->SetGraphControl(parameters);
+}
+
+void FluidPhaseExperiment::SetBrowser(RUZView* browser) {
+    if (m_record.browser == browser) return;
+    if (m_record.browser) {
+        m_record.browser->RemoveDeathPostee(&m_record);
+        m_record.browser->RemoveDeathPostee(this);
+    }
+    m_record.browser = browser;
+    if (browser) {
+        browser->AddDeathPostee(&m_record);
+        browser->AddDeathPostee(this);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Imports
+
+bool FluidPhaseExperiment::ImportFromDataBase() {
+    auto* view = dynamic_cast<RUZView*>(CaseBuildManager(OwnerDocument(), Text("RUZViewManager")));
+    if (!view) return true;
+    view->SetExperiment(this);
+    SetBrowser(view);
+    // The host opens the view; opening it reads the data-base indexes.
+    view->View(Text());
+    view->ViewNotification(0, nullptr, Text());
+    return true;
+}
+
+bool FluidPhaseExperiment::ImportFromSetFile() {
+    SetFileImporter importer(this);
+    importer.Import();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Store
+
+bool FluidPhaseExperiment::StoreClassData(BinaryFile& f) {
+    if (!f.WriteInt(GetNumberOfIPSets())) return false;
+    int current = kEmptyCount;
+    for (int i = 0; i < GetNumberOfIPSets(); ++i) {
+        if (!m_ipSets[static_cast<size_t>(i)]->StoreCodes(f)) return false;
+        if (m_ipSets[static_cast<size_t>(i)].get() == m_currentIPSet) current = i;
+    }
+    if (!(f.WriteInt(current) && f.WriteDouble(m_tolerance) && f.WriteInt(m_numIteration) &&
+          f.WriteDouble(m_step) && f.WriteInt(m_progressionCount)))
+        return false;
+    for (int i = 0; i < m_progressionCount; ++i)
+        if (!f.WriteDouble(GetProgression(i))) return false;
+    const RecordParts& r = m_record;
+    if (!(f.WriteInt(r.selection[0]) && f.WriteInt(r.selection[1]) && f.WriteInt(GetNumberOfDataSets())))
+        return false;
+    for (FluidPhaseDataSet* set : m_dataSets)
+        if (!StorePointer(f, set)) return false;
+    if (!(StorePointer(f, m_currentDataSet) && f.WriteInt(m_currentPane) && f.WriteInt(r.displayedPane) &&
+          f.WriteInt(r.further) && f.Write(r.track, 4) && StorePointer(f, r.browser) && StorePointer(f, m_stream)))
+        return false;
+
+    // The error-plot settings.
+    if (!(f.WriteInt(2) && f.WriteInt(r.errorDataType) && f.WriteInt(r.yQuantity) && f.WriteInt(r.xQuantity) &&
+          f.WriteInt(r.yMode) && f.WriteInt(static_cast<int32_t>(r.entries.size()))))
+        return false;
+    for (const ErrorPlotEntry& e : r.entries) {
+        const int32_t n = std::max(e.count, 0);
+        if (!(f.WriteInt(1) && f.WriteInt(e.component) && f.WriteInt(e.count) && WriteDoubles(f, e.x, n) &&
+              WriteDoubles(f, e.y, n) && f.WriteInt(e.shown) && StorePointer(f, e.dataSet)))
+            return false;
+    }
+    if (!(f.WriteInt(r.component) && f.Write(r.ranges, 4))) return false;
+
+    for (int type : kPlotOrder)
+        if (!StorePlotParameters(f, r.plotParameters[type])) return false;
+    for (int type : kPlotOrder)
+        if (!StorePointer(f, r.plots[type])) return false;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Recall
+
+bool FluidPhaseExperiment::RecallClassData(BinaryFile& f, int version) {
+    RecordParts& r = m_record;
+    m_currentIPSet = nullptr;
+    m_ipSets.clear();
+    int32_t sets = kEmptyCount;
+    if (!f.ReadInt(sets)) return false;
+    if (sets > 0 && !Fits(f, sets)) return false;
+    bool ok = true;
+    for (int32_t i = 0; i < sets; ++i) {
+        m_ipSets.push_back(std::make_unique<IPOptimizationInfo>());
+        ok = ok && m_ipSets.back()->RecallCodes(f);
+    }
+    if (!ok) return false;
+
+    int32_t current = kEmptyCount;
+    if (!f.ReadInt(current)) return false;
+    if (current >= 0 && current < GetNumberOfIPSets()) m_currentIPSet = m_ipSets[static_cast<size_t>(current)].get();
+
+    int32_t count = 0;
+    if (!(f.ReadDouble(m_tolerance) && f.ReadInt(m_numIteration) && f.ReadDouble(m_step) && f.ReadInt(count)))
+        return false;
+    if (count > 0) {
+        if (!Fits(f, count)) return false;
+        // A count above NumIteration (lowered after a run) keeps every value.
+        m_progression.assign(static_cast<size_t>(std::max({m_numIteration, count, 1})), 0.0);
+        m_progressionCount = 0;
+        if (!f.Read(m_progression.data(), static_cast<uint32_t>(count))) return false;
+        m_progressionCount = count;
+    } else {
+        m_progressionCount = 0;
+    }
+    if (!(f.ReadInt(r.selection[0]) && f.ReadInt(r.selection[1]))) return false;
+
+    int32_t nSets = 0;
+    if (!f.ReadInt(nSets) || !Fits(f, nSets)) return false;
+    for (FluidPhaseDataSet* set : m_dataSets) set->RemoveDeathPostee(this);
+    m_dataSets.clear();
+    m_currentDataSet = nullptr;
+    for (int32_t i = 0; i < nSets; ++i) {
+        FluidPhaseDataSet* set = nullptr;
+        if (!RecallPointerX(f, set, FluidPhaseDataSetObject)) return false;
+        // A reference the case could not resolve leaves no hole in the list.
+        if (!set || std::find(m_dataSets.begin(), m_dataSets.end(), set) != m_dataSets.end()) continue;
+        m_dataSets.push_back(set);
+        set->AddDeathPostee(this);
+    }
+    FluidPhaseDataSet* currentSet = nullptr;
+    if (!RecallPointerX(f, currentSet, FluidPhaseDataSetObject)) return false;
+    if (std::find(m_dataSets.begin(), m_dataSets.end(), currentSet) != m_dataSets.end())
+        m_currentDataSet = currentSet;
+    if (!(f.ReadInt(m_currentPane) && f.ReadInt(r.displayedPane) && f.ReadInt(r.further) && f.Read(r.track, 4)))
+        return false;
+
+    RUZView* browser = nullptr;
+    if (!RecallPointerX(f, browser, RUZViewObject)) return false;
+    SetBrowser(browser);
+    QuarnStream* stream = nullptr;
+    if (!RecallPointerX(f, stream, QuarnStreamObject)) return false;
+    if (stream && stream != m_stream) {
+        if (m_stream) m_stream->RemoveDeathPostee(this);
+        m_stream = stream;
+        m_stream->AddDeathPostee(this);
+    }
+    if (version < 2) return true;
+
+    // The error-plot settings; an entry whose data set is gone is dropped.
+    int32_t block = 0, entries = 0;
+    if (!(f.ReadInt(block) && f.ReadInt(r.errorDataType) && f.ReadInt(r.yQuantity) && f.ReadInt(r.xQuantity) &&
+          f.ReadInt(r.yMode) && f.ReadInt(entries) && Fits(f, entries)))
+        return false;
+    r.entries.clear();
+    for (int32_t i = 0; i < entries; ++i) {
+        ErrorPlotEntry e;
+        int32_t marker = 0;
+        if (!(f.ReadInt(marker) && f.ReadInt(e.component) && f.ReadInt(e.count) && ReadDoubles(f, e.x, e.count) &&
+              ReadDoubles(f, e.y, e.count) && f.ReadInt(e.shown) && RecallPointerX(f, e.dataSet, FluidPhaseDataSetObject)))
+            return false;
+        if (!e.dataSet) continue;
+        e.dataSet->AddDeathPostee(&r);
+        r.entries.push_back(std::move(e));
+    }
+    if (block >= 2 && !(f.ReadInt(r.component) && f.Read(r.ranges, 4))) return false;
+
+    if (version >= 3) {
+        for (int type : kPlotOrder) {
+            Dim2GraphControl* params = nullptr;
+            const bool read = RecallPlotParameters(f, params);
+            r.AdoptPlot(type, nullptr, params);
+            if (!read) return false;
+        }
+    }
+    if (version >= 4) {
+        for (int type : kPlotOrder) {
+            TwoDimPlot* plot = nullptr;
+            if (!RecallPointerX(f, plot, TwoDimPlotNTWObject)) return false;
+            if (plot) r.AdoptPlot(type, plot, r.plotParameters[type]);
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Fix-up
+
+bool FluidPhaseExperiment::RecallFixUp(int) {
+    FluidPackage* fp = GetFluidPackage();
+    if (!fp) {
+        RecallFixUpObject(m_stream);
+        return true;
+    }
+    // The package first: its component manager and compound collection.
+    RecallFixUpObject(fp);
+    ComponentManager* cm = fp->GetComponentManager();
+    ICompoundCollection* collection = cm ? cm->GetCOMCompoundCollection() : nullptr;
+    ICompoundIPAccess* access = nullptr;
+    bool failed = false;
+    if (!m_ipSets.empty()) {
+        HRESULT hr = collection ? collection->QueryInterface(ICompoundIPAccess::iid, reinterpret_cast<void**>(&access))
+                                : E_FAIL;
+        if (hr != S_OK || !access) {
+            ErrorMsg("COMCalvex-QIFailed", static_cast<long>(hr));
+            access = nullptr;
+            failed = true;
+        }
+    }
+    for (auto& set : m_ipSets) {
+        if (failed) break;
+        BSTR key = plat::ToBstr(FluidPackage::MapPaneModelName(set->Name()));
+        IDispatch* parameters = nullptr;
+        HRESULT hr = access->get_InteractionParameters(key, &parameters);
+        SysFreeString(key);
+        if (hr != S_OK || !parameters) {
+            ErrorMsg("COMCalvex-get_InteractionParametersFailed", static_cast<long>(hr));
+            failed = true;
+            break;
+        }
+        IExtractInteractionParameters* extractor = nullptr;
+        hr = parameters->QueryInterface(IExtractInteractionParameters::iid, reinterpret_cast<void**>(&extractor));
+        parameters->Release();
+        if (hr != S_OK || !extractor) {
+            ErrorMsg("COMCalvex-QIFailed", static_cast<long>(hr));
+            failed = true;
+            break;
+        }
+        set->Reconnect(extractor);
+        extractor->Release();
+    }
+    if (access) access->Release();
+    m_componentIds = ComponentIds();
+    RecallFixUpObject(m_stream);
+    return true;
+}
+
+const plat::HostTypeBody& FluidPhaseExperimentTypeBody() {
+    static const plat::HostTypeBody body = [] {
+        plat::HostTypeBody b;
+        b.create = [](ObjectInstanceInfo& info) -> Viewable* { return new FluidPhaseExperiment(info); };
+        b.store = [](BinaryFile& file, Viewable* obj) {
+            auto* e = dynamic_cast<FluidPhaseExperiment*>(obj);
+            return e && e->StoreClassData(file);
+        };
+        b.recall = [](BinaryFile& file, Viewable* obj) {
+            auto* e = dynamic_cast<FluidPhaseExperiment*>(obj);
+            return e && e->RecallClassData(file, e->RecalledVersion(FluidPhaseExperimentObject));
+        };
+        b.checkPointers = [](Viewable*) { return true; };
+        b.fixUp = [](Viewable* obj) {
+            auto* e = dynamic_cast<FluidPhaseExperiment*>(obj);
+            return e && e->RecallFixUp(e->RecalledVersion(FluidPhaseExperimentObject));
+        };
+        return b;
+    }();
+    return body;
+}

@@ -1,0 +1,407 @@
+// The case record of a fluid-phase experiment: a regressed experiment with
+// imported data sets through case save and case load, records of the older
+// versions written here by a small writer that follows the record's layout,
+// the reconnection of the interaction-parameter sets, and damaged records.
+// Also the published set imported through the data-base browser and through
+// a ".set" file: both regress to the parameters of the set typed in by hand.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "../../tools/ruz/RUZSets.h"
+#include "FluidPhaseExperimentTestCase.h"
+#include "nexum/BinaryFile.h"
+#include "nexum/FilePicker.h"
+#include "nexum/Plots.h"
+#include "regression/RUZView.h"
+
+using namespace fpx;
+
+namespace {
+
+constexpr double kT = 323.15;     // K
+constexpr double kRcal = 1.98721;  // cal/(mol K)
+
+// What the writer puts into a record.
+struct Layout {
+    int version = 5;
+    std::vector<std::string> ipNames;  // each 2 components, 1 pane, codes 2
+    int numIteration = 100;
+    std::vector<double> progression;
+    int32_t progressionCount = -1;  // -1: the size of progression
+    int32_t ipSetCount = -1;        // -1: the size of ipNames
+};
+
+// The experiment's own record, item by item.
+std::string Record(const Layout& l) {
+    BinaryFile f("", "fpex.rec", BinaryFile::Tagged);
+    f.OpenInMemory();
+    f.WriteInt(l.ipSetCount >= 0 ? l.ipSetCount : static_cast<int32_t>(l.ipNames.size()));
+    for (const std::string& name : l.ipNames) {
+        f.WriteInt(1);
+        f.WriteInt(2);
+        f.WriteInt(1);
+        f.WriteText(Text(name));
+        const int32_t codes[4] = {2, 1, 1, 2};
+        f.Write(codes, 4);
+    }
+    f.WriteInt(l.ipNames.empty() ? -32767 : 0);  // current IP set
+    f.WriteDouble(1e-6);                          // tolerance
+    f.WriteInt(l.numIteration);
+    f.WriteDouble(0.02);  // step
+    f.WriteInt(l.progressionCount >= 0 ? l.progressionCount : static_cast<int32_t>(l.progression.size()));
+    for (double v : l.progression) f.WriteDouble(v);
+    f.WriteInt(3);  // selection numbers
+    f.WriteInt(4);
+    f.WriteInt(0);        // no data sets
+    f.WriteReference(0);  // current data set
+    f.WriteInt(1);        // current pane
+    f.WriteInt(2);        // displayed pane
+    f.WriteInt(0);
+    const int32_t track[4] = {5, 6, 7, 8};
+    f.Write(track, 4);
+    f.WriteReference(0);  // browser
+    f.WriteReference(0);  // work stream
+    if (l.version >= 2) {
+        f.WriteInt(2);
+        for (int v : {5, 1, 2, 2}) f.WriteInt(v);  // data type, y, x quantity, y mode
+        f.WriteInt(0);                              // no entries
+        f.WriteInt(1);                              // component
+        const double ranges[4] = {0.0, 1.0, -2.0, 2.0};
+        f.Write(ranges, 4);
+    }
+    if (l.version >= 3) {
+        for (int k = 0; k < 13; ++k) {
+            Dim2GraphControl params;
+            params.Set(Text("XMin"), 0.5 + k);
+            Viewable::StorePlotParameters(f, &params);
+        }
+    }
+    if (l.version >= 4)
+        for (int k = 0; k < 13; ++k) f.WriteReference(0);
+    return f.MemoryContents();
+}
+
+class ExperimentStore : public FPExperimentCase {
+protected:
+    // An experiment as a case load makes it, on the package when given.
+    static std::unique_ptr<FluidPhaseExperiment> Recalled(FluidPackage* fp) {
+        ObjectInstanceInfo info;
+        info.type = FluidPhaseExperimentObject;
+        Viewable* made = const_cast<ObjectTypeInfo*>(FluidPhaseExperimentObject)->CreateInstanceForRecall(info);
+        auto e = std::unique_ptr<FluidPhaseExperiment>(dynamic_cast<FluidPhaseExperiment*>(made));
+        EXPECT_NE(e, nullptr);
+        if (e && fp) e->SetFluidPackage(fp, 1);
+        return e;
+    }
+    // Lambda12 and Lambda21 of the package's Wilson set at 50 C.
+    static std::array<double, 2> Lambdas(FluidPackage* fp) {
+        IPInfo* ip = fp->GetComponentManager()->GetIP(Text("wl"));
+        ComponentList* list = fp->CompList();
+        const double V1 = (*list)[0]->GetComponent()->BasicGet(FenwixEnums::WilsonMolarVolume);
+        const double V2 = (*list)[1]->GetComponent()->BasicGet(FenwixEnums::WilsonMolarVolume);
+        auto term = [&](int i, int j) {
+            const double b = ip->GetKij(i, j, 1);
+            return ip->GetKij(i, j, 0) + (b == kEmpty ? 0.0 : b) * kT;
+        };
+        return {V2 / V1 * std::exp(-term(0, 1) / (kRcal * kT)), V1 / V2 * std::exp(-term(1, 0) / (kRcal * kT))};
+    }
+    // Only the Wilson set is regressed, from Lambda 1 (parameters 0), on
+    // the bubble pressures of every set.
+    static void PrepareRun(FluidPhaseExperiment& e) {
+        for (int s = 0; s < e.GetNumberOfIPSets(); ++s) {
+            IPOptimizationInfo* set = e.GetIPSet(s);
+            const bool wilson = set->Name() == Text("wl");
+            for (int k = 0; k < set->Panes(); ++k)
+                for (int r = 0; r < set->NC(); ++r)
+                    for (int c = 0; c < set->NC(); ++c) {
+                        if (!wilson || k > 0) set->SetStatus(k, r, c, IPOptimizationInfo::Fixed);
+                        if (wilson && r != c) set->SetValue(r, c, k, 0.0);
+                    }
+        }
+        for (int d = 0; d < e.GetNumberOfDataSets(); ++d)
+            e.GetDataSet(d)->SetObjectiveFunction(FluidPhaseDataSet::BubblePres);
+    }
+    // The package of the published set, built through the host.
+    FluidPackage* HostPackage() {
+        EXPECT_TRUE(Run(R"(
+build FluidPackageManager fpm
+send fpm "add"
+obj fp = fpm QnFluidPackage.202
+send fp "AddId 601"
+send fp "AddId 16"
+)")) << host.Output();
+        auto* fp = dynamic_cast<FluidPackage*>(host.Alias("fp"));
+        if (!fp) return nullptr;
+        UseTableVapourPressures(fp->CompList());
+        EXPECT_TRUE(Run(R"(
+obj setup = fp COMFPackSetup.100
+settext setup Name.204 "Ideal Gas"
+settext setup Name.205 "Wilson"
+feature FluidPhaseRegression exp
+attach exp QnFluidPackage.200 fp
+)")) << host.Output();
+        return fp;
+    }
+    // The 50 C set taken from the data bases through the browser.
+    void ImportThroughBrowser() {
+        ruzgen::WriteDataBases(host.ExeDir());
+        EXPECT_TRUE(Run(R"(
+send exp "RUZImport"
+build RUZViewManager ruz
+set ruz :Temperature.200 50
+send ruz "Search"
+set ruz :Flag.201.0 1
+send ruz "AddDataSets"
+)")) << host.Output();
+    }
+};
+
+}  // namespace
+
+TEST_F(ExperimentStore, ARegressedExperimentComesBackFromTheCase) {
+    FluidPackage* fp = HostPackage();
+    ASSERT_NE(fp, nullptr);
+    ImportThroughBrowser();
+    auto* e = dynamic_cast<FluidPhaseExperiment*>(host.Alias("exp"));
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(e->GetNumberOfDataSets(), 1);
+    PrepareRun(*e);
+    ASSERT_TRUE(e->Execute());
+    ASSERT_GT(e->GetProgressionCount(), 0);
+    IPOptimizationInfo* wilson = e->GetIPSet(Text("wl"));
+    ASSERT_NE(wilson, nullptr);
+    wilson->SetStatus(0, 1, 0, IPOptimizationInfo::GluedAntisymmetric);
+    e->SetCurrentIPSet(wilson);
+    // A data set made by hand besides the imported one.
+    FluidPhaseDataSet* typed = e->AddDataSet();
+    typed->SetDataSetType(FluidPhaseDataSet::PXYConstantT, false);
+    typed->AddRow();
+    typed->SetTemperature(kT, 0);
+    typed->SetPressure(21.63, 0);
+    FluidPhaseExperiment::RecordParts& r = e->Record();
+    ASSERT_NE(r.browser, nullptr) << "RUZImport attached the case's browser";
+    r.selection[1] = 7;
+    r.track[2] = 9;
+    r.displayedPane = 1;
+    r.errorDataType = 5;
+    r.yMode = 2;
+    r.ranges[3] = 4.5;
+    FluidPhaseExperiment::ErrorPlotEntry entry;
+    entry.component = 0;
+    entry.count = 2;
+    entry.x = {0.1, 0.2};
+    entry.y = {1.5, -0.5};
+    entry.shown = 0;
+    entry.dataSet = e->GetDataSet(0);
+    r.entries.push_back(entry);
+    auto* params = new Dim2GraphControl;
+    params->Set(Text("XMin"), 0.25);
+    r.AdoptPlot(3, nullptr, params);
+
+    // What the case must give back.
+    const int ipSets = e->GetNumberOfIPSets(), count = e->GetProgressionCount();
+    std::vector<double> progression;
+    for (int i = 0; i < count; ++i) progression.push_back(e->GetProgression(i));
+    const std::array<double, 2> fitted = Lambdas(fp);
+    const std::vector<std::string> names = {e->GetDataSet(0)->GetName().str(), typed->GetName().str()};
+    const double P4 = e->GetDataSet(0)->GetPressure(4);
+
+    ASSERT_TRUE(Run("case save fpex.case\ncase load fpex.case\n")) << host.Output();
+    auto* back = dynamic_cast<FluidPhaseExperiment*>(host.Alias("exp"));
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(back, e);
+    EXPECT_EQ(back->GetNumberOfIPSets(), ipSets);
+    IPOptimizationInfo* w = back->GetIPSet(Text("wl"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(back->CurrentIPSet(), w);
+    EXPECT_EQ(w->GetStatus(0, 1, 0), IPOptimizationInfo::GluedAntisymmetric);
+    EXPECT_EQ(w->GetStatus(1, 0, 1), IPOptimizationInfo::Fixed);
+    // Reconnected: the set reads the package's parameters again.
+    EXPECT_NE(w->GetValue(0, 1, 0), kEmpty);
+    ASSERT_EQ(back->GetProgressionCount(), count);
+    for (int i = 0; i < count; ++i) EXPECT_EQ(back->GetProgression(i), progression[static_cast<size_t>(i)]) << i;
+    ASSERT_EQ(back->GetNumberOfDataSets(), 2);
+    EXPECT_EQ(back->GetDataSet(0)->GetName(), names[0]);
+    EXPECT_EQ(back->GetDataSet(1)->GetName(), names[1]);
+    EXPECT_EQ(back->CurrentDataSet(), back->GetDataSet(1));
+    EXPECT_EQ(back->GetDataSet(0)->GetPressure(4), P4);
+    EXPECT_EQ(back->GetDataSet(0)->GetObjFunType(), FluidPhaseDataSet::BubblePres);
+    ASSERT_NE(back->GetStream(), nullptr);
+    const FluidPhaseExperiment::RecordParts& b = back->Record();
+    EXPECT_NE(b.browser, nullptr);
+    EXPECT_EQ(b.selection[1], 7);
+    EXPECT_EQ(b.track[2], 9);
+    EXPECT_EQ(b.displayedPane, 1);
+    EXPECT_EQ(b.errorDataType, 5);
+    EXPECT_EQ(b.yMode, 2);
+    EXPECT_EQ(b.ranges[3], 4.5);
+    ASSERT_EQ(b.entries.size(), 1u);
+    EXPECT_EQ(b.entries[0].y, entry.y);
+    EXPECT_EQ(b.entries[0].shown, 0);
+    EXPECT_EQ(b.entries[0].dataSet, back->GetDataSet(0));
+    ASSERT_NE(b.plotParameters[3], nullptr);
+    EXPECT_EQ(b.plotParameters[3]->Get(Text("XMin")), 0.25);
+    RecordProperty("fittedLambda12", std::to_string(fitted[0]));
+
+    // The experiment hears of the death of what it watches.
+    back->GetDataSet(1)->Viewable::Message(Text("Delete"));
+    plat::DeleteMarkedObjects();
+    EXPECT_EQ(back->GetNumberOfDataSets(), 1);
+}
+
+// Smith, Van Ness and Abbott, 7th ed., Table 12.1 at 50 C: the nine inner
+// points give Wilson Lambda12 0.4694 and Lambda21 1.3772 with the bubble-
+// pressure objective (the engine's fit of the hand-typed set). The same
+// points imported from the data bases and from a ".set" file regress to the
+// hand-typed set's parameters to 1e-9.
+TEST_F(ExperimentStore, ImportedPublishedSetRegressesLikeTheTypedOne) {
+    std::array<double, 2> typed{}, browsed{}, fromFile{};
+    {
+        FluidPackage* fp = Package({kMEK, kToluene}, "Ideal Gas", "Wilson", &UseTableVapourPressures);
+        FluidPhaseExperiment& e = NewExperiment(fp);
+        MekTolueneSet(FluidPhaseDataSet::BubblePres);
+        PrepareRun(e);
+        ASSERT_TRUE(e.Execute());
+        typed = Lambdas(fp);
+        experiment.reset();
+    }
+    {
+        FluidPackage* fp = HostPackage();
+        ASSERT_NE(fp, nullptr);
+        ImportThroughBrowser();
+        auto* e = dynamic_cast<FluidPhaseExperiment*>(host.Alias("exp"));
+        ASSERT_NE(e, nullptr);
+        ASSERT_EQ(e->GetNumberOfDataSets(), 1);
+        PrepareRun(*e);
+        ASSERT_TRUE(e->Execute());
+        browsed = Lambdas(fp);
+    }
+    {
+        ASSERT_TRUE(Run("case new\n")) << host.Output();
+        FluidPackage* fp = HostPackage();
+        ASSERT_NE(fp, nullptr);
+        plat::QueueFilePick(std::string(PHASELIB_TEST_DATA) + "/ruz_sets/mek_toluene_50c.set");
+        ASSERT_TRUE(Run("send exp \"OstrelImport\"\n")) << host.Output();
+        auto* e = dynamic_cast<FluidPhaseExperiment*>(host.Alias("exp"));
+        ASSERT_NE(e, nullptr);
+        ASSERT_EQ(e->GetNumberOfDataSets(), 1);
+        PrepareRun(*e);
+        ASSERT_TRUE(e->Execute());
+        fromFile = Lambdas(fp);
+    }
+    EXPECT_NEAR(typed[0], 0.4694, 5e-4);
+    EXPECT_NEAR(typed[1], 1.3772, 5e-4);
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_NEAR(browsed[static_cast<size_t>(k)], typed[static_cast<size_t>(k)], 1e-9) << k;
+        EXPECT_NEAR(fromFile[static_cast<size_t>(k)], typed[static_cast<size_t>(k)], 1e-9) << k;
+    }
+    RecordProperty("Lambda12", std::to_string(typed[0]));
+    RecordProperty("Lambda21", std::to_string(typed[1]));
+}
+
+TEST_F(ExperimentStore, OlderRecordsKeepTheirDefaults) {
+    struct Case {
+        int version;
+        bool settings, parameters;
+    } cases[] = {{1, false, false}, {2, true, false}, {3, true, true}, {4, true, true}, {5, true, true}};
+    for (const Case& c : cases) {
+        Layout l;
+        l.version = c.version;
+        BinaryFile f("", "old.rec", BinaryFile::Tagged);
+        ASSERT_TRUE(f.OpenInMemory(Record(l)));
+        auto e = Recalled(nullptr);
+        ASSERT_TRUE(e->RecallClassData(f, c.version)) << c.version;
+        EXPECT_EQ(f.Readable(), 0) << c.version;
+        EXPECT_TRUE(e->RecallFixUp(c.version));
+        // Nothing stored: no IP set, the constructed 100-entry progression.
+        EXPECT_EQ(e->GetNumberOfIPSets(), 0);
+        EXPECT_EQ(e->CurrentIPSet(), nullptr);
+        EXPECT_EQ(e->GetProgressionCount(), 0);
+        EXPECT_EQ(e->NumIteration(), 100);
+        EXPECT_EQ(e->Tolerance(), 1e-6);
+        EXPECT_EQ(e->CurrentPane(), 1);
+        const FluidPhaseExperiment::RecordParts& r = e->Record();
+        EXPECT_EQ(r.selection[0], 3);
+        EXPECT_EQ(r.track[3], 8);
+        EXPECT_EQ(r.errorDataType, c.settings ? 5 : 6) << c.version;
+        EXPECT_EQ(r.yMode, c.settings ? 2 : 1) << c.version;
+        EXPECT_EQ(r.plotParameters[0] != nullptr, c.parameters) << c.version;
+        if (c.parameters) {
+            // Stored in the order 11, 0, 10, 1, ...: type 0 is the second block.
+            EXPECT_EQ(r.plotParameters[11]->Get(Text("XMin")), 0.5);
+            EXPECT_EQ(r.plotParameters[0]->Get(Text("XMin")), 1.5);
+            EXPECT_EQ(r.plotParameters[12]->Get(Text("XMin")), 12.5);
+        }
+        for (TwoDimPlot* plot : r.plots) EXPECT_EQ(plot, nullptr);
+    }
+}
+
+TEST_F(ExperimentStore, AProgressionLongerThanNumIterationKeepsEveryValue) {
+    Layout l;
+    l.numIteration = 3;
+    l.progression = {9.0, 8.0, 7.0, 6.0, 5.0};
+    BinaryFile f("", "prog.rec", BinaryFile::Tagged);
+    ASSERT_TRUE(f.OpenInMemory(Record(l)));
+    auto e = Recalled(nullptr);
+    ASSERT_TRUE(e->RecallClassData(f, 5));
+    EXPECT_EQ(e->NumIteration(), 3);
+    ASSERT_EQ(e->GetProgressionCount(), 5);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(e->GetProgression(i), 9.0 - i) << i;
+}
+
+TEST_F(ExperimentStore, ALostParameterSetIsReportedOnce) {
+    FluidPackage* fp = Package({kMEK, kToluene}, "Ideal Gas", "Wilson");
+    Layout l;
+    l.ipNames = {"wl", "lost1", "lost2"};
+    BinaryFile f("", "ip.rec", BinaryFile::Tagged);
+    ASSERT_TRUE(f.OpenInMemory(Record(l)));
+    auto e = Recalled(fp);
+    ASSERT_TRUE(e->RecallClassData(f, 5));
+    ASSERT_EQ(e->GetNumberOfIPSets(), 3);
+    EXPECT_EQ(e->CurrentIPSet(), e->GetIPSet(0));
+    EXPECT_EQ(e->GetIPSet(1)->GetStatus(0, 0, 1), 1);
+    plat::HostLog().Clear();
+    EXPECT_TRUE(e->RecallFixUp(5));
+    EXPECT_TRUE(plat::HostLog().ExpectErrors({"COMCalvex-get_InteractionParametersFailed"}));
+    // The set before the lost one reads the package again; the lost ones
+    // keep their codes without reading anything.
+    EXPECT_NE(e->GetIPSet(0)->GetValue(0, 1, 0), kEmpty);
+    EXPECT_EQ(e->GetIPSet(2)->GetStatus(0, 1, 1), 2);
+    plat::HostLog().Clear();
+    EXPECT_EQ(e->GetIPSet(2)->GetValue(0, 1, 0), kEmpty);
+}
+
+TEST_F(ExperimentStore, DamagedRecordsEndTheRecall) {
+    Layout full;
+    full.ipNames = {"wl"};
+    full.progression = {1.0, 2.0};
+    const std::string bytes = Record(full);
+    // Every cut of the record fails without a crash.
+    for (size_t cut = 0; cut < bytes.size(); cut += 3) {
+        BinaryFile f("", "cut.rec", BinaryFile::Tagged);
+        ASSERT_TRUE(f.OpenInMemory(bytes.substr(0, cut)));
+        auto e = Recalled(nullptr);
+        EXPECT_FALSE(e->RecallClassData(f, 5)) << cut;
+        EXPECT_TRUE(e->RecallFixUp(5));
+    }
+    // Counts far beyond the bytes left make nothing.
+    struct Count {
+        int32_t ipSets, progression;
+    } counts[] = {{0x7FFFFFF0, -1}, {-1, 0x7FFFFFF0}};
+    for (const Count& c : counts) {
+        Layout l;
+        l.ipNames = {"wl"};
+        l.ipSetCount = c.ipSets;
+        l.progression = {1.0};
+        l.progressionCount = c.progression;
+        BinaryFile f("", "count.rec", BinaryFile::Tagged);
+        ASSERT_TRUE(f.OpenInMemory(Record(l)));
+        auto e = Recalled(nullptr);
+        EXPECT_FALSE(e->RecallClassData(f, 5));
+        EXPECT_LE(e->GetNumberOfIPSets(), 1);
+        EXPECT_EQ(e->GetProgressionCount(), 0);
+    }
+}
