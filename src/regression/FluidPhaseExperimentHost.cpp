@@ -811,6 +811,8 @@ bool FluidPhaseExperiment::HostMessage(const Text& text) {
             DeleteDataSet(m_currentDataSet);
             PruneErrorPlotEntries();
             CalculateErrorPlotRanges();
+            // The shown plot loses the set's curves.
+            if (TwoDimPlot* plot = GetCurrentPlot(m_plotType)) AddPlotDataset(plot);
         }
         return true;
     }
