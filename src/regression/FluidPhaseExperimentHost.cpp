@@ -25,7 +25,6 @@ namespace {
 
 constexpr int kTemperature = 1, kPressure = 2, kNumber = 100, kFlag = 104, kEnum = 105, kOption = 107,
               kDeltaTemp = 1517, kExtraData = 1519;
-constexpr int kEntryNumbers = 10;
 const char kChienNull[] = "CN";
 
 bool Is(const VarDescription& vd, int type, int number) {
