@@ -548,6 +548,7 @@ double FluidPhaseExperiment::Correct01Points(double x) {
 }
 
 bool FluidPhaseExperiment::Message(const Text& text) {
+    if (HostMessage(text)) return true;
     if (text == "Run") {
         Execute();
         return true;

@@ -19,6 +19,8 @@
 #include "regression/IPOptimizationInfo.h"
 #include "regression/RUZDataBase.h"
 
+class TwoDimPlot;
+
 class FluidPhaseExperiment;
 class Dim2GraphControl;
 class QuarnStream;
@@ -152,7 +154,7 @@ public:
     // What the record carries of the host face: the selection and track
     // numbers, the displayed pane, the browser, the error-plot settings and
     // the thirteen plots with their settings records (by plot type 0-12).
-    struct ErrorPlotEntry {
+    struct StoredErrorPlotEntry {
         int32_t component = -32767;
         int32_t count = -32767;
         std::vector<double> x, y;
@@ -176,7 +178,7 @@ public:
         RUZView* browser = nullptr;
         int32_t errorDataType = 6, yQuantity = 0, xQuantity = 0, yMode = 1, component = 0;
         double ranges[4] = {-32767.0, -32767.0, -32767.0, -32767.0};
-        std::vector<ErrorPlotEntry> entries;
+        std::vector<StoredErrorPlotEntry> entries;
         Dim2GraphControl* plotParameters[kExperimentPlots] = {};
         TwoDimPlot* plots[kExperimentPlots] = {};
     };
@@ -190,4 +192,104 @@ public:
 
 private:
     RecordParts m_record;
+
+    // ---- host face and error plots ----
+public:
+    // The experiment's plots: 0 the objective over the iterations, 1-12 the
+    // error plots by the units of their axes.
+    enum PlotTypeEnum : int32_t {
+        NoPlot = -1, OptimizerPlot = 0, TempTempPlot, TempPressPlot, PressTempPlot, PressPressPlot,
+        NounitTempPlot, NounitPressPlot, PressNounitPlot, TempNounitPlot, NounitNounitPlot, DeltaTempTempPlot,
+        DeltaTempPressPlot, DeltaTempNounitPlot, kExperimentPlotKinds
+    };
+    // One curve of the error plot: the points of one data set (and, for a
+    // per-component quantity, one component).
+    struct ErrorPlotEntry {
+        int32_t component = -32767;
+        std::vector<double> x, y;
+        int32_t count = -32767;
+        FluidPhaseDataSet* set = nullptr;
+        unsigned char shown = 1;
+    };
+    // What the error plot shows: the sets of one data type, a y quantity
+    // (0 T, 1 P, 2 y, 3 the further composition, 4 K, 5 relative
+    // volatility) as calculated value, deviation or percent deviation
+    // (y mode 0-2) against an experimental x quantity (0 T, 1 P, 2 x, 3 y).
+    struct ErrorPlotSettings {
+        int32_t dataType = 6, yQuantity = 0, xQuantity = 0, component = 0;
+        double xMin = -32767.0, xMax = -32767.0, yMin = -32767.0, yMax = -32767.0;
+        int32_t yMode = 1;
+        std::vector<ErrorPlotEntry> entries;
+    };
+    struct PlotObjects;
+
+    double Value(const VarDescription& vd) override;
+    void Specify(const VarDescription& vd, double value) override;
+    Text TextValue(const VarDescription& vd) override;
+    void SpecifyText(const VarDescription& vd, const Text& text) override;
+    void Dimensions(const VarDescription& vd, DimInfo& dims) override;
+    VarEnumInfo* GetEnumInfo(VariableNameInfo& info) override;
+    Viewable* AttachedObject(const VarDescription& vd) override;
+    bool AttachObject(Viewable* obj, const VarDescription& vd) override;
+    Text AttachedName(Viewable* obj) override;
+    void GetAttachableObjects(const VarDescription& vd, AttachableObjects& list) override;
+    bool GenMessage(MessageInfo& info) override;
+    void DataSetTypeChanged(FluidPhaseDataSet* set) override;
+    // The commands of the host face; false when text is none of them.
+    bool HostMessage(const Text& text);
+
+    const ErrorPlotSettings& ErrorPlot() const { return m_errorPlot; }
+    // The data type, y and x quantity, y mode and component by their rules:
+    // a quantity the data type does not allow is replaced.
+    void SetErrorPlotDataType(int t);
+    void SetErrorPlotYQuantity(int q);
+    void SetErrorPlotXQuantity(int q);
+    void SetErrorPlotYMode(int m);
+    void SetErrorPlotComponent(int c);
+    void RebuildErrorPlotEntries();
+    // Recalculates the entries of the set (all when null) and the ranges.
+    void DataSetWasCalculated(FluidPhaseDataSet* set);
+    // The y value of one point by the y mode; the empty value when missing.
+    static double ErrorPlotYValue(int mode, double calculated, double experimental);
+    // Whether the error plot has a reference line; its point (0, 1), x or y.
+    bool HasReferenceLine() const;
+    double ReferenceLine(bool y, int point) const;
+    // The kind number 0-11 of the error plot from quantities and y mode.
+    static int ErrorPlotKind(int yQuantity, int xQuantity, int yMode);
+    Text ErrorPlotXTitle() const;
+    Text ErrorPlotYTitle() const;
+    Text ErrorPlotLegend(int e) const;
+    int CurrentPlotType() const { return m_plotType; }
+    TwoDimPlot* GetCurrentPlot(int type) const;
+    Text GetXLabel(int type);
+    Text GetYLabel(int type);
+    Text GetLegend(int type, int e);
+    static Text GetXMoniker(int type, int e);
+    static Text GetYMoniker(int type, int e);
+
+private:
+    static void DeletePlotObjects(PlotObjects* p);
+    struct PlotObjectsDeleter {
+        void operator()(PlotObjects* p) const { DeletePlotObjects(p); }
+    };
+    // Drops the entries whose data set has left the experiment.
+    void PruneErrorPlotEntries();
+    void CalculateErrorPlotEntry(ErrorPlotEntry& entry);
+    void CalculateErrorPlotRanges();
+    void AddErrorPlotEntries(FluidPhaseDataSet* set);
+    void ConstructPlot(TwoDimPlot* plot);
+    void AddPlotDataset(TwoDimPlot* plot);
+    const ErrorPlotEntry* Entry(int e) const;
+    PlotObjects& Plots();
+    // The shown flag of entry e onto its curve of the current plot.
+    void ShowErrorPlotCurve(int e);
+
+    ErrorPlotSettings m_errorPlot;
+    std::unique_ptr<PlotObjects, PlotObjectsDeleter> m_plots;
+    int32_t m_plotType = NoPlot;
+    int32_t m_lastPlotType = 10;
+    int32_t m_selection[2] = {0, 0};
+    int32_t m_track[4] = {0, 0, 0, 0};
+    int32_t m_displayPane = 0;
+    // ---- end of host face and error plots ----
 };

@@ -123,7 +123,7 @@ void FluidPhaseExperiment::RecordParts::DisconnectDeadObject(Viewable* dead) {
     for (TwoDimPlot*& plot : plots)
         if (plot && static_cast<Viewable*>(plot) == dead) plot = nullptr;
     entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                 [dead](const ErrorPlotEntry& e) {
+                                 [dead](const StoredErrorPlotEntry& e) {
                                      return e.dataSet && static_cast<Viewable*>(e.dataSet) == dead;
                                  }),
                   entries.end());
@@ -207,7 +207,7 @@ bool FluidPhaseExperiment::StoreClassData(BinaryFile& f) {
     if (!(f.WriteInt(2) && f.WriteInt(r.errorDataType) && f.WriteInt(r.yQuantity) && f.WriteInt(r.xQuantity) &&
           f.WriteInt(r.yMode) && f.WriteInt(static_cast<int32_t>(r.entries.size()))))
         return false;
-    for (const ErrorPlotEntry& e : r.entries) {
+    for (const StoredErrorPlotEntry& e : r.entries) {
         const int32_t n = std::max(e.count, 0);
         if (!(f.WriteInt(1) && f.WriteInt(e.component) && f.WriteInt(e.count) && WriteDoubles(f, e.x, n) &&
               WriteDoubles(f, e.y, n) && f.WriteInt(e.shown) && StorePointer(f, e.dataSet)))
@@ -297,7 +297,7 @@ bool FluidPhaseExperiment::RecallClassData(BinaryFile& f, int version) {
         return false;
     r.entries.clear();
     for (int32_t i = 0; i < entries; ++i) {
-        ErrorPlotEntry e;
+        StoredErrorPlotEntry e;
         int32_t marker = 0;
         if (!(f.ReadInt(marker) && f.ReadInt(e.component) && f.ReadInt(e.count) && ReadDoubles(f, e.x, e.count) &&
               ReadDoubles(f, e.y, e.count) && f.ReadInt(e.shown) && RecallPointerX(f, e.dataSet, FluidPhaseDataSetObject)))

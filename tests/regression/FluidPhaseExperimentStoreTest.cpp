@@ -189,7 +189,7 @@ TEST_F(ExperimentStore, ARegressedExperimentComesBackFromTheCase) {
     r.errorDataType = 5;
     r.yMode = 2;
     r.ranges[3] = 4.5;
-    FluidPhaseExperiment::ErrorPlotEntry entry;
+    FluidPhaseExperiment::StoredErrorPlotEntry entry;
     entry.component = 0;
     entry.count = 2;
     entry.x = {0.1, 0.2};
@@ -244,7 +244,11 @@ TEST_F(ExperimentStore, ARegressedExperimentComesBackFromTheCase) {
     EXPECT_EQ(b.entries[0].dataSet, back->GetDataSet(0));
     ASSERT_NE(b.plotParameters[3], nullptr);
     EXPECT_EQ(b.plotParameters[3]->Get(Text("XMin")), 0.25);
-    RecordProperty("fittedLambda12", std::to_string(fitted[0]));
+    // The fitted parameters are the package's after the load.
+    ASSERT_NE(back->GetFluidPackage(), nullptr);
+    const std::array<double, 2> again = Lambdas(back->GetFluidPackage());
+    EXPECT_NEAR(again[0], fitted[0], 1e-12);
+    EXPECT_NEAR(again[1], fitted[1], 1e-12);
 
     // The experiment hears of the death of what it watches.
     back->GetDataSet(1)->Viewable::Message(Text("Delete"));

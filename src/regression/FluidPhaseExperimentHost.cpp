@@ -1,0 +1,846 @@
+// The host face of the fluid-phase experiment: the interaction parameters of
+// the current set and their status codes, the minimiser's settings and
+// progression, the error statistics of the data sets, the error-plot
+// settings and columns, the data sets attached under it and the commands.
+#include <algorithm>
+#include <cmath>
+
+#include "bramcore/CaseManager.h"
+#include "components/ComponentInfo.h"
+#include "components/ComponentList.h"
+#include "components/IndexedComponentInfo.h"
+#include "databases/ComponentManager.h"
+#include "databases/IPInfo.h"
+#include "databases/IPLists.h"
+#include "fluidpackage/FluidPackage.h"
+#include "host/Module.h"
+#include "nexum/Messages.h"
+#include "regression/FluidPhaseExperiment.h"
+#include "regression/FluidPhaseExperimentPlots.h"
+
+using plat::IsEmptyValue;
+using plat::kEmptyValue;
+
+namespace {
+
+constexpr int kTemperature = 1, kPressure = 2, kNumber = 100, kFlag = 104, kEnum = 105, kOption = 107,
+              kDeltaTemp = 1517, kExtraData = 1519;
+const char kChienNull[] = "CN";
+
+bool Is(const VarDescription& vd, int type, int number) {
+    return vd.Type() == type && vd.Number() == number;
+}
+
+int Index(const VarDescription& vd, int k) {
+    return vd.Offset(k);
+}
+
+// The integer part of a host number; false for the empty value or NaN.
+bool ToInt(double v, int& out) {
+    if (!std::isfinite(v) || IsEmptyValue(v)) return false;
+    out = static_cast<int>(std::trunc(v));
+    return true;
+}
+
+bool IsDataSetVariable(const VarDescription& vd) {
+    return vd.objectType && vd.objectType->IsA(FluidPhaseDataSetObject);
+}
+
+// Allowed y and x quantities of an error plot by data type.
+bool YAllowed(int type, int q) {
+    switch (type) {
+        case 0: return q == 0;
+        case 2: return q == 1;
+        case 4: return q == 0 || q == 1;
+        case 5: return q >= 1 && q <= 5;
+        case 6: return q == 0 || (q >= 2 && q <= 5);
+        case 8: return q >= 0 && q <= 5;
+        default: return false;
+    }
+}
+bool XAllowed(int type, int q) {
+    switch (type) {
+        case 0: return q == 0 || q == 2;
+        case 2: return q == 1 || q == 2;
+        case 4: return q >= 0 && q <= 2;
+        case 5: return q >= 1 && q <= 3;
+        case 6: return q == 0 || q == 2 || q == 3;
+        case 8: return q >= 0 && q <= 3;
+        default: return false;
+    }
+}
+int Replacement(int type) {
+    return type == 2 || type == 5 ? 1 : 0;
+}
+
+const char* const kPaneLabels[] = {"aij", "bij", "cij", "dij", "eij", "fij", "gij", "hij",
+                                   "iij", "jij", "kij", "lij", "mij", "nij", "oij"};
+const char* const kChienNullPairs[] = {"HenryLaw", "VanLaar", "Margules",        "Scatchard",
+                                       "NRTL",     "RegularSolution", "General", "Diagonal"};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Error-plot entries
+
+void FluidPhaseExperiment::PruneErrorPlotEntries() {
+    auto& entries = m_errorPlot.entries;
+    entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                 [this](const ErrorPlotEntry& e) {
+                                     return std::find(m_dataSets.begin(), m_dataSets.end(), e.set) ==
+                                            m_dataSets.end();
+                                 }),
+                  entries.end());
+}
+
+const FluidPhaseExperiment::ErrorPlotEntry* FluidPhaseExperiment::Entry(int e) const {
+    const_cast<FluidPhaseExperiment*>(this)->PruneErrorPlotEntries();
+    return e >= 0 && e < static_cast<int>(m_errorPlot.entries.size()) ? &m_errorPlot.entries[static_cast<size_t>(e)]
+                                                                       : nullptr;
+}
+
+double FluidPhaseExperiment::ErrorPlotYValue(int mode, double c, double x) {
+    const bool missing = IsEmptyValue(c) || IsEmptyValue(x);
+    switch (mode) {
+        case 0:
+            return c;
+        case 1:
+            return missing ? kEmptyValue : c - x;
+        case 2:
+            if (std::fabs(c) < 1e-14 && std::fabs(x) < 1e-14) return 0.0;
+            if (missing || x == 0.0) return kEmptyValue;
+            return (c - x) / x * 100.0;
+        default:
+            return kEmptyValue;
+    }
+}
+
+void FluidPhaseExperiment::CalculateErrorPlotEntry(ErrorPlotEntry& entry) {
+    FluidPhaseDataSet* d = entry.set;
+    const int n = d ? d->GetNumberOfPoints() : 0;
+    entry.x.assign(static_cast<size_t>(n), kEmptyValue);
+    entry.y.assign(static_cast<size_t>(n), kEmptyValue);
+    entry.count = n;
+    const int k = entry.component, s = m_errorPlot.component;
+    for (int p = 0; p < n; ++p) {
+        double c = kEmptyValue, x = kEmptyValue;
+        switch (m_errorPlot.yQuantity) {
+            case 0:
+                c = d->GetCalculatedTemperature(p);
+                x = d->GetTemperature(p);
+                break;
+            case 1:
+                c = d->GetCalculatedPressure(p);
+                x = d->GetPressure(p);
+                break;
+            case 2:
+                c = d->GetCalculatedVapour(p, k);
+                x = d->GetVapour(p, k);
+                break;
+            case 3:
+                c = d->GetCalculatedHeavyLiquid(p, k);
+                x = d->GetHeavyLiquid(p, k);
+                break;
+            case 4:
+                c = d->GetCalculatedKFactor(p, k);
+                x = d->GetExperimentalKFactor(p, k);
+                break;
+            case 5:
+                c = d->GetCalculatedRelativeVolatility(p, k);
+                x = d->GetExperimentalRelativeVolatility(p, k);
+                break;
+            default:
+                break;
+        }
+        double xv = kEmptyValue;
+        switch (m_errorPlot.xQuantity) {
+            case 0: xv = d->GetTemperature(p); break;
+            case 1: xv = d->GetPressure(p); break;
+            case 2: xv = d->GetLightLiquid(p, s); break;
+            case 3: xv = d->GetVapour(p, s); break;
+            default: break;
+        }
+        entry.x[static_cast<size_t>(p)] = xv;
+        entry.y[static_cast<size_t>(p)] = ErrorPlotYValue(m_errorPlot.yMode, c, x);
+    }
+}
+
+void FluidPhaseExperiment::CalculateErrorPlotRanges() {
+    ErrorPlotSettings& s = m_errorPlot;
+    if (s.entries.empty() || s.entries.front().x.empty()) return;
+    s.xMin = s.xMax = s.entries.front().x.front();
+    s.yMin = s.yMax = s.entries.front().y.front();
+    for (const ErrorPlotEntry& e : s.entries) {
+        for (double v : e.x) {
+            s.xMin = std::min(s.xMin, v);
+            s.xMax = std::max(s.xMax, v);
+        }
+        for (double v : e.y) {
+            s.yMin = std::min(s.yMin, v);
+            s.yMax = std::max(s.yMax, v);
+        }
+    }
+}
+
+void FluidPhaseExperiment::AddErrorPlotEntries(FluidPhaseDataSet* set) {
+    if (!set || set->GetDataSetType() != m_errorPlot.dataType) return;
+    const int q = m_errorPlot.yQuantity;
+    if (q >= 2 && q <= 5) {
+        for (int c = 0; c < set->GetNumberOfComponents(); ++c) {
+            ErrorPlotEntry e;
+            e.component = c;
+            e.set = set;
+            m_errorPlot.entries.push_back(e);
+        }
+    } else {
+        ErrorPlotEntry e;
+        e.set = set;
+        m_errorPlot.entries.push_back(e);
+    }
+}
+
+void FluidPhaseExperiment::RebuildErrorPlotEntries() {
+    m_errorPlot.entries.clear();
+    for (FluidPhaseDataSet* set : m_dataSets) AddErrorPlotEntries(set);
+    for (ErrorPlotEntry& e : m_errorPlot.entries) CalculateErrorPlotEntry(e);
+    CalculateErrorPlotRanges();
+}
+
+void FluidPhaseExperiment::DataSetTypeChanged(FluidPhaseDataSet* set) {
+    PruneErrorPlotEntries();
+    auto& entries = m_errorPlot.entries;
+    entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                 [set](const ErrorPlotEntry& e) { return e.set == set; }),
+                  entries.end());
+    if (set && set->GetDataSetType() == m_errorPlot.dataType) {
+        // The set's entries take its place in list order.
+        RebuildErrorPlotEntries();
+        return;
+    }
+    CalculateErrorPlotRanges();
+}
+
+void FluidPhaseExperiment::DataSetWasCalculated(FluidPhaseDataSet* set) {
+    PruneErrorPlotEntries();
+    for (ErrorPlotEntry& e : m_errorPlot.entries)
+        if (!set || e.set == set) CalculateErrorPlotEntry(e);
+    CalculateErrorPlotRanges();
+}
+
+void FluidPhaseExperiment::SetErrorPlotDataType(int t) {
+    ErrorPlotSettings& s = m_errorPlot;
+    if (t == s.dataType) return;
+    s.dataType = t;
+    if (!YAllowed(t, s.yQuantity)) s.yQuantity = Replacement(t);
+    if (!XAllowed(t, s.xQuantity)) s.xQuantity = Replacement(t);
+    RebuildErrorPlotEntries();
+}
+
+void FluidPhaseExperiment::SetErrorPlotYQuantity(int q) {
+    ErrorPlotSettings& s = m_errorPlot;
+    if (q == s.yQuantity) return;
+    s.yQuantity = q;
+    if (!XAllowed(s.dataType, s.xQuantity)) s.xQuantity = Replacement(s.dataType);
+    RebuildErrorPlotEntries();
+}
+
+void FluidPhaseExperiment::SetErrorPlotXQuantity(int q) {
+    if (q == m_errorPlot.xQuantity) return;
+    m_errorPlot.xQuantity = q;
+    RebuildErrorPlotEntries();
+}
+
+void FluidPhaseExperiment::SetErrorPlotYMode(int m) {
+    if (m == m_errorPlot.yMode) return;
+    m_errorPlot.yMode = m;
+    DataSetWasCalculated(nullptr);
+}
+
+void FluidPhaseExperiment::SetErrorPlotComponent(int c) {
+    if (c == m_errorPlot.component) return;
+    m_errorPlot.component = c;
+    DataSetWasCalculated(nullptr);
+}
+
+bool FluidPhaseExperiment::HasReferenceLine() const {
+    const ErrorPlotSettings& s = m_errorPlot;
+    if (s.yMode == 1 || s.yMode == 2) return true;
+    return s.yMode == 0 && s.xQuantity == s.yQuantity && (s.xQuantity == 0 || s.xQuantity == 1);
+}
+
+double FluidPhaseExperiment::ReferenceLine(bool y, int point) const {
+    const ErrorPlotSettings& s = m_errorPlot;
+    if (!HasReferenceLine() || point < 0 || point > 1) return kEmptyValue;
+    if (s.yMode == 1 || s.yMode == 2) {
+        if (y) return 0.0;
+        return point == 0 ? s.xMin : s.xMax;
+    }
+    // The diagonal y = x over both ranges.
+    return point == 0 ? std::min(s.xMin, s.yMin) : std::max(s.xMax, s.yMax);
+}
+
+int FluidPhaseExperiment::ErrorPlotKind(int yQuantity, int xQuantity, int yMode) {
+    int base = 8;
+    const int col = xQuantity == 0 ? 0 : xQuantity == 1 ? 1 : (xQuantity == 2 || xQuantity == 3) ? 2 : -1;
+    if (col >= 0) {
+        static const int table[3][3] = {{0, 1, 7}, {2, 3, 6}, {4, 5, 8}};
+        const int row = yQuantity == 0 ? 0 : yQuantity == 1 ? 1 : (yQuantity >= 2 && yQuantity <= 5) ? 2 : -1;
+        if (row >= 0) base = table[row][col];
+    }
+    if (yMode == 1) {
+        if (base == 0) return 9;
+        if (base == 1) return 10;
+        if (base == 7) return 11;
+    } else if (yMode == 2) {
+        if (base == 0 || base == 2) return 4;
+        if (base == 1 || base == 3) return 5;
+        if (base == 6 || base == 7) return 8;
+    }
+    return base;
+}
+
+Text FluidPhaseExperiment::ErrorPlotXTitle() const {
+    static const char* const keys[] = {"ExpTemperature", "ExpPressure", "ExpLiquidComp", "ExpVapourComp"};
+    const int q = m_errorPlot.xQuantity;
+    if (q < 0 || q > 3) return Text();
+    Text title = FindString(Text(keys[q]));
+    if (q >= 2) title += Text(" ") + ComponentName(m_errorPlot.component);
+    return title;
+}
+
+Text FluidPhaseExperiment::ErrorPlotYTitle() const {
+    static const char* const modes[] = {"Calculated", "Deviation", "%Deviation"};
+    static const char* const quantities[] = {"Temperature", "Pressure", "YLable0", "YLable4", "YLable2", "YLable3"};
+    const int m = m_errorPlot.yMode, q = m_errorPlot.yQuantity;
+    if (m < 0 || m > 2 || q < 0 || q > 5) return Text();
+    return FindString(Text(modes[m])) + Text(" ") + FindString(Text(quantities[q]));
+}
+
+Text FluidPhaseExperiment::ErrorPlotLegend(int e) const {
+    const ErrorPlotEntry* entry = Entry(e);
+    if (!entry || !entry->set) return Text();
+    Text legend = entry->set->GetName();
+    const int q = m_errorPlot.yQuantity;
+    if (q >= 2 && q <= 5) legend += Text("-") + ComponentName(entry->component);
+    return legend;
+}
+
+// ---------------------------------------------------------------------------
+// Variables
+
+double FluidPhaseExperiment::Value(const VarDescription& vd) {
+    const int type = vd.Type(), number = vd.Number();
+    const int a = Index(vd, 1), b = Index(vd, 2);
+    FluidPackage* fp = GetFluidPackage();
+    ComponentList* list = fp ? fp->CompList() : nullptr;
+    const int nc = list ? static_cast<int>(list->NC()) : 0;
+    IPOptimizationInfo* cur = m_currentIPSet;
+    auto inMatrix = [nc](int i, int j) { return i >= 0 && j >= 0 && i < nc && j < nc; };
+
+    if (vd.VariableIs("IPDisplay")) return m_displayPane;
+    if (vd.VariableIs("MatrixTrackX") && (number == 500 || number == 501)) return m_track[number - 500];
+    if (vd.VariableIs("MatrixTrackY") && (number == 500 || number == 501)) return m_track[2 + number - 500];
+    if (vd.VariableIs("NumIteration") && number == 500) return m_numIteration;
+    if (vd.VariableIs("Tolerance") && number == 500) return m_tolerance;
+
+    if (type == kNumber) {
+        switch (number) {
+            case 500:
+                return cur && inMatrix(a, b) ? cur->GetValue(a, b, m_currentPane) : kEmptyValue;
+            case 501:
+                if (a == b) return kEmptyValue;
+                if (!cur) return 0.0;
+                return inMatrix(a, b) ? cur->GetStatus(m_currentPane, b, a) : kEmptyValue;
+            case 502:
+                return m_step;
+            case 503:
+                return a >= 0 && a < m_progressionCount ? GetProgression(a) : kEmptyValue;
+            case 504:
+                return a >= 0 && a < m_progressionCount ? a + 1.0 : kEmptyValue;
+            case 505:
+                return CurrentStatus();
+            case 506: {
+                FluidPhaseDataSet* set = GetDataSet(b);
+                if (!fp || !set || nc <= 0 || a < 0 || a >= 4 * nc) return kEmptyValue;
+                const int r = a / nc, c = a - r * nc;
+                const auto& s = set->GetCompositionErrorStatistics();
+                const std::vector<double>* rows[4] = {&s.AverageCompositionError, &s.MaxCompositionError,
+                                                      &s.AverageCompositionDev, &s.MaxCompositionDev};
+                return c < static_cast<int>(rows[r]->size()) ? (*rows[r])[static_cast<size_t>(c)] : kEmptyValue;
+            }
+            case 530:
+            case 531:
+                return HasReferenceLine() ? Correct01Points(ReferenceLine(number == 531, a)) : kEmptyValue;
+            case 550: {
+                // Parameter (pane b, row c, column d) of the set at a; a path
+                // carries three indexes, so the column rides on the next link.
+                IPOptimizationInfo* set = GetIPSet(a);
+                const int c = Index(vd, 3);
+                const VarDescription* next = vd.GetNextLink();
+                const int d = next ? next->Number() : plat::kEmptyInt;
+                if (!set || b < 0 || b >= set->Panes() || !inMatrix(c, d)) return kEmptyValue;
+                return set->GetValue(c, d, b);
+            }
+            case 551: {
+                if (a < 0 || a >= GetNumberOfIPSets()) return kEmptyValue;
+                ComponentManager* cm = fp ? fp->GetComponentManager() : nullptr;
+                IPInfoList* ips = cm ? cm->GetIPInfoList() : nullptr;
+                IPInfo* ip = ips ? (*ips)[a] : nullptr;
+                if (!ip) return -1.0;
+                return ip->GetName() == kChienNull ? 3.0 : ip->GetVectorLength();
+            }
+            default:
+                break;
+        }
+        if (number >= 510 && number <= 519) {
+            const ErrorPlotEntry* e = Entry(number - 510);
+            return e && a >= 0 && a < static_cast<int>(e->y.size()) ? Correct01Points(e->y[static_cast<size_t>(a)])
+                                                                     : kEmptyValue;
+        }
+        if (number >= 520 && number <= 529) {
+            const ErrorPlotEntry* e = Entry(number - 520);
+            return e && a >= 0 && a < static_cast<int>(e->x.size()) ? Correct01Points(e->x[static_cast<size_t>(a)])
+                                                                     : kEmptyValue;
+        }
+    }
+    if (type == kTemperature || type == kPressure) {
+        double v = kEmptyValue;
+        bool known = true;
+        if (number >= 500 && number <= 509) {
+            const ErrorPlotEntry* e = Entry(number - 500);
+            v = e && a >= 0 && a < static_cast<int>(e->x.size()) ? e->x[static_cast<size_t>(a)] : kEmptyValue;
+        } else if (number >= 510 && number <= 519) {
+            const ErrorPlotEntry* e = Entry(number - 510);
+            v = e && a >= 0 && a < static_cast<int>(e->y.size()) ? e->y[static_cast<size_t>(a)] : kEmptyValue;
+        } else if (number == 530 || number == 531) {
+            v = ReferenceLine(number == 531, a);
+        } else {
+            known = false;
+        }
+        if (known) {
+            // Temperatures leave in kelvin; the host shows them in Celsius.
+            if (type == kTemperature && (IsEmptyValue(v) || v < 0.0)) return kEmptyValue;
+            return v;
+        }
+    }
+    if (type == kDeltaTemp) {
+        if (number >= 510 && number <= 519) {
+            const ErrorPlotEntry* e = Entry(number - 510);
+            return e && a >= 0 && a < static_cast<int>(e->y.size()) ? e->y[static_cast<size_t>(a)] : kEmptyValue;
+        }
+        if (number == 531) return HasReferenceLine() ? Correct01Points(ReferenceLine(true, a)) : kEmptyValue;
+    }
+    if (Is(vd, kExtraData, 500)) {
+        const int t = m_plotType;
+        const int shown = t != 0 ? (m_lastPlotType = t, t) : m_lastPlotType;
+        return shown >= 1 && shown <= 12 ? shown : 0.0;
+    }
+    if (type == kFlag) {
+        if (number == 500) return m_dataSets.empty() ? 0.0 : 1.0;
+        if (number == 501) {
+            const ErrorPlotEntry* e = Entry(a);
+            return e ? e->shown : kEmptyValue;
+        }
+        if (number == 502) return cur && cur->Name() == kChienNull ? 1.0 : kEmptyValue;
+    }
+    if (type == kEnum) {
+        switch (number) {
+            case 500:
+                for (int i = 0; i < GetNumberOfIPSets(); ++i)
+                    if (GetIPSet(i) == cur) return i + 1.0;
+                return kEmptyValue;
+            case 501:
+                return m_currentPane;
+            case 502:
+                return m_errorPlot.dataType;
+            case 504:
+                return m_errorPlot.yQuantity;
+            case 506:
+                return m_errorPlot.xQuantity;
+            case 507:
+                return m_errorPlot.yMode;
+            case 509:
+                return m_errorPlot.component;
+            case 508: {
+                if (a == b || !cur || !inMatrix(a, b)) return kEmptyValue;
+                const double v = cur->GetValue(a, b, 0);
+                return IsEmptyValue(v) ? kEmptyValue : std::trunc(v);
+            }
+            default:
+                break;
+        }
+    }
+    if (type == kOption) {
+        if (number == 500 || number == 501) return m_selection[number - 500];
+        if (number == 502)
+            return ErrorPlotKind(m_errorPlot.yQuantity, m_errorPlot.xQuantity, m_errorPlot.yMode);
+        if (number == 600) return cur && cur->Name() == "hmix" ? 0.0 : 1.0;
+    }
+    return Experiment::Value(vd);
+}
+
+void FluidPhaseExperiment::Specify(const VarDescription& vd, double value) {
+    const int type = vd.Type(), number = vd.Number();
+    const int a = Index(vd, 1), b = Index(vd, 2);
+    FluidPackage* fp = GetFluidPackage();
+    ComponentList* list = fp ? fp->CompList() : nullptr;
+    const int nc = list ? static_cast<int>(list->NC()) : 0;
+    IPOptimizationInfo* cur = m_currentIPSet;
+    auto inMatrix = [nc](int i, int j) { return i >= 0 && j >= 0 && i < nc && j < nc; };
+    int n = 0;
+
+    if (vd.VariableIs("IPDisplay")) {
+        if (!ToInt(value, n)) return;
+        m_displayPane = n;
+        if (cur && cur->Name() == kChienNull && m_currentPane == 3) m_currentPane = 0;
+        return;
+    }
+    if ((vd.VariableIs("MatrixTrackX") || vd.VariableIs("MatrixTrackY")) && (number == 500 || number == 501)) {
+        if (ToInt(value, n)) m_track[(vd.VariableIs("MatrixTrackY") ? 2 : 0) + number - 500] = n;
+        return;
+    }
+    if (vd.VariableIs("NumIteration") && number == 500) {
+        if (!ToInt(value, n)) return;
+        m_numIteration = n;
+        NewOptimizationRequired();
+        return;
+    }
+    if (vd.VariableIs("Tolerance") && number == 500) {
+        if (IsEmptyValue(value)) return;
+        m_tolerance = value;
+        NewOptimizationRequired();
+        return;
+    }
+    if (type == kNumber) {
+        switch (number) {
+            case 500:
+                if (!cur || !inMatrix(a, b)) return;
+                cur->SetValue(a, b, m_currentPane, value);
+                if (ComponentManager* cm = fp->GetComponentManager()) cm->BroadcastModifiedComponents();
+                fp->BroadcastChange(InteractionParameters, nullptr);
+                return;
+            case 501: {
+                if (!cur || !inMatrix(a, b) || !ToInt(value, n)) return;
+                const int k = m_currentPane;
+                // A code of 1 ties the pair: setting it, or changing an entry
+                // that held it, moves both mirror entries.
+                if (n != 1 && cur->GetStatus(k, b, a) != 1) {
+                    cur->SetStatus(k, b, a, n);
+                } else {
+                    cur->SetStatus(k, b, a, n);
+                    cur->SetStatus(k, a, b, n);
+                }
+                NewOptimizationRequired();
+                return;
+            }
+            case 502:
+                if (IsEmptyValue(value) || !(value > 0.0)) return;
+                m_step = value;
+                NewOptimizationRequired();
+                return;
+            case 508: {
+                if (!cur || a == b || !inMatrix(a, b)) return;
+                IndexedComponentInfo* ca = (*list)[a];
+                IndexedComponentInfo* cb = (*list)[b];
+                if ((ca && ca->GetComponent() && ca->GetComponent()->IsHenry()) ||
+                    (cb && cb->GetComponent() && cb->GetComponent()->IsHenry()))
+                    return;
+                cur->SetValue(a, b, cur->Panes() - 1, value);
+                fp->BroadcastChange(InteractionParameters, nullptr);
+                return;
+            }
+            default:
+                break;
+        }
+    }
+    if (Is(vd, kFlag, 501)) {
+        PruneErrorPlotEntries();
+        if (a < 0 || a >= static_cast<int>(m_errorPlot.entries.size()) || !ToInt(value, n)) return;
+        m_errorPlot.entries[static_cast<size_t>(a)].shown = n ? 1 : 0;
+        ShowErrorPlotCurve(a);
+        return;
+    }
+    if (type == kEnum) {
+        switch (number) {
+            case 500:
+                // Any number that is not a set's position clears the choice.
+                m_currentIPSet = ToInt(value, n) && n >= 1 && n <= GetNumberOfIPSets() ? GetIPSet(n - 1) : nullptr;
+                return;
+            case 501:
+                if (!ToInt(value, n)) return;
+                m_currentPane = n;
+                if (cur && cur->Name() == kChienNull && n == 3) m_displayPane = 2;
+                return;
+            case 502:
+                if (ToInt(value, n)) SetErrorPlotDataType(n);
+                return;
+            case 504:
+                if (ToInt(value, n)) SetErrorPlotYQuantity(n);
+                return;
+            case 506:
+                if (ToInt(value, n)) SetErrorPlotXQuantity(n);
+                return;
+            case 507:
+                if (ToInt(value, n)) SetErrorPlotYMode(n);
+                return;
+            case 509:
+                if (ToInt(value, n)) SetErrorPlotComponent(n);
+                return;
+            default:
+                break;
+        }
+    }
+    if (type == kOption && (number == 500 || number == 501)) {
+        if (ToInt(value, n)) m_selection[number - 500] = n;
+        return;
+    }
+    Experiment::Specify(vd, value);
+}
+
+Text FluidPhaseExperiment::TextValue(const VarDescription& vd) {
+    const int number = vd.Number(), a = Index(vd, 1);
+    FluidPackage* fp = GetFluidPackage();
+    ComponentList* list = fp ? fp->CompList() : nullptr;
+    const int nc = list ? static_cast<int>(list->NC()) : 0;
+    if (vd.VariableIs("Selected") && number == 200) return ComponentName(a);
+    if (vd.VariableIs("LegendItem") && number >= 500 && number <= 509) return ErrorPlotLegend(number - 500);
+    if (vd.VariableIs("xtitle") && number == 500) return ErrorPlotXTitle();
+    if (vd.VariableIs("ytitle") && number == 500) return ErrorPlotYTitle();
+    if (vd.VariableIs("Name")) {
+        switch (number) {
+            case 500:
+                return GetName();
+            case 501:
+                return ErrorText();
+            case 502: {
+                static const char* const prefixes[] = {"AvePrefix", "MaxPrefix", "AveDevPrefix", "MaxDevPrefix"};
+                if (nc <= 0 || a < 0 || a >= 4 * nc) return Text();
+                return FindString(Text(prefixes[a / nc])) + ComponentName(a % nc);
+            }
+            case 503: {
+                FluidPhaseDataSet* set = GetDataSet(a);
+                return set ? set->GetName() : Text();
+            }
+            case 504: {
+                const ErrorPlotEntry* e = Entry(a);
+                return e && e->component != plat::kEmptyInt ? ComponentName(e->component) : Text();
+            }
+            case 505: {
+                const ErrorPlotEntry* e = Entry(a);
+                return e && e->set ? e->set->GetName() : Text();
+            }
+            case 506: {
+                if (a < 0 || a >= GetNumberOfIPSets()) return Text();
+                ComponentManager* cm = fp ? fp->GetComponentManager() : nullptr;
+                IPInfoList* ips = cm ? cm->GetIPInfoList() : nullptr;
+                IPInfo* ip = ips ? (*ips)[a] : nullptr;
+                return ip ? ip->GetName() : Text();
+            }
+            default:
+                break;
+        }
+    }
+    return Experiment::TextValue(vd);
+}
+
+void FluidPhaseExperiment::SpecifyText(const VarDescription& vd, const Text& text) {
+    Experiment::SpecifyText(vd, text);
+}
+
+void FluidPhaseExperiment::Dimensions(const VarDescription& vd, DimInfo& dims) {
+    const int type = vd.Type(), number = vd.Number();
+    FluidPackage* fp = GetFluidPackage();
+    ComponentList* list = fp ? fp->CompList() : nullptr;
+    const int nc = list ? static_cast<int>(list->NC()) : 0;
+    PruneErrorPlotEntries();
+    const int entries = static_cast<int>(m_errorPlot.entries.size());
+    auto column = [&](int e) {
+        const ErrorPlotEntry* entry = Entry(e);
+        dims.AddDim(entry ? static_cast<int>(entry->x.size()) : 0);
+    };
+    if (IsDataSetVariable(vd) && number == 500) {
+        dims.AddDim(GetNumberOfDataSets());
+        return;
+    }
+    if (Is(vd, kFlag, 501)) {
+        dims.AddDim(entries);
+        return;
+    }
+    if (vd.VariableIs("Name") && number >= 502 && number <= 505) {
+        dims.AddDim(number == 502 ? 4 * nc : number == 503 ? GetNumberOfDataSets() : entries);
+        return;
+    }
+    if ((type == kNumber && (number == 500 || number == 501 || number == 550)) || Is(vd, kEnum, 508)) {
+        dims.AddDim(0, nc > 0 ? nc - 1 : 0);
+        dims.AddDim(0, nc > 0 ? nc - 1 : 0);
+        return;
+    }
+    if (type == kNumber && (number == 503 || number == 504)) {
+        dims.AddDim(m_progressionCount);
+        return;
+    }
+    if (Is(vd, kNumber, 506)) {
+        dims.AddDim(4 * nc);
+        dims.AddDim(GetNumberOfDataSets());
+        return;
+    }
+    if (type == kNumber && number >= 510 && number <= 529) {
+        column(number % 10);
+        return;
+    }
+    if ((type == kTemperature || type == kPressure) && number >= 500 && number <= 519) {
+        column(number % 10);
+        return;
+    }
+    if (type == kDeltaTemp && number >= 510 && number <= 519) {
+        column(number % 10);
+        return;
+    }
+    if ((type == kNumber || type == kTemperature || type == kPressure || type == kDeltaTemp) &&
+        (number == 530 || number == 531)) {
+        dims.AddDim(HasReferenceLine() ? 2 : 0);
+        return;
+    }
+    if (vd.VariableIs("Selected") && number == 200) {
+        dims.AddDim(nc);
+        return;
+    }
+    Experiment::Dimensions(vd, dims);
+}
+
+VarEnumInfo* FluidPhaseExperiment::GetEnumInfo(VariableNameInfo& info) {
+    if (info.Type() != kEnum) return Experiment::GetEnumInfo(info);
+    const int number = info.Number();
+    if (number != 500 && number != 501 && number != 504 && number != 506 && number != 508 && number != 509)
+        return Experiment::GetEnumInfo(info);
+    IPOptimizationInfo* cur = m_currentIPSet;
+    if (number == 501 && !cur) return Experiment::GetEnumInfo(info);
+    if (number == 504 || number == 506) {
+        VariableNameInfo host = GetVarInfo(Text(number == 504 ? ":Enum.503" : ":Enum.505"));
+        return Viewable::GetEnumInfo(host);
+    }
+    VarEnumInfo& e = Plots().Enumeration();
+    switch (number) {
+        case 500:
+            for (int i = 0; i < GetNumberOfIPSets(); ++i) e.AddEntry(i + 1, GetIPSet(i)->Name());
+            break;
+        case 501:
+            if (cur->Name() == kChienNull) {
+                const char* const cn[] = {"aij", "bij", "cij", "option"};
+                for (int k = 0; k < 4; ++k) e.AddEntry(k, Text(cn[k]));
+            } else {
+                for (int k = 0; k < cur->Panes() && k < 15; ++k) e.AddEntry(k, Text(kPaneLabels[k]));
+            }
+            break;
+        case 508:
+            for (int k = 0; k < 8; ++k) e.AddEntry(k, Text(kChienNullPairs[k]));
+            break;
+        case 509:
+            if (m_errorPlot.xQuantity == 2 || m_errorPlot.xQuantity == 3) {
+                FluidPackage* fp = GetFluidPackage();
+                ComponentList* list = fp ? fp->CompList() : nullptr;
+                for (int c = 0; list && c < static_cast<int>(list->NC()); ++c) e.AddEntry(c, ComponentName(c));
+            }
+            break;
+        default:
+            break;
+    }
+    return &e;
+}
+
+// ---------------------------------------------------------------------------
+// Attached objects
+
+Viewable* FluidPhaseExperiment::AttachedObject(const VarDescription& vd) {
+    if (vd.IsSelf()) return this;
+    if (IsDataSetVariable(vd) && (vd.Number() == 500 || vd.Number() == 501)) {
+        FluidPhaseDataSet* set = vd.Number() == 500 ? GetDataSet(Index(vd, 1)) : m_currentDataSet;
+        if (set && vd.GetNextLink()) return set->AttachedObject(*vd.GetNextLink());
+        return set;
+    }
+    return Experiment::AttachedObject(vd);
+}
+
+bool FluidPhaseExperiment::AttachObject(Viewable* obj, const VarDescription& vd) {
+    if (IsDataSetVariable(vd) && vd.Number() == 501) {
+        const auto it = std::find(m_dataSets.begin(), m_dataSets.end(), obj);
+        if (it == m_dataSets.end()) return false;
+        m_currentDataSet = *it;
+        return true;
+    }
+    return Experiment::AttachObject(obj, vd);
+}
+
+Text FluidPhaseExperiment::AttachedName(Viewable* obj) {
+    for (int i = 0; i < GetNumberOfDataSets(); ++i) {
+        FluidPhaseDataSet* set = GetDataSet(i);
+        if (set != obj) continue;
+        if (set == m_currentDataSet) return Text::Format("FluidPhaseDataSet.501(%s)", set->GetName().c_str());
+        return Text::Format("FluidPhaseDataSet.500.%d(%s)", i, set->GetName().c_str());
+    }
+    return Experiment::AttachedName(obj);
+}
+
+void FluidPhaseExperiment::GetAttachableObjects(const VarDescription& vd, AttachableObjects& list) {
+    if (vd.Number() == 200) {
+        if (Viewable* manager = CaseFluidPackageManager(OwnerDocument())) {
+            manager->GetAttachableObjects(vd, list);
+            return;
+        }
+    }
+    Experiment::GetAttachableObjects(vd, list);
+}
+
+// ---------------------------------------------------------------------------
+// Commands
+
+bool FluidPhaseExperiment::HostMessage(const Text& text) {
+    if (text == "AddDS") {
+        FluidPhaseDataSet* set = AddDataSet();
+        RebuildErrorPlotEntries();
+        if (set) set->Message(Text("view"));
+        return true;
+    }
+    if (text == "EditDS") {
+        if (m_currentDataSet) m_currentDataSet->Message(Text("view"));
+        return true;
+    }
+    if (text == "DeleteDS") {
+        if (m_currentDataSet && ResponseMsg("ConfirmDeleteDataSet", 2) == 1) {
+            DeleteDataSet(m_currentDataSet);
+            PruneErrorPlotEntries();
+            CalculateErrorPlotRanges();
+            // The shown plot loses the set's curves.
+            if (TwoDimPlot* plot = GetCurrentPlot(m_plotType)) AddPlotDataset(plot);
+        }
+        return true;
+    }
+    if (text == "CalculateConsistency") {
+        CalculateConsistency();
+        return true;
+    }
+    if (text == "Run") {
+        if (Execute())
+            for (FluidPhaseDataSet* set : m_dataSets)
+                if (set->IsActiveInOptimization()) set->CalculateErrorStatistics();
+        DataSetWasCalculated(nullptr);
+        return true;
+    }
+    if (text == "Calculate") {
+        for (FluidPhaseDataSet* set : m_dataSets) {
+            set->Calculate();
+            set->CalculateErrorStatistics();
+        }
+        DataSetWasCalculated(nullptr);
+        return true;
+    }
+    if (text == "OpenPage") {
+        Viewable::Message(Text("ViewCompact DefaultView 0"));
+        return true;
+    }
+    if (text == "Delete") {
+        if (ResponseMsg("ConfirmDeleteFluidPhaseEx", 2) == 1) Viewable::Message(Text("Delete"));
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,216 @@
+// The plots of a fluid-phase experiment: the objective function over the
+// iterations of the last regression ("Optimizer") and the error plots, which
+// set calculated values or deviations of the data sets of one data type
+// against an experimental quantity. A curve copies no data: it reads its
+// points through two variable paths of the experiment. One curve per
+// error-plot entry (at most ten: the numbers 500-529 address ten), then the
+// reference line as a curve of its own.
+#include "regression/FluidPhaseExperimentPlots.h"
+
+#include <algorithm>
+
+#include "bramcore/NamedPlot.h"
+#include "diagrams/FFPropView.h"
+
+namespace {
+
+constexpr int kPlotRequest = 6;
+constexpr int kNoIndex = -32767;
+constexpr int kShownEntries = 10;
+constexpr int kSymbol = 101, kNoSymbol = 1000;
+const char* const kPlotNames[13] = {
+    "Optimizer",    "TempTemp",    "TempPress",   "PressTemp",     "PressPress",     "NounitTemp",     "NounitPress",
+    "PressNounit",  "TempNounit",  "NounitNounit", "DeltaTempTemp", "DeltaTempPress", "DeltaTempNounit"};
+
+Text Moniker(const char* base, int number) {
+    return FFPropView::CreateMoniker(Text(base), number, kNoIndex, true);
+}
+
+// The variable types of the x and y axes of each plot type.
+const char* XBase(int type) {
+    switch (type) {
+        case 1: case 3: case 5: case 10: return ":Temperature";
+        case 2: case 4: case 6: case 11: return ":Pressure";
+        default: return ":Index";
+    }
+}
+const char* YBase(int type) {
+    switch (type) {
+        case 1: case 2: case 8: return ":Temperature";
+        case 3: case 4: case 7: return ":Pressure";
+        case 10: case 11: case 12: return ":DeltaTemp";
+        default: return ":Index";
+    }
+}
+
+}  // namespace
+
+FluidPhaseExperiment::PlotObjects::~PlotObjects() {
+    for (TwoDimPlot*& plot : plots) {
+        if (!plot) continue;
+        TwoDimPlot* p = plot;
+        plot = nullptr;
+        p->RemoveDeathPostee(this);
+        delete p;
+    }
+    if (choices) choices->Release();
+}
+
+void FluidPhaseExperiment::PlotObjects::DisconnectDeadObject(Viewable* dead) {
+    for (TwoDimPlot*& plot : plots)
+        if (plot && static_cast<Viewable*>(plot) == dead) plot = nullptr;
+    ViewableDeathPostee::DisconnectDeadObject(dead);
+}
+
+VarEnumInfo& FluidPhaseExperiment::PlotObjects::Enumeration() {
+    if (!choices) choices = new VarEnumInfo();
+    choices->Clear();
+    return *choices;
+}
+
+void FluidPhaseExperiment::DeletePlotObjects(PlotObjects* p) {
+    delete p;
+}
+
+FluidPhaseExperiment::PlotObjects& FluidPhaseExperiment::Plots() {
+    if (!m_plots) m_plots.reset(new PlotObjects(this));
+    return *m_plots;
+}
+
+TwoDimPlot* FluidPhaseExperiment::GetCurrentPlot(int type) const {
+    return m_plots && type >= 0 && type < kExperimentPlotKinds ? m_plots->plots[type] : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Labels, legends and monikers
+
+Text FluidPhaseExperiment::GetXLabel(int type) {
+    if (type == OptimizerPlot) return Text("Iteration");
+    if (type >= 1 && type <= 12) return TextValue(VarDescription(Text(":xtitle.500")));
+    return Text();
+}
+
+Text FluidPhaseExperiment::GetYLabel(int type) {
+    if (type == OptimizerPlot) return Text("Objective Function Level");
+    return TextValue(VarDescription(Text(":ytitle.500")));
+}
+
+Text FluidPhaseExperiment::GetLegend(int type, int e) {
+    if (type == OptimizerPlot) return Text("Obj Func");
+    return TextValue(VarDescription(Text::Format(":LegendItem.%d", 500 + e)));
+}
+
+Text FluidPhaseExperiment::GetXMoniker(int type, int e) {
+    if (type == OptimizerPlot) return Moniker(":Index", 504);
+    if (type < 0 || type > 12) return Text("Unknow.0");
+    if (e == kShownEntries) return Moniker(XBase(type), 530);
+    // The unit-less x columns are read as numbers 520+e, the others as 500+e.
+    return Moniker(XBase(type), (type == 7 || type == 8 || type == 9 || type == 12 ? 520 : 500) + e);
+}
+
+Text FluidPhaseExperiment::GetYMoniker(int type, int e) {
+    if (type == OptimizerPlot) return Moniker(":Index", 503);
+    if (type < 0 || type > 12) return Text("Unknow.0");
+    return Moniker(YBase(type), e == kShownEntries ? 531 : 510 + e);
+}
+
+// ---------------------------------------------------------------------------
+// Building the plots
+
+namespace {
+void LabelAxis(Axis& axis, const Text& label) {
+    axis.SetDisplayLabel(label);
+    if (axis.Layout("LabelFlag2") != 1.0) {
+        axis.SetLayout("LabelFlag1", 1.0);
+        axis.SetLayout("LabelFlag2", 1.0);
+    }
+    axis.SetFormat(Text("%.2g"));
+}
+}  // namespace
+
+void FluidPhaseExperiment::ConstructPlot(TwoDimPlot* plot) {
+    if (!plot) return;
+    PlotLegend& legend = plot->Legend();
+    if (legend.Layout("X") != 450.0 || legend.Layout("Y") != 50.0) {
+        legend.SetLayout("X", 450.0);
+        legend.SetLayout("Y", 50.0);
+        legend.MarkChanged();
+    }
+    plot->SetTitle(Text());
+    LabelAxis(plot->XAxis(), GetXLabel(m_plotType));
+    LabelAxis(plot->YAxis(), GetYLabel(m_plotType));
+}
+
+void FluidPhaseExperiment::AddPlotDataset(TwoDimPlot* plot) {
+    if (!plot) return;
+    const int type = m_plotType;
+    plot->DestroyAllDataSets();
+    const bool legends = m_progressionCount > 0;
+    auto add = [&](int k, const Text& x, const Text& y, int colour, bool line, const Text& legend, bool shown) {
+        XYDataStruct data;
+        data.xPath = x;
+        data.yPath = y;
+        data.attrib.colour = GetColourID(colour);
+        data.attrib.pointSymbol = line ? kNoSymbol : kSymbol;
+        data.attrib.lineFlag = line ? 1 : 0;
+        PlotDataSet* set = plot->CreateDataSet(k, data);
+        if (!set) return;
+        if (!legend.IsEmpty()) {
+            set->SetLegend(legend);
+            set->attrib.text = legend;
+        }
+        set->Display(shown);
+        set->MarkChanged();
+    };
+    if (type == OptimizerPlot) {
+        add(1, GetXMoniker(type, 0), GetYMoniker(type, 0), 0, true, legends ? GetLegend(type, 0) : Text(), true);
+        return;
+    }
+    PruneErrorPlotEntries();
+    const int n = std::min(static_cast<int>(m_errorPlot.entries.size()), kShownEntries);
+    for (int e = 0; e < n; ++e)
+        add(e + 1, GetXMoniker(type, e), GetYMoniker(type, e), e, false, legends ? GetLegend(type, e) : Text(),
+            m_errorPlot.entries[static_cast<size_t>(e)].shown != 0);
+    if (HasReferenceLine())
+        add(n + 1, GetXMoniker(type, kShownEntries), GetYMoniker(type, kShownEntries), n, true, Text(), true);
+}
+
+void FluidPhaseExperiment::ShowErrorPlotCurve(int e) {
+    TwoDimPlot* plot = GetCurrentPlot(m_plotType);
+    const ErrorPlotEntry* entry = Entry(e);
+    if (!plot || !entry || m_plotType == OptimizerPlot) return;
+    PlotDataSet* set = plot->DataSet(e + 1);
+    if (!set) return;
+    if (m_progressionCount > 0) set->SetLegend(GetLegend(m_plotType, e));
+    const bool shown = entry->shown != 0;
+    if (set->Displayed() != shown) {
+        set->Display(shown);
+        set->MarkChanged();
+    }
+}
+
+bool FluidPhaseExperiment::GenMessage(MessageInfo& info) {
+    if (info.kind != kPlotRequest) return Experiment::GenMessage(info);
+    int type = NoPlot;
+    for (int k = 0; k < kExperimentPlotKinds; ++k)
+        if (info.text == kPlotNames[k]) type = k;
+    info.object = nullptr;
+    m_plotType = type;
+    if (type == NoPlot) return true;
+    PlotObjects& objects = Plots();
+    TwoDimPlot*& plot = objects.plots[type];
+    if (!plot) {
+        std::unique_ptr<Dim2GraphControl>& parameters = objects.parameters[type];
+        if (!parameters) parameters = std::make_unique<Dim2GraphControl>();
+        plot = new TwoDimPlot(this, parameters.get());
+        plot->AddDeathPostee(&objects);
+        ConstructPlot(plot);
+    } else {
+        // The unit-less axes follow the error-plot settings.
+        if (type == 5 || type == 6 || type == 9) plot->YAxis().SetDisplayLabel(GetYLabel(type));
+        if (type == 7 || type == 8 || type == 9 || type == 12) plot->XAxis().SetDisplayLabel(GetXLabel(type));
+    }
+    AddPlotDataset(plot);
+    info.object = plot;
+    return true;
+}
