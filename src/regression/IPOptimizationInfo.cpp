@@ -102,11 +102,21 @@ void IPOptimizationInfo::WriteToPropertyPackage() {
             S_OK ||
         !setup)
         return;
+    // A fitted parameter is the user's value: it is written as specified, so
+    // that it is kept with the case and no automatic reset of the package
+    // goes over it.
+    IIPSpecifiedValue* specified = nullptr;
+    if (m_extractor->QueryInterface(IIPSpecifiedValue::iid, reinterpret_cast<void**>(&specified)) != S_OK)
+        specified = nullptr;
+    const auto put = [&](int k, int i, int j, double value) {
+        return specified ? specified->PutSpecifiedValue(k, i, j, value) : setup->put_Value(k, i, j, value);
+    };
     for (auto& v : m_variables) {
         if (v->k == kEmptyInt || v->first == kEmptyInt || v->second == kEmptyInt) continue;
-        if (setup->put_Value(v->k, v->first, v->second, *v->value) != S_OK) break;
-        if (v->glued && setup->put_Value(v->k, v->second, v->first, *v->glued) != S_OK) break;
+        if (put(v->k, v->first, v->second, *v->value) != S_OK) break;
+        if (v->glued && put(v->k, v->second, v->first, *v->glued) != S_OK) break;
     }
+    if (specified) specified->Release();
     setup->Release();
 }
 
