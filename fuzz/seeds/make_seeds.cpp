@@ -241,9 +241,14 @@ void ExperimentalData() {
     RUZView view(nullptr, RUZViewObject);
     Put("fuzz_fluid_phase_data_set_record", "view.rec",
         std::string(1, '\x06') + Memory(BinaryFile::Tagged, [&](BinaryFile& f) { view.StoreClassData(f); }));
-    // An experiment record (version 5) with a progression and an error-plot entry.
+    // An experiment record (version 5) with a data set of two points on its
+    // error plot.
     FluidPhaseExperiment experiment(nullptr);
-    experiment.Record().entries.push_back({0, 2, {0.1, 0.2}, {1.0, 2.0}, 1, nullptr});
+    FluidPhaseDataSet* plotted = experiment.AddDataSet();
+    plotted->SetDataSetType(FluidPhaseDataSet::TPXY, false);
+    plotted->AddRow();
+    plotted->AddRow();
+    experiment.SetErrorPlotDataType(FluidPhaseDataSet::TPXY);
     Put("fuzz_fluid_phase_data_set_record", "experiment.rec",
         std::string(1, '\x0b') +
             Memory(BinaryFile::Tagged, [&](BinaryFile& f) { experiment.StoreClassData(f); }));

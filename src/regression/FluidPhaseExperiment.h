@@ -142,7 +142,6 @@ private:
     // ---- store and recall: the case record (versions 1 to 5) ----
 public:
     static constexpr int kStoreVersion = 5;
-    static constexpr int kExperimentPlots = 13;
     bool StoreClassData(BinaryFile& file);
     // version: the stored class version (1 to 5). The experiment watches
     // every recalled data set, its work stream and its browser.
@@ -151,36 +150,16 @@ public:
     // objects (the first failure is reported once) and fixes up the work
     // stream; true.
     bool RecallFixUp(int version);
-    // What the record carries of the host face: the selection and track
-    // numbers, the displayed pane, the browser, the error-plot settings and
-    // the thirteen plots with their settings records (by plot type 0-12).
-    struct StoredErrorPlotEntry {
-        int32_t component = -32767;
-        int32_t count = -32767;
-        std::vector<double> x, y;
-        int32_t shown = 1;
-        FluidPhaseDataSet* dataSet = nullptr;
-    };
+    // The record carries the host face's selection and track numbers, the
+    // displayed pane, the error-plot settings and the plots with their
+    // settings records; besides them it holds the browser and one further
+    // number that the face does not use (0 after construction).
     struct RecordParts : ViewableDeathPostee {
-        RecordParts() = default;
-        RecordParts(const RecordParts&) = delete;
-        RecordParts& operator=(const RecordParts&) = delete;
-        ~RecordParts() override;
-        // Forgets a browser, plot or data set that dies.
+        // Forgets the browser when it dies.
         void DisconnectDeadObject(Viewable* dead) override;
-        // Takes a plot and its settings (a plot held for the type is deleted).
-        void AdoptPlot(int type, TwoDimPlot* plot, Dim2GraphControl* parameters);
 
-        int32_t selection[2] = {0, 0};
-        int32_t displayedPane = 0;
         int32_t further = 0;
-        int32_t track[4] = {0, 0, 0, 0};
         RUZView* browser = nullptr;
-        int32_t errorDataType = 6, yQuantity = 0, xQuantity = 0, yMode = 1, component = 0;
-        double ranges[4] = {-32767.0, -32767.0, -32767.0, -32767.0};
-        std::vector<StoredErrorPlotEntry> entries;
-        Dim2GraphControl* plotParameters[kExperimentPlots] = {};
-        TwoDimPlot* plots[kExperimentPlots] = {};
     };
     RecordParts& Record() { return m_record; }
     // The browser the experiment imports through (watched; null forgets it).

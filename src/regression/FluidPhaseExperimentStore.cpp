@@ -22,6 +22,7 @@
 #include "nexum/Plots.h"
 #include "oswin/Bstr.h"
 #include "regression/FluidPhaseExperiment.h"
+#include "regression/FluidPhaseExperimentPlots.h"
 #include "regression/RUZView.h"
 #include "regression/SetFileImporter.h"
 #include "bramcore/CaseManager.h"
@@ -32,7 +33,27 @@ namespace {
 constexpr int32_t kEmptyCount = -32767;
 
 // Plot types in the order the record holds them.
-constexpr int kPlotOrder[FluidPhaseExperiment::kExperimentPlots] = {11, 0, 10, 1, 2, 3, 4, 5, 6, 7, 8, 9, 12};
+constexpr int kPlotOrder[FluidPhaseExperiment::kExperimentPlotKinds] = {11, 0, 10, 1, 2, 3, 4, 5, 6, 7, 8, 9, 12};
+
+// The record holds the track numbers as "MatrixTrackX" 500, "MatrixTrackY"
+// 500, "MatrixTrackX" 501, "MatrixTrackY" 501; the host face keeps the two
+// x numbers before the two y numbers.
+constexpr int kTrackOrder[4] = {0, 2, 1, 3};
+
+// Takes a recalled settings record and plot (either may be null) for the
+// plot type; a plot held before for the type is deleted.
+void AdoptPlot(FluidPhaseExperiment::PlotObjects& objects, int type, TwoDimPlot* plot,
+               std::unique_ptr<Dim2GraphControl> parameters) {
+    TwoDimPlot*& held = objects.plots[type];
+    if (held && held != plot) {
+        held->RemoveDeathPostee(&objects);
+        delete held;
+    }
+    held = plot;
+    if (plot) plot->AddDeathPostee(&objects);
+    objects.parameters[type] = std::move(parameters);
+    if (plot) plot->SetGraphControl(objects.parameters[type].get());
+}
 
 // A count the bytes left can hold (each item takes at least one byte).
 bool Fits(const BinaryFile& f, int64_t count) {
@@ -103,47 +124,11 @@ void IPOptimizationInfo::Reconnect(IExtractInteractionParameters* extractor) {
 }
 
 // ---------------------------------------------------------------------------
-// The parts of the host face the record carries
-
-FluidPhaseExperiment::RecordParts::~RecordParts() {
-    for (int t = 0; t < kExperimentPlots; ++t) {
-        if (TwoDimPlot* plot = plots[t]) {
-            plots[t] = nullptr;
-            plot->RemoveDeathPostee(this);
-            delete plot;
-        }
-        delete plotParameters[t];
-        plotParameters[t] = nullptr;
-    }
-}
+// The browser
 
 void FluidPhaseExperiment::RecordParts::DisconnectDeadObject(Viewable* dead) {
-    if (!dead) return;
-    if (browser && static_cast<Viewable*>(browser) == dead) browser = nullptr;
-    for (TwoDimPlot*& plot : plots)
-        if (plot && static_cast<Viewable*>(plot) == dead) plot = nullptr;
-    entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                 [dead](const StoredErrorPlotEntry& e) {
-                                     return e.dataSet && static_cast<Viewable*>(e.dataSet) == dead;
-                                 }),
-                  entries.end());
-}
-
-void FluidPhaseExperiment::RecordParts::AdoptPlot(int type, TwoDimPlot* plot, Dim2GraphControl* parameters) {
-    if (type < 0 || type >= kExperimentPlots) {
-        delete parameters;
-        return;
-    }
-    TwoDimPlot*& held = plots[type];
-    if (held && held != plot) {
-        held->RemoveDeathPostee(this);
-        delete held;
-    }
-    held = plot;
-    if (plot) plot->AddDeathPostee(this);
-    if (plotParameters[type] != parameters) delete plotParameters[type];
-    plotParameters[type] = parameters;
-    if (plot && parameters) plot->SetGraphControl(parameters);
+    if (dead && browser && static_cast<Viewable*>(browser) == dead) browser = nullptr;
+    ViewableDeathPostee::DisconnectDeadObject(dead);
 }
 
 void FluidPhaseExperiment::SetBrowser(RUZView* browser) {
@@ -195,30 +180,35 @@ bool FluidPhaseExperiment::StoreClassData(BinaryFile& f) {
     for (int i = 0; i < m_progressionCount; ++i)
         if (!f.WriteDouble(GetProgression(i))) return false;
     const RecordParts& r = m_record;
-    if (!(f.WriteInt(r.selection[0]) && f.WriteInt(r.selection[1]) && f.WriteInt(GetNumberOfDataSets())))
+    if (!(f.WriteInt(m_selection[0]) && f.WriteInt(m_selection[1]) && f.WriteInt(GetNumberOfDataSets())))
         return false;
     for (FluidPhaseDataSet* set : m_dataSets)
         if (!StorePointer(f, set)) return false;
-    if (!(StorePointer(f, m_currentDataSet) && f.WriteInt(m_currentPane) && f.WriteInt(r.displayedPane) &&
-          f.WriteInt(r.further) && f.Write(r.track, 4) && StorePointer(f, r.browser) && StorePointer(f, m_stream)))
+    int32_t track[4];
+    for (int k = 0; k < 4; ++k) track[k] = m_track[kTrackOrder[k]];
+    if (!(StorePointer(f, m_currentDataSet) && f.WriteInt(m_currentPane) && f.WriteInt(m_displayPane) &&
+          f.WriteInt(r.further) && f.Write(track, 4) && StorePointer(f, r.browser) && StorePointer(f, m_stream)))
         return false;
 
-    // The error-plot settings.
-    if (!(f.WriteInt(2) && f.WriteInt(r.errorDataType) && f.WriteInt(r.yQuantity) && f.WriteInt(r.xQuantity) &&
-          f.WriteInt(r.yMode) && f.WriteInt(static_cast<int32_t>(r.entries.size()))))
+    // The error-plot settings, with the entries of the sets still held.
+    PruneErrorPlotEntries();
+    const ErrorPlotSettings& s = m_errorPlot;
+    if (!(f.WriteInt(2) && f.WriteInt(s.dataType) && f.WriteInt(s.yQuantity) && f.WriteInt(s.xQuantity) &&
+          f.WriteInt(s.yMode) && f.WriteInt(static_cast<int32_t>(s.entries.size()))))
         return false;
-    for (const StoredErrorPlotEntry& e : r.entries) {
+    for (const ErrorPlotEntry& e : s.entries) {
         const int32_t n = std::max(e.count, 0);
         if (!(f.WriteInt(1) && f.WriteInt(e.component) && f.WriteInt(e.count) && WriteDoubles(f, e.x, n) &&
-              WriteDoubles(f, e.y, n) && f.WriteInt(e.shown) && StorePointer(f, e.dataSet)))
+              WriteDoubles(f, e.y, n) && f.WriteInt(e.shown ? 1 : 0) && StorePointer(f, e.set)))
             return false;
     }
-    if (!(f.WriteInt(r.component) && f.Write(r.ranges, 4))) return false;
+    const double ranges[4] = {s.xMin, s.xMax, s.yMin, s.yMax};
+    if (!(f.WriteInt(s.component) && f.Write(ranges, 4))) return false;
 
     for (int type : kPlotOrder)
-        if (!StorePlotParameters(f, r.plotParameters[type])) return false;
+        if (!StorePlotParameters(f, m_plots ? m_plots->parameters[type].get() : nullptr)) return false;
     for (int type : kPlotOrder)
-        if (!StorePointer(f, r.plots[type])) return false;
+        if (!StorePointer(f, GetCurrentPlot(type))) return false;
     return true;
 }
 
@@ -256,7 +246,7 @@ bool FluidPhaseExperiment::RecallClassData(BinaryFile& f, int version) {
     } else {
         m_progressionCount = 0;
     }
-    if (!(f.ReadInt(r.selection[0]) && f.ReadInt(r.selection[1]))) return false;
+    if (!(f.ReadInt(m_selection[0]) && f.ReadInt(m_selection[1]))) return false;
 
     int32_t nSets = 0;
     if (!f.ReadInt(nSets) || !Fits(f, nSets)) return false;
@@ -275,8 +265,10 @@ bool FluidPhaseExperiment::RecallClassData(BinaryFile& f, int version) {
     if (!RecallPointerX(f, currentSet, FluidPhaseDataSetObject)) return false;
     if (std::find(m_dataSets.begin(), m_dataSets.end(), currentSet) != m_dataSets.end())
         m_currentDataSet = currentSet;
-    if (!(f.ReadInt(m_currentPane) && f.ReadInt(r.displayedPane) && f.ReadInt(r.further) && f.Read(r.track, 4)))
+    int32_t track[4] = {0, 0, 0, 0};
+    if (!(f.ReadInt(m_currentPane) && f.ReadInt(m_displayPane) && f.ReadInt(r.further) && f.Read(track, 4)))
         return false;
+    for (int k = 0; k < 4; ++k) m_track[kTrackOrder[k]] = track[k];
 
     RUZView* browser = nullptr;
     if (!RecallPointerX(f, browser, RUZViewObject)) return false;
@@ -290,40 +282,53 @@ bool FluidPhaseExperiment::RecallClassData(BinaryFile& f, int version) {
     }
     if (version < 2) return true;
 
-    // The error-plot settings; an entry whose data set is gone is dropped.
+    // The error-plot settings; an entry whose data set is not among the
+    // experiment's is dropped.
+    ErrorPlotSettings& s = m_errorPlot;
     int32_t block = 0, entries = 0;
-    if (!(f.ReadInt(block) && f.ReadInt(r.errorDataType) && f.ReadInt(r.yQuantity) && f.ReadInt(r.xQuantity) &&
-          f.ReadInt(r.yMode) && f.ReadInt(entries) && Fits(f, entries)))
+    if (!(f.ReadInt(block) && f.ReadInt(s.dataType) && f.ReadInt(s.yQuantity) && f.ReadInt(s.xQuantity) &&
+          f.ReadInt(s.yMode) && f.ReadInt(entries) && Fits(f, entries)))
         return false;
-    r.entries.clear();
+    s.entries.clear();
     for (int32_t i = 0; i < entries; ++i) {
-        StoredErrorPlotEntry e;
-        int32_t marker = 0;
+        ErrorPlotEntry e;
+        int32_t marker = 0, shown = 1;
         if (!(f.ReadInt(marker) && f.ReadInt(e.component) && f.ReadInt(e.count) && ReadDoubles(f, e.x, e.count) &&
-              ReadDoubles(f, e.y, e.count) && f.ReadInt(e.shown) && RecallPointerX(f, e.dataSet, FluidPhaseDataSetObject)))
+              ReadDoubles(f, e.y, e.count) && f.ReadInt(shown) && RecallPointerX(f, e.set, FluidPhaseDataSetObject)))
             return false;
-        if (!e.dataSet) continue;
-        e.dataSet->AddDeathPostee(&r);
-        r.entries.push_back(std::move(e));
+        if (std::find(m_dataSets.begin(), m_dataSets.end(), e.set) == m_dataSets.end()) continue;
+        e.shown = shown ? 1 : 0;
+        s.entries.push_back(std::move(e));
     }
-    if (block >= 2 && !(f.ReadInt(r.component) && f.Read(r.ranges, 4))) return false;
+    if (block >= 2) {
+        double ranges[4] = {s.xMin, s.xMax, s.yMin, s.yMax};
+        if (!(f.ReadInt(s.component) && f.Read(ranges, 4))) return false;
+        s.xMin = ranges[0];
+        s.xMax = ranges[1];
+        s.yMin = ranges[2];
+        s.yMax = ranges[3];
+    }
 
+    // The settings records come before the plots that use them: each type's
+    // record is held until its plot (or none) is read.
+    std::unique_ptr<Dim2GraphControl> params[kExperimentPlotKinds];
     if (version >= 3) {
         for (int type : kPlotOrder) {
-            Dim2GraphControl* params = nullptr;
-            const bool read = RecallPlotParameters(f, params);
-            r.AdoptPlot(type, nullptr, params);
+            Dim2GraphControl* p = nullptr;
+            const bool read = RecallPlotParameters(f, p);
+            params[type].reset(p);
             if (!read) return false;
         }
     }
-    if (version >= 4) {
-        for (int type : kPlotOrder) {
-            TwoDimPlot* plot = nullptr;
-            if (!RecallPointerX(f, plot, TwoDimPlotNTWObject)) return false;
-            if (plot) r.AdoptPlot(type, plot, r.plotParameters[type]);
-        }
-    }
-    return true;
+    TwoDimPlot* plots[kExperimentPlotKinds] = {};
+    bool plotsOk = true;
+    if (version >= 4)
+        for (int type : kPlotOrder)
+            if (plotsOk && !RecallPointerX(f, plots[type], TwoDimPlotNTWObject)) plotsOk = false;
+    if (version >= 3)
+        for (int type = 0; type < kExperimentPlotKinds; ++type)
+            if (params[type] || plots[type]) AdoptPlot(Plots(), type, plots[type], std::move(params[type]));
+    return plotsOk;
 }
 
 // ---------------------------------------------------------------------------

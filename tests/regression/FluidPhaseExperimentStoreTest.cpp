@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../../tools/ruz/RUZSets.h"
@@ -15,6 +16,7 @@
 #include "nexum/BinaryFile.h"
 #include "nexum/FilePicker.h"
 #include "nexum/Plots.h"
+#include "nexum/Variables.h"
 #include "regression/RUZView.h"
 
 using namespace fpx;
@@ -86,6 +88,16 @@ std::string Record(const Layout& l) {
 
 class ExperimentStore : public FPExperimentCase {
 protected:
+    static double Get(Viewable& v, const char* path) { return v.Value(VarDescription(Text(path))); }
+    static void Put(Viewable& v, const char* path, double x) { v.Specify(VarDescription(Text(path)), x); }
+    // The plot of that name as the host asks for it.
+    static TwoDimPlot* Shown(FluidPhaseExperiment& e, const char* name) {
+        MessageInfo info;
+        info.kind = 6;
+        info.text = Text(name);
+        EXPECT_TRUE(e.GenMessage(info));
+        return dynamic_cast<TwoDimPlot*>(info.object);
+    }
     // An experiment as a case load makes it, on the package when given.
     static std::unique_ptr<FluidPhaseExperiment> Recalled(FluidPackage* fp) {
         ObjectInstanceInfo info;
@@ -181,25 +193,27 @@ TEST_F(ExperimentStore, ARegressedExperimentComesBackFromTheCase) {
     typed->AddRow();
     typed->SetTemperature(kT, 0);
     typed->SetPressure(21.63, 0);
-    FluidPhaseExperiment::RecordParts& r = e->Record();
-    ASSERT_NE(r.browser, nullptr) << "RUZImport attached the case's browser";
-    r.selection[1] = 7;
-    r.track[2] = 9;
-    r.displayedPane = 1;
-    r.errorDataType = 5;
-    r.yMode = 2;
-    r.ranges[3] = 4.5;
-    FluidPhaseExperiment::StoredErrorPlotEntry entry;
-    entry.component = 0;
-    entry.count = 2;
-    entry.x = {0.1, 0.2};
-    entry.y = {1.5, -0.5};
-    entry.shown = 0;
-    entry.dataSet = e->GetDataSet(0);
-    r.entries.push_back(entry);
-    auto* params = new Dim2GraphControl;
-    params->Set(Text("XMin"), 0.25);
-    r.AdoptPlot(3, nullptr, params);
+    ASSERT_NE(e->Record().browser, nullptr) << "RUZImport attached the case's browser";
+    // What the host face shows: selection, track numbers and the displayed
+    // pane, the error plot of the sets' type in percent deviations with the
+    // first curve hidden, and the P-against-T plot with a settings change.
+    Put(*e, ":Option.501", 7);
+    Put(*e, ":MatrixTrackX.500", 2);
+    Put(*e, ":MatrixTrackY.500", 3);
+    Put(*e, ":MatrixTrackX.501", 9);
+    Put(*e, ":MatrixTrackY.501", 11);
+    Put(*e, ":IPDisplay.500", 1);
+    e->SetErrorPlotDataType(typed->GetDataSetType());
+    e->SetErrorPlotYMode(2);
+    const FluidPhaseExperiment::ErrorPlotSettings plotted = e->ErrorPlot();
+    ASSERT_EQ(plotted.entries.size(), 2u);
+    ASSERT_EQ(plotted.entries[0].set, e->GetDataSet(0));
+    ASSERT_EQ(plotted.entries[0].count, 9);
+    Put(*e, ":Flag.501.0", 0);
+    TwoDimPlot* pressTemp = Shown(*e, "PressTemp");
+    ASSERT_NE(pressTemp, nullptr);
+    ASSERT_NE(pressTemp->GraphControl(), nullptr);
+    pressTemp->GraphControl()->Set(Text("XMin"), 0.25);
 
     // What the case must give back.
     const int ipSets = e->GetNumberOfIPSets(), count = e->GetProgressionCount();
@@ -230,20 +244,40 @@ TEST_F(ExperimentStore, ARegressedExperimentComesBackFromTheCase) {
     EXPECT_EQ(back->GetDataSet(0)->GetPressure(4), P4);
     EXPECT_EQ(back->GetDataSet(0)->GetObjFunType(), FluidPhaseDataSet::BubblePres);
     ASSERT_NE(back->GetStream(), nullptr);
-    const FluidPhaseExperiment::RecordParts& b = back->Record();
-    EXPECT_NE(b.browser, nullptr);
-    EXPECT_EQ(b.selection[1], 7);
-    EXPECT_EQ(b.track[2], 9);
-    EXPECT_EQ(b.displayedPane, 1);
-    EXPECT_EQ(b.errorDataType, 5);
+    EXPECT_NE(back->Record().browser, nullptr);
+    EXPECT_EQ(Get(*back, ":Option.501"), 7);
+    EXPECT_EQ(Get(*back, ":MatrixTrackX.500"), 2);
+    EXPECT_EQ(Get(*back, ":MatrixTrackY.500"), 3);
+    EXPECT_EQ(Get(*back, ":MatrixTrackX.501"), 9);
+    EXPECT_EQ(Get(*back, ":MatrixTrackY.501"), 11);
+    EXPECT_EQ(Get(*back, ":IPDisplay.500"), 1);
+    const FluidPhaseExperiment::ErrorPlotSettings& b = back->ErrorPlot();
+    EXPECT_EQ(b.dataType, plotted.dataType);
+    EXPECT_EQ(b.yQuantity, plotted.yQuantity);
+    EXPECT_EQ(b.xQuantity, plotted.xQuantity);
     EXPECT_EQ(b.yMode, 2);
-    EXPECT_EQ(b.ranges[3], 4.5);
-    ASSERT_EQ(b.entries.size(), 1u);
-    EXPECT_EQ(b.entries[0].y, entry.y);
-    EXPECT_EQ(b.entries[0].shown, 0);
-    EXPECT_EQ(b.entries[0].dataSet, back->GetDataSet(0));
-    ASSERT_NE(b.plotParameters[3], nullptr);
-    EXPECT_EQ(b.plotParameters[3]->Get(Text("XMin")), 0.25);
+    EXPECT_EQ(b.component, plotted.component);
+    EXPECT_EQ(b.xMin, plotted.xMin);
+    EXPECT_EQ(b.xMax, plotted.xMax);
+    EXPECT_EQ(b.yMin, plotted.yMin);
+    EXPECT_EQ(b.yMax, plotted.yMax);
+    ASSERT_EQ(b.entries.size(), 2u);
+    for (size_t k = 0; k < 2; ++k) {
+        EXPECT_EQ(b.entries[k].set, back->GetDataSet(static_cast<int>(k))) << k;
+        EXPECT_EQ(b.entries[k].component, plotted.entries[k].component) << k;
+        EXPECT_EQ(b.entries[k].count, plotted.entries[k].count) << k;
+        EXPECT_EQ(b.entries[k].x, plotted.entries[k].x) << k;
+        EXPECT_EQ(b.entries[k].y, plotted.entries[k].y) << k;
+    }
+    EXPECT_EQ(Get(*back, ":Flag.501.0"), 0);
+    EXPECT_EQ(Get(*back, ":Flag.501.1"), 1);
+    // The plot comes back with its settings and is the one the host gets.
+    TwoDimPlot* plot = back->GetCurrentPlot(FluidPhaseExperiment::PressTempPlot);
+    ASSERT_NE(plot, nullptr);
+    EXPECT_NE(plot, pressTemp);
+    ASSERT_NE(plot->GraphControl(), nullptr);
+    EXPECT_EQ(plot->GraphControl()->Get(Text("XMin")), 0.25);
+    EXPECT_EQ(Shown(*back, "PressTemp"), plot);
     // The fitted parameters are the package's after the load.
     ASSERT_NE(back->GetFluidPackage(), nullptr);
     const std::array<double, 2> again = Lambdas(back->GetFluidPackage());
@@ -327,19 +361,41 @@ TEST_F(ExperimentStore, OlderRecordsKeepTheirDefaults) {
         EXPECT_EQ(e->NumIteration(), 100);
         EXPECT_EQ(e->Tolerance(), 1e-6);
         EXPECT_EQ(e->CurrentPane(), 1);
-        const FluidPhaseExperiment::RecordParts& r = e->Record();
-        EXPECT_EQ(r.selection[0], 3);
-        EXPECT_EQ(r.track[3], 8);
-        EXPECT_EQ(r.errorDataType, c.settings ? 5 : 6) << c.version;
-        EXPECT_EQ(r.yMode, c.settings ? 2 : 1) << c.version;
-        EXPECT_EQ(r.plotParameters[0] != nullptr, c.parameters) << c.version;
+        EXPECT_EQ(Get(*e, ":Option.500"), 3);
+        EXPECT_EQ(Get(*e, ":Option.501"), 4);
+        EXPECT_EQ(Get(*e, ":IPDisplay.500"), 2);
+        // The record's track order: x 500, y 500, x 501, y 501.
+        EXPECT_EQ(Get(*e, ":MatrixTrackX.500"), 5);
+        EXPECT_EQ(Get(*e, ":MatrixTrackY.500"), 6);
+        EXPECT_EQ(Get(*e, ":MatrixTrackX.501"), 7);
+        EXPECT_EQ(Get(*e, ":MatrixTrackY.501"), 8);
+        const FluidPhaseExperiment::ErrorPlotSettings& s = e->ErrorPlot();
+        EXPECT_EQ(s.dataType, c.settings ? 5 : 6) << c.version;
+        EXPECT_EQ(s.yQuantity, c.settings ? 1 : 0) << c.version;
+        EXPECT_EQ(s.xQuantity, c.settings ? 2 : 0) << c.version;
+        EXPECT_EQ(s.yMode, c.settings ? 2 : 1) << c.version;
+        EXPECT_EQ(s.component, c.settings ? 1 : 0) << c.version;
+        EXPECT_EQ(s.yMax, c.settings ? 2.0 : -32767.0) << c.version;
+        for (int type = 0; type < FluidPhaseExperiment::kExperimentPlotKinds; ++type)
+            EXPECT_EQ(e->GetCurrentPlot(type), nullptr) << c.version << " " << type;
         if (c.parameters) {
-            // Stored in the order 11, 0, 10, 1, ...: type 0 is the second block.
-            EXPECT_EQ(r.plotParameters[11]->Get(Text("XMin")), 0.5);
-            EXPECT_EQ(r.plotParameters[0]->Get(Text("XMin")), 1.5);
-            EXPECT_EQ(r.plotParameters[12]->Get(Text("XMin")), 12.5);
+            // Stored in the order 11, 0, 10, 1, ...: type 0 is the second
+            // block. The plots are made with them when first shown.
+            const std::pair<const char*, double> shown[] = {
+                {"DeltaTempPress", 0.5}, {"Optimizer", 1.5}, {"DeltaTempNounit", 12.5}};
+            for (const auto& p : shown) {
+                TwoDimPlot* plot = Shown(*e, p.first);
+                ASSERT_NE(plot, nullptr) << p.first;
+                ASSERT_NE(plot->GraphControl(), nullptr) << p.first;
+                EXPECT_EQ(plot->GraphControl()->Get(Text("XMin")), p.second) << c.version << " " << p.first;
+            }
+        } else {
+            // No settings records: the plot gets fresh settings.
+            TwoDimPlot* plot = Shown(*e, "Optimizer");
+            ASSERT_NE(plot, nullptr);
+            ASSERT_NE(plot->GraphControl(), nullptr);
+            EXPECT_FALSE(plot->GraphControl()->Has(Text("XMin"))) << c.version;
         }
-        for (TwoDimPlot* plot : r.plots) EXPECT_EQ(plot, nullptr);
     }
 }
 
