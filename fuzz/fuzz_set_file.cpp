@@ -21,9 +21,11 @@ public:
     FluidPackage* GetFluidPackage() const override { return package; }
     QuarnStream* GetStream() const override { return nullptr; }
     void NewOptimizationRequired() override {}
-    void AddDataSet(reg_info* record, unsigned char* present) override {
+    // The set is filled and dropped again: none is handed back.
+    FluidPhaseDataSet* AddDataSet(const reg_info* record, const unsigned char* present) override {
         FluidPhaseDataSet set(this, FluidPhaseDataSetObject);
         set.Initialize(record, present);
+        return nullptr;
     }
     FluidPackage* package;
 };
