@@ -253,9 +253,15 @@ void FluidPhaseExperiment::UpdateIPData(void* experiment) {
 void FluidPhaseExperiment::AddItemToOptimizerProgression(double objective, void* experiment) {
     auto* self = static_cast<FluidPhaseExperiment*>(experiment);
     if (!self) return;
-    if (self->m_progressionCount >= 0 &&
-        self->m_progressionCount < static_cast<int>(self->m_progression.size()))
-        self->m_progression[static_cast<size_t>(self->m_progressionCount++)] = objective;
+    // The array grows with the iterations done: a huge iteration limit
+    // reserves nothing up front.
+    if (self->m_progressionCount >= 0) {
+        const size_t at = static_cast<size_t>(self->m_progressionCount++);
+        if (at < self->m_progression.size())
+            self->m_progression[at] = objective;
+        else
+            self->m_progression.push_back(objective);
+    }
     for (FluidPhaseDataSet* set : self->m_dataSets)
         if (set->IsActiveInOptimization() && set->GetAutoUpdateCurves() == 1) set->PlotGraph(false);
     UpdateViews();
@@ -390,7 +396,7 @@ bool FluidPhaseExperiment::Execute() {
 
     // The minimiser always completes and reports one iteration.
     m_progressionCount = 0;
-    m_progression.assign(static_cast<size_t>(std::max(m_numIteration, 1)), 0.0);
+    m_progression.assign(static_cast<size_t>(std::clamp(m_numIteration, 1, kProgressionReserve)), 0.0);
 
     SetEmptiesInIPMatriciesToZero();
     // Variables read before the empties became 0 (or before the heat of

@@ -96,6 +96,8 @@ public:
     double Step() const { return m_step; }
     void Step(double s) { m_step = s; }
     int GetProgressionCount() const { return m_progressionCount; }
+    // The progression values reserved before a run; more iterations grow it.
+    static constexpr int kProgressionReserve = 10000;
     double GetProgression(int i) const;
 
     // ---- Data sets ----

@@ -238,8 +238,10 @@ bool FluidPhaseExperiment::RecallClassData(BinaryFile& f, int version) {
         return false;
     if (count > 0) {
         if (!Fits(f, count)) return false;
-        // A count above NumIteration (lowered after a run) keeps every value.
-        m_progression.assign(static_cast<size_t>(std::max({m_numIteration, count, 1})), 0.0);
+        // A count above NumIteration (lowered after a run) keeps every
+        // value; a stored NumIteration reserves no more than a run would.
+        m_progression.assign(
+            static_cast<size_t>(std::max({std::clamp(m_numIteration, 1, kProgressionReserve), count, 1})), 0.0);
         m_progressionCount = 0;
         if (!f.Read(m_progression.data(), static_cast<uint32_t>(count))) return false;
         m_progressionCount = count;

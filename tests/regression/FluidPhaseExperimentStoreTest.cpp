@@ -410,6 +410,16 @@ TEST_F(ExperimentStore, AProgressionLongerThanNumIterationKeepsEveryValue) {
     EXPECT_EQ(e->NumIteration(), 3);
     ASSERT_EQ(e->GetProgressionCount(), 5);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(e->GetProgression(i), 9.0 - i) << i;
+
+    // A damaged iteration limit reserves no more than a run would (the
+    // fuzzer's record asked for 4.8 GB); the values are all there.
+    l.numIteration = 0x7fffffff;
+    BinaryFile g("", "prog2.rec", BinaryFile::Tagged);
+    ASSERT_TRUE(g.OpenInMemory(Record(l)));
+    auto huge = Recalled(nullptr);
+    ASSERT_TRUE(huge->RecallClassData(g, 5));
+    ASSERT_EQ(huge->GetProgressionCount(), 5);
+    EXPECT_EQ(huge->GetProgression(4), 5.0);
 }
 
 TEST_F(ExperimentStore, ALostParameterSetIsReportedOnce) {
