@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "HostTest.h"
+#include "support/PackageCase.h"
 #include "calvex/StandInCompound.h"
 #include "components/ComponentInfo.h"
 #include "components/ComponentList.h"
@@ -48,34 +49,18 @@ public:
     int optimizationResets = 0;
 };
 
-class FPDataCase : public HostTest {
+class FPDataCase : public PackageCase {
 protected:
-    void SetUp() override {
-        HostTest::SetUp();
-        ComponentDBManager::SetHierarchy(Text());
-        fpm = std::make_unique<FluidPackageManager>(nullptr, QnFluidPackageManagerObject);
-        plat::HostLog().Clear();
-    }
     void TearDown() override {
         sets.clear();
         owner.reset();
-        fpm.reset();
-        ComponentDBManager::SetHierarchy(Text());
-        HostTest::TearDown();
+        PackageCase::TearDown();
     }
     // A package with the components (list order as given) and an owner on it.
     FluidPackage* Package(const std::vector<long>& ids) {
-        FluidPackage* fp = fpm->CreateFluidPackage();
-        EXPECT_NE(fp, nullptr);
-        for (long id : ids) EXPECT_TRUE(fp->AddComponent(id)) << id;
+        FluidPackage* fp = PackageCase::Package(ids);
         owner = std::make_unique<TestOwner>(fp);
         return fp;
-    }
-    static bool SetModels(FluidPackage* fp, const char* vapour, const char* liquid) {
-        COMFPackSetup* setup = fp->GetCOMSetup();
-        if (!setup) return false;
-        setup->SetSelectedModels(Text(vapour), Text(liquid));
-        return setup->UpdateCOMCalvex(false) && fp->DoesPropertyPackageExist();
     }
     static void SetConstants(FluidPackage* fp, int i, double mw, double rho) {
         ComponentInfo* c = (*fp->CompList())[i]->GetComponent();
@@ -94,7 +79,6 @@ protected:
         return out;
     }
 
-    std::unique_ptr<FluidPackageManager> fpm;
     std::unique_ptr<TestOwner> owner;
     std::vector<std::unique_ptr<FluidPhaseDataSet>> sets;
 };

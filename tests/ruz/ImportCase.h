@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "HostTest.h"
+#include "support/PackageCase.h"
 #include "databases/ComponentDBManager.h"
 #include "fluidpackage/FluidPackage.h"
 #include "fluidpackage/FluidPackageManager.h"
@@ -50,25 +51,15 @@ public:
     std::vector<std::unique_ptr<FluidPhaseDataSet>> sets;
 };
 
-class ImportCase : public HostTest {
+class ImportCase : public PackageCase {
 protected:
-    void SetUp() override {
-        HostTest::SetUp();
-        ComponentDBManager::SetHierarchy(Text());
-        fpm = std::make_unique<FluidPackageManager>(nullptr, QnFluidPackageManagerObject);
-        plat::HostLog().Clear();
-    }
     void TearDown() override {
         experiment.reset();
-        fpm.reset();
-        ComponentDBManager::SetHierarchy(Text());
-        HostTest::TearDown();
+        PackageCase::TearDown();
     }
     // A package with the components in the order given, and the experiment on it.
     FluidPackage* Package(const std::vector<long>& ids) {
-        FluidPackage* fp = fpm->CreateFluidPackage();
-        EXPECT_NE(fp, nullptr);
-        for (long id : ids) EXPECT_TRUE(fp->AddComponent(id)) << id;
+        FluidPackage* fp = PackageCase::Package(ids);
         experiment = std::make_unique<ImportExperiment>(fp);
         return fp;
     }
@@ -79,7 +70,6 @@ protected:
         return out;
     }
 
-    std::unique_ptr<FluidPackageManager> fpm;
     std::unique_ptr<ImportExperiment> experiment;
 };
 

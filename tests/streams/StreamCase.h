@@ -152,9 +152,6 @@ namespace streamtest {
 // Chooses both phase models of the package by name ("Peng-Robinson",
 // "Ideal Gas", "Ideal Solution", "Steam") and builds its property package.
 inline bool SetModels(FluidPackage* fp, const char* vapour, const char* liquid) {
-    COMFPackSetup* setup = fp->GetCOMSetup();
-    if (!setup) return false;
-    setup->SetSelectedModels(Text(vapour), Text(liquid));
-    return setup->UpdateCOMCalvex(false) && fp->DoesPropertyPackageExist();
+    return PackageCase::SetModels(fp, vapour, liquid);
 }
 }  // namespace streamtest

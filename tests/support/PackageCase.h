@@ -9,12 +9,23 @@
 
 #include "HostTest.h"
 #include "databases/ComponentDBManager.h"
+#include "fluidpackage/COMFPackSetup.h"
 #include "fluidpackage/FluidPackage.h"
 #include "fluidpackage/FluidPackageManager.h"
 #include "host/Module.h"
 #include "nexum/Messages.h"
 
 class PackageCase : public HostTest {
+public:
+    // Chooses both phase models of the package by name ("Peng-Robinson",
+    // "Ideal Gas", "Ideal Solution", "Steam") and builds its property package.
+    static bool SetModels(FluidPackage* fp, const char* vapour, const char* liquid) {
+        COMFPackSetup* setup = fp->GetCOMSetup();
+        if (!setup) return false;
+        setup->SetSelectedModels(Text(vapour), Text(liquid));
+        return setup->UpdateCOMCalvex(false) && fp->DoesPropertyPackageExist();
+    }
+
 protected:
     void SetUp() override {
         HostTest::SetUp();
