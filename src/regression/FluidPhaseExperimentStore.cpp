@@ -93,8 +93,11 @@ bool IPOptimizationInfo::RecallCodes(BinaryFile& f) {
     m_status.clear();
     m_variables.clear();
     m_built = 0;
-    const int64_t n = static_cast<int64_t>(m_nc) * m_nc * m_panes;
-    if (n <= 0) return true;
+    if (m_nc == 0 || m_panes == 0) return true;
+    // nc squared cannot overflow; it is checked against the record before
+    // the panes multiply it.
+    const int64_t square = static_cast<int64_t>(m_nc) * m_nc;
+    const int64_t n = Fits(f, square) ? square * m_panes : -1;
     if (!Fits(f, n)) {
         // A matrix larger than the record: the set keeps no codes.
         m_nc = m_panes = 0;
