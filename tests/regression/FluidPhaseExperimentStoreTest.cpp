@@ -34,6 +34,7 @@ struct Layout {
     std::vector<double> progression;
     int32_t progressionCount = -1;  // -1: the size of progression
     int32_t ipSetCount = -1;        // -1: the size of ipNames
+    int32_t nc = 2, panes = 1;      // the sizes each set claims
 };
 
 // The experiment's own record, item by item.
@@ -43,8 +44,8 @@ std::string Record(const Layout& l) {
     f.WriteInt(l.ipSetCount >= 0 ? l.ipSetCount : static_cast<int32_t>(l.ipNames.size()));
     for (const std::string& name : l.ipNames) {
         f.WriteInt(1);
-        f.WriteInt(2);
-        f.WriteInt(1);
+        f.WriteInt(l.nc);
+        f.WriteInt(l.panes);
         f.WriteText(Text(name));
         const int32_t codes[4] = {2, 1, 1, 2};
         f.Write(codes, 4);
@@ -473,5 +474,18 @@ TEST_F(ExperimentStore, DamagedRecordsEndTheRecall) {
         EXPECT_FALSE(e->RecallClassData(f, 5));
         EXPECT_LE(e->GetNumberOfIPSets(), 1);
         EXPECT_EQ(e->GetProgressionCount(), 0);
+    }
+    // A parameter matrix larger than the record, also where nc squared
+    // times the panes passes the range of a 64-bit count.
+    const std::pair<int32_t, int32_t> sizes[] = {{4, 0x7FFFFFFF}, {0x7FFFFFFF, 0x7FFFFFFF}, {0x10000, 2}};
+    for (const auto& [nc, panes] : sizes) {
+        Layout l;
+        l.ipNames = {"wl"};
+        l.nc = nc;
+        l.panes = panes;
+        BinaryFile f("", "size.rec", BinaryFile::Tagged);
+        ASSERT_TRUE(f.OpenInMemory(Record(l)));
+        auto e = Recalled(nullptr);
+        EXPECT_FALSE(e->RecallClassData(f, 5)) << nc << " x " << panes;
     }
 }
