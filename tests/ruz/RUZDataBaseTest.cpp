@@ -3,12 +3,12 @@
 // completed and put in the order of the components, and damaged files.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "../../tools/ruz/RUZSets.h"
 #include "HostTest.h"
 #include "components/ComponentList.h"
 #include "databases/ComponentDBManager.h"
@@ -25,21 +25,6 @@ constexpr int32_t kEmpty = RUZDataBase::kEmptyInt;
 // Databank ids.
 constexpr int kMethane = 1, kEthane = 2, kPropane = 3, kWater = 19;
 
-// Little-endian bytes of the provider's files.
-struct Bytes {
-    std::string s;
-    template <class T>
-    Bytes& Put(T v) {
-        char b[sizeof(T)];
-        std::memcpy(b, &v, sizeof(T));
-        s.append(b, sizeof(T));
-        return *this;
-    }
-    Bytes& I16(int v) { return Put(static_cast<int16_t>(v)); }
-    Bytes& I32(int v) { return Put(static_cast<int32_t>(v)); }
-    Bytes& F64(double v) { return Put(v); }
-};
-
 struct VLESet {
     int number, code, id1, id2;
     double constant;
@@ -53,38 +38,21 @@ struct LLESet {
     std::vector<std::vector<double>> points;  // 6 (LLE) or 5 (HE) doubles each
 };
 
-// The index and data files of a list of sets.
+// The index and data files of a list of sets, in the provider's layout.
 std::pair<std::string, std::string> VLEFiles(const std::vector<VLESet>& sets) {
-    Bytes index, data;
-    index.I32(0).I16(static_cast<int>(sets.size()));
-    for (const VLESet& s : sets) {
-        const int offset = static_cast<int>(data.s.size());
-        index.I16(s.number).I16(static_cast<int>(s.notes.size())).I16(static_cast<int>(s.points.size()));
-        index.I16(s.code).I32(7).I32(8).I16(s.id1).I16(s.id2).I32(offset).F64(s.constant);
-        for (const std::string& line : s.notes) {
-            data.I16(static_cast<int>(line.size()));
-            data.s += line;
-        }
-        for (const auto& p : s.points)
-            for (double v : p) data.F64(v);
-    }
-    return {index.s, data.s};
+    std::vector<ruzgen::Set> v;
+    for (const VLESet& s : sets)
+        v.push_back({s.number, s.code, {s.id1, s.id2, kEmpty}, s.constant, s.notes, s.points});
+    const ruzgen::Pair f = ruzgen::Files(v, true);
+    return {f.index, f.data};
 }
 
 std::pair<std::string, std::string> LLEFiles(const std::vector<LLESet>& sets) {
-    Bytes index, data;
-    index.I32(0).I16(static_cast<int>(sets.size()));
-    for (const LLESet& s : sets) {
-        const int offset = static_cast<int>(data.s.size());
-        index.I16(s.number).I16(0).I16(static_cast<int>(s.points.size()));
-        for (int id : s.ids) index.I32(id == kEmpty ? 0 : 100 + id);
-        index.I16(s.code);
-        for (int id : s.ids) index.I16(id);
-        index.I32(offset).F64(0.0);
-        for (const auto& p : s.points)
-            for (double v : p) data.F64(v);
-    }
-    return {index.s, data.s};
+    std::vector<ruzgen::Set> v;
+    for (const LLESet& s : sets)
+        v.push_back({s.number, s.code, {s.ids[0], s.ids[1], s.ids[2]}, 0.0, {}, s.points});
+    const ruzgen::Pair f = ruzgen::Files(v, false);
+    return {f.index, f.data};
 }
 
 class RUZDataBaseTest : public HostTest {
@@ -135,12 +103,12 @@ protected:
 TEST_F(RUZDataBaseTest, VLESetsFitTheBinaryAndTheWindowFilters) {
     // Sets of methane-ethane (one the other way round), one of methane-water.
     const std::vector<VLESet> sets = {
-        {11, 2, kMethane, kEthane, 300.0, {}, {}},   // PX at 300 K: in the 298.15 +- 10 K window
-        {12, 3, kEthane, kMethane, 500.0, {}, {}},   // TX at 500 kPa: outside 101.325 +- 10
+        {11, 2, kMethane, kEthane, 300.0, {}, {}},    // PX at 300 K: in the 298.15 +- 10 K window
+        {12, 3, kEthane, kMethane, 500.0, {}, {}},    // TX at 500 kPa: outside 101.325 +- 10
         {13, 6, kMethane, kEthane, 111.325, {}, {}},  // TXY at the window's edge
-        {14, 7, kMethane, kEthane, 0.0, {}, {}},     // TPXY: no window applies
-        {15, 5, kMethane, kWater, 298.15, {}, {}},   // other components
-        {16, 9, kMethane, kEthane, 298.15, {}, {}},  // not a valid code
+        {14, 7, kMethane, kEthane, 0.0, {}, {}},      // TPXY: no window applies
+        {15, 5, kMethane, kWater, 298.15, {}, {}},    // other components
+        {16, 9, kMethane, kEthane, 298.15, {}, {}},   // not a valid code
     };
     RUZDataBase db;
     ReadIndex(db, RUZDataBase::kVLE, VLEFiles(sets).first);
@@ -154,8 +122,8 @@ TEST_F(RUZDataBaseTest, VLESetsFitTheBinaryAndTheWindowFilters) {
     db.Available().DeleteAll();
     db.pressure = db.temperature = RUZDataBase::kEmpty;
     db.BuildAvailableDataSetList();
-    EXPECT_EQ(Names(db), (std::vector<std::string>{"VLE_1:PX (Cte T)", "VLE_2:TX (Cte P)", "VLE_3:TXY (Cte P)",
-                                                   "VLE_4:TPXY"}));
+    EXPECT_EQ(Names(db), (std::vector<std::string>{"VLE_1:PX (Cte T)", "VLE_2:TX (Cte P)",
+                                                   "VLE_3:TXY (Cte P)", "VLE_4:TPXY"}));
     // Points, code and set-number filters.
     db.Available().DeleteAll();
     db.dataTypeFilter = 6;
@@ -171,10 +139,10 @@ TEST_F(RUZDataBaseTest, VLESetsFitTheBinaryAndTheWindowFilters) {
 
 TEST_F(RUZDataBaseTest, LLEAndHESetsFitTheirComponents) {
     const std::vector<LLESet> lle = {
-        {21, 117, {kMethane, kWater, kEmpty}, {}},     // binary, third slot empty
-        {22, 104, {kWater, kMethane, kEmpty}, {}},     // solubility, the pair the other way round
-        {23, 117, {kMethane, kWater, kEthane}, {}},    // ternary
-        {24, 130, {kMethane, kWater, kEmpty}, {}},     // not a valid code
+        {21, 117, {kMethane, kWater, kEmpty}, {}},   // binary, third slot empty
+        {22, 104, {kWater, kMethane, kEmpty}, {}},   // solubility, the pair the other way round
+        {23, 117, {kMethane, kWater, kEthane}, {}},  // ternary
+        {24, 130, {kMethane, kWater, kEmpty}, {}},   // not a valid code
     };
     RUZDataBase db;
     ReadIndex(db, RUZDataBase::kLLE, LLEFiles(lle).first);
@@ -211,7 +179,13 @@ TEST_F(RUZDataBaseTest, LLEAndHESetsFitTheirComponents) {
 
 TEST_F(RUZDataBaseTest, PointColumnsCompositionsAndComponentOrder) {
     const std::vector<VLESet> sets = {
-        {7, 7, kEthane, kMethane, 0.0, {"Smith 1990", ""}, {{0.3, 250.0, 0.6, 1500.0}, {1.2, 251.0, 0.9, 1600.0}}},
+        {7,
+         7,
+         kEthane,
+         kMethane,
+         0.0,
+         {"Smith 1990", ""},
+         {{0.3, 250.0, 0.6, 1500.0}, {1.2, 251.0, 0.9, 1600.0}}},
         {8, 5, kMethane, kEthane, 200.0, {}, {{200.0, 900.0, -32767.0, 0.5}}},
     };
     auto [index, data] = VLEFiles(sets);
@@ -273,7 +247,8 @@ TEST_F(RUZDataBaseTest, MutualSolubilityAndHeatOfMixingPoints) {
     EXPECT_NEAR(s.x2[0][0], 0.98, 1e-15);
     EXPECT_NEAR(s.x2[0][1], 0.02, 1e-15);
 
-    const std::vector<LLESet> he = {{42, 201, {kEthane, kMethane, kEmpty}, {{298.15, 101.325, -450.0, 0.4, 0.0}}}};
+    const std::vector<LLESet> he = {
+        {42, 201, {kEthane, kMethane, kEmpty}, {{298.15, 101.325, -450.0, 0.4, 0.0}}}};
     auto [hIndex, hData] = LLEFiles(he);
     ReadIndex(db, RUZDataBase::kHE, hIndex);
     db.SetComponentList(Components({kMethane, kEthane}));
