@@ -6,21 +6,18 @@
 #include "regression/FluidPhaseDataSetPlots.h"
 
 #include "bramcore/NamedPlot.h"
-#include "diagrams/FFPropView.h"
+#include "regression/RegressionPlotParts.h"
 
 namespace {
 
+using regplot::kPlotRequest;
+using regplot::LabelAxis;
+using regplot::Moniker;
+
 using F = FluidPhaseDataSet;
-constexpr int kPlotRequest = 6;
-constexpr int kNoIndex = -32767;
-constexpr int kSymbol = 101, kNoSymbol = 1000;
 const char* const kPlotNames[F::kPlotKinds] = {"TX",   "PX",   "TPX",   "PXY",        "TXY",
                                                "TXX",  "TPXY", "Gamma", "Solubility", "Enthalpy",
                                                "Gibb", "TXXY", "PXY2",  "TXY2"};
-
-Text Moniker(const char* base, int number) {
-    return FFPropView::CreateMoniker(Text(base), number, kNoIndex, true);
-}
 
 }  // namespace
 
@@ -285,8 +282,7 @@ void FluidPhaseDataSet::ConstructCurves(TwoDimDataPlotArea& area, PlotLegend& le
             // The model lines (curves 2 and 4) and the diagonal are lines, the
             // measured points symbols.
             const bool line = k == 2 || k == 4 || (k == 3 && (kind == PXYPlot || kind == TXYPlot));
-            data.attrib.pointSymbol = line ? kNoSymbol : kSymbol;
-            data.attrib.lineFlag = line ? 1 : 0;
+            regplot::SetCurveStyle(data, line);
             set = area.CreateDataSet(k, data);
             if (!set) continue;
         }
@@ -317,17 +313,6 @@ bool FluidPhaseDataSet::ConstructEquPlot(EquTriDimPlot* plot) {
     SetLabels(plot);
     return true;
 }
-
-namespace {
-void LabelAxis(Axis& axis, const Text& label) {
-    axis.SetDisplayLabel(label);
-    if (axis.Layout("LabelFlag2") != 1.0) {
-        axis.SetLayout("LabelFlag1", 1.0);
-        axis.SetLayout("LabelFlag2", 1.0);
-    }
-    axis.SetFormat(Text("%.2g"));
-}
-}  // namespace
 
 void FluidPhaseDataSet::SetLabels(TwoDimPlot* plot) {
     if (!plot) return;

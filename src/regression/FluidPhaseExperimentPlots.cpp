@@ -10,21 +10,18 @@
 #include <algorithm>
 
 #include "bramcore/NamedPlot.h"
-#include "diagrams/FFPropView.h"
+#include "regression/RegressionPlotParts.h"
 
 namespace {
 
-constexpr int kPlotRequest = 6;
-constexpr int kNoIndex = -32767;
+using regplot::kPlotRequest;
+using regplot::LabelAxis;
+using regplot::Moniker;
+
 constexpr int kShownEntries = 10;
-constexpr int kSymbol = 101, kNoSymbol = 1000;
 const char* const kPlotNames[13] = {
     "Optimizer",    "TempTemp",    "TempPress",   "PressTemp",     "PressPress",     "NounitTemp",     "NounitPress",
     "PressNounit",  "TempNounit",  "NounitNounit", "DeltaTempTemp", "DeltaTempPress", "DeltaTempNounit"};
-
-Text Moniker(const char* base, int number) {
-    return FFPropView::CreateMoniker(Text(base), number, kNoIndex, true);
-}
 
 // The variable types of the x and y axes of each plot type.
 const char* XBase(int type) {
@@ -117,17 +114,6 @@ Text FluidPhaseExperiment::GetYMoniker(int type, int e) {
 // ---------------------------------------------------------------------------
 // Building the plots
 
-namespace {
-void LabelAxis(Axis& axis, const Text& label) {
-    axis.SetDisplayLabel(label);
-    if (axis.Layout("LabelFlag2") != 1.0) {
-        axis.SetLayout("LabelFlag1", 1.0);
-        axis.SetLayout("LabelFlag2", 1.0);
-    }
-    axis.SetFormat(Text("%.2g"));
-}
-}  // namespace
-
 void FluidPhaseExperiment::ConstructPlot(TwoDimPlot* plot) {
     if (!plot) return;
     PlotLegend& legend = plot->Legend();
@@ -151,8 +137,7 @@ void FluidPhaseExperiment::AddPlotDataset(TwoDimPlot* plot) {
         data.xPath = x;
         data.yPath = y;
         data.attrib.colour = GetColourID(colour);
-        data.attrib.pointSymbol = line ? kNoSymbol : kSymbol;
-        data.attrib.lineFlag = line ? 1 : 0;
+        regplot::SetCurveStyle(data, line);
         PlotDataSet* set = plot->CreateDataSet(k, data);
         if (!set) return;
         if (!legend.IsEmpty()) {

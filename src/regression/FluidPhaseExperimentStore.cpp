@@ -116,14 +116,7 @@ void IPOptimizationInfo::Reconnect(IExtractInteractionParameters* extractor) {
     m_extractor = extractor;
     m_variables.clear();
     m_built = 0;
-    if (!m_extractor) return;
-    IIPSetName* named = nullptr;
-    if (m_extractor->QueryInterface(IIPSetName::iid, reinterpret_cast<void**>(&named)) == S_OK && named) {
-        BSTR name = nullptr;
-        if (named->get_Name(&name) == S_OK && name) m_name = plat::FromBstr(name);
-        SysFreeString(name);
-        named->Release();
-    }
+    ReadName();
 }
 
 // ---------------------------------------------------------------------------

@@ -12,13 +12,7 @@ IPOptimizationInfo::IPOptimizationInfo(int nc, int panes, IExtractInteractionPar
     : m_nc(nc > 0 ? nc : 0), m_panes(panes > 0 ? panes : 0), m_extractor(extractor) {
     if (m_extractor) {
         m_extractor->AddRef();
-        IIPSetName* named = nullptr;
-        if (m_extractor->QueryInterface(IIPSetName::iid, reinterpret_cast<void**>(&named)) == S_OK && named) {
-            BSTR name = nullptr;
-            if (named->get_Name(&name) == S_OK && name) m_name = plat::FromBstr(name);
-            SysFreeString(name);
-            named->Release();
-        }
+        ReadName();
     }
     const size_t n = static_cast<size_t>(m_nc) * static_cast<size_t>(m_nc) * static_cast<size_t>(m_panes);
     if (n == 0) return;
@@ -27,6 +21,17 @@ IPOptimizationInfo::IPOptimizationInfo(int nc, int panes, IExtractInteractionPar
     for (int k = 0; k < m_panes; ++k)
         for (int r = 0; r < m_nc; ++r)
             for (int c = 0; c < m_nc; ++c) m_status[At(k, r, c)] = (k == 0 || hmix) ? Free : Fixed;
+}
+
+void IPOptimizationInfo::ReadName() {
+    IIPSetName* named = nullptr;
+    if (!m_extractor ||
+        m_extractor->QueryInterface(IIPSetName::iid, reinterpret_cast<void**>(&named)) != S_OK || !named)
+        return;
+    BSTR name = nullptr;
+    if (named->get_Name(&name) == S_OK && name) m_name = plat::FromBstr(name);
+    SysFreeString(name);
+    named->Release();
 }
 
 IPOptimizationInfo::~IPOptimizationInfo() {

@@ -79,6 +79,9 @@ public:
     void Reconnect(IExtractInteractionParameters* extractor);
 
 private:
+    // The set's name as the extractor gives it; the name stays as it is when
+    // the extractor cannot tell.
+    void ReadName();
     bool Read(int k, int first, int second, double& v) const;
     size_t At(int k, int r, int c) const {
         return (static_cast<size_t>(m_nc) * static_cast<size_t>(k) + static_cast<size_t>(r)) *

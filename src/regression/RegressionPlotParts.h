@@ -1,0 +1,34 @@
+// What the plots of a fluid-phase data set and of a fluid-phase experiment
+// have in common: the host's plot request, the variable paths their curves
+// read, the style of measured points and model lines, and the axis labels.
+#pragma once
+#include "diagrams/FFPropView.h"
+#include "nexum/Plots.h"
+
+namespace regplot {
+
+// The message kind with which the host asks for a plot by name.
+constexpr int kPlotRequest = 6;
+
+// The whole array of the variable of that type and number.
+inline Text Moniker(const char* base, int number) {
+    return FFPropView::CreateMoniker(Text(base), number, -32767, true);
+}
+
+// A model line is drawn without symbols, measured points as symbols only.
+inline void SetCurveStyle(XYDataStruct& data, bool line) {
+    data.attrib.pointSymbol = line ? 1000 : 101;
+    data.attrib.lineFlag = line ? 1 : 0;
+}
+
+// The label shown on the axis, with two decimals of precision in its scale.
+inline void LabelAxis(Axis& axis, const Text& label) {
+    axis.SetDisplayLabel(label);
+    if (axis.Layout("LabelFlag2") != 1.0) {
+        axis.SetLayout("LabelFlag1", 1.0);
+        axis.SetLayout("LabelFlag2", 1.0);
+    }
+    axis.SetFormat(Text("%.2g"));
+}
+
+}  // namespace regplot
