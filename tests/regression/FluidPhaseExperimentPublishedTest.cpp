@@ -17,7 +17,6 @@ namespace {
 
 constexpr double kT = 323.15;                     // K
 constexpr double kPsat1 = 36.09, kPsat2 = 12.30;  // kPa, the table's end points
-constexpr double kRcal = 1.98721;                 // cal/(mol K)
 
 // Wilson ln gamma (G. M. Wilson, J. Am. Chem. Soc. 86 (1964) 127).
 void WilsonLnGamma(double L12, double L21, double x1, double& g1, double& g2) {
@@ -157,17 +156,8 @@ TEST_P(FPPublished, BubblePressureFitsOfTheTable) {
     RecordProperty("maxDy", std::to_string(worstY));
 
     if (Text(m.set) == Text("wl")) {
-        // Lambda_ij = (V_j / V_i) exp(-(a_ij + b_ij T)/(R T)) of the fitted set.
-        IPInfo* ip = CaseSet(fp, "wl");
-        ComponentList* list = fp->CompList();
-        const double V1 = (*list)[0]->GetComponent()->BasicGet(FenwixEnums::WilsonMolarVolume);
-        const double V2 = (*list)[1]->GetComponent()->BasicGet(FenwixEnums::WilsonMolarVolume);
-        auto term = [&](int i, int j) {
-            const double b = ip->GetKij(i, j, 1);
-            return ip->GetKij(i, j, 0) + (b == kEmpty ? 0.0 : b) * kT;
-        };
-        const double L12 = V2 / V1 * std::exp(-term(0, 1) / (kRcal * kT));
-        const double L21 = V1 / V2 * std::exp(-term(1, 0) / (kRcal * kT));
+        const std::array<double, 2> fitted = WilsonLambdas(fp, kT);
+        const double L12 = fitted[0], L21 = fitted[1];
         const std::array<double, 2> independent = FitWilson(pts);
         EXPECT_NEAR(independent[0], 0.469, 0.01);
         EXPECT_NEAR(independent[1], 1.379, 0.02);

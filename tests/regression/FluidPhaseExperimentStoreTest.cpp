@@ -23,8 +23,7 @@ using namespace fpx;
 
 namespace {
 
-constexpr double kT = 323.15;     // K
-constexpr double kRcal = 1.98721;  // cal/(mol K)
+constexpr double kT = 323.15;  // K
 
 // What the writer puts into a record.
 struct Layout {
@@ -110,17 +109,7 @@ protected:
         return e;
     }
     // Lambda12 and Lambda21 of the package's Wilson set at 50 C.
-    static std::array<double, 2> Lambdas(FluidPackage* fp) {
-        IPInfo* ip = fp->GetComponentManager()->GetIP(Text("wl"));
-        ComponentList* list = fp->CompList();
-        const double V1 = (*list)[0]->GetComponent()->BasicGet(FenwixEnums::WilsonMolarVolume);
-        const double V2 = (*list)[1]->GetComponent()->BasicGet(FenwixEnums::WilsonMolarVolume);
-        auto term = [&](int i, int j) {
-            const double b = ip->GetKij(i, j, 1);
-            return ip->GetKij(i, j, 0) + (b == kEmpty ? 0.0 : b) * kT;
-        };
-        return {V2 / V1 * std::exp(-term(0, 1) / (kRcal * kT)), V1 / V2 * std::exp(-term(1, 0) / (kRcal * kT))};
-    }
+    static std::array<double, 2> Lambdas(FluidPackage* fp) { return WilsonLambdas(fp, kT); }
     // Only the Wilson set is regressed, from Lambda 1 (parameters 0), on
     // the bubble pressures of every set.
     static void PrepareRun(FluidPhaseExperiment& e) {
@@ -170,6 +159,17 @@ set ruz :Flag.201.0 1
 send ruz "AddDataSets"
 )")) << host.Output();
     }
+    // The host's experiment with its one imported set, regressed; null when
+    // any step failed.
+    FluidPhaseExperiment* RegressedImport() {
+        auto* e = dynamic_cast<FluidPhaseExperiment*>(host.Alias("exp"));
+        EXPECT_NE(e, nullptr);
+        if (!e) return nullptr;
+        EXPECT_EQ(e->GetNumberOfDataSets(), 1);
+        PrepareRun(*e);
+        EXPECT_TRUE(e->Execute());
+        return e->GetNumberOfDataSets() == 1 ? e : nullptr;
+    }
 };
 
 }  // namespace
@@ -178,11 +178,8 @@ TEST_F(ExperimentStore, ARegressedExperimentComesBackFromTheCase) {
     FluidPackage* fp = HostPackage();
     ASSERT_NE(fp, nullptr);
     ImportThroughBrowser();
-    auto* e = dynamic_cast<FluidPhaseExperiment*>(host.Alias("exp"));
+    FluidPhaseExperiment* e = RegressedImport();
     ASSERT_NE(e, nullptr);
-    ASSERT_EQ(e->GetNumberOfDataSets(), 1);
-    PrepareRun(*e);
-    ASSERT_TRUE(e->Execute());
     ASSERT_GT(e->GetProgressionCount(), 0);
     IPOptimizationInfo* wilson = e->GetIPSet(Text("wl"));
     ASSERT_NE(wilson, nullptr);
@@ -311,11 +308,7 @@ TEST_F(ExperimentStore, ImportedPublishedSetRegressesLikeTheTypedOne) {
         FluidPackage* fp = HostPackage();
         ASSERT_NE(fp, nullptr);
         ImportThroughBrowser();
-        auto* e = dynamic_cast<FluidPhaseExperiment*>(host.Alias("exp"));
-        ASSERT_NE(e, nullptr);
-        ASSERT_EQ(e->GetNumberOfDataSets(), 1);
-        PrepareRun(*e);
-        ASSERT_TRUE(e->Execute());
+        ASSERT_NE(RegressedImport(), nullptr);
         browsed = Lambdas(fp);
     }
     {
@@ -324,11 +317,7 @@ TEST_F(ExperimentStore, ImportedPublishedSetRegressesLikeTheTypedOne) {
         ASSERT_NE(fp, nullptr);
         plat::QueueFilePick(std::string(PHASELIB_TEST_DATA) + "/ruz_sets/mek_toluene_50c.set");
         ASSERT_TRUE(Run("send exp \"OstrelImport\"\n")) << host.Output();
-        auto* e = dynamic_cast<FluidPhaseExperiment*>(host.Alias("exp"));
-        ASSERT_NE(e, nullptr);
-        ASSERT_EQ(e->GetNumberOfDataSets(), 1);
-        PrepareRun(*e);
-        ASSERT_TRUE(e->Execute());
+        ASSERT_NE(RegressedImport(), nullptr);
         fromFile = Lambdas(fp);
     }
     EXPECT_NEAR(typed[0], 0.4694, 5e-4);

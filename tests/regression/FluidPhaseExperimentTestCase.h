@@ -5,6 +5,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -72,6 +73,21 @@ inline void UseTableVapourPressures(ComponentList* list) {
         for (int i = 0; i < 6; ++i)
             c->EquationPutCoef(VapourPressure, i, coef[i], static_cast<PropertyStatus>(2));
     }
+}
+
+// Lambda12 and Lambda21 of the package's Wilson set at T (K):
+// Lambda_ij = (V_j / V_i) exp(-(a_ij + b_ij T)/(R T)), R in cal/(mol K).
+inline std::array<double, 2> WilsonLambdas(FluidPackage* fp, double T) {
+    constexpr double kRcal = 1.98721;
+    IPInfo* ip = fp->GetComponentManager()->GetIP(Text("wl"));
+    ComponentList* list = fp->CompList();
+    const double V1 = (*list)[0]->GetComponent()->BasicGet(FenwixEnums::WilsonMolarVolume);
+    const double V2 = (*list)[1]->GetComponent()->BasicGet(FenwixEnums::WilsonMolarVolume);
+    auto term = [&](int i, int j) {
+        const double b = ip->GetKij(i, j, 1);
+        return ip->GetKij(i, j, 0) + (b == kEmpty ? 0.0 : b) * T;
+    };
+    return {V2 / V1 * std::exp(-term(0, 1) / (kRcal * T)), V1 / V2 * std::exp(-term(1, 0) / (kRcal * T))};
 }
 
 class FPExperimentCase : public HostTest {
