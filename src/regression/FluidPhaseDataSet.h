@@ -440,13 +440,8 @@ private:
     int BlockPhase(int table, int block) const;
     int PlotKindCode() const;
 
-    // Links to the point calculations, the error propagation and the
-    // consistency test of the set, and to the experiment's removal of a set.
-    // Until those are attached they answer that nothing was done or known.
-    bool CalculateSet();
-    bool CalculateSetErrorPropagation();
-    bool WriteErrorPropagationReport();
-    bool ErrorPropagationCalculated() const;
+    // The error propagation's settings and results and the consistency test
+    // as the host face shows them.
     // Settings 0 dt, 1 dx, 2 errorT, 3 errorX.
     double ErrorPropagationSetting(int which) const;
     bool SetErrorPropagationSetting(int which, double value);
@@ -455,18 +450,9 @@ private:
     int NumberOfQuantiles() const;
     double QuantileValue(int quantile, int column) const;
     bool SetQuantile(double q, int row);
-    double PointPressureDeviation(int point) const;
-    double PointVapourDeviation(int point, int component) const;
     // 0 the J value, 1 the D value.
     double HerringtonValue(int which) const;
     Text HerringtonText() const;
-    bool DeleteFromExperiment();
-    // Tells the experiment that the set's data kind changed (its error-plot entries).
-    bool DataSetTypeChangedInExperiment();
-    // Experimental quantities derived from the compositions of a point.
-    double ExperimentalSeparationFactor(int point, int component) const;
-    double ExperimentalKFactor(int point, int component) const;
-    double ExperimentalRelativeVolatility(int point, int component) const;
 
     std::unique_ptr<PlotObjects, void (*)(PlotObjects*)> m_plotObjects{nullptr, &DeletePlotObjects};
     int32_t m_plotType = NoPlot;

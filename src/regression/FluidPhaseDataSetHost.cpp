@@ -234,7 +234,7 @@ void FluidPhaseDataSet::CalculateErrorStatistics() {
             double calc = kEmpty, exp = kEmpty;
             switch (t) {
                 case TXX:
-                    calc = GetCalculatedSeparationFactor(p, c), exp = ExperimentalSeparationFactor(p, c);
+                    calc = GetCalculatedSeparationFactor(p, c), exp = GetExperimentalSeparationFactor(p, c);
                     break;
                 case Gamma:
                     calc = GetCalculatedActivityCoefficient(p, c),
@@ -276,42 +276,8 @@ double FluidPhaseDataSet::GetMaxCompositionDev(int c) const {
 }
 
 // ---------------------------------------------------------------------------
-// Derived experimental quantities (from the stored mole fractions)
+// The error propagation and the consistency test as the host face shows them
 
-double FluidPhaseDataSet::ExperimentalSeparationFactor(int p, int i) const {
-    const double light = GetLightLiquid(p, i), heavy = GetHeavyLiquid(p, i);
-    return !IsEmpty(light) && !IsEmpty(heavy) && heavy > 0.0 ? light / heavy : kEmpty;
-}
-double FluidPhaseDataSet::ExperimentalKFactor(int p, int i) const {
-    const double x = GetLightLiquid(p, i), y = GetVapour(p, i);
-    return !IsEmpty(x) && !IsEmpty(y) && x > 0.0 ? y / x : kEmpty;
-}
-double FluidPhaseDataSet::ExperimentalRelativeVolatility(int p, int i) const {
-    const int last = m_nc - 1;
-    const double x = GetLightLiquid(p, i), y = GetVapour(p, i);
-    const double xl = GetLightLiquid(p, last), yl = GetVapour(p, last);
-    if (IsEmpty(x) || IsEmpty(y) || IsEmpty(xl) || IsEmpty(yl) || !(x > 0.0) || !(yl > 0.0)) return kEmpty;
-    return y * xl / (yl * x);
-}
-
-// ---------------------------------------------------------------------------
-// Links to the error propagation and the consistency test of the set, and
-// to the point calculations.
-
-bool FluidPhaseDataSet::CalculateSet() {
-    Calculate();
-    return true;
-}
-bool FluidPhaseDataSet::CalculateSetErrorPropagation() {
-    CalculateErrorPropagation();
-    return m_errorPropagation->IsCalculated();
-}
-bool FluidPhaseDataSet::WriteErrorPropagationReport() {
-    return m_errorPropagation->WriteReport();
-}
-bool FluidPhaseDataSet::ErrorPropagationCalculated() const {
-    return m_errorPropagation->IsCalculated();
-}
 double FluidPhaseDataSet::ErrorPropagationSetting(int which) const {
     const ErrorPropagation& ep = *m_errorPropagation;
     switch (which) {
@@ -368,13 +334,6 @@ bool FluidPhaseDataSet::SetQuantile(double q, int row) {
     m_errorPropagation->SetQuantile(q, row);
     return true;
 }
-double FluidPhaseDataSet::PointPressureDeviation(int point) const {
-    return m_errorPropagation->IsCalculated() ? m_errorPropagation->PointPressureDeviation(point) : kEmpty;
-}
-double FluidPhaseDataSet::PointVapourDeviation(int point, int component) const {
-    return m_errorPropagation->IsCalculated() ? m_errorPropagation->PointVapourDeviation(point, component)
-                                              : kEmpty;
-}
 double FluidPhaseDataSet::HerringtonValue(int which) const {
     const Herrington* h = GetHerrington();
     if (!h) return kEmpty;
@@ -383,16 +342,6 @@ double FluidPhaseDataSet::HerringtonValue(int which) const {
 Text FluidPhaseDataSet::HerringtonText() const {
     const Herrington* h = GetHerrington();
     return h ? h->ResultText() : Text();
-}
-bool FluidPhaseDataSet::DeleteFromExperiment() {
-    if (!m_experiment) return false;
-    m_experiment->DeleteDataSet(this);
-    return true;
-}
-bool FluidPhaseDataSet::DataSetTypeChangedInExperiment() {
-    if (!m_experiment) return false;
-    m_experiment->DataSetTypeChanged(this);
-    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -471,13 +420,13 @@ double FluidPhaseDataSet::TableValue(const VarDescription& vd, bool& handled) {
                 exp = GetExperimentalActivityCoefficient(r, i), calc = GetCalculatedActivityCoefficient(r, i);
                 break;
             case 326:
-                exp = ExperimentalSeparationFactor(r, i), calc = GetCalculatedSeparationFactor(r, i);
+                exp = GetExperimentalSeparationFactor(r, i), calc = GetCalculatedSeparationFactor(r, i);
                 break;
             case 330:
-                exp = ExperimentalKFactor(r, i), calc = GetCalculatedKFactor(r, i);
+                exp = GetExperimentalKFactor(r, i), calc = GetCalculatedKFactor(r, i);
                 break;
             case 331:
-                exp = ExperimentalRelativeVolatility(r, i), calc = GetCalculatedRelativeVolatility(r, i);
+                exp = GetExperimentalRelativeVolatility(r, i), calc = GetCalculatedRelativeVolatility(r, i);
                 break;
             default:
                 return kEmpty;
@@ -588,7 +537,7 @@ double FluidPhaseDataSet::HostValue(const VarDescription& vd, bool& handled) {
                 case 301:
                     return m_autoUpdateCurves;
                 case 302:
-                    return ErrorPropagationCalculated() ? 1.0 : 0.0;
+                    return m_errorPropagation->IsCalculated() ? 1.0 : 0.0;
                 case 340:
                     return mc.ShowPoints;
                 case 341:
@@ -661,12 +610,12 @@ double FluidPhaseDataSet::HostValue(const VarDescription& vd, bool& handled) {
                 case 370:
                     return GetPressure(p);
                 case 363:
-                    return PointPressureDeviation(p);
+                    return m_errorPropagation->PointPressureDeviation(p);
                 case 365:
                 case 367:
                 case 369:
                 case 371:
-                    return PointVapourDeviation(p, (number - 365) / 2);
+                    return m_errorPropagation->PointVapourDeviation(p, (number - 365) / 2);
                 case 374:
                 case 375: {
                     const std::vector<double>& a = number == 374 ? mc.X1 : mc.Y1;
@@ -834,7 +783,7 @@ void FluidPhaseDataSet::ChangeDataSetType(int t) {
         return;
     }
     SetDataSetType(type, keep);
-    DataSetTypeChangedInExperiment();
+    if (m_experiment) m_experiment->DataSetTypeChanged(this);
     m_curvePlotSelection = 0;
     m_viewPage = 0;
     NewCalculationRequired(true);
@@ -1483,7 +1432,7 @@ bool FluidPhaseDataSet::Message(const Text& text) {
     if (command == "CalculateErrorPropagation") {
         if (m_dataType == PXYConstantT || m_dataType == TXYConstantP || m_dataType == TPXY) {
             SignalBusy(true);
-            CalculateSetErrorPropagation();
+            CalculateErrorPropagation();
             SignalBusy(false);
         } else {
             Trace(Key("ErrorPropagationAvailable"));
@@ -1491,15 +1440,15 @@ bool FluidPhaseDataSet::Message(const Text& text) {
         return true;
     }
     if (command == "PrintErrorPropagation") {
-        WriteErrorPropagationReport();
+        m_errorPropagation->WriteReport();
         return true;
     }
     if (command == "Calculate") {
-        CalculateSet();
+        Calculate();
         return true;
     }
     if (command == "DeleteDataSet") {
-        if (ResponseMsg("ConfirmDeleteDataSet", 2) == 1) DeleteFromExperiment();
+        if (ResponseMsg("ConfirmDeleteDataSet", 2) == 1 && m_experiment) m_experiment->DeleteDataSet(this);
         return true;
     }
     // The order of the ternary diagram's corners (a, b, c).
