@@ -81,6 +81,12 @@ public:
     // Bytes readable before the end of the file or of the innermost open
     // chunk: the bound for any count a reader takes from the file.
     int64_t Readable() const;
+    // Whether the bytes left can hold count items of at least `each` bytes:
+    // the check for any count a reader takes from the file before it
+    // allocates or loops.
+    bool Fits(int64_t count, int64_t each = 1) const {
+        return count >= 0 && count <= Readable() / (each > 1 ? each : 1);
+    }
 
 protected:
     void ResetState() override { m_chunkEnds.clear(); }

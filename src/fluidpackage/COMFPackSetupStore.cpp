@@ -28,10 +28,6 @@ constexpr int64_t kMinModelBytes = 8;
 constexpr int64_t kMinOptionBytes = 8;
 constexpr int64_t kMinTextBytes = 5;
 
-bool CountFits(BinaryFile& file, int32_t n, int64_t each) {
-    return n >= 0 && static_cast<int64_t>(n) * each <= file.Readable();
-}
-
 bool StoreOption(BinaryFile& file, const PhaseModelOptions& o) {
     ChunkHeader chunk;
     if (!chunk.Create(file, 1) || !file.WriteText(o.name) || !file.WriteInt(o.selected) ||
@@ -54,15 +50,15 @@ bool RecallOption(BinaryFile& file, PhaseModelOptions& o) {
     bool ok = true;
     if (version == 1) {
         int32_t selected = 0, status = 0, choices = 0, classes = 0;
-        ok = file.ReadText(o.name) && file.ReadInt(selected) && file.ReadInt(status) && file.ReadInt(choices) &&
-             CountFits(file, choices, kMinTextBytes);
+        ok = file.ReadText(o.name) && file.ReadInt(selected) && file.ReadInt(status) &&
+             file.ReadInt(choices) && file.Fits(choices, kMinTextBytes);
         std::vector<Text> displays;
         for (int32_t k = 0; ok && k < choices; ++k) {
             Text t;
             ok = file.ReadText(t);
             displays.push_back(t);
         }
-        ok = ok && file.ReadInt(classes) && CountFits(file, classes, kMinTextBytes);
+        ok = ok && file.ReadInt(classes) && file.Fits(classes, kMinTextBytes);
         std::vector<Text> classNames;
         for (int32_t k = 0; ok && k < classes; ++k) {
             Text t;
@@ -102,7 +98,7 @@ bool RecallModel(BinaryFile& file, XMLPropPkgInfo& m) {
         int32_t typeCode = 5, n = 0;
         ok = file.ReadText(m.name) && file.ReadText(m.file) && file.ReadText(m.description) &&
              file.ReadText(m.typeText) && file.ReadInt(typeCode) && file.ReadInt(n) &&
-             CountFits(file, n, kMinOptionBytes);
+             file.Fits(n, kMinOptionBytes);
         m.typeCode = typeCode;
         for (int32_t k = 0; ok && k < n; ++k) {
             PhaseModelOptions o;
@@ -123,7 +119,7 @@ bool StoreModels(BinaryFile& file, const COMFPackSetup::ModelMap& models) {
 bool RecallModels(BinaryFile& file, COMFPackSetup::ModelMap& models) {
     models.Clear();
     int32_t n = 0;
-    if (!file.ReadInt(n) || !CountFits(file, n, kMinModelBytes)) return false;
+    if (!file.ReadInt(n) || !file.Fits(n, kMinModelBytes)) return false;
     for (int32_t k = 0; k < n; ++k) {
         XMLPropPkgInfo m;
         if (!RecallModel(file, m)) {

@@ -30,12 +30,6 @@
 
 namespace {
 
-// A stored count can never ask for more entries than the bytes left hold
-// (every tagged item takes at least two bytes).
-bool CountFits(BinaryFile& file, uint32_t n, int64_t each) {
-    return static_cast<int64_t>(n) * each <= file.Readable();
-}
-
 // Reads and drops n doubles.
 bool SkipDoubles(BinaryFile& file, uint32_t n) {
     double v = 0.0;
@@ -126,7 +120,7 @@ unsigned char FluidPackage::RecallClassData(BinaryFile& file, int version) {
         if (step(file.ReadInt(v))) m = v;
     if (step(file.ReadInt(v))) myEstimationSelect = v;
     uint32_t n = 0;
-    if (step(file.ReadUInt(n)) && step(CountFits(file, n, 5))) {
+    if (step(file.ReadUInt(n)) && step(file.Fits(n, 5))) {
         myBibliography.DeleteAll();
         for (uint32_t i = 0; i < n && ok; ++i) {
             Text t;
@@ -135,7 +129,7 @@ unsigned char FluidPackage::RecallClassData(BinaryFile& file, int version) {
     }
     Text description;
     if (step(file.ReadText(description))) myDescription = description;
-    if (step(file.ReadUInt(n)) && step(CountFits(file, n, 2))) {
+    if (step(file.ReadUInt(n)) && step(file.Fits(n, 2))) {
         myDependents.Clear();
         for (uint32_t i = 0; i < n && ok; ++i) {
             FluidPackageDependent* d = nullptr;
@@ -198,7 +192,7 @@ unsigned char FluidPackage::RecallOldClassData(BinaryFile& file, int v) {
 
     if (step(file.ReadInt(i32))) mySupLibraries = i32;
     if (step(file.ReadInt(i32))) myExtraSetting = i32;
-    if (v < 7 && step(file.ReadInt(i32)) && step(i32 >= 0 && CountFits(file, static_cast<uint32_t>(i32), 4)))
+    if (v < 7 && step(file.ReadInt(i32)) && step(i32 >= 0 && file.Fits(static_cast<uint32_t>(i32), 4)))
         step(SkipDoubles(file, 2u * static_cast<uint32_t>(i32)) && file.ReadByte(byte) && file.ReadInt(i32));
     if (step(file.ReadInt(i32))) myPackageId = i32;
     for (int& m : myEstMethodIndex)
@@ -218,7 +212,7 @@ unsigned char FluidPackage::RecallOldClassData(BinaryFile& file, int v) {
         step(SkipInts(file, 1));
         if (v >= 2) step(SkipInts(file, 3));
     }
-    if (step(file.ReadUInt(n)) && step(CountFits(file, n, 5))) {
+    if (step(file.ReadUInt(n)) && step(file.Fits(n, 5))) {
         myBibliography.DeleteAll();
         for (uint32_t k = 0; k < n && ok; ++k)
             if (step(file.ReadText(text))) myBibliography += new Text(text);
@@ -244,7 +238,7 @@ unsigned char FluidPackage::RecallOldClassData(BinaryFile& file, int v) {
         myComponentManager = new ComponentManager(this);
         myComponentManager->AddDeathPostee(this);
     }
-    if (step(file.ReadUInt(n)) && step(CountFits(file, n, 2))) {
+    if (step(file.ReadUInt(n)) && step(file.Fits(n, 2))) {
         myDependents.Clear();
         for (uint32_t k = 0; k < n && ok; ++k) {
             FluidPackageDependent* dep = nullptr;
@@ -264,7 +258,7 @@ unsigned char FluidPackage::RecallOldClassData(BinaryFile& file, int v) {
     if (step(file.ReadInt(i32))) myLevelSetting = i32;
     step(file.ReadInt(i32));
     myPPIndex = 0;
-    if (step(file.ReadUInt(n)) && step(CountFits(file, n, 2))) {
+    if (step(file.ReadUInt(n)) && step(file.Fits(n, 2))) {
         for (uint32_t k = 0; k < n && ok; ++k) {
             auto* entry = new CompName();
             if (entry->Recall(file))
@@ -302,7 +296,7 @@ unsigned char FluidPackage::RecallOldClassData(BinaryFile& file, int v) {
     myAvailAbbrev = " ";
     if (filterRead) {
         int32_t c = 0;
-        if (step(file.ReadInt(c)) && step(c >= 0 && CountFits(file, static_cast<uint32_t>(c), 2))) {
+        if (step(file.ReadInt(c)) && step(c >= 0 && file.Fits(static_cast<uint32_t>(c), 2))) {
             step(SkipInts(file, c));
             if (ok && c != myOptionCount) ErrorMsg("ResettingPropertyPackageOptions");
         }

@@ -13,29 +13,20 @@
 #include "regression/ErrorPropagation.h"
 #include "regression/FluidPhaseDataSet.h"
 #include "regression/Herrington.h"
+#include "regression/RecordArrays.h"
 
 namespace {
 
 // Plot kinds in the order the record holds them.
 constexpr int kPlotOrder[FluidPhaseDataSet::kPlotKinds] = {4, 0, 1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13};
 
-bool WriteArray(BinaryFile& f, const std::vector<double>& v, int n) {
-    for (int k = 0; k < n; ++k)
-        if (!f.WriteDouble(static_cast<size_t>(k) < v.size() ? v[static_cast<size_t>(k)] : -32767.0))
-            return false;
-    return true;
-}
+using regrecord::WriteDoubles;
 
 // n doubles into an array made for n entries.
 bool ReadArray(BinaryFile& f, std::vector<double>& v, int n) {
     if (n <= 0) return true;
     if (v.size() != static_cast<size_t>(n)) v.assign(static_cast<size_t>(n), -32767.0);
     return f.Read(v.data(), static_cast<uint32_t>(n));
-}
-
-// A count from the record that the bytes left can hold.
-bool Fits(const BinaryFile& f, int64_t count) {
-    return count >= 0 && count <= f.Readable();
 }
 
 }  // namespace
@@ -51,13 +42,13 @@ bool FluidPhaseDataSet::StoreRow(BinaryFile& f, FluidPhaseDataSetRow& r) const {
               f.WriteDouble(r.PointObjectiveFunction);
     for (const std::vector<double>* a :
          {&r.VapourStandardDeviation, &r.LightLiquidStandardDeviation, &r.HeavyLiquidStandardDeviation})
-        ok = ok && WriteArray(f, *a, n);
+        ok = ok && WriteDoubles(f, *a, n);
     ok = ok && f.WriteDouble(r.Temperature) && f.WriteDouble(r.Pressure) && f.WriteDouble(r.Solubility12) &&
          f.WriteDouble(r.ExcessEnthalpy);
     for (const std::vector<double>* a :
          {&r.Vapour, &r.LightLiquid, &r.HeavyLiquid, &r.ExperimentalActivityCoefficient, &r.DisplayVapour,
           &r.DisplayLightLiquid, &r.DisplayHeavyLiquid})
-        ok = ok && WriteArray(f, *a, n);
+        ok = ok && WriteDoubles(f, *a, n);
     for (int p = 0; p < 3; ++p) ok = ok && f.WriteInt(r.NotSpecifiedIndex[p]);
     ok = ok && f.WriteDouble(r.DisplayExcessEnthalpy) && f.WriteDouble(r.CalculatedTemperature) &&
          f.WriteDouble(r.CalculatedPressure) && f.WriteDouble(r.CalculatedExcessEnthalpy) &&
@@ -67,7 +58,7 @@ bool FluidPhaseDataSet::StoreRow(BinaryFile& f, FluidPhaseDataSetRow& r) const {
          {&r.CalculatedVapour, &r.CalculatedLightLiquid, &r.CalculatedHeavyLiquid,
           &r.CalculatedActivityCoefficient, &r.CalculatedKFactor, &r.CalculatedRelativeVolatility,
           &r.CalculatedSeparationFactor})
-        ok = ok && WriteArray(f, *a, n);
+        ok = ok && WriteDoubles(f, *a, n);
     return ok;
 }
 
@@ -125,10 +116,10 @@ bool FluidPhaseDataSet::StoreClassData(BinaryFile& f) {
     // The composition-error summary; a failure here does not end the store.
     const CompositionErrorStatistics& s = m_errorStatistics;
     (void)(f.WriteUInt(2) && f.WriteDouble(s.AverageError) && f.WriteDouble(s.MaxError) &&
-           f.WriteInt(s.MaxErrorPoint) && WriteArray(f, s.AverageCompositionError, n) &&
-           WriteArray(f, s.MaxCompositionError, n) && f.WriteDouble(s.AverageDeviation) &&
-           f.WriteDouble(s.MaxDeviation) && WriteArray(f, s.AverageCompositionDev, n) &&
-           WriteArray(f, s.MaxCompositionDev, n));
+           f.WriteInt(s.MaxErrorPoint) && WriteDoubles(f, s.AverageCompositionError, n) &&
+           WriteDoubles(f, s.MaxCompositionError, n) && f.WriteDouble(s.AverageDeviation) &&
+           f.WriteDouble(s.MaxDeviation) && WriteDoubles(f, s.AverageCompositionDev, n) &&
+           WriteDoubles(f, s.MaxCompositionDev, n));
     if (!(f.WriteInt(m_errorPropagationQuantity) && f.WriteText(m_notes) && f.WriteInt(m_viewPage) &&
           f.WriteInt(m_curvePlotSelection) && f.WriteText(m_statusText) && f.WriteInt(m_errorStatus) &&
           f.WriteByte(m_autoUpdateCurves)))
@@ -163,8 +154,8 @@ bool FluidPhaseDataSet::RecallClassData(BinaryFile& f, int version) {
     }
     int32_t n = 0;
     uint32_t rows = 0;
-    ok = ok && f.ReadDouble(m_weight) && f.ReadByte(m_active) && f.ReadInt(n) && Fits(f, n) &&
-         f.ReadUInt(rows) && Fits(f, rows);
+    ok = ok && f.ReadDouble(m_weight) && f.ReadByte(m_active) && f.ReadInt(n) && f.Fits(n) &&
+         f.ReadUInt(rows) && f.Fits(rows);
     if (!ok) return false;
     m_dataSource = types[0];
     m_dataType = static_cast<DataType>(types[1]);
@@ -202,7 +193,7 @@ bool FluidPhaseDataSet::RecallClassData(BinaryFile& f, int version) {
     // of the default ones.
     double settings[4] = {0.0, 0.0, 0.0, 0.0};
     uint32_t quantiles = 0;
-    ok = f.ReadUInt(block) && f.Read(settings, 4) && f.ReadUInt(quantiles) && Fits(f, quantiles);
+    ok = f.ReadUInt(block) && f.Read(settings, 4) && f.ReadUInt(quantiles) && f.Fits(quantiles);
     if (!ok) return false;
     ErrorPropagation& ep = GetErrorPropagation();
     ep.SetTemperatureStep(settings[0]);

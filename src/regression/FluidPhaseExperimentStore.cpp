@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "bramcore/CaseManager.h"
 #include "calvex_api/CompoundCollection.h"
 #include "calvex_api/ModelSet.h"
 #include "databases/ComponentManager.h"
@@ -24,8 +25,8 @@
 #include "regression/FluidPhaseExperiment.h"
 #include "regression/FluidPhaseExperimentPlots.h"
 #include "regression/RUZView.h"
+#include "regression/RecordArrays.h"
 #include "regression/SetFileImporter.h"
-#include "bramcore/CaseManager.h"
 #include "streams/QuarnStream.h"
 
 namespace {
@@ -55,24 +56,14 @@ void AdoptPlot(FluidPhaseExperiment::PlotObjects& objects, int type, TwoDimPlot*
     if (plot) plot->SetGraphControl(objects.parameters[type].get());
 }
 
-// A count the bytes left can hold (each item takes at least one byte).
-bool Fits(const BinaryFile& f, int64_t count) {
-    return count >= 0 && count <= f.Readable();
-}
+using regrecord::WriteDoubles;
 
 bool ReadDoubles(BinaryFile& f, std::vector<double>& v, int32_t n) {
     v.clear();
     if (n <= 0) return true;
-    if (!Fits(f, n)) return false;
+    if (!f.Fits(n)) return false;
     v.assign(static_cast<size_t>(n), -32767.0);
     return f.Read(v.data(), static_cast<uint32_t>(n));
-}
-
-bool WriteDoubles(BinaryFile& f, const std::vector<double>& v, int32_t n) {
-    for (int32_t k = 0; k < n; ++k)
-        if (!f.WriteDouble(static_cast<size_t>(k) < v.size() ? v[static_cast<size_t>(k)] : -32767.0))
-            return false;
-    return true;
 }
 
 }  // namespace
@@ -97,8 +88,8 @@ bool IPOptimizationInfo::RecallCodes(BinaryFile& f) {
     // nc squared cannot overflow; it is checked against the record before
     // the panes multiply it.
     const int64_t square = static_cast<int64_t>(m_nc) * m_nc;
-    const int64_t n = Fits(f, square) ? square * m_panes : -1;
-    if (!Fits(f, n)) {
+    const int64_t n = f.Fits(square) ? square * m_panes : -1;
+    if (!f.Fits(n)) {
         // A matrix larger than the record: the set keeps no codes.
         m_nc = m_panes = 0;
         return false;
@@ -217,7 +208,7 @@ bool FluidPhaseExperiment::RecallClassData(BinaryFile& f, int version) {
     m_ipSets.clear();
     int32_t sets = kEmptyCount;
     if (!f.ReadInt(sets)) return false;
-    if (sets > 0 && !Fits(f, sets)) return false;
+    if (sets > 0 && !f.Fits(sets)) return false;
     bool ok = true;
     for (int32_t i = 0; i < sets; ++i) {
         m_ipSets.push_back(std::make_unique<IPOptimizationInfo>());
@@ -233,7 +224,7 @@ bool FluidPhaseExperiment::RecallClassData(BinaryFile& f, int version) {
     if (!(f.ReadDouble(m_tolerance) && f.ReadInt(m_numIteration) && f.ReadDouble(m_step) && f.ReadInt(count)))
         return false;
     if (count > 0) {
-        if (!Fits(f, count)) return false;
+        if (!f.Fits(count)) return false;
         // A count above NumIteration (lowered after a run) keeps every
         // value; a stored NumIteration reserves no more than a run would.
         m_progression.assign(
@@ -247,7 +238,7 @@ bool FluidPhaseExperiment::RecallClassData(BinaryFile& f, int version) {
     if (!(f.ReadInt(m_selection[0]) && f.ReadInt(m_selection[1]))) return false;
 
     int32_t nSets = 0;
-    if (!f.ReadInt(nSets) || !Fits(f, nSets)) return false;
+    if (!f.ReadInt(nSets) || !f.Fits(nSets)) return false;
     for (FluidPhaseDataSet* set : m_dataSets) set->RemoveDeathPostee(this);
     m_dataSets.clear();
     m_currentDataSet = nullptr;
@@ -285,7 +276,7 @@ bool FluidPhaseExperiment::RecallClassData(BinaryFile& f, int version) {
     ErrorPlotSettings& s = m_errorPlot;
     int32_t block = 0, entries = 0;
     if (!(f.ReadInt(block) && f.ReadInt(s.dataType) && f.ReadInt(s.yQuantity) && f.ReadInt(s.xQuantity) &&
-          f.ReadInt(s.yMode) && f.ReadInt(entries) && Fits(f, entries)))
+          f.ReadInt(s.yMode) && f.ReadInt(entries) && f.Fits(entries)))
         return false;
     s.entries.clear();
     for (int32_t i = 0; i < entries; ++i) {

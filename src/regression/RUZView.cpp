@@ -376,14 +376,14 @@ bool RUZView::RecallClassData(BinaryFile& file, int version) {
         if (!m_experiment) m_experimentView = nullptr;
         // Each count is bounded by the bytes the record has left.
         int32_t count = 0;
-        ok = ok && file.ReadInt(count) && count >= 0 && count <= file.Readable();
+        ok = ok && file.ReadInt(count) && file.Fits(count);
         if (ok) {
             m_flags.assign(static_cast<size_t>(count), 0);
             ok = count == 0 || file.Read(m_flags.data(), static_cast<uint32_t>(count));
             m_hasFlags = ok && count > 0;
             if (!ok) m_flags.clear();
         }
-        ok = ok && file.ReadInt(count) && count >= 0 && count <= file.Readable();
+        ok = ok && file.ReadInt(count) && file.Fits(count);
         if (ok) {
             m_savedSelection.assign(static_cast<size_t>(count), 0);
             ok = count == 0 || file.Read(m_savedSelection.data(), static_cast<uint32_t>(count));

@@ -35,12 +35,6 @@ bool ReadVersion(BinaryFile& f, bool versioned) {
     return f.ReadInt(v) && v >= 1;
 }
 
-// A count of things each at least `each` bytes long that the rest of the
-// file can hold.
-bool Fits(const BinaryFile& f, int64_t count, int64_t each) {
-    return count >= 0 && count <= f.Readable() / std::max<int64_t>(each, 1);
-}
-
 bool Versioned() {
     return savedCaseBuildNumber >= proptable::kVersionedRecordBuild;
 }
@@ -112,7 +106,7 @@ std::unique_ptr<PropTablePoint> PropTablePoint::Recall(BinaryFile& f, bool versi
     if (!f.ReadInt(nc) || !f.ReadInt(ns) || !ReadVersion(f, versioned)) return nullptr;
     // The composition, the amounts and one vector per property without a
     // slot must all be in what is left.
-    if (nc < 0 || ns < 0 || !Fits(f, static_cast<int64_t>(nc) * (VectorCount() + 1) + ns, kDoubleBytes))
+    if (nc < 0 || ns < 0 || !f.Fits(static_cast<int64_t>(nc) * (VectorCount() + 1) + ns, kDoubleBytes))
         return nullptr;
     auto p = std::make_unique<PropTablePoint>(nc, ns);
     if (!p->RecallClassData(f) || static_cast<int>(p->GetCount()) != nc) return nullptr;
@@ -149,7 +143,7 @@ bool PropTableRow::Store(BinaryFile& f) const {
 
 std::unique_ptr<PropTableRow> PropTableRow::Recall(BinaryFile& f, int n, bool versioned) {
     uint8_t flag = 0;
-    if (!ReadVersion(f, versioned) || !f.ReadByte(flag) || !Fits(f, n, 4)) return nullptr;
+    if (!ReadVersion(f, versioned) || !f.ReadByte(flag) || !f.Fits(n, 4)) return nullptr;
     auto row = std::make_unique<PropTableRow>();
     row->unsolved = flag ? 1 : 0;
     for (int i = 0; i < n; ++i) {
@@ -188,7 +182,7 @@ bool PropViewGrid::Recall(BinaryFile& f, Viewable* owner, bool versioned) {
     int32_t mode = 1;
     uint32_t rows = 0;
     if (!f.Read(presence.data(), static_cast<uint32_t>(presence.size())) || !f.ReadInt(mode) ||
-        (mode != 0 && mode != 1) || !f.ReadUInt(rows) || !Fits(f, rows, 2))
+        (mode != 0 && mode != 1) || !f.ReadUInt(rows) || !f.Fits(rows, 2))
         return false;
     std::copy(presence.begin(), presence.end(), m_presence.begin());
     m_compositionMode = mode;
@@ -200,13 +194,13 @@ bool PropViewGrid::Recall(BinaryFile& f, Viewable* owner, bool versioned) {
         m_rows.push_back(std::move(row));
     }
     uint32_t count = 0;
-    if (!f.ReadUInt(count) || !Fits(f, count, 8)) return false;
+    if (!f.ReadUInt(count) || !f.Fits(count, 8)) return false;
     for (uint32_t i = 0; i < count; ++i) {
         auto v = std::make_unique<PropViewCompositionVariable>(nullptr, m_basis, static_cast<int>(i));
         if (!v->Recall(f, versioned)) return false;
         m_compositions.push_back(std::move(v));
     }
-    if (!f.ReadUInt(count) || !Fits(f, count, 8)) return false;
+    if (!f.ReadUInt(count) || !f.Fits(count, 8)) return false;
     for (uint32_t i = 0; i < count; ++i) {
         auto v = std::make_unique<PropViewStreamVariable>(owner, nullptr, m_basis, static_cast<int>(i));
         if (!v->Recall(f, versioned)) return false;
@@ -229,7 +223,7 @@ bool StoreValues(BinaryFile& f, const PropertyTableValueList& list) {
 
 bool RecallValues(BinaryFile& f, PropertyTableValueList& list) {
     uint32_t n = 0;
-    if (!f.ReadUInt(n) || !Fits(f, n, 4)) return false;
+    if (!f.ReadUInt(n) || !f.Fits(n, 4)) return false;
     PropertyTableValueList read;
     for (uint32_t i = 0; i < n; ++i) {
         int32_t phase = 0, reserved = 0, number = 0;
@@ -278,7 +272,7 @@ bool PropViewerTable::RecallClassData(BinaryFile& f, int version) {
     if (!RecallPointerX(f, control, nullptr) || !RecallPointerX(f, control, nullptr)) return false;
 
     uint32_t n = 0;
-    if (!f.ReadUInt(n) || !Fits(f, n, 8)) return false;
+    if (!f.ReadUInt(n) || !f.Fits(n, 8)) return false;
     for (PropViewMPropertyVariable* v : m_selected) delete v;
     m_selected.clear();
     for (uint32_t i = 0; i < n; ++i) {
@@ -315,7 +309,7 @@ bool PropViewerTable::RecallClassData(BinaryFile& f, int version) {
     if (!RecallValues(f, m_columns) || !RecallValues(f, m_dataSets)) return false;
     // The displayed rows are the grid's rows that match the key: read past
     // them here, filter again at the fix-up.
-    if (!f.ReadUInt(n) || !Fits(f, n, 4)) return false;
+    if (!f.ReadUInt(n) || !f.Fits(n, 4)) return false;
     for (uint32_t i = 0; i < n; ++i) {
         int32_t points = 0;
         if (!f.ReadInt(points) || points < 0 || !PropTableRow::Recall(f, points, versioned)) return false;
@@ -323,7 +317,7 @@ bool PropViewerTable::RecallClassData(BinaryFile& f, int version) {
     int32_t status = 0;
     if (!f.ReadInt(status)) return false;
     m_status = status;
-    if (!f.ReadUInt(n) || !Fits(f, n, 1)) return false;
+    if (!f.ReadUInt(n) || !f.Fits(n, 1)) return false;
     m_recalledStreams.clear();
     for (uint32_t i = 0; i < n; ++i) {
         QuarnStream* s = nullptr;
@@ -402,7 +396,7 @@ PropertyViewer::PropertyViewer(ObjectInstanceInfo& info) : Viewable(info) {
 
 bool PropertyViewer::RecallClassData(BinaryFile& f) {
     int32_t count = 0;
-    if (!f.ReadInt(count) || !Fits(f, count, 1)) return false;
+    if (!f.ReadInt(count) || !f.Fits(count, 1)) return false;
     for (int32_t i = 0; i < count; ++i) {
         Viewable* obj = nullptr;
         if (!RecallPointerX(f, obj, nullptr)) return false;
