@@ -363,6 +363,8 @@ public:
     bool GenMessage(MessageInfo& info) override;
     void DisconnectDeadObject(Viewable* dead) override;
 
+    // Calculated minus experimental; empty when either is.
+    static double Difference(double calculated, double experimental);
     // (calculated - experimental) / experimental x 100; 0 when both are
     // below 1e-14 in magnitude; empty when either is empty or the
     // experimental value is 0.

@@ -23,14 +23,12 @@ namespace {
 constexpr double kEmpty = FluidPhaseDataSet::kEmpty;
 constexpr double kEps = 1e-15;
 
-bool IsEmpty(double v) {
-    return v == kEmpty;
-}
+using plat::IsEmptyValue;
 
 bool Complete(const std::vector<double>& a) {
     if (a.empty()) return false;
     for (double v : a)
-        if (IsEmpty(v)) return false;
+        if (IsEmptyValue(v)) return false;
     return true;
 }
 
@@ -185,8 +183,8 @@ void FluidPhaseDataSet::CalculateExperimentalActivityCoeff() {
     FPPropertyCalculator liquid(fp, FenwixEnums::Liquid1, FenwixEnums::LnStdFugacity);
     for (auto& r : m_rows) {
         const size_t n = r->ExperimentalActivityCoefficient.size();
-        const bool state = Complete(r->Vapour) && Complete(r->LightLiquid) && !IsEmpty(r->Temperature) &&
-                           !IsEmpty(r->Pressure);
+        const bool state = Complete(r->Vapour) && Complete(r->LightLiquid) && !IsEmptyValue(r->Temperature) &&
+                           !IsEmptyValue(r->Pressure);
         const double* a =
             state ? vapour.CalculateVector(r->Temperature, r->Pressure, r->Vapour.data()) : nullptr;
         const bool aOk = a && vapour.LastCallSucceeded();
@@ -205,9 +203,10 @@ void FluidPhaseDataSet::CalculateCalculatedActivityCoeff() {
     FPPropertyCalculator liquid(GetFluidPackage(), FenwixEnums::Liquid1, FenwixEnums::LnActCoeff);
     for (auto& r : m_rows) {
         const size_t n = r->CalculatedActivityCoefficient.size();
-        const double* g = Complete(r->LightLiquid) && !IsEmpty(r->Temperature) && !IsEmpty(r->Pressure)
-                              ? liquid.CalculateVector(r->Temperature, r->Pressure, r->LightLiquid.data())
-                              : nullptr;
+        const double* g =
+            Complete(r->LightLiquid) && !IsEmptyValue(r->Temperature) && !IsEmptyValue(r->Pressure)
+                ? liquid.CalculateVector(r->Temperature, r->Pressure, r->LightLiquid.data())
+                : nullptr;
         const bool ok = g && liquid.LastCallSucceeded();
         for (size_t i = 0; i < n; ++i)
             r->CalculatedActivityCoefficient[i] =
@@ -221,8 +220,8 @@ void FluidPhaseDataSet::CalculateCalculatedKFactor() {
     FPPropertyCalculator vapour(fp, FenwixEnums::Vapour, FenwixEnums::LnFugCoeff);
     for (auto& r : m_rows) {
         const size_t n = r->CalculatedKFactor.size();
-        const bool state = Complete(r->Vapour) && Complete(r->LightLiquid) && !IsEmpty(r->Temperature) &&
-                           !IsEmpty(r->Pressure);
+        const bool state = Complete(r->Vapour) && Complete(r->LightLiquid) && !IsEmptyValue(r->Temperature) &&
+                           !IsEmptyValue(r->Pressure);
         const double* l =
             state ? liquid.CalculateVector(r->Temperature, r->Pressure, r->LightLiquid.data()) : nullptr;
         const bool lOk = l && liquid.LastCallSucceeded();
@@ -242,7 +241,7 @@ void FluidPhaseDataSet::CalculateCalculatedRelativeVolatility() {
         const double last = K.back();
         for (size_t i = 0; i < K.size(); ++i)
             r->CalculatedRelativeVolatility[i] =
-                !IsEmpty(K[i]) && !IsEmpty(last) && last > 0.0 ? K[i] / last : kEmpty;
+                !IsEmptyValue(K[i]) && !IsEmptyValue(last) && last > 0.0 ? K[i] / last : kEmpty;
     }
 }
 
@@ -250,14 +249,14 @@ double FluidPhaseDataSet::GetExperimentalKFactor(int point, int i) const {
     const FluidPhaseDataSetRow* r = Row(point);
     if (!r || i < 0 || i >= r->Count()) return kEmpty;
     const double x = r->LightLiquid[static_cast<size_t>(i)], y = r->Vapour[static_cast<size_t>(i)];
-    return !IsEmpty(x) && !IsEmpty(y) && x > 0.0 ? y / x : kEmpty;
+    return !IsEmptyValue(x) && !IsEmptyValue(y) && x > 0.0 ? y / x : kEmpty;
 }
 
 double FluidPhaseDataSet::GetExperimentalSeparationFactor(int point, int i) const {
     const FluidPhaseDataSetRow* r = Row(point);
     if (!r || i < 0 || i >= r->Count()) return kEmpty;
     const double a = r->LightLiquid[static_cast<size_t>(i)], b = r->HeavyLiquid[static_cast<size_t>(i)];
-    return !IsEmpty(a) && !IsEmpty(b) && b > 0.0 ? a / b : kEmpty;
+    return !IsEmptyValue(a) && !IsEmptyValue(b) && b > 0.0 ? a / b : kEmpty;
 }
 
 double FluidPhaseDataSet::GetExperimentalRelativeVolatility(int point, int i) const {
@@ -265,6 +264,8 @@ double FluidPhaseDataSet::GetExperimentalRelativeVolatility(int point, int i) co
     if (!r || i < 0 || i >= r->Count()) return kEmpty;
     const size_t I = static_cast<size_t>(i), L = static_cast<size_t>(r->Count() - 1);
     const double xi = r->LightLiquid[I], yi = r->Vapour[I], xl = r->LightLiquid[L], yl = r->Vapour[L];
-    if (IsEmpty(xi) || IsEmpty(yi) || IsEmpty(xl) || IsEmpty(yl) || !(xi > 0.0) || !(yl > 0.0)) return kEmpty;
+    if (IsEmptyValue(xi) || IsEmptyValue(yi) || IsEmptyValue(xl) || IsEmptyValue(yl) || !(xi > 0.0) ||
+        !(yl > 0.0))
+        return kEmpty;
     return yi * xl / (yl * xi);
 }

@@ -27,9 +27,7 @@ constexpr int kTemperature = 1, kPressure = 2, kMolarEnergy = 7, kMoleFraction =
               kFlag = 104, kChoice = 105, kCode = 107, kMassEnergy = 1018, kDeltaP = 1503, kDeltaT = 1517,
               kCell = 1519, kPercent = 1526;
 
-inline bool IsEmpty(double v) {
-    return v == kEmpty;
-}
+using plat::IsEmptyValue;
 bool Is(const VarDescription& vd, int type, int number) {
     return vd.Type() == type && vd.Number() == number;
 }
@@ -37,10 +35,6 @@ bool Is(const VarDescription& vd, int type, int number) {
 // included) it is not known.
 double Kelvin(double T) {
     return T >= 0.0 ? T : kEmpty;
-}
-// Calculated minus experimental; empty when either is.
-double Difference(double calculated, double experimental) {
-    return IsEmpty(calculated) || IsEmpty(experimental) ? kEmpty : calculated - experimental;
 }
 // The integer part (toward zero) of a number the host gives; false for
 // values that are not finite or do not fit.
@@ -136,9 +130,13 @@ int DataTypePosition(int t) {
 // ---------------------------------------------------------------------------
 // Error statistics
 
+double FluidPhaseDataSet::Difference(double calculated, double experimental) {
+    return IsEmptyValue(calculated) || IsEmptyValue(experimental) ? kEmpty : calculated - experimental;
+}
+
 double FluidPhaseDataSet::PercentageError(double calculated, double experimental) {
     if (std::fabs(calculated) < 1e-14 && std::fabs(experimental) < 1e-14) return 0.0;
-    if (IsEmpty(calculated) || IsEmpty(experimental) || experimental == 0.0) return kEmpty;
+    if (IsEmptyValue(calculated) || IsEmptyValue(experimental) || experimental == 0.0) return kEmpty;
     return (calculated - experimental) / experimental * 100.0;
 }
 
@@ -152,7 +150,7 @@ void FluidPhaseDataSet::AverageAndMaximum(const std::vector<double>& values, dou
     point = kEmptyInt;
     for (size_t k = 0; k < values.size(); ++k) {
         const double v = values[k];
-        if (IsEmpty(v)) continue;
+        if (IsEmptyValue(v)) continue;
         ++present;
         sum += std::fabs(v);
         if (std::fabs(v) > std::fabs(extreme)) {
@@ -450,7 +448,7 @@ double FluidPhaseDataSet::TableValue(const VarDescription& vd, bool& handled) {
             const FluidPhaseDataSetRow* pt = Row(c);
             if (!pt) return kEmpty;
             double calc = pt->CalculatedExcessEnthalpy;
-            if (!IsEmpty(calc) && m_basis == MassBasis &&
+            if (!IsEmptyValue(calc) && m_basis == MassBasis &&
                 pt->NotSpecifiedIndex[LightLiquidPhase] != kEmptyInt) {
                 const double mw = MeanMolecularWeight(*pt);
                 calc = mw == 0.0 ? kEmpty : calc / mw;
@@ -735,7 +733,7 @@ bool FluidPhaseDataSet::SpecifyTable(const VarDescription& vd, double v) {
         // The empty line below the last point takes a new point.
         if (r == R) AddRow();
         if (c == 1) {
-            if (IsEmpty(v))
+            if (IsEmptyValue(v))
                 DeleteRow(r);
             else if (v >= 0.0)
                 SetPointWeight(v, r);
@@ -770,7 +768,7 @@ bool FluidPhaseDataSet::SpecifyTable(const VarDescription& vd, double v) {
             SetVapourStandardDeviation(v, r, c - n - 3);
         return true;
     }
-    if (table == 361 && c == 0 && (IsEmpty(v) || (v >= 0.0 && v <= 100.0))) SetQuantile(v, r);
+    if (table == 361 && c == 0 && (IsEmptyValue(v) || (v >= 0.0 && v <= 100.0))) SetQuantile(v, r);
     return true;
 }
 

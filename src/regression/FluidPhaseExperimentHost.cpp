@@ -100,16 +100,13 @@ const FluidPhaseExperiment::ErrorPlotEntry* FluidPhaseExperiment::Entry(int e) c
 }
 
 double FluidPhaseExperiment::ErrorPlotYValue(int mode, double c, double x) {
-    const bool missing = IsEmptyValue(c) || IsEmptyValue(x);
     switch (mode) {
         case 0:
             return c;
         case 1:
-            return missing ? kEmptyValue : c - x;
+            return FluidPhaseDataSet::Difference(c, x);
         case 2:
-            if (std::fabs(c) < 1e-14 && std::fabs(x) < 1e-14) return 0.0;
-            if (missing || x == 0.0) return kEmptyValue;
-            return (c - x) / x * 100.0;
+            return FluidPhaseDataSet::PercentageError(c, x);
         default:
             return kEmptyValue;
     }
