@@ -16,16 +16,13 @@
 #include "bramcore/TernaryLinePlot.h"
 #include "components/ComponentInfo.h"
 #include "databases/ComponentDBManager.h"
+#include "support/TextCount.h"
 
 using plat::SvgPlot;
 
 namespace {
 
-int Count(const std::string& text, const std::string& what) {
-    int n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
+using testsupport::Count;
 
 std::string ReadFile(const std::string& path) {
     std::ifstream f(path, std::ios::binary);

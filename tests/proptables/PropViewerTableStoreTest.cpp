@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "MethaneTable.h"
 #include "bramcore/CaseManager.h"
 #include "bramcore/ExpMgrView.h"
 #include "nexum/BinaryFile.h"
@@ -227,13 +228,7 @@ TEST_F(PropViewerTableStoreTest, CalculatedTableRoundTrips) {
     PropViewerTable t(nullptr, Text("table"));
     t.SetFluidPackage(fp, 1);
     auto put = [&](const char* path, double v) { t.Specify(VarDescription(Text(path)), v); };
-    put(":Enum.300", 2);
-    put(":ExtraData.302", 3);
-    put(":ExtraData.300", 100.0);
-    put(":ExtraData.301", 300.0);
-    put(":ExtraData.310.1.0", 293.15);
-    put(":Selection.300", FenwixEnums::Density);
-    ASSERT_TRUE(t.Message(Text("AddProperty Density")));
+    ASSERT_TRUE(MethaneTable(t));
     put(":Enum.305.0", 5);
     put(":Enum.306.0", 0);
     t.SpecifyText(VarDescription(Text("Notes.400")), Text("methane at 20 C"));

@@ -4,52 +4,21 @@
 
 #include <memory>
 
+#include "MethaneTable.h"
 #include "nexum/Plots.h"
 #include "nexum/Variables.h"
 #include "streams/PropertyViewer.h"
 #include "streams/StreamCase.h"
+#include "support/HostVariables.h"
 
 using namespace streamtest;
-
-namespace {
-double Get(PropViewerTable& t, const char* path) {
-    return t.Value(VarDescription(Text(path)));
-}
-void Put(PropViewerTable& t, const char* path, double v) {
-    t.Specify(VarDescription(Text(path)), v);
-}
-Viewable* ThePlot(PropViewerTable& t) {
-    MessageInfo info;
-    info.kind = 6;
-    info.text = Text("ThePlot");
-    EXPECT_TRUE(t.GenMessage(info));
-    return info.object;
-}
-std::vector<int> Choices(PropViewerTable& t, const char* path) {
-    VariableNameInfo info(VarDescription(Text(path)), t.TypeInfo());
-    std::vector<int> out;
-    VarEnumInfo* list = t.GetEnumInfo(info);
-    for (int i = 0; list && i < list->Length(); ++i) out.push_back(list->Entry(i)->value);
-    return out;
-}
-// Methane on Peng-Robinson, 20 C (the host gives kelvin), pressure 100 to
-// 300 kPa in 3 steps as X, the density as a property (variable 5).
-void MethaneTable(PropViewerTable& t) {
-    Put(t, ":Enum.300", 2);
-    Put(t, ":ExtraData.302", 3);
-    Put(t, ":ExtraData.300", 100.0);
-    Put(t, ":ExtraData.301", 300.0);
-    Put(t, ":ExtraData.310.1.0", 293.15);
-    Put(t, ":Selection.300", FenwixEnums::Density);
-    EXPECT_TRUE(t.Message(Text("AddProperty Density")));
-}
-}  // namespace
+using namespace testsupport;
 
 TEST_F(StreamCase, NewTableAndItsCommands) {
     PropViewerTable t(nullptr, Text("table"));
     EXPECT_EQ(t.Status(), PropViewGrid::NoFluidPackage);
-    EXPECT_EQ(Get(t, ":Boolean.303"), 0);
-    EXPECT_EQ(Get(t, ":Boolean.304"), 0);
+    EXPECT_EQ(Value(t, ":Boolean.303"), 0);
+    EXPECT_EQ(Value(t, ":Boolean.304"), 0);
     EXPECT_EQ(t.Columns().size(), 4u);  // the intensive variables: no components yet
     ASSERT_EQ(t.Displayed().size(), 1u);  // the empty key
     EXPECT_EQ(t.TextValue(VarDescription(Text(":Status.300"))), FindString(Text("NoFluidPackage")));
@@ -76,21 +45,21 @@ TEST_F(StreamCase, TableOnPengRobinsonMethane) {
     EXPECT_EQ(t.Columns().size(), 5u);
 
     // Y with 70000 steps, then X: X gets the cap of 60000.
-    Put(t, ":Enum.301", 1);  // temperature
-    Put(t, ":ExtraData.305", 70000);
-    EXPECT_EQ(Get(t, ":ExtraData.305"), 60000);
-    Put(t, ":Enum.300", 2);  // pressure
-    EXPECT_EQ(Get(t, ":ExtraData.302"), 60000);
+    Specify(t, ":Enum.301", 1);  // temperature
+    Specify(t, ":ExtraData.305", 70000);
+    EXPECT_EQ(Value(t, ":ExtraData.305"), 60000);
+    Specify(t, ":Enum.300", 2);  // pressure
+    EXPECT_EQ(Value(t, ":ExtraData.302"), 60000);
 
     // A small table: temperature 0..100 C in 3 slices, pressure 100..300 kPa
     // in 3 steps. The host reads and writes temperatures in kelvin.
-    Put(t, ":ExtraData.305", 3);
-    Put(t, ":ExtraData.303", 273.15);
-    Put(t, ":ExtraData.304", 373.15);
-    Put(t, ":ExtraData.300", 100.0);
-    Put(t, ":ExtraData.301", 300.0);
+    Specify(t, ":ExtraData.305", 3);
+    Specify(t, ":ExtraData.303", 273.15);
+    Specify(t, ":ExtraData.304", 373.15);
+    Specify(t, ":ExtraData.300", 100.0);
+    Specify(t, ":ExtraData.301", 300.0);
     EXPECT_EQ(t.Status(), PropViewGrid::CalculatedOK);
-    Put(t, ":Selection.300", FenwixEnums::Density);
+    Specify(t, ":Selection.300", FenwixEnums::Density);
     EXPECT_TRUE(t.Message(Text("AddProperty Density")));
     EXPECT_TRUE(t.Message(Text("AddProperty Density again")));
     EXPECT_EQ(t.Selected().size(), 1u);
@@ -98,17 +67,17 @@ TEST_F(StreamCase, TableOnPengRobinsonMethane) {
     ASSERT_EQ(t.Grid().Rows().size(), 9u);
     // The first slice (0 C) shows three rows, pressure in the third column.
     ASSERT_EQ(t.Displayed().size(), 3u);
-    EXPECT_DOUBLE_EQ(Get(t, ":ExtraData.310.1.0"), 273.15);
-    EXPECT_EQ(Get(t, ":ExtraData.310.2.2"), 300.0);
+    EXPECT_DOUBLE_EQ(Value(t, ":ExtraData.310.1.0"), 273.15);
+    EXPECT_EQ(Value(t, ":ExtraData.310.2.2"), 300.0);
     // Methane at 0 C and 300 kPa is a gas: the bulk density is unset, the
     // vapour's in kmol/m3 near P/RT.
     EXPECT_TRUE(t.Message(Text("MoveSliceUp")));
     EXPECT_TRUE(t.Message(Text("MoveSliceUp")));
     EXPECT_TRUE(t.Message(Text("MoveSliceUp")));  // at the last slice: nothing moves
     EXPECT_EQ(t.Slice(), 2);
-    EXPECT_DOUBLE_EQ(Get(t, ":ExtraData.310.1.0"), 373.15);
-    EXPECT_EQ(Get(t, ":ExtraData.311.0.4"), 200.0);
-    EXPECT_DOUBLE_EQ(Get(t, ":ExtraData.311.1.4"), 323.15);
+    EXPECT_DOUBLE_EQ(Value(t, ":ExtraData.310.1.0"), 373.15);
+    EXPECT_EQ(Value(t, ":ExtraData.311.0.4"), 200.0);
+    EXPECT_DOUBLE_EQ(Value(t, ":ExtraData.311.1.4"), 323.15);
     EXPECT_EQ(t.TextValue(VarDescription(Text(":Name.310.5"))).str().rfind("[", 0), std::string::npos);
 }
 
@@ -117,21 +86,21 @@ TEST_F(StreamCase, TwoDimensionalPlotOfTheTable) {
     ASSERT_TRUE(SetModels(fp, "Peng-Robinson", "Peng-Robinson"));
     PropViewerTable t(nullptr, Text("table"));
     t.SetFluidPackage(fp, 1);
-    MethaneTable(t);
+    EXPECT_TRUE(MethaneTable(t));
     ASSERT_EQ(t.Status(), PropViewGrid::CalculatedOK);
 
     // No data set: an empty plot, the legend hidden.
-    auto* plot = dynamic_cast<TwoDimPlot*>(ThePlot(t));
+    auto* plot = dynamic_cast<TwoDimPlot*>(AskPlot(t, "ThePlot"));
     ASSERT_NE(plot, nullptr);
     EXPECT_EQ(plot->DataSetCount(), 0);
     EXPECT_EQ(plot->Legend().Layout(Text("Flag1")), 0.0);
     EXPECT_EQ(plot->XAxis().DisplayLabel(), FindString(Text("Pressure")));
 
     // One data set, the vapour's density: its legend is the y axis's label.
-    Put(t, ":Enum.305.0", 5);
-    Put(t, ":Enum.306.0", 0);
-    EXPECT_EQ(Get(t, ":Boolean.307"), 1);
-    plot = dynamic_cast<TwoDimPlot*>(ThePlot(t));
+    Specify(t, ":Enum.305.0", 5);
+    Specify(t, ":Enum.306.0", 0);
+    EXPECT_EQ(Value(t, ":Boolean.307"), 1);
+    plot = dynamic_cast<TwoDimPlot*>(AskPlot(t, "ThePlot"));
     ASSERT_NE(plot, nullptr);
     ASSERT_EQ(plot->DataSetCount(), 1);
     const Text legend = plot->DataSet(1)->Legend();
@@ -142,8 +111,8 @@ TEST_F(StreamCase, TwoDimensionalPlotOfTheTable) {
 
     // Two data sets (the bulk temperature as the second): the legend shows;
     // a bulk legend is the name alone.
-    Put(t, ":Enum.305.1", 1);
-    plot = dynamic_cast<TwoDimPlot*>(ThePlot(t));
+    Specify(t, ":Enum.305.1", 1);
+    plot = dynamic_cast<TwoDimPlot*>(AskPlot(t, "ThePlot"));
     ASSERT_EQ(plot->DataSetCount(), 2);
     EXPECT_EQ(plot->Legend().Layout(Text("Flag1")), 1.0);
     EXPECT_EQ(plot->DataSet(2)->Legend(), FindString(Text("Temperature")) + Text(" (") +
@@ -165,25 +134,25 @@ TEST_F(StreamCase, ThreeDimensionalPlotNeedsBothAxes) {
     PropViewerTable t(nullptr, Text("table"));
     t.SetFluidPackage(fp, 1);
     plat::HostLog().Clear();
-    Put(t, ":Boolean.300", 1);
+    Specify(t, ":Boolean.300", 1);
     // A table without data switches without asking.
     EXPECT_FALSE(plat::HostLog().Has(plat::LogKind::Response, "DeletePropertyTableInfo"));
-    EXPECT_EQ(Get(t, ":Boolean.300"), 1);
-    Put(t, ":Enum.300", 2);
-    EXPECT_EQ(ThePlot(t), nullptr);
+    EXPECT_EQ(Value(t, ":Boolean.300"), 1);
+    Specify(t, ":Enum.300", 2);
+    EXPECT_EQ(AskPlot(t, "ThePlot"), nullptr);
 
-    Put(t, ":Enum.301", 1);
+    Specify(t, ":Enum.301", 1);
     // With the 3-D flag the X choices leave out Y; the Y choices always leave out X.
     EXPECT_EQ(Choices(t, ":Enum.300"), (std::vector<int>{0, 2, 3, 4}));
     EXPECT_EQ(Choices(t, ":Enum.301"), (std::vector<int>{0, 1, 3, 4}));
-    Put(t, ":ExtraData.305", 3);
-    Put(t, ":ExtraData.300", 100.0);
-    Put(t, ":ExtraData.301", 300.0);
-    Put(t, ":ExtraData.303", 273.15);
-    Put(t, ":ExtraData.304", 373.15);
-    Put(t, ":Enum.305.0", 3);  // the enthalpy
+    Specify(t, ":ExtraData.305", 3);
+    Specify(t, ":ExtraData.300", 100.0);
+    Specify(t, ":ExtraData.301", 300.0);
+    Specify(t, ":ExtraData.303", 273.15);
+    Specify(t, ":ExtraData.304", 373.15);
+    Specify(t, ":Enum.305.0", 3);  // the enthalpy
     ASSERT_EQ(t.Status(), PropViewGrid::CalculatedOK);
-    auto* plot = dynamic_cast<ThreeDimPlot*>(ThePlot(t));
+    auto* plot = dynamic_cast<ThreeDimPlot*>(AskPlot(t, "ThePlot"));
     ASSERT_NE(plot, nullptr);
     ASSERT_EQ(plot->DataSetCount(), 1);
     EXPECT_EQ(plot->DataSets()[0]->rowLength, 3);
@@ -198,8 +167,8 @@ TEST_F(StreamCase, ThreeDimensionalPlotNeedsBothAxes) {
     EXPECT_EQ(Choices(t, ":Enum.304"), (std::vector<int>{0, 10}));
 
     // Y freed (an empty value in its column): no surface, "ThePlot" is null.
-    Put(t, ":ExtraData.310.1.0", kEmpty);
-    EXPECT_EQ(ThePlot(t), nullptr);
+    Specify(t, ":ExtraData.310.1.0", kEmpty);
+    EXPECT_EQ(AskPlot(t, "ThePlot"), nullptr);
     EXPECT_EQ(t.Plot3D(), nullptr);
 }
 
@@ -208,7 +177,7 @@ TEST_F(StreamCase, TableCommandsOfTheHost) {
     ASSERT_TRUE(SetModels(fp, "Peng-Robinson", "Peng-Robinson"));
     auto* t = new PropViewerTable(nullptr, Text("table"));
     t->SetFluidPackage(fp, 1);
-    MethaneTable(*t);
+    EXPECT_TRUE(MethaneTable(*t));
     // The fixed temperature in the bulk column takes a value; the pressure
     // range and a phase column are results.
     auto status = [&](const char* path) {
@@ -228,8 +197,8 @@ TEST_F(StreamCase, TableCommandsOfTheHost) {
 
     // A destructive change of a table with data is asked first; a no keeps it.
     plat::Host().Answer("DeletePropertyTableInfo", 0);
-    Put(*t, ":Boolean.302", 0);
-    EXPECT_EQ(Get(*t, ":Boolean.302"), 1);
+    Specify(*t, ":Boolean.302", 0);
+    EXPECT_EQ(Value(*t, ":Boolean.302"), 1);
     EXPECT_EQ(t->Grid().Rows().size(), 3u);
 
     plat::HostLog().Clear();

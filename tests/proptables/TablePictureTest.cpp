@@ -6,16 +6,13 @@
 #include <vector>
 
 #include "bramcore/SvgPlot.h"
+#include "support/TextCount.h"
 
 using plat::SvgPlot;
 
 namespace {
 
-int Count(const std::string& text, const std::string& what) {
-    int n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
+using testsupport::Count;
 
 // z = x y over x 1..4 (rows) and y 1..3 (row length 3).
 void Grid(std::vector<double>& x, std::vector<double>& y, std::vector<double>& z) {

@@ -4,13 +4,14 @@
 // package, labels after a change of kind, plots deleted by the host, and
 // the pictures the host writes of them.
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "FPDataCase.h"
 #include "nexum/Plots.h"
+#include "support/ForeignBankSupport.h"
+#include "support/HostVariables.h"
 
 using namespace fptest;
+using namespace testsupport;
 using F = FluidPhaseDataSet;
 using plat::PlotSeries;
 
@@ -18,19 +19,6 @@ namespace {
 
 class DataSetPlots : public FPDataCase {
 protected:
-    static Viewable* Ask(F* s, const char* name) {
-        MessageInfo info;
-        info.kind = 6;
-        info.text = Text(name);
-        EXPECT_TRUE(s->GenMessage(info));
-        return info.object;
-    }
-    static std::string ReadFile(const std::string& path) {
-        std::ifstream in(path);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
     // A set with light- and heavy-liquid points, its model curves marked
     // valid so that its points are drawn.
     void LiquidLiquidPoints(F* s) {
@@ -75,7 +63,7 @@ TEST_F(DataSetPlots, CurvesOfEachKind) {
         {"TXY2", 13, 4, ":Index.341.[]", ":Temperature.342.[]"},
     };
     for (const Case& c : cases) {
-        auto* plot = dynamic_cast<TwoDimPlot*>(Ask(s, c.name));
+        auto* plot = dynamic_cast<TwoDimPlot*>(AskPlot(*s, c.name));
         ASSERT_NE(plot, nullptr) << c.name;
         EXPECT_EQ(s->GetPlotType(), c.kind);
         EXPECT_EQ(plot->DataSetCount(), c.curves) << c.name;
@@ -93,11 +81,11 @@ TEST_F(DataSetPlots, CurvesOfEachKind) {
     EXPECT_EQ(txx->DataSet(2)->attrib.lineFlag, 1);
     EXPECT_EQ(txx->DataSet(3)->attrib.lineFlag, 0);
     // Asked again, the same plot comes back.
-    EXPECT_EQ(Ask(s, "TX"), s->GetPlot(F::TXPlot));
+    EXPECT_EQ(AskPlot(*s, "TX"), s->GetPlot(F::TXPlot));
     // An unknown name hands back nothing; so does the triangle for two components.
-    EXPECT_EQ(Ask(s, "Ternary"), nullptr);
+    EXPECT_EQ(AskPlot(*s, "Ternary"), nullptr);
     EXPECT_EQ(s->GetPlotType(), F::NoPlot);
-    EXPECT_EQ(Ask(s, "TernaryRectangularPlot"), nullptr);
+    EXPECT_EQ(AskPlot(*s, "TernaryRectangularPlot"), nullptr);
     EXPECT_EQ(s->GetTernaryPlot(), nullptr);
 }
 
@@ -105,7 +93,7 @@ TEST_F(DataSetPlots, ThreeComponentSetIsDrawnOnTheTriangle) {
     Package({kWater, kEthanol, kPropane});
     F* s = NewSet();
     LiquidLiquidPoints(s);
-    auto* triangle = dynamic_cast<EquTriDimPlot*>(Ask(s, "TXX"));
+    auto* triangle = dynamic_cast<EquTriDimPlot*>(AskPlot(*s, "TXX"));
     ASSERT_NE(triangle, nullptr);
     EXPECT_EQ(s->GetPlotType(), F::TXXPlot);
     ASSERT_EQ(triangle->DataSetCount(), 3);
@@ -122,18 +110,18 @@ TEST_F(DataSetPlots, ThreeComponentSetIsDrawnOnTheTriangle) {
     EXPECT_EQ(triangle->YAxis().DisplayLabel(), ethanol);
 
     // Other kinds are not drawn for three components, but become current.
-    EXPECT_EQ(Ask(s, "TXY"), nullptr);
+    EXPECT_EQ(AskPlot(*s, "TXY"), nullptr);
     EXPECT_EQ(s->GetPlotType(), F::TXYPlot);
     EXPECT_EQ(s->GetPlot(F::TXYPlot), nullptr);
-    EXPECT_EQ(Ask(s, "TernaryRectangularPlot"), triangle);
+    EXPECT_EQ(AskPlot(*s, "TernaryRectangularPlot"), triangle);
     EXPECT_EQ(s->GetPlotType(), F::TXYPlot);
-    EXPECT_EQ(Ask(s, "Nonsense"), nullptr);
+    EXPECT_EQ(AskPlot(*s, "Nonsense"), nullptr);
     EXPECT_EQ(s->GetPlotType(), -1);
 
     // A new corner order (and the triangle's shape) applies at the next request.
     s->Specify(VarDescription(Text(":IntegerCode.343")), 25.0);
     s->Message(Text("ExchangeComponents12"));
-    EXPECT_EQ(Ask(s, "TXX"), triangle);
+    EXPECT_EQ(AskPlot(*s, "TXX"), triangle);
     EXPECT_FALSE(triangle->IsEquTriangle());
     EXPECT_EQ(s->GetTernaryRotated(), 0);
     EXPECT_EQ(triangle->XAxis().DisplayLabel(), ethanol);
@@ -142,7 +130,7 @@ TEST_F(DataSetPlots, ThreeComponentSetIsDrawnOnTheTriangle) {
     s->GetModelCurves().Calculated = 1;
     host.Bind("ds", s);
     ASSERT_TRUE(Run("svg ds 6 TXX ternary.svg\n")) << host.Output();
-    const std::string svg = ReadFile(host.WorkDir() + "ternary.svg");
+    const std::string svg = ReadBytes(host.WorkDir() + "ternary.svg");
     EXPECT_NE(svg.find("<polygon"), std::string::npos);
     EXPECT_NE(svg.find(ethanol.str()), std::string::npos);
 }
@@ -162,7 +150,7 @@ TEST_F(DataSetPlots, XYDiagramWithItsDiagonalAndModelCurves) {
     }
 
     // Not calculated: only the diagonal, 50 points from 0 to 1.
-    auto* plot = dynamic_cast<TwoDimPlot*>(Ask(s, "PXY"));
+    auto* plot = dynamic_cast<TwoDimPlot*>(AskPlot(*s, "PXY"));
     ASSERT_NE(plot, nullptr);
     ASSERT_EQ(plot->DataSetCount(), 3);
     EXPECT_FALSE(plot->DataSet(1)->Displayed());
@@ -182,7 +170,7 @@ TEST_F(DataSetPlots, XYDiagramWithItsDiagonalAndModelCurves) {
     s->SetErrorStatus(F::Calculated);
     s->GetModelCurves().Calculate();
     ASSERT_EQ(s->GetModelCurves().Calculated, 1);
-    EXPECT_EQ(Ask(s, "PXY"), plot);
+    EXPECT_EQ(AskPlot(*s, "PXY"), plot);
     EXPECT_TRUE(plot->DataSet(1)->Displayed());
     EXPECT_EQ(plot->DataSet(1)->Legend(), FindString(Text("ExpXY")));
     EXPECT_EQ(plot->DataSet(2)->Legend(), FindString(Text("CalcXY")));
@@ -200,11 +188,11 @@ TEST_F(DataSetPlots, XYDiagramWithItsDiagonalAndModelCurves) {
     // The host draws it; without the model line it is hidden again.
     host.Bind("ds", s);
     ASSERT_TRUE(Run("svg ds 6 PXY pxy.svg\n")) << host.Output();
-    const std::string svg = ReadFile(host.WorkDir() + "pxy.svg");
+    const std::string svg = ReadBytes(host.WorkDir() + "pxy.svg");
     EXPECT_NE(svg.find("45 degree line"), std::string::npos);
     EXPECT_NE(svg.find(FindString(Text("CalcXY")).str()), std::string::npos);
     s->GetModelCurves().ShowCurves = 0;
-    Ask(s, "PXY");
+    AskPlot(*s, "PXY");
     EXPECT_FALSE(plot->DataSet(2)->Displayed());
     EXPECT_TRUE(plot->DataSet(3)->Displayed());
 }
@@ -212,8 +200,8 @@ TEST_F(DataSetPlots, XYDiagramWithItsDiagonalAndModelCurves) {
 TEST_F(DataSetPlots, LabelsFollowTheKindAndDeletedPlotsAreForgotten) {
     Package({kWater, kEthanol});
     F* s = NewSet();
-    auto* tx = dynamic_cast<TwoDimPlot*>(Ask(s, "TX"));
-    auto* px = dynamic_cast<TwoDimPlot*>(Ask(s, "PX"));
+    auto* tx = dynamic_cast<TwoDimPlot*>(AskPlot(*s, "TX"));
+    auto* px = dynamic_cast<TwoDimPlot*>(AskPlot(*s, "PX"));
     ASSERT_TRUE(tx && px);
     EXPECT_EQ(tx->YAxis().DisplayLabel(), FindString(Text("Temperature")));
     // Through the host's change of kind every open plot is relabelled.
@@ -225,11 +213,11 @@ TEST_F(DataSetPlots, LabelsFollowTheKindAndDeletedPlotsAreForgotten) {
     delete tx;
     EXPECT_EQ(s->GetPlot(F::TXPlot), nullptr);
     EXPECT_EQ(s->GetPlot(F::PXPlot), px);
-    EXPECT_NE(Ask(s, "TX"), nullptr);
+    EXPECT_NE(AskPlot(*s, "TX"), nullptr);
     // A recalled plot and its settings belong to the set as if it had made them.
     auto* recalled = new TwoDimPlot(s);
     s->AdoptPlot(F::GammaPlot, recalled, new Dim2GraphControl());
-    EXPECT_EQ(Ask(s, "Gamma"), recalled);
+    EXPECT_EQ(AskPlot(*s, "Gamma"), recalled);
     EXPECT_EQ(recalled->GraphControl(), s->GetPlotParameters(F::GammaPlot));
     s->AdoptTernaryPlot(new EquTriDimPlot(s));
     // The rest go with the set (the sanitizer sees a leak or a double delete).

@@ -6,26 +6,25 @@
 // same Antoine equations, independently of the flash.
 #include <algorithm>
 #include <array>
-#include <fstream>
-#include <iterator>
 
 #include "FPDataCase.h"
 #include "regression/ErrorPropagation.h"
+#include "support/ForeignBankSupport.h"
+#include "support/HostVariables.h"
 #include "support/TextbookAntoine.h"
 
 using namespace fptest;
+using testsupport::ReadBytes;
+using testsupport::Value;
 using F = FluidPhaseDataSet;
 
 namespace {
 
-// Vapour pressure (kPa) of component i at T (K), Example 10.1.
-double Psat(int i, double T) {
-    const double A[2] = {14.2724, 14.2043}, B[2] = {2945.47, 2972.64}, C[2] = {224.00, 209.00};
-    return std::exp(A[i] - B[i] / (T - 273.15 + C[i]));
-}
+using textbook::ExamplePsat;
+
 // Raoult's law: bubble pressure of x1 at T.
 double BubbleP(double x1, double T) {
-    return x1 * Psat(0, T) + (1.0 - x1) * Psat(1, T);
+    return x1 * ExamplePsat(0, T) + (1.0 - x1) * ExamplePsat(1, T);
 }
 
 class ErrorPropagationCase : public FPDataCase {
@@ -37,16 +36,7 @@ protected:
         EXPECT_TRUE(SetModels(fp, "Ideal Gas", "Ideal Solution"));
         F* set = NewSet();
         set->SetDataSetType(F::PXYConstantT, false);
-        for (size_t i = 0; i < points.size(); ++i) {
-            const int p = static_cast<int>(i);
-            set->AddRow();
-            set->SetTemperature(T, p);
-            set->SetPressure(points[i][1], p);
-            set->SetLightLiquid(points[i][0], p, 0);
-            set->SetLightLiquid(1.0 - points[i][0], p, 1);
-            set->SetVapour(points[i][2], p, 0);
-            set->SetVapour(1.0 - points[i][2], p, 1);
-        }
+        for (const auto& p : points) AddBinaryPoint(set, T, p[1], p[0], p[2]);
         return set;
     }
 };
@@ -70,9 +60,9 @@ TEST_F(ErrorPropagationCase, RaoultDerivativesAt75C) {
     EXPECT_NEAR(ep.CalculatedVapour(0, 0), 0.7483, 1e-4);
     double dPdT = 0.0;
     for (int i = 0; i < 2; ++i) {
-        const double Bi[2] = {2945.47, 2972.64}, Ci[2] = {224.00, 209.00};
+        const double B = textbook::kAntoine[i][1], C = textbook::kAntoine[i][2];
         const double xi = i == 0 ? x1 : 1.0 - x1;
-        dPdT += xi * Psat(i, T) * Bi[i] / std::pow(T - 273.15 + Ci[i], 2);
+        dPdT += xi * ExamplePsat(i, T) * B / std::pow(T - 273.15 + C, 2);
     }
     EXPECT_NEAR(dPdT, 2.2638, 1e-4);
     EXPECT_NEAR(ep.dPdT(0), dPdT, 1e-3 * dPdT);
@@ -82,7 +72,7 @@ TEST_F(ErrorPropagationCase, RaoultDerivativesAt75C) {
     const double dPdx = (BubbleP(x1 + h, T) - BubbleP(x1 - h, T)) / (2.0 * h);
     EXPECT_NEAR(ep.dPdx(0, 0), dPdx, 1e-6 * dPdx);
     EXPECT_NEAR(ep.dPdx(0, 1), dPdx, 1e-6 * dPdx);
-    const double dydx = Psat(0, T) * Psat(1, T) / (P * P);
+    const double dydx = ExamplePsat(0, T) * ExamplePsat(1, T) / (P * P);
     EXPECT_NEAR(ep.dYdx(0, 0), dydx, 1e-3 * dydx);
     EXPECT_NEAR(ep.dYdx(0, 1), dydx, 1e-3 * dydx);
 
@@ -97,14 +87,13 @@ TEST_F(ErrorPropagationCase, RaoultDerivativesAt75C) {
 
     // The host reads the same results: table 360 shows the quantity chosen
     // (6: dP/dT and dP/dx), table 361 the quantiles (5 % first, no points).
-    auto host = [set](const char* path) { return set->Value(VarDescription(Text(path))); };
     set->SetErrorPropagationQuantity(6);
-    EXPECT_EQ(host(":ExtraData.360.1.0"), ep.dPdT(0));
-    EXPECT_EQ(host(":ExtraData.360.2.0"), ep.dPdx(0, 0));
+    EXPECT_EQ(Value(*set, ":ExtraData.360.1.0"), ep.dPdT(0));
+    EXPECT_EQ(Value(*set, ":ExtraData.360.2.0"), ep.dPdx(0, 0));
     set->SetErrorPropagationQuantity(1);
-    EXPECT_EQ(host(":ExtraData.360.1.0"), P);
-    EXPECT_EQ(host(":ExtraData.361.0.0"), 5.0);
-    EXPECT_EQ(host(":ExtraData.361.4.0"), 0.0);
+    EXPECT_EQ(Value(*set, ":ExtraData.360.1.0"), P);
+    EXPECT_EQ(Value(*set, ":ExtraData.361.0.0"), 5.0);
+    EXPECT_EQ(Value(*set, ":ExtraData.361.4.0"), 0.0);
 }
 
 // Ten points whose pressures lie 1 % to 10 % above Raoult's law: the
@@ -115,7 +104,7 @@ TEST_F(ErrorPropagationCase, QuantilesOfTenPoints) {
     std::vector<double> absErr;
     for (int i = 0; i < 10; ++i) {
         const double x1 = 0.05 + 0.1 * i, d = (10 - i) / 100.0;
-        points.push_back({x1, BubbleP(x1, T) * (1.0 + d), x1 * Psat(0, T) / BubbleP(x1, T)});
+        points.push_back({x1, BubbleP(x1, T) * (1.0 + d), x1 * ExamplePsat(0, T) / BubbleP(x1, T)});
         absErr.push_back(d / (1.0 + d) * 100.0);
     }
     points[4][2] = 1.0;  // no component 2 measured in the vapour of point 5
@@ -193,18 +182,14 @@ TEST_F(ErrorPropagationCase, FailedPointsStayEmpty) {
 // The report of three points at 75 C, against the file written by
 // data/propaout_raoult.py from Raoult's law and the report's layout.
 TEST_F(ErrorPropagationCase, ReportMatchesGoldenFile) {
-    const auto read = [](const std::string& path) {
-        std::ifstream f(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-    };
     F* set = RaoultSet({{0.2, 50.0, 0.35}, {0.6, 66.0, 0.75}, {0.9, 78.0, 0.94}});
     // Written before any calculation too: the frame of no points.
     ASSERT_TRUE(set->GetErrorPropagation().WriteReport());
-    EXPECT_EQ(read("propaout.txt").rfind("Error Propagation Output\n\n", 0), 0u);
+    EXPECT_EQ(ReadBytes("propaout.txt").rfind("Error Propagation Output\n\n", 0), 0u);
 
     set->CalculateErrorPropagation();
     ASSERT_TRUE(set->GetErrorPropagation().WriteReport());
-    const std::string golden = read(std::string(PHASELIB_TEST_DATA) + "/propaout_raoult.txt");
+    const std::string golden = ReadBytes(std::string(PHASELIB_TEST_DATA) + "/propaout_raoult.txt");
     ASSERT_FALSE(golden.empty());
-    EXPECT_EQ(read("propaout.txt"), golden);
+    EXPECT_EQ(ReadBytes("propaout.txt"), golden);
 }

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "BinaryPoint.h"
 #include "HostTest.h"
-#include "support/PackageCase.h"
 #include "calvex/StandInCompound.h"
 #include "components/ComponentInfo.h"
 #include "components/ComponentList.h"
@@ -25,12 +25,16 @@
 #include "regression/DataSetOF.h"
 #include "regression/FluidPhaseDataSet.h"
 #include "streams/QuarnStream.h"
+#include "support/HostLogTraces.h"
+#include "support/PackageCase.h"
 
 namespace fptest {
 
 constexpr double kEmpty = -32767.0;
 // Databank ids (component_ids.csv).
 constexpr long kMethane = 1, kEthane = 2, kPropane = 3, kButane = 5, kWater = 19, kEthanol = 451;
+
+using testsupport::Traces;
 
 class TestOwner : public FluidPhaseDataSetOwner {
 public:
@@ -71,12 +75,6 @@ protected:
         sets.push_back(std::make_unique<FluidPhaseDataSet>(owner.get(), FluidPhaseDataSetObject));
         sets.back()->SetName(Text("Set1"));
         return sets.back().get();
-    }
-    static std::vector<std::string> Traces() {
-        std::vector<std::string> out;
-        for (const plat::LogEntry& e : plat::HostLog().Entries())
-            if (e.kind == plat::LogKind::Trace) out.push_back(e.text);
-        return out;
     }
 
     std::unique_ptr<TestOwner> owner;

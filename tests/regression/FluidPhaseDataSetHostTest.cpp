@@ -7,8 +7,10 @@
 
 #include "FPDataCase.h"
 #include "nexum/Variables.h"
+#include "support/HostVariables.h"
 
 using namespace fptest;
+using namespace testsupport;
 using F = FluidPhaseDataSet;
 
 namespace {
@@ -29,16 +31,6 @@ protected:
         FluidPackage* fp = Package({kWater, kEthanol});
         owner = std::make_unique<NamedOwner>(fp);
         return NewSet();
-    }
-    static double Get(F* s, const char* path) { return s->Value(VarDescription(Text(path))); }
-    static void Put(F* s, const char* path, double v) { s->Specify(VarDescription(Text(path)), v); }
-    static Text Title(F* s, const char* path) { return s->TextValue(VarDescription(Text(path))); }
-    static std::vector<int> Dims(F* s, const char* path) {
-        DimInfo d;
-        s->Dimensions(VarDescription(Text(path)), d);
-        std::vector<int> out;
-        for (int k = 0; k < d.Count(); ++k) out.push_back(d.Size(k));
-        return out;
     }
     static Text Key(const char* key) { return FindString(Text(key)); }
 };
@@ -94,11 +86,11 @@ TEST_F(DataSetHost, PointsTypedIntoTheTableThroughTheHost) {
         << host.Output();
     EXPECT_EQ(s->GetTemperature(0), kEmpty);
     s->SetTemperature(-5.0, 0);
-    EXPECT_EQ(Get(s, ":ExtraData.301.3.0"), kEmpty);
-    EXPECT_EQ(Get(s, ":Temperature.301.0"), kEmpty);
+    EXPECT_EQ(Value(*s, ":ExtraData.301.3.0"), kEmpty);
+    EXPECT_EQ(Value(*s, ":Temperature.301.0"), kEmpty);
     // Values that are not finite and cells beyond the table change nothing.
-    Put(s, ":ExtraData.301.2.0", std::nan(""));
-    Put(s, ":ExtraData.301.9.1", 0.5);
+    Specify(*s, ":ExtraData.301.2.0", std::nan(""));
+    Specify(*s, ":ExtraData.301.9.1", 0.5);
     EXPECT_DOUBLE_EQ(s->GetPressure(0), 60.0);
     EXPECT_EQ(s->GetNumberOfPoints(), 1);
 }
@@ -107,43 +99,43 @@ TEST_F(DataSetHost, TableShapesAndTitlesOfABinarySet) {
     F* s = BinarySet();
     s->AddRow();
     s->AddRow();
-    const std::vector<int> t309 = Dims(s, ":ExtraData.309"), t325 = Dims(s, ":ExtraData.325"),
-                           t310 = Dims(s, ":ExtraData.310"), t321 = Dims(s, ":ExtraData.321");
+    const std::vector<int> t309 = Dims(*s, ":ExtraData.309"), t325 = Dims(*s, ":ExtraData.325"),
+                           t310 = Dims(*s, ":ExtraData.310"), t321 = Dims(*s, ":ExtraData.321");
     EXPECT_EQ(t309, (std::vector<int>{10, 3}));
     EXPECT_EQ(t325, (std::vector<int>{11, 2}));
     EXPECT_EQ(t310, (std::vector<int>{7, 3}));
     EXPECT_EQ(t321, (std::vector<int>{6, 2}));
-    EXPECT_EQ(Dims(s, ":ExtraData.303"), (std::vector<int>{3}));
+    EXPECT_EQ(Dims(*s, ":ExtraData.303"), (std::vector<int>{3}));
     // The host shows the temperature column of every table in its unit.
     for (const char* cell : {":ExtraData.301.3.0", ":ExtraData.331.3.0"})
         EXPECT_EQ(s->GetEDVarType(VarDescription(Text(cell))), 1) << cell;
     EXPECT_EQ(s->GetEDVarType(VarDescription(Text(":ExtraData.310.2.0"))), 1517);  // a difference
     s->SetPointObjectiveFunction(0.25, 1);
-    EXPECT_DOUBLE_EQ(Get(s, ":ExtraData.325.10.1"), 0.25);
+    EXPECT_DOUBLE_EQ(Value(*s, ":ExtraData.325.10.1"), 0.25);
     // Calculated minus experimental is empty while either is.
     s->SetExperimentalActivityCoefficient(1.5, 1, 0);
-    EXPECT_EQ(Get(s, ":ExtraData.325.8.1"), kEmpty);
+    EXPECT_EQ(Value(*s, ":ExtraData.325.8.1"), kEmpty);
     s->SetCalculatedActivityCoefficient(1.6, 1, 0);
-    EXPECT_NEAR(Get(s, ":ExtraData.325.8.1"), 0.1, 1e-15);
+    EXPECT_NEAR(Value(*s, ":ExtraData.325.8.1"), 0.1, 1e-15);
 
     const Text water = s->TextValue(VarDescription(Text("Name.370.0")));  // ternary slot 0: component 0
-    const Text ethanol = Title(s, "Name.370.1");
+    const Text ethanol = TextOf(*s, "Name.370.1");
     ASSERT_FALSE(water.IsEmpty());
-    EXPECT_EQ(Title(s, "Name.301.4"), Key("X_") + water);
-    EXPECT_EQ(Title(s, "Name.301.5"), Key("X_") + ethanol);
-    EXPECT_EQ(Title(s, "Name.301.6"), Key("Y_") + water);
-    EXPECT_EQ(Title(s, "Name.301.7"), Key("Y_") + ethanol);
-    EXPECT_EQ(Title(s, "Name.301.8"), s->GetName());  // beyond the table: the base's answer
-    EXPECT_EQ(Title(s, "Name.305.3"), Key("ExpBubbleTemp"));
-    EXPECT_EQ(Title(s, "Name.309.4"), Key("XL_") + water);
-    EXPECT_EQ(Title(s, "Name.309.7"), Key("XH_") + ethanol);
-    EXPECT_EQ(Title(s, "Name.309.8"), Key("Y_") + water);
-    EXPECT_EQ(Title(s, "Name.325.10"), Key("ObjFunVal"));
-    EXPECT_EQ(Title(s, "Name.310.2"), Key("UnitTypeName1"));
-    EXPECT_EQ(Title(s, "Name.303.9"), Text("Exp1 : Set1"));
+    EXPECT_EQ(TextOf(*s, "Name.301.4"), Key("X_") + water);
+    EXPECT_EQ(TextOf(*s, "Name.301.5"), Key("X_") + ethanol);
+    EXPECT_EQ(TextOf(*s, "Name.301.6"), Key("Y_") + water);
+    EXPECT_EQ(TextOf(*s, "Name.301.7"), Key("Y_") + ethanol);
+    EXPECT_EQ(TextOf(*s, "Name.301.8"), s->GetName());  // beyond the table: the base's answer
+    EXPECT_EQ(TextOf(*s, "Name.305.3"), Key("ExpBubbleTemp"));
+    EXPECT_EQ(TextOf(*s, "Name.309.4"), Key("XL_") + water);
+    EXPECT_EQ(TextOf(*s, "Name.309.7"), Key("XH_") + ethanol);
+    EXPECT_EQ(TextOf(*s, "Name.309.8"), Key("Y_") + water);
+    EXPECT_EQ(TextOf(*s, "Name.325.10"), Key("ObjFunVal"));
+    EXPECT_EQ(TextOf(*s, "Name.310.2"), Key("UnitTypeName1"));
+    EXPECT_EQ(TextOf(*s, "Name.303.9"), Text("Exp1 : Set1"));
     s->SetErrorPropagationQuantity(4);
-    EXPECT_EQ(Title(s, "Name.360.1"), Text("|T|"));
-    EXPECT_EQ(Title(s, "Name.360.3"), Text("|dY/dT|- ") + ethanol);
+    EXPECT_EQ(TextOf(*s, "Name.360.1"), Text("|T|"));
+    EXPECT_EQ(TextOf(*s, "Name.360.3"), Text("|dY/dT|- ") + ethanol);
 
     // The fluid package is attached under variable 200.
     EXPECT_EQ(s->AttachedObject(VarDescription(Text("QnFluidPackage.200"))), s->GetFluidPackage());
@@ -195,7 +187,7 @@ TEST_F(DataSetHost, ErrorStatisticsOfACalculatedSet) {
     s->SetDataSetType(F::PXYConstantT, false);
     // Nothing to summarise yet: the statistics stay empty.
     s->CalculateErrorStatistics();
-    EXPECT_EQ(Get(s, ":Index.310"), kEmpty);
+    EXPECT_EQ(Value(*s, ":Index.310"), kEmpty);
     for (int p = 0; p < 3; ++p) s->AddRow();
     const double Pexp[] = {100.0, 200.0, 50.0}, Pcalc[] = {110.0, kEmpty, 49.0};
     const double yexp[] = {0.5, 0.6, 0.0}, ycalc[] = {0.55, 0.6, kEmpty};
@@ -207,23 +199,24 @@ TEST_F(DataSetHost, ErrorStatisticsOfACalculatedSet) {
     }
     s->CalculateErrorStatistics();
     // Pressure errors 10 % and -2 % (the failed point left out).
-    EXPECT_DOUBLE_EQ(Get(s, ":Index.310"), 6.0);
-    EXPECT_DOUBLE_EQ(Get(s, ":Index.311"), 10.0);
-    EXPECT_DOUBLE_EQ(Get(s, ":Index.312"), 1.0);
-    EXPECT_DOUBLE_EQ(Get(s, ":Index.313"), 5.5);
-    EXPECT_DOUBLE_EQ(Get(s, ":Index.314"), 10.0);
+    EXPECT_DOUBLE_EQ(Value(*s, ":Index.310"), 6.0);
+    EXPECT_DOUBLE_EQ(Value(*s, ":Index.311"), 10.0);
+    EXPECT_DOUBLE_EQ(Value(*s, ":Index.312"), 1.0);
+    EXPECT_DOUBLE_EQ(Value(*s, ":Index.313"), 5.5);
+    EXPECT_DOUBLE_EQ(Value(*s, ":Index.314"), 10.0);
     EXPECT_NEAR(s->GetAverageCompositionError(0), 5.0, 1e-12);
     EXPECT_NEAR(s->GetMaxCompositionDev(0), 0.05, 1e-15);
     EXPECT_EQ(s->GetAverageCompositionError(1), kEmpty);  // no vapour of ethanol given
     EXPECT_EQ(s->GetAverageCompositionError(2), kEmpty);
-    EXPECT_EQ(Title(s, "Name.353"), Key("UnitTypeName2"));
+    EXPECT_EQ(TextOf(*s, "Name.353"), Key("UnitTypeName2"));
 }
 
 TEST_F(DataSetHost, SettingsAndPlotKindCodes) {
     F* s = BinarySet();
-    for (int p : {0, 1, 24, 48}) EXPECT_DOUBLE_EQ(Get(s, Text::Format(":Index.350.%d", p).c_str()), p / 50.0);
-    for (int p : {49, 50, 200}) EXPECT_DOUBLE_EQ(Get(s, Text::Format(":Index.350.%d", p).c_str()), 1.0);
-    EXPECT_EQ(Dims(s, ":Index.350"), (std::vector<int>{50}));
+    for (int p : {0, 1, 24, 48})
+        EXPECT_DOUBLE_EQ(Value(*s, Text::Format(":Index.350.%d", p).c_str()), p / 50.0);
+    for (int p : {49, 50, 200}) EXPECT_DOUBLE_EQ(Value(*s, Text::Format(":Index.350.%d", p).c_str()), 1.0);
+    EXPECT_EQ(Dims(*s, ":Index.350"), (std::vector<int>{50}));
 
     struct Case {
         F::DataType type;
@@ -234,7 +227,7 @@ TEST_F(DataSetHost, SettingsAndPlotKindCodes) {
     for (const Case& c : codes) {
         s->SetDataSetType(c.type, false);
         s->SetCurvePlotSelection(c.selection);
-        EXPECT_EQ(Get(s, ":IntegerCode.342"), c.expected) << c.type << " " << c.selection;
+        EXPECT_EQ(Value(*s, ":IntegerCode.342"), c.expected) << c.type << " " << c.selection;
     }
 
     // The position of the kind in the host's list of kinds.
@@ -242,68 +235,61 @@ TEST_F(DataSetHost, SettingsAndPlotKindCodes) {
                                                      {F::TXX, 8},          {F::TXXY, 12}, {F::NoDataKind, 0}};
     for (const auto& [type, position] : positions) {
         s->SetDataSetType(type, false);
-        EXPECT_EQ(Get(s, ":ExtraData.350"), position) << type;
+        EXPECT_EQ(Value(*s, ":ExtraData.350"), position) << type;
     }
 
     // A set weight of 0 and a curve count of 1 are refused.
     const int resets = owner->optimizationResets;
-    Put(s, ":Index.300", 0.0);
+    Specify(*s, ":Index.300", 0.0);
     EXPECT_DOUBLE_EQ(s->GetWeight(), 1.0);
-    Put(s, ":Index.300", 2.5);
+    Specify(*s, ":Index.300", 2.5);
     EXPECT_DOUBLE_EQ(s->GetWeight(), 2.5);
     EXPECT_EQ(owner->optimizationResets, resets + 1);
-    Put(s, ":Index.340", 1.0);
+    Specify(*s, ":Index.340", 1.0);
     EXPECT_EQ(s->GetModelCurves().NumberOfPoints, 50);
-    Put(s, ":Index.340", 1.5);
+    Specify(*s, ":Index.340", 1.5);
     EXPECT_EQ(s->GetModelCurves().NumberOfPoints, 1);
     // The curve temperature in kelvin; at or below 0 K it is not set.
-    Put(s, ":Temperature.340", 350.0);
+    Specify(*s, ":Temperature.340", 350.0);
     EXPECT_DOUBLE_EQ(s->GetModelCurves().Temperature, 350.0);
-    Put(s, ":Temperature.340", -1.0);
+    Specify(*s, ":Temperature.340", -1.0);
     EXPECT_EQ(s->GetModelCurves().Temperature, kEmpty);
     // The ternary plot kind 24 asks for an equilateral triangle.
-    Put(s, ":IntegerCode.343", 24.0);
+    Specify(*s, ":IntegerCode.343", 24.0);
     EXPECT_EQ(s->GetEquilateralTriangle(), 1);
     EXPECT_EQ(s->GetTernaryRotated(), 1);
 }
 
 TEST_F(DataSetHost, ChangeOfDataKindAndTheObjectiveFunctionsOffered) {
     F* s = BinarySet();
-    auto offered = [&]() {
-        VariableNameInfo info(Text(":Choice.301"), FluidPhaseDataSetObject);
-        VarEnumInfo* list = s->GetEnumInfo(info);
-        std::vector<int> values;
-        for (int i = 0; list && i < list->Length(); ++i) values.push_back(list->Entry(i)->value);
-        return values;
-    };
-    EXPECT_EQ(offered(), (std::vector<int>{0, 1}));
+    EXPECT_EQ(Choices(*s, ":Choice.301"), (std::vector<int>{0, 1}));
 
     // An empty set changes without a question.
     s->SetCurvePlotSelection(2);
-    Put(s, ":IntegerCode.301", 7.0);
+    Specify(*s, ":IntegerCode.301", 7.0);
     EXPECT_EQ(s->GetDataSetType(), F::TXX);
     EXPECT_EQ(s->GetCurvePlotSelection(), 0);
-    EXPECT_EQ(offered(), (std::vector<int>{8}));
+    EXPECT_EQ(Choices(*s, ":Choice.301"), (std::vector<int>{8}));
 
     // Points that cannot serve the new kind go only when the user agrees.
     s->AddRow();
     plat::Host().Answer("ChangeDataSetType?", 0);
-    Put(s, ":IntegerCode.301", 5.0);
+    Specify(*s, ":IntegerCode.301", 5.0);
     EXPECT_EQ(s->GetDataSetType(), F::TXX);
     EXPECT_EQ(s->GetNumberOfPoints(), 1);
     plat::Host().Answer("ChangeDataSetType?", 1);
-    Put(s, ":IntegerCode.301", 5.0);
+    Specify(*s, ":IntegerCode.301", 5.0);
     EXPECT_EQ(s->GetDataSetType(), F::PXYConstantT);
     EXPECT_EQ(s->GetNumberOfPoints(), 0);
-    const std::vector<int> vle = offered();
+    const std::vector<int> vle = Choices(*s, ":Choice.301");
     EXPECT_EQ(vle.size(), 18u);
     EXPECT_EQ(std::count(vle.begin(), vle.end(), 8), 0);
     EXPECT_EQ(std::count(vle.begin(), vle.end(), 16), 0);
     EXPECT_EQ(plat::HostLog().Count(plat::LogKind::Response, "ChangeDataSetType?"), 2);
     // An unknown kind is ignored.
-    Put(s, ":IntegerCode.301", 14.0);
+    Specify(*s, ":IntegerCode.301", 14.0);
     EXPECT_EQ(s->GetDataSetType(), F::PXYConstantT);
-    EXPECT_EQ(Get(s, ":ExtraData.350"), 0.0);  // the first of the host's list of kinds
+    EXPECT_EQ(Value(*s, ":ExtraData.350"), 0.0);  // the first of the host's list of kinds
 }
 
 TEST_F(DataSetHost, LegendsAndCompositionLabels) {
@@ -322,12 +308,12 @@ TEST_F(DataSetHost, LegendsAndCompositionLabels) {
     for (const Case& c : cases) {
         s->SetDataSetType(c.type, false);
         s->SetCurvePlotSelection(c.selection);
-        EXPECT_EQ(Title(s, Text::Format("Legent.%d", c.number).c_str()), c.key ? Key(c.key) : Text())
+        EXPECT_EQ(TextOf(*s, Text::Format("Legent.%d", c.number).c_str()), c.key ? Key(c.key) : Text())
             << c.type << " " << c.number;
     }
     s->SetDataSetType(F::PXYConstantT, false);
     EXPECT_EQ(s->GetCompositionString(), Text("Set1 ") + Key("Vapour"));
-    EXPECT_EQ(Title(s, "Name.354"), Text("Set1 ") + Key("Vapour"));
+    EXPECT_EQ(TextOf(*s, "Name.354"), Text("Set1 ") + Key("Vapour"));
     s->SetDataSetType(F::NoDataKind, false);
     EXPECT_EQ(s->GetCompositionString(), Text("Set1 "));
 }

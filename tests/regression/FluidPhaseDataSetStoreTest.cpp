@@ -13,12 +13,12 @@
 #include "regression/ErrorPropagation.h"
 #include "regression/Herrington.h"
 #include "ruz/ImportCase.h"
+#include "support/RecallInstance.h"
 
 using namespace importtest;
+using testsupport::RecallInstance;
 
 namespace {
-
-constexpr long kMEK = 601, kToluene = 16, kWater = 19;
 
 // The record of a version, item by item, for n components and rows of
 // default values; types are DataSource, DataType and OFType.
@@ -81,15 +81,6 @@ std::string Record(int version, int n, const int types[3], int rows, uint32_t ro
     return f.MemoryContents();
 }
 
-// A set made by the type's recall operation, as a case load makes it.
-std::unique_ptr<FluidPhaseDataSet> Recalled() {
-    ObjectInstanceInfo info;
-    info.type = FluidPhaseDataSetObject;
-    Viewable* made = const_cast<ObjectTypeInfo*>(FluidPhaseDataSetObject)->CreateInstanceForRecall(info);
-    EXPECT_NE(dynamic_cast<FluidPhaseDataSet*>(made), nullptr);
-    return std::unique_ptr<FluidPhaseDataSet>(dynamic_cast<FluidPhaseDataSet*>(made));
-}
-
 class FluidPhaseDataSetStoreTest : public ImportCase {};
 
 }  // namespace
@@ -147,7 +138,7 @@ TEST_F(FluidPhaseDataSetStoreTest, ASetComesBackWithEveryStoredValue) {
     ASSERT_TRUE(f.OpenInMemory());
     ASSERT_TRUE(set.StoreClassData(f));
     f.SeekTo(0);
-    auto back = Recalled();
+    auto back = RecallInstance<FluidPhaseDataSet>(FluidPhaseDataSetObject);
     ASSERT_TRUE(back->RecallClassData(f, 5));
     EXPECT_EQ(f.Readable(), 0) << "the whole record was read";
     EXPECT_TRUE(back->RecallFixUp(5));
@@ -216,7 +207,7 @@ TEST_F(FluidPhaseDataSetStoreTest, OlderRecordsAndTheirFixUps) {
         const int types[3] = {2, FluidPhaseDataSet::TXX, FluidPhaseDataSet::SepFactor};
         BinaryFile f("", "v1.rec", BinaryFile::Tagged);
         ASSERT_TRUE(f.OpenInMemory(Record(1, 2, types, 2)));
-        auto set = Recalled();
+        auto set = RecallInstance<FluidPhaseDataSet>(FluidPhaseDataSetObject);
         ASSERT_TRUE(set->RecallClassData(f, 1));
         EXPECT_TRUE(set->RecallFixUp(1));
         EXPECT_EQ(set->GetDataSource(), 2);
@@ -238,7 +229,7 @@ TEST_F(FluidPhaseDataSetStoreTest, OlderRecordsAndTheirFixUps) {
         const int types[3] = {0, FluidPhaseDataSet::SolubilityData, FluidPhaseDataSet::ActivityCoeff};
         BinaryFile f("", "v5.rec", BinaryFile::Tagged);
         ASSERT_TRUE(f.OpenInMemory(Record(5, 2, types, 1)));
-        auto set = Recalled();
+        auto set = RecallInstance<FluidPhaseDataSet>(FluidPhaseDataSetObject);
         ASSERT_TRUE(set->RecallClassData(f, 5));
         EXPECT_TRUE(set->RecallFixUp(5));
         EXPECT_EQ(set->GetObjectiveFunction(), nullptr);
@@ -254,7 +245,7 @@ TEST_F(FluidPhaseDataSetStoreTest, OlderRecordsAndTheirFixUps) {
         const int types[3] = {0, FluidPhaseDataSet::TPXY, FluidPhaseDataSet::ActivityCoeff};
         BinaryFile f("", "plots.rec", BinaryFile::Tagged);
         ASSERT_TRUE(f.OpenInMemory(Record(c.version, c.n, types, 1)));
-        auto set = Recalled();
+        auto set = RecallInstance<FluidPhaseDataSet>(FluidPhaseDataSetObject);
         ASSERT_TRUE(set->RecallClassData(f, c.version)) << c.version;
         set->AdoptPlot(0, new TwoDimPlot(set.get()), new Dim2GraphControl);
         set->AdoptPlot(13, new TwoDimPlot(set.get()), new Dim2GraphControl);
@@ -272,7 +263,7 @@ TEST_F(FluidPhaseDataSetStoreTest, CountsBeyondTheRecordEndTheRecall) {
     {
         BinaryFile f("", "rows.rec", BinaryFile::Tagged);
         ASSERT_TRUE(f.OpenInMemory(Record(5, 2, types, 1, 0x7FFFFFF0u)));
-        auto set = Recalled();
+        auto set = RecallInstance<FluidPhaseDataSet>(FluidPhaseDataSetObject);
         EXPECT_FALSE(set->RecallClassData(f, 5));
         EXPECT_EQ(set->GetNumberOfPoints(), 0);
     }
@@ -287,7 +278,7 @@ TEST_F(FluidPhaseDataSetStoreTest, CountsBeyondTheRecordEndTheRecall) {
         f.WriteInt(2000000000);
         f.WriteUInt(1);
         f.SeekTo(0);
-        auto set = Recalled();
+        auto set = RecallInstance<FluidPhaseDataSet>(FluidPhaseDataSetObject);
         EXPECT_FALSE(set->RecallClassData(f, 5));
         EXPECT_EQ(set->GetNumberOfPoints(), 0);
     }
@@ -296,7 +287,7 @@ TEST_F(FluidPhaseDataSetStoreTest, CountsBeyondTheRecordEndTheRecall) {
     {
         BinaryFile f("", "cut.rec", BinaryFile::Tagged);
         ASSERT_TRUE(f.OpenInMemory(Record(5, 2, types, 3, 0xFFFFFFFFu, 1)));
-        auto set = Recalled();
+        auto set = RecallInstance<FluidPhaseDataSet>(FluidPhaseDataSetObject);
         EXPECT_FALSE(set->RecallClassData(f, 5));
         ASSERT_EQ(set->GetNumberOfPoints(), 3);
         EXPECT_EQ(set->GetTemperature(0), 300.0);

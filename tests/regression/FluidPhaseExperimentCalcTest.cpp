@@ -47,14 +47,8 @@ TEST_F(FPCalc, ATPXYSetGetsBothTheCalculatedTemperatureAndPressure) {
 TEST_F(FPCalc, AnAbsentComponentHasNoActivityCoefficientOrKFactor) {
     FluidPhaseDataSet* set = MekTolueneSet(FluidPhaseDataSet::ActivityCoeff);
     // Pure toluene at its vapour pressure.
-    set->AddRow();
+    AddBinaryPoint(set, 323.15, 12.30, 0.0, 0.0);
     const int p = set->GetNumberOfPoints() - 1;
-    set->SetTemperature(323.15, p);
-    set->SetPressure(12.30, p);
-    set->SetLightLiquid(0.0, p, 0);
-    set->SetLightLiquid(1.0, p, 1);
-    set->SetVapour(0.0, p, 0);
-    set->SetVapour(1.0, p, 1);
     set->Calculate();
     EXPECT_EQ(set->GetExperimentalActivityCoefficient(p, 0), kEmpty);
     EXPECT_EQ(set->GetCalculatedActivityCoefficient(p, 0), kEmpty);

@@ -9,21 +9,20 @@
 #include "nexum/Plots.h"
 #include "nexum/Variables.h"
 #include "regression/FluidPhaseExperimentPlots.h"
+#include "support/HostVariables.h"
 
 using namespace fpx;
+using namespace testsupport;
 using F = FluidPhaseDataSet;
 
 namespace {
 
 class FPHost : public FPExperimentCase {
 protected:
-    static double Get(Viewable& v, const char* path) { return v.Value(VarDescription(Text(path))); }
-    static void Put(Viewable& v, const char* path, double x) { v.Specify(VarDescription(Text(path)), x); }
-    static Text Txt(Viewable& v, const char* path) { return v.TextValue(VarDescription(Text(path))); }
+    // The size of the first dimension, -1 for none.
     static int Dim(Viewable& v, const char* path) {
-        DimInfo d;
-        v.Dimensions(VarDescription(Text(path)), d);
-        return d.Count() > 0 ? d.Size(0) : -1;
+        const std::vector<int> d = Dims(v, path);
+        return d.empty() ? -1 : d[0];
     }
     // The 1-based position of the named parameter set.
     static int Position(FluidPhaseExperiment& e, const char* name) {
@@ -35,8 +34,7 @@ protected:
     // host does (temperatures in kelvin here: the host's conversion is its own).
     static void TypePoints(F& set) {
         int r = 0;
-        for (const Point& p : MekTolueneTable()) {
-            if (p.x1 <= 0.0 || p.x1 >= 1.0) continue;
+        for (const Point& p : MekTolueneInnerPoints()) {
             set.Specify(VarDescription(Text::Format(":ExtraData.301.2.%d", r)), p.P);
             set.Specify(VarDescription(Text::Format(":ExtraData.301.3.%d", r)), 323.15);
             set.Specify(VarDescription(Text::Format(":ExtraData.301.4.%d", r)), p.x1);
@@ -54,38 +52,38 @@ TEST_F(FPHost, ParameterSetChoiceStatusCodesAndStep) {
     ASSERT_GT(wl, 0);
     // Position 0 or one above the count leaves no set: no parameter to read.
     for (double pick : {0.0, e.GetNumberOfIPSets() + 1.0}) {
-        Put(e, ":Enum.500", wl);
-        ASSERT_NE(Get(e, ":Number.500.0.1"), kEmpty);
-        Put(e, ":Enum.500", pick);
+        Specify(e, ":Enum.500", wl);
+        ASSERT_NE(Value(e, ":Number.500.0.1"), kEmpty);
+        Specify(e, ":Enum.500", pick);
         EXPECT_EQ(e.CurrentIPSet(), nullptr) << pick;
-        EXPECT_EQ(Get(e, ":Enum.500"), kEmpty) << pick;
-        EXPECT_EQ(Get(e, ":Number.500.0.1"), kEmpty) << pick;
-        EXPECT_EQ(Get(e, ":Number.501.0.1"), 0.0) << pick;
+        EXPECT_EQ(Value(e, ":Enum.500"), kEmpty) << pick;
+        EXPECT_EQ(Value(e, ":Number.500.0.1"), kEmpty) << pick;
+        EXPECT_EQ(Value(e, ":Number.501.0.1"), 0.0) << pick;
     }
 
-    Put(e, ":Enum.500", wl);
-    Put(e, ":Enum.501", 0);
-    EXPECT_EQ(Get(e, ":Number.501.1.1"), kEmpty);
+    Specify(e, ":Enum.500", wl);
+    Specify(e, ":Enum.501", 0);
+    EXPECT_EQ(Value(e, ":Number.501.1.1"), kEmpty);
     // Code 1 ties the pair; changing a tied entry moves both back.
-    Put(e, ":Number.501.0.1", 1);
-    EXPECT_EQ(Get(e, ":Number.501.0.1"), 1.0);
-    EXPECT_EQ(Get(e, ":Number.501.1.0"), 1.0);
-    Put(e, ":Number.501.0.1", 2);
-    EXPECT_EQ(Get(e, ":Number.501.0.1"), 2.0);
-    EXPECT_EQ(Get(e, ":Number.501.1.0"), 2.0);
+    Specify(e, ":Number.501.0.1", 1);
+    EXPECT_EQ(Value(e, ":Number.501.0.1"), 1.0);
+    EXPECT_EQ(Value(e, ":Number.501.1.0"), 1.0);
+    Specify(e, ":Number.501.0.1", 2);
+    EXPECT_EQ(Value(e, ":Number.501.0.1"), 2.0);
+    EXPECT_EQ(Value(e, ":Number.501.1.0"), 2.0);
     // Code 3 on an untied entry changes that entry only.
-    Put(e, ":Number.501.1.0", 3);
-    EXPECT_EQ(Get(e, ":Number.501.1.0"), 3.0);
-    EXPECT_EQ(Get(e, ":Number.501.0.1"), 2.0);
+    Specify(e, ":Number.501.1.0", 3);
+    EXPECT_EQ(Value(e, ":Number.501.1.0"), 3.0);
+    EXPECT_EQ(Value(e, ":Number.501.0.1"), 2.0);
     EXPECT_EQ(e.CurrentStatus(), Experiment::NotOptimized);
 
     // A step of 0 or below is ignored; a positive one taken.
     for (double step : {0.0, -1.0, kEmpty}) {
-        Put(e, ":Number.502", step);
-        EXPECT_EQ(Get(e, ":Number.502"), 0.01) << step;
+        Specify(e, ":Number.502", step);
+        EXPECT_EQ(Value(e, ":Number.502"), 0.01) << step;
     }
-    Put(e, ":Number.502", 0.05);
-    EXPECT_EQ(Get(e, ":Number.502"), 0.05);
+    Specify(e, ":Number.502", 0.05);
+    EXPECT_EQ(Value(e, ":Number.502"), 0.05);
 }
 
 TEST_F(FPHost, RunWithoutActiveSetAndDataSetNames) {
@@ -95,19 +93,19 @@ TEST_F(FPHost, RunWithoutActiveSetAndDataSetNames) {
     EXPECT_TRUE(Traced("NoActiveDataSets"));
     EXPECT_EQ(e.CurrentStatus(), Experiment::NotOptimized);
 
-    EXPECT_EQ(Get(e, ":Flag.500"), 0.0);
+    EXPECT_EQ(Value(e, ":Flag.500"), 0.0);
     ASSERT_TRUE(e.Message(Text("AddDS")));
     ASSERT_TRUE(e.Message(Text("AddDS")));
-    EXPECT_EQ(Get(e, ":Flag.500"), 1.0);
-    EXPECT_EQ(Txt(e, "Name.503.0"), Text("DataSet1"));
-    EXPECT_EQ(Txt(e, "Name.503.1"), Text("DataSet2"));
-    EXPECT_EQ(Txt(e, "Name.503.2"), Text());
+    EXPECT_EQ(Value(e, ":Flag.500"), 1.0);
+    EXPECT_EQ(TextOf(e, "Name.503.0"), Text("DataSet1"));
+    EXPECT_EQ(TextOf(e, "Name.503.1"), Text("DataSet2"));
+    EXPECT_EQ(TextOf(e, "Name.503.2"), Text());
     EXPECT_EQ(e.AttachedName(e.GetDataSet(0)), Text("FluidPhaseDataSet.500.0(DataSet1)"));
     EXPECT_EQ(e.AttachedName(e.GetDataSet(1)), Text("FluidPhaseDataSet.501(DataSet2)"));
     e.DeleteDataSet(e.GetDataSet(0));
     plat::DeleteMarkedObjects();
     ASSERT_TRUE(e.Message(Text("AddDS")));
-    EXPECT_EQ(Txt(e, "Name.503.1"), Text("DataSet1"));
+    EXPECT_EQ(TextOf(e, "Name.503.1"), Text("DataSet1"));
     EXPECT_EQ(Dim(e, "FluidPhaseDataSet.500"), 2);
     EXPECT_EQ(e.AttachedObject(VarDescription(Text("FluidPhaseDataSet.500.1"))), e.GetDataSet(1));
 }
@@ -120,10 +118,10 @@ TEST_F(FPHost, PanesOfAChienNullSetCountThree) {
     auto* cn = new IPInfo(fp->GetComponentManager());
     cn->Setup(Text(), Text(), Text("CN"), Text());
     list->Insert(cn, 0);
-    EXPECT_EQ(Get(e, ":Number.551.0"), 3.0);
-    EXPECT_EQ(Txt(e, "Name.506.0"), Text("CN"));
-    EXPECT_EQ(Get(e, ":Number.551.-1"), kEmpty);
-    EXPECT_EQ(Get(e, Text::Format(":Number.551.%d", e.GetNumberOfIPSets()).c_str()), kEmpty);
+    EXPECT_EQ(Value(e, ":Number.551.0"), 3.0);
+    EXPECT_EQ(TextOf(e, "Name.506.0"), Text("CN"));
+    EXPECT_EQ(Value(e, ":Number.551.-1"), kEmpty);
+    EXPECT_EQ(Value(e, Text::Format(":Number.551.%d", e.GetNumberOfIPSets()).c_str()), kEmpty);
     list->Remove(0);
     delete cn;
 }
@@ -141,32 +139,32 @@ TEST_F(FPHost, ErrorPlotValuesKindsAndTitles) {
         EXPECT_EQ(FluidPhaseExperiment::ErrorPlotKind(k[0], k[1], k[2]), k[3]) << k[0] << k[1] << k[2];
 
     FluidPhaseExperiment& e = NewExperiment(Package({kMEK, kToluene}, "Ideal Gas", "Wilson"));
-    EXPECT_EQ(Get(e, ":Option.502"), 9.0);  // the defaults: T against T, deviation
+    EXPECT_EQ(Value(e, ":Option.502"), 9.0);  // the defaults: T against T, deviation
     e.Message(Text("AddDS"));
     F* set = e.CurrentDataSet();
     set->SetDataSetType(F::PXYConstantT, false);
     TypePoints(*set);
     EXPECT_EQ(Dim(e, ":Flag.501"), 0);  // the plot shows type 6 sets
     // Type 5 allows neither T quantity: both become pressure.
-    Put(e, ":Enum.502", 5);
-    EXPECT_EQ(Get(e, ":Enum.504"), 1.0);
-    EXPECT_EQ(Get(e, ":Enum.506"), 1.0);
+    Specify(e, ":Enum.502", 5);
+    EXPECT_EQ(Value(e, ":Enum.504"), 1.0);
+    EXPECT_EQ(Value(e, ":Enum.506"), 1.0);
     ASSERT_EQ(Dim(e, ":Flag.501"), 1);
     EXPECT_EQ(Dim(e, ":Number.510"), 9);
     // Not calculated yet: the deviations are empty; x is the pressure.
-    EXPECT_EQ(Get(e, ":Pressure.500.0"), 15.51);
-    EXPECT_EQ(Get(e, ":Number.510.0"), kEmpty);
+    EXPECT_EQ(Value(e, ":Pressure.500.0"), 15.51);
+    EXPECT_EQ(Value(e, ":Number.510.0"), kEmpty);
     EXPECT_EQ(Dim(e, ":Number.530"), 2);
     // Vapour composition: one entry per component, legends with its name.
-    Put(e, ":Enum.504", 2);
+    Specify(e, ":Enum.504", 2);
     ASSERT_EQ(Dim(e, ":Flag.501"), 2);
-    EXPECT_EQ(Txt(e, "LegendItem.501"), Txt(e, "Name.503.0") + Text("-") + Txt(e, "Selected.200.1"));
-    EXPECT_EQ(Txt(e, "ytitle.500"),
+    EXPECT_EQ(TextOf(e, "LegendItem.501"), TextOf(e, "Name.503.0") + Text("-") + TextOf(e, "Selected.200.1"));
+    EXPECT_EQ(TextOf(e, "ytitle.500"),
               FindString(Text("Deviation")) + Text(" ") + FindString(Text("YLable0")));
     // A calculated value against its own quantity has the diagonal, another none.
-    Put(e, ":Enum.507", 0);
+    Specify(e, ":Enum.507", 0);
     EXPECT_EQ(Dim(e, ":Number.531"), 0);
-    Put(e, ":Enum.504", 1);
+    Specify(e, ":Enum.504", 1);
     EXPECT_EQ(Dim(e, ":Number.531"), 2);
     // A set of another type loses its entries.
     set->SetDataSetType(F::TXYConstantP, true);
@@ -215,37 +213,38 @@ TEST_F(FPHost, RegressionThroughTheHostMatchesTheEngine) {
     // Every set but Wilson's fixed, through the status codes.
     for (int s = 1; s <= e.GetNumberOfIPSets(); ++s) {
         if (s == Position(e, "wl")) continue;
-        Put(e, ":Enum.500", s);
+        Specify(e, ":Enum.500", s);
         for (int k = 0; k < e.CurrentIPSet()->Panes(); ++k) {
-            Put(e, ":Enum.501", k);
-            Put(e, ":Number.501.0.1", 0);
-            Put(e, ":Number.501.1.0", 0);
+            Specify(e, ":Enum.501", k);
+            Specify(e, ":Number.501.0.1", 0);
+            Specify(e, ":Number.501.1.0", 0);
         }
     }
-    Put(e, ":Enum.500", Position(e, "wl"));
-    Put(e, ":Enum.501", 0);
+    Specify(e, ":Enum.500", Position(e, "wl"));
+    Specify(e, ":Enum.501", 0);
     ASSERT_TRUE(e.Message(Text("AddDS")));
     F* set = e.CurrentDataSet();
-    Put(*set, ":Option.301", 5);
-    Put(*set, ":Enum.301", 1);
+    Specify(*set, ":Option.301", 5);
+    Specify(*set, ":Enum.301", 1);
     TypePoints(*set);
     ASSERT_EQ(set->GetNumberOfPoints(), 9);
-    Put(e, ":Enum.502", 5);
+    Specify(e, ":Enum.502", 5);
     ASSERT_TRUE(e.Message(Text("Run")));
-    EXPECT_EQ(Get(e, ":Number.505"), 2.0);
-    EXPECT_NEAR(Get(e, ":Number.500.0.1"), a12, 1e-6 * std::fabs(a12));
-    EXPECT_NEAR(Get(e, ":Number.500.1.0"), a21, 1e-6 * std::fabs(a21));
+    EXPECT_EQ(Value(e, ":Number.505"), 2.0);
+    EXPECT_NEAR(Value(e, ":Number.500.0.1"), a12, 1e-6 * std::fabs(a12));
+    EXPECT_NEAR(Value(e, ":Number.500.1.0"), a21, 1e-6 * std::fabs(a21));
     // Statistics of the pressures: mean |%| error below its worst.
-    const double avg = Get(*set, ":Number.310"), worst = Get(*set, ":Number.311");
+    const double avg = Value(*set, ":Number.310"), worst = Value(*set, ":Number.311");
     ASSERT_NE(avg, kEmpty);
     EXPECT_LE(avg, std::fabs(worst));
     EXPECT_GT(Dim(e, ":Number.503"), 0);
     // The error plot follows the run: P deviations of the nine points.
     ASSERT_EQ(Dim(e, ":Flag.501"), 1);
     for (int p = 0; p < 9; ++p)
-        EXPECT_NEAR(Get(e, Text::Format(":Number.510.%d", p).c_str()),
-                    FluidPhaseExperiment::Correct01Points(set->GetCalculatedPressure(p) - set->GetPressure(p)),
-                    1e-12);
+        EXPECT_NEAR(
+            Value(e, Text::Format(":Number.510.%d", p).c_str()),
+            FluidPhaseExperiment::Correct01Points(set->GetCalculatedPressure(p) - set->GetPressure(p)),
+            1e-12);
     MessageInfo info;
     info.kind = 6;
     info.text = Text("Optimizer");

@@ -37,17 +37,7 @@ protected:
         FluidPhaseDataSet* set = experiment->AddDataSet();
         set->SetDataSetType(FluidPhaseDataSet::TXYConstantP, false);
         set->SetObjectiveFunction(FluidPhaseDataSet::BubbleTemp);
-        int i = 0;
-        for (const auto& p : ruzgen::EthanolWater()) {
-            set->AddRow();
-            set->SetTemperature(p[0] + 273.15, i);
-            set->SetPressure(101.325, i);
-            set->SetLightLiquid(p[1], i, 0);
-            set->SetLightLiquid(1.0 - p[1], i, 1);
-            set->SetVapour(p[2], i, 0);
-            set->SetVapour(1.0 - p[2], i, 1);
-            ++i;
-        }
+        for (const auto& p : ruzgen::EthanolWater()) AddBinaryPoint(set, p[0] + 273.15, 101.325, p[1], p[2]);
         return set;
     }
     static Deviations Of(FluidPhaseDataSet* set) {

@@ -81,13 +81,6 @@ std::array<double, 2> FitWilson(const std::vector<Point>& pts) {
     return {std::exp(s[lo][0]), std::exp(s[lo][1])};
 }
 
-std::vector<Point> InnerPoints() {
-    std::vector<Point> out;
-    for (const Point& p : MekTolueneTable())
-        if (p.x1 > 0.0 && p.x1 < 1.0) out.push_back(p);
-    return out;
-}
-
 }  // namespace
 
 TEST_F(FPExperimentCase, ExperimentalActivityCoefficientsReproduceTheBooksColumns) {
@@ -140,7 +133,7 @@ TEST_P(FPPublished, BubblePressureFitsOfTheTable) {
         EXPECT_EQ(CaseSet(fp, "nrtl")->GetKij(1, 0, 2), 0.3);
     }
 
-    const std::vector<Point> pts = InnerPoints();
+    const std::vector<Point> pts = MekTolueneInnerPoints();
     ASSERT_EQ(set->GetNumberOfPoints(), static_cast<int>(pts.size()));
     double sum = 0.0, worstY = 0.0;
     for (int i = 0; i < set->GetNumberOfPoints(); ++i) {

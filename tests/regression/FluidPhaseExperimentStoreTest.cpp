@@ -18,8 +18,11 @@
 #include "nexum/Plots.h"
 #include "nexum/Variables.h"
 #include "regression/RUZView.h"
+#include "support/HostVariables.h"
+#include "support/RecallInstance.h"
 
 using namespace fpx;
+using namespace testsupport;
 
 namespace {
 
@@ -88,23 +91,13 @@ std::string Record(const Layout& l) {
 
 class ExperimentStore : public FPExperimentCase {
 protected:
-    static double Get(Viewable& v, const char* path) { return v.Value(VarDescription(Text(path))); }
-    static void Put(Viewable& v, const char* path, double x) { v.Specify(VarDescription(Text(path)), x); }
     // The plot of that name as the host asks for it.
     static TwoDimPlot* Shown(FluidPhaseExperiment& e, const char* name) {
-        MessageInfo info;
-        info.kind = 6;
-        info.text = Text(name);
-        EXPECT_TRUE(e.GenMessage(info));
-        return dynamic_cast<TwoDimPlot*>(info.object);
+        return dynamic_cast<TwoDimPlot*>(AskPlot(e, name));
     }
     // An experiment as a case load makes it, on the package when given.
     static std::unique_ptr<FluidPhaseExperiment> Recalled(FluidPackage* fp) {
-        ObjectInstanceInfo info;
-        info.type = FluidPhaseExperimentObject;
-        Viewable* made = const_cast<ObjectTypeInfo*>(FluidPhaseExperimentObject)->CreateInstanceForRecall(info);
-        auto e = std::unique_ptr<FluidPhaseExperiment>(dynamic_cast<FluidPhaseExperiment*>(made));
-        EXPECT_NE(e, nullptr);
+        auto e = RecallInstance<FluidPhaseExperiment>(FluidPhaseExperimentObject);
         if (e && fp) e->SetFluidPackage(fp, 1);
         return e;
     }
@@ -195,19 +188,19 @@ TEST_F(ExperimentStore, ARegressedExperimentComesBackFromTheCase) {
     // What the host face shows: selection, track numbers and the displayed
     // pane, the error plot of the sets' type in percent deviations with the
     // first curve hidden, and the P-against-T plot with a settings change.
-    Put(*e, ":Option.501", 7);
-    Put(*e, ":MatrixTrackX.500", 2);
-    Put(*e, ":MatrixTrackY.500", 3);
-    Put(*e, ":MatrixTrackX.501", 9);
-    Put(*e, ":MatrixTrackY.501", 11);
-    Put(*e, ":IPDisplay.500", 1);
+    Specify(*e, ":Option.501", 7);
+    Specify(*e, ":MatrixTrackX.500", 2);
+    Specify(*e, ":MatrixTrackY.500", 3);
+    Specify(*e, ":MatrixTrackX.501", 9);
+    Specify(*e, ":MatrixTrackY.501", 11);
+    Specify(*e, ":IPDisplay.500", 1);
     e->SetErrorPlotDataType(typed->GetDataSetType());
     e->SetErrorPlotYMode(2);
     const FluidPhaseExperiment::ErrorPlotSettings plotted = e->ErrorPlot();
     ASSERT_EQ(plotted.entries.size(), 2u);
     ASSERT_EQ(plotted.entries[0].set, e->GetDataSet(0));
     ASSERT_EQ(plotted.entries[0].count, 9);
-    Put(*e, ":Flag.501.0", 0);
+    Specify(*e, ":Flag.501.0", 0);
     TwoDimPlot* pressTemp = Shown(*e, "PressTemp");
     ASSERT_NE(pressTemp, nullptr);
     ASSERT_NE(pressTemp->GraphControl(), nullptr);
@@ -243,12 +236,12 @@ TEST_F(ExperimentStore, ARegressedExperimentComesBackFromTheCase) {
     EXPECT_EQ(back->GetDataSet(0)->GetObjFunType(), FluidPhaseDataSet::BubblePres);
     ASSERT_NE(back->GetStream(), nullptr);
     EXPECT_NE(back->Record().browser, nullptr);
-    EXPECT_EQ(Get(*back, ":Option.501"), 7);
-    EXPECT_EQ(Get(*back, ":MatrixTrackX.500"), 2);
-    EXPECT_EQ(Get(*back, ":MatrixTrackY.500"), 3);
-    EXPECT_EQ(Get(*back, ":MatrixTrackX.501"), 9);
-    EXPECT_EQ(Get(*back, ":MatrixTrackY.501"), 11);
-    EXPECT_EQ(Get(*back, ":IPDisplay.500"), 1);
+    EXPECT_EQ(Value(*back, ":Option.501"), 7);
+    EXPECT_EQ(Value(*back, ":MatrixTrackX.500"), 2);
+    EXPECT_EQ(Value(*back, ":MatrixTrackY.500"), 3);
+    EXPECT_EQ(Value(*back, ":MatrixTrackX.501"), 9);
+    EXPECT_EQ(Value(*back, ":MatrixTrackY.501"), 11);
+    EXPECT_EQ(Value(*back, ":IPDisplay.500"), 1);
     const FluidPhaseExperiment::ErrorPlotSettings& b = back->ErrorPlot();
     EXPECT_EQ(b.dataType, plotted.dataType);
     EXPECT_EQ(b.yQuantity, plotted.yQuantity);
@@ -267,8 +260,8 @@ TEST_F(ExperimentStore, ARegressedExperimentComesBackFromTheCase) {
         EXPECT_EQ(b.entries[k].x, plotted.entries[k].x) << k;
         EXPECT_EQ(b.entries[k].y, plotted.entries[k].y) << k;
     }
-    EXPECT_EQ(Get(*back, ":Flag.501.0"), 0);
-    EXPECT_EQ(Get(*back, ":Flag.501.1"), 1);
+    EXPECT_EQ(Value(*back, ":Flag.501.0"), 0);
+    EXPECT_EQ(Value(*back, ":Flag.501.1"), 1);
     // The plot comes back with its settings and is the one the host gets.
     TwoDimPlot* plot = back->GetCurrentPlot(FluidPhaseExperiment::PressTempPlot);
     ASSERT_NE(plot, nullptr);
@@ -351,14 +344,14 @@ TEST_F(ExperimentStore, OlderRecordsKeepTheirDefaults) {
         EXPECT_EQ(e->NumIteration(), 100);
         EXPECT_EQ(e->Tolerance(), 1e-6);
         EXPECT_EQ(e->CurrentPane(), 1);
-        EXPECT_EQ(Get(*e, ":Option.500"), 3);
-        EXPECT_EQ(Get(*e, ":Option.501"), 4);
-        EXPECT_EQ(Get(*e, ":IPDisplay.500"), 2);
+        EXPECT_EQ(Value(*e, ":Option.500"), 3);
+        EXPECT_EQ(Value(*e, ":Option.501"), 4);
+        EXPECT_EQ(Value(*e, ":IPDisplay.500"), 2);
         // The record's track order: x 500, y 500, x 501, y 501.
-        EXPECT_EQ(Get(*e, ":MatrixTrackX.500"), 5);
-        EXPECT_EQ(Get(*e, ":MatrixTrackY.500"), 6);
-        EXPECT_EQ(Get(*e, ":MatrixTrackX.501"), 7);
-        EXPECT_EQ(Get(*e, ":MatrixTrackY.501"), 8);
+        EXPECT_EQ(Value(*e, ":MatrixTrackX.500"), 5);
+        EXPECT_EQ(Value(*e, ":MatrixTrackY.500"), 6);
+        EXPECT_EQ(Value(*e, ":MatrixTrackX.501"), 7);
+        EXPECT_EQ(Value(*e, ":MatrixTrackY.501"), 8);
         const FluidPhaseExperiment::ErrorPlotSettings& s = e->ErrorPlot();
         EXPECT_EQ(s.dataType, c.settings ? 5 : 6) << c.version;
         EXPECT_EQ(s.yQuantity, c.settings ? 1 : 0) << c.version;

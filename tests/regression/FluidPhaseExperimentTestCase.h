@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "BinaryPoint.h"
 #include "HostTest.h"
 #include "bramcore/GetCOMCALVEXDir.h"
 #include "components/ComponentInfo.h"
@@ -29,12 +30,17 @@
 #include "nexum/Viewable.h"
 #include "regression/FluidPhaseDataSet.h"
 #include "regression/FluidPhaseExperiment.h"
+#include "support/HostLogTraces.h"
+#include "support/PackageCase.h"
+#include "support/TextbookAntoine.h"
 
 namespace fpx {
 
 constexpr double kEmpty = -32767.0;
 // Databank ids (component_ids.csv).
 constexpr long kToluene = 16, kWater = 19, kMEK = 601;
+
+using testsupport::Traces;
 
 // One point of a published set.
 struct Point {
@@ -55,23 +61,27 @@ inline std::vector<Point> MekTolueneTable() {
     return out;
 }
 
+// The points of the published set without its end points (pure components).
+inline std::vector<Point> MekTolueneInnerPoints() {
+    std::vector<Point> out;
+    for (const Point& p : MekTolueneTable())
+        if (p.x1 > 0.0 && p.x1 < 1.0) out.push_back(p);
+    return out;
+}
+
 // Gives the first two components of the list vapour pressures through
 // ln P/kPa = A - B/(t + C), t in C, with B and C of methyl ethyl ketone and
 // toluene from Smith, Van Ness and Abbott, 7th ed., Table B.2 (2838.24,
 // 218.690; 3056.96, 217.625) and A chosen so that P at 50 C is the value of
 // their Table 12.1 (36.09 and 12.30 kPa).
 inline void UseTableVapourPressures(ComponentList* list) {
-    using namespace FenwixEnums;
     ASSERT_NE(list, nullptr);
     ASSERT_GE(list->NC(), 2u);
     const double psat[2] = {36.09, 12.30}, B[2] = {2838.24, 3056.96}, C[2] = {218.690, 217.625};
     for (int n = 0; n < 2; ++n) {
-        ComponentInfo* c = (*list)[n]->GetComponent();
         const double A = std::log(psat[n]) + B[n] / (50.0 + C[n]);
-        const double coef[6] = {A, -B[n], C[n] - 273.15, 0.0, 0.0, 0.0};
-        ASSERT_EQ(c->EquationGetEQType(VapourPressure), Anto3);
-        for (int i = 0; i < 6; ++i)
-            c->EquationPutCoef(VapourPressure, i, coef[i], static_cast<PropertyStatus>(2));
+        textbook::PutAntoine((*list)[n]->GetComponent(), A, B[n], C[n]);
+        if (::testing::Test::HasFatalFailure()) return;
     }
 }
 
@@ -90,20 +100,12 @@ inline std::array<double, 2> WilsonLambdas(FluidPackage* fp, double T) {
     return {V2 / V1 * std::exp(-term(0, 1) / (kRcal * T)), V1 / V2 * std::exp(-term(1, 0) / (kRcal * T))};
 }
 
-class FPExperimentCase : public HostTest {
+class FPExperimentCase : public PackageCase {
 protected:
-    void SetUp() override {
-        HostTest::SetUp();
-        ComponentDBManager::SetHierarchy(Text());
-        fpm = std::make_unique<FluidPackageManager>(nullptr, QnFluidPackageManagerObject);
-        plat::HostLog().Clear();
-    }
     void TearDown() override {
         experiment.reset();
         plat::DeleteMarkedObjects();
-        fpm.reset();
-        ComponentDBManager::SetHierarchy(Text());
-        HostTest::TearDown();
+        PackageCase::TearDown();
     }
     // Copies a model file of the data folder into the models directory, so
     // that the next package set-up offers it.
@@ -118,10 +120,8 @@ protected:
     // component list before the models are chosen.
     FluidPackage* Package(const std::vector<long>& ids, const char* vapour, const char* liquid,
                           void (*prepare)(ComponentList*) = nullptr) {
-        FluidPackage* fp = fpm->CreateFluidPackage();
-        EXPECT_NE(fp, nullptr);
+        FluidPackage* fp = PackageCase::Package(ids);
         if (!fp) return nullptr;
-        for (long id : ids) EXPECT_TRUE(fp->AddComponent(id)) << id;
         if (prepare) prepare(fp->CompList());
         COMFPackSetup* setup = fp->GetCOMSetup();
         EXPECT_NE(setup, nullptr);
@@ -151,25 +151,8 @@ protected:
         FluidPhaseDataSet* set = experiment->AddDataSet();
         set->SetDataSetType(FluidPhaseDataSet::PXYConstantT, false);
         set->SetObjectiveFunction(of);
-        int i = 0;
-        for (const Point& p : MekTolueneTable()) {
-            if (p.x1 <= 0.0 || p.x1 >= 1.0) continue;
-            set->AddRow();
-            set->SetTemperature(323.15, i);
-            set->SetPressure(p.P, i);
-            set->SetLightLiquid(p.x1, i, 0);
-            set->SetLightLiquid(1.0 - p.x1, i, 1);
-            set->SetVapour(p.y1, i, 0);
-            set->SetVapour(1.0 - p.y1, i, 1);
-            ++i;
-        }
+        for (const Point& p : MekTolueneInnerPoints()) AddBinaryPoint(set, 323.15, p.P, p.x1, p.y1);
         return set;
-    }
-    static std::vector<std::string> Traces() {
-        std::vector<std::string> out;
-        for (const plat::LogEntry& e : plat::HostLog().Entries())
-            if (e.kind == plat::LogKind::Trace) out.push_back(e.text);
-        return out;
     }
     static bool Traced(const char* key) {
         const std::string text = FindString(Text(key)).str();
@@ -179,7 +162,6 @@ protected:
     }
     IPInfo* CaseSet(FluidPackage* fp, const char* key) { return fp->GetComponentManager()->GetIP(Text(key)); }
 
-    std::unique_ptr<FluidPackageManager> fpm;
     std::unique_ptr<FluidPhaseExperiment> experiment;
 };
 

@@ -17,12 +17,7 @@ using F = FluidPhaseDataSet;
 
 namespace {
 
-const double kA[2] = {14.2724, 14.2043}, kB[2] = {2945.47, 2972.64}, kC[2] = {224.00, 209.00};
-
-// Vapour pressure (kPa) of component i at T (K), Example 10.1.
-double Psat(int i, double T) {
-    return std::exp(kA[i] - kB[i] / (T - 273.15 + kC[i]));
-}
+using textbook::ExamplePsat;
 
 using LnRatio = std::function<double(double)>;
 
@@ -47,18 +42,9 @@ protected:
     void MakePackage(bool ternary = false) {
         FluidPackage* fp = ternary ? Package({textbook::kAcetonitrile, kWater, textbook::kNitromethane})
                                    : Package({textbook::kAcetonitrile, textbook::kNitromethane});
-        ComponentList* list = fp->CompList();
         m_first = 0;
         m_second = ternary ? 2 : 1;
-        using namespace FenwixEnums;
-        const int at[2] = {m_first, m_second};
-        for (int n = 0; n < 2; ++n) {
-            ComponentInfo* c = (*list)[at[n]]->GetComponent();
-            ASSERT_EQ(c->EquationGetEQType(VapourPressure), Anto3);
-            const double coef[6] = {kA[n], -kB[n], kC[n] - 273.15, 0.0, 0.0, 0.0};
-            for (int i = 0; i < 6; ++i)
-                c->EquationPutCoef(VapourPressure, i, coef[i], static_cast<PropertyStatus>(2));
-        }
+        textbook::UseExampleAntoine(fp->CompList(), m_first, m_second);
     }
     // A set of the kind with the points of f; a point at x1 = 0 or 1 gets
     // the pure component's vapour (its y of the other component is 0).
@@ -70,7 +56,7 @@ protected:
             const int i = set->GetNumberOfPoints();
             set->AddRow();
             const double g1 = std::exp(f(p.x1) / 2), g2 = std::exp(-f(p.x1) / 2);
-            const double p1 = p.x1 * g1 * Psat(0, p.T), p2 = (1 - p.x1) * g2 * Psat(1, p.T);
+            const double p1 = p.x1 * g1 * ExamplePsat(0, p.T), p2 = (1 - p.x1) * g2 * ExamplePsat(1, p.T);
             for (int j = 0; j < n; ++j) {
                 set->SetLightLiquid(0.0, i, j);
                 set->SetVapour(0.0, i, j);

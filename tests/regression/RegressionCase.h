@@ -18,6 +18,7 @@
 #include "nexum/Messages.h"
 #include "regression/PureComponentDataSet.h"
 #include "regression/PureComponentExperiment.h"
+#include "support/HostLogTraces.h"
 
 namespace regtest {
 
@@ -82,13 +83,7 @@ protected:
 
 namespace regtest {
 
-// The trace texts logged since the log was last cleared.
-inline std::vector<std::string> Traces() {
-    std::vector<std::string> out;
-    for (const plat::LogEntry& e : plat::HostLog().Entries())
-        if (e.kind == plat::LogKind::Trace) out.push_back(e.text);
-    return out;
-}
+using testsupport::Traces;
 
 // A free-standing component with a molecular weight (empty for none) and a
 // polynomial equation y = c0 + c1 T + ... of one property over 200-600 K.

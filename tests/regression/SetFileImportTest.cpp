@@ -14,8 +14,6 @@ using namespace importtest;
 
 namespace {
 
-constexpr long kMEK = 601, kToluene = 16, kWater = 19, kButanol = 455;
-
 std::string SetPath(const char* name) {
     return std::string(PHASELIB_TEST_DATA) + "/ruz_sets/" + name;
 }
@@ -122,7 +120,7 @@ TEST_F(SetFileImportTest, PublishedFilesThroughTheDialogueInThePackagesOrder) {
     EXPECT_EQ(experiment->sets[0]->GetName(), "MEK_TOL_50C");
 
     // The isobaric ethanol/water file: temperatures in kelvin.
-    Package({451, kWater});
+    Package({kEthanol, kWater});
     ASSERT_TRUE(ImportFile("ethanol_water_1atm.set"));
     ASSERT_EQ(experiment->sets.size(), 1u);
     EXPECT_EQ(experiment->sets[0]->GetNumberOfPoints(), 14);
@@ -173,13 +171,14 @@ TEST_F(SetFileImportTest, BrokenFilesSayWhereAndAddNothing) {
     Package({kMEK});
     plat::HostLog().Clear();
     EXPECT_FALSE(ImportFile("mek_toluene_50c.set"));
-    EXPECT_EQ(TraceKeys(), std::vector<std::string>{"NeedTwoCompsInFluidPackage"});
+    EXPECT_EQ(plat::HostLog().Keys(plat::LogKind::Trace),
+              std::vector<std::string>{"NeedTwoCompsInFluidPackage"});
     plat::ClearFilePicks();  // the dialogue was never opened
     Package({kMEK, kToluene});
     plat::HostLog().Clear();
     plat::QueueFilePick("");
     SetFileImporter importer(experiment.get());
     EXPECT_FALSE(importer.Import());
-    EXPECT_TRUE(TraceKeys().empty());
+    EXPECT_TRUE(plat::HostLog().Keys(plat::LogKind::Trace).empty());
     EXPECT_TRUE(experiment->sets.empty());
 }

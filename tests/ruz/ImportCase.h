@@ -23,6 +23,8 @@
 namespace importtest {
 
 constexpr double kEmpty = -32767.0;
+// Databank ids (component_ids.csv).
+constexpr long kToluene = 16, kWater = 19, kEthanol = 451, kButanol = 455, kMEK = 601;
 
 class ImportExperiment : public Viewable, public FluidPhaseDataSetOwner, public RUZDataSetReceiver {
 public:
@@ -62,12 +64,6 @@ protected:
         FluidPackage* fp = PackageCase::Package(ids);
         experiment = std::make_unique<ImportExperiment>(fp);
         return fp;
-    }
-    static std::vector<std::string> TraceKeys() {
-        std::vector<std::string> out;
-        for (const plat::LogEntry& e : plat::HostLog().Entries())
-            if (e.kind == plat::LogKind::Trace) out.push_back(e.key);
-        return out;
     }
 
     std::unique_ptr<ImportExperiment> experiment;

@@ -3,21 +3,17 @@
 // completed and put in the order of the components, and damaged files.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "../../tools/ruz/RUZSets.h"
-#include "HostTest.h"
 #include "components/ComponentList.h"
-#include "databases/ComponentDBManager.h"
 #include "databases/ComponentManager.h"
-#include "fluidpackage/FluidPackageManager.h"
-#include "host/Module.h"
 #include "nexum/BinaryFile.h"
 #include "nexum/Messages.h"
 #include "regression/RUZDataBase.h"
+#include "support/PackageCase.h"
 
 namespace {
 
@@ -55,28 +51,20 @@ std::pair<std::string, std::string> LLEFiles(const std::vector<LLESet>& sets) {
     return {f.index, f.data};
 }
 
-class RUZDataBaseTest : public HostTest {
+class RUZDataBaseTest : public PackageCase {
 protected:
     void SetUp() override {
-        HostTest::SetUp();
-        ComponentDBManager::SetHierarchy(Text());
-        m_fpm = std::make_unique<FluidPackageManager>(nullptr, QnFluidPackageManagerObject);
+        PackageCase::SetUp();
         m_cm = std::make_unique<ComponentManager>(nullptr);
     }
     void TearDown() override {
         m_cm.reset();
-        m_fpm.reset();
-        ComponentDBManager::SetHierarchy(Text());
-        HostTest::TearDown();
+        PackageCase::TearDown();
     }
     ComponentList* Components(std::initializer_list<int> ids) {
         m_cm = std::make_unique<ComponentManager>(nullptr);
         for (int id : ids) EXPECT_TRUE(m_cm->AddComponent(id, 0)) << id;
         return m_cm->GetCompList();
-    }
-    void WriteExe(const char* name, const std::string& bytes) {
-        std::ofstream out(host.ExeDir() + name, std::ios::binary);
-        out << bytes;
     }
     static void ReadIndex(RUZDataBase& db, int32_t kind, const std::string& bytes) {
         BinaryFile f(Text(), Text("index"));
@@ -94,7 +82,6 @@ protected:
             v.push_back(db.Available()[i]->name.str() + ":" + db.Available()[i]->label.str());
         return v;
     }
-    std::unique_ptr<FluidPackageManager> m_fpm;
     std::unique_ptr<ComponentManager> m_cm;
 };
 
@@ -293,10 +280,10 @@ TEST_F(RUZDataBaseTest, IndexesAndSetsFromTheExecutableDirectory) {
 
     const std::vector<VLESet> sets = {{3, 2, kMethane, kEthane, 300.0, {}, {{300.0, 10.0, 0.5, 0.0}}}};
     auto [index, data] = VLEFiles(sets);
-    WriteExe("bcdxy.the", index);
-    WriteExe("bcdxy.thd", data);
-    WriteExe("bcdxx.the", LLEFiles({}).first);
-    WriteExe("bcdhe.the", LLEFiles({}).first);
+    ruzgen::WriteFile(host.ExeDir() + "bcdxy.the", index);
+    ruzgen::WriteFile(host.ExeDir() + "bcdxy.thd", data);
+    ruzgen::WriteFile(host.ExeDir() + "bcdxx.the", LLEFiles({}).first);
+    ruzgen::WriteFile(host.ExeDir() + "bcdhe.the", LLEFiles({}).first);
     plat::HostLog().Clear();
     EXPECT_EQ(db.LoadIndexes(), nullptr);
     EXPECT_TRUE(db.AllIndexesLoaded());

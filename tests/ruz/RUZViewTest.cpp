@@ -12,17 +12,12 @@
 #include "bramcore/CaseManager.h"
 #include "nexum/BinaryFile.h"
 #include "regression/RUZView.h"
+#include "support/HostVariables.h"
 
 using namespace importtest;
+using namespace testsupport;
 
 namespace {
-
-double V(RUZView& v, const char* path) {
-    return v.Value(VarDescription(Text(path)));
-}
-void Set(RUZView& v, const char* path, double value) {
-    v.Specify(VarDescription(Text(path)), value);
-}
 
 class RUZViewTest : public ImportCase {
 protected:
@@ -102,14 +97,14 @@ TEST_F(RUZViewTest, ListingFollowsComponentsFiltersAndKinds) {
     // pass a window.
     RUZView& v = Browser({ruzgen::kMEK, ruzgen::kToluene});
     EXPECT_EQ(Listed(), Names{});
-    Set(v, ":Temperature.200", 323.15);
+    Specify(v, ":Temperature.200", 323.15);
     EXPECT_EQ(Listed(), (Names{"VLE_1:PXY (Cte T):5001"}));
-    Set(v, ":Temperature.200", kEmpty);
-    Set(v, ":Pressure.200", kEmpty);
+    Specify(v, ":Temperature.200", kEmpty);
+    Specify(v, ":Pressure.200", kEmpty);
     EXPECT_EQ(Listed(), (Names{"VLE_1:PXY (Cte T):5001", "VLE_2:TPXY:5003"}));
-    EXPECT_EQ(V(v, ":Number.202.1"), 9.0);
-    EXPECT_EQ(V(v, ":Number.203.1"), 5003.0);
-    EXPECT_EQ(V(v, ":Number.202.2"), kEmpty) << "beyond the list";
+    EXPECT_EQ(Value(v, ":Number.202.1"), 9.0);
+    EXPECT_EQ(Value(v, ":Number.203.1"), 5003.0);
+    EXPECT_EQ(Value(v, ":Number.202.2"), kEmpty) << "beyond the list";
     DimInfo rows;
     v.Dimensions(VarDescription(Text(":Flag.201")), rows);
     EXPECT_EQ(rows.Size(0), 2);
@@ -132,9 +127,9 @@ TEST_F(RUZViewTest, ListingFollowsComponentsFiltersAndKinds) {
     EXPECT_EQ(Listed(), (Names{"HE_1:HE:200"}));
 
     // 104/202: at least two components ticked.
-    EXPECT_EQ(V(*view, ":Flag.202"), 1.0);
-    Set(*view, ":Flag.200.0", 0);
-    EXPECT_EQ(V(*view, ":Flag.202"), 0.0);
+    EXPECT_EQ(Value(*view, ":Flag.202"), 1.0);
+    Specify(*view, ":Flag.200.0", 0);
+    EXPECT_EQ(Value(*view, ":Flag.202"), 0.0);
     EXPECT_EQ(Listed(), Names{}) << "one component lists no pair";
 }
 
@@ -142,12 +137,12 @@ TEST_F(RUZViewTest, AddedSetsBecomeDataSetsOfTheExperiment) {
     ruzgen::WriteDataBases(host.ExeDir());
     // Package order toluene, ketone: the file's first component is the ketone.
     RUZView& v = Browser({ruzgen::kToluene, ruzgen::kMEK});
-    Set(v, ":Temperature.200", kEmpty);
-    Set(v, ":Pressure.200", kEmpty);
+    Specify(v, ":Temperature.200", kEmpty);
+    Specify(v, ":Pressure.200", kEmpty);
     ASSERT_EQ(Listed().size(), 2u);
-    Set(v, ":Flag.201.0", 1);
-    Set(v, ":Flag.201.1", 1);
-    EXPECT_EQ(V(v, ":Flag.203"), 1.0);
+    Specify(v, ":Flag.201.0", 1);
+    Specify(v, ":Flag.201.1", 1);
+    EXPECT_EQ(Value(v, ":Flag.203"), 1.0);
     plat::HostLog().Clear();
     EXPECT_TRUE(v.Message(Text("AddDataSets")));
     EXPECT_TRUE(plat::HostLog().Has(plat::LogKind::View, "CloseView"));
@@ -185,7 +180,7 @@ TEST_F(RUZViewTest, AddedSetsBecomeDataSetsOfTheExperiment) {
     // Nothing selected: nothing added, and the view is still closed; the
     // sets handed over before are not handed over again.
     EXPECT_TRUE(v.Message(Text("UnSelectAll")));
-    EXPECT_EQ(V(v, ":Flag.203"), 0.0);
+    EXPECT_EQ(Value(v, ":Flag.203"), 0.0);
     plat::HostLog().Clear();
     EXPECT_TRUE(v.Message(Text("AddDataSets")));
     EXPECT_TRUE(plat::HostLog().Has(plat::LogKind::View, "CloseView"));
@@ -266,8 +261,8 @@ TEST_F(RUZViewTest, DamagedFilesAreRefusedWhereTheyDoNotFit) {
         ruzgen::WriteDataBases(host.ExeDir(), c.damage);
         plat::HostLog().Clear();
         RUZView& v = Browser({ruzgen::kMEK, ruzgen::kToluene});
-        Set(v, ":Temperature.200", kEmpty);
-        Set(v, ":Pressure.200", kEmpty);
+        Specify(v, ":Temperature.200", kEmpty);
+        Specify(v, ":Pressure.200", kEmpty);
         EXPECT_EQ(Listed().size(), c.listed) << static_cast<int>(c.damage);
         v.Message(Text("SelectAll"));
         v.Message(Text("AddDataSets"));
@@ -294,14 +289,14 @@ TEST_F(RUZViewTest, ChangedComponentsUntickEverythingAndADeadExperimentIsForgott
     FluidPackage* fp = Package({ruzgen::kMEK, ruzgen::kToluene});
     view = std::make_unique<RUZView>(nullptr, RUZViewObject);
     view->SetExperiment(experiment.get());
-    EXPECT_EQ(V(*view, ":Flag.200.1"), 1.0);
-    EXPECT_EQ(V(*view, ":Flag.202"), 1.0);
+    EXPECT_EQ(Value(*view, ":Flag.200.1"), 1.0);
+    EXPECT_EQ(Value(*view, ":Flag.202"), 1.0);
     ASSERT_TRUE(fp->AddComponent(ruzgen::kWater));
     DimInfo dims;
     view->Dimensions(VarDescription(Text(":Flag.200")), dims);
     EXPECT_EQ(dims.Size(0), 3);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(V(*view, (":Flag.200." + std::to_string(i)).c_str()), 0.0) << i;
-    EXPECT_EQ(V(*view, ":Flag.202"), 0.0);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Value(*view, (":Flag.200." + std::to_string(i)).c_str()), 0.0) << i;
+    EXPECT_EQ(Value(*view, ":Flag.202"), 0.0);
     // The experiment dies first: the browser keeps no pointer to it, and a
     // later change of the package reaches no dead receiver.
     experiment.reset();
@@ -328,20 +323,20 @@ TEST_F(RUZViewTest, AVersionOneRecordRecallsTheFiltersOnly) {
     RUZView recalled(info);
     ASSERT_TRUE(recalled.RecallClassData(f, 1));
     EXPECT_TRUE(recalled.RecallFixUp(1));
-    EXPECT_EQ(V(recalled, ":Number.200"), 4.0);
-    EXPECT_EQ(V(recalled, ":IntegerCode.200"), 6.0);
-    EXPECT_EQ(V(recalled, ":Number.201"), 5002.0);
-    EXPECT_EQ(V(recalled, ":Pressure.200"), 101.3);
-    EXPECT_EQ(V(recalled, ":Temperature.200"), 351.0);
-    EXPECT_EQ(V(recalled, ":DeltaPressure.200"), 2.0);
-    EXPECT_EQ(V(recalled, ":DeltaTemp.200"), 3.0);
+    EXPECT_EQ(Value(recalled, ":Number.200"), 4.0);
+    EXPECT_EQ(Value(recalled, ":IntegerCode.200"), 6.0);
+    EXPECT_EQ(Value(recalled, ":Number.201"), 5002.0);
+    EXPECT_EQ(Value(recalled, ":Pressure.200"), 101.3);
+    EXPECT_EQ(Value(recalled, ":Temperature.200"), 351.0);
+    EXPECT_EQ(Value(recalled, ":DeltaPressure.200"), 2.0);
+    EXPECT_EQ(Value(recalled, ":DeltaTemp.200"), 3.0);
     // No flags and no list until an experiment is attached.
-    EXPECT_EQ(V(recalled, ":Flag.200.0"), 0.0);
+    EXPECT_EQ(Value(recalled, ":Flag.200.0"), 0.0);
     EXPECT_EQ(recalled.Displayed(), nullptr);
     EXPECT_TRUE(recalled.DataBase().AllIndexesLoaded());
     Package({ruzgen::kEthanol, ruzgen::kWater});
     recalled.SetExperiment(experiment.get());
-    EXPECT_EQ(V(recalled, ":Flag.202"), 1.0);
+    EXPECT_EQ(Value(recalled, ":Flag.202"), 1.0);
     EXPECT_TRUE(recalled.Message(Text("Search")));
     ASSERT_NE(recalled.Displayed(), nullptr);
     EXPECT_EQ(recalled.Displayed()->Count(), 1) << "the recalled filters pick set 5002";

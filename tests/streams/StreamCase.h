@@ -9,9 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "support/PackageCase.h"
 #include "calvex/StandInCompound.h"
-#include "fluidpackage/COMFPackSetup.h"
 #include "components/ComponentInfo.h"
 #include "components/ComponentList.h"
 #include "components/IndexedComponentInfo.h"
@@ -19,12 +17,15 @@
 #include "flash/FlashControl.h"
 #include "flash/FlashInfo.h"
 #include "flash/PhaseInfo.h"
+#include "fluidpackage/COMFPackSetup.h"
 #include "fluidpackage/FluidPackage.h"
 #include "fluidpackage/FluidPackageManager.h"
 #include "host/Module.h"
+#include "nexum/BinaryFile.h"
 #include "nexum/Messages.h"
 #include "streams/QuarnStream.h"
 #include "streams/StreamCalculation.h"
+#include "support/PackageCase.h"
 
 namespace streamtest {
 
@@ -146,12 +147,26 @@ protected:
 
 };
 
-}  // namespace streamtest
-
-namespace streamtest {
-// Chooses both phase models of the package by name ("Peng-Robinson",
-// "Ideal Gas", "Ideal Solution", "Steam") and builds its property package.
-inline bool SetModels(FluidPackage* fp, const char* vapour, const char* liquid) {
-    return PackageCase::SetModels(fp, vapour, liquid);
+// The head of a case file written by hand: its tag, format 1, document
+// version 5000 and the number of objects in the object table that follows.
+inline void WriteCaseHeader(BinaryFile& f, uint32_t objects) {
+    f.WriteBytes("NXCASE01", 8);
+    f.WriteUInt(1);
+    f.WriteUInt(5000);
+    f.WriteUInt(objects);
 }
+
+// The root level of an object's chunks: page 0, view 0, stored, and owned
+// by its parent when owned is set.
+inline void WriteRootLevel(BinaryFile& f, bool owned) {
+    ChunkHeader root;
+    f.WriteText(Text("ViewableObject"));
+    root.Create(f, 1);
+    f.WriteInt(0);
+    f.WriteShort(0);
+    f.WriteByte(1);
+    f.WriteByte(owned ? 1 : 0);
+    root.Close(f);
+}
+
 }  // namespace streamtest

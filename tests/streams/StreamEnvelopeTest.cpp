@@ -2,24 +2,26 @@
 // against the stream's own bubble-point flashes, its laziness, its erasure
 // on every solve, its host series and the debug output of a monitored trace.
 #include <cmath>
-
-#include "StreamCase.h"
-#include "bramcore/QnDebugOut.h"
-#include "flash/EnvelopeControl.h"
-#include "flash/EnvelopeInfo.h"
-#include "flash/FlashControl.h"
-#include "nexum/Plots.h"
-#include "bramcore/NamedPlot.h"
-#include "calvex_api/FlashControl.h"
-#include "fluidpackage/COMFPackSetup.h"
-#include "support/PengRobinson.h"
-
 #include <fstream>
 #include <functional>
 #include <iterator>
 
+#include "StreamCase.h"
+#include "bramcore/NamedPlot.h"
+#include "bramcore/QnDebugOut.h"
+#include "calvex_api/FlashControl.h"
+#include "flash/EnvelopeControl.h"
+#include "flash/EnvelopeInfo.h"
+#include "flash/FlashControl.h"
+#include "fluidpackage/COMFPackSetup.h"
+#include "nexum/Plots.h"
+#include "support/HostVariables.h"
+#include "support/PengRobinson.h"
+
 namespace streamtest {
 namespace {
+
+using testsupport::Value;
 
 class StreamEnvelopeTest : public StreamCase {
 protected:
@@ -33,7 +35,6 @@ protected:
         EXPECT_EQ(s->StatusText(), "SolvedQuarnStream");
         return s;
     }
-    static double Get(QuarnStream& s, const char* path) { return s.Value(VarDescription(Text(path))); }
 };
 
 TEST_F(StreamEnvelopeTest, PropaneButaneBubbleBranchAgreesWithTheStreamsBubbleFlash) {
@@ -87,7 +88,7 @@ TEST_F(StreamEnvelopeTest, PropaneButaneBubbleBranchAgreesWithTheStreamsBubbleFl
         char tp[64], pp[64];
         std::snprintf(tp, sizeof tp, ":Temperature.305.%d.%d", bubble, j);
         std::snprintf(pp, sizeof pp, ":Pressure.305.%d.%d", bubble, j);
-        const double T = Get(*s, tp), P = Get(*s, pp);
+        const double T = Value(*s, tp), P = Value(*s, pp);
         if (T == kEmpty) continue;  // the separator that ends a branch
         if (T < 350.0) rows.emplace_back(T, P);
     }
@@ -217,12 +218,8 @@ public:
     }
 
 private:
-    double Bi(size_t i) const { return 0.077796 * prcheck::R * m_c[i].Tc / m_c[i].Pc; }
-    double Ai(size_t i, double T) const {
-        const double w = m_c[i].w, m = 0.37464 + 1.54226 * w - 0.26992 * w * w;
-        const double sa = 1.0 + m * (1.0 - std::sqrt(T / m_c[i].Tc));
-        return 0.457235 * prcheck::R * prcheck::R * m_c[i].Tc * m_c[i].Tc / m_c[i].Pc * sa * sa;
-    }
+    double Bi(size_t i) const { return prcheck::Bi(m_c[i]); }
+    double Ai(size_t i, double T) const { return prcheck::Ai(m_c[i], T); }
     double Pressure(double T, double V, const double n[2]) const {
         const double N = n[0] + n[1], v = V / N;
         double a = 0.0, b = 0.0;
@@ -347,7 +344,7 @@ TEST_F(StreamEnvelopeTest, OnePhaseAllowedGivesNoEnvelope) {
     s->GetFlashControl()->SetCOMFlashControl(com);
     com->Release();
     ASSERT_TRUE(fp->GetCOMSetup()->SetFlashCtlValue(COMFPackSetup::MaxEquilibriumPhases, 1));
-    EXPECT_EQ(Get(*s, ":Flag.301"), 1.0);
+    EXPECT_EQ(Value(*s, ":Flag.301"), 1.0);
 
     EXPECT_TRUE(s->Message("CalculateEnvelope"));
     EXPECT_FALSE(s->CalculateEnvelope());
@@ -355,7 +352,7 @@ TEST_F(StreamEnvelopeTest, OnePhaseAllowedGivesNoEnvelope) {
     DimInfo rows;
     s->Dimensions(VarDescription(Text(":Temperature.301.0.[]")), rows);
     EXPECT_EQ(rows.Size(0), 0);
-    EXPECT_EQ(Get(*s, ":Pressure.305.0.0"), kEmpty);
+    EXPECT_EQ(Value(*s, ":Pressure.305.0.0"), kEmpty);
 
     // Two phases again: the envelope is back.
     ASSERT_TRUE(fp->GetCOMSetup()->SetFlashCtlValue(COMFPackSetup::MaxEquilibriumPhases, 3));
@@ -376,7 +373,7 @@ TEST_F(StreamEnvelopeTest, TracesOnlyWhenOutOfDateAndEverySolveOrSettingRemovesI
     ASSERT_TRUE(s->CalculateEnvelope());
     EXPECT_EQ(traces(), before + 1);
     EXPECT_TRUE(s->CalculateEnvelope());
-    Get(*s, ":Temperature.301.0.3");
+    Value(*s, ":Temperature.301.0.3");
     EXPECT_EQ(traces(), before + 1) << "a current envelope is not traced again";
 
     struct Action {
@@ -425,7 +422,7 @@ TEST_F(StreamEnvelopeTest, EnvelopeSettingsThroughTheHost) {
     for (const Setting& k : settings) {
         SCOPED_TRACE(k.path);
         s->Specify(VarDescription(Text(k.path)), k.value);
-        EXPECT_EQ(Get(*s, k.path), k.read);
+        EXPECT_EQ(Value(*s, k.path), k.read);
     }
     EXPECT_EQ(s->GetEnvelopeControl()->m_initialStep, 300.0);
     EXPECT_EQ(s->GetEnvelopeControl()->m_targetIterations, 5);
@@ -435,13 +432,13 @@ TEST_F(StreamEnvelopeTest, EnvelopeSettingsThroughTheHost) {
     ASSERT_TRUE(s->Message("ResetEnvelopeControl"));
     for (const Setting& k : settings) {
         SCOPED_TRACE(k.path);
-        EXPECT_EQ(Get(*s, k.path), std::string(k.path) == ":Flag.306" ? 1.0 : k.empty);
+        EXPECT_EQ(Value(*s, k.path), std::string(k.path) == ":Flag.306" ? 1.0 : k.empty);
     }
     for (const Setting& k : settings) {
         if (std::string(k.path).rfind(":Flag", 0) == 0) continue;
         s->Specify(VarDescription(Text(k.path)), k.value);
         s->Specify(VarDescription(Text(k.path)), kEmpty);
-        EXPECT_EQ(Get(*s, k.path), k.empty) << k.path;
+        EXPECT_EQ(Value(*s, k.path), k.empty) << k.path;
     }
 }
 

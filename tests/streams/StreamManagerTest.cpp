@@ -168,10 +168,7 @@ TEST_F(StreamManagerTest, AListTheRecordDoesNotNameIsTakenOrDeleted) {
         SCOPED_TRACE(managerRecord);
         BinaryFile f("", "lists.cas", BinaryFile::Tagged);
         ASSERT_TRUE(f.OpenInMemory());
-        f.WriteBytes("NXCASE01", 8);
-        f.WriteUInt(1);
-        f.WriteUInt(5000);
-        f.WriteUInt(2);
+        WriteCaseHeader(f, 2);
         f.WriteUInt(1);
         f.WriteText(Text("StreamManagerObject"));
         f.WriteUInt(0);
@@ -184,14 +181,7 @@ TEST_F(StreamManagerTest, AListTheRecordDoesNotNameIsTakenOrDeleted) {
             const bool withOwn = id == 1 && managerRecord;
             f.WriteUInt(id);
             f.WriteUInt(withOwn ? 2 : 1);
-            ChunkHeader root;
-            f.WriteText(Text("ViewableObject"));
-            root.Create(f, 1);
-            f.WriteInt(0);
-            f.WriteShort(0);
-            f.WriteByte(1);
-            f.WriteByte(id == 1 ? 1 : 0);
-            root.Close(f);
+            WriteRootLevel(f, id == 1);
             if (withOwn) {
                 ChunkHeader own;
                 f.WriteText(Text("StreamManagerObject"));

@@ -246,9 +246,6 @@ TEST_F(StreamRecordTest, DisplayCompositionsWrittenOnlyWhenPresent) {
 std::string FirstVersionCase() {
     BinaryFile f("", "v1.cas", BinaryFile::Tagged);
     EXPECT_TRUE(f.OpenInMemory());
-    f.WriteBytes("NXCASE01", 8);
-    f.WriteUInt(1);
-    f.WriteUInt(5000);
     struct Entry {
         uint32_t id;
         const char* type;
@@ -259,7 +256,7 @@ std::string FirstVersionCase() {
                    {2, "QuarnStreamObject", 1, "Joined", 1},
                    {3, "QuarnStreamObject", 1, "Apart", 0},
                    {4, "QuarnStreamObject", 1, "AlsoJoined", 1}};
-    f.WriteUInt(4);
+    WriteCaseHeader(f, 4);
     for (const Entry& e : entries) {
         f.WriteUInt(e.id);
         f.WriteText(Text(e.type));
@@ -270,14 +267,7 @@ std::string FirstVersionCase() {
         const bool stream = e.id != 1;
         f.WriteUInt(e.id);
         f.WriteUInt(stream ? 3 : 2);
-        ChunkHeader root;
-        f.WriteText(Text("ViewableObject"));
-        root.Create(f, 1);
-        f.WriteInt(0);
-        f.WriteShort(0);
-        f.WriteByte(1);
-        f.WriteByte(1);
-        root.Close(f);
+        WriteRootLevel(f, true);
         if (stream) {
             ChunkHeader dependent, own;
             f.WriteText(Text("FluidPackageDependentObject"));
@@ -528,15 +518,12 @@ namespace {
 TEST_F(StreamRecordTest, PlotsLeftUnnamedByADamagedRecordAreTakenAtTheFixUp) {
     BinaryFile f("", "damaged.cas", BinaryFile::Tagged);
     ASSERT_TRUE(f.OpenInMemory());
-    f.WriteBytes("NXCASE01", 8);
-    f.WriteUInt(1);
-    f.WriteUInt(5000);
     struct Entry {
         uint32_t id;
         const char* type;
         uint32_t owner;
     } entries[] = {{1, "QuarnStreamObject", 0}, {2, "TwoDimPlotNTWObject", 1}, {3, "TwoDimPlotNTWObject", 1}};
-    f.WriteUInt(3);
+    WriteCaseHeader(f, 3);
     for (const Entry& e : entries) {
         f.WriteUInt(e.id);
         f.WriteText(Text(e.type));
@@ -546,14 +533,8 @@ TEST_F(StreamRecordTest, PlotsLeftUnnamedByADamagedRecordAreTakenAtTheFixUp) {
     for (const Entry& e : entries) {
         f.WriteUInt(e.id);
         f.WriteUInt(2);
-        ChunkHeader root, own;
-        f.WriteText(Text("ViewableObject"));
-        root.Create(f, 1);
-        f.WriteInt(0);
-        f.WriteShort(0);
-        f.WriteByte(1);
-        f.WriteByte(e.id == 1 ? 1 : 0);
-        root.Close(f);
+        WriteRootLevel(f, e.id == 1);
+        ChunkHeader own;
         // The stream's record stops after its first item; the plots' are empty.
         f.WriteText(Text(e.type));
         own.Create(f, 6);

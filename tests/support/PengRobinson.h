@@ -25,6 +25,17 @@ inline Critical Constants(FluidPackage* fp, int i) {
             c->BasicGet(FenwixEnums::AcentricFactor)};
 }
 
+// The pure-component a_i(T) (Omega_a 0.457235, slope 0.37464 + 1.54226 w -
+// 0.26992 w^2) and b_i (Omega_b 0.077796).
+inline double Ai(const Critical& c, double T) {
+    const double m = 0.37464 + 1.54226 * c.w - 0.26992 * c.w * c.w;
+    const double sa = 1.0 + m * (1.0 - std::sqrt(T / c.Tc));
+    return 0.457235 * R * R * c.Tc * c.Tc / c.Pc * sa * sa;
+}
+inline double Bi(const Critical& c) {
+    return 0.077796 * R * c.Tc / c.Pc;
+}
+
 // ln phi_i (Omega_a 0.457235, Omega_b 0.077796, slope 0.37464 + 1.54226 w -
 // 0.26992 w^2, a_ij = sqrt(a_i a_j)(1 - k_ij)); largest root for the
 // vapour, smallest above B for the liquid.
@@ -33,10 +44,8 @@ inline std::vector<double> PRLnPhi(const std::vector<Critical>& c, double kij, d
     const size_t n = c.size();
     std::vector<double> ai(n), bi(n);
     for (size_t i = 0; i < n; ++i) {
-        const double m = 0.37464 + 1.54226 * c[i].w - 0.26992 * c[i].w * c[i].w;
-        const double sa = 1.0 + m * (1.0 - std::sqrt(T / c[i].Tc));
-        ai[i] = 0.457235 * R * R * c[i].Tc * c[i].Tc / c[i].Pc * sa * sa;
-        bi[i] = 0.077796 * R * c[i].Tc / c[i].Pc;
+        ai[i] = Ai(c[i], T);
+        bi[i] = Bi(c[i]);
     }
     double a = 0.0, b = 0.0;
     std::vector<double> S(n, 0.0);

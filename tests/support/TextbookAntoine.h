@@ -2,9 +2,12 @@
 // Van Ness and Abbott, Introduction to Chemical Engineering Thermodynamics,
 // Example 10.1: ln P/kPa = A - B/(t + C), t in C. The databank's
 // three-constant form ln P = c0 + c1/(T + c2) takes c1 = -B and
-// c2 = C - 273.15 with T in K; the first two components of the list get them.
+// c2 = C - 273.15 with T in K.
 #pragma once
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 #include "components/ComponentInfo.h"
 #include "components/ComponentList.h"
@@ -14,16 +17,33 @@ namespace textbook {
 
 constexpr long kAcetonitrile = 590, kNitromethane = 594;
 
-inline void UseExampleAntoine(ComponentList* list) {
+// A, B and C of acetonitrile and nitromethane, Example 10.1.
+constexpr double kAntoine[2][3] = {{14.2724, 2945.47, 224.00}, {14.2043, 2972.64, 209.00}};
+
+// Vapour pressure (kPa) of component i (0 acetonitrile, 1 nitromethane) at T (K).
+inline double ExamplePsat(int i, double T) {
+    return std::exp(kAntoine[i][0] - kAntoine[i][1] / (T - 273.15 + kAntoine[i][2]));
+}
+
+// Writes ln P/kPa = A - B/(t + C), t in C, as the component's three-constant
+// vapour pressure equation.
+inline void PutAntoine(ComponentInfo* c, double A, double B, double C) {
     using namespace FenwixEnums;
-    const double antoine[2][3] = {{14.2724, 2945.47, 224.00}, {14.2043, 2972.64, 209.00}};
+    ASSERT_EQ(c->EquationGetEQType(VapourPressure), Anto3);
+    const double coef[6] = {A, -B, C - 273.15, 0.0, 0.0, 0.0};
+    for (int i = 0; i < 6; ++i)
+        c->EquationPutCoef(VapourPressure, i, coef[i], static_cast<PropertyStatus>(2));
+}
+
+// Gives the components at first and second of the list the equations of
+// acetonitrile and nitromethane.
+inline void UseExampleAntoine(ComponentList* list, int first = 0, int second = 1) {
     ASSERT_NE(list, nullptr);
-    ASSERT_GE(list->NC(), 2u);
+    ASSERT_GT(list->NC(), static_cast<unsigned>(std::max(first, second)));
+    const int at[2] = {first, second};
     for (int n = 0; n < 2; ++n) {
-        ComponentInfo* c = (*list)[n]->GetComponent();
-        ASSERT_EQ(c->EquationGetEQType(VapourPressure), Anto3);
-        const double coef[6] = {antoine[n][0], -antoine[n][1], antoine[n][2] - 273.15, 0.0, 0.0, 0.0};
-        for (int i = 0; i < 6; ++i) c->EquationPutCoef(VapourPressure, i, coef[i], static_cast<PropertyStatus>(2));
+        PutAntoine((*list)[at[n]]->GetComponent(), kAntoine[n][0], kAntoine[n][1], kAntoine[n][2]);
+        if (::testing::Test::HasFatalFailure()) return;
     }
 }
 
