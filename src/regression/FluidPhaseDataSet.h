@@ -263,10 +263,6 @@ public:
     double GetExperimentalRelativeVolatility(int point, int component) const;
 
 private:
-    // Copies the composition of the first phase of the type (0 vapour,
-    // 1 liquid; k-th of that type) of the work stream's flash into out;
-    // false, with out unchanged, when there is none.
-    bool CopyPhaseComposition(int phaseType, int k, std::vector<double>& out) const;
     // The calculated-pressure and -temperature passes: x or y fed at the
     // point's T (fixedIsTemperature) or P, at vapour fraction vf.
     void SaturationPass(bool fixedIsTemperature, double vf);
