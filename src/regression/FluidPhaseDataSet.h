@@ -388,9 +388,7 @@ public:
     int32_t GetErrorPropagationQuantity() const { return m_errorPropagationQuantity; }
     void SetErrorPropagationQuantity(int32_t q) { m_errorPropagationQuantity = q; }
     uint8_t GetTernaryRotated() const { return m_ternaryRotated; }
-    void SetTernaryRotated(uint8_t on) { m_ternaryRotated = on; }
     uint8_t GetEquilateralTriangle() const { return m_equilateralTriangle; }
-    void SetEquilateralTriangle(uint8_t on) { m_equilateralTriangle = on; }
     int32_t GetPlotType() const { return m_plotType; }
 
     // The plots (null until asked for) and their settings records.
