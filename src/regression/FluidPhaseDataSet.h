@@ -321,6 +321,9 @@ public:
 
 private:
     static ErrorPropagation* NewErrorPropagation();
+    // Quantile q of the error propagation; null out of range or while it is
+    // not calculated.
+    const struct ErrorQuantile* CalculatedQuantile(int q) const;
     std::unique_ptr<Herrington, QualityDeleter> m_herrington;
     std::unique_ptr<ErrorPropagation, QualityDeleter> m_errorPropagation{NewErrorPropagation()};
 
