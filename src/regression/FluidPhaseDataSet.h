@@ -273,6 +273,10 @@ private:
     double MeanMolecularWeight(const FluidPhaseDataSetRow& r) const;
     void LoadInternalExcessEnthalpy(FluidPhaseDataSetRow& r) const;
     void LoadDisplayExcessEnthalpy(FluidPhaseDataSetRow& r) const;
+    // A molar excess enthalpy of the point in the display basis: per unit
+    // mass (by the point's mean molecular weight; empty when that is 0) in
+    // the mass basis, else unchanged.
+    double DisplayExcessEnthalpyOf(const FluidPhaseDataSetRow& r, double perMole) const;
     // MW (TInd 0) or liquid density (TInd 2) of component i; empty when unknown.
     double ComponentConstant(int i, int which) const;
 

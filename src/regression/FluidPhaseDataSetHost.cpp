@@ -447,12 +447,7 @@ double FluidPhaseDataSet::TableValue(const VarDescription& vd, bool& handled) {
             // First offset = point.
             const FluidPhaseDataSetRow* pt = Row(c);
             if (!pt) return kEmpty;
-            double calc = pt->CalculatedExcessEnthalpy;
-            if (!IsEmptyValue(calc) && m_basis == MassBasis &&
-                pt->NotSpecifiedIndex[LightLiquidPhase] != kEmptyInt) {
-                const double mw = MeanMolecularWeight(*pt);
-                calc = mw == 0.0 ? kEmpty : calc / mw;
-            }
+            const double calc = DisplayExcessEnthalpyOf(*pt, pt->CalculatedExcessEnthalpy);
             if (table == 327) return pt->DisplayExcessEnthalpy;
             if (table == 328) return calc;
             return Difference(calc, pt->DisplayExcessEnthalpy);
