@@ -578,10 +578,12 @@ double FluidPhaseDataSet::HostValue(const VarDescription& vd, bool& handled) {
                 case 346:
                     return mc.ExperimentalY(p, 2);
                 case 343:
+                case 374:
                     return mc.CurveX(p, 0);
                 case 347:
                     return mc.CurveX(p, 2);
                 case 344:
+                case 375:
                     return mc.CurveY(p, 0);
                 case 348:
                     return mc.CurveY(p, 2);
@@ -609,12 +611,6 @@ double FluidPhaseDataSet::HostValue(const VarDescription& vd, bool& handled) {
                 case 369:
                 case 371:
                     return m_errorPropagation->PointVapourDeviation(p, (number - 365) / 2);
-                case 374:
-                case 375: {
-                    const std::vector<double>& a = number == 374 ? mc.X1 : mc.Y1;
-                    if (p < 0 || p >= mc.NumberOfPoints || p >= static_cast<int>(a.size())) return kEmpty;
-                    return a[static_cast<size_t>(p)];
-                }
                 case 376:
                 case 377:
                     return GetHeavyLiquid(p, mc.TernarySlot[number - 376]);
