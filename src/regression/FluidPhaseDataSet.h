@@ -442,6 +442,22 @@ private:
     // The display (light liquid, heavy liquid, vapour) phase of block b of a point table; -1 for none.
     int BlockPhase(int table, int block) const;
     int PlotKindCode() const;
+    // The quantities whose errors the statistics summarise and the host names:
+    // the main one of a point and the one per component. NoKind for a set
+    // without a data kind; None for a kind without such a quantity.
+    enum class ErrorQuantity {
+        NoKind,
+        None,
+        Temperature,
+        Pressure,
+        ExcessEnthalpy,
+        Vapour,
+        SeparationFactor,
+        ActivityCoefficient,
+        Solubility
+    };
+    ErrorQuantity MainQuantity() const;
+    ErrorQuantity ComponentQuantity() const;
 
     // The error propagation's settings and results and the consistency test
     // as the host face shows them.
