@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <utility>
 
 #include "components/ComponentList.h"
 #include "fluidpackage/FluidPackage.h"
+#include "nexum/SafeFormat.h"
 #include "nexum/TextFile.h"
 #include "regression/SaturationPoint.h"
 #include "streams/QuarnStream.h"
@@ -52,9 +52,7 @@ std::string Cp437(const char* utf8) {
 // printf into a string; the formats are this file's own.
 template <class... A>
 std::string Fmt(const std::string& format, A... args) {
-    char buf[256];
-    const int n = std::snprintf(buf, sizeof buf, format.c_str(), args...);
-    return n < 0 ? std::string() : std::string(buf, static_cast<size_t>(std::min<int>(n, sizeof buf - 1)));
+    return plat::SafeFormat(format.c_str(), plat::MakeArgs(args...));
 }
 
 // Ascending by absolute value, the empty value last.
@@ -182,11 +180,20 @@ void ErrorPropagation::Calculate() {
         m_deltaP[i] = Given(S) && m_Pcalc[i] > 0.0 ? (m_dPdT[i] * m_errorT + S) / m_Pcalc[i] * 100.0 : kEmpty;
     }
 
-    for (auto& q : m_quantiles) CalculateQuantile(*q);
+    // The absolute errors of the points, smallest first, for every quantile.
+    std::vector<double> p = m_absErrP;
+    std::sort(p.begin(), p.end(), ByMagnitude);
+    std::vector<std::vector<double>> y(C);
+    for (size_t j = 0; j < C; ++j) {
+        for (const auto& row : m_absErrY) y[j].push_back(row[j]);
+        std::sort(y[j].begin(), y[j].end(), ByMagnitude);
+    }
+    for (auto& q : m_quantiles) CalculateQuantile(*q, p, y);
     m_calculated = 1;
 }
 
-void ErrorPropagation::CalculateQuantile(ErrorQuantile& q) const {
+void ErrorPropagation::CalculateQuantile(ErrorQuantile& q, const std::vector<double>& p,
+                                         const std::vector<std::vector<double>>& y) const {
     const size_t C = static_cast<size_t>(std::max(m_C, 0));
     q.VapourError.assign(C, kEmpty);
     const int k = static_cast<int>(m_P * q.Q / 100.0);
@@ -195,13 +202,6 @@ void ErrorPropagation::CalculateQuantile(ErrorQuantile& q) const {
         q.PressureError = kEmpty;
         q.Count = 0;
         return;
-    }
-    std::vector<double> p = m_absErrP;
-    std::sort(p.begin(), p.end(), ByMagnitude);
-    std::vector<std::vector<double>> y(C);
-    for (size_t j = 0; j < C; ++j) {
-        for (const auto& row : m_absErrY) y[j].push_back(row[j]);
-        std::sort(y[j].begin(), y[j].end(), ByMagnitude);
     }
     double sumP = 0.0;
     std::vector<double> sumY(C, 0.0);

@@ -103,7 +103,10 @@ private:
     // The bubble point of x at T on the work stream: its pressure and vapour
     // (into y); false unless the flash succeeded.
     bool BubblePoint(double T, const std::vector<double>& x, double& P, std::vector<double>& y);
-    void CalculateQuantile(ErrorQuantile& q) const;
+    // p and y: the absolute pressure errors and, per component, the vapour
+    // errors of the points, sorted by magnitude (the empty value last).
+    void CalculateQuantile(ErrorQuantile& q, const std::vector<double>& p,
+                           const std::vector<std::vector<double>>& y) const;
     void SortQuantiles();
     double Scalar(const std::vector<double>& v, int point) const;
     double Entry(const std::vector<std::vector<double>>& v, int point, int j) const;

@@ -225,13 +225,15 @@ void FluidPhaseDataSet::LoadInternalExcessEnthalpy(FluidPhaseDataSetRow& r) cons
     }
 }
 
+double FluidPhaseDataSet::DisplayExcessEnthalpyOf(const FluidPhaseDataSetRow& r, double perMole) const {
+    if (IsEmpty(perMole) || m_basis != MassBasis || r.NotSpecifiedIndex[LightLiquidPhase] == kEmptyInt)
+        return perMole;
+    const double mw = MeanMolecularWeight(r);
+    return mw == 0.0 ? kEmpty : perMole / mw;
+}
+
 void FluidPhaseDataSet::LoadDisplayExcessEnthalpy(FluidPhaseDataSetRow& r) const {
-    if (m_basis == MassBasis && r.NotSpecifiedIndex[LightLiquidPhase] != kEmptyInt) {
-        const double mw = MeanMolecularWeight(r);
-        r.DisplayExcessEnthalpy = IsEmpty(r.ExcessEnthalpy) || mw == 0.0 ? kEmpty : r.ExcessEnthalpy / mw;
-    } else {
-        r.DisplayExcessEnthalpy = r.ExcessEnthalpy;
-    }
+    r.DisplayExcessEnthalpy = DisplayExcessEnthalpyOf(r, r.ExcessEnthalpy);
 }
 
 void FluidPhaseDataSet::SetDisplayComposition(double value, int point, int component, int phase) {

@@ -263,10 +263,6 @@ public:
     double GetExperimentalRelativeVolatility(int point, int component) const;
 
 private:
-    // Copies the composition of the first phase of the type (0 vapour,
-    // 1 liquid; k-th of that type) of the work stream's flash into out;
-    // false, with out unchanged, when there is none.
-    bool CopyPhaseComposition(int phaseType, int k, std::vector<double>& out) const;
     // The calculated-pressure and -temperature passes: x or y fed at the
     // point's T (fixedIsTemperature) or P, at vapour fraction vf.
     void SaturationPass(bool fixedIsTemperature, double vf);
@@ -277,6 +273,10 @@ private:
     double MeanMolecularWeight(const FluidPhaseDataSetRow& r) const;
     void LoadInternalExcessEnthalpy(FluidPhaseDataSetRow& r) const;
     void LoadDisplayExcessEnthalpy(FluidPhaseDataSetRow& r) const;
+    // A molar excess enthalpy of the point in the display basis: per unit
+    // mass (by the point's mean molecular weight; empty when that is 0) in
+    // the mass basis, else unchanged.
+    double DisplayExcessEnthalpyOf(const FluidPhaseDataSetRow& r, double perMole) const;
     // MW (TInd 0) or liquid density (TInd 2) of component i; empty when unknown.
     double ComponentConstant(int i, int which) const;
 
@@ -325,6 +325,9 @@ public:
 
 private:
     static ErrorPropagation* NewErrorPropagation();
+    // Quantile q of the error propagation; null out of range or while it is
+    // not calculated.
+    const struct ErrorQuantile* CalculatedQuantile(int q) const;
     std::unique_ptr<Herrington, QualityDeleter> m_herrington;
     std::unique_ptr<ErrorPropagation, QualityDeleter> m_errorPropagation{NewErrorPropagation()};
 
@@ -392,9 +395,7 @@ public:
     int32_t GetErrorPropagationQuantity() const { return m_errorPropagationQuantity; }
     void SetErrorPropagationQuantity(int32_t q) { m_errorPropagationQuantity = q; }
     uint8_t GetTernaryRotated() const { return m_ternaryRotated; }
-    void SetTernaryRotated(uint8_t on) { m_ternaryRotated = on; }
     uint8_t GetEquilateralTriangle() const { return m_equilateralTriangle; }
-    void SetEquilateralTriangle(uint8_t on) { m_equilateralTriangle = on; }
     int32_t GetPlotType() const { return m_plotType; }
 
     // The plots (null until asked for) and their settings records.
@@ -441,6 +442,22 @@ private:
     // The display (light liquid, heavy liquid, vapour) phase of block b of a point table; -1 for none.
     int BlockPhase(int table, int block) const;
     int PlotKindCode() const;
+    // The quantities whose errors the statistics summarise and the host names:
+    // the main one of a point and the one per component. NoKind for a set
+    // without a data kind; None for a kind without such a quantity.
+    enum class ErrorQuantity {
+        NoKind,
+        None,
+        Temperature,
+        Pressure,
+        ExcessEnthalpy,
+        Vapour,
+        SeparationFactor,
+        ActivityCoefficient,
+        Solubility
+    };
+    ErrorQuantity MainQuantity() const;
+    ErrorQuantity ComponentQuantity() const;
 
     // The error propagation's settings and results and the consistency test
     // as the host face shows them.

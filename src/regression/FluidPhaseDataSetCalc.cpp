@@ -7,8 +7,6 @@
 #include <vector>
 
 #include "components/ComponentList.h"
-#include "flash/FlashInfo.h"
-#include "flash/PhaseInfo.h"
 #include "fluidpackage/COMFPackSetup.h"
 #include "fluidpackage/FluidPackage.h"
 #include "nexum/Messages.h"
@@ -29,6 +27,16 @@ bool Complete(const std::vector<double>& a) {
     if (a.empty()) return false;
     for (double v : a)
         if (IsEmptyValue(v)) return false;
+    return true;
+}
+
+// Copies the composition of the k-th phase of the type (0 vapour, 1 liquid)
+// of the point's last flash into out; false, with out unchanged, when there
+// is none.
+bool CopyPhaseComposition(const SaturationPoint& point, int phaseType, int k, std::vector<double>& out) {
+    const double* x = point.PhaseComposition(phaseType, k);
+    if (!x) return false;
+    for (size_t j = 0; j < out.size(); ++j) out[j] = x[j];
     return true;
 }
 
@@ -100,18 +108,6 @@ void FluidPhaseDataSet::CalculatePropertiesAfterOptimization() {
     SetErrorStatus(Calculated);
 }
 
-bool FluidPhaseDataSet::CopyPhaseComposition(int phaseType, int k, std::vector<double>& out) const {
-    QuarnStream* s = GetStream();
-    if (!s || !s->GetFlashInfo() || s->Status() != StreamCalculation::Solved) return false;
-    const int i = s->PhaseIndex(static_cast<FenwixEnums::Phases>(phaseType), k);
-    if (i < 0) return false;
-    const PhaseInfo* ph = s->GetFlashInfo()->GetPhase(i);
-    const double* x = ph ? ph->GetComposition() : nullptr;
-    if (!x) return false;
-    for (size_t j = 0; j < out.size(); ++j) out[j] = x[j];
-    return true;
-}
-
 void FluidPhaseDataSet::SaturationPass(bool fixedIsTemperature, double vf) {
     QuarnStream* s = GetStream();
     if (!s) return;
@@ -131,9 +127,9 @@ void FluidPhaseDataSet::SaturationPass(bool fixedIsTemperature, double vf) {
         // The other phase of the saturation point: the incipient vapour of a
         // bubble point, the incipient liquid of a dew point.
         if (bubble)
-            CopyPhaseComposition(FenwixEnums::Vapour, 1, r->CalculatedVapour);
+            CopyPhaseComposition(atPressure, FenwixEnums::Vapour, 1, r->CalculatedVapour);
         else
-            CopyPhaseComposition(FenwixEnums::Liquid1, 1, r->CalculatedLightLiquid);
+            CopyPhaseComposition(atPressure, FenwixEnums::Liquid1, 1, r->CalculatedLightLiquid);
     }
 }
 
@@ -167,13 +163,13 @@ void FluidPhaseDataSet::PerformTxxyBubbleTemperatureFlash() {
             continue;
         }
         r->CalculatedTemperature = atPressure.Calculate(r->Pressure, z.data());
-        CopyPhaseComposition(FenwixEnums::Liquid1, 1, r->CalculatedLightLiquid);
+        CopyPhaseComposition(atPressure, FenwixEnums::Liquid1, 1, r->CalculatedLightLiquid);
         // The second liquid is reported as a second liquid record or as the
         // heavy (second or aqueous) liquid.
-        if (!CopyPhaseComposition(FenwixEnums::Liquid1, 2, r->CalculatedHeavyLiquid) &&
-            !CopyPhaseComposition(FenwixEnums::Liquid2, 1, r->CalculatedHeavyLiquid))
-            CopyPhaseComposition(FenwixEnums::Aqueous, 1, r->CalculatedHeavyLiquid);
-        CopyPhaseComposition(FenwixEnums::Vapour, 1, r->CalculatedVapour);
+        if (!CopyPhaseComposition(atPressure, FenwixEnums::Liquid1, 2, r->CalculatedHeavyLiquid) &&
+            !CopyPhaseComposition(atPressure, FenwixEnums::Liquid2, 1, r->CalculatedHeavyLiquid))
+            CopyPhaseComposition(atPressure, FenwixEnums::Aqueous, 1, r->CalculatedHeavyLiquid);
+        CopyPhaseComposition(atPressure, FenwixEnums::Vapour, 1, r->CalculatedVapour);
     }
 }
 

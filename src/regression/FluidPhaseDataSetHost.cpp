@@ -174,6 +174,54 @@ void FluidPhaseDataSet::InitializeCompositionErrorStatistics() {
         a->assign(n, kEmpty);
 }
 
+// The main quantity: the temperature of isobaric and T-varying kinds, the
+// pressure of isothermal ones, the molar excess enthalpy.
+FluidPhaseDataSet::ErrorQuantity FluidPhaseDataSet::MainQuantity() const {
+    switch (m_dataType) {
+        case TXConstantP:
+        case TYConstantP:
+        case TPX:
+        case TXYConstantP:
+        case TPXY:
+        case TXXY:
+            return ErrorQuantity::Temperature;
+        case PXConstantT:
+        case PYConstantT:
+        case PXYConstantT:
+            return ErrorQuantity::Pressure;
+        case ExcessEnthalpyData:
+            return ErrorQuantity::ExcessEnthalpy;
+        case TXX:
+        case Gamma:
+        case SolubilityData:
+            return ErrorQuantity::None;
+        default:
+            return ErrorQuantity::NoKind;
+    }
+}
+
+// Per component: vapour fractions of VLE kinds, separation factors of
+// liquid-liquid sets, activity coefficients, the solubility.
+FluidPhaseDataSet::ErrorQuantity FluidPhaseDataSet::ComponentQuantity() const {
+    switch (m_dataType) {
+        case PXYConstantT:
+        case TXYConstantP:
+        case TPXY:
+        case TXXY:
+            return ErrorQuantity::Vapour;
+        case TXX:
+            return ErrorQuantity::SeparationFactor;
+        case Gamma:
+            return ErrorQuantity::ActivityCoefficient;
+        case SolubilityData:
+            return ErrorQuantity::Solubility;
+        case NoDataKind:
+            return ErrorQuantity::NoKind;
+        default:
+            return ErrorQuantity::None;
+    }
+}
+
 void FluidPhaseDataSet::CalculateErrorStatistics() {
     const int m = GetNumberOfPoints(), n = m_nc;
     if (m == 0 || n <= 0) return;
@@ -187,58 +235,36 @@ void FluidPhaseDataSet::CalculateErrorStatistics() {
         AverageAndMaximum(d, meanDev, maxDev, unused);
     };
 
-    // The main quantity: the temperature of isobaric and T-varying kinds, the
-    // pressure of isothermal ones, the molar excess enthalpy.
-    enum { None, Temperature, Pressure, Enthalpy } main = None;
-    switch (m_dataType) {
-        case TXConstantP:
-        case TYConstantP:
-        case TPX:
-        case TXYConstantP:
-        case TPXY:
-        case TXXY:
-            main = Temperature;
-            break;
-        case PXConstantT:
-        case PYConstantT:
-        case PXYConstantT:
-            main = Pressure;
-            break;
-        case ExcessEnthalpyData:
-            main = Enthalpy;
-            break;
-        default:
-            break;
-    }
-    if (main != None) {
+    const ErrorQuantity main = MainQuantity();
+    if (main != ErrorQuantity::NoKind && main != ErrorQuantity::None) {
         for (int p = 0; p < m; ++p) {
             double calc = kEmpty, exp = kEmpty;
-            if (main == Temperature) calc = GetCalculatedTemperature(p), exp = GetTemperature(p);
-            if (main == Pressure) calc = GetCalculatedPressure(p), exp = GetPressure(p);
-            if (main == Enthalpy) calc = GetCalculatedExcessEnthalpy(p), exp = GetExcessEnthalpy(p);
+            if (main == ErrorQuantity::Temperature)
+                calc = GetCalculatedTemperature(p), exp = GetTemperature(p);
+            if (main == ErrorQuantity::Pressure) calc = GetCalculatedPressure(p), exp = GetPressure(p);
+            if (main == ErrorQuantity::ExcessEnthalpy)
+                calc = GetCalculatedExcessEnthalpy(p), exp = GetExcessEnthalpy(p);
             e[static_cast<size_t>(p)] = PercentageError(calc, exp);
             d[static_cast<size_t>(p)] = Difference(calc, exp);
         }
         summarise(s.AverageError, s.MaxError, &s.MaxErrorPoint, s.AverageDeviation, s.MaxDeviation);
     }
 
-    // Per component: vapour fractions of VLE kinds, separation factors of
-    // liquid-liquid sets, activity coefficients, the solubility.
-    const DataType t = m_dataType;
-    if (!((t >= PXYConstantT && t <= SolubilityData) || t == TXXY)) return;
+    const ErrorQuantity q = ComponentQuantity();
+    if (q == ErrorQuantity::NoKind || q == ErrorQuantity::None) return;
     InitializeCompositionErrorStatistics();
     for (int c = 0; c < n; ++c) {
         for (int p = 0; p < m; ++p) {
             double calc = kEmpty, exp = kEmpty;
-            switch (t) {
-                case TXX:
+            switch (q) {
+                case ErrorQuantity::SeparationFactor:
                     calc = GetCalculatedSeparationFactor(p, c), exp = GetExperimentalSeparationFactor(p, c);
                     break;
-                case Gamma:
+                case ErrorQuantity::ActivityCoefficient:
                     calc = GetCalculatedActivityCoefficient(p, c),
                     exp = GetExperimentalActivityCoefficient(p, c);
                     break;
-                case SolubilityData:
+                case ErrorQuantity::Solubility:
                     calc = GetCalculatedSolubility12(p), exp = GetSolubility12(p);
                     break;
                 default:
@@ -447,12 +473,7 @@ double FluidPhaseDataSet::TableValue(const VarDescription& vd, bool& handled) {
             // First offset = point.
             const FluidPhaseDataSetRow* pt = Row(c);
             if (!pt) return kEmpty;
-            double calc = pt->CalculatedExcessEnthalpy;
-            if (!IsEmptyValue(calc) && m_basis == MassBasis &&
-                pt->NotSpecifiedIndex[LightLiquidPhase] != kEmptyInt) {
-                const double mw = MeanMolecularWeight(*pt);
-                calc = mw == 0.0 ? kEmpty : calc / mw;
-            }
+            const double calc = DisplayExcessEnthalpyOf(*pt, pt->CalculatedExcessEnthalpy);
             if (table == 327) return pt->DisplayExcessEnthalpy;
             if (table == 328) return calc;
             return Difference(calc, pt->DisplayExcessEnthalpy);
@@ -583,10 +604,12 @@ double FluidPhaseDataSet::HostValue(const VarDescription& vd, bool& handled) {
                 case 346:
                     return mc.ExperimentalY(p, 2);
                 case 343:
+                case 374:
                     return mc.CurveX(p, 0);
                 case 347:
                     return mc.CurveX(p, 2);
                 case 344:
+                case 375:
                     return mc.CurveY(p, 0);
                 case 348:
                     return mc.CurveY(p, 2);
@@ -614,12 +637,6 @@ double FluidPhaseDataSet::HostValue(const VarDescription& vd, bool& handled) {
                 case 369:
                 case 371:
                     return m_errorPropagation->PointVapourDeviation(p, (number - 365) / 2);
-                case 374:
-                case 375: {
-                    const std::vector<double>& a = number == 374 ? mc.X1 : mc.Y1;
-                    if (p < 0 || p >= mc.NumberOfPoints || p >= static_cast<int>(a.size())) return kEmpty;
-                    return a[static_cast<size_t>(p)];
-                }
                 case 376:
                 case 377:
                     return GetHeavyLiquid(p, mc.TernarySlot[number - 376]);
@@ -1274,23 +1291,14 @@ Text FluidPhaseDataSet::TextValue(const VarDescription& vd) {
             case 352:
                 return ErrorText();
             case 353:
-                switch (m_dataType) {
-                    case TXConstantP:
-                    case TYConstantP:
-                    case TPX:
-                    case TXYConstantP:
-                    case TPXY:
-                    case TXXY:
+                switch (MainQuantity()) {
+                    case ErrorQuantity::Temperature:
                         return Key("UnitTypeName1");
-                    case PXConstantT:
-                    case PYConstantT:
-                    case PXYConstantT:
+                    case ErrorQuantity::Pressure:
                         return Key("UnitTypeName2");
-                    case TXX:
-                    case Gamma:
-                    case SolubilityData:
+                    case ErrorQuantity::None:
                         return Key("None");
-                    case ExcessEnthalpyData:
+                    case ErrorQuantity::ExcessEnthalpy:
                         return Key("ExcessEnthalpy");
                     default:
                         return Text();
@@ -1363,23 +1371,20 @@ void FluidPhaseDataSet::SpecifyText(const VarDescription& vd, const Text& text) 
 
 Text FluidPhaseDataSet::GetCompositionString() const {
     const char* key = nullptr;
-    switch (m_dataType) {
-        case PXYConstantT:
-        case TXYConstantP:
-        case TPXY:
-        case TXXY:
+    switch (ComponentQuantity()) {
+        case ErrorQuantity::Vapour:
             key = "Vapour";
             break;
-        case TXX:
+        case ErrorQuantity::SeparationFactor:
             key = "SeparationFactor";
             break;
-        case Gamma:
+        case ErrorQuantity::ActivityCoefficient:
             key = "ActivityCoeff";
             break;
-        case SolubilityData:
+        case ErrorQuantity::Solubility:
             key = "Solubility12";
             break;
-        case NoDataKind:
+        case ErrorQuantity::NoKind:
             break;
         default:
             key = "None";

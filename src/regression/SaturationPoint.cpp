@@ -8,9 +8,9 @@ namespace {
 constexpr double kEmpty = -32767.0;
 }
 
-const double* SaturationPoint::PhaseComposition(int phaseType) const {
+const double* SaturationPoint::PhaseComposition(int phaseType, int k) const {
     if (!m_stream || !m_stream->GetFlashInfo() || m_stream->Status() != StreamCalculation::Solved) return nullptr;
-    const int i = m_stream->PhaseIndex(static_cast<FenwixEnums::Phases>(phaseType), 1);
+    const int i = m_stream->PhaseIndex(static_cast<FenwixEnums::Phases>(phaseType), k);
     if (i < 0) return nullptr;
     const PhaseInfo* ph = m_stream->GetFlashInfo()->GetPhase(i);
     return ph ? ph->GetComposition() : nullptr;

@@ -12,9 +12,9 @@ public:
     SaturationPoint(QuarnStream* stream, double vapourFraction) : m_stream(stream), m_vapourFraction(vapourFraction) {}
     virtual ~SaturationPoint() = default;
     virtual double Calculate(double fixed, const double* composition) = 0;
-    // Mole fractions of the first phase of the type (0 vapour, 1 liquid) in
-    // the stream's last flash result; null without one.
-    const double* PhaseComposition(int phaseType) const;
+    // Mole fractions of the first (k-th) phase of the type (0 vapour,
+    // 1 liquid) in the stream's last flash result; null without one.
+    const double* PhaseComposition(int phaseType, int k = 1) const;
     QuarnStream* Stream() const { return m_stream; }
     double VapourFraction() const { return m_vapourFraction; }
 
