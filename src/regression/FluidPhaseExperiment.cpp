@@ -555,22 +555,6 @@ double FluidPhaseExperiment::Correct01Points(double x) {
 
 bool FluidPhaseExperiment::Message(const Text& text) {
     if (HostMessage(text)) return true;
-    if (text == "Run") {
-        Execute();
-        return true;
-    }
-    if (text == "AddDS") {
-        AddDataSet();
-        return true;
-    }
-    if (text == "Calculate") {
-        for (FluidPhaseDataSet* set : m_dataSets) set->Calculate();
-        return true;
-    }
-    if (text == "Delete") {
-        Viewable::Message(Text("Delete"));
-        return true;
-    }
     if (text == "RUZImport") return ImportFromDataBase();
     if (text == "OstrelImport") return ImportFromSetFile();
     return Experiment::Message(text);

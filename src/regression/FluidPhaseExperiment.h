@@ -19,8 +19,6 @@
 #include "regression/IPOptimizationInfo.h"
 #include "regression/RUZDataBase.h"
 
-class TwoDimPlot;
-
 class FluidPhaseExperiment;
 class Dim2GraphControl;
 class QuarnStream;
@@ -65,8 +63,8 @@ public:
     bool Execute() override;
     void FluidPackageChanged(const ChangeMessage& message) override;
     void DisconnectDeadObject(Viewable* dead) override;
-    // "Run" executes the regression; "AddDS" adds a data set; "Calculate"
-    // recalculates every data set; "Delete" marks the experiment for deletion.
+    // The commands of the host face (HostMessage), then the imports
+    // "RUZImport" and "OstrelImport"; anything else goes to the base.
     bool Message(const Text& text) override;
 
     // ---- Interaction-parameter sets ----
@@ -207,7 +205,6 @@ public:
     double Value(const VarDescription& vd) override;
     void Specify(const VarDescription& vd, double value) override;
     Text TextValue(const VarDescription& vd) override;
-    void SpecifyText(const VarDescription& vd, const Text& text) override;
     void Dimensions(const VarDescription& vd, DimInfo& dims) override;
     VarEnumInfo* GetEnumInfo(VariableNameInfo& info) override;
     Viewable* AttachedObject(const VarDescription& vd) override;

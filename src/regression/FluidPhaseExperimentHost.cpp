@@ -640,10 +640,6 @@ Text FluidPhaseExperiment::TextValue(const VarDescription& vd) {
     return Experiment::TextValue(vd);
 }
 
-void FluidPhaseExperiment::SpecifyText(const VarDescription& vd, const Text& text) {
-    Experiment::SpecifyText(vd, text);
-}
-
 void FluidPhaseExperiment::Dimensions(const VarDescription& vd, DimInfo& dims) {
     const int type = vd.Type(), number = vd.Number();
     FluidPackage* fp = GetFluidPackage();
