@@ -479,14 +479,7 @@ void FluidPhaseExperiment::FluidPackageChanged(const ChangeMessage& message) {
 
 void FluidPhaseExperiment::DisconnectDeadObject(Viewable* dead) {
     if (dead && dead == m_stream) m_stream = nullptr;
-    const auto it = std::find(m_dataSets.begin(), m_dataSets.end(), dead);
-    if (it != m_dataSets.end()) {
-        const size_t at = static_cast<size_t>(it - m_dataSets.begin());
-        m_dataSets.erase(it);
-        if (m_currentDataSet == dead)
-            m_currentDataSet =
-                at < m_dataSets.size() ? m_dataSets[at] : (m_dataSets.empty() ? nullptr : m_dataSets.back());
-    }
+    RemoveFromList(dead);
     Experiment::DisconnectDeadObject(dead);
 }
 
@@ -520,14 +513,20 @@ FluidPhaseDataSet* FluidPhaseExperiment::AddDataSet(const reg_info* record,
     return set;
 }
 
-void FluidPhaseExperiment::DeleteDataSet(FluidPhaseDataSet* set) {
+bool FluidPhaseExperiment::RemoveFromList(const Viewable* set) {
     const auto it = std::find(m_dataSets.begin(), m_dataSets.end(), set);
-    if (it == m_dataSets.end()) return;
+    if (it == m_dataSets.end()) return false;
     const size_t at = static_cast<size_t>(it - m_dataSets.begin());
     m_dataSets.erase(it);
     if (set == m_currentDataSet)
         m_currentDataSet =
             at < m_dataSets.size() ? m_dataSets[at] : (m_dataSets.empty() ? nullptr : m_dataSets.back());
+    PruneErrorPlotEntries();
+    return true;
+}
+
+void FluidPhaseExperiment::DeleteDataSet(FluidPhaseDataSet* set) {
+    if (!RemoveFromList(set)) return;
     // The set may be running the command that deletes it: it goes once the
     // host call has returned.
     set->RemoveDeathPostee(this);

@@ -124,6 +124,10 @@ private:
     bool FitHeatOfMixing();
     // The fluid package's component ids, to map kept rows on a change.
     std::vector<long> ComponentIds() const;
+    // Takes the set out of the list (false when it is not there): the current
+    // set moves to the one that followed, else the last, and the set's
+    // error-plot entries go.
+    bool RemoveFromList(const Viewable* set);
 
     QuarnStream* m_stream = nullptr;
     std::vector<std::unique_ptr<IPOptimizationInfo>> m_ipSets;
@@ -250,7 +254,7 @@ private:
     struct PlotObjectsDeleter {
         void operator()(PlotObjects* p) const { DeletePlotObjects(p); }
     };
-    // Drops the entries whose data set has left the experiment.
+    // Drops the entries whose data set is not in the list.
     void PruneErrorPlotEntries();
     void CalculateErrorPlotEntry(ErrorPlotEntry& entry);
     void CalculateErrorPlotRanges();

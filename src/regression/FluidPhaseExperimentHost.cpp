@@ -94,7 +94,6 @@ void FluidPhaseExperiment::PruneErrorPlotEntries() {
 }
 
 const FluidPhaseExperiment::ErrorPlotEntry* FluidPhaseExperiment::Entry(int e) const {
-    const_cast<FluidPhaseExperiment*>(this)->PruneErrorPlotEntries();
     return e >= 0 && e < static_cast<int>(m_errorPlot.entries.size()) ? &m_errorPlot.entries[static_cast<size_t>(e)]
                                                                        : nullptr;
 }
@@ -204,7 +203,6 @@ void FluidPhaseExperiment::RebuildErrorPlotEntries() {
 }
 
 void FluidPhaseExperiment::DataSetTypeChanged(FluidPhaseDataSet* set) {
-    PruneErrorPlotEntries();
     auto& entries = m_errorPlot.entries;
     entries.erase(std::remove_if(entries.begin(), entries.end(),
                                  [set](const ErrorPlotEntry& e) { return e.set == set; }),
@@ -218,7 +216,6 @@ void FluidPhaseExperiment::DataSetTypeChanged(FluidPhaseDataSet* set) {
 }
 
 void FluidPhaseExperiment::DataSetWasCalculated(FluidPhaseDataSet* set) {
-    PruneErrorPlotEntries();
     for (ErrorPlotEntry& e : m_errorPlot.entries)
         if (!set || e.set == set) CalculateErrorPlotEntry(e);
     CalculateErrorPlotRanges();
@@ -551,7 +548,6 @@ void FluidPhaseExperiment::Specify(const VarDescription& vd, double value) {
         }
     }
     if (Is(vd, kFlag, 501)) {
-        PruneErrorPlotEntries();
         if (a < 0 || a >= static_cast<int>(m_errorPlot.entries.size()) || !ToInt(value, n)) return;
         m_errorPlot.entries[static_cast<size_t>(a)].shown = n ? 1 : 0;
         ShowErrorPlotCurve(a);
@@ -645,7 +641,6 @@ void FluidPhaseExperiment::Dimensions(const VarDescription& vd, DimInfo& dims) {
     FluidPackage* fp = GetFluidPackage();
     ComponentList* list = fp ? fp->CompList() : nullptr;
     const int nc = list ? static_cast<int>(list->NC()) : 0;
-    PruneErrorPlotEntries();
     const int entries = static_cast<int>(m_errorPlot.entries.size());
     auto column = [&](int e) {
         const ErrorPlotEntry* entry = Entry(e);
@@ -801,7 +796,6 @@ bool FluidPhaseExperiment::HostMessage(const Text& text) {
     if (text == "DeleteDS") {
         if (m_currentDataSet && ResponseMsg("ConfirmDeleteDataSet", 2) == 1) {
             DeleteDataSet(m_currentDataSet);
-            PruneErrorPlotEntries();
             CalculateErrorPlotRanges();
             // The shown plot loses the set's curves.
             if (TwoDimPlot* plot = GetCurrentPlot(m_plotType)) AddPlotDataset(plot);

@@ -151,7 +151,6 @@ void FluidPhaseExperiment::AddPlotDataset(TwoDimPlot* plot) {
         add(1, GetXMoniker(type, 0), GetYMoniker(type, 0), 0, true, legends ? GetLegend(type, 0) : Text(), true);
         return;
     }
-    PruneErrorPlotEntries();
     const int n = std::min(static_cast<int>(m_errorPlot.entries.size()), kShownEntries);
     for (int e = 0; e < n; ++e)
         add(e + 1, GetXMoniker(type, e), GetYMoniker(type, e), e, false, legends ? GetLegend(type, e) : Text(),

@@ -177,8 +177,7 @@ bool FluidPhaseExperiment::StoreClassData(BinaryFile& f) {
           f.WriteInt(r.further) && f.Write(track, 4) && StorePointer(f, r.browser) && StorePointer(f, m_stream)))
         return false;
 
-    // The error-plot settings, with the entries of the sets still held.
-    PruneErrorPlotEntries();
+    // The error-plot settings.
     const ErrorPlotSettings& s = m_errorPlot;
     if (!(f.WriteInt(2) && f.WriteInt(s.dataType) && f.WriteInt(s.yQuantity) && f.WriteInt(s.xQuantity) &&
           f.WriteInt(s.yMode) && f.WriteInt(static_cast<int32_t>(s.entries.size()))))
@@ -242,14 +241,19 @@ bool FluidPhaseExperiment::RecallClassData(BinaryFile& f, int version) {
     for (FluidPhaseDataSet* set : m_dataSets) set->RemoveDeathPostee(this);
     m_dataSets.clear();
     m_currentDataSet = nullptr;
-    for (int32_t i = 0; i < nSets; ++i) {
+    bool listed = true;
+    for (int32_t i = 0; listed && i < nSets; ++i) {
         FluidPhaseDataSet* set = nullptr;
-        if (!RecallPointerX(f, set, FluidPhaseDataSetObject)) return false;
+        listed = RecallPointerX(f, set, FluidPhaseDataSetObject);
         // A reference the case could not resolve leaves no hole in the list.
-        if (!set || std::find(m_dataSets.begin(), m_dataSets.end(), set) != m_dataSets.end()) continue;
+        if (!listed || !set || std::find(m_dataSets.begin(), m_dataSets.end(), set) != m_dataSets.end())
+            continue;
         m_dataSets.push_back(set);
         set->AddDeathPostee(this);
     }
+    // Error-plot entries held before keep only the sets listed again.
+    PruneErrorPlotEntries();
+    if (!listed) return false;
     FluidPhaseDataSet* currentSet = nullptr;
     if (!RecallPointerX(f, currentSet, FluidPhaseDataSetObject)) return false;
     if (std::find(m_dataSets.begin(), m_dataSets.end(), currentSet) != m_dataSets.end())
