@@ -14,6 +14,7 @@
 #include "databases/IPInfo.h"
 #include "databases/IPLists.h"
 #include "fluidpackage/COMFPackSetup.h"
+#include "fluidpackage/COMSetupCalls.h"
 #include "fluidpackage/FluidPackage.h"
 #include "framework/Optimizer.h"
 #include "framework/PropertyPackage.h"
@@ -150,14 +151,11 @@ void FluidPhaseExperiment::CreateIPOptimizationInfos() {
     VariantInit(&panes);
     bool ok = false;
     if (collection) {
-        ICompoundIPCatalogue* catalogue = nullptr;
-        HRESULT hr =
-            collection->QueryInterface(ICompoundIPCatalogue::iid, reinterpret_cast<void**>(&catalogue));
-        if (hr != S_OK || !catalogue) {
-            ErrorMsg("COMCalvex-QIFailed", static_cast<long>(hr));
+        comsetup::Queried<ICompoundIPCatalogue> catalogue(collection);
+        if (!catalogue) {
+            ErrorMsg("COMCalvex-QIFailed", static_cast<long>(catalogue.hr));
         } else {
-            hr = catalogue->GetIPSets(&n, &keys, &panes);
-            catalogue->Release();
+            const HRESULT hr = catalogue->GetIPSets(&n, &keys, &panes);
             if (hr != S_OK)
                 ErrorMsg("COMCalvex-CompCollnIPInfoFailed", static_cast<long>(hr));
             else
@@ -165,46 +163,47 @@ void FluidPhaseExperiment::CreateIPOptimizationInfos() {
         }
     }
     if (ok && n > 0) {
-        ICompoundIPAccess* access = nullptr;
-        HRESULT hr = collection->QueryInterface(ICompoundIPAccess::iid, reinterpret_cast<void**>(&access));
-        if (hr != S_OK || !access) {
-            ErrorMsg("COMCalvex-QIFailed", static_cast<long>(hr));
-        } else {
-            for (LONG i = 0; i < n; ++i) {
-                BSTR key = nullptr;
-                LONG paneCount = 0;
-                if (SafeArrayGetElement(keys.parray, &i, &key) != S_OK ||
-                    SafeArrayGetElement(panes.parray, &i, &paneCount) != S_OK) {
-                    SysFreeString(key);
-                    ErrorMsg("COMCalvex-CompCollnIPInfoFailed", static_cast<long>(E_FAIL));
-                    break;
-                }
-                IDispatch* parameters = nullptr;
-                hr = access->get_InteractionParameters(key, &parameters);
+        comsetup::Queried<ICompoundIPAccess> access(collection);
+        if (!access) ErrorMsg("COMCalvex-QIFailed", static_cast<long>(access.hr));
+        for (LONG i = 0; access && i < n; ++i) {
+            BSTR key = nullptr;
+            LONG paneCount = 0;
+            if (SafeArrayGetElement(keys.parray, &i, &key) != S_OK ||
+                SafeArrayGetElement(panes.parray, &i, &paneCount) != S_OK) {
                 SysFreeString(key);
-                if (hr != S_OK || !parameters) {
-                    ErrorMsg("COMCalvex-get_InteractionParametersFailed", static_cast<long>(hr));
-                    break;
-                }
-                IExtractInteractionParameters* extractor = nullptr;
-                hr = parameters->QueryInterface(IExtractInteractionParameters::iid,
-                                                reinterpret_cast<void**>(&extractor));
-                parameters->Release();
-                if (hr != S_OK || !extractor) {
-                    ErrorMsg("COMCalvex-QIFailed", static_cast<long>(hr));
-                    break;
-                }
-                m_ipSets.push_back(
-                    std::make_unique<IPOptimizationInfo>(nc, static_cast<int>(paneCount), extractor));
-                extractor->Release();
+                ErrorMsg("COMCalvex-CompCollnIPInfoFailed", static_cast<long>(E_FAIL));
+                break;
             }
-            access->Release();
+            IExtractInteractionParameters* extractor = ParameterSetExtractor(access.p, key);
+            SysFreeString(key);
+            if (!extractor) break;
+            m_ipSets.push_back(
+                std::make_unique<IPOptimizationInfo>(nc, static_cast<int>(paneCount), extractor));
+            extractor->Release();
         }
     }
     VariantClear(&keys);
     VariantClear(&panes);
     m_currentPane = 0;
     m_currentIPSet = m_ipSets.empty() ? nullptr : m_ipSets.front().get();
+}
+
+IExtractInteractionParameters* FluidPhaseExperiment::ParameterSetExtractor(ICompoundIPAccess* access,
+                                                                           BSTR key) const {
+    IDispatch* parameters = nullptr;
+    HRESULT hr = access->get_InteractionParameters(key, &parameters);
+    if (hr != S_OK || !parameters) {
+        ErrorMsg("COMCalvex-get_InteractionParametersFailed", static_cast<long>(hr));
+        return nullptr;
+    }
+    IExtractInteractionParameters* extractor = nullptr;
+    hr = parameters->QueryInterface(IExtractInteractionParameters::iid, reinterpret_cast<void**>(&extractor));
+    parameters->Release();
+    if (hr != S_OK || !extractor) {
+        ErrorMsg("COMCalvex-QIFailed", static_cast<long>(hr));
+        return nullptr;
+    }
+    return extractor;
 }
 
 void FluidPhaseExperiment::BuildVariablesAddressList(std::vector<double*>& out) {

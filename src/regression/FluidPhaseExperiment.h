@@ -128,6 +128,10 @@ private:
     // set moves to the one that followed, else the last, and the set's
     // error-plot entries go.
     bool RemoveFromList(const Viewable* set);
+    // The extractor of the package's parameter set under key, holding one
+    // reference for the caller; null, with the failure reported, when the
+    // framework does not give it.
+    IExtractInteractionParameters* ParameterSetExtractor(ICompoundIPAccess* access, BSTR key) const;
 
     QuarnStream* m_stream = nullptr;
     std::vector<std::unique_ptr<IPOptimizationInfo>> m_ipSets;

@@ -16,6 +16,7 @@
 #include "calvex_api/CompoundCollection.h"
 #include "calvex_api/ModelSet.h"
 #include "databases/ComponentManager.h"
+#include "fluidpackage/COMSetupCalls.h"
 #include "fluidpackage/FluidPackage.h"
 #include "host/Module.h"
 #include "nexum/BinaryFile.h"
@@ -337,40 +338,17 @@ bool FluidPhaseExperiment::RecallFixUp(int) {
     RecallFixUpObject(fp);
     ComponentManager* cm = fp->GetComponentManager();
     ICompoundCollection* collection = cm ? cm->GetCOMCompoundCollection() : nullptr;
-    ICompoundIPAccess* access = nullptr;
-    bool failed = false;
-    if (!m_ipSets.empty()) {
-        HRESULT hr = collection ? collection->QueryInterface(ICompoundIPAccess::iid, reinterpret_cast<void**>(&access))
-                                : E_FAIL;
-        if (hr != S_OK || !access) {
-            ErrorMsg("COMCalvex-QIFailed", static_cast<long>(hr));
-            access = nullptr;
-            failed = true;
-        }
-    }
+    comsetup::Queried<ICompoundIPAccess> access(m_ipSets.empty() ? nullptr : collection);
+    if (!m_ipSets.empty() && !access)
+        ErrorMsg("COMCalvex-QIFailed", static_cast<long>(collection ? access.hr : E_FAIL));
     for (auto& set : m_ipSets) {
-        if (failed) break;
-        BSTR key = plat::ToBstr(FluidPackage::MapPaneModelName(set->Name()));
-        IDispatch* parameters = nullptr;
-        HRESULT hr = access->get_InteractionParameters(key, &parameters);
-        SysFreeString(key);
-        if (hr != S_OK || !parameters) {
-            ErrorMsg("COMCalvex-get_InteractionParametersFailed", static_cast<long>(hr));
-            failed = true;
-            break;
-        }
-        IExtractInteractionParameters* extractor = nullptr;
-        hr = parameters->QueryInterface(IExtractInteractionParameters::iid, reinterpret_cast<void**>(&extractor));
-        parameters->Release();
-        if (hr != S_OK || !extractor) {
-            ErrorMsg("COMCalvex-QIFailed", static_cast<long>(hr));
-            failed = true;
-            break;
-        }
+        if (!access) break;
+        const comsetup::Wide key(FluidPackage::MapPaneModelName(set->Name()));
+        IExtractInteractionParameters* extractor = ParameterSetExtractor(access.p, key.s);
+        if (!extractor) break;
         set->Reconnect(extractor);
         extractor->Release();
     }
-    if (access) access->Release();
     m_componentIds = ComponentIds();
     RecallFixUpObject(m_stream);
     return true;

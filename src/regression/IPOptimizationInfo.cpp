@@ -1,5 +1,6 @@
 #include "regression/IPOptimizationInfo.h"
 
+#include "fluidpackage/COMSetupCalls.h"
 #include "nexum/Messages.h"
 #include "oswin/Bstr.h"
 
@@ -24,14 +25,11 @@ IPOptimizationInfo::IPOptimizationInfo(int nc, int panes, IExtractInteractionPar
 }
 
 void IPOptimizationInfo::ReadName() {
-    IIPSetName* named = nullptr;
-    if (!m_extractor ||
-        m_extractor->QueryInterface(IIPSetName::iid, reinterpret_cast<void**>(&named)) != S_OK || !named)
-        return;
+    const comsetup::Queried<IIPSetName> named(m_extractor);
+    if (!named) return;
     BSTR name = nullptr;
     if (named->get_Name(&name) == S_OK && name) m_name = plat::FromBstr(name);
     SysFreeString(name);
-    named->Release();
 }
 
 IPOptimizationInfo::~IPOptimizationInfo() {
@@ -101,18 +99,12 @@ void IPOptimizationInfo::UpdateGluedVariables() {
 
 void IPOptimizationInfo::WriteToPropertyPackage() {
     UpdateGluedVariables();
-    if (!m_extractor) return;
-    ISetupInteractionParameters* setup = nullptr;
-    if (m_extractor->QueryInterface(ISetupInteractionParameters::iid, reinterpret_cast<void**>(&setup)) !=
-            S_OK ||
-        !setup)
-        return;
+    const comsetup::Queried<ISetupInteractionParameters> setup(m_extractor);
+    if (!setup) return;
     // A fitted parameter is the user's value: it is written as specified, so
     // that it is kept with the case and no automatic reset of the package
     // goes over it.
-    IIPSpecifiedValue* specified = nullptr;
-    if (m_extractor->QueryInterface(IIPSpecifiedValue::iid, reinterpret_cast<void**>(&specified)) != S_OK)
-        specified = nullptr;
+    const comsetup::Queried<IIPSpecifiedValue> specified(m_extractor);
     const auto put = [&](int k, int i, int j, double value) {
         return specified ? specified->PutSpecifiedValue(k, i, j, value) : setup->put_Value(k, i, j, value);
     };
@@ -121,8 +113,6 @@ void IPOptimizationInfo::WriteToPropertyPackage() {
         if (put(v->k, v->first, v->second, *v->value) != S_OK) break;
         if (v->glued && put(v->k, v->second, v->first, *v->glued) != S_OK) break;
     }
-    if (specified) specified->Release();
-    setup->Release();
 }
 
 double IPOptimizationInfo::GetValue(int i, int j, int k) {
@@ -136,12 +126,7 @@ double IPOptimizationInfo::GetValue(int i, int j, int k) {
 }
 
 void IPOptimizationInfo::SetValue(int i, int j, int k, double v) {
-    if (i == kEmptyInt || j == kEmptyInt || k == kEmptyInt || !m_extractor) return;
-    ISetupInteractionParameters* setup = nullptr;
-    if (m_extractor->QueryInterface(ISetupInteractionParameters::iid, reinterpret_cast<void**>(&setup)) !=
-            S_OK ||
-        !setup)
-        return;
-    (void)setup->put_Value(k, i, j, v);
-    setup->Release();
+    if (i == kEmptyInt || j == kEmptyInt || k == kEmptyInt) return;
+    const comsetup::Queried<ISetupInteractionParameters> setup(m_extractor);
+    if (setup) (void)setup->put_Value(k, i, j, v);
 }
