@@ -83,18 +83,19 @@ TwoDimPlot* FluidPhaseExperiment::GetCurrentPlot(int type) const {
 
 Text FluidPhaseExperiment::GetXLabel(int type) {
     if (type == OptimizerPlot) return Text("Iteration");
-    if (type >= 1 && type <= 12) return TextValue(VarDescription(Text(":xtitle.500")));
+    if (type >= 1 && type <= 12) return ErrorPlotXTitle();
     return Text();
 }
 
 Text FluidPhaseExperiment::GetYLabel(int type) {
     if (type == OptimizerPlot) return Text("Objective Function Level");
-    return TextValue(VarDescription(Text(":ytitle.500")));
+    return ErrorPlotYTitle();
 }
 
+// The host reads the legends of the first kShownEntries entries only.
 Text FluidPhaseExperiment::GetLegend(int type, int e) {
     if (type == OptimizerPlot) return Text("Obj Func");
-    return TextValue(VarDescription(Text::Format(":LegendItem.%d", 500 + e)));
+    return e >= 0 && e < kShownEntries ? ErrorPlotLegend(e) : Text();
 }
 
 Text FluidPhaseExperiment::GetXMoniker(int type, int e) {
