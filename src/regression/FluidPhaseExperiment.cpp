@@ -26,6 +26,7 @@
 #include "oswin/Bstr.h"
 #include "oswin/SafeArray.h"
 #include "oswin/Variant.h"
+#include "regression/RUZView.h"
 #include "streams/QuarnStream.h"
 
 namespace {
@@ -478,6 +479,7 @@ void FluidPhaseExperiment::FluidPackageChanged(const ChangeMessage& message) {
 
 void FluidPhaseExperiment::DisconnectDeadObject(Viewable* dead) {
     if (dead && dead == m_stream) m_stream = nullptr;
+    if (dead && dead == m_record.browser) m_record.browser = nullptr;
     RemoveFromList(dead);
     Experiment::DisconnectDeadObject(dead);
 }

@@ -161,11 +161,9 @@ public:
     // The record carries the host face's selection and track numbers, the
     // displayed pane, the error-plot settings and the plots with their
     // settings records; besides them it holds the browser and one further
-    // number that the face does not use (0 after construction).
-    struct RecordParts : ViewableDeathPostee {
-        // Forgets the browser when it dies.
-        void DisconnectDeadObject(Viewable* dead) override;
-
+    // number that the face does not use (0 after construction). The
+    // experiment forgets the browser when it dies.
+    struct RecordParts {
         int32_t further = 0;
         RUZView* browser = nullptr;
     };

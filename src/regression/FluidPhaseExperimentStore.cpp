@@ -114,22 +114,11 @@ void IPOptimizationInfo::Reconnect(IExtractInteractionParameters* extractor) {
 // ---------------------------------------------------------------------------
 // The browser
 
-void FluidPhaseExperiment::RecordParts::DisconnectDeadObject(Viewable* dead) {
-    if (dead && browser && static_cast<Viewable*>(browser) == dead) browser = nullptr;
-    ViewableDeathPostee::DisconnectDeadObject(dead);
-}
-
 void FluidPhaseExperiment::SetBrowser(RUZView* browser) {
     if (m_record.browser == browser) return;
-    if (m_record.browser) {
-        m_record.browser->RemoveDeathPostee(&m_record);
-        m_record.browser->RemoveDeathPostee(this);
-    }
+    if (m_record.browser) m_record.browser->RemoveDeathPostee(this);
     m_record.browser = browser;
-    if (browser) {
-        browser->AddDeathPostee(&m_record);
-        browser->AddDeathPostee(this);
-    }
+    if (browser) browser->AddDeathPostee(this);
 }
 
 // ---------------------------------------------------------------------------
