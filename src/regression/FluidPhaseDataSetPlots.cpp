@@ -63,15 +63,8 @@ void FluidPhaseDataSet::AdoptPlot(int kind, TwoDimPlot* plot, Dim2GraphControl* 
         return;
     }
     PlotObjects& objects = Plots();
-    TwoDimPlot*& held = objects.plots[kind];
-    if (held && held != plot) {
-        held->RemoveDeathPostee(this);
-        delete held;
-    }
-    held = plot;
-    if (plot) plot->AddDeathPostee(this);
-    objects.parameters[kind].reset(parameters);
-    if (plot) plot->SetGraphControl(parameters);
+    regplot::AdoptPlot(objects.plots[kind], objects.parameters[kind], plot,
+                       std::unique_ptr<Dim2GraphControl>(parameters), this);
 }
 
 void FluidPhaseDataSet::AdoptTernaryPlot(EquTriDimPlot* plot) {
@@ -379,15 +372,10 @@ bool FluidPhaseDataSet::GenMessage(MessageInfo& info) {
     if (triangle) return true;
 
     TwoDimPlot*& plot = objects.plots[kind];
-    if (!plot) {
-        std::unique_ptr<Dim2GraphControl>& parameters = objects.parameters[kind];
-        if (!parameters) parameters = std::make_unique<Dim2GraphControl>();
-        plot = new TwoDimPlot(this, parameters.get());
-        plot->AddDeathPostee(this);
+    if (regplot::MakePlot(plot, objects.parameters[kind], this, this))
         ConstructPlot(plot);
-    } else {
+    else
         ConstructCurves(*plot, plot->Legend(), static_cast<PlotTypeEnum>(kind), false);
-    }
     SetLabels(plot);
     info.object = plot;
     return true;

@@ -184,11 +184,7 @@ bool FluidPhaseExperiment::GenMessage(MessageInfo& info) {
     if (type == NoPlot) return true;
     PlotObjects& objects = Plots();
     TwoDimPlot*& plot = objects.plots[type];
-    if (!plot) {
-        std::unique_ptr<Dim2GraphControl>& parameters = objects.parameters[type];
-        if (!parameters) parameters = std::make_unique<Dim2GraphControl>();
-        plot = new TwoDimPlot(this, parameters.get());
-        plot->AddDeathPostee(&objects);
+    if (regplot::MakePlot(plot, objects.parameters[type], this, &objects)) {
         ConstructPlot(plot);
     } else {
         // The unit-less axes follow the error-plot settings.

@@ -27,6 +27,7 @@
 #include "regression/FluidPhaseExperimentPlots.h"
 #include "regression/RUZView.h"
 #include "regression/RecordArrays.h"
+#include "regression/RegressionPlotParts.h"
 #include "regression/SetFileImporter.h"
 #include "streams/QuarnStream.h"
 
@@ -41,21 +42,6 @@ constexpr int kPlotOrder[FluidPhaseExperiment::kExperimentPlotKinds] = {11, 0, 1
 // 500, "MatrixTrackX" 501, "MatrixTrackY" 501; the host face keeps the two
 // x numbers before the two y numbers.
 constexpr int kTrackOrder[4] = {0, 2, 1, 3};
-
-// Takes a recalled settings record and plot (either may be null) for the
-// plot type; a plot held before for the type is deleted.
-void AdoptPlot(FluidPhaseExperiment::PlotObjects& objects, int type, TwoDimPlot* plot,
-               std::unique_ptr<Dim2GraphControl> parameters) {
-    TwoDimPlot*& held = objects.plots[type];
-    if (held && held != plot) {
-        held->RemoveDeathPostee(&objects);
-        delete held;
-    }
-    held = plot;
-    if (plot) plot->AddDeathPostee(&objects);
-    objects.parameters[type] = std::move(parameters);
-    if (plot) plot->SetGraphControl(objects.parameters[type].get());
-}
 
 using regrecord::WriteDoubles;
 
@@ -310,7 +296,11 @@ bool FluidPhaseExperiment::RecallClassData(BinaryFile& f, int version) {
             if (plotsOk && !RecallPointerX(f, plots[type], TwoDimPlotNTWObject)) plotsOk = false;
     if (version >= 3)
         for (int type = 0; type < kExperimentPlotKinds; ++type)
-            if (params[type] || plots[type]) AdoptPlot(Plots(), type, plots[type], std::move(params[type]));
+            if (params[type] || plots[type]) {
+                PlotObjects& objects = Plots();
+                regplot::AdoptPlot(objects.plots[type], objects.parameters[type], plots[type],
+                                   std::move(params[type]), &objects);
+            }
     return plotsOk;
 }
 
