@@ -35,7 +35,6 @@ constexpr double kEmpty = -32767.0;
 constexpr int kStatusSlot = 2;
 // Panes of the Redlich-Kister heat-of-mixing series.
 constexpr int kHMixPanes = 10;
-const char kHMixSet[] = "hmix";
 
 void TraceKey(const char* key) {
     Trace(FindString(Text(key)));
@@ -49,11 +48,11 @@ void TraceKey(const char* key) {
 double FluidPhaseExperimentOF::Evaluate() {
     if (!m_experiment) return 0.0;
     m_experiment->UpdateGluedVariables();
+    const bool hmix = m_experiment->IsHMixIPpresent();
     double total = 0.0;
     for (int i = 0; i < m_experiment->GetNumberOfDataSets(); ++i) {
         FluidPhaseDataSet* set = m_experiment->GetDataSet(i);
-        if (m_experiment->IsHMixIPpresent() && set->GetObjFunType() == FluidPhaseDataSet::ExcessEnthalpy)
-            continue;
+        if (hmix && set->GetObjFunType() == FluidPhaseDataSet::ExcessEnthalpy) continue;
         total += set->GetContributionToGlobalObjectiveFunction();
     }
     return total;
@@ -133,8 +132,14 @@ IPOptimizationInfo* FluidPhaseExperiment::GetIPSet(const Text& name) const {
     return nullptr;
 }
 
+IPOptimizationInfo* FluidPhaseExperiment::HeatOfMixingSet() const {
+    for (const auto& s : m_ipSets)
+        if (s->IsHeatOfMixing()) return s.get();
+    return nullptr;
+}
+
 bool FluidPhaseExperiment::IsHMixIPpresent() const {
-    return GetIPSet(Text(kHMixSet)) != nullptr;
+    return HeatOfMixingSet() != nullptr;
 }
 
 void FluidPhaseExperiment::CreateIPOptimizationInfos() {
@@ -305,7 +310,7 @@ bool FluidPhaseExperiment::CheckData() {
 bool FluidPhaseExperiment::FitHeatOfMixing() {
     FluidPackage* fp = GetFluidPackage();
     ComponentManager* cm = fp ? fp->GetComponentManager() : nullptr;
-    IPOptimizationInfo* hmix = GetIPSet(Text(kHMixSet));
+    IPOptimizationInfo* hmix = HeatOfMixingSet();
     if (!cm || !hmix) return false;
     bool success = true;
     for (FluidPhaseDataSet* set : m_dataSets) {
@@ -350,7 +355,7 @@ bool FluidPhaseExperiment::FitHeatOfMixing() {
             own.reset(reg ? reg->Create() : nullptr);
             model = dynamic_cast<HeatMixRK1*>(own.get());
             if (model) {
-                model->SetIPName(kHMixSet);
+                model->SetIPName(IPOptimizationInfo::kHeatOfMixing);
                 model->InitializeProperty(cm, pp);
                 model->FinalizeProperty();
             }
@@ -378,7 +383,7 @@ bool FluidPhaseExperiment::Execute() {
     }
     SignalBusy(true);
     bool heSuccess = true;
-    IPOptimizationInfo* hmix = GetIPSet(Text(kHMixSet));
+    IPOptimizationInfo* hmix = HeatOfMixingSet();
     const bool anyHE = std::any_of(m_dataSets.begin(), m_dataSets.end(), [](FluidPhaseDataSet* s) {
         return s->IsActiveInOptimization() && s->GetObjFunType() == FluidPhaseDataSet::ExcessEnthalpy;
     });

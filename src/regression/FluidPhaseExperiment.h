@@ -78,6 +78,7 @@ public:
     IPOptimizationInfo* CurrentIPSet() const { return m_currentIPSet; }
     void SetCurrentIPSet(IPOptimizationInfo* set) { m_currentIPSet = set; }
     int CurrentPane() const { return m_currentPane; }
+    // Whether the package has the heat-of-mixing set "hmix".
     bool IsHMixIPpresent() const;
     // The value addresses of every set's variables, set by set.
     void BuildVariablesAddressList(std::vector<double*>& out);
@@ -119,6 +120,8 @@ public:
 private:
     void CommonInitialisation();
     void DeleteIPSets();
+    // The first heat-of-mixing set; null when none.
+    IPOptimizationInfo* HeatOfMixingSet() const;
     // The heat-of-mixing pass over the excess-enthalpy sets; false when a
     // fit failed.
     bool FitHeatOfMixing();

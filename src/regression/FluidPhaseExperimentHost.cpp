@@ -468,7 +468,7 @@ double FluidPhaseExperiment::Value(const VarDescription& vd) {
         if (number == 500 || number == 501) return m_selection[number - 500];
         if (number == 502)
             return ErrorPlotKind(m_errorPlot.yQuantity, m_errorPlot.xQuantity, m_errorPlot.yMode);
-        if (number == 600) return cur && cur->Name() == "hmix" ? 0.0 : 1.0;
+        if (number == 600) return cur && cur->IsHeatOfMixing() ? 0.0 : 1.0;
     }
     return Experiment::Value(vd);
 }

@@ -18,7 +18,7 @@ IPOptimizationInfo::IPOptimizationInfo(int nc, int panes, IExtractInteractionPar
     const size_t n = static_cast<size_t>(m_nc) * static_cast<size_t>(m_nc) * static_cast<size_t>(m_panes);
     if (n == 0) return;
     m_status.assign(n, Fixed);
-    const bool hmix = m_name == Text("hmix");
+    const bool hmix = IsHeatOfMixing();
     for (int k = 0; k < m_panes; ++k)
         for (int r = 0; r < m_nc; ++r)
             for (int c = 0; c < m_nc; ++c) m_status[At(k, r, c)] = (k == 0 || hmix) ? Free : Fixed;
