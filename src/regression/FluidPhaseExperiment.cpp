@@ -29,9 +29,11 @@
 #include "regression/RUZView.h"
 #include "streams/QuarnStream.h"
 
+using plat::kEmptyInt;
+using plat::kEmptyValue;
+
 namespace {
 
-constexpr double kEmpty = -32767.0;
 constexpr int kStatusSlot = 2;
 // Panes of the Redlich-Kister heat-of-mixing series.
 constexpr int kHMixPanes = 10;
@@ -233,12 +235,12 @@ void FluidPhaseExperiment::SetEmptiesInIPMatriciesToZero() {
             for (int i = 0; i < n; ++i) {
                 for (int j = 0; j < n; ++j) {
                     const int p = ip->GetPaneIndex(i, j, k);
-                    if (p == -32767) continue;
+                    if (p == kEmptyInt) continue;
                     // GetKij reads a symmetric parameter under (larger,
                     // smaller) and any other under (i, j); PutKij stores 0.0
                     // there, -0.0 in the mirror of an antisymmetric one, with
                     // status 7 and the modified marks on both.
-                    if (ip->GetKij(i, j, p) == kEmpty) ip->PutKij(i, j, p, 0.0, IPMethodZeroKij);
+                    if (ip->GetKij(i, j, p) == kEmptyValue) ip->PutKij(i, j, p, 0.0, IPMethodZeroKij);
                 }
             }
         }
@@ -276,7 +278,7 @@ void FluidPhaseExperiment::AddItemToOptimizerProgression(double objective, void*
 double FluidPhaseExperiment::GetProgression(int i) const {
     return i >= 0 && i < m_progressionCount && i < static_cast<int>(m_progression.size())
                ? m_progression[static_cast<size_t>(i)]
-               : kEmpty;
+               : kEmptyValue;
 }
 
 // ---------------------------------------------------------------------------
@@ -321,7 +323,7 @@ bool FluidPhaseExperiment::FitHeatOfMixing() {
         const int m = set->GetNumberOfPoints(), nc = set->GetNumberOfComponents();
         std::vector<double> T(static_cast<size_t>(m)), P(T), H(T), w(T);
         std::vector<std::vector<double>> x(static_cast<size_t>(m),
-                                           std::vector<double>(static_cast<size_t>(nc), kEmpty));
+                                           std::vector<double>(static_cast<size_t>(nc), kEmptyValue));
         std::vector<double*> xp(static_cast<size_t>(m));
         for (int p = 0; p < m; ++p) {
             const size_t P_ = static_cast<size_t>(p);
@@ -340,7 +342,7 @@ bool FluidPhaseExperiment::FitHeatOfMixing() {
             for (int r = 0; r < nc; ++r)
                 for (int c = 0; c < nc; ++c) {
                     const int code = hmix->GetStatus(k, r, c);
-                    codes[(static_cast<size_t>(k) * nc + r) * nc + c] = code == -32767 ? 0 : code;
+                    codes[(static_cast<size_t>(k) * nc + r) * nc + c] = code == kEmptyInt ? 0 : code;
                 }
         // The package's own heat-of-mixing object when it holds one; a
         // package computed by the framework holds its objects there, so a

@@ -31,9 +31,9 @@
 #include "regression/SetFileImporter.h"
 #include "streams/QuarnStream.h"
 
-namespace {
+using plat::kEmptyInt;
 
-constexpr int32_t kEmptyCount = -32767;
+namespace {
 
 // Plot types in the order the record holds them.
 constexpr int kPlotOrder[FluidPhaseExperiment::kExperimentPlotKinds] = {11, 0, 10, 1, 2, 3, 4, 5, 6, 7, 8, 9, 12};
@@ -49,7 +49,7 @@ bool ReadDoubles(BinaryFile& f, std::vector<double>& v, int32_t n) {
     v.clear();
     if (n <= 0) return true;
     if (!f.Fits(n)) return false;
-    v.assign(static_cast<size_t>(n), -32767.0);
+    v.assign(static_cast<size_t>(n), plat::kEmptyValue);
     return f.Read(v.data(), static_cast<uint32_t>(n));
 }
 
@@ -132,7 +132,7 @@ bool FluidPhaseExperiment::ImportFromSetFile() {
 
 bool FluidPhaseExperiment::StoreClassData(BinaryFile& f) {
     if (!f.WriteInt(GetNumberOfIPSets())) return false;
-    int current = kEmptyCount;
+    int current = kEmptyInt;
     for (int i = 0; i < GetNumberOfIPSets(); ++i) {
         if (!m_ipSets[static_cast<size_t>(i)]->StoreCodes(f)) return false;
         if (m_ipSets[static_cast<size_t>(i)].get() == m_currentIPSet) current = i;
@@ -181,7 +181,7 @@ bool FluidPhaseExperiment::RecallClassData(BinaryFile& f, int version) {
     RecordParts& r = m_record;
     m_currentIPSet = nullptr;
     m_ipSets.clear();
-    int32_t sets = kEmptyCount;
+    int32_t sets = kEmptyInt;
     if (!f.ReadInt(sets)) return false;
     if (sets > 0 && !f.Fits(sets)) return false;
     bool ok = true;
@@ -191,7 +191,7 @@ bool FluidPhaseExperiment::RecallClassData(BinaryFile& f, int version) {
     }
     if (!ok) return false;
 
-    int32_t current = kEmptyCount;
+    int32_t current = kEmptyInt;
     if (!f.ReadInt(current)) return false;
     if (current >= 0 && current < GetNumberOfIPSets()) m_currentIPSet = m_ipSets[static_cast<size_t>(current)].get();
 

@@ -2,12 +2,11 @@
 
 #include "fluidpackage/COMSetupCalls.h"
 #include "nexum/Messages.h"
+#include "nexum/Variables.h"
 #include "oswin/Bstr.h"
 
-namespace {
-constexpr int32_t kEmptyInt = -32767;
-constexpr double kEmpty = -32767.0;
-}  // namespace
+using plat::kEmptyInt;
+using plat::kEmptyValue;
 
 IPOptimizationInfo::IPOptimizationInfo(int nc, int panes, IExtractInteractionParameters* extractor)
     : m_nc(nc > 0 ? nc : 0), m_panes(panes > 0 ? panes : 0), m_extractor(extractor) {
@@ -48,7 +47,7 @@ void IPOptimizationInfo::SetStatus(int k, int r, int c, int code) {
 }
 
 bool IPOptimizationInfo::Read(int k, int first, int second, double& v) const {
-    v = kEmpty;
+    v = kEmptyValue;
     return m_extractor && m_extractor->get_Value(k, first, second, &v) == S_OK;
 }
 
@@ -62,7 +61,7 @@ void IPOptimizationInfo::BuildVariables() {
             for (int c = 0; c < m_nc; ++c) {
                 if (c == r) continue;
                 const int code = m_status[At(k, r, c)];
-                double a = kEmpty, b = kEmpty;
+                double a = kEmptyValue, b = kEmptyValue;
                 if (chienNull && !Read(0, c, r, a)) continue;
                 if (!Read(k, c, r, a) || !Read(k, r, c, b)) continue;
                 auto v = std::make_unique<OptimizationVariable>();
@@ -116,11 +115,11 @@ void IPOptimizationInfo::WriteToPropertyPackage() {
 }
 
 double IPOptimizationInfo::GetValue(int i, int j, int k) {
-    double v = kEmpty;
+    double v = kEmptyValue;
     const HRESULT hr = m_extractor ? m_extractor->get_Value(k, i, j, &v) : E_POINTER;
     if (hr != S_OK) {
         ErrorMsg("COMCalvex-get_ValueFailed", static_cast<long>(hr));
-        return kEmpty;
+        return kEmptyValue;
     }
     return v;
 }
