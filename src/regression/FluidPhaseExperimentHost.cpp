@@ -518,12 +518,9 @@ void FluidPhaseExperiment::Specify(const VarDescription& vd, double value) {
                 const int k = m_currentPane;
                 // A code of 1 ties the pair: setting it, or changing an entry
                 // that held it, moves both mirror entries.
-                if (n != 1 && cur->GetStatus(k, b, a) != 1) {
-                    cur->SetStatus(k, b, a, n);
-                } else {
-                    cur->SetStatus(k, b, a, n);
-                    cur->SetStatus(k, a, b, n);
-                }
+                const bool tied = n == 1 || cur->GetStatus(k, b, a) == 1;
+                cur->SetStatus(k, b, a, n);
+                if (tied) cur->SetStatus(k, a, b, n);
                 NewOptimizationRequired();
                 return;
             }
