@@ -266,6 +266,8 @@ void FluidPhaseDataSet::ConstructCurves(TwoDimDataPlotArea& area, PlotLegend& le
     }
     for (int k = 1; k <= count; ++k) {
         const int c = k - 1;
+        // The third curve of the x-y diagrams is the 45 degree line.
+        const bool diagonal = k == 3 && (kind == PXYPlot || kind == TXYPlot);
         PlotDataSet* set = area.DataSet(k);
         if (build || !set) {
             XYDataStruct data;
@@ -274,15 +276,13 @@ void FluidPhaseDataSet::ConstructCurves(TwoDimDataPlotArea& area, PlotLegend& le
             data.attrib.colour = GetColourID(c);
             // The model lines (curves 2 and 4) and the diagonal are lines, the
             // measured points symbols.
-            const bool line = k == 2 || k == 4 || (k == 3 && (kind == PXYPlot || kind == TXYPlot));
-            regplot::SetCurveStyle(data, line);
+            regplot::SetCurveStyle(data, k == 2 || k == 4 || diagonal);
             set = area.CreateDataSet(k, data);
             if (!set) continue;
         }
         set->Display(false);
         set->MarkChanged();
         if (GetDataSetPoints(set->xPath) > 0 && GetDataSetPoints(set->yPath) > 0) {
-            const bool diagonal = k == 3 && (kind == PXYPlot || kind == TXYPlot);
             set->SetLegend(diagonal ? Text("45 degree line") : GetLegend(kind, c));
             set->attrib.text = set->Legend();
             set->Display(true);
@@ -324,8 +324,7 @@ void FluidPhaseDataSet::SetLabels(EquTriDimPlot* plot) {
 
 void FluidPhaseDataSet::ResetPlotLabels() {
     if (!m_plotObjects) return;
-    static const int order[kPlotKinds] = {4, 0, 1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13};
-    for (int kind : order) {
+    for (int kind = 0; kind < kPlotKinds; ++kind) {
         TwoDimPlot* plot = m_plotObjects->plots[kind];
         if (!plot) continue;
         plot->XAxis().SetDisplayLabel(GetXLabel(static_cast<PlotTypeEnum>(kind)));
