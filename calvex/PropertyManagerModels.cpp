@@ -34,11 +34,6 @@ using namespace FenwixEnums;
 namespace calvex {
 namespace {
 
-// Rows (phases) and columns (major properties) of a package's matrix; cells
-// outside it read as null.
-constexpr int kMatrixRows = 9;
-constexpr int kMatrixColumns = 45;
-
 // The framework's option classes and the library classes that compute them.
 struct OptionClass {
     const char* comName;
@@ -282,9 +277,9 @@ std::vector<std::pair<std::string, int>> PropertyManager::IPSetsOfPackages() con
     for (PhaseModel m : {VapourModel, LiquidModel}) {
         PropertyPackage* package = m_packages[m];
         if (!package) continue;
-        for (int row = 0; row < kMatrixRows; ++row) {
+        for (int row = Vapour; row <= Wax; ++row) {
             if ((row == Vapour) != (m == VapourModel)) continue;
-            for (int col = 0; col < kMatrixColumns; ++col)
+            for (int col = 0; col < PropertyPackage::kMajorColumns; ++col)
                 if (Property* p = package->GetMajorProp(static_cast<Phases>(row), static_cast<MajorProperty>(col)))
                     pending.push_back(p);
         }

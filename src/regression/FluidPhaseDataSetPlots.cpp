@@ -63,15 +63,8 @@ void FluidPhaseDataSet::AdoptPlot(int kind, TwoDimPlot* plot, Dim2GraphControl* 
         return;
     }
     PlotObjects& objects = Plots();
-    TwoDimPlot*& held = objects.plots[kind];
-    if (held && held != plot) {
-        held->RemoveDeathPostee(this);
-        delete held;
-    }
-    held = plot;
-    if (plot) plot->AddDeathPostee(this);
-    objects.parameters[kind].reset(parameters);
-    if (plot) plot->SetGraphControl(parameters);
+    regplot::AdoptPlot(objects.plots[kind], objects.parameters[kind], plot,
+                       std::unique_ptr<Dim2GraphControl>(parameters), this);
 }
 
 void FluidPhaseDataSet::AdoptTernaryPlot(EquTriDimPlot* plot) {
@@ -273,6 +266,8 @@ void FluidPhaseDataSet::ConstructCurves(TwoDimDataPlotArea& area, PlotLegend& le
     }
     for (int k = 1; k <= count; ++k) {
         const int c = k - 1;
+        // The third curve of the x-y diagrams is the 45 degree line.
+        const bool diagonal = k == 3 && (kind == PXYPlot || kind == TXYPlot);
         PlotDataSet* set = area.DataSet(k);
         if (build || !set) {
             XYDataStruct data;
@@ -281,15 +276,13 @@ void FluidPhaseDataSet::ConstructCurves(TwoDimDataPlotArea& area, PlotLegend& le
             data.attrib.colour = GetColourID(c);
             // The model lines (curves 2 and 4) and the diagonal are lines, the
             // measured points symbols.
-            const bool line = k == 2 || k == 4 || (k == 3 && (kind == PXYPlot || kind == TXYPlot));
-            regplot::SetCurveStyle(data, line);
+            regplot::SetCurveStyle(data, k == 2 || k == 4 || diagonal);
             set = area.CreateDataSet(k, data);
             if (!set) continue;
         }
         set->Display(false);
         set->MarkChanged();
         if (GetDataSetPoints(set->xPath) > 0 && GetDataSetPoints(set->yPath) > 0) {
-            const bool diagonal = k == 3 && (kind == PXYPlot || kind == TXYPlot);
             set->SetLegend(diagonal ? Text("45 degree line") : GetLegend(kind, c));
             set->attrib.text = set->Legend();
             set->Display(true);
@@ -331,8 +324,7 @@ void FluidPhaseDataSet::SetLabels(EquTriDimPlot* plot) {
 
 void FluidPhaseDataSet::ResetPlotLabels() {
     if (!m_plotObjects) return;
-    static const int order[kPlotKinds] = {4, 0, 1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13};
-    for (int kind : order) {
+    for (int kind = 0; kind < kPlotKinds; ++kind) {
         TwoDimPlot* plot = m_plotObjects->plots[kind];
         if (!plot) continue;
         plot->XAxis().SetDisplayLabel(GetXLabel(static_cast<PlotTypeEnum>(kind)));
@@ -379,15 +371,10 @@ bool FluidPhaseDataSet::GenMessage(MessageInfo& info) {
     if (triangle) return true;
 
     TwoDimPlot*& plot = objects.plots[kind];
-    if (!plot) {
-        std::unique_ptr<Dim2GraphControl>& parameters = objects.parameters[kind];
-        if (!parameters) parameters = std::make_unique<Dim2GraphControl>();
-        plot = new TwoDimPlot(this, parameters.get());
-        plot->AddDeathPostee(this);
+    if (regplot::MakePlot(plot, objects.parameters[kind], this, this))
         ConstructPlot(plot);
-    } else {
+    else
         ConstructCurves(*plot, plot->Legend(), static_cast<PlotTypeEnum>(kind), false);
-    }
     SetLabels(plot);
     info.object = plot;
     return true;

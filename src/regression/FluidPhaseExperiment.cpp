@@ -14,6 +14,7 @@
 #include "databases/IPInfo.h"
 #include "databases/IPLists.h"
 #include "fluidpackage/COMFPackSetup.h"
+#include "fluidpackage/COMSetupCalls.h"
 #include "fluidpackage/FluidPackage.h"
 #include "framework/Optimizer.h"
 #include "framework/PropertyPackage.h"
@@ -25,15 +26,17 @@
 #include "oswin/Bstr.h"
 #include "oswin/SafeArray.h"
 #include "oswin/Variant.h"
+#include "regression/RUZView.h"
 #include "streams/QuarnStream.h"
+
+using plat::kEmptyInt;
+using plat::kEmptyValue;
 
 namespace {
 
-constexpr double kEmpty = -32767.0;
 constexpr int kStatusSlot = 2;
 // Panes of the Redlich-Kister heat-of-mixing series.
 constexpr int kHMixPanes = 10;
-const char kHMixSet[] = "hmix";
 
 void TraceKey(const char* key) {
     Trace(FindString(Text(key)));
@@ -47,11 +50,11 @@ void TraceKey(const char* key) {
 double FluidPhaseExperimentOF::Evaluate() {
     if (!m_experiment) return 0.0;
     m_experiment->UpdateGluedVariables();
+    const bool hmix = m_experiment->IsHMixIPpresent();
     double total = 0.0;
     for (int i = 0; i < m_experiment->GetNumberOfDataSets(); ++i) {
         FluidPhaseDataSet* set = m_experiment->GetDataSet(i);
-        if (m_experiment->IsHMixIPpresent() && set->GetObjFunType() == FluidPhaseDataSet::ExcessEnthalpy)
-            continue;
+        if (hmix && set->GetObjFunType() == FluidPhaseDataSet::ExcessEnthalpy) continue;
         total += set->GetContributionToGlobalObjectiveFunction();
     }
     return total;
@@ -131,8 +134,14 @@ IPOptimizationInfo* FluidPhaseExperiment::GetIPSet(const Text& name) const {
     return nullptr;
 }
 
+IPOptimizationInfo* FluidPhaseExperiment::HeatOfMixingSet() const {
+    for (const auto& s : m_ipSets)
+        if (s->IsHeatOfMixing()) return s.get();
+    return nullptr;
+}
+
 bool FluidPhaseExperiment::IsHMixIPpresent() const {
-    return GetIPSet(Text(kHMixSet)) != nullptr;
+    return HeatOfMixingSet() != nullptr;
 }
 
 void FluidPhaseExperiment::CreateIPOptimizationInfos() {
@@ -150,14 +159,11 @@ void FluidPhaseExperiment::CreateIPOptimizationInfos() {
     VariantInit(&panes);
     bool ok = false;
     if (collection) {
-        ICompoundIPCatalogue* catalogue = nullptr;
-        HRESULT hr =
-            collection->QueryInterface(ICompoundIPCatalogue::iid, reinterpret_cast<void**>(&catalogue));
-        if (hr != S_OK || !catalogue) {
-            ErrorMsg("COMCalvex-QIFailed", static_cast<long>(hr));
+        comsetup::Queried<ICompoundIPCatalogue> catalogue(collection);
+        if (!catalogue) {
+            ErrorMsg("COMCalvex-QIFailed", static_cast<long>(catalogue.hr));
         } else {
-            hr = catalogue->GetIPSets(&n, &keys, &panes);
-            catalogue->Release();
+            const HRESULT hr = catalogue->GetIPSets(&n, &keys, &panes);
             if (hr != S_OK)
                 ErrorMsg("COMCalvex-CompCollnIPInfoFailed", static_cast<long>(hr));
             else
@@ -165,46 +171,47 @@ void FluidPhaseExperiment::CreateIPOptimizationInfos() {
         }
     }
     if (ok && n > 0) {
-        ICompoundIPAccess* access = nullptr;
-        HRESULT hr = collection->QueryInterface(ICompoundIPAccess::iid, reinterpret_cast<void**>(&access));
-        if (hr != S_OK || !access) {
-            ErrorMsg("COMCalvex-QIFailed", static_cast<long>(hr));
-        } else {
-            for (LONG i = 0; i < n; ++i) {
-                BSTR key = nullptr;
-                LONG paneCount = 0;
-                if (SafeArrayGetElement(keys.parray, &i, &key) != S_OK ||
-                    SafeArrayGetElement(panes.parray, &i, &paneCount) != S_OK) {
-                    SysFreeString(key);
-                    ErrorMsg("COMCalvex-CompCollnIPInfoFailed", static_cast<long>(E_FAIL));
-                    break;
-                }
-                IDispatch* parameters = nullptr;
-                hr = access->get_InteractionParameters(key, &parameters);
+        comsetup::Queried<ICompoundIPAccess> access(collection);
+        if (!access) ErrorMsg("COMCalvex-QIFailed", static_cast<long>(access.hr));
+        for (LONG i = 0; access && i < n; ++i) {
+            BSTR key = nullptr;
+            LONG paneCount = 0;
+            if (SafeArrayGetElement(keys.parray, &i, &key) != S_OK ||
+                SafeArrayGetElement(panes.parray, &i, &paneCount) != S_OK) {
                 SysFreeString(key);
-                if (hr != S_OK || !parameters) {
-                    ErrorMsg("COMCalvex-get_InteractionParametersFailed", static_cast<long>(hr));
-                    break;
-                }
-                IExtractInteractionParameters* extractor = nullptr;
-                hr = parameters->QueryInterface(IExtractInteractionParameters::iid,
-                                                reinterpret_cast<void**>(&extractor));
-                parameters->Release();
-                if (hr != S_OK || !extractor) {
-                    ErrorMsg("COMCalvex-QIFailed", static_cast<long>(hr));
-                    break;
-                }
-                m_ipSets.push_back(
-                    std::make_unique<IPOptimizationInfo>(nc, static_cast<int>(paneCount), extractor));
-                extractor->Release();
+                ErrorMsg("COMCalvex-CompCollnIPInfoFailed", static_cast<long>(E_FAIL));
+                break;
             }
-            access->Release();
+            IExtractInteractionParameters* extractor = ParameterSetExtractor(access.p, key);
+            SysFreeString(key);
+            if (!extractor) break;
+            m_ipSets.push_back(
+                std::make_unique<IPOptimizationInfo>(nc, static_cast<int>(paneCount), extractor));
+            extractor->Release();
         }
     }
     VariantClear(&keys);
     VariantClear(&panes);
     m_currentPane = 0;
     m_currentIPSet = m_ipSets.empty() ? nullptr : m_ipSets.front().get();
+}
+
+IExtractInteractionParameters* FluidPhaseExperiment::ParameterSetExtractor(ICompoundIPAccess* access,
+                                                                           BSTR key) const {
+    IDispatch* parameters = nullptr;
+    HRESULT hr = access->get_InteractionParameters(key, &parameters);
+    if (hr != S_OK || !parameters) {
+        ErrorMsg("COMCalvex-get_InteractionParametersFailed", static_cast<long>(hr));
+        return nullptr;
+    }
+    IExtractInteractionParameters* extractor = nullptr;
+    hr = parameters->QueryInterface(IExtractInteractionParameters::iid, reinterpret_cast<void**>(&extractor));
+    parameters->Release();
+    if (hr != S_OK || !extractor) {
+        ErrorMsg("COMCalvex-QIFailed", static_cast<long>(hr));
+        return nullptr;
+    }
+    return extractor;
 }
 
 void FluidPhaseExperiment::BuildVariablesAddressList(std::vector<double*>& out) {
@@ -228,12 +235,12 @@ void FluidPhaseExperiment::SetEmptiesInIPMatriciesToZero() {
             for (int i = 0; i < n; ++i) {
                 for (int j = 0; j < n; ++j) {
                     const int p = ip->GetPaneIndex(i, j, k);
-                    if (p == -32767) continue;
+                    if (p == kEmptyInt) continue;
                     // GetKij reads a symmetric parameter under (larger,
                     // smaller) and any other under (i, j); PutKij stores 0.0
                     // there, -0.0 in the mirror of an antisymmetric one, with
                     // status 7 and the modified marks on both.
-                    if (ip->GetKij(i, j, p) == kEmpty) ip->PutKij(i, j, p, 0.0, IPMethodZeroKij);
+                    if (ip->GetKij(i, j, p) == kEmptyValue) ip->PutKij(i, j, p, 0.0, IPMethodZeroKij);
                 }
             }
         }
@@ -271,7 +278,7 @@ void FluidPhaseExperiment::AddItemToOptimizerProgression(double objective, void*
 double FluidPhaseExperiment::GetProgression(int i) const {
     return i >= 0 && i < m_progressionCount && i < static_cast<int>(m_progression.size())
                ? m_progression[static_cast<size_t>(i)]
-               : kEmpty;
+               : kEmptyValue;
 }
 
 // ---------------------------------------------------------------------------
@@ -305,7 +312,7 @@ bool FluidPhaseExperiment::CheckData() {
 bool FluidPhaseExperiment::FitHeatOfMixing() {
     FluidPackage* fp = GetFluidPackage();
     ComponentManager* cm = fp ? fp->GetComponentManager() : nullptr;
-    IPOptimizationInfo* hmix = GetIPSet(Text(kHMixSet));
+    IPOptimizationInfo* hmix = HeatOfMixingSet();
     if (!cm || !hmix) return false;
     bool success = true;
     for (FluidPhaseDataSet* set : m_dataSets) {
@@ -316,7 +323,7 @@ bool FluidPhaseExperiment::FitHeatOfMixing() {
         const int m = set->GetNumberOfPoints(), nc = set->GetNumberOfComponents();
         std::vector<double> T(static_cast<size_t>(m)), P(T), H(T), w(T);
         std::vector<std::vector<double>> x(static_cast<size_t>(m),
-                                           std::vector<double>(static_cast<size_t>(nc), kEmpty));
+                                           std::vector<double>(static_cast<size_t>(nc), kEmptyValue));
         std::vector<double*> xp(static_cast<size_t>(m));
         for (int p = 0; p < m; ++p) {
             const size_t P_ = static_cast<size_t>(p);
@@ -335,7 +342,7 @@ bool FluidPhaseExperiment::FitHeatOfMixing() {
             for (int r = 0; r < nc; ++r)
                 for (int c = 0; c < nc; ++c) {
                     const int code = hmix->GetStatus(k, r, c);
-                    codes[(static_cast<size_t>(k) * nc + r) * nc + c] = code == -32767 ? 0 : code;
+                    codes[(static_cast<size_t>(k) * nc + r) * nc + c] = code == kEmptyInt ? 0 : code;
                 }
         // The package's own heat-of-mixing object when it holds one; a
         // package computed by the framework holds its objects there, so a
@@ -350,7 +357,7 @@ bool FluidPhaseExperiment::FitHeatOfMixing() {
             own.reset(reg ? reg->Create() : nullptr);
             model = dynamic_cast<HeatMixRK1*>(own.get());
             if (model) {
-                model->SetIPName(kHMixSet);
+                model->SetIPName(IPOptimizationInfo::kHeatOfMixing);
                 model->InitializeProperty(cm, pp);
                 model->FinalizeProperty();
             }
@@ -378,7 +385,7 @@ bool FluidPhaseExperiment::Execute() {
     }
     SignalBusy(true);
     bool heSuccess = true;
-    IPOptimizationInfo* hmix = GetIPSet(Text(kHMixSet));
+    IPOptimizationInfo* hmix = HeatOfMixingSet();
     const bool anyHE = std::any_of(m_dataSets.begin(), m_dataSets.end(), [](FluidPhaseDataSet* s) {
         return s->IsActiveInOptimization() && s->GetObjFunType() == FluidPhaseDataSet::ExcessEnthalpy;
     });
@@ -479,14 +486,8 @@ void FluidPhaseExperiment::FluidPackageChanged(const ChangeMessage& message) {
 
 void FluidPhaseExperiment::DisconnectDeadObject(Viewable* dead) {
     if (dead && dead == m_stream) m_stream = nullptr;
-    const auto it = std::find(m_dataSets.begin(), m_dataSets.end(), dead);
-    if (it != m_dataSets.end()) {
-        const size_t at = static_cast<size_t>(it - m_dataSets.begin());
-        m_dataSets.erase(it);
-        if (m_currentDataSet == dead)
-            m_currentDataSet =
-                at < m_dataSets.size() ? m_dataSets[at] : (m_dataSets.empty() ? nullptr : m_dataSets.back());
-    }
+    if (dead && dead == m_record.browser) m_record.browser = nullptr;
+    RemoveFromList(dead);
     Experiment::DisconnectDeadObject(dead);
 }
 
@@ -520,14 +521,20 @@ FluidPhaseDataSet* FluidPhaseExperiment::AddDataSet(const reg_info* record,
     return set;
 }
 
-void FluidPhaseExperiment::DeleteDataSet(FluidPhaseDataSet* set) {
+bool FluidPhaseExperiment::RemoveFromList(const Viewable* set) {
     const auto it = std::find(m_dataSets.begin(), m_dataSets.end(), set);
-    if (it == m_dataSets.end()) return;
+    if (it == m_dataSets.end()) return false;
     const size_t at = static_cast<size_t>(it - m_dataSets.begin());
     m_dataSets.erase(it);
     if (set == m_currentDataSet)
         m_currentDataSet =
             at < m_dataSets.size() ? m_dataSets[at] : (m_dataSets.empty() ? nullptr : m_dataSets.back());
+    PruneErrorPlotEntries();
+    return true;
+}
+
+void FluidPhaseExperiment::DeleteDataSet(FluidPhaseDataSet* set) {
+    if (!RemoveFromList(set)) return;
     // The set may be running the command that deletes it: it goes once the
     // host call has returned.
     set->RemoveDeathPostee(this);
@@ -555,22 +562,6 @@ double FluidPhaseExperiment::Correct01Points(double x) {
 
 bool FluidPhaseExperiment::Message(const Text& text) {
     if (HostMessage(text)) return true;
-    if (text == "Run") {
-        Execute();
-        return true;
-    }
-    if (text == "AddDS") {
-        AddDataSet();
-        return true;
-    }
-    if (text == "Calculate") {
-        for (FluidPhaseDataSet* set : m_dataSets) set->Calculate();
-        return true;
-    }
-    if (text == "Delete") {
-        Viewable::Message(Text("Delete"));
-        return true;
-    }
     if (text == "RUZImport") return ImportFromDataBase();
     if (text == "OstrelImport") return ImportFromSetFile();
     return Experiment::Message(text);

@@ -19,8 +19,6 @@
 #include "regression/IPOptimizationInfo.h"
 #include "regression/RUZDataBase.h"
 
-class TwoDimPlot;
-
 class FluidPhaseExperiment;
 class Dim2GraphControl;
 class QuarnStream;
@@ -65,8 +63,8 @@ public:
     bool Execute() override;
     void FluidPackageChanged(const ChangeMessage& message) override;
     void DisconnectDeadObject(Viewable* dead) override;
-    // "Run" executes the regression; "AddDS" adds a data set; "Calculate"
-    // recalculates every data set; "Delete" marks the experiment for deletion.
+    // The commands of the host face (HostMessage), then the imports
+    // "RUZImport" and "OstrelImport"; anything else goes to the base.
     bool Message(const Text& text) override;
 
     // ---- Interaction-parameter sets ----
@@ -80,6 +78,7 @@ public:
     IPOptimizationInfo* CurrentIPSet() const { return m_currentIPSet; }
     void SetCurrentIPSet(IPOptimizationInfo* set) { m_currentIPSet = set; }
     int CurrentPane() const { return m_currentPane; }
+    // Whether the package has the heat-of-mixing set "hmix".
     bool IsHMixIPpresent() const;
     // The value addresses of every set's variables, set by set.
     void BuildVariablesAddressList(std::vector<double*>& out);
@@ -121,11 +120,21 @@ public:
 private:
     void CommonInitialisation();
     void DeleteIPSets();
+    // The first heat-of-mixing set; null when none.
+    IPOptimizationInfo* HeatOfMixingSet() const;
     // The heat-of-mixing pass over the excess-enthalpy sets; false when a
     // fit failed.
     bool FitHeatOfMixing();
     // The fluid package's component ids, to map kept rows on a change.
     std::vector<long> ComponentIds() const;
+    // Takes the set out of the list (false when it is not there): the current
+    // set moves to the one that followed, else the last, and the set's
+    // error-plot entries go.
+    bool RemoveFromList(const Viewable* set);
+    // The extractor of the package's parameter set under key, holding one
+    // reference for the caller; null, with the failure reported, when the
+    // framework does not give it.
+    IExtractInteractionParameters* ParameterSetExtractor(ICompoundIPAccess* access, BSTR key) const;
 
     QuarnStream* m_stream = nullptr;
     std::vector<std::unique_ptr<IPOptimizationInfo>> m_ipSets;
@@ -155,11 +164,9 @@ public:
     // The record carries the host face's selection and track numbers, the
     // displayed pane, the error-plot settings and the plots with their
     // settings records; besides them it holds the browser and one further
-    // number that the face does not use (0 after construction).
-    struct RecordParts : ViewableDeathPostee {
-        // Forgets the browser when it dies.
-        void DisconnectDeadObject(Viewable* dead) override;
-
+    // number that the face does not use (0 after construction). The
+    // experiment forgets the browser when it dies.
+    struct RecordParts {
         int32_t further = 0;
         RUZView* browser = nullptr;
     };
@@ -207,7 +214,6 @@ public:
     double Value(const VarDescription& vd) override;
     void Specify(const VarDescription& vd, double value) override;
     Text TextValue(const VarDescription& vd) override;
-    void SpecifyText(const VarDescription& vd, const Text& text) override;
     void Dimensions(const VarDescription& vd, DimInfo& dims) override;
     VarEnumInfo* GetEnumInfo(VariableNameInfo& info) override;
     Viewable* AttachedObject(const VarDescription& vd) override;
@@ -253,7 +259,7 @@ private:
     struct PlotObjectsDeleter {
         void operator()(PlotObjects* p) const { DeletePlotObjects(p); }
     };
-    // Drops the entries whose data set has left the experiment.
+    // Drops the entries whose data set is not in the list.
     void PruneErrorPlotEntries();
     void CalculateErrorPlotEntry(ErrorPlotEntry& entry);
     void CalculateErrorPlotRanges();

@@ -94,7 +94,6 @@ void FluidPhaseExperiment::PruneErrorPlotEntries() {
 }
 
 const FluidPhaseExperiment::ErrorPlotEntry* FluidPhaseExperiment::Entry(int e) const {
-    const_cast<FluidPhaseExperiment*>(this)->PruneErrorPlotEntries();
     return e >= 0 && e < static_cast<int>(m_errorPlot.entries.size()) ? &m_errorPlot.entries[static_cast<size_t>(e)]
                                                                        : nullptr;
 }
@@ -204,7 +203,6 @@ void FluidPhaseExperiment::RebuildErrorPlotEntries() {
 }
 
 void FluidPhaseExperiment::DataSetTypeChanged(FluidPhaseDataSet* set) {
-    PruneErrorPlotEntries();
     auto& entries = m_errorPlot.entries;
     entries.erase(std::remove_if(entries.begin(), entries.end(),
                                  [set](const ErrorPlotEntry& e) { return e.set == set; }),
@@ -218,7 +216,6 @@ void FluidPhaseExperiment::DataSetTypeChanged(FluidPhaseDataSet* set) {
 }
 
 void FluidPhaseExperiment::DataSetWasCalculated(FluidPhaseDataSet* set) {
-    PruneErrorPlotEntries();
     for (ErrorPlotEntry& e : m_errorPlot.entries)
         if (!set || e.set == set) CalculateErrorPlotEntry(e);
     CalculateErrorPlotRanges();
@@ -471,7 +468,7 @@ double FluidPhaseExperiment::Value(const VarDescription& vd) {
         if (number == 500 || number == 501) return m_selection[number - 500];
         if (number == 502)
             return ErrorPlotKind(m_errorPlot.yQuantity, m_errorPlot.xQuantity, m_errorPlot.yMode);
-        if (number == 600) return cur && cur->Name() == "hmix" ? 0.0 : 1.0;
+        if (number == 600) return cur && cur->IsHeatOfMixing() ? 0.0 : 1.0;
     }
     return Experiment::Value(vd);
 }
@@ -521,12 +518,9 @@ void FluidPhaseExperiment::Specify(const VarDescription& vd, double value) {
                 const int k = m_currentPane;
                 // A code of 1 ties the pair: setting it, or changing an entry
                 // that held it, moves both mirror entries.
-                if (n != 1 && cur->GetStatus(k, b, a) != 1) {
-                    cur->SetStatus(k, b, a, n);
-                } else {
-                    cur->SetStatus(k, b, a, n);
-                    cur->SetStatus(k, a, b, n);
-                }
+                const bool tied = n == 1 || cur->GetStatus(k, b, a) == 1;
+                cur->SetStatus(k, b, a, n);
+                if (tied) cur->SetStatus(k, a, b, n);
                 NewOptimizationRequired();
                 return;
             }
@@ -551,7 +545,6 @@ void FluidPhaseExperiment::Specify(const VarDescription& vd, double value) {
         }
     }
     if (Is(vd, kFlag, 501)) {
-        PruneErrorPlotEntries();
         if (a < 0 || a >= static_cast<int>(m_errorPlot.entries.size()) || !ToInt(value, n)) return;
         m_errorPlot.entries[static_cast<size_t>(a)].shown = n ? 1 : 0;
         ShowErrorPlotCurve(a);
@@ -640,16 +633,11 @@ Text FluidPhaseExperiment::TextValue(const VarDescription& vd) {
     return Experiment::TextValue(vd);
 }
 
-void FluidPhaseExperiment::SpecifyText(const VarDescription& vd, const Text& text) {
-    Experiment::SpecifyText(vd, text);
-}
-
 void FluidPhaseExperiment::Dimensions(const VarDescription& vd, DimInfo& dims) {
     const int type = vd.Type(), number = vd.Number();
     FluidPackage* fp = GetFluidPackage();
     ComponentList* list = fp ? fp->CompList() : nullptr;
     const int nc = list ? static_cast<int>(list->NC()) : 0;
-    PruneErrorPlotEntries();
     const int entries = static_cast<int>(m_errorPlot.entries.size());
     auto column = [&](int e) {
         const ErrorPlotEntry* entry = Entry(e);
@@ -805,7 +793,6 @@ bool FluidPhaseExperiment::HostMessage(const Text& text) {
     if (text == "DeleteDS") {
         if (m_currentDataSet && ResponseMsg("ConfirmDeleteDataSet", 2) == 1) {
             DeleteDataSet(m_currentDataSet);
-            PruneErrorPlotEntries();
             CalculateErrorPlotRanges();
             // The shown plot loses the set's curves.
             if (TwoDimPlot* plot = GetCurrentPlot(m_plotType)) AddPlotDataset(plot);

@@ -83,18 +83,19 @@ TwoDimPlot* FluidPhaseExperiment::GetCurrentPlot(int type) const {
 
 Text FluidPhaseExperiment::GetXLabel(int type) {
     if (type == OptimizerPlot) return Text("Iteration");
-    if (type >= 1 && type <= 12) return TextValue(VarDescription(Text(":xtitle.500")));
+    if (type >= 1 && type <= 12) return ErrorPlotXTitle();
     return Text();
 }
 
 Text FluidPhaseExperiment::GetYLabel(int type) {
     if (type == OptimizerPlot) return Text("Objective Function Level");
-    return TextValue(VarDescription(Text(":ytitle.500")));
+    return ErrorPlotYTitle();
 }
 
+// The host reads the legends of the first kShownEntries entries only.
 Text FluidPhaseExperiment::GetLegend(int type, int e) {
     if (type == OptimizerPlot) return Text("Obj Func");
-    return TextValue(VarDescription(Text::Format(":LegendItem.%d", 500 + e)));
+    return e >= 0 && e < kShownEntries ? ErrorPlotLegend(e) : Text();
 }
 
 Text FluidPhaseExperiment::GetXMoniker(int type, int e) {
@@ -151,7 +152,6 @@ void FluidPhaseExperiment::AddPlotDataset(TwoDimPlot* plot) {
         add(1, GetXMoniker(type, 0), GetYMoniker(type, 0), 0, true, legends ? GetLegend(type, 0) : Text(), true);
         return;
     }
-    PruneErrorPlotEntries();
     const int n = std::min(static_cast<int>(m_errorPlot.entries.size()), kShownEntries);
     for (int e = 0; e < n; ++e)
         add(e + 1, GetXMoniker(type, e), GetYMoniker(type, e), e, false, legends ? GetLegend(type, e) : Text(),
@@ -184,11 +184,7 @@ bool FluidPhaseExperiment::GenMessage(MessageInfo& info) {
     if (type == NoPlot) return true;
     PlotObjects& objects = Plots();
     TwoDimPlot*& plot = objects.plots[type];
-    if (!plot) {
-        std::unique_ptr<Dim2GraphControl>& parameters = objects.parameters[type];
-        if (!parameters) parameters = std::make_unique<Dim2GraphControl>();
-        plot = new TwoDimPlot(this, parameters.get());
-        plot->AddDeathPostee(&objects);
+    if (regplot::MakePlot(plot, objects.parameters[type], this, &objects)) {
         ConstructPlot(plot);
     } else {
         // The unit-less axes follow the error-plot settings.

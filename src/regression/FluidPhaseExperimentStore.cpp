@@ -16,6 +16,7 @@
 #include "calvex_api/CompoundCollection.h"
 #include "calvex_api/ModelSet.h"
 #include "databases/ComponentManager.h"
+#include "fluidpackage/COMSetupCalls.h"
 #include "fluidpackage/FluidPackage.h"
 #include "host/Module.h"
 #include "nexum/BinaryFile.h"
@@ -26,12 +27,13 @@
 #include "regression/FluidPhaseExperimentPlots.h"
 #include "regression/RUZView.h"
 #include "regression/RecordArrays.h"
+#include "regression/RegressionPlotParts.h"
 #include "regression/SetFileImporter.h"
 #include "streams/QuarnStream.h"
 
-namespace {
+using plat::kEmptyInt;
 
-constexpr int32_t kEmptyCount = -32767;
+namespace {
 
 // Plot types in the order the record holds them.
 constexpr int kPlotOrder[FluidPhaseExperiment::kExperimentPlotKinds] = {11, 0, 10, 1, 2, 3, 4, 5, 6, 7, 8, 9, 12};
@@ -41,28 +43,13 @@ constexpr int kPlotOrder[FluidPhaseExperiment::kExperimentPlotKinds] = {11, 0, 1
 // x numbers before the two y numbers.
 constexpr int kTrackOrder[4] = {0, 2, 1, 3};
 
-// Takes a recalled settings record and plot (either may be null) for the
-// plot type; a plot held before for the type is deleted.
-void AdoptPlot(FluidPhaseExperiment::PlotObjects& objects, int type, TwoDimPlot* plot,
-               std::unique_ptr<Dim2GraphControl> parameters) {
-    TwoDimPlot*& held = objects.plots[type];
-    if (held && held != plot) {
-        held->RemoveDeathPostee(&objects);
-        delete held;
-    }
-    held = plot;
-    if (plot) plot->AddDeathPostee(&objects);
-    objects.parameters[type] = std::move(parameters);
-    if (plot) plot->SetGraphControl(objects.parameters[type].get());
-}
-
 using regrecord::WriteDoubles;
 
 bool ReadDoubles(BinaryFile& f, std::vector<double>& v, int32_t n) {
     v.clear();
     if (n <= 0) return true;
     if (!f.Fits(n)) return false;
-    v.assign(static_cast<size_t>(n), -32767.0);
+    v.assign(static_cast<size_t>(n), plat::kEmptyValue);
     return f.Read(v.data(), static_cast<uint32_t>(n));
 }
 
@@ -113,22 +100,11 @@ void IPOptimizationInfo::Reconnect(IExtractInteractionParameters* extractor) {
 // ---------------------------------------------------------------------------
 // The browser
 
-void FluidPhaseExperiment::RecordParts::DisconnectDeadObject(Viewable* dead) {
-    if (dead && browser && static_cast<Viewable*>(browser) == dead) browser = nullptr;
-    ViewableDeathPostee::DisconnectDeadObject(dead);
-}
-
 void FluidPhaseExperiment::SetBrowser(RUZView* browser) {
     if (m_record.browser == browser) return;
-    if (m_record.browser) {
-        m_record.browser->RemoveDeathPostee(&m_record);
-        m_record.browser->RemoveDeathPostee(this);
-    }
+    if (m_record.browser) m_record.browser->RemoveDeathPostee(this);
     m_record.browser = browser;
-    if (browser) {
-        browser->AddDeathPostee(&m_record);
-        browser->AddDeathPostee(this);
-    }
+    if (browser) browser->AddDeathPostee(this);
 }
 
 // ---------------------------------------------------------------------------
@@ -156,7 +132,7 @@ bool FluidPhaseExperiment::ImportFromSetFile() {
 
 bool FluidPhaseExperiment::StoreClassData(BinaryFile& f) {
     if (!f.WriteInt(GetNumberOfIPSets())) return false;
-    int current = kEmptyCount;
+    int current = kEmptyInt;
     for (int i = 0; i < GetNumberOfIPSets(); ++i) {
         if (!m_ipSets[static_cast<size_t>(i)]->StoreCodes(f)) return false;
         if (m_ipSets[static_cast<size_t>(i)].get() == m_currentIPSet) current = i;
@@ -177,8 +153,7 @@ bool FluidPhaseExperiment::StoreClassData(BinaryFile& f) {
           f.WriteInt(r.further) && f.Write(track, 4) && StorePointer(f, r.browser) && StorePointer(f, m_stream)))
         return false;
 
-    // The error-plot settings, with the entries of the sets still held.
-    PruneErrorPlotEntries();
+    // The error-plot settings.
     const ErrorPlotSettings& s = m_errorPlot;
     if (!(f.WriteInt(2) && f.WriteInt(s.dataType) && f.WriteInt(s.yQuantity) && f.WriteInt(s.xQuantity) &&
           f.WriteInt(s.yMode) && f.WriteInt(static_cast<int32_t>(s.entries.size()))))
@@ -206,7 +181,7 @@ bool FluidPhaseExperiment::RecallClassData(BinaryFile& f, int version) {
     RecordParts& r = m_record;
     m_currentIPSet = nullptr;
     m_ipSets.clear();
-    int32_t sets = kEmptyCount;
+    int32_t sets = kEmptyInt;
     if (!f.ReadInt(sets)) return false;
     if (sets > 0 && !f.Fits(sets)) return false;
     bool ok = true;
@@ -216,7 +191,7 @@ bool FluidPhaseExperiment::RecallClassData(BinaryFile& f, int version) {
     }
     if (!ok) return false;
 
-    int32_t current = kEmptyCount;
+    int32_t current = kEmptyInt;
     if (!f.ReadInt(current)) return false;
     if (current >= 0 && current < GetNumberOfIPSets()) m_currentIPSet = m_ipSets[static_cast<size_t>(current)].get();
 
@@ -242,14 +217,19 @@ bool FluidPhaseExperiment::RecallClassData(BinaryFile& f, int version) {
     for (FluidPhaseDataSet* set : m_dataSets) set->RemoveDeathPostee(this);
     m_dataSets.clear();
     m_currentDataSet = nullptr;
-    for (int32_t i = 0; i < nSets; ++i) {
+    bool listed = true;
+    for (int32_t i = 0; listed && i < nSets; ++i) {
         FluidPhaseDataSet* set = nullptr;
-        if (!RecallPointerX(f, set, FluidPhaseDataSetObject)) return false;
+        listed = RecallPointerX(f, set, FluidPhaseDataSetObject);
         // A reference the case could not resolve leaves no hole in the list.
-        if (!set || std::find(m_dataSets.begin(), m_dataSets.end(), set) != m_dataSets.end()) continue;
+        if (!listed || !set || std::find(m_dataSets.begin(), m_dataSets.end(), set) != m_dataSets.end())
+            continue;
         m_dataSets.push_back(set);
         set->AddDeathPostee(this);
     }
+    // Error-plot entries held before keep only the sets listed again.
+    PruneErrorPlotEntries();
+    if (!listed) return false;
     FluidPhaseDataSet* currentSet = nullptr;
     if (!RecallPointerX(f, currentSet, FluidPhaseDataSetObject)) return false;
     if (std::find(m_dataSets.begin(), m_dataSets.end(), currentSet) != m_dataSets.end())
@@ -316,7 +296,11 @@ bool FluidPhaseExperiment::RecallClassData(BinaryFile& f, int version) {
             if (plotsOk && !RecallPointerX(f, plots[type], TwoDimPlotNTWObject)) plotsOk = false;
     if (version >= 3)
         for (int type = 0; type < kExperimentPlotKinds; ++type)
-            if (params[type] || plots[type]) AdoptPlot(Plots(), type, plots[type], std::move(params[type]));
+            if (params[type] || plots[type]) {
+                PlotObjects& objects = Plots();
+                regplot::AdoptPlot(objects.plots[type], objects.parameters[type], plots[type],
+                                   std::move(params[type]), &objects);
+            }
     return plotsOk;
 }
 
@@ -333,40 +317,17 @@ bool FluidPhaseExperiment::RecallFixUp(int) {
     RecallFixUpObject(fp);
     ComponentManager* cm = fp->GetComponentManager();
     ICompoundCollection* collection = cm ? cm->GetCOMCompoundCollection() : nullptr;
-    ICompoundIPAccess* access = nullptr;
-    bool failed = false;
-    if (!m_ipSets.empty()) {
-        HRESULT hr = collection ? collection->QueryInterface(ICompoundIPAccess::iid, reinterpret_cast<void**>(&access))
-                                : E_FAIL;
-        if (hr != S_OK || !access) {
-            ErrorMsg("COMCalvex-QIFailed", static_cast<long>(hr));
-            access = nullptr;
-            failed = true;
-        }
-    }
+    comsetup::Queried<ICompoundIPAccess> access(m_ipSets.empty() ? nullptr : collection);
+    if (!m_ipSets.empty() && !access)
+        ErrorMsg("COMCalvex-QIFailed", static_cast<long>(collection ? access.hr : E_FAIL));
     for (auto& set : m_ipSets) {
-        if (failed) break;
-        BSTR key = plat::ToBstr(FluidPackage::MapPaneModelName(set->Name()));
-        IDispatch* parameters = nullptr;
-        HRESULT hr = access->get_InteractionParameters(key, &parameters);
-        SysFreeString(key);
-        if (hr != S_OK || !parameters) {
-            ErrorMsg("COMCalvex-get_InteractionParametersFailed", static_cast<long>(hr));
-            failed = true;
-            break;
-        }
-        IExtractInteractionParameters* extractor = nullptr;
-        hr = parameters->QueryInterface(IExtractInteractionParameters::iid, reinterpret_cast<void**>(&extractor));
-        parameters->Release();
-        if (hr != S_OK || !extractor) {
-            ErrorMsg("COMCalvex-QIFailed", static_cast<long>(hr));
-            failed = true;
-            break;
-        }
+        if (!access) break;
+        const comsetup::Wide key(FluidPackage::MapPaneModelName(set->Name()));
+        IExtractInteractionParameters* extractor = ParameterSetExtractor(access.p, key.s);
+        if (!extractor) break;
         set->Reconnect(extractor);
         extractor->Release();
     }
-    if (access) access->Release();
     m_componentIds = ComponentIds();
     RecallFixUpObject(m_stream);
     return true;

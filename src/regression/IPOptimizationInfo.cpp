@@ -1,12 +1,12 @@
 #include "regression/IPOptimizationInfo.h"
 
+#include "fluidpackage/COMSetupCalls.h"
 #include "nexum/Messages.h"
+#include "nexum/Variables.h"
 #include "oswin/Bstr.h"
 
-namespace {
-constexpr int32_t kEmptyInt = -32767;
-constexpr double kEmpty = -32767.0;
-}  // namespace
+using plat::kEmptyInt;
+using plat::kEmptyValue;
 
 IPOptimizationInfo::IPOptimizationInfo(int nc, int panes, IExtractInteractionParameters* extractor)
     : m_nc(nc > 0 ? nc : 0), m_panes(panes > 0 ? panes : 0), m_extractor(extractor) {
@@ -17,21 +17,18 @@ IPOptimizationInfo::IPOptimizationInfo(int nc, int panes, IExtractInteractionPar
     const size_t n = static_cast<size_t>(m_nc) * static_cast<size_t>(m_nc) * static_cast<size_t>(m_panes);
     if (n == 0) return;
     m_status.assign(n, Fixed);
-    const bool hmix = m_name == Text("hmix");
+    const bool hmix = IsHeatOfMixing();
     for (int k = 0; k < m_panes; ++k)
         for (int r = 0; r < m_nc; ++r)
             for (int c = 0; c < m_nc; ++c) m_status[At(k, r, c)] = (k == 0 || hmix) ? Free : Fixed;
 }
 
 void IPOptimizationInfo::ReadName() {
-    IIPSetName* named = nullptr;
-    if (!m_extractor ||
-        m_extractor->QueryInterface(IIPSetName::iid, reinterpret_cast<void**>(&named)) != S_OK || !named)
-        return;
+    const comsetup::Queried<IIPSetName> named(m_extractor);
+    if (!named) return;
     BSTR name = nullptr;
     if (named->get_Name(&name) == S_OK && name) m_name = plat::FromBstr(name);
     SysFreeString(name);
-    named->Release();
 }
 
 IPOptimizationInfo::~IPOptimizationInfo() {
@@ -50,7 +47,7 @@ void IPOptimizationInfo::SetStatus(int k, int r, int c, int code) {
 }
 
 bool IPOptimizationInfo::Read(int k, int first, int second, double& v) const {
-    v = kEmpty;
+    v = kEmptyValue;
     return m_extractor && m_extractor->get_Value(k, first, second, &v) == S_OK;
 }
 
@@ -64,7 +61,7 @@ void IPOptimizationInfo::BuildVariables() {
             for (int c = 0; c < m_nc; ++c) {
                 if (c == r) continue;
                 const int code = m_status[At(k, r, c)];
-                double a = kEmpty, b = kEmpty;
+                double a = kEmptyValue, b = kEmptyValue;
                 if (chienNull && !Read(0, c, r, a)) continue;
                 if (!Read(k, c, r, a) || !Read(k, r, c, b)) continue;
                 auto v = std::make_unique<OptimizationVariable>();
@@ -101,18 +98,12 @@ void IPOptimizationInfo::UpdateGluedVariables() {
 
 void IPOptimizationInfo::WriteToPropertyPackage() {
     UpdateGluedVariables();
-    if (!m_extractor) return;
-    ISetupInteractionParameters* setup = nullptr;
-    if (m_extractor->QueryInterface(ISetupInteractionParameters::iid, reinterpret_cast<void**>(&setup)) !=
-            S_OK ||
-        !setup)
-        return;
+    const comsetup::Queried<ISetupInteractionParameters> setup(m_extractor);
+    if (!setup) return;
     // A fitted parameter is the user's value: it is written as specified, so
     // that it is kept with the case and no automatic reset of the package
     // goes over it.
-    IIPSpecifiedValue* specified = nullptr;
-    if (m_extractor->QueryInterface(IIPSpecifiedValue::iid, reinterpret_cast<void**>(&specified)) != S_OK)
-        specified = nullptr;
+    const comsetup::Queried<IIPSpecifiedValue> specified(m_extractor);
     const auto put = [&](int k, int i, int j, double value) {
         return specified ? specified->PutSpecifiedValue(k, i, j, value) : setup->put_Value(k, i, j, value);
     };
@@ -121,27 +112,20 @@ void IPOptimizationInfo::WriteToPropertyPackage() {
         if (put(v->k, v->first, v->second, *v->value) != S_OK) break;
         if (v->glued && put(v->k, v->second, v->first, *v->glued) != S_OK) break;
     }
-    if (specified) specified->Release();
-    setup->Release();
 }
 
 double IPOptimizationInfo::GetValue(int i, int j, int k) {
-    double v = kEmpty;
+    double v = kEmptyValue;
     const HRESULT hr = m_extractor ? m_extractor->get_Value(k, i, j, &v) : E_POINTER;
     if (hr != S_OK) {
         ErrorMsg("COMCalvex-get_ValueFailed", static_cast<long>(hr));
-        return kEmpty;
+        return kEmptyValue;
     }
     return v;
 }
 
 void IPOptimizationInfo::SetValue(int i, int j, int k, double v) {
-    if (i == kEmptyInt || j == kEmptyInt || k == kEmptyInt || !m_extractor) return;
-    ISetupInteractionParameters* setup = nullptr;
-    if (m_extractor->QueryInterface(ISetupInteractionParameters::iid, reinterpret_cast<void**>(&setup)) !=
-            S_OK ||
-        !setup)
-        return;
-    (void)setup->put_Value(k, i, j, v);
-    setup->Release();
+    if (i == kEmptyInt || j == kEmptyInt || k == kEmptyInt) return;
+    const comsetup::Queried<ISetupInteractionParameters> setup(m_extractor);
+    if (setup) (void)setup->put_Value(k, i, j, v);
 }

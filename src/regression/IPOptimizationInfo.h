@@ -42,6 +42,10 @@ public:
     int NC() const { return m_nc; }
     int Panes() const { return m_panes; }
     const Text& Name() const { return m_name; }
+    // The package's heat-of-mixing set, whose Redlich-Kister coefficients are
+    // fitted to the excess enthalpies directly.
+    static constexpr char kHeatOfMixing[] = "hmix";
+    bool IsHeatOfMixing() const { return m_name == kHeatOfMixing; }
     bool IsBuilt() const { return m_built == 1; }
     // Code of (k, r, c); the empty value outside the matrix.
     int GetStatus(int k, int r, int c) const;

@@ -2,6 +2,9 @@
 // have in common: the host's plot request, the variable paths their curves
 // read, the style of measured points and model lines, and the axis labels.
 #pragma once
+#include <memory>
+#include <utility>
+
 #include "diagrams/FFPropView.h"
 #include "nexum/Plots.h"
 
@@ -29,6 +32,33 @@ inline void LabelAxis(Axis& axis, const Text& label) {
         axis.SetLayout("LabelFlag2", 1.0);
     }
     axis.SetFormat(Text("%.2g"));
+}
+
+// The plot of a slot on the host's first request: a new plot under owner
+// that uses the slot's settings record (made when there is none), watched
+// by watcher. False when the slot holds a plot already.
+inline bool MakePlot(TwoDimPlot*& plot, std::unique_ptr<Dim2GraphControl>& parameters, Viewable* owner,
+                     ViewableDeathPostee* watcher) {
+    if (plot) return false;
+    if (!parameters) parameters = std::make_unique<Dim2GraphControl>();
+    plot = new TwoDimPlot(owner, parameters.get());
+    plot->AddDeathPostee(watcher);
+    return true;
+}
+
+// Takes a recalled plot and its settings record (either may be null) into
+// the slots held and slotParameters: a different plot held before is
+// deleted, the new one is watched by watcher and uses the record.
+inline void AdoptPlot(TwoDimPlot*& held, std::unique_ptr<Dim2GraphControl>& slotParameters, TwoDimPlot* plot,
+                      std::unique_ptr<Dim2GraphControl> parameters, ViewableDeathPostee* watcher) {
+    if (held && held != plot) {
+        held->RemoveDeathPostee(watcher);
+        delete held;
+    }
+    held = plot;
+    if (plot) plot->AddDeathPostee(watcher);
+    slotParameters = std::move(parameters);
+    if (plot) plot->SetGraphControl(slotParameters.get());
 }
 
 }  // namespace regplot
