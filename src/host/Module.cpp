@@ -37,12 +37,6 @@
 #include "regression/FluidPhaseDataSet.h"
 #include "regression/RUZView.h"
 
-// Store, recall and fix-up of "FluidPhaseDataSetObject" records
-// (FluidPhaseDataSetStore.cpp).
-const plat::HostTypeBody& FluidPhaseDataSetTypeBody();
-// ... and of "FluidPhaseExperimentObject" records (FluidPhaseExperimentStore.cpp).
-const plat::HostTypeBody& FluidPhaseExperimentTypeBody();
-
 // ---------------------------------------------------------------------------
 // Module record
 

@@ -499,3 +499,9 @@ private:
     bool StoreRow(BinaryFile& file, FluidPhaseDataSetRow& r) const;
     bool RecallRow(BinaryFile& file, FluidPhaseDataSetRow& r) const;
 };
+
+namespace plat {
+struct HostTypeBody;
+}
+// Store, recall and fix-up of "FluidPhaseDataSetObject" records.
+const plat::HostTypeBody& FluidPhaseDataSetTypeBody();

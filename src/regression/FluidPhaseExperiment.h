@@ -280,3 +280,9 @@ private:
     int32_t m_displayPane = 0;
     // ---- end of host face and error plots ----
 };
+
+namespace plat {
+struct HostTypeBody;
+}
+// Store, recall and fix-up of "FluidPhaseExperimentObject" records.
+const plat::HostTypeBody& FluidPhaseExperimentTypeBody();
