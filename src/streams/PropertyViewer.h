@@ -83,8 +83,16 @@ private:
     void FreeAxis(int& axis);
     Text LegendOf(const PropertyTableValue& set) const;
     void ReleaseChoices();
-    // ("ExtraData", 300-311) as the table keeps it (temperatures in Celsius).
-    double ExtraDataValue(const VarDescription& vd) const;
+    // What ("ExtraData", n) shows: the X or Y variable (bulk), a visible
+    // column or a plot data set; an empty item when that is missing. False
+    // for the numbers that show no variable of the table.
+    bool ExtraDataItem(const VarDescription& vd, PropertyTableValue& item) const;
+    // The variable type of ("ExtraData", n) from its item; the base's type
+    // for the numbers that show no variable.
+    int EDVarType(const VarDescription& vd, bool shown, const PropertyTableValue& item);
+    // ("ExtraData", 300-311) of item as the table keeps it (temperatures in
+    // Celsius).
+    double ExtraDataValue(const VarDescription& vd, const PropertyTableValue& item) const;
     // The case's streams on this table's fluid package, in list order.
     std::vector<QuarnStream*> PackageStreams() const;
     void Recalculate();
