@@ -105,7 +105,6 @@ void RUZView::SetExperiment(FluidPhaseDataSetOwner* experiment) {
     }
     DropResults();
     m_displayed = false;
-    m_displayedList = nullptr;
     UpdateViews();
 }
 
@@ -128,7 +127,6 @@ void RUZView::Search() {
     m_db.SetComponentList(m_selected.get());
     if (m_selected && m_db.AllIndexesLoaded()) m_db.BuildAvailableDataSetList();
     m_displayed = true;
-    m_displayedList = &m_db.Available();
 }
 
 void RUZView::AddDataSets() {
@@ -169,7 +167,7 @@ void RUZView::DisconnectDeadObject(Viewable* dead) {
 // ---------------------------------------------------------------------------
 // Host variables
 
-RUZAvailableDataSet* RUZView::Entry(int row) const {
+RUZAvailableDataSet* RUZView::Entry(int row) {
     RUZAvailableDataSetList* list = Displayed();
     return list && row >= 0 && row < list->Count() ? (*list)[row] : nullptr;
 }
@@ -400,14 +398,10 @@ bool RUZView::RecallFixUp(int version) {
     m_experimentView->AddDeathPostee(this);
     Listen(PackageOf());
     if (m_savedSelection.empty()) return true;
-    DropResults();
-    RebuildSelectedList();
-    m_db.SetComponentList(m_selected.get());
-    if (m_selected && m_db.AllIndexesLoaded()) m_db.BuildAvailableDataSetList();
-    m_displayed = true;
-    m_displayedList = &m_db.Available();
-    for (int k = 0; k < m_displayedList->Count() && static_cast<size_t>(k) < m_savedSelection.size(); ++k)
-        if ((*m_displayedList)[k]) (*m_displayedList)[k]->selected = m_savedSelection[static_cast<size_t>(k)];
+    Search();
+    RUZAvailableDataSetList& list = *Displayed();
+    for (int k = 0; k < list.Count() && static_cast<size_t>(k) < m_savedSelection.size(); ++k)
+        if (list[k]) list[k]->selected = m_savedSelection[static_cast<size_t>(k)];
     m_savedSelection.clear();
     return true;
 }
