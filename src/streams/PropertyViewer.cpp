@@ -1,7 +1,6 @@
 #include "streams/PropertyViewer.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "bramcore/CaseServices.h"
 #include "fluidpackage/FluidPackage.h"
@@ -15,21 +14,13 @@
 using proptable::kBulk;
 using proptable::kEmpty;
 using proptable::kEmptyInt;
+using streams::IsObjectVariable;
 
 namespace {
 constexpr int kMaxSteps = 60000;
 // The host's variable type of a temperature, and the offset of degrees Celsius.
 constexpr int kTemperatureType = 1;
 constexpr double kCelsius = 273.15;
-// A host number as an int (truncated); NaN and values beyond the int range
-// are the empty value.
-int ToInt(double v) {
-    if (std::isnan(v) || v < -2147483648.0 || v > 2147483647.0) return kEmptyInt;
-    return static_cast<int>(v);
-}
-bool IsObjectVariable(const VarDescription& vd, const ObjectTypeInfo* type) {
-    return vd.objectType && type && vd.objectType->IsA(type);
-}
 const char* const kPhaseNames[] = {"Vapour", "Liquid1", "Liquid2", "Aqueous", "Solid", "Dense",
                                    "Stable", "Hydrate", "Wax",     "Unknown", "Bulk"};
 }  // namespace
@@ -341,7 +332,7 @@ void PropViewerTable::Specify(const VarDescription& vd, double value) {
     // A temperature comes in kelvin; the table keeps degrees Celsius.
     if (vd.VariableIs("ExtraData") && value != kEmpty && GetEDVarType(vd) == kTemperatureType)
         value -= kCelsius;
-    const int iv = ToInt(value);
+    const int iv = plat::HostInt(value);
     PropViewVariable* x = Var(m_x);
     PropViewVariable* y = Var(m_y);
     if (vd.VariableIs("Basis") && n == 300) {

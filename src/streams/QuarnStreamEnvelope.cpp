@@ -17,15 +17,7 @@
 
 using streams::IsSet;
 using streams::kEmpty;
-
-namespace {
-// Defaults of the stream's envelope settings: first step 250 kPa, largest
-// step 0.5 (logarithmic), residual and correction tolerances 1e-14, three
-// Newton iterations aimed at per point, 60 points a branch, composition step 0.1.
-constexpr double kInitialStep = 250.0, kMaxStep = 0.5, kResidualTol = 1e-14, kStepTol = 1e-14,
-                 kCompositionStep = 0.1;
-constexpr int kTargetIterations = 3, kMaxPoints = 60;
-}  // namespace
+using namespace streams::envelope;
 
 void QuarnStream::ResetEnvelopeControl() {
     if (!myEnvelopeControl) {
