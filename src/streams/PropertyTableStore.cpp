@@ -355,15 +355,7 @@ bool PropViewerTable::RecallFixUp(int version) {
             manager->AddExperiment("PropertyTable", this);
         }
     }
-    FluidPackage* fp = GetFluidPackage();
-    if (fp) {
-        RecallFixUpObject(fp);
-        fp->RemoveDependent(this);
-        fp->AddDependent(this);
-        fp->RemoveDeathPostee(this);
-        fp->AddDeathPostee(this);
-    }
-    m_grid->SetFluidPackage(fp);
+    m_grid->SetFluidPackage(RejoinFluidPackage());
     m_grid->AttachNames();
     auto& streams = m_grid->Streams();
     for (size_t i = 0; i < streams.size(); ++i)

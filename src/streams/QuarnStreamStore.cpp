@@ -225,15 +225,7 @@ bool QuarnStream::RecallFixUp() {
         }
     }
     bool ok = true;
-    FluidPackage* package = GetFluidPackage();
-    if (package) {
-        RecallFixUpObject(package);
-        // Join the package's dependents, as a stream bound at construction does.
-        package->RemoveDependent(this);
-        package->AddDependent(this);
-        package->RemoveDeathPostee(this);
-        package->AddDeathPostee(this);
-    }
+    FluidPackage* package = RejoinFluidPackage();
     if (myRecallMarker) {
         myRecallMarker = 0;
         if (package && myFlashInfo)
