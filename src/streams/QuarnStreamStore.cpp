@@ -211,9 +211,9 @@ bool QuarnStream::RecallFixUp() {
     // as nothing else would.
     if (Document* doc = OwnerDocument()) {
         std::vector<TwoDimPlot*> mine;
-        for (Viewable* v : doc->GetObjectManager()->Objects()) {
-            auto* plot = v->IsA(TwoDimPlotNTWObject) ? dynamic_cast<TwoDimPlot*>(v) : nullptr;
-            if (plot && plot != myPlot && plot->OwnerViewable() == this) mine.push_back(plot);
+        for (Viewable* v : doc->GetObjectManager()->OwnedBy(this, TwoDimPlotNTWObject)) {
+            auto* plot = dynamic_cast<TwoDimPlot*>(v);
+            if (plot && plot != myPlot) mine.push_back(plot);
         }
         for (TwoDimPlot* plot : mine) {
             if (!myPlot) {
