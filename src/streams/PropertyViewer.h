@@ -55,9 +55,7 @@ public:
     // The plots of the table; both always succeed.
     bool Build2DPlot();
     bool Build3DPlot();
-    TwoDimPlot* Plot2D() const { return m_plot2D; }
     ThreeDimPlot* Plot3D() const { return m_plot3D; }
-    bool PlotOutOfDate() const { return m_plotOutOfDate != 0; }
     // More than one displayed row, a value in the first displayed row, or a
     // chosen axis: a destructive change asks first.
     bool HasEnteredData() const;
@@ -75,7 +73,6 @@ public:
     static const char* StatusKey(int status);
     const PropertyTableValueList& DataSets() const { return m_dataSets; }
     const Text& Notes() const { return m_notes; }
-    int Basis() const { return m_basis; }
     int PropertyChoice() const { return m_propertyChoice; }
 
 private:
