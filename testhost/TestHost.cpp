@@ -750,6 +750,7 @@ SvgPlot PictureOf(Viewable* plot) {
     auto legendShown = [](const PlotLegend& l) {
         return !(l.Layout("Flag1", 1.0) == 0.0 && l.Layout("Flag2", 1.0) == 0.0);
     };
+    const std::vector<PlotSeries> series = EvaluatePlot(plot);
     if (auto* p = dynamic_cast<TwoDimPlot*>(plot)) {
         svg.SetTitle(p->Title().str());
         svg.SetLabels(AxisText(p->XAxis()), AxisText(p->YAxis()));
@@ -764,14 +765,14 @@ SvgPlot PictureOf(Viewable* plot) {
         // plot's view angles.
         svg.SetTitle(d->Title().str());
         svg.SetLabels(AxisText(d->XAxis()), AxisText(d->YAxis()), AxisText(d->ZAxis()));
-        for (const PlotSeries& s : EvaluatePlot(plot)) {
+        for (const PlotSeries& s : series) {
             if (s.z.empty()) continue;
             const PlotDataSet* set = d->DataSet(s.index);
             svg.SetSurface(s.x, s.y, s.z, set ? set->rowLength : 0, d->Angle(0), d->Angle(1));
             return svg;
         }
     }
-    for (const PlotSeries& s : EvaluatePlot(plot)) {
+    for (const PlotSeries& s : series) {
         const std::string legend = s.legend.IsEmpty() ? "set " + std::to_string(s.index) : s.legend.str();
         // Few points are marked as well, so that a single point shows.
         svg.AddSeries(legend, s.x, s.y, s.x.size() <= 50 ? SvgPlot::LineAndMarkers : SvgPlot::Line);

@@ -25,6 +25,15 @@ std::string Tick(double v) {
     std::snprintf(buf, sizeof(buf), "%.4g", v);
     return buf;
 }
+// A range whose high end is not above its low end (a single value) is
+// widened on both sides by 5 % of the low end, at least 1.
+void Widen(double& lo, double& hi) {
+    if (hi > lo) return;
+    const double d = std::max(std::fabs(lo) * 0.05, 1.0);
+    lo -= d;
+    hi += d;
+}
+
 const char* Colour(size_t i) {
     return kPalette[i % static_cast<size_t>(kPaletteSize)];
 }
@@ -163,14 +172,8 @@ std::string SvgPlot::RenderXY(int width, int height) const {
         ylo = ty(m_yRange[0]);
         yhi = ty(m_yRange[1]);
     }
-    auto widen = [](double& lo, double& hi) {
-        if (hi > lo) return;
-        const double d = std::max(std::fabs(lo) * 0.05, 1.0);
-        lo -= d;
-        hi += d;
-    };
-    widen(xlo, xhi);
-    widen(ylo, yhi);
+    Widen(xlo, xhi);
+    Widen(ylo, yhi);
     auto px = [&](double X) { return left + (X - xlo) / (xhi - xlo) * (right - left); };
     auto py = [&](double Y) { return bottom - (Y - ylo) / (yhi - ylo) * (bottom - top); };
 
@@ -317,12 +320,7 @@ std::string SvgPlot::RenderSurface(int width, int height) const {
         }
         any = true;
     }
-    for (int k = 0; k < 3; ++k)
-        if (!(hi[k] > lo[k])) {
-            const double d = std::max(std::fabs(lo[k]) * 0.05, 1.0);
-            lo[k] -= d;
-            hi[k] += d;
-        }
+    for (int k = 0; k < 3; ++k) Widen(lo[k], hi[k]);
     // The unit cube of the scaled values, turned about the vertical axis
     // and tipped towards the viewer; depth orders the cells.
     const double a = s.turn * kPi / 180.0, e = s.elevation * kPi / 180.0;

@@ -21,6 +21,13 @@ std::vector<Viewable*> ObjectManager::Objects() const {
     return out;
 }
 
+std::vector<Viewable*> ObjectManager::OwnedBy(const Viewable* owner, const ObjectTypeInfo* type) const {
+    std::vector<Viewable*> out;
+    for (const auto& kv : m_objects)
+        if (kv.second->OwnerViewable() == owner && (!type || kv.second->IsA(type))) out.push_back(kv.second);
+    return out;
+}
+
 bool ObjectManager::Contains(const Viewable* obj) const {
     if (!obj) return false;
     auto it = m_objects.find(obj->CreationSerial());

@@ -20,6 +20,9 @@ public:
     void GetObjectsOfType(const ObjectTypeInfo* type, PointerList& out) const;
     // Every live object in creation order.
     std::vector<Viewable*> Objects() const;
+    // Every live object whose owner is owner, in creation order; with a type,
+    // only those of that type (or derived from it).
+    std::vector<Viewable*> OwnedBy(const Viewable* owner, const ObjectTypeInfo* type = nullptr) const;
     int Count() const { return static_cast<int>(m_objects.size()); }
     bool Contains(const Viewable* obj) const;
 

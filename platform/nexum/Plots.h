@@ -98,6 +98,10 @@ public:
     virtual ~PlotElement() = default;
     // Records a value; true when it changed.
     bool SetLayout(const Text& key, double v);
+    // Records a value and marks the element changed when the value differed.
+    void PutLayout(const Text& key, double v) {
+        if (SetLayout(key, v)) MarkChanged();
+    }
     double Layout(const Text& key, double def = -32767.0) const;
     bool HasLayout(const Text& key) const { return m_layout.count(key.str()) != 0; }
     const std::map<std::string, double>& LayoutValues() const { return m_layout; }

@@ -26,6 +26,12 @@ constexpr int kEmptyInt = -32767;
 inline bool IsEmptyValue(double v) {
     return v == kEmptyValue;
 }
+// A host number as an int, truncated; NaN and values beyond the int range
+// are the empty value instead of an undefined conversion.
+inline int HostInt(double v) {
+    if (!(v >= -2147483648.0 && v <= 2147483647.0)) return kEmptyInt;
+    return static_cast<int>(v);
+}
 bool ParseVarPath(const Text& path, VarDescription& out);
 }  // namespace plat
 

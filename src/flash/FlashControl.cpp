@@ -1,6 +1,5 @@
 #include "flash/FlashControl.h"
 
-#include <cmath>
 #include <cstdint>
 
 #include "calvex_api/FlashControl.h"
@@ -8,17 +7,11 @@
 #include "framework/COMPropertyMaps.h"
 #include "nexum/BinaryFile.h"
 #include "nexum/Messages.h"
+#include "nexum/Variables.h"
 
 namespace {
 
 constexpr double kEmpty = -32767.0;
-
-// A stored or converted number as an int setting; NaN and values beyond the
-// int range become the empty value instead of an undefined conversion.
-int ToInt(double v) {
-    if (std::isnan(v) || v < -2147483648.0 || v > 2147483647.0) return -32767;
-    return static_cast<int>(v);
-}
 
 int PropertyId(const char* name) {
     return GetCOMPropertyId(Text(name));
@@ -398,19 +391,19 @@ void FlashControl::SetSecantSettingVariables(QnFlashControl code, double value) 
 void FlashControl::SetControlVariable(QnFlashControl code, double value) {
     switch (code) {
         case StabTest:
-            PutStabTest(ToInt(value));
+            PutStabTest(plat::HostInt(value));
             break;
         case FlashMethod:
             m_status[FlashMethod] = WriteStatus();
             break;
         case MaxIter:
-            setMaxIter(ToInt(value));
+            setMaxIter(plat::HostInt(value));
             break;
         case MaxPhases:
-            setMaxPhases(ToInt(value));
+            setMaxPhases(plat::HostInt(value));
             break;
         case MaxLiqPhases:
-            setMaxLiqPhases(ToInt(value));
+            setMaxLiqPhases(plat::HostInt(value));
             break;
         case ErrorTolerance:
             setErrorTolerance(value);
@@ -509,10 +502,10 @@ bool FlashControl::RecallClassDataVer1(BinaryFile& file) {
     m_constructionFlag = 0;
     double v = 0.0;
     if (!file.ReadDouble(v)) return false;
-    setMaxIter(ToInt(v));
+    setMaxIter(plat::HostInt(v));
     m_status[MaxIter] = Specified;
     if (!file.ReadDouble(v)) return false;
-    setMaxPhases(ToInt(v));
+    setMaxPhases(plat::HostInt(v));
     m_status[MaxPhases] = Specified;
     int32_t method = 0;
     if (!file.ReadInt(method)) return false;
@@ -529,10 +522,10 @@ bool FlashControl::RecallClassDataVer2(BinaryFile& file) {
     m_constructionFlag = 0;
     double v = 0.0;
     if (!file.ReadDouble(v)) return false;
-    setMaxIter(ToInt(v));
+    setMaxIter(plat::HostInt(v));
     m_status[MaxIter] = Specified;
     if (!file.ReadDouble(v)) return false;
-    setMaxPhases(ToInt(v));
+    setMaxPhases(plat::HostInt(v));
     m_status[MaxPhases] = Specified;
     int32_t method = 0;
     if (!file.ReadInt(method)) return false;

@@ -76,6 +76,18 @@ void FluidPackageDependent::DisconnectDeadObject(Viewable* dead) {
     Viewable::DisconnectDeadObject(dead);
 }
 
+FluidPackage* FluidPackageDependent::RejoinFluidPackage() {
+    FluidPackage* package = m_fluidPackage;
+    if (package) {
+        RecallFixUpObject(package);
+        package->RemoveDependent(this);
+        package->AddDependent(this);
+        package->RemoveDeathPostee(this);
+        package->AddDeathPostee(this);
+    }
+    return package;
+}
+
 bool FluidPackageDependent::StoreClassData(BinaryFile& file) {
     return Viewable::StorePointer(file, m_fluidPackage);
 }

@@ -50,6 +50,13 @@ public:
     bool StoreClassData(BinaryFile& file);
     bool RecallClassData(BinaryFile& file, int version);
 
+protected:
+    // At the fix-up after a case is read: fixes up the attached package first
+    // and joins its register of dependents and its death postees afresh, as a
+    // dependent attached by SetFluidPackage is. Returns the package (null when
+    // none).
+    FluidPackage* RejoinFluidPackage();
+
 private:
     static bool IsFluidPackageVariable(const VarDescription& vd, bool exact);
     FluidPackage* m_fluidPackage = nullptr;

@@ -1,8 +1,5 @@
 #include "regression/RUZView.h"
 
-#include <cmath>
-#include <limits>
-
 #include "bramcore/CaseManager.h"
 #include "components/ComponentInfo.h"
 #include "components/ComponentList.h"
@@ -11,6 +8,7 @@
 #include "host/Module.h"
 #include "nexum/BinaryFile.h"
 #include "nexum/Messages.h"
+#include "nexum/Variables.h"
 #include "regression/FluidPhaseDataSet.h"
 
 namespace {
@@ -21,14 +19,6 @@ constexpr int kNumber = 100, kFlag = 104, kCode = 107, kTemperature = 1, kPressu
 constexpr ChangeWhat kComponentsChanged = 54;
 constexpr double kEmpty = RUZView::kEmpty;
 constexpr int32_t kEmptyInt = RUZView::kEmptyInt;
-
-// A host number as an int32, truncated; the empty value for what does not fit.
-int32_t ToInt(double v) {
-    if (!(v >= static_cast<double>(std::numeric_limits<int32_t>::min()) &&
-          v <= static_cast<double>(std::numeric_limits<int32_t>::max())))
-        return kEmptyInt;
-    return static_cast<int32_t>(v);
-}
 
 double FromInt(int32_t v) {
     return v == kEmptyInt ? kEmpty : static_cast<double>(v);
@@ -105,7 +95,6 @@ void RUZView::SetExperiment(FluidPhaseDataSetOwner* experiment) {
     }
     DropResults();
     m_displayed = false;
-    m_displayedList = nullptr;
     UpdateViews();
 }
 
@@ -128,7 +117,6 @@ void RUZView::Search() {
     m_db.SetComponentList(m_selected.get());
     if (m_selected && m_db.AllIndexesLoaded()) m_db.BuildAvailableDataSetList();
     m_displayed = true;
-    m_displayedList = &m_db.Available();
 }
 
 void RUZView::AddDataSets() {
@@ -169,7 +157,7 @@ void RUZView::DisconnectDeadObject(Viewable* dead) {
 // ---------------------------------------------------------------------------
 // Host variables
 
-RUZAvailableDataSet* RUZView::Entry(int row) const {
+RUZAvailableDataSet* RUZView::Entry(int row) {
     RUZAvailableDataSetList* list = Displayed();
     return list && row >= 0 && row < list->Count() ? (*list)[row] : nullptr;
 }
@@ -239,14 +227,14 @@ void RUZView::Specify(const VarDescription& vd, double value) {
             if (n == 200) {
                 // The empty value clears the filter; otherwise only a count
                 // above 0 is taken.
-                const int32_t v = ToInt(value);
+                const int32_t v = plat::HostInt(value);
                 if (value == kEmpty || v > 0) m_db.minPoints = value == kEmpty ? kEmptyInt : v;
             } else if (n == 201) {
-                m_db.setNumberFilter = ToInt(value);
+                m_db.setNumberFilter = plat::HostInt(value);
             }
             return;
         case kCode:
-            if (n == 200) m_db.dataTypeFilter = ToInt(value);
+            if (n == 200) m_db.dataTypeFilter = plat::HostInt(value);
             return;
         case kTemperature:
             // The host gives kelvin (the empty value unchanged).
@@ -400,14 +388,10 @@ bool RUZView::RecallFixUp(int version) {
     m_experimentView->AddDeathPostee(this);
     Listen(PackageOf());
     if (m_savedSelection.empty()) return true;
-    DropResults();
-    RebuildSelectedList();
-    m_db.SetComponentList(m_selected.get());
-    if (m_selected && m_db.AllIndexesLoaded()) m_db.BuildAvailableDataSetList();
-    m_displayed = true;
-    m_displayedList = &m_db.Available();
-    for (int k = 0; k < m_displayedList->Count() && static_cast<size_t>(k) < m_savedSelection.size(); ++k)
-        if ((*m_displayedList)[k]) (*m_displayedList)[k]->selected = m_savedSelection[static_cast<size_t>(k)];
+    Search();
+    RUZAvailableDataSetList& list = *Displayed();
+    for (int k = 0; k < list.Count() && static_cast<size_t>(k) < m_savedSelection.size(); ++k)
+        if (list[k]) list[k]->selected = m_savedSelection[static_cast<size_t>(k)];
     m_savedSelection.clear();
     return true;
 }

@@ -62,7 +62,7 @@ public:
 
     RUZDataBase& DataBase() { return m_db; }
     // The displayed entries; null before a search.
-    RUZAvailableDataSetList* Displayed() const { return m_displayed ? m_displayedList : nullptr; }
+    RUZAvailableDataSetList* Displayed() { return m_displayed ? &m_db.Available() : nullptr; }
 
 private:
     FluidPackage* PackageOf() const;
@@ -76,7 +76,7 @@ private:
     void AddDataSets();
     void Listen(FluidPackage* package);
     void StopListening();
-    RUZAvailableDataSet* Entry(int row) const;
+    RUZAvailableDataSet* Entry(int row);
 
     RUZDataBase m_db;
     bool m_hasFlags = false;
@@ -84,8 +84,8 @@ private:
     std::unique_ptr<ComponentList> m_selected;
     FluidPhaseDataSetOwner* m_experiment = nullptr;
     Viewable* m_experimentView = nullptr;
+    // A search has run: the reader's available list is displayed.
     bool m_displayed = false;
-    RUZAvailableDataSetList* m_displayedList = nullptr;
     // After a recall: the saved selection flags of the displayed entries.
     std::vector<uint8_t> m_savedSelection;
     // The package whose notifications the browser receives.

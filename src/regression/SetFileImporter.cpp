@@ -110,6 +110,19 @@ ComponentList* SetFileImporter::PackageList() const {
     return fp ? fp->CompList() : nullptr;
 }
 
+ComponentList* SetFileImporter::CheckedPackageList() const {
+    ComponentList* list = PackageList();
+    if (!list) {
+        TraceKey("NoFluidPackage");
+        return nullptr;
+    }
+    if (list->NC() < 2) {
+        TraceKey("NeedTwoCompsInFluidPackage");
+        return nullptr;
+    }
+    return list;
+}
+
 bool SetFileImporter::Fail(const Token& token) {
     // A file that ends too soon is reported at its last token.
     const bool end = token.kind == Token::EndOfFile;
@@ -203,15 +216,7 @@ bool SetFileImporter::ReadDataSet(reg_info* record) {
 }
 
 bool SetFileImporter::Import() {
-    ComponentList* list = PackageList();
-    if (!list) {
-        TraceKey("NoFluidPackage");
-        return false;
-    }
-    if (list->NC() < 2) {
-        TraceKey("NeedTwoCompsInFluidPackage");
-        return false;
-    }
+    if (!CheckedPackageList()) return false;
     FNPromptStruct prompt;
     prompt.title = FindString("FileSelectionOstrelData");
     prompt.defaultExtension = "set";
@@ -230,16 +235,9 @@ bool SetFileImporter::Import() {
 }
 
 bool SetFileImporter::ImportFrom(TokenProvider* source) {
-    ComponentList* list = PackageList();
-    if (!list) {
-        TraceKey("NoFluidPackage");
-        return false;
-    }
+    ComponentList* list = CheckedPackageList();
+    if (!list) return false;
     const int nc = static_cast<int>(list->NC());
-    if (nc < 2) {
-        TraceKey("NeedTwoCompsInFluidPackage");
-        return false;
-    }
     m_flags.assign(static_cast<size_t>(nc), 0);
     m_ids.clear();
     m_records.DeleteAll();

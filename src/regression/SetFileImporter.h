@@ -55,6 +55,9 @@ private:
     // Traces "ErrorReadingFile" for the token and closes the tokenizer.
     bool Fail(const Token& token);
     ComponentList* PackageList() const;
+    // The package's components when there are two or more; null after the
+    // trace "NoFluidPackage" or "NeedTwoCompsInFluidPackage" otherwise.
+    ComponentList* CheckedPackageList() const;
 
     FluidPhaseDataSetOwner* m_experiment;
     RUZDataSetList m_records;

@@ -40,13 +40,6 @@ bool LoadState(const PhaseInfo& ph, PropertyInfo* info) {
     info->SetComposition(ph.GetComposition());
     return true;
 }
-// The fluid package's name entry of component i, null without one.
-CompName* NameEntry(FluidPackage* fp, int i) {
-    ComponentList* list = fp ? fp->CompList() : nullptr;
-    if (!list || i < 0 || i >= static_cast<int>(list->NC()) || !(*list)[i] || !(*list)[i]->GetComponent())
-        return nullptr;
-    return FluidPackage::FindInList((*list)[i]->GetComponent()->IdGet(), *fp->CompNames());
-}
 }  // namespace
 
 // ===================================================================== variables
@@ -826,13 +819,7 @@ void PropViewGrid::RebuildVariables() {
     ComponentList* list = m_fluidPackage ? m_fluidPackage->CompList() : nullptr;
     const int nc = list ? static_cast<int>(list->NC()) : 0;
     for (int i = 0; i < nc; ++i) {
-        CompName* name = NameEntry(m_fluidPackage, i);
-        if (!name && (*list)[i] && (*list)[i]->GetComponent()) {
-            // A package without a name entry for the component: the grid keeps its own.
-            m_ownNames.emplace_back((*list)[i]->GetComponent()->GetCompName());
-            name = m_ownNames.back().get();
-        }
-        auto v = std::make_unique<PropViewCompositionVariable>(name, m_basis, i);
+        auto v = std::make_unique<PropViewCompositionVariable>(NameFor(i), m_basis, i);
         if (m_compositionMode == 0) v->Reset(PropViewVariable::NotUsed);
         m_compositions.push_back(std::move(v));
     }
@@ -842,18 +829,23 @@ void PropViewGrid::RebuildVariables() {
     ExpandProperties(false);
 }
 
+CompName* PropViewGrid::NameFor(int i) {
+    ComponentList* list = m_fluidPackage ? m_fluidPackage->CompList() : nullptr;
+    if (!list || i < 0 || i >= static_cast<int>(list->NC()) || !(*list)[i] || !(*list)[i]->GetComponent())
+        return nullptr;
+    ComponentInfo* component = (*list)[i]->GetComponent();
+    if (CompName* name = FluidPackage::FindInList(component->IdGet(), *m_fluidPackage->CompNames()))
+        return name;
+    // A package without a name entry for the component: the grid keeps its own.
+    m_ownNames.emplace_back(component->GetCompName());
+    return m_ownNames.back().get();
+}
+
 void PropViewGrid::AttachNames() {
     m_ownNames.clear();
-    ComponentList* list = m_fluidPackage ? m_fluidPackage->CompList() : nullptr;
-    const int nc = list ? static_cast<int>(list->NC()) : 0;
     for (int i = 0; i < ComponentCount(); ++i) {
         PropViewCompositionVariable& v = *m_compositions[static_cast<size_t>(i)];
-        CompName* name = i < nc ? NameEntry(m_fluidPackage, i) : nullptr;
-        if (!name && i < nc && (*list)[i] && (*list)[i]->GetComponent()) {
-            m_ownNames.emplace_back((*list)[i]->GetComponent()->GetCompName());
-            name = m_ownNames.back().get();
-        }
-        v.SetCompName(name);
+        v.SetCompName(NameFor(i));
         v.SetBasis(m_basis);
     }
 }

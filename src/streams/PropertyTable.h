@@ -310,6 +310,10 @@ public:
 
 private:
     int ComponentCount() const { return static_cast<int>(m_compositions.size()); }
+    // The name of the package's component i: the package's name entry, else
+    // a copy of the component's own name that the grid keeps; null past the
+    // package's components.
+    CompName* NameFor(int i);
     int StreamCount() const { return static_cast<int>(m_streams.size()); }
     void GeneratePoints(PropTablePoint& point);
     enum class Target { T, P, F, H, X, Amount };

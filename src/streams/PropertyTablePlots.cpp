@@ -17,16 +17,11 @@ const char* const kFormat = "%.3g";
 const char* const kXPath = ":ExtraData.311.0.[]";
 const char* const kYPath = ":ExtraData.311.1.[]";
 
-// A layout value of the host's plot parts, changed only when it differs.
-void Put(PlotElement& e, const char* key, double v) {
-    if (e.SetLayout(Text(key), v)) e.MarkChanged();
-}
-
 // The two label flags of an axis label, set once.
 void MarkLabel(PlotElement& axis) {
     if (axis.HasLayout(Text("LabelFlag1"))) return;
-    Put(axis, "LabelFlag1", 1.0);
-    Put(axis, "LabelFlag2", 1.0);
+    axis.PutLayout("LabelFlag1", 1.0);
+    axis.PutLayout("LabelFlag2", 1.0);
 }
 
 // The unit of an axis: the host reads temperatures in kelvin.
@@ -58,26 +53,26 @@ bool PropViewerTable::Build2DPlot() {
         // Made again on request; not kept in the case.
         m_plot2D->SetShouldStore(false);
         TwoDimPlot& p = *m_plot2D;
-        Put(p, "AreaLeft", 100);
-        Put(p, "AreaRight", 420);
+        p.PutLayout("AreaLeft", 100);
+        p.PutLayout("AreaRight", 420);
         for (Axis* a : {&p.XAxis(), &p.YAxis()}) {
-            Put(*a, "Start", 100);
-            Put(*a, "End", 420);
-            Put(*a, "Length", 400);
+            a->PutLayout("Start", 100);
+            a->PutLayout("End", 420);
+            a->PutLayout("Length", 400);
             a->SetFormat(Text(kFormat));
             a->ShowUnits(false);
         }
-        Put(p.XAxis(), "LabelOffset", 30);
-        Put(p.YAxis(), "LabelOffset", -60);
+        p.XAxis().PutLayout("LabelOffset", 30);
+        p.YAxis().PutLayout("LabelOffset", -60);
         MarkLabel(p.XAxis());
-        Put(p.Legend(), "X", 380);
-        Put(p.Legend(), "Y", 240);
-        Put(p.XAxis(), "ScaleFlag1", 1);
-        Put(p.XAxis(), "ScaleFlag2", 1);
-        Put(p.XAxis(), "ScaleFactor", 1.0);
+        p.Legend().PutLayout("X", 380);
+        p.Legend().PutLayout("Y", 240);
+        p.XAxis().PutLayout("ScaleFlag1", 1);
+        p.XAxis().PutLayout("ScaleFlag2", 1);
+        p.XAxis().PutLayout("ScaleFactor", 1.0);
         p.XAxis().SetVals(0.0, 1.0);
-        Put(p.XAxis(), "MinorTick", 0.02);
-        Put(p.XAxis(), "MajorTick", 0.1);
+        p.XAxis().PutLayout("MinorTick", 0.02);
+        p.XAxis().PutLayout("MajorTick", 0.1);
         if (PropViewVariable* x = Var(m_x)) {
             p.XAxis().ShowUnits(true);
             p.XAxis().SetCurrentUnit(AxisUnit(*x));
@@ -99,8 +94,8 @@ bool PropViewerTable::Build2DPlot() {
         data.legend = LegendOf(ds);
         PlotDataSet* set = p.CreateDataSet(k + 1, data);
         if (!set) continue;
-        Put(*set, "Setting", 1);
-        Put(*set, "Shown", 1);
+        set->PutLayout("Setting", 1);
+        set->PutLayout("Shown", 1);
         set->Display(true);
         set->SetLegend(data.legend);
     }
@@ -112,15 +107,15 @@ bool PropViewerTable::Build2DPlot() {
             p.YAxis().SetCurrentUnit(Text());
             if (PlotDataSet* set = p.DataSet(1)) p.YAxis().SetDisplayLabel(set->Legend());
         }
-        Put(legend, "Flag1", 0);
-        Put(legend, "Flag2", 0);
+        legend.PutLayout("Flag1", 0);
+        legend.PutLayout("Flag2", 0);
     } else {
         p.YAxis().MarkChanged();
-        Put(legend, "Flag1", 1);
-        Put(legend, "Flag2", 1);
+        legend.PutLayout("Flag1", 1);
+        legend.PutLayout("Flag2", 1);
     }
     for (PlotDataSet* set : p.DataSets())
-        if (set->Layout(Text("UserFixed"), 0) != 1.0) Put(*set, "InLegend", count >= 2 ? 1 : 0);
+        if (set->Layout(Text("UserFixed"), 0) != 1.0) set->PutLayout("InLegend", count >= 2 ? 1 : 0);
     return true;
 }
 
@@ -143,8 +138,8 @@ bool PropViewerTable::Build3DPlot() {
         m_plot3D = new ThreeDimPlot(this, m_control3D, 1, 0);
         m_plot3D->SetShouldStore(false);
         ThreeDimPlot& p = *m_plot3D;
-        Put(p, "Left", 130);
-        Put(p, "Top", 30);
+        p.PutLayout("Left", 130);
+        p.PutLayout("Top", 30);
         XYZPlaneStruct plane;
         plane.xPath = Text(kXPath);
         plane.yPath = Text(kYPath);

@@ -243,6 +243,12 @@ bool UnsupportedChoice(int k) {
     return k == FenwixEnums::KValue || k == FenwixEnums::SpeedOfSound || k == FenwixEnums::JouleThomson;
 }
 const char* const kUnsupportedNames[] = {"K Values", "Speed of Sound", "Joule Thompson Coefficient"};
+// The name of a property the table no longer calculates, or null.
+const char* UnsupportedName(const Text& plainName) {
+    for (const char* name : kUnsupportedNames)
+        if (plainName == Text(name)) return name;
+    return nullptr;
+}
 
 }  // namespace
 
@@ -349,37 +355,31 @@ bool PropViewerTable::RecallFixUp(int version) {
             manager->AddExperiment("PropertyTable", this);
         }
     }
-    FluidPackage* fp = GetFluidPackage();
-    if (fp) {
-        RecallFixUpObject(fp);
-        fp->RemoveDependent(this);
-        fp->AddDependent(this);
-        fp->RemoveDeathPostee(this);
-        fp->AddDeathPostee(this);
-    }
-    m_grid->SetFluidPackage(fp);
+    m_grid->SetFluidPackage(RejoinFluidPackage());
     m_grid->AttachNames();
     auto& streams = m_grid->Streams();
     for (size_t i = 0; i < streams.size(); ++i)
         streams[i]->SetStream(i < m_recalledStreams.size() ? m_recalledStreams[i] : nullptr);
     m_grid->ExpandProperties(false);
-    RebindColumns();
 
-    // Properties the table cannot calculate any more are reported and removed.
-    for (bool removed = true; removed;) {
-        removed = false;
-        for (size_t i = 0; i < m_selected.size() && !removed; ++i)
-            for (const char* name : kUnsupportedNames) {
-                if (m_selected[i]->PlainName() != Text(name)) continue;
-                ErrorMsg(Text("PropertyNotSupportError"), Text(name));
-                delete m_selected[i];
-                m_selected.erase(m_selected.begin() + static_cast<long>(i));
-                m_grid->ExpandProperties(false);
-                m_status = m_grid->Calculate();
-                m_grid->BuildValueList(m_columns);
-                removed = true;
-                break;
-            }
+    // Properties the table cannot calculate any more are reported and
+    // removed; the table is calculated again once with what is left.
+    bool removed = false;
+    for (size_t i = 0; i < m_selected.size();) {
+        const char* name = UnsupportedName(m_selected[i]->PlainName());
+        if (!name) {
+            ++i;
+            continue;
+        }
+        ErrorMsg(Text("PropertyNotSupportError"), Text(name));
+        delete m_selected[i];
+        m_selected.erase(m_selected.begin() + static_cast<long>(i));
+        removed = true;
+    }
+    if (removed) {
+        m_grid->ExpandProperties(false);
+        m_status = m_grid->Calculate();
+        m_grid->BuildValueList(m_columns);
     }
     m_recalledStreams.clear();
     RebindColumns();

@@ -1,7 +1,6 @@
 #include "streams/PropertyViewer.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "bramcore/CaseServices.h"
 #include "fluidpackage/FluidPackage.h"
@@ -15,21 +14,13 @@
 using proptable::kBulk;
 using proptable::kEmpty;
 using proptable::kEmptyInt;
+using streams::IsObjectVariable;
 
 namespace {
 constexpr int kMaxSteps = 60000;
 // The host's variable type of a temperature, and the offset of degrees Celsius.
 constexpr int kTemperatureType = 1;
 constexpr double kCelsius = 273.15;
-// A host number as an int (truncated); NaN and values beyond the int range
-// are the empty value.
-int ToInt(double v) {
-    if (std::isnan(v) || v < -2147483648.0 || v > 2147483647.0) return kEmptyInt;
-    return static_cast<int>(v);
-}
-bool IsObjectVariable(const VarDescription& vd, const ObjectTypeInfo* type) {
-    return vd.objectType && type && vd.objectType->IsA(type);
-}
 const char* const kPhaseNames[] = {"Vapour", "Liquid1", "Liquid2", "Aqueous", "Solid", "Dense",
                                    "Stable", "Hydrate", "Wax",     "Unknown", "Bulk"};
 }  // namespace
@@ -225,37 +216,74 @@ void PropViewerTable::ChooseY(int number) {
     m_plotOutOfDate = 1;
 }
 
-double PropViewerTable::ExtraDataValue(const VarDescription& vd) const {
-    const int n = vd.Number(), i = vd.Offset(1), j = vd.Offset(2), k = vd.Offset(3);
-    PropViewVariable* x = Var(m_x);
-    PropViewVariable* y = Var(m_y);
-    {
-        switch (n) {
-            case 300: return x ? x->Lower() : kEmpty;
-            case 301: return x ? x->Upper() : kEmpty;
-            case 302: return x ? x->Steps() : kEmpty;
-            case 303: return y ? y->Lower() : kEmpty;
-            case 304: return y ? y->Upper() : kEmpty;
-            case 305: return y ? y->Steps() : kEmpty;
-            case 306: return y ? m_grid->GetBulkValue(m_key, y) : kEmpty;
-            case 310: {
-                const PropertyTableValue* c = VisibleColumn(i);
-                if (!c || j < 0 || j >= static_cast<int>(m_displayed.size())) return kEmpty;
-                return m_grid->GetRowValue(*m_displayed[static_cast<size_t>(j)], *c);
-            }
-            case 311: {
-                const auto& rows = m_grid->Rows();
-                if (i < 0 || i > 2 || j < 0 || j >= static_cast<int>(rows.size())) return kEmpty;
-                const PropTableRow& row = *rows[static_cast<size_t>(j)];
-                if (i == 0) return x ? m_grid->GetBulkValue(row, x) : kEmpty;
-                if (i == 1) return y ? m_grid->GetBulkValue(row, y) : kEmpty;
-                if (k < 0 || k >= static_cast<int>(m_dataSets.size())) return kEmpty;
-                return m_grid->GetRowValue(row, m_dataSets[static_cast<size_t>(k)]);
-            }
-            default: break;
-        }
+bool PropViewerTable::ExtraDataItem(const VarDescription& vd, PropertyTableValue& item) const {
+    const int n = vd.Number(), i = vd.Offset(1), k = vd.Offset(3);
+    item = PropertyTableValue{};
+    switch (n) {
+        case 300:
+        case 301:
+            item.variable = Var(m_x);
+            return true;
+        case 303:
+        case 304:
+        case 306:
+            item.variable = Var(m_y);
+            return true;
+        case 310:
+            if (const PropertyTableValue* c = VisibleColumn(i)) item = *c;
+            return true;
+        case 311:
+            if (i == 0)
+                item.variable = Var(m_x);
+            else if (i == 1)
+                item.variable = Var(m_y);
+            else if (i == 2 && k >= 0 && k < static_cast<int>(m_dataSets.size()))
+                item = m_dataSets[static_cast<size_t>(k)];
+            else
+                return false;
+            return true;
+        default:
+            return false;
     }
-    return kEmpty;
+}
+
+int PropViewerTable::EDVarType(const VarDescription& vd, bool shown, const PropertyTableValue& item) {
+    if (!shown) return FluidPackageDependent::GetEDVarType(vd);
+    return item.variable ? item.variable->EDVarType() : kEmptyInt;
+}
+
+double PropViewerTable::ExtraDataValue(const VarDescription& vd, const PropertyTableValue& item) const {
+    const int n = vd.Number(), j = vd.Offset(2);
+    const PropViewVariable* v = item.variable;
+    switch (n) {
+        case 300:
+        case 303:
+            return v ? v->Lower() : kEmpty;
+        case 301:
+        case 304:
+            return v ? v->Upper() : kEmpty;
+        case 302: {
+            PropViewVariable* x = Var(m_x);
+            return x ? x->Steps() : kEmpty;
+        }
+        case 305: {
+            PropViewVariable* y = Var(m_y);
+            return y ? y->Steps() : kEmpty;
+        }
+        case 306:
+            return m_grid->GetRowValue(m_key, item);
+        case 310:
+            if (j < 0 || j >= static_cast<int>(m_displayed.size())) return kEmpty;
+            return m_grid->GetRowValue(*m_displayed[static_cast<size_t>(j)], item);
+        case 311: {
+            // The X value, the Y value or a plot data set's value of grid row j.
+            const auto& rows = m_grid->Rows();
+            if (j < 0 || j >= static_cast<int>(rows.size())) return kEmpty;
+            return m_grid->GetRowValue(*rows[static_cast<size_t>(j)], item);
+        }
+        default:
+            return kEmpty;
+    }
 }
 
 double PropViewerTable::Value(const VarDescription& vd) {
@@ -291,8 +319,10 @@ double PropViewerTable::Value(const VarDescription& vd) {
     if (vd.VariableIs("ExtraData") && n >= 300 && n <= 311) {
         // The table keeps temperatures in degrees Celsius; the host reads
         // every temperature in kelvin.
-        const double v = ExtraDataValue(vd);
-        return (v != kEmpty && GetEDVarType(vd) == kTemperatureType) ? v + kCelsius : v;
+        PropertyTableValue item;
+        const bool shown = ExtraDataItem(vd, item);
+        const double v = ExtraDataValue(vd, item);
+        return (v != kEmpty && EDVarType(vd, shown, item) == kTemperatureType) ? v + kCelsius : v;
     }
     return FluidPackageDependent::Value(vd);
 }
@@ -302,7 +332,7 @@ void PropViewerTable::Specify(const VarDescription& vd, double value) {
     // A temperature comes in kelvin; the table keeps degrees Celsius.
     if (vd.VariableIs("ExtraData") && value != kEmpty && GetEDVarType(vd) == kTemperatureType)
         value -= kCelsius;
-    const int iv = ToInt(value);
+    const int iv = plat::HostInt(value);
     PropViewVariable* x = Var(m_x);
     PropViewVariable* y = Var(m_y);
     if (vd.VariableIs("Basis") && n == 300) {
@@ -531,30 +561,9 @@ void PropViewerTable::VariableStatus(const VarDescription& vd, ModifyState& stat
 }
 
 int PropViewerTable::GetEDVarType(const VarDescription& vd) {
-    if (vd.VariableIs("ExtraData")) {
-        const int n = vd.Number(), i = vd.Offset(1), k = vd.Offset(3);
-        const PropViewVariable* v = nullptr;
-        bool handled = true;
-        switch (n) {
-            case 300: case 301: v = Var(m_x); break;
-            case 303: case 304: case 306: v = Var(m_y); break;
-            case 310: {
-                const PropertyTableValue* c = VisibleColumn(i);
-                v = c ? c->variable : nullptr;
-                break;
-            }
-            case 311:
-                if (i == 0) v = Var(m_x);
-                else if (i == 1) v = Var(m_y);
-                else if (i == 2 && k >= 0 && k < static_cast<int>(m_dataSets.size()))
-                    v = m_dataSets[static_cast<size_t>(k)].variable;
-                else handled = false;
-                break;
-            default: handled = false;
-        }
-        if (handled) return v ? v->EDVarType() : kEmptyInt;
-    }
-    return FluidPackageDependent::GetEDVarType(vd);
+    if (!vd.VariableIs("ExtraData")) return FluidPackageDependent::GetEDVarType(vd);
+    PropertyTableValue item;
+    return EDVarType(vd, ExtraDataItem(vd, item), item);
 }
 
 VarEnumInfo* PropViewerTable::GetEnumInfo(VariableNameInfo& info) {

@@ -55,9 +55,7 @@ public:
     // The plots of the table; both always succeed.
     bool Build2DPlot();
     bool Build3DPlot();
-    TwoDimPlot* Plot2D() const { return m_plot2D; }
     ThreeDimPlot* Plot3D() const { return m_plot3D; }
-    bool PlotOutOfDate() const { return m_plotOutOfDate != 0; }
     // More than one displayed row, a value in the first displayed row, or a
     // chosen axis: a destructive change asks first.
     bool HasEnteredData() const;
@@ -75,7 +73,6 @@ public:
     static const char* StatusKey(int status);
     const PropertyTableValueList& DataSets() const { return m_dataSets; }
     const Text& Notes() const { return m_notes; }
-    int Basis() const { return m_basis; }
     int PropertyChoice() const { return m_propertyChoice; }
 
 private:
@@ -83,8 +80,16 @@ private:
     void FreeAxis(int& axis);
     Text LegendOf(const PropertyTableValue& set) const;
     void ReleaseChoices();
-    // ("ExtraData", 300-311) as the table keeps it (temperatures in Celsius).
-    double ExtraDataValue(const VarDescription& vd) const;
+    // What ("ExtraData", n) shows: the X or Y variable (bulk), a visible
+    // column or a plot data set; an empty item when that is missing. False
+    // for the numbers that show no variable of the table.
+    bool ExtraDataItem(const VarDescription& vd, PropertyTableValue& item) const;
+    // The variable type of ("ExtraData", n) from its item; the base's type
+    // for the numbers that show no variable.
+    int EDVarType(const VarDescription& vd, bool shown, const PropertyTableValue& item);
+    // ("ExtraData", 300-311) of item as the table keeps it (temperatures in
+    // Celsius).
+    double ExtraDataValue(const VarDescription& vd, const PropertyTableValue& item) const;
     // The case's streams on this table's fluid package, in list order.
     std::vector<QuarnStream*> PackageStreams() const;
     void Recalculate();

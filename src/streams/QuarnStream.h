@@ -246,6 +246,22 @@ private:
     VarEnumInfo* myPhaseEnum = nullptr;  // the last choice list of copy phases, one reference held
 };
 
+namespace streams {
+// Defaults of a stream's envelope settings: first step 250 kPa, largest
+// step 0.5 (logarithmic), residual and correction tolerances 1e-14, three
+// Newton iterations aimed at per point, 60 points a branch, composition step 0.1.
+namespace envelope {
+constexpr double kInitialStep = 250.0, kMaxStep = 0.5, kResidualTol = 1e-14, kStepTol = 1e-14,
+                 kCompositionStep = 0.1;
+constexpr int kTargetIterations = 3, kMaxPoints = 60;
+}  // namespace envelope
+
+// True when vd is an object variable of the type (or a type derived from it).
+inline bool IsObjectVariable(const VarDescription& vd, const ObjectTypeInfo* type) {
+    return vd.objectType && type && vd.objectType->IsA(type);
+}
+}  // namespace streams
+
 namespace plat {
 struct HostTypeBody;
 }

@@ -17,15 +17,7 @@
 
 using streams::IsSet;
 using streams::kEmpty;
-
-namespace {
-// Defaults of the stream's envelope settings: first step 250 kPa, largest
-// step 0.5 (logarithmic), residual and correction tolerances 1e-14, three
-// Newton iterations aimed at per point, 60 points a branch, composition step 0.1.
-constexpr double kInitialStep = 250.0, kMaxStep = 0.5, kResidualTol = 1e-14, kStepTol = 1e-14,
-                 kCompositionStep = 0.1;
-constexpr int kTargetIterations = 3, kMaxPoints = 60;
-}  // namespace
+using namespace streams::envelope;
 
 void QuarnStream::ResetEnvelopeControl() {
     if (!myEnvelopeControl) {
@@ -176,14 +168,6 @@ Text QuarnStream::GetLegend(int i) {
     return Text((i == 0) == dewFirst ? "Dew" : "Bubble");
 }
 
-namespace {
-// Records a layout value of a plot part, marking the part changed only when
-// the value differs.
-void Layout(PlotElement& part, const char* key, double v) {
-    if (part.SetLayout(Text(key), v)) part.MarkChanged();
-}
-}  // namespace
-
 TwoDimPlot* QuarnStream::UpdatePlot() {
     CalculateEnvelope();
     int firstBreak = 0, specialPoints = 0;
@@ -195,29 +179,29 @@ TwoDimPlot* QuarnStream::UpdatePlot() {
         // The plot is the stream's: stored with it and deleted by it; a plot
         // deleted elsewhere is forgotten.
         myPlot->AddDeathPostee(this);
-        Layout(*myPlot, "Left", 80.0);
-        Layout(*myPlot, "Right", 420.0);
+        myPlot->PutLayout("Left", 80.0);
+        myPlot->PutLayout("Right", 420.0);
         Axis& x = myPlot->XAxis();
         Axis& y = myPlot->YAxis();
-        Layout(x, "Start", 80.0);
-        Layout(x, "End", 420.0);
-        Layout(x, "Position", 450.0);
-        Layout(y, "Start", 80.0);
-        Layout(y, "End", 420.0);
-        Layout(y, "Position", 360.0);
+        x.PutLayout("Start", 80.0);
+        x.PutLayout("End", 420.0);
+        x.PutLayout("Position", 450.0);
+        y.PutLayout("Start", 80.0);
+        y.PutLayout("End", 420.0);
+        y.PutLayout("Position", 360.0);
         x.SetFormat(Text("%.0f"));
         y.SetFormat(Text("%.0f"));
-        Layout(x, "TitleFont", AxisTitleFont.Value());
-        Layout(y, "TitleFont", AxisTitleFont.Value());
-        Layout(x, "LabelOffset", 30.0);
-        Layout(y, "LabelOffset", -40.0);
+        x.PutLayout("TitleFont", AxisTitleFont.Value());
+        y.PutLayout("TitleFont", AxisTitleFont.Value());
+        x.PutLayout("LabelOffset", 30.0);
+        y.PutLayout("LabelOffset", -40.0);
         x.ShowUnits(true);
         y.ShowUnits(true);
         PlotLegend& legend = myPlot->Legend();
-        Layout(legend, "Flag1", 0.0);
-        Layout(legend, "Flag2", 0.0);
-        Layout(legend, "X", 530.0);
-        Layout(legend, "Y", 100.0);
+        legend.PutLayout("Flag1", 0.0);
+        legend.PutLayout("Flag2", 0.0);
+        legend.PutLayout("X", 530.0);
+        legend.PutLayout("Y", 100.0);
         for (int i = 1; i <= plots; ++i) {
             const bool last = i == plots;
             XYDataStruct data;
@@ -229,7 +213,7 @@ TwoDimPlot* QuarnStream::UpdatePlot() {
             data.attrib.lineFlag = last ? 0 : 1;
             if (PlotDataSet* set = myPlot->CreateDataSet(i, data)) {
                 set->Display(true);
-                Layout(*set, "DisplayOption", last ? 0.0 : 1.0);
+                set->PutLayout("DisplayOption", last ? 0.0 : 1.0);
             }
         }
         myPlot->SetTitle(Text("P-T Diagram"));

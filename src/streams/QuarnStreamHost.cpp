@@ -4,7 +4,6 @@
 // Temperatures cross this boundary in kelvin, as every temperature variable
 // of the library does: the host converts by the variable's type (1) and
 // shows degrees Celsius.
-#include <cmath>
 
 #include "bramcore/CaseManager.h"
 #include "bramcore/CaseServices.h"
@@ -25,6 +24,7 @@
 #include "streams/StreamManager.h"
 
 using namespace FenwixEnums;
+using streams::IsObjectVariable;
 using streams::IsSet;
 using streams::kEmpty;
 using streams::Product;
@@ -66,16 +66,6 @@ enum StreamVarType : int {
 int Index(const VarDescription& vd, int k) {
     const int v = vd.Offset(k);
     return v == -32767 ? 0 : v;
-}
-
-// A host number as an int; NaN and values beyond the int range are -32767.
-int ToInt(double v) {
-    if (std::isnan(v) || v < -2147483648.0 || v > 2147483647.0) return -32767;
-    return static_cast<int>(v);
-}
-
-bool IsObjectVariable(const VarDescription& vd, const ObjectTypeInfo* type) {
-    return vd.objectType && type && vd.objectType->IsA(type);
 }
 
 }  // namespace
@@ -234,7 +224,7 @@ void QuarnStream::Specify(const VarDescription& vd, double value) {
     const int number = vd.Number();
     const int i = Index(vd, 1);
     if (vd.VariableIs("PlotTableSelect")) {
-        myPlotTableSelect = ToInt(value);
+        myPlotTableSelect = plat::HostInt(value);
         return;
     }
     if (number == 300) {
@@ -272,7 +262,7 @@ void QuarnStream::Specify(const VarDescription& vd, double value) {
         }
     }
     if (type == kChoice && (number == 300 || number == 307)) {
-        const int basis = ToInt(value);
+        const int basis = plat::HostInt(value);
         if (basis >= MoleFractionBasis && basis <= LiqVolFlowBasis) {
             myBasis = basis;
             LoadDisplayComposition();
@@ -313,15 +303,23 @@ void QuarnStream::Specify(const VarDescription& vd, double value) {
     // per point, the points of a branch and the largest step; the empty value
     // puts the default back. A changed setting removes the envelope.
     if (type == kPressure && number == 303) {
-        myEnvelopeControl->m_initialStep = IsSet(value) ? value : 250.0;
+        myEnvelopeControl->m_initialStep = IsSet(value) ? value : streams::envelope::kInitialStep;
         RemoveEnvelope();
         return;
     }
     if (type == kWholeNumber && number >= 303 && number <= 305) {
         switch (number) {
-            case 303: myEnvelopeControl->m_targetIterations = IsSet(value) ? ToInt(value) : 3; break;
-            case 304: myEnvelopeControl->m_maxPoints = IsSet(value) ? ToInt(value) : 60; break;
-            default: myEnvelopeControl->m_maxStep = IsSet(value) ? value : 0.5; break;
+            case 303:
+                myEnvelopeControl->m_targetIterations =
+                    IsSet(value) ? plat::HostInt(value) : streams::envelope::kTargetIterations;
+                break;
+            case 304:
+                myEnvelopeControl->m_maxPoints =
+                    IsSet(value) ? plat::HostInt(value) : streams::envelope::kMaxPoints;
+                break;
+            default:
+                myEnvelopeControl->m_maxStep = IsSet(value) ? value : streams::envelope::kMaxStep;
+                break;
         }
         RemoveEnvelope();
         return;
@@ -329,7 +327,7 @@ void QuarnStream::Specify(const VarDescription& vd, double value) {
     if (type == kChoice) {
         switch (number) {
             case 302: {
-                const int t = ToInt(value);
+                const int t = plat::HostInt(value);
                 if (t == mySinglePhaseType || t < Vapour || t > NoPhaseType) return;
                 mySinglePhaseType = static_cast<Phases>(t);
                 EraseCalculatedQuantities();
@@ -339,7 +337,7 @@ void QuarnStream::Specify(const VarDescription& vd, double value) {
             case 303: {
                 // Only a flash type there is; any other value would also
                 // make the stream's record unreadable.
-                const int t = ToInt(value);
+                const int t = plat::HostInt(value);
                 if (t != myFlashType && t >= DefaultFlash && t <= HomotopyTsatFlash)
                     SetStreamFlashType(static_cast<QuarnFlashType>(t), true);
                 return;
@@ -352,7 +350,9 @@ void QuarnStream::Specify(const VarDescription& vd, double value) {
                     Execute(DefaultFlash);
                 }
                 return;
-            case 306: myCopyPhase = ToInt(value); return;
+            case 306:
+                myCopyPhase = plat::HostInt(value);
+                return;
             default: break;
         }
     }

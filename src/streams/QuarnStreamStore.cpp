@@ -211,9 +211,9 @@ bool QuarnStream::RecallFixUp() {
     // as nothing else would.
     if (Document* doc = OwnerDocument()) {
         std::vector<TwoDimPlot*> mine;
-        for (Viewable* v : doc->GetObjectManager()->Objects()) {
-            auto* plot = v->IsA(TwoDimPlotNTWObject) ? dynamic_cast<TwoDimPlot*>(v) : nullptr;
-            if (plot && plot != myPlot && plot->OwnerViewable() == this) mine.push_back(plot);
+        for (Viewable* v : doc->GetObjectManager()->OwnedBy(this, TwoDimPlotNTWObject)) {
+            auto* plot = dynamic_cast<TwoDimPlot*>(v);
+            if (plot && plot != myPlot) mine.push_back(plot);
         }
         for (TwoDimPlot* plot : mine) {
             if (!myPlot) {
@@ -225,15 +225,7 @@ bool QuarnStream::RecallFixUp() {
         }
     }
     bool ok = true;
-    FluidPackage* package = GetFluidPackage();
-    if (package) {
-        RecallFixUpObject(package);
-        // Join the package's dependents, as a stream bound at construction does.
-        package->RemoveDependent(this);
-        package->AddDependent(this);
-        package->RemoveDeathPostee(this);
-        package->AddDeathPostee(this);
-    }
+    FluidPackage* package = RejoinFluidPackage();
     if (myRecallMarker) {
         myRecallMarker = 0;
         if (package && myFlashInfo)

@@ -100,9 +100,7 @@ StreamManager::~StreamManager() {
     // The streams the host made under the manager outlive it: they pass to
     // the manager's own owner, so that none is left naming a freed owner.
     std::vector<Viewable*> owned;
-    if (Document* doc = OwnerDocument())
-        for (Viewable* v : doc->GetObjectManager()->Objects())
-            if (v->OwnerViewable() == this) owned.push_back(v);
+    if (Document* doc = OwnerDocument()) owned = doc->GetObjectManager()->OwnedBy(this);
     if (myList)
         for (Viewable* v = myList->First(); v; v = myList->Next())
             if (v->OwnerViewable() == this && std::find(owned.begin(), owned.end(), v) == owned.end())
@@ -169,9 +167,9 @@ bool StreamManager::RecallFixUp() {
     // others (their streams live on); without any it starts an empty list.
     if (Document* doc = OwnerDocument()) {
         std::vector<QuarnStreamStoredList*> lists;
-        for (Viewable* v : doc->GetObjectManager()->Objects()) {
-            auto* list = v->IsA(QuarnStreamListObject) ? dynamic_cast<QuarnStreamStoredList*>(v) : nullptr;
-            if (list && list != myList && list->OwnerViewable() == this) lists.push_back(list);
+        for (Viewable* v : doc->GetObjectManager()->OwnedBy(this, QuarnStreamListObject)) {
+            auto* list = dynamic_cast<QuarnStreamStoredList*>(v);
+            if (list && list != myList) lists.push_back(list);
         }
         for (QuarnStreamStoredList* list : lists) {
             if (!myList)
