@@ -1,6 +1,5 @@
-// Shared fixture of the COM package set-up tests: the host, the component
-// database manager of a fluid package manager, and helpers for model files
-// in a test directory.
+// Shared fixture of the COM package set-up tests: the package fixture and
+// helpers for model files in a test directory.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -16,21 +15,10 @@
 #include "host/Module.h"
 #include "nexum/Config.h"
 #include "oswin/Paths.h"
+#include "support/PackageCase.h"
 
-class ComSetupCase : public HostTest {
+class ComSetupCase : public PackageCase {
 protected:
-    void SetUp() override {
-        HostTest::SetUp();
-        ComponentDBManager::SetHierarchy(Text());
-        m_fpm = std::make_unique<FluidPackageManager>(nullptr, QnFluidPackageManagerObject);
-        plat::HostLog().Clear();
-    }
-    void TearDown() override {
-        m_fpm.reset();
-        ComponentDBManager::SetHierarchy(Text());
-        HostTest::TearDown();
-    }
-
     std::unique_ptr<COMFPackSetup> NewSetup() {
         return std::make_unique<COMFPackSetup>(nullptr, COMFPackSetupObject);
     }
@@ -55,6 +43,4 @@ protected:
                "\" TYPE=\"EOS\" DESCRIPTION=\"d\" Package=\"" + package + "\">" + methods +
                "</PropertyModel></PropertyModels>";
     }
-
-    std::unique_ptr<FluidPackageManager> m_fpm;
 };
