@@ -156,6 +156,14 @@ inline void WriteCaseHeader(BinaryFile& f, uint32_t objects) {
     f.WriteUInt(objects);
 }
 
+// One entry of the object table: the object's id, type, owner and name.
+inline void WriteObjectEntry(BinaryFile& f, uint32_t id, const char* type, uint32_t owner, const char* name) {
+    f.WriteUInt(id);
+    f.WriteText(Text(type));
+    f.WriteUInt(owner);
+    f.WriteText(Text(name));
+}
+
 // The root level of an object's chunks: page 0, view 0, stored, and owned
 // by its parent when owned is set.
 inline void WriteRootLevel(BinaryFile& f, bool owned) {

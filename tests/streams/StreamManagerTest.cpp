@@ -169,14 +169,8 @@ TEST_F(StreamManagerTest, AListTheRecordDoesNotNameIsTakenOrDeleted) {
         BinaryFile f("", "lists.cas", BinaryFile::Tagged);
         ASSERT_TRUE(f.OpenInMemory());
         WriteCaseHeader(f, 2);
-        f.WriteUInt(1);
-        f.WriteText(Text("StreamManagerObject"));
-        f.WriteUInt(0);
-        f.WriteText(Text("StreamManager"));
-        f.WriteUInt(2);
-        f.WriteText(Text("QuarnStreamListObject"));
-        f.WriteUInt(1);
-        f.WriteText(Text(""));
+        WriteObjectEntry(f, 1, "StreamManagerObject", 0, "StreamManager");
+        WriteObjectEntry(f, 2, "QuarnStreamListObject", 1, "");
         for (uint32_t id : {1u, 2u}) {
             const bool withOwn = id == 1 && managerRecord;
             f.WriteUInt(id);

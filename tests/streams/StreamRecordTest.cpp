@@ -257,12 +257,7 @@ std::string FirstVersionCase() {
                    {3, "QuarnStreamObject", 1, "Apart", 0},
                    {4, "QuarnStreamObject", 1, "AlsoJoined", 1}};
     WriteCaseHeader(f, 4);
-    for (const Entry& e : entries) {
-        f.WriteUInt(e.id);
-        f.WriteText(Text(e.type));
-        f.WriteUInt(e.owner);
-        f.WriteText(Text(e.name));
-    }
+    for (const Entry& e : entries) WriteObjectEntry(f, e.id, e.type, e.owner, e.name);
     for (const Entry& e : entries) {
         const bool stream = e.id != 1;
         f.WriteUInt(e.id);
@@ -524,12 +519,7 @@ TEST_F(StreamRecordTest, PlotsLeftUnnamedByADamagedRecordAreTakenAtTheFixUp) {
         uint32_t owner;
     } entries[] = {{1, "QuarnStreamObject", 0}, {2, "TwoDimPlotNTWObject", 1}, {3, "TwoDimPlotNTWObject", 1}};
     WriteCaseHeader(f, 3);
-    for (const Entry& e : entries) {
-        f.WriteUInt(e.id);
-        f.WriteText(Text(e.type));
-        f.WriteUInt(e.owner);
-        f.WriteText(Text(e.id == 1 ? "Broken" : "Plot"));
-    }
+    for (const Entry& e : entries) WriteObjectEntry(f, e.id, e.type, e.owner, e.id == 1 ? "Broken" : "Plot");
     for (const Entry& e : entries) {
         f.WriteUInt(e.id);
         f.WriteUInt(2);
