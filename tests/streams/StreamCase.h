@@ -125,12 +125,6 @@ public:
 class StreamCase : public PackageCase {
 protected:
     static bool AddComponent(FluidPackage* fp, long id) { return fp->AddComponent(id); }
-    // Sets the molecular weight and liquid density of component i of the package.
-    static void SetConstants(FluidPackage* fp, int i, double mw, double rho) {
-        ComponentInfo* c = (*fp->CompList())[i]->GetComponent();
-        c->BasicPut(FenwixEnums::MolecularWeight, mw, static_cast<FenwixEnums::PropertyStatus>(0));
-        c->BasicPut(FenwixEnums::StdLiquidDensity, rho, static_cast<FenwixEnums::PropertyStatus>(0));
-    }
     static std::unique_ptr<TestStream> Stream(FluidPackage* fp, bool internal = false) {
         auto s = std::make_unique<TestStream>(internal);
         s->SetFluidPackage(fp, 1);
