@@ -158,17 +158,26 @@ inline void WriteObjectEntry(BinaryFile& f, uint32_t id, const char* type, uint3
     f.WriteText(Text(name));
 }
 
+// One level of an object's chunks: the level's type, then a chunk of that
+// version holding what items writes.
+inline void WriteLevel(BinaryFile& f, const char* type, int16_t version,
+                       const std::function<void()>& items = {}) {
+    ChunkHeader level;
+    f.WriteText(Text(type));
+    level.Create(f, version);
+    if (items) items();
+    level.Close(f);
+}
+
 // The root level of an object's chunks: page 0, view 0, stored, and owned
 // by its parent when owned is set.
 inline void WriteRootLevel(BinaryFile& f, bool owned) {
-    ChunkHeader root;
-    f.WriteText(Text("ViewableObject"));
-    root.Create(f, 1);
-    f.WriteInt(0);
-    f.WriteShort(0);
-    f.WriteByte(1);
-    f.WriteByte(owned ? 1 : 0);
-    root.Close(f);
+    WriteLevel(f, "ViewableObject", 1, [&] {
+        f.WriteInt(0);
+        f.WriteShort(0);
+        f.WriteByte(1);
+        f.WriteByte(owned ? 1 : 0);
+    });
 }
 
 }  // namespace streamtest

@@ -176,13 +176,7 @@ TEST_F(StreamManagerTest, AListTheRecordDoesNotNameIsTakenOrDeleted) {
             f.WriteUInt(id);
             f.WriteUInt(withOwn ? 2 : 1);
             WriteRootLevel(f, id == 1);
-            if (withOwn) {
-                ChunkHeader own;
-                f.WriteText(Text("StreamManagerObject"));
-                own.Create(f, 2);
-                Viewable::StorePointer(f, nullptr);
-                own.Close(f);
-            }
+            if (withOwn) WriteLevel(f, "StreamManagerObject", 2, [&] { Viewable::StorePointer(f, nullptr); });
         }
         BinaryFile in("", "lists.cas", BinaryFile::Tagged);
         ASSERT_TRUE(in.OpenInMemory(f.MemoryContents()));

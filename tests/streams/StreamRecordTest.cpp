@@ -264,23 +264,15 @@ std::string FirstVersionCase() {
         f.WriteUInt(stream ? 3 : 2);
         WriteRootLevel(f, true);
         if (stream) {
-            ChunkHeader dependent, own;
-            f.WriteText(Text("FluidPackageDependentObject"));
-            dependent.Create(f, 1);
-            Viewable::StorePointer(f, nullptr);
-            dependent.Close(f);
-            f.WriteText(Text("QuarnStreamObject"));
-            own.Create(f, 1);
-            RecordSpec spec;
-            spec.version = 1;
-            spec.inManager = e.inManager;
-            WriteRecordTo(f, spec);
-            own.Close(f);
+            WriteLevel(f, "FluidPackageDependentObject", 1, [&] { Viewable::StorePointer(f, nullptr); });
+            WriteLevel(f, "QuarnStreamObject", 1, [&] {
+                RecordSpec spec;
+                spec.version = 1;
+                spec.inManager = e.inManager;
+                WriteRecordTo(f, spec);
+            });
         } else {
-            ChunkHeader own;
-            f.WriteText(Text("StreamManagerObject"));
-            own.Create(f, 1);
-            own.Close(f);
+            WriteLevel(f, "StreamManagerObject", 1);
         }
     }
     return f.MemoryContents();
@@ -524,12 +516,10 @@ TEST_F(StreamRecordTest, PlotsLeftUnnamedByADamagedRecordAreTakenAtTheFixUp) {
         f.WriteUInt(e.id);
         f.WriteUInt(2);
         WriteRootLevel(f, e.id == 1);
-        ChunkHeader own;
         // The stream's record stops after its first item; the plots' are empty.
-        f.WriteText(Text(e.type));
-        own.Create(f, 6);
-        if (e.id == 1) f.WriteText(Text("note"));
-        own.Close(f);
+        WriteLevel(f, e.type, 6, [&] {
+            if (e.id == 1) f.WriteText(Text("note"));
+        });
     }
     BinaryFile in("", "damaged.cas", BinaryFile::Tagged);
     ASSERT_TRUE(in.OpenInMemory(f.MemoryContents()));
