@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "calvex/StandInCompound.h"
@@ -140,6 +141,14 @@ protected:
     }
 
 };
+
+// Reads an object's record of the given version from bytes; false when the
+// object refuses it.
+template <class Object>
+bool Recall(Object& object, const std::string& bytes, int version) {
+    BinaryFile f("", "rec", BinaryFile::Tagged);
+    return f.OpenInMemory(bytes) && object.RecallClassData(f, version);
+}
 
 // The head of a case file written by hand: its tag, format 1, document
 // version 5000 and the number of objects in the object table that follows.

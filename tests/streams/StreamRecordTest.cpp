@@ -77,12 +77,6 @@ std::unique_ptr<QuarnStream> Recalled() {
     return std::make_unique<QuarnStream>(info);
 }
 
-bool Recall(QuarnStream& s, const std::string& bytes, int version) {
-    BinaryFile f("", "rec", BinaryFile::Tagged);
-    if (!f.OpenInMemory(bytes)) return false;
-    return s.RecallClassData(f, version);
-}
-
 class StreamRecordTest : public StreamCase {};
 
 TEST_F(StreamRecordTest, EveryVersionStillRead) {
