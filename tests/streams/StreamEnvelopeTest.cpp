@@ -214,38 +214,26 @@ public:
             ((Cubic(mid) > 0.0) == (cLo > 0.0) ? lo : hi) = mid;
         }
         const double V = 0.5 * (lo + hi), T = Spinodal(V);
-        return {T, Pressure(T, V, m_z.data())};
+        return {T, Pressure(T, V / (m_z[0] + m_z[1]), MixAt(T, m_z.data()))};
     }
 
 private:
     double Bi(size_t i) const { return prcheck::Bi(m_c[i]); }
-    double Ai(size_t i, double T) const { return prcheck::Ai(m_c[i], T); }
-    double Pressure(double T, double V, const double n[2]) const {
-        const double N = n[0] + n[1], v = V / N;
-        double a = 0.0, b = 0.0;
-        for (size_t i = 0; i < 2; ++i) {
-            b += n[i] / N * Bi(i);
-            for (size_t j = 0; j < 2; ++j)
-                a += n[i] * n[j] / (N * N) * std::sqrt(Ai(i, T) * Ai(j, T)) * (i == j ? 1.0 : 1.0 - m_kij);
-        }
-        return prcheck::R * T / (v - b) - a / (v * v + 2.0 * b * v - b * b);
+    prcheck::Mix MixAt(double T, const double n[2]) const {
+        const double N = n[0] + n[1];
+        return prcheck::PRMix(m_c, m_kij, T, {n[0] / N, n[1] / N});
+    }
+    // The pressure at T and molar volume v of the mixture m.
+    static double Pressure(double T, double v, const prcheck::Mix& m) {
+        return prcheck::R * T / (v - m.b) - m.a / (v * v + 2.0 * m.b * v - m.b * m.b);
     }
     // ln f_i at T, total volume V and mole numbers n.
     void LnF(double T, double V, const double n[2], double out[2]) const {
-        const double N = n[0] + n[1], x[2] = {n[0] / N, n[1] / N}, v = V / N;
-        double a = 0.0, b = 0.0, S[2] = {0.0, 0.0};
-        for (size_t i = 0; i < 2; ++i) {
-            b += x[i] * Bi(i);
-            for (size_t j = 0; j < 2; ++j)
-                S[i] += x[j] * std::sqrt(Ai(i, T) * Ai(j, T)) * (i == j ? 1.0 : 1.0 - m_kij);
-            a += x[i] * S[i];
-        }
-        const double P = Pressure(T, V, n), RT = prcheck::R * T;
-        const double Z = P * v / RT, A = a * P / (RT * RT), B = b * P / RT, s2 = std::sqrt(2.0);
-        const double L = std::log((Z + (1.0 + s2) * B) / (Z + (1.0 - s2) * B));
-        for (size_t i = 0; i < 2; ++i)
-            out[i] = std::log(x[i] * P) + Bi(i) / b * (Z - 1.0) - std::log(Z - B) -
-                     A / (2.0 * s2 * B) * (2.0 * S[i] / a - Bi(i) / b) * L;
+        const double N = n[0] + n[1], v = V / N;
+        const prcheck::Mix m = MixAt(T, n);
+        const double P = Pressure(T, v, m);
+        const std::vector<double> lnPhi = prcheck::PRLnPhiAtZ(m, T, P, P * v / (prcheck::R * T));
+        for (size_t i = 0; i < 2; ++i) out[i] = std::log(n[i] / N * P) + lnPhi[i];
     }
     void Q(double T, double V, double q[2][2]) const {
         const double h = 1e-6;
