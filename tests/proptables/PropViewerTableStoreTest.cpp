@@ -219,10 +219,9 @@ TEST_F(PropViewerTableStoreTest, CalculatedTableRoundTrips) {
     FluidPackage* fp = Methane();
     PropViewerTable t(nullptr, Text("table"));
     t.SetFluidPackage(fp, 1);
-    auto put = [&](const char* path, double v) { t.Specify(VarDescription(Text(path)), v); };
     ASSERT_TRUE(MethaneTable(t));
-    put(":Enum.305.0", 5);
-    put(":Enum.306.0", 0);
+    testsupport::Specify(t, ":Enum.305.0", 5);
+    testsupport::Specify(t, ":Enum.306.0", 0);
     t.SpecifyText(VarDescription(Text("Notes.400")), Text("methane at 20 C"));
     ASSERT_EQ(t.Status(), 0);
     ASSERT_EQ(t.Grid().Rows().size(), 3u);

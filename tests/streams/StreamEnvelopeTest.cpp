@@ -21,6 +21,8 @@
 namespace streamtest {
 namespace {
 
+using testsupport::Specify;
+using testsupport::TextOf;
 using testsupport::Value;
 
 class StreamEnvelopeTest : public StreamCase {
@@ -111,7 +113,7 @@ TEST_F(StreamEnvelopeTest, PropaneButaneBubbleBranchAgreesWithTheStreamsBubbleFl
     EXPECT_GT(again.Size(0), 10);
     EXPECT_NE(s->GetEnvelopeInfo(), nullptr);
     // A setting changed through the host removes it too.
-    s->Specify(VarDescription(Text(":Flag.305")), 0.0);
+    Specify(*s, ":Flag.305", 0.0);
     EXPECT_EQ(s->GetEnvelopeInfo(), nullptr);
 }
 
@@ -120,7 +122,7 @@ TEST_F(StreamEnvelopeTest, MonitoredTraceWritesOneOutputAndOnePhaseAllowsNone) {
     ASSERT_TRUE(SetModels(fp, "Peng-Robinson", "Peng-Robinson"));
     auto s = Solved(fp, {0.4, 0.6});
     plat::ClearDebugOutputs();
-    s->Specify(VarDescription(Text(":Flag.302")), 1.0);
+    Specify(*s, ":Flag.302", 1.0);
     s->Temperature(300.0);
     ASSERT_TRUE(s->CalculateEnvelope());
     const std::string out = plat::DebugOutput("PTPlot").str();
@@ -355,7 +357,7 @@ TEST_F(StreamEnvelopeTest, TracesOnlyWhenOutOfDateAndEverySolveOrSettingRemovesI
     FluidPackage* fp = Package({kPropane, kButane});
     ASSERT_TRUE(SetModels(fp, "Peng-Robinson", "Peng-Robinson"));
     auto s = Solved(fp, {0.4, 0.6});
-    s->Specify(VarDescription(Text(":Flag.302")), 1.0);
+    Specify(*s, ":Flag.302", 1.0);
     auto traces = [] { return plat::HostLog().Count(plat::LogKind::Debug, "PTPlot"); };
     const int before = traces();
     ASSERT_TRUE(s->CalculateEnvelope());
@@ -370,14 +372,14 @@ TEST_F(StreamEnvelopeTest, TracesOnlyWhenOutOfDateAndEverySolveOrSettingRemovesI
     };
     const std::vector<Action> actions = {
         {"temperature", [](QuarnStream& q) { q.Temperature(302.0); }},
-        {"pressure", [](QuarnStream& q) { q.Specify(VarDescription(Text(":Pressure.300.0")), 520.0); }},
+        {"pressure", [](QuarnStream& q) { Specify(q, ":Pressure.300.0", 520.0); }},
         {"Execute", [](QuarnStream& q) { q.Execute(DefaultFlash); }},
         {"AcceptComp", [](QuarnStream& q) { q.Message("AcceptComp"); }},
-        {"first step", [](QuarnStream& q) { q.Specify(VarDescription(Text(":Pressure.303")), 300.0); }},
-        {"iterations", [](QuarnStream& q) { q.Specify(VarDescription(Text(":Number.303")), 4.0); }},
-        {"points", [](QuarnStream& q) { q.Specify(VarDescription(Text(":Number.304")), 80.0); }},
-        {"largest step", [](QuarnStream& q) { q.Specify(VarDescription(Text(":Number.305")), 0.4); }},
-        {"exclude water", [](QuarnStream& q) { q.Specify(VarDescription(Text(":Flag.305")), 0.0); }},
+        {"first step", [](QuarnStream& q) { Specify(q, ":Pressure.303", 300.0); }},
+        {"iterations", [](QuarnStream& q) { Specify(q, ":Number.303", 4.0); }},
+        {"points", [](QuarnStream& q) { Specify(q, ":Number.304", 80.0); }},
+        {"largest step", [](QuarnStream& q) { Specify(q, ":Number.305", 0.4); }},
+        {"exclude water", [](QuarnStream& q) { Specify(q, ":Flag.305", 0.0); }},
         {"ResetEnvelopeControl", [](QuarnStream& q) { q.Message("ResetEnvelopeControl"); }},
     };
     int expected = before + 1;
@@ -409,7 +411,7 @@ TEST_F(StreamEnvelopeTest, EnvelopeSettingsThroughTheHost) {
     };
     for (const Setting& k : settings) {
         SCOPED_TRACE(k.path);
-        s->Specify(VarDescription(Text(k.path)), k.value);
+        Specify(*s, k.path, k.value);
         EXPECT_EQ(Value(*s, k.path), k.read);
     }
     EXPECT_EQ(s->GetEnvelopeControl()->m_initialStep, 300.0);
@@ -424,8 +426,8 @@ TEST_F(StreamEnvelopeTest, EnvelopeSettingsThroughTheHost) {
     }
     for (const Setting& k : settings) {
         if (std::string(k.path).rfind(":Flag", 0) == 0) continue;
-        s->Specify(VarDescription(Text(k.path)), k.value);
-        s->Specify(VarDescription(Text(k.path)), kEmpty);
+        Specify(*s, k.path, k.value);
+        Specify(*s, k.path, kEmpty);
         EXPECT_EQ(Value(*s, k.path), k.empty) << k.path;
     }
 }
@@ -450,13 +452,13 @@ TEST_F(StreamEnvelopeTest, PlotLegendsFollowTheFirstBranch) {
     std::vector<PlotDataSet*> sets;
     for (const Start& k : starts) {
         SCOPED_TRACE(k.fromPhases);
-        s->Specify(VarDescription(Text(":Flag.306")), k.fromPhases);
+        Specify(*s, ":Flag.306", k.fromPhases);
         ASSERT_TRUE(s->GenMessage(info));
         auto* p = dynamic_cast<TwoDimPlot*>(info.object);
         ASSERT_NE(p, nullptr);
         ASSERT_NE(s->GetEnvelopeInfo(), nullptr);
         EXPECT_EQ(s->GetEnvelopeInfo()->DataPoint(0)[0], k.firstType);
-        EXPECT_EQ(s->TextValue(VarDescription(Text("DataType.306.0"))).str(), k.firstType == 0.0 ? "Vapour" : "Liquid");
+        EXPECT_EQ(TextOf(*s, "DataType.306.0").str(), k.firstType == 0.0 ? "Vapour" : "Liquid");
         ASSERT_EQ(p->DataSetCount(), 3);
         EXPECT_EQ(p->DataSet(1)->Legend().str(), k.first);
         EXPECT_EQ(p->DataSet(2)->Legend().str(), k.second);
