@@ -183,12 +183,6 @@ TEST_F(StreamEnvelopeTest, PlotHasTwoBranchesAndTheSpecialPoints) {
     EXPECT_EQ(info.object, nullptr);
 }
 
-}  // namespace
-}  // namespace streamtest
-
-namespace streamtest {
-namespace {
-
 // The critical point of a binary on Peng-Robinson, found independently of
 // the envelope tracer by the criticality conditions in temperature and
 // volume (Heidemann and Khalil, AIChE J. 26 (1980) 769): the matrix

@@ -90,12 +90,6 @@ TEST_F(StreamManagerTest, DestroyedManagerLeavesUserStreamsAndANullGlobal) {
     EXPECT_EQ(StreamManager::NumberOfGlobalStreams(), 0);
 }
 
-}  // namespace
-}  // namespace streamtest
-
-namespace streamtest {
-namespace {
-
 // The host deletes the manager while its streams live on: the streams it
 // made pass to the case, the global list is gone, and streams made, renamed,
 // moved, saved and loaded afterwards touch no freed manager or list
@@ -151,12 +145,6 @@ expect text s1 Name.300.0 "Feed"
 expect text s3 Name.300.0 "Later"
 )")) << host.Output();
 }
-
-}  // namespace
-}  // namespace streamtest
-
-namespace streamtest {
-namespace {
 
 // Damaged cases with a stream list under the manager that the manager's
 // record does not name: with the manager's record read (a null list

@@ -156,11 +156,6 @@ TEST_F(StreamRecordTest, DamagedRecordsFailWithoutACrash) {
     }
 }
 
-}  // namespace
-}  // namespace streamtest
-
-namespace streamtest {
-
 // A phase type outside its enumeration (769, found by the fuzzer) marks the
 // record damaged instead of reaching the stream.
 TEST_F(StreamRecordTest, PhaseTypeOutsideItsEnumerationIsRefused) {
@@ -172,11 +167,6 @@ TEST_F(StreamRecordTest, PhaseTypeOutsideItsEnumerationIsRefused) {
     auto t = Recalled();
     EXPECT_TRUE(Recall(*t, WriteRecord(spec), spec.version));
 }
-
-}  // namespace streamtest
-
-namespace streamtest {
-namespace {
 
 // Reads items 1 to 4 of a stream record; the file then stands at item 5.
 void SkipToItem5(BinaryFile& f) {
@@ -307,12 +297,6 @@ TEST_F(StreamRecordTest, FirstVersionManagerGetsAFreshListThatItsStreamsJoin) {
     EXPECT_EQ(StreamManager::GetStream(1)->GetName().str(), "AlsoJoined");
 }
 
-}  // namespace
-}  // namespace streamtest
-
-namespace streamtest {
-namespace {
-
 // What a stream's record carries, taken before the save and after the load.
 struct Snapshot {
     std::vector<int> flags;
@@ -432,12 +416,6 @@ expect noerror
     EXPECT_EQ(p->GetPlot(), nullptr);
 }
 
-}  // namespace
-}  // namespace streamtest
-
-namespace streamtest {
-namespace {
-
 // Display rows read for another component count than the package's are
 // rebuilt at the fix-up (every entry empty) rather than read past their end;
 // rows of the right length are kept.
@@ -463,12 +441,6 @@ TEST_F(StreamRecordTest, FixUpRebuildsDisplayRowsOfAnotherLength) {
     }
 }
 
-}  // namespace
-}  // namespace streamtest
-
-namespace streamtest {
-namespace {
-
 // A flash type outside its enumeration given through the host is refused:
 // the stream keeps its type and its record still reads back.
 TEST_F(StreamRecordTest, FlashTypeOutsideItsEnumerationIsNotTaken) {
@@ -485,12 +457,6 @@ TEST_F(StreamRecordTest, FlashTypeOutsideItsEnumerationIsNotTaken) {
     ASSERT_TRUE(Recall(*back, f.MemoryContents(), 6));
     EXPECT_EQ(back->Value(VarDescription(":Choice.303")), 7.0);
 }
-
-}  // namespace
-}  // namespace streamtest
-
-namespace streamtest {
-namespace {
 
 // A damaged case: the stream's record breaks off before it names its plot,
 // and two plots were stored under it. The fix-up keeps one plot and deletes
@@ -530,12 +496,6 @@ TEST_F(StreamRecordTest, PlotsLeftUnnamedByADamagedRecordAreTakenAtTheFixUp) {
     EXPECT_EQ(stream->GetPlot()->OwnerViewable(), stream);
     EXPECT_TRUE(plat::HostLog().Has(plat::LogKind::Error, "RecallClassDataFailed"));
 }
-
-}  // namespace
-}  // namespace streamtest
-
-namespace streamtest {
-namespace {
 
 // A flash record is kept only when it holds the phase records the stream
 // counts (item 4); one of another size fails the recall and is dropped, so
