@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -16,6 +15,7 @@
 #include "bramcore/TernaryLinePlot.h"
 #include "components/ComponentInfo.h"
 #include "databases/ComponentDBManager.h"
+#include "support/ForeignBankSupport.h"
 #include "support/TextCount.h"
 
 using plat::SvgPlot;
@@ -23,13 +23,7 @@ using plat::SvgPlot;
 namespace {
 
 using testsupport::Count;
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+using testsupport::ReadBytes;
 
 }  // namespace
 
@@ -140,7 +134,7 @@ TEST_F(SvgHostCommandTest, WritesTheVapourPressurePlotOfWater) {
     ASSERT_TRUE(Run("svg w 6 EquationPropPlot \"" + file + "\"\n")) << host.Output();
     EXPECT_NE(host.Output().find("svg w 6 EquationPropPlot = 3 data sets in " + file), std::string::npos)
         << host.Output();
-    const std::string svg = ReadFile(file);
+    const std::string svg = ReadBytes(file);
     EXPECT_NE(svg.find("</svg>"), std::string::npos);
     EXPECT_GE(Count(svg, "<polyline"), 1);
 

@@ -12,8 +12,10 @@
 #include "diagrams/FlashRepeater.h"
 #include "nexum/BinaryFile.h"
 #include "nexum/Document.h"
+#include "support/SavedBuild.h"
 
 using namespace fftest;
+using testsupport::SavedBuild;
 
 namespace {
 
@@ -24,16 +26,6 @@ static_assert(std::is_abstract_v<IFluidFilter>, "the interface is abstract");
 static_assert(std::is_base_of_v<IFluidFilter, KovrinFluidFilter>, "the filter implements the interface");
 
 class FluidFilterTest : public FluidFilterCase {};
-
-// The build number a case was stored with, put back after the test.
-class SavedBuild {
-public:
-    explicit SavedBuild(uint32_t build) : m_saved(savedCaseBuildNumber) { savedCaseBuildNumber = build; }
-    ~SavedBuild() { savedCaseBuildNumber = m_saved; }
-
-private:
-    uint32_t m_saved;
-};
 
 }  // namespace
 

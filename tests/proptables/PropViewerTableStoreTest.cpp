@@ -17,6 +17,7 @@
 #include "nexum/Variables.h"
 #include "streams/PropertyViewer.h"
 #include "streams/StreamCase.h"
+#include "support/SavedBuild.h"
 
 using namespace streamtest;
 
@@ -145,7 +146,9 @@ std::string WriteTable(const TableRecord& r) {
     return f.MemoryContents();
 }
 
-std::unique_ptr<PropViewerTable> RecallInstance(FluidPackage* fp) {
+// A table as the case file builds it before reading its record, on the
+// package when one is given.
+std::unique_ptr<PropViewerTable> Recalled(FluidPackage* fp) {
     ObjectInstanceInfo info;
     info.type = PropViewTableObject;
     info.name = "table";
@@ -153,18 +156,6 @@ std::unique_ptr<PropViewerTable> RecallInstance(FluidPackage* fp) {
     if (fp) t->SetFluidPackage(fp, 0);
     return t;
 }
-
-bool Recall(PropViewerTable& t, const std::string& bytes, int version) {
-    BinaryFile f("", "rec", BinaryFile::Tagged);
-    return f.OpenInMemory(bytes) && t.RecallClassData(f, version);
-}
-
-// Cases of builds before versioned records.
-struct OldBuild {
-    explicit OldBuild(uint32_t build) : saved(savedCaseBuildNumber) { savedCaseBuildNumber = build; }
-    ~OldBuild() { savedCaseBuildNumber = saved; }
-    uint32_t saved;
-};
 
 class PropViewerTableStoreTest : public StreamCase {
 protected:
@@ -190,8 +181,9 @@ TEST_F(PropViewerTableStoreTest, EveryVersionIsRead) {
         r.version = c.version;
         r.versioned = c.versioned;
         const std::string bytes = WriteTable(r);
-        OldBuild build(c.versioned ? 5000 : 3000);
-        auto t = RecallInstance(fp);
+        // The build the case was stored with; 3000 comes before versioned records.
+        testsupport::SavedBuild build(c.versioned ? 5000 : 3000);
+        auto t = Recalled(fp);
         plat::HostLog().Clear();
         ASSERT_TRUE(Recall(*t, bytes, c.version));
         // A stored choice of the speed of sound reads as no choice.
@@ -227,10 +219,9 @@ TEST_F(PropViewerTableStoreTest, CalculatedTableRoundTrips) {
     FluidPackage* fp = Methane();
     PropViewerTable t(nullptr, Text("table"));
     t.SetFluidPackage(fp, 1);
-    auto put = [&](const char* path, double v) { t.Specify(VarDescription(Text(path)), v); };
     ASSERT_TRUE(MethaneTable(t));
-    put(":Enum.305.0", 5);
-    put(":Enum.306.0", 0);
+    testsupport::Specify(t, ":Enum.305.0", 5);
+    testsupport::Specify(t, ":Enum.306.0", 0);
     t.SpecifyText(VarDescription(Text("Notes.400")), Text("methane at 20 C"));
     ASSERT_EQ(t.Status(), 0);
     ASSERT_EQ(t.Grid().Rows().size(), 3u);
@@ -238,7 +229,7 @@ TEST_F(PropViewerTableStoreTest, CalculatedTableRoundTrips) {
     BinaryFile out("", "rec", BinaryFile::Tagged);
     ASSERT_TRUE(out.OpenInMemory());
     ASSERT_TRUE(t.StoreClassData(out));
-    auto r = RecallInstance(fp);
+    auto r = Recalled(fp);
     ASSERT_TRUE(Recall(*r, out.MemoryContents(), 5));
     ASSERT_TRUE(r->RecallFixUp(5));
     EXPECT_EQ(r->TextValue(VarDescription(Text("Notes.400"))), Text("methane at 20 C"));
@@ -260,13 +251,13 @@ TEST_F(PropViewerTableStoreTest, DamagedRecordsFailWithoutHarm) {
     const std::string bytes = WriteTable(TableRecord{});
     // Every cut of the record fails; nothing is read past its end.
     for (size_t n = 0; n < bytes.size(); ++n) {
-        auto t = RecallInstance(fp);
+        auto t = Recalled(fp);
         EXPECT_FALSE(Recall(*t, bytes.substr(0, n), 5)) << n;
     }
     // A row count beyond what the file can hold fails before any row is made.
     TableRecord huge;
     huge.gridRows = 0xFFFFFFF0u;
-    auto t = RecallInstance(fp);
+    auto t = Recalled(fp);
     EXPECT_FALSE(Recall(*t, WriteTable(huge), 5));
     EXPECT_TRUE(t->Grid().Rows().empty());
 }

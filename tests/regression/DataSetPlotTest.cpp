@@ -106,7 +106,7 @@ TEST_F(DataSetPlots, ThreeComponentSetIsDrawnOnTheTriangle) {
     EXPECT_DOUBLE_EQ(series[0].y[1], 0.3);
     EXPECT_DOUBLE_EQ(series[2].x[0], 0.1);
     EXPECT_DOUBLE_EQ(series[2].y[0], 0.8);
-    const Text ethanol = s->TextValue(VarDescription(Text("Name.370.1")));
+    const Text ethanol = TextOf(*s, "Name.370.1");
     EXPECT_EQ(triangle->YAxis().DisplayLabel(), ethanol);
 
     // Other kinds are not drawn for three components, but become current.
@@ -119,7 +119,7 @@ TEST_F(DataSetPlots, ThreeComponentSetIsDrawnOnTheTriangle) {
     EXPECT_EQ(s->GetPlotType(), -1);
 
     // A new corner order (and the triangle's shape) applies at the next request.
-    s->Specify(VarDescription(Text(":IntegerCode.343")), 25.0);
+    Specify(*s, ":IntegerCode.343", 25.0);
     s->Message(Text("ExchangeComponents12"));
     EXPECT_EQ(AskPlot(*s, "TXX"), triangle);
     EXPECT_FALSE(triangle->IsEquTriangle());
@@ -183,7 +183,7 @@ TEST_F(DataSetPlots, XYDiagramWithItsDiagonalAndModelCurves) {
     ASSERT_EQ(series[1].y.size(), 50u);
     // Propane is the lighter: the vapour is richer in it.
     for (size_t k = 1; k + 1 < 50; ++k) EXPECT_GT(series[1].y[k], series[1].x[k]) << k;
-    EXPECT_EQ(plot->XAxis().DisplayLabel(), s->TextValue(VarDescription(Text("Lable.340"))));
+    EXPECT_EQ(plot->XAxis().DisplayLabel(), TextOf(*s, "Lable.340"));
 
     // The host draws it; without the model line it is hidden again.
     host.Bind("ds", s);
@@ -205,7 +205,7 @@ TEST_F(DataSetPlots, LabelsFollowTheKindAndDeletedPlotsAreForgotten) {
     ASSERT_TRUE(tx && px);
     EXPECT_EQ(tx->YAxis().DisplayLabel(), FindString(Text("Temperature")));
     // Through the host's change of kind every open plot is relabelled.
-    s->Specify(VarDescription(Text(":IntegerCode.301")), 2.0);
+    Specify(*s, ":IntegerCode.301", 2.0);
     EXPECT_EQ(tx->YAxis().DisplayLabel(), FindString(Text("Pressure")));
     EXPECT_EQ(px->YAxis().DisplayLabel(), FindString(Text("Pressure")));
 

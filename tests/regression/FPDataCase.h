@@ -66,11 +66,6 @@ protected:
         owner = std::make_unique<TestOwner>(fp);
         return fp;
     }
-    static void SetConstants(FluidPackage* fp, int i, double mw, double rho) {
-        ComponentInfo* c = (*fp->CompList())[i]->GetComponent();
-        c->BasicPut(FenwixEnums::MolecularWeight, mw, static_cast<FenwixEnums::PropertyStatus>(0));
-        c->BasicPut(FenwixEnums::StdLiquidDensity, rho, static_cast<FenwixEnums::PropertyStatus>(0));
-    }
     FluidPhaseDataSet* NewSet() {
         sets.push_back(std::make_unique<FluidPhaseDataSet>(owner.get(), FluidPhaseDataSetObject));
         sets.back()->SetName(Text("Set1"));

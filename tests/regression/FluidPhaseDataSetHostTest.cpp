@@ -118,7 +118,7 @@ TEST_F(DataSetHost, TableShapesAndTitlesOfABinarySet) {
     s->SetCalculatedActivityCoefficient(1.6, 1, 0);
     EXPECT_NEAR(Value(*s, ":ExtraData.325.8.1"), 0.1, 1e-15);
 
-    const Text water = s->TextValue(VarDescription(Text("Name.370.0")));  // ternary slot 0: component 0
+    const Text water = TextOf(*s, "Name.370.0");  // ternary slot 0: component 0
     const Text ethanol = TextOf(*s, "Name.370.1");
     ASSERT_FALSE(water.IsEmpty());
     EXPECT_EQ(TextOf(*s, "Name.301.4"), Key("X_") + water);

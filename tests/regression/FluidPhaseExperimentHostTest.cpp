@@ -186,10 +186,7 @@ TEST_F(FPHost, OptimizerPlotBeforeAnyRunAndUnknownNames) {
     EXPECT_EQ(plot->DataSet(1)->Legend(), Text());
     EXPECT_EQ(Dim(e, ":Number.503"), 0);
 
-    info.text = Text("NoSuchPlot");
-    info.object = nullptr;
-    EXPECT_TRUE(e.GenMessage(info));
-    EXPECT_EQ(info.object, nullptr);
+    EXPECT_EQ(AskPlot(e, "NoSuchPlot"), nullptr);
     EXPECT_EQ(e.CurrentPlotType(), -1);
 }
 

@@ -108,8 +108,8 @@ TEST_F(RUZViewTest, ListingFollowsComponentsFiltersAndKinds) {
     DimInfo rows;
     v.Dimensions(VarDescription(Text(":Flag.201")), rows);
     EXPECT_EQ(rows.Size(0), 2);
-    EXPECT_EQ(v.TextValue(VarDescription(Text("Name.200.1"))), "Toluene");
-    EXPECT_EQ(v.TextValue(VarDescription(Text("Name.202.0"))), "PXY (Cte T)");
+    EXPECT_EQ(TextOf(v, "Name.200.1"), "Toluene");
+    EXPECT_EQ(TextOf(v, "Name.202.0"), "PXY (Cte T)");
 
     // The isobaric set at 101.325 kPa is in the default pressure window.
     Browser({ruzgen::kEthanol, ruzgen::kWater});

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "calvex/StandInCompound.h"
@@ -125,12 +126,6 @@ public:
 class StreamCase : public PackageCase {
 protected:
     static bool AddComponent(FluidPackage* fp, long id) { return fp->AddComponent(id); }
-    // Sets the molecular weight and liquid density of component i of the package.
-    static void SetConstants(FluidPackage* fp, int i, double mw, double rho) {
-        ComponentInfo* c = (*fp->CompList())[i]->GetComponent();
-        c->BasicPut(FenwixEnums::MolecularWeight, mw, static_cast<FenwixEnums::PropertyStatus>(0));
-        c->BasicPut(FenwixEnums::StdLiquidDensity, rho, static_cast<FenwixEnums::PropertyStatus>(0));
-    }
     static std::unique_ptr<TestStream> Stream(FluidPackage* fp, bool internal = false) {
         auto s = std::make_unique<TestStream>(internal);
         s->SetFluidPackage(fp, 1);
@@ -146,6 +141,14 @@ protected:
     }
 
 };
+
+// Reads an object's record of the given version from bytes; false when the
+// object refuses it.
+template <class Object>
+bool Recall(Object& object, const std::string& bytes, int version) {
+    BinaryFile f("", "rec", BinaryFile::Tagged);
+    return f.OpenInMemory(bytes) && object.RecallClassData(f, version);
+}
 
 // The head of a case file written by hand: its tag, format 1, document
 // version 5000 and the number of objects in the object table that follows.
@@ -164,17 +167,26 @@ inline void WriteObjectEntry(BinaryFile& f, uint32_t id, const char* type, uint3
     f.WriteText(Text(name));
 }
 
+// One level of an object's chunks: the level's type, then a chunk of that
+// version holding what items writes.
+inline void WriteLevel(BinaryFile& f, const char* type, int16_t version,
+                       const std::function<void()>& items = {}) {
+    ChunkHeader level;
+    f.WriteText(Text(type));
+    level.Create(f, version);
+    if (items) items();
+    level.Close(f);
+}
+
 // The root level of an object's chunks: page 0, view 0, stored, and owned
 // by its parent when owned is set.
 inline void WriteRootLevel(BinaryFile& f, bool owned) {
-    ChunkHeader root;
-    f.WriteText(Text("ViewableObject"));
-    root.Create(f, 1);
-    f.WriteInt(0);
-    f.WriteShort(0);
-    f.WriteByte(1);
-    f.WriteByte(owned ? 1 : 0);
-    root.Close(f);
+    WriteLevel(f, "ViewableObject", 1, [&] {
+        f.WriteInt(0);
+        f.WriteShort(0);
+        f.WriteByte(1);
+        f.WriteByte(owned ? 1 : 0);
+    });
 }
 
 }  // namespace streamtest

@@ -21,6 +21,8 @@
 namespace streamtest {
 namespace {
 
+using testsupport::Specify;
+using testsupport::TextOf;
 using testsupport::Value;
 
 class StreamEnvelopeTest : public StreamCase {
@@ -111,7 +113,7 @@ TEST_F(StreamEnvelopeTest, PropaneButaneBubbleBranchAgreesWithTheStreamsBubbleFl
     EXPECT_GT(again.Size(0), 10);
     EXPECT_NE(s->GetEnvelopeInfo(), nullptr);
     // A setting changed through the host removes it too.
-    s->Specify(VarDescription(Text(":Flag.305")), 0.0);
+    Specify(*s, ":Flag.305", 0.0);
     EXPECT_EQ(s->GetEnvelopeInfo(), nullptr);
 }
 
@@ -120,7 +122,7 @@ TEST_F(StreamEnvelopeTest, MonitoredTraceWritesOneOutputAndOnePhaseAllowsNone) {
     ASSERT_TRUE(SetModels(fp, "Peng-Robinson", "Peng-Robinson"));
     auto s = Solved(fp, {0.4, 0.6});
     plat::ClearDebugOutputs();
-    s->Specify(VarDescription(Text(":Flag.302")), 1.0);
+    Specify(*s, ":Flag.302", 1.0);
     s->Temperature(300.0);
     ASSERT_TRUE(s->CalculateEnvelope());
     const std::string out = plat::DebugOutput("PTPlot").str();
@@ -181,12 +183,6 @@ TEST_F(StreamEnvelopeTest, PlotHasTwoBranchesAndTheSpecialPoints) {
     EXPECT_EQ(info.object, nullptr);
 }
 
-}  // namespace
-}  // namespace streamtest
-
-namespace streamtest {
-namespace {
-
 // The critical point of a binary on Peng-Robinson, found independently of
 // the envelope tracer by the criticality conditions in temperature and
 // volume (Heidemann and Khalil, AIChE J. 26 (1980) 769): the matrix
@@ -214,38 +210,26 @@ public:
             ((Cubic(mid) > 0.0) == (cLo > 0.0) ? lo : hi) = mid;
         }
         const double V = 0.5 * (lo + hi), T = Spinodal(V);
-        return {T, Pressure(T, V, m_z.data())};
+        return {T, Pressure(T, V / (m_z[0] + m_z[1]), MixAt(T, m_z.data()))};
     }
 
 private:
     double Bi(size_t i) const { return prcheck::Bi(m_c[i]); }
-    double Ai(size_t i, double T) const { return prcheck::Ai(m_c[i], T); }
-    double Pressure(double T, double V, const double n[2]) const {
-        const double N = n[0] + n[1], v = V / N;
-        double a = 0.0, b = 0.0;
-        for (size_t i = 0; i < 2; ++i) {
-            b += n[i] / N * Bi(i);
-            for (size_t j = 0; j < 2; ++j)
-                a += n[i] * n[j] / (N * N) * std::sqrt(Ai(i, T) * Ai(j, T)) * (i == j ? 1.0 : 1.0 - m_kij);
-        }
-        return prcheck::R * T / (v - b) - a / (v * v + 2.0 * b * v - b * b);
+    prcheck::Mix MixAt(double T, const double n[2]) const {
+        const double N = n[0] + n[1];
+        return prcheck::PRMix(m_c, m_kij, T, {n[0] / N, n[1] / N});
+    }
+    // The pressure at T and molar volume v of the mixture m.
+    static double Pressure(double T, double v, const prcheck::Mix& m) {
+        return prcheck::R * T / (v - m.b) - m.a / (v * v + 2.0 * m.b * v - m.b * m.b);
     }
     // ln f_i at T, total volume V and mole numbers n.
     void LnF(double T, double V, const double n[2], double out[2]) const {
-        const double N = n[0] + n[1], x[2] = {n[0] / N, n[1] / N}, v = V / N;
-        double a = 0.0, b = 0.0, S[2] = {0.0, 0.0};
-        for (size_t i = 0; i < 2; ++i) {
-            b += x[i] * Bi(i);
-            for (size_t j = 0; j < 2; ++j)
-                S[i] += x[j] * std::sqrt(Ai(i, T) * Ai(j, T)) * (i == j ? 1.0 : 1.0 - m_kij);
-            a += x[i] * S[i];
-        }
-        const double P = Pressure(T, V, n), RT = prcheck::R * T;
-        const double Z = P * v / RT, A = a * P / (RT * RT), B = b * P / RT, s2 = std::sqrt(2.0);
-        const double L = std::log((Z + (1.0 + s2) * B) / (Z + (1.0 - s2) * B));
-        for (size_t i = 0; i < 2; ++i)
-            out[i] = std::log(x[i] * P) + Bi(i) / b * (Z - 1.0) - std::log(Z - B) -
-                     A / (2.0 * s2 * B) * (2.0 * S[i] / a - Bi(i) / b) * L;
+        const double N = n[0] + n[1], v = V / N;
+        const prcheck::Mix m = MixAt(T, n);
+        const double P = Pressure(T, v, m);
+        const std::vector<double> lnPhi = prcheck::PRLnPhiAtZ(m, T, P, P * v / (prcheck::R * T));
+        for (size_t i = 0; i < 2; ++i) out[i] = std::log(n[i] / N * P) + lnPhi[i];
     }
     void Q(double T, double V, double q[2][2]) const {
         const double h = 1e-6;
@@ -367,7 +351,7 @@ TEST_F(StreamEnvelopeTest, TracesOnlyWhenOutOfDateAndEverySolveOrSettingRemovesI
     FluidPackage* fp = Package({kPropane, kButane});
     ASSERT_TRUE(SetModels(fp, "Peng-Robinson", "Peng-Robinson"));
     auto s = Solved(fp, {0.4, 0.6});
-    s->Specify(VarDescription(Text(":Flag.302")), 1.0);
+    Specify(*s, ":Flag.302", 1.0);
     auto traces = [] { return plat::HostLog().Count(plat::LogKind::Debug, "PTPlot"); };
     const int before = traces();
     ASSERT_TRUE(s->CalculateEnvelope());
@@ -382,14 +366,14 @@ TEST_F(StreamEnvelopeTest, TracesOnlyWhenOutOfDateAndEverySolveOrSettingRemovesI
     };
     const std::vector<Action> actions = {
         {"temperature", [](QuarnStream& q) { q.Temperature(302.0); }},
-        {"pressure", [](QuarnStream& q) { q.Specify(VarDescription(Text(":Pressure.300.0")), 520.0); }},
+        {"pressure", [](QuarnStream& q) { Specify(q, ":Pressure.300.0", 520.0); }},
         {"Execute", [](QuarnStream& q) { q.Execute(DefaultFlash); }},
         {"AcceptComp", [](QuarnStream& q) { q.Message("AcceptComp"); }},
-        {"first step", [](QuarnStream& q) { q.Specify(VarDescription(Text(":Pressure.303")), 300.0); }},
-        {"iterations", [](QuarnStream& q) { q.Specify(VarDescription(Text(":Number.303")), 4.0); }},
-        {"points", [](QuarnStream& q) { q.Specify(VarDescription(Text(":Number.304")), 80.0); }},
-        {"largest step", [](QuarnStream& q) { q.Specify(VarDescription(Text(":Number.305")), 0.4); }},
-        {"exclude water", [](QuarnStream& q) { q.Specify(VarDescription(Text(":Flag.305")), 0.0); }},
+        {"first step", [](QuarnStream& q) { Specify(q, ":Pressure.303", 300.0); }},
+        {"iterations", [](QuarnStream& q) { Specify(q, ":Number.303", 4.0); }},
+        {"points", [](QuarnStream& q) { Specify(q, ":Number.304", 80.0); }},
+        {"largest step", [](QuarnStream& q) { Specify(q, ":Number.305", 0.4); }},
+        {"exclude water", [](QuarnStream& q) { Specify(q, ":Flag.305", 0.0); }},
         {"ResetEnvelopeControl", [](QuarnStream& q) { q.Message("ResetEnvelopeControl"); }},
     };
     int expected = before + 1;
@@ -421,7 +405,7 @@ TEST_F(StreamEnvelopeTest, EnvelopeSettingsThroughTheHost) {
     };
     for (const Setting& k : settings) {
         SCOPED_TRACE(k.path);
-        s->Specify(VarDescription(Text(k.path)), k.value);
+        Specify(*s, k.path, k.value);
         EXPECT_EQ(Value(*s, k.path), k.read);
     }
     EXPECT_EQ(s->GetEnvelopeControl()->m_initialStep, 300.0);
@@ -436,8 +420,8 @@ TEST_F(StreamEnvelopeTest, EnvelopeSettingsThroughTheHost) {
     }
     for (const Setting& k : settings) {
         if (std::string(k.path).rfind(":Flag", 0) == 0) continue;
-        s->Specify(VarDescription(Text(k.path)), k.value);
-        s->Specify(VarDescription(Text(k.path)), kEmpty);
+        Specify(*s, k.path, k.value);
+        Specify(*s, k.path, kEmpty);
         EXPECT_EQ(Value(*s, k.path), k.empty) << k.path;
     }
 }
@@ -462,13 +446,13 @@ TEST_F(StreamEnvelopeTest, PlotLegendsFollowTheFirstBranch) {
     std::vector<PlotDataSet*> sets;
     for (const Start& k : starts) {
         SCOPED_TRACE(k.fromPhases);
-        s->Specify(VarDescription(Text(":Flag.306")), k.fromPhases);
+        Specify(*s, ":Flag.306", k.fromPhases);
         ASSERT_TRUE(s->GenMessage(info));
         auto* p = dynamic_cast<TwoDimPlot*>(info.object);
         ASSERT_NE(p, nullptr);
         ASSERT_NE(s->GetEnvelopeInfo(), nullptr);
         EXPECT_EQ(s->GetEnvelopeInfo()->DataPoint(0)[0], k.firstType);
-        EXPECT_EQ(s->TextValue(VarDescription(Text("DataType.306.0"))).str(), k.firstType == 0.0 ? "Vapour" : "Liquid");
+        EXPECT_EQ(TextOf(*s, "DataType.306.0").str(), k.firstType == 0.0 ? "Vapour" : "Liquid");
         ASSERT_EQ(p->DataSetCount(), 3);
         EXPECT_EQ(p->DataSet(1)->Legend().str(), k.first);
         EXPECT_EQ(p->DataSet(2)->Legend().str(), k.second);

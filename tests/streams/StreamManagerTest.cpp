@@ -90,12 +90,6 @@ TEST_F(StreamManagerTest, DestroyedManagerLeavesUserStreamsAndANullGlobal) {
     EXPECT_EQ(StreamManager::NumberOfGlobalStreams(), 0);
 }
 
-}  // namespace
-}  // namespace streamtest
-
-namespace streamtest {
-namespace {
-
 // The host deletes the manager while its streams live on: the streams it
 // made pass to the case, the global list is gone, and streams made, renamed,
 // moved, saved and loaded afterwards touch no freed manager or list
@@ -152,12 +146,6 @@ expect text s3 Name.300.0 "Later"
 )")) << host.Output();
 }
 
-}  // namespace
-}  // namespace streamtest
-
-namespace streamtest {
-namespace {
-
 // Damaged cases with a stream list under the manager that the manager's
 // record does not name: with the manager's record read (a null list
 // reference) the fix-up takes the list; with the record missing the list is
@@ -176,13 +164,7 @@ TEST_F(StreamManagerTest, AListTheRecordDoesNotNameIsTakenOrDeleted) {
             f.WriteUInt(id);
             f.WriteUInt(withOwn ? 2 : 1);
             WriteRootLevel(f, id == 1);
-            if (withOwn) {
-                ChunkHeader own;
-                f.WriteText(Text("StreamManagerObject"));
-                own.Create(f, 2);
-                Viewable::StorePointer(f, nullptr);
-                own.Close(f);
-            }
+            if (withOwn) WriteLevel(f, "StreamManagerObject", 2, [&] { Viewable::StorePointer(f, nullptr); });
         }
         BinaryFile in("", "lists.cas", BinaryFile::Tagged);
         ASSERT_TRUE(in.OpenInMemory(f.MemoryContents()));

@@ -77,12 +77,6 @@ std::unique_ptr<QuarnStream> Recalled() {
     return std::make_unique<QuarnStream>(info);
 }
 
-bool Recall(QuarnStream& s, const std::string& bytes, int version) {
-    BinaryFile f("", "rec", BinaryFile::Tagged);
-    if (!f.OpenInMemory(bytes)) return false;
-    return s.RecallClassData(f, version);
-}
-
 class StreamRecordTest : public StreamCase {};
 
 TEST_F(StreamRecordTest, EveryVersionStillRead) {
@@ -162,11 +156,6 @@ TEST_F(StreamRecordTest, DamagedRecordsFailWithoutACrash) {
     }
 }
 
-}  // namespace
-}  // namespace streamtest
-
-namespace streamtest {
-
 // A phase type outside its enumeration (769, found by the fuzzer) marks the
 // record damaged instead of reaching the stream.
 TEST_F(StreamRecordTest, PhaseTypeOutsideItsEnumerationIsRefused) {
@@ -178,11 +167,6 @@ TEST_F(StreamRecordTest, PhaseTypeOutsideItsEnumerationIsRefused) {
     auto t = Recalled();
     EXPECT_TRUE(Recall(*t, WriteRecord(spec), spec.version));
 }
-
-}  // namespace streamtest
-
-namespace streamtest {
-namespace {
 
 // Reads items 1 to 4 of a stream record; the file then stands at item 5.
 void SkipToItem5(BinaryFile& f) {
@@ -264,23 +248,15 @@ std::string FirstVersionCase() {
         f.WriteUInt(stream ? 3 : 2);
         WriteRootLevel(f, true);
         if (stream) {
-            ChunkHeader dependent, own;
-            f.WriteText(Text("FluidPackageDependentObject"));
-            dependent.Create(f, 1);
-            Viewable::StorePointer(f, nullptr);
-            dependent.Close(f);
-            f.WriteText(Text("QuarnStreamObject"));
-            own.Create(f, 1);
-            RecordSpec spec;
-            spec.version = 1;
-            spec.inManager = e.inManager;
-            WriteRecordTo(f, spec);
-            own.Close(f);
+            WriteLevel(f, "FluidPackageDependentObject", 1, [&] { Viewable::StorePointer(f, nullptr); });
+            WriteLevel(f, "QuarnStreamObject", 1, [&] {
+                RecordSpec spec;
+                spec.version = 1;
+                spec.inManager = e.inManager;
+                WriteRecordTo(f, spec);
+            });
         } else {
-            ChunkHeader own;
-            f.WriteText(Text("StreamManagerObject"));
-            own.Create(f, 1);
-            own.Close(f);
+            WriteLevel(f, "StreamManagerObject", 1);
         }
     }
     return f.MemoryContents();
@@ -320,12 +296,6 @@ TEST_F(StreamRecordTest, FirstVersionManagerGetsAFreshListThatItsStreamsJoin) {
     ASSERT_EQ(manager->NumberofStreams(), 2);
     EXPECT_EQ(StreamManager::GetStream(1)->GetName().str(), "AlsoJoined");
 }
-
-}  // namespace
-}  // namespace streamtest
-
-namespace streamtest {
-namespace {
 
 // What a stream's record carries, taken before the save and after the load.
 struct Snapshot {
@@ -446,12 +416,6 @@ expect noerror
     EXPECT_EQ(p->GetPlot(), nullptr);
 }
 
-}  // namespace
-}  // namespace streamtest
-
-namespace streamtest {
-namespace {
-
 // Display rows read for another component count than the package's are
 // rebuilt at the fix-up (every entry empty) rather than read past their end;
 // rows of the right length are kept.
@@ -477,12 +441,6 @@ TEST_F(StreamRecordTest, FixUpRebuildsDisplayRowsOfAnotherLength) {
     }
 }
 
-}  // namespace
-}  // namespace streamtest
-
-namespace streamtest {
-namespace {
-
 // A flash type outside its enumeration given through the host is refused:
 // the stream keeps its type and its record still reads back.
 TEST_F(StreamRecordTest, FlashTypeOutsideItsEnumerationIsNotTaken) {
@@ -499,12 +457,6 @@ TEST_F(StreamRecordTest, FlashTypeOutsideItsEnumerationIsNotTaken) {
     ASSERT_TRUE(Recall(*back, f.MemoryContents(), 6));
     EXPECT_EQ(back->Value(VarDescription(":Choice.303")), 7.0);
 }
-
-}  // namespace
-}  // namespace streamtest
-
-namespace streamtest {
-namespace {
 
 // A damaged case: the stream's record breaks off before it names its plot,
 // and two plots were stored under it. The fix-up keeps one plot and deletes
@@ -524,12 +476,10 @@ TEST_F(StreamRecordTest, PlotsLeftUnnamedByADamagedRecordAreTakenAtTheFixUp) {
         f.WriteUInt(e.id);
         f.WriteUInt(2);
         WriteRootLevel(f, e.id == 1);
-        ChunkHeader own;
         // The stream's record stops after its first item; the plots' are empty.
-        f.WriteText(Text(e.type));
-        own.Create(f, 6);
-        if (e.id == 1) f.WriteText(Text("note"));
-        own.Close(f);
+        WriteLevel(f, e.type, 6, [&] {
+            if (e.id == 1) f.WriteText(Text("note"));
+        });
     }
     BinaryFile in("", "damaged.cas", BinaryFile::Tagged);
     ASSERT_TRUE(in.OpenInMemory(f.MemoryContents()));
@@ -546,12 +496,6 @@ TEST_F(StreamRecordTest, PlotsLeftUnnamedByADamagedRecordAreTakenAtTheFixUp) {
     EXPECT_EQ(stream->GetPlot()->OwnerViewable(), stream);
     EXPECT_TRUE(plat::HostLog().Has(plat::LogKind::Error, "RecallClassDataFailed"));
 }
-
-}  // namespace
-}  // namespace streamtest
-
-namespace streamtest {
-namespace {
 
 // A flash record is kept only when it holds the phase records the stream
 // counts (item 4); one of another size fails the recall and is dropped, so

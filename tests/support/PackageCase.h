@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "HostTest.h"
+#include "components/ComponentInfo.h"
+#include "components/ComponentList.h"
+#include "components/IndexedComponentInfo.h"
 #include "databases/ComponentDBManager.h"
 #include "fluidpackage/COMFPackSetup.h"
 #include "fluidpackage/FluidPackage.h"
@@ -45,6 +48,12 @@ protected:
         if (!fp) return nullptr;
         for (long id : ids) EXPECT_TRUE(fp->AddComponent(id)) << "component " << id;
         return fp;
+    }
+    // Sets the molecular weight and liquid density of component i of the package.
+    static void SetConstants(FluidPackage* fp, int i, double mw, double rho) {
+        ComponentInfo* c = (*fp->CompList())[i]->GetComponent();
+        c->BasicPut(FenwixEnums::MolecularWeight, mw, static_cast<FenwixEnums::PropertyStatus>(0));
+        c->BasicPut(FenwixEnums::StdLiquidDensity, rho, static_cast<FenwixEnums::PropertyStatus>(0));
     }
 
     std::unique_ptr<FluidPackageManager> m_fpm;

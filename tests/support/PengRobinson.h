@@ -36,25 +36,49 @@ inline double Bi(const Critical& c) {
     return 0.077796 * R * c.Tc / c.Pc;
 }
 
+// The mixture's a and b at T and x (a_ij = sqrt(a_i a_j)(1 - k_ij)), with
+// what ln phi_i needs besides: the pure b_i and S_i = sum_j x_j a_ij.
+struct Mix {
+    double a = 0.0, b = 0.0;
+    std::vector<double> bi, S;
+};
+inline Mix PRMix(const std::vector<Critical>& c, double kij, double T, const std::vector<double>& x) {
+    const size_t n = c.size();
+    std::vector<double> ai(n);
+    Mix m;
+    m.bi.resize(n);
+    m.S.assign(n, 0.0);
+    for (size_t i = 0; i < n; ++i) {
+        ai[i] = Ai(c[i], T);
+        m.bi[i] = Bi(c[i]);
+    }
+    for (size_t i = 0; i < n; ++i) {
+        m.b += x[i] * m.bi[i];
+        for (size_t j = 0; j < n; ++j) m.S[i] += x[j] * std::sqrt(ai[i] * ai[j]) * (i == j ? 1.0 : 1.0 - kij);
+        m.a += x[i] * m.S[i];
+    }
+    return m;
+}
+
+// ln phi_i of the mixture at T, P and compressibility factor Z.
+inline std::vector<double> PRLnPhiAtZ(const Mix& m, double T, double P, double Z) {
+    const double A = m.a * P / (R * R * T * T), B = m.b * P / (R * T);
+    const double s2 = std::sqrt(2.0);
+    const double L = std::log((Z + (1.0 + s2) * B) / (Z + (1.0 - s2) * B));
+    std::vector<double> out(m.bi.size());
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = m.bi[i] / m.b * (Z - 1.0) - std::log(Z - B) -
+                 A / (2.0 * s2 * B) * (2.0 * m.S[i] / m.a - m.bi[i] / m.b) * L;
+    return out;
+}
+
 // ln phi_i (Omega_a 0.457235, Omega_b 0.077796, slope 0.37464 + 1.54226 w -
 // 0.26992 w^2, a_ij = sqrt(a_i a_j)(1 - k_ij)); largest root for the
 // vapour, smallest above B for the liquid.
 inline std::vector<double> PRLnPhi(const std::vector<Critical>& c, double kij, double T, double P,
                                    const std::vector<double>& x, bool vapour) {
-    const size_t n = c.size();
-    std::vector<double> ai(n), bi(n);
-    for (size_t i = 0; i < n; ++i) {
-        ai[i] = Ai(c[i], T);
-        bi[i] = Bi(c[i]);
-    }
-    double a = 0.0, b = 0.0;
-    std::vector<double> S(n, 0.0);
-    for (size_t i = 0; i < n; ++i) {
-        b += x[i] * bi[i];
-        for (size_t j = 0; j < n; ++j) S[i] += x[j] * std::sqrt(ai[i] * ai[j]) * (i == j ? 1.0 : 1.0 - kij);
-        a += x[i] * S[i];
-    }
-    const double A = a * P / (R * R * T * T), B = b * P / (R * T);
+    const Mix m = PRMix(c, kij, T, x);
+    const double A = m.a * P / (R * R * T * T), B = m.b * P / (R * T);
     auto f = [&](double z) {
         return ((z - (1.0 - B)) * z + (A - 3 * B * B - 2 * B)) * z - (A * B - B * B - B * B * B);
     };
@@ -66,12 +90,7 @@ inline std::vector<double> PRLnPhi(const std::vector<Critical>& c, double kij, d
         if (!vapour && Z <= B) Z = B * 1.0001;
         if (std::fabs(dz) < 1e-15) break;
     }
-    const double s2 = std::sqrt(2.0);
-    const double L = std::log((Z + (1.0 + s2) * B) / (Z + (1.0 - s2) * B));
-    std::vector<double> out(n);
-    for (size_t i = 0; i < n; ++i)
-        out[i] = bi[i] / b * (Z - 1.0) - std::log(Z - B) - A / (2.0 * s2 * B) * (2.0 * S[i] / a - bi[i] / b) * L;
-    return out;
+    return PRLnPhiAtZ(m, T, P, Z);
 }
 
 // Saturation pressure at T of a liquid (dew = false: z is x, other is y) or
