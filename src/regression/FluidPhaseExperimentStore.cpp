@@ -43,15 +43,8 @@ constexpr int kPlotOrder[FluidPhaseExperiment::kExperimentPlotKinds] = {11, 0, 1
 // x numbers before the two y numbers.
 constexpr int kTrackOrder[4] = {0, 2, 1, 3};
 
+using regrecord::ReadDoubles;
 using regrecord::WriteDoubles;
-
-bool ReadDoubles(BinaryFile& f, std::vector<double>& v, int32_t n) {
-    v.clear();
-    if (n <= 0) return true;
-    if (!f.Fits(n)) return false;
-    v.assign(static_cast<size_t>(n), plat::kEmptyValue);
-    return f.Read(v.data(), static_cast<uint32_t>(n));
-}
 
 }  // namespace
 
