@@ -94,9 +94,7 @@ public:
     void NumIteration(int n) { m_numIteration = n; }
     double Step() const { return m_step; }
     void Step(double s) { m_step = s; }
-    int GetProgressionCount() const { return m_progressionCount; }
-    // The progression values reserved before a run; more iterations grow it.
-    static constexpr int kProgressionReserve = 10000;
+    int GetProgressionCount() const { return static_cast<int>(m_progression.size()); }
     double GetProgression(int i) const;
 
     // ---- Data sets ----
@@ -142,7 +140,7 @@ private:
     double m_tolerance = 1e-5;
     int32_t m_numIteration = 100;
     double m_step = 0.01;
-    int32_t m_progressionCount = 0;
+    // The objective after each completed iteration of the last run.
     std::vector<double> m_progression;
     std::vector<FluidPhaseDataSet*> m_dataSets;
     FluidPhaseDataSet* m_currentDataSet = nullptr;

@@ -348,9 +348,9 @@ double FluidPhaseExperiment::Value(const VarDescription& vd) {
             case 502:
                 return m_step;
             case 503:
-                return a >= 0 && a < m_progressionCount ? GetProgression(a) : kEmptyValue;
+                return GetProgression(a);
             case 504:
-                return a >= 0 && a < m_progressionCount ? a + 1.0 : kEmptyValue;
+                return a >= 0 && a < GetProgressionCount() ? a + 1.0 : kEmptyValue;
             case 505:
                 return CurrentStatus();
             case 506: {
@@ -661,7 +661,7 @@ void FluidPhaseExperiment::Dimensions(const VarDescription& vd, DimInfo& dims) {
         return;
     }
     if (type == kNumber && (number == 503 || number == 504)) {
-        dims.AddDim(m_progressionCount);
+        dims.AddDim(GetProgressionCount());
         return;
     }
     if (Is(vd, kNumber, 506)) {

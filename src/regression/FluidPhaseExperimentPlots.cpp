@@ -132,7 +132,7 @@ void FluidPhaseExperiment::AddPlotDataset(TwoDimPlot* plot) {
     if (!plot) return;
     const int type = m_plotType;
     plot->DestroyAllDataSets();
-    const bool legends = m_progressionCount > 0;
+    const bool legends = GetProgressionCount() > 0;
     auto add = [&](int k, const Text& x, const Text& y, int colour, bool line, const Text& legend, bool shown) {
         XYDataStruct data;
         data.xPath = x;
@@ -166,7 +166,7 @@ void FluidPhaseExperiment::ShowErrorPlotCurve(int e) {
     if (!plot || !entry || m_plotType == OptimizerPlot) return;
     PlotDataSet* set = plot->DataSet(e + 1);
     if (!set) return;
-    if (m_progressionCount > 0) set->SetLegend(GetLegend(m_plotType, e));
+    if (GetProgressionCount() > 0) set->SetLegend(GetLegend(m_plotType, e));
     const bool shown = entry->shown != 0;
     if (set->Displayed() != shown) {
         set->Display(shown);
