@@ -18,6 +18,7 @@
 #include "regression/FluidPhaseExperiment.h"
 #include "regression/FluidPhaseExperimentPlots.h"
 
+using plat::HostIntOf;
 using plat::IsEmptyValue;
 using plat::kEmptyValue;
 
@@ -33,13 +34,6 @@ bool Is(const VarDescription& vd, int type, int number) {
 
 int Index(const VarDescription& vd, int k) {
     return vd.Offset(k);
-}
-
-// The integer part of a host number; false for the empty value or NaN.
-bool ToInt(double v, int& out) {
-    if (!std::isfinite(v) || IsEmptyValue(v)) return false;
-    out = static_cast<int>(std::trunc(v));
-    return true;
 }
 
 bool IsDataSetVariable(const VarDescription& vd) {
@@ -484,17 +478,17 @@ void FluidPhaseExperiment::Specify(const VarDescription& vd, double value) {
     int n = 0;
 
     if (vd.VariableIs("IPDisplay")) {
-        if (!ToInt(value, n)) return;
+        if (!HostIntOf(value, n)) return;
         m_displayPane = n;
         if (cur && cur->Name() == kChienNull && m_currentPane == 3) m_currentPane = 0;
         return;
     }
     if ((vd.VariableIs("MatrixTrackX") || vd.VariableIs("MatrixTrackY")) && (number == 500 || number == 501)) {
-        if (ToInt(value, n)) m_track[(vd.VariableIs("MatrixTrackY") ? 2 : 0) + number - 500] = n;
+        if (HostIntOf(value, n)) m_track[(vd.VariableIs("MatrixTrackY") ? 2 : 0) + number - 500] = n;
         return;
     }
     if (vd.VariableIs("NumIteration") && number == 500) {
-        if (!ToInt(value, n)) return;
+        if (!HostIntOf(value, n)) return;
         m_numIteration = n;
         NewOptimizationRequired();
         return;
@@ -514,7 +508,7 @@ void FluidPhaseExperiment::Specify(const VarDescription& vd, double value) {
                 fp->BroadcastChange(InteractionParameters, nullptr);
                 return;
             case 501: {
-                if (!cur || !inMatrix(a, b) || !ToInt(value, n)) return;
+                if (!cur || !inMatrix(a, b) || !HostIntOf(value, n)) return;
                 const int k = m_currentPane;
                 // A code of 1 ties the pair: setting it, or changing an entry
                 // that held it, moves both mirror entries.
@@ -545,7 +539,7 @@ void FluidPhaseExperiment::Specify(const VarDescription& vd, double value) {
         }
     }
     if (Is(vd, kFlag, 501)) {
-        if (a < 0 || a >= static_cast<int>(m_errorPlot.entries.size()) || !ToInt(value, n)) return;
+        if (a < 0 || a >= static_cast<int>(m_errorPlot.entries.size()) || !HostIntOf(value, n)) return;
         m_errorPlot.entries[static_cast<size_t>(a)].shown = n ? 1 : 0;
         ShowErrorPlotCurve(a);
         return;
@@ -554,34 +548,35 @@ void FluidPhaseExperiment::Specify(const VarDescription& vd, double value) {
         switch (number) {
             case 500:
                 // Any number that is not a set's position clears the choice.
-                m_currentIPSet = ToInt(value, n) && n >= 1 && n <= GetNumberOfIPSets() ? GetIPSet(n - 1) : nullptr;
+                m_currentIPSet =
+                    HostIntOf(value, n) && n >= 1 && n <= GetNumberOfIPSets() ? GetIPSet(n - 1) : nullptr;
                 return;
             case 501:
-                if (!ToInt(value, n)) return;
+                if (!HostIntOf(value, n)) return;
                 m_currentPane = n;
                 if (cur && cur->Name() == kChienNull && n == 3) m_displayPane = 2;
                 return;
             case 502:
-                if (ToInt(value, n)) SetErrorPlotDataType(n);
+                if (HostIntOf(value, n)) SetErrorPlotDataType(n);
                 return;
             case 504:
-                if (ToInt(value, n)) SetErrorPlotYQuantity(n);
+                if (HostIntOf(value, n)) SetErrorPlotYQuantity(n);
                 return;
             case 506:
-                if (ToInt(value, n)) SetErrorPlotXQuantity(n);
+                if (HostIntOf(value, n)) SetErrorPlotXQuantity(n);
                 return;
             case 507:
-                if (ToInt(value, n)) SetErrorPlotYMode(n);
+                if (HostIntOf(value, n)) SetErrorPlotYMode(n);
                 return;
             case 509:
-                if (ToInt(value, n)) SetErrorPlotComponent(n);
+                if (HostIntOf(value, n)) SetErrorPlotComponent(n);
                 return;
             default:
                 break;
         }
     }
     if (type == kOption && (number == 500 || number == 501)) {
-        if (ToInt(value, n)) m_selection[number - 500] = n;
+        if (HostIntOf(value, n)) m_selection[number - 500] = n;
         return;
     }
     Experiment::Specify(vd, value);
