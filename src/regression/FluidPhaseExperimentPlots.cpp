@@ -70,7 +70,7 @@ void FluidPhaseExperiment::DeletePlotObjects(PlotObjects* p) {
 }
 
 FluidPhaseExperiment::PlotObjects& FluidPhaseExperiment::Plots() {
-    if (!m_plots) m_plots.reset(new PlotObjects(this));
+    if (!m_plots) m_plots.reset(new PlotObjects());
     return *m_plots;
 }
 
