@@ -39,6 +39,13 @@ const char* YBase(int type) {
         default: return ":Index";
     }
 }
+// The error-plot types whose x or y axis has no unit (":Index" above).
+bool UnitlessX(int type) {
+    return type == 7 || type == 8 || type == 9 || type == 12;
+}
+bool UnitlessY(int type) {
+    return type == 5 || type == 6 || type == 9;
+}
 
 }  // namespace
 
@@ -103,7 +110,7 @@ Text FluidPhaseExperiment::GetXMoniker(int type, int e) {
     if (type < 0 || type > 12) return Text("Unknow.0");
     if (e == kShownEntries) return Moniker(XBase(type), 530);
     // The unit-less x columns are read as numbers 520+e, the others as 500+e.
-    return Moniker(XBase(type), (type == 7 || type == 8 || type == 9 || type == 12 ? 520 : 500) + e);
+    return Moniker(XBase(type), (UnitlessX(type) ? 520 : 500) + e);
 }
 
 Text FluidPhaseExperiment::GetYMoniker(int type, int e) {
@@ -188,8 +195,8 @@ bool FluidPhaseExperiment::GenMessage(MessageInfo& info) {
         ConstructPlot(plot);
     } else {
         // The unit-less axes follow the error-plot settings.
-        if (type == 5 || type == 6 || type == 9) plot->YAxis().SetDisplayLabel(GetYLabel(type));
-        if (type == 7 || type == 8 || type == 9 || type == 12) plot->XAxis().SetDisplayLabel(GetXLabel(type));
+        if (UnitlessY(type)) plot->YAxis().SetDisplayLabel(GetYLabel(type));
+        if (UnitlessX(type)) plot->XAxis().SetDisplayLabel(GetXLabel(type));
     }
     AddPlotDataset(plot);
     info.object = plot;
