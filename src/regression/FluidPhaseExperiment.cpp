@@ -134,9 +134,7 @@ IPOptimizationInfo* FluidPhaseExperiment::GetIPSet(const Text& name) const {
 }
 
 IPOptimizationInfo* FluidPhaseExperiment::HeatOfMixingSet() const {
-    for (const auto& s : m_ipSets)
-        if (s->IsHeatOfMixing()) return s.get();
-    return nullptr;
+    return GetIPSet(Text(IPOptimizationInfo::kHeatOfMixing));
 }
 
 bool FluidPhaseExperiment::IsHMixIPpresent() const {
