@@ -21,6 +21,7 @@
 
 class FluidPhaseExperiment;
 class Dim2GraphControl;
+class IPInfo;
 class QuarnStream;
 class RUZView;
 class TwoDimPlot;
@@ -265,6 +266,13 @@ private:
     void ConstructPlot(TwoDimPlot* plot);
     void AddPlotDataset(TwoDimPlot* plot);
     const ErrorPlotEntry* Entry(int e) const;
+    // Point `point` of the x or y column of entry e; the empty value when
+    // either is missing.
+    double EntryPoint(int e, bool y, int point) const;
+    // The component count of the package (0 without one) and its
+    // interaction-parameter set at a (null when missing).
+    int PackageComponentCount() const;
+    IPInfo* PackageIPInfo(int a) const;
     PlotObjects& Plots();
     // The shown flag of entry e onto its curve of the current plot.
     void ShowErrorPlotCurve(int e);

@@ -92,6 +92,27 @@ const FluidPhaseExperiment::ErrorPlotEntry* FluidPhaseExperiment::Entry(int e) c
                                                                        : nullptr;
 }
 
+double FluidPhaseExperiment::EntryPoint(int e, bool y, int point) const {
+    const ErrorPlotEntry* entry = Entry(e);
+    if (!entry) return kEmptyValue;
+    const std::vector<double>& column = y ? entry->y : entry->x;
+    return point >= 0 && point < static_cast<int>(column.size()) ? column[static_cast<size_t>(point)]
+                                                                 : kEmptyValue;
+}
+
+int FluidPhaseExperiment::PackageComponentCount() const {
+    FluidPackage* fp = GetFluidPackage();
+    ComponentList* list = fp ? fp->CompList() : nullptr;
+    return list ? static_cast<int>(list->NC()) : 0;
+}
+
+IPInfo* FluidPhaseExperiment::PackageIPInfo(int a) const {
+    FluidPackage* fp = GetFluidPackage();
+    ComponentManager* cm = fp ? fp->GetComponentManager() : nullptr;
+    IPInfoList* ips = cm ? cm->GetIPInfoList() : nullptr;
+    return ips ? (*ips)[a] : nullptr;
+}
+
 double FluidPhaseExperiment::ErrorPlotYValue(int mode, double c, double x) {
     switch (mode) {
         case 0:
@@ -319,9 +340,7 @@ Text FluidPhaseExperiment::ErrorPlotLegend(int e) const {
 double FluidPhaseExperiment::Value(const VarDescription& vd) {
     const int type = vd.Type(), number = vd.Number();
     const int a = Index(vd, 1), b = Index(vd, 2);
-    FluidPackage* fp = GetFluidPackage();
-    ComponentList* list = fp ? fp->CompList() : nullptr;
-    const int nc = list ? static_cast<int>(list->NC()) : 0;
+    const int nc = PackageComponentCount();
     IPOptimizationInfo* cur = m_currentIPSet;
     auto inMatrix = [nc](int i, int j) { return i >= 0 && j >= 0 && i < nc && j < nc; };
 
@@ -349,7 +368,7 @@ double FluidPhaseExperiment::Value(const VarDescription& vd) {
                 return CurrentStatus();
             case 506: {
                 FluidPhaseDataSet* set = GetDataSet(b);
-                if (!fp || !set || nc <= 0 || a < 0 || a >= 4 * nc) return kEmptyValue;
+                if (!set || nc <= 0 || a < 0 || a >= 4 * nc) return kEmptyValue;
                 const int r = a / nc, c = a - r * nc;
                 const auto& s = set->GetCompositionErrorStatistics();
                 const std::vector<double>* rows[4] = {&s.AverageCompositionError, &s.MaxCompositionError,
@@ -371,35 +390,23 @@ double FluidPhaseExperiment::Value(const VarDescription& vd) {
             }
             case 551: {
                 if (a < 0 || a >= GetNumberOfIPSets()) return kEmptyValue;
-                ComponentManager* cm = fp ? fp->GetComponentManager() : nullptr;
-                IPInfoList* ips = cm ? cm->GetIPInfoList() : nullptr;
-                IPInfo* ip = ips ? (*ips)[a] : nullptr;
+                IPInfo* ip = PackageIPInfo(a);
                 if (!ip) return -1.0;
                 return ip->GetName() == kChienNull ? 3.0 : ip->GetVectorLength();
             }
             default:
                 break;
         }
-        if (number >= 510 && number <= 519) {
-            const ErrorPlotEntry* e = Entry(number - 510);
-            return e && a >= 0 && a < static_cast<int>(e->y.size()) ? Correct01Points(e->y[static_cast<size_t>(a)])
-                                                                     : kEmptyValue;
-        }
-        if (number >= 520 && number <= 529) {
-            const ErrorPlotEntry* e = Entry(number - 520);
-            return e && a >= 0 && a < static_cast<int>(e->x.size()) ? Correct01Points(e->x[static_cast<size_t>(a)])
-                                                                     : kEmptyValue;
-        }
+        if (number >= 510 && number <= 519) return Correct01Points(EntryPoint(number - 510, true, a));
+        if (number >= 520 && number <= 529) return Correct01Points(EntryPoint(number - 520, false, a));
     }
     if (type == kTemperature || type == kPressure) {
         double v = kEmptyValue;
         bool known = true;
         if (number >= 500 && number <= 509) {
-            const ErrorPlotEntry* e = Entry(number - 500);
-            v = e && a >= 0 && a < static_cast<int>(e->x.size()) ? e->x[static_cast<size_t>(a)] : kEmptyValue;
+            v = EntryPoint(number - 500, false, a);
         } else if (number >= 510 && number <= 519) {
-            const ErrorPlotEntry* e = Entry(number - 510);
-            v = e && a >= 0 && a < static_cast<int>(e->y.size()) ? e->y[static_cast<size_t>(a)] : kEmptyValue;
+            v = EntryPoint(number - 510, true, a);
         } else if (number == 530 || number == 531) {
             v = ReferenceLine(number == 531, a);
         } else {
@@ -412,10 +419,7 @@ double FluidPhaseExperiment::Value(const VarDescription& vd) {
         }
     }
     if (type == kDeltaTemp) {
-        if (number >= 510 && number <= 519) {
-            const ErrorPlotEntry* e = Entry(number - 510);
-            return e && a >= 0 && a < static_cast<int>(e->y.size()) ? e->y[static_cast<size_t>(a)] : kEmptyValue;
-        }
+        if (number >= 510 && number <= 519) return EntryPoint(number - 510, true, a);
         if (number == 531) return HasReferenceLine() ? Correct01Points(ReferenceLine(true, a)) : kEmptyValue;
     }
     if (Is(vd, kExtraData, 500)) {
@@ -584,9 +588,7 @@ void FluidPhaseExperiment::Specify(const VarDescription& vd, double value) {
 
 Text FluidPhaseExperiment::TextValue(const VarDescription& vd) {
     const int number = vd.Number(), a = Index(vd, 1);
-    FluidPackage* fp = GetFluidPackage();
-    ComponentList* list = fp ? fp->CompList() : nullptr;
-    const int nc = list ? static_cast<int>(list->NC()) : 0;
+    const int nc = PackageComponentCount();
     if (vd.VariableIs("Selected") && number == 200) return ComponentName(a);
     if (vd.VariableIs("LegendItem") && number >= 500 && number <= 509) return ErrorPlotLegend(number - 500);
     if (vd.VariableIs("xtitle") && number == 500) return ErrorPlotXTitle();
@@ -616,9 +618,7 @@ Text FluidPhaseExperiment::TextValue(const VarDescription& vd) {
             }
             case 506: {
                 if (a < 0 || a >= GetNumberOfIPSets()) return Text();
-                ComponentManager* cm = fp ? fp->GetComponentManager() : nullptr;
-                IPInfoList* ips = cm ? cm->GetIPInfoList() : nullptr;
-                IPInfo* ip = ips ? (*ips)[a] : nullptr;
+                IPInfo* ip = PackageIPInfo(a);
                 return ip ? ip->GetName() : Text();
             }
             default:
@@ -630,14 +630,8 @@ Text FluidPhaseExperiment::TextValue(const VarDescription& vd) {
 
 void FluidPhaseExperiment::Dimensions(const VarDescription& vd, DimInfo& dims) {
     const int type = vd.Type(), number = vd.Number();
-    FluidPackage* fp = GetFluidPackage();
-    ComponentList* list = fp ? fp->CompList() : nullptr;
-    const int nc = list ? static_cast<int>(list->NC()) : 0;
+    const int nc = PackageComponentCount();
     const int entries = static_cast<int>(m_errorPlot.entries.size());
-    auto column = [&](int e) {
-        const ErrorPlotEntry* entry = Entry(e);
-        dims.AddDim(entry ? static_cast<int>(entry->x.size()) : 0);
-    };
     if (IsDataSetVariable(vd) && number == 500) {
         dims.AddDim(GetNumberOfDataSets());
         return;
@@ -664,16 +658,12 @@ void FluidPhaseExperiment::Dimensions(const VarDescription& vd, DimInfo& dims) {
         dims.AddDim(GetNumberOfDataSets());
         return;
     }
-    if (type == kNumber && number >= 510 && number <= 529) {
-        column(number % 10);
-        return;
-    }
-    if ((type == kTemperature || type == kPressure) && number >= 500 && number <= 519) {
-        column(number % 10);
-        return;
-    }
-    if (type == kDeltaTemp && number >= 510 && number <= 519) {
-        column(number % 10);
+    // The error-plot columns of entry number % 10, as Value reads them.
+    if ((type == kNumber && number >= 510 && number <= 529) ||
+        ((type == kTemperature || type == kPressure) && number >= 500 && number <= 519) ||
+        (type == kDeltaTemp && number >= 510 && number <= 519)) {
+        const ErrorPlotEntry* entry = Entry(number % 10);
+        dims.AddDim(entry ? static_cast<int>(entry->x.size()) : 0);
         return;
     }
     if ((type == kNumber || type == kTemperature || type == kPressure || type == kDeltaTemp) &&
@@ -716,11 +706,8 @@ VarEnumInfo* FluidPhaseExperiment::GetEnumInfo(VariableNameInfo& info) {
             for (int k = 0; k < 8; ++k) e.AddEntry(k, Text(kChienNullPairs[k]));
             break;
         case 509:
-            if (m_errorPlot.xQuantity == 2 || m_errorPlot.xQuantity == 3) {
-                FluidPackage* fp = GetFluidPackage();
-                ComponentList* list = fp ? fp->CompList() : nullptr;
-                for (int c = 0; list && c < static_cast<int>(list->NC()); ++c) e.AddEntry(c, ComponentName(c));
-            }
+            if (m_errorPlot.xQuantity == 2 || m_errorPlot.xQuantity == 3)
+                for (int c = 0; c < PackageComponentCount(); ++c) e.AddEntry(c, ComponentName(c));
             break;
         default:
             break;
