@@ -50,19 +50,12 @@ bool UnitlessY(int type) {
 }  // namespace
 
 FluidPhaseExperiment::PlotObjects::~PlotObjects() {
-    for (TwoDimPlot*& plot : plots) {
-        if (!plot) continue;
-        TwoDimPlot* p = plot;
-        plot = nullptr;
-        p->RemoveDeathPostee(this);
-        delete p;
-    }
+    regplot::DeletePlots(plots, this);
     if (choices) choices->Release();
 }
 
 void FluidPhaseExperiment::PlotObjects::DisconnectDeadObject(Viewable* dead) {
-    for (TwoDimPlot*& plot : plots)
-        if (plot && static_cast<Viewable*>(plot) == dead) plot = nullptr;
+    regplot::ForgetPlot(plots, dead);
     ViewableDeathPostee::DisconnectDeadObject(dead);
 }
 
