@@ -32,6 +32,13 @@ inline int HostInt(double v) {
     if (!(v >= -2147483648.0 && v <= 2147483647.0)) return kEmptyInt;
     return static_cast<int>(v);
 }
+// A host number as an int, truncated, into out; false (out untouched) for
+// the empty value, NaN and values beyond the int range.
+inline bool HostIntOf(double v, int& out) {
+    if (IsEmptyValue(v) || !(v >= -2147483648.0 && v <= 2147483647.0)) return false;
+    out = static_cast<int>(v);
+    return true;
+}
 bool ParseVarPath(const Text& path, VarDescription& out);
 }  // namespace plat
 

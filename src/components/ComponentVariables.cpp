@@ -23,6 +23,7 @@
 #include "components/UnifacTable.h"
 #include "databases/ComponentDBManager.h"
 #include "nexum/Plots.h"
+#include "nexum/Variables.h"
 
 using namespace FenwixEnums;
 
@@ -83,14 +84,6 @@ bool Typed(const VarDescription& vd, int type, int number) {
 
 bool ValidTDep(int t) {
     return t >= 0 && t < TDepCount;
-}
-
-// A host number as an int; false for the empty value, a non-finite value and
-// one outside the int range.
-bool ToInt(double v, int& out) {
-    if (IsEmpty(v) || !(v >= -2147483648.0 && v <= 2147483647.0)) return false;
-    out = static_cast<int>(v);
-    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -561,7 +554,7 @@ Text ComponentInfo::GetXYAxisLabel(unsigned char x) {
 
 int ComponentInfo::SetDataSheetInfo(double tdep) {
     int t = 0;
-    if (ToInt(tdep, t) && ValidTDep(t)) m_lastSetting = t;
+    if (plat::HostIntOf(tdep, t) && ValidTDep(t)) m_lastSetting = t;
     ClearFixCoeffFlag();
     return 1;
 }
@@ -786,7 +779,7 @@ void ComponentInfo::Specify(const VarDescription& vd, double value) {
 
     // Identity and flags.
     int n = 0;
-    const bool isInt = ToInt(value, n);
+    const bool isInt = plat::HostIntOf(value, n);
     auto guarded = [&](auto put) {
         if (!AllowModify(id, 1, 1)) return;
         put();

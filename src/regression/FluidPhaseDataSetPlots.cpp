@@ -23,12 +23,7 @@ const char* const kPlotNames[F::kPlotKinds] = {"TX",   "PX",   "TPX",   "PXY",  
 
 FluidPhaseDataSet::PlotObjects::~PlotObjects() {
     // The set is going: its plots go with it, without telling it.
-    for (TwoDimPlot*& plot : plots) {
-        if (!plot) continue;
-        plot->RemoveDeathPostee(set);
-        delete plot;
-        plot = nullptr;
-    }
+    regplot::DeletePlots(plots, set);
     if (ternary) {
         ternary->RemoveDeathPostee(set);
         delete ternary;
@@ -79,8 +74,7 @@ void FluidPhaseDataSet::AdoptTernaryPlot(EquTriDimPlot* plot) {
 
 void FluidPhaseDataSet::DisconnectDeadObject(Viewable* dead) {
     if (m_plotObjects && dead) {
-        for (TwoDimPlot*& plot : m_plotObjects->plots)
-            if (plot && static_cast<Viewable*>(plot) == dead) plot = nullptr;
+        regplot::ForgetPlot(m_plotObjects->plots, dead);
         if (m_plotObjects->ternary && static_cast<Viewable*>(m_plotObjects->ternary) == dead)
             m_plotObjects->ternary = nullptr;
     }

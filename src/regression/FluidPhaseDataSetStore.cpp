@@ -20,14 +20,8 @@ namespace {
 // Plot kinds in the order the record holds them.
 constexpr int kPlotOrder[FluidPhaseDataSet::kPlotKinds] = {4, 0, 1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13};
 
+using regrecord::ReadDoubles;
 using regrecord::WriteDoubles;
-
-// n doubles into an array made for n entries.
-bool ReadArray(BinaryFile& f, std::vector<double>& v, int n) {
-    if (n <= 0) return true;
-    if (v.size() != static_cast<size_t>(n)) v.assign(static_cast<size_t>(n), -32767.0);
-    return f.Read(v.data(), static_cast<uint32_t>(n));
-}
 
 }  // namespace
 
@@ -70,13 +64,13 @@ bool FluidPhaseDataSet::RecallRow(BinaryFile& f, FluidPhaseDataSetRow& r) const 
               f.ReadDouble(r.PointObjectiveFunction);
     for (std::vector<double>* a :
          {&r.VapourStandardDeviation, &r.LightLiquidStandardDeviation, &r.HeavyLiquidStandardDeviation})
-        ok = ok && ReadArray(f, *a, n);
+        ok = ok && ReadDoubles(f, *a, n);
     ok = ok && f.ReadDouble(r.Temperature) && f.ReadDouble(r.Pressure) && f.ReadDouble(r.Solubility12) &&
          f.ReadDouble(r.ExcessEnthalpy);
     for (std::vector<double>* a :
          {&r.Vapour, &r.LightLiquid, &r.HeavyLiquid, &r.ExperimentalActivityCoefficient, &r.DisplayVapour,
           &r.DisplayLightLiquid, &r.DisplayHeavyLiquid})
-        ok = ok && ReadArray(f, *a, n);
+        ok = ok && ReadDoubles(f, *a, n);
     for (int p = 0; p < 3; ++p) ok = ok && f.ReadInt(r.NotSpecifiedIndex[p]);
     ok = ok && f.ReadDouble(r.DisplayExcessEnthalpy) && f.ReadDouble(r.CalculatedTemperature) &&
          f.ReadDouble(r.CalculatedPressure) && f.ReadDouble(r.CalculatedExcessEnthalpy) &&
@@ -84,7 +78,7 @@ bool FluidPhaseDataSet::RecallRow(BinaryFile& f, FluidPhaseDataSetRow& r) const 
     for (std::vector<double>* a : {&r.CalculatedVapour, &r.CalculatedLightLiquid, &r.CalculatedHeavyLiquid,
                                    &r.CalculatedActivityCoefficient, &r.CalculatedKFactor,
                                    &r.CalculatedRelativeVolatility, &r.CalculatedSeparationFactor})
-        ok = ok && ReadArray(f, *a, n);
+        ok = ok && ReadDoubles(f, *a, n);
     // A not-specified component outside the row means none.
     for (int p = 0; p < 3; ++p)
         if (r.NotSpecifiedIndex[p] < 0 || r.NotSpecifiedIndex[p] >= n) r.NotSpecifiedIndex[p] = kEmptyInt;
@@ -213,11 +207,11 @@ bool FluidPhaseDataSet::RecallClassData(BinaryFile& f, int version) {
     InitializeCompositionErrorStatistics();
     CompositionErrorStatistics& s = m_errorStatistics;
     (void)(f.ReadUInt(block) && f.ReadDouble(s.AverageError) && f.ReadDouble(s.MaxError) &&
-           f.ReadInt(s.MaxErrorPoint) && ReadArray(f, s.AverageCompositionError, m_nc) &&
-           ReadArray(f, s.MaxCompositionError, m_nc) &&
+           f.ReadInt(s.MaxErrorPoint) && ReadDoubles(f, s.AverageCompositionError, m_nc) &&
+           ReadDoubles(f, s.MaxCompositionError, m_nc) &&
            (block != 2 ||
             (f.ReadDouble(s.AverageDeviation) && f.ReadDouble(s.MaxDeviation) &&
-             ReadArray(f, s.AverageCompositionDev, m_nc) && ReadArray(f, s.MaxCompositionDev, m_nc))));
+             ReadDoubles(f, s.AverageCompositionDev, m_nc) && ReadDoubles(f, s.MaxCompositionDev, m_nc))));
 
     int32_t status = 0;
     ok = f.ReadInt(m_errorPropagationQuantity) && f.ReadText(m_notes) && f.ReadInt(m_viewPage) &&

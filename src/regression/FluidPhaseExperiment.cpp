@@ -87,8 +87,7 @@ void FluidPhaseExperiment::CommonInitialisation() {
     m_tolerance = 1e-5;
     m_numIteration = 100;
     m_step = 0.01;
-    m_progressionCount = 0;
-    m_progression.assign(100, 0.0);
+    m_progression.clear();
     m_currentDataSet = nullptr;
     m_currentIPSet = nullptr;
     m_currentPane = 0;
@@ -135,9 +134,7 @@ IPOptimizationInfo* FluidPhaseExperiment::GetIPSet(const Text& name) const {
 }
 
 IPOptimizationInfo* FluidPhaseExperiment::HeatOfMixingSet() const {
-    for (const auto& s : m_ipSets)
-        if (s->IsHeatOfMixing()) return s.get();
-    return nullptr;
+    return GetIPSet(Text(IPOptimizationInfo::kHeatOfMixing));
 }
 
 bool FluidPhaseExperiment::IsHMixIPpresent() const {
@@ -262,13 +259,7 @@ void FluidPhaseExperiment::AddItemToOptimizerProgression(double objective, void*
     if (!self) return;
     // The array grows with the iterations done: a huge iteration limit
     // reserves nothing up front.
-    if (self->m_progressionCount >= 0) {
-        const size_t at = static_cast<size_t>(self->m_progressionCount++);
-        if (at < self->m_progression.size())
-            self->m_progression[at] = objective;
-        else
-            self->m_progression.push_back(objective);
-    }
+    self->m_progression.push_back(objective);
     for (FluidPhaseDataSet* set : self->m_dataSets)
         if (set->IsActiveInOptimization() && set->GetAutoUpdateCurves() == 1) set->PlotGraph(false);
     UpdateViews();
@@ -276,9 +267,7 @@ void FluidPhaseExperiment::AddItemToOptimizerProgression(double objective, void*
 }
 
 double FluidPhaseExperiment::GetProgression(int i) const {
-    return i >= 0 && i < m_progressionCount && i < static_cast<int>(m_progression.size())
-               ? m_progression[static_cast<size_t>(i)]
-               : kEmptyValue;
+    return i >= 0 && i < GetProgressionCount() ? m_progression[static_cast<size_t>(i)] : kEmptyValue;
 }
 
 // ---------------------------------------------------------------------------
@@ -401,9 +390,8 @@ bool FluidPhaseExperiment::Execute() {
             set->CalculateExperimentalActivityCoeff();
     }
 
-    // The minimiser always completes and reports one iteration.
-    m_progressionCount = 0;
-    m_progression.assign(static_cast<size_t>(std::clamp(m_numIteration, 1, kProgressionReserve)), 0.0);
+    // The progression of this run: one value per completed iteration.
+    m_progression.clear();
 
     SetEmptiesInIPMatriciesToZero();
     // Variables read before the empties became 0 (or before the heat of

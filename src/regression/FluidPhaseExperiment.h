@@ -21,6 +21,7 @@
 
 class FluidPhaseExperiment;
 class Dim2GraphControl;
+class IPInfo;
 class QuarnStream;
 class RUZView;
 class TwoDimPlot;
@@ -94,9 +95,7 @@ public:
     void NumIteration(int n) { m_numIteration = n; }
     double Step() const { return m_step; }
     void Step(double s) { m_step = s; }
-    int GetProgressionCount() const { return m_progressionCount; }
-    // The progression values reserved before a run; more iterations grow it.
-    static constexpr int kProgressionReserve = 10000;
+    int GetProgressionCount() const { return static_cast<int>(m_progression.size()); }
     double GetProgression(int i) const;
 
     // ---- Data sets ----
@@ -142,7 +141,7 @@ private:
     double m_tolerance = 1e-5;
     int32_t m_numIteration = 100;
     double m_step = 0.01;
-    int32_t m_progressionCount = 0;
+    // The objective after each completed iteration of the last run.
     std::vector<double> m_progression;
     std::vector<FluidPhaseDataSet*> m_dataSets;
     FluidPhaseDataSet* m_currentDataSet = nullptr;
@@ -267,6 +266,13 @@ private:
     void ConstructPlot(TwoDimPlot* plot);
     void AddPlotDataset(TwoDimPlot* plot);
     const ErrorPlotEntry* Entry(int e) const;
+    // Point `point` of the x or y column of entry e; the empty value when
+    // either is missing.
+    double EntryPoint(int e, bool y, int point) const;
+    // The component count of the package (0 without one) and its
+    // interaction-parameter set at a (null when missing).
+    int PackageComponentCount() const;
+    IPInfo* PackageIPInfo(int a) const;
     PlotObjects& Plots();
     // The shown flag of entry e onto its curve of the current plot.
     void ShowErrorPlotCurve(int e);

@@ -18,6 +18,7 @@
 #include "regression/FluidPhaseExperiment.h"
 #include "regression/FluidPhaseExperimentPlots.h"
 
+using plat::HostIntOf;
 using plat::IsEmptyValue;
 using plat::kEmptyValue;
 
@@ -33,13 +34,6 @@ bool Is(const VarDescription& vd, int type, int number) {
 
 int Index(const VarDescription& vd, int k) {
     return vd.Offset(k);
-}
-
-// The integer part of a host number; false for the empty value or NaN.
-bool ToInt(double v, int& out) {
-    if (!std::isfinite(v) || IsEmptyValue(v)) return false;
-    out = static_cast<int>(std::trunc(v));
-    return true;
 }
 
 bool IsDataSetVariable(const VarDescription& vd) {
@@ -96,6 +90,27 @@ void FluidPhaseExperiment::PruneErrorPlotEntries() {
 const FluidPhaseExperiment::ErrorPlotEntry* FluidPhaseExperiment::Entry(int e) const {
     return e >= 0 && e < static_cast<int>(m_errorPlot.entries.size()) ? &m_errorPlot.entries[static_cast<size_t>(e)]
                                                                        : nullptr;
+}
+
+double FluidPhaseExperiment::EntryPoint(int e, bool y, int point) const {
+    const ErrorPlotEntry* entry = Entry(e);
+    if (!entry) return kEmptyValue;
+    const std::vector<double>& column = y ? entry->y : entry->x;
+    return point >= 0 && point < static_cast<int>(column.size()) ? column[static_cast<size_t>(point)]
+                                                                 : kEmptyValue;
+}
+
+int FluidPhaseExperiment::PackageComponentCount() const {
+    FluidPackage* fp = GetFluidPackage();
+    ComponentList* list = fp ? fp->CompList() : nullptr;
+    return list ? static_cast<int>(list->NC()) : 0;
+}
+
+IPInfo* FluidPhaseExperiment::PackageIPInfo(int a) const {
+    FluidPackage* fp = GetFluidPackage();
+    ComponentManager* cm = fp ? fp->GetComponentManager() : nullptr;
+    IPInfoList* ips = cm ? cm->GetIPInfoList() : nullptr;
+    return ips ? (*ips)[a] : nullptr;
 }
 
 double FluidPhaseExperiment::ErrorPlotYValue(int mode, double c, double x) {
@@ -325,9 +340,7 @@ Text FluidPhaseExperiment::ErrorPlotLegend(int e) const {
 double FluidPhaseExperiment::Value(const VarDescription& vd) {
     const int type = vd.Type(), number = vd.Number();
     const int a = Index(vd, 1), b = Index(vd, 2);
-    FluidPackage* fp = GetFluidPackage();
-    ComponentList* list = fp ? fp->CompList() : nullptr;
-    const int nc = list ? static_cast<int>(list->NC()) : 0;
+    const int nc = PackageComponentCount();
     IPOptimizationInfo* cur = m_currentIPSet;
     auto inMatrix = [nc](int i, int j) { return i >= 0 && j >= 0 && i < nc && j < nc; };
 
@@ -348,14 +361,14 @@ double FluidPhaseExperiment::Value(const VarDescription& vd) {
             case 502:
                 return m_step;
             case 503:
-                return a >= 0 && a < m_progressionCount ? GetProgression(a) : kEmptyValue;
+                return GetProgression(a);
             case 504:
-                return a >= 0 && a < m_progressionCount ? a + 1.0 : kEmptyValue;
+                return a >= 0 && a < GetProgressionCount() ? a + 1.0 : kEmptyValue;
             case 505:
                 return CurrentStatus();
             case 506: {
                 FluidPhaseDataSet* set = GetDataSet(b);
-                if (!fp || !set || nc <= 0 || a < 0 || a >= 4 * nc) return kEmptyValue;
+                if (!set || nc <= 0 || a < 0 || a >= 4 * nc) return kEmptyValue;
                 const int r = a / nc, c = a - r * nc;
                 const auto& s = set->GetCompositionErrorStatistics();
                 const std::vector<double>* rows[4] = {&s.AverageCompositionError, &s.MaxCompositionError,
@@ -377,35 +390,23 @@ double FluidPhaseExperiment::Value(const VarDescription& vd) {
             }
             case 551: {
                 if (a < 0 || a >= GetNumberOfIPSets()) return kEmptyValue;
-                ComponentManager* cm = fp ? fp->GetComponentManager() : nullptr;
-                IPInfoList* ips = cm ? cm->GetIPInfoList() : nullptr;
-                IPInfo* ip = ips ? (*ips)[a] : nullptr;
+                IPInfo* ip = PackageIPInfo(a);
                 if (!ip) return -1.0;
                 return ip->GetName() == kChienNull ? 3.0 : ip->GetVectorLength();
             }
             default:
                 break;
         }
-        if (number >= 510 && number <= 519) {
-            const ErrorPlotEntry* e = Entry(number - 510);
-            return e && a >= 0 && a < static_cast<int>(e->y.size()) ? Correct01Points(e->y[static_cast<size_t>(a)])
-                                                                     : kEmptyValue;
-        }
-        if (number >= 520 && number <= 529) {
-            const ErrorPlotEntry* e = Entry(number - 520);
-            return e && a >= 0 && a < static_cast<int>(e->x.size()) ? Correct01Points(e->x[static_cast<size_t>(a)])
-                                                                     : kEmptyValue;
-        }
+        if (number >= 510 && number <= 519) return Correct01Points(EntryPoint(number - 510, true, a));
+        if (number >= 520 && number <= 529) return Correct01Points(EntryPoint(number - 520, false, a));
     }
     if (type == kTemperature || type == kPressure) {
         double v = kEmptyValue;
         bool known = true;
         if (number >= 500 && number <= 509) {
-            const ErrorPlotEntry* e = Entry(number - 500);
-            v = e && a >= 0 && a < static_cast<int>(e->x.size()) ? e->x[static_cast<size_t>(a)] : kEmptyValue;
+            v = EntryPoint(number - 500, false, a);
         } else if (number >= 510 && number <= 519) {
-            const ErrorPlotEntry* e = Entry(number - 510);
-            v = e && a >= 0 && a < static_cast<int>(e->y.size()) ? e->y[static_cast<size_t>(a)] : kEmptyValue;
+            v = EntryPoint(number - 510, true, a);
         } else if (number == 530 || number == 531) {
             v = ReferenceLine(number == 531, a);
         } else {
@@ -418,10 +419,7 @@ double FluidPhaseExperiment::Value(const VarDescription& vd) {
         }
     }
     if (type == kDeltaTemp) {
-        if (number >= 510 && number <= 519) {
-            const ErrorPlotEntry* e = Entry(number - 510);
-            return e && a >= 0 && a < static_cast<int>(e->y.size()) ? e->y[static_cast<size_t>(a)] : kEmptyValue;
-        }
+        if (number >= 510 && number <= 519) return EntryPoint(number - 510, true, a);
         if (number == 531) return HasReferenceLine() ? Correct01Points(ReferenceLine(true, a)) : kEmptyValue;
     }
     if (Is(vd, kExtraData, 500)) {
@@ -484,17 +482,17 @@ void FluidPhaseExperiment::Specify(const VarDescription& vd, double value) {
     int n = 0;
 
     if (vd.VariableIs("IPDisplay")) {
-        if (!ToInt(value, n)) return;
+        if (!HostIntOf(value, n)) return;
         m_displayPane = n;
         if (cur && cur->Name() == kChienNull && m_currentPane == 3) m_currentPane = 0;
         return;
     }
     if ((vd.VariableIs("MatrixTrackX") || vd.VariableIs("MatrixTrackY")) && (number == 500 || number == 501)) {
-        if (ToInt(value, n)) m_track[(vd.VariableIs("MatrixTrackY") ? 2 : 0) + number - 500] = n;
+        if (HostIntOf(value, n)) m_track[(vd.VariableIs("MatrixTrackY") ? 2 : 0) + number - 500] = n;
         return;
     }
     if (vd.VariableIs("NumIteration") && number == 500) {
-        if (!ToInt(value, n)) return;
+        if (!HostIntOf(value, n)) return;
         m_numIteration = n;
         NewOptimizationRequired();
         return;
@@ -514,7 +512,7 @@ void FluidPhaseExperiment::Specify(const VarDescription& vd, double value) {
                 fp->BroadcastChange(InteractionParameters, nullptr);
                 return;
             case 501: {
-                if (!cur || !inMatrix(a, b) || !ToInt(value, n)) return;
+                if (!cur || !inMatrix(a, b) || !HostIntOf(value, n)) return;
                 const int k = m_currentPane;
                 // A code of 1 ties the pair: setting it, or changing an entry
                 // that held it, moves both mirror entries.
@@ -545,7 +543,7 @@ void FluidPhaseExperiment::Specify(const VarDescription& vd, double value) {
         }
     }
     if (Is(vd, kFlag, 501)) {
-        if (a < 0 || a >= static_cast<int>(m_errorPlot.entries.size()) || !ToInt(value, n)) return;
+        if (a < 0 || a >= static_cast<int>(m_errorPlot.entries.size()) || !HostIntOf(value, n)) return;
         m_errorPlot.entries[static_cast<size_t>(a)].shown = n ? 1 : 0;
         ShowErrorPlotCurve(a);
         return;
@@ -554,34 +552,35 @@ void FluidPhaseExperiment::Specify(const VarDescription& vd, double value) {
         switch (number) {
             case 500:
                 // Any number that is not a set's position clears the choice.
-                m_currentIPSet = ToInt(value, n) && n >= 1 && n <= GetNumberOfIPSets() ? GetIPSet(n - 1) : nullptr;
+                m_currentIPSet =
+                    HostIntOf(value, n) && n >= 1 && n <= GetNumberOfIPSets() ? GetIPSet(n - 1) : nullptr;
                 return;
             case 501:
-                if (!ToInt(value, n)) return;
+                if (!HostIntOf(value, n)) return;
                 m_currentPane = n;
                 if (cur && cur->Name() == kChienNull && n == 3) m_displayPane = 2;
                 return;
             case 502:
-                if (ToInt(value, n)) SetErrorPlotDataType(n);
+                if (HostIntOf(value, n)) SetErrorPlotDataType(n);
                 return;
             case 504:
-                if (ToInt(value, n)) SetErrorPlotYQuantity(n);
+                if (HostIntOf(value, n)) SetErrorPlotYQuantity(n);
                 return;
             case 506:
-                if (ToInt(value, n)) SetErrorPlotXQuantity(n);
+                if (HostIntOf(value, n)) SetErrorPlotXQuantity(n);
                 return;
             case 507:
-                if (ToInt(value, n)) SetErrorPlotYMode(n);
+                if (HostIntOf(value, n)) SetErrorPlotYMode(n);
                 return;
             case 509:
-                if (ToInt(value, n)) SetErrorPlotComponent(n);
+                if (HostIntOf(value, n)) SetErrorPlotComponent(n);
                 return;
             default:
                 break;
         }
     }
     if (type == kOption && (number == 500 || number == 501)) {
-        if (ToInt(value, n)) m_selection[number - 500] = n;
+        if (HostIntOf(value, n)) m_selection[number - 500] = n;
         return;
     }
     Experiment::Specify(vd, value);
@@ -589,9 +588,7 @@ void FluidPhaseExperiment::Specify(const VarDescription& vd, double value) {
 
 Text FluidPhaseExperiment::TextValue(const VarDescription& vd) {
     const int number = vd.Number(), a = Index(vd, 1);
-    FluidPackage* fp = GetFluidPackage();
-    ComponentList* list = fp ? fp->CompList() : nullptr;
-    const int nc = list ? static_cast<int>(list->NC()) : 0;
+    const int nc = PackageComponentCount();
     if (vd.VariableIs("Selected") && number == 200) return ComponentName(a);
     if (vd.VariableIs("LegendItem") && number >= 500 && number <= 509) return ErrorPlotLegend(number - 500);
     if (vd.VariableIs("xtitle") && number == 500) return ErrorPlotXTitle();
@@ -621,9 +618,7 @@ Text FluidPhaseExperiment::TextValue(const VarDescription& vd) {
             }
             case 506: {
                 if (a < 0 || a >= GetNumberOfIPSets()) return Text();
-                ComponentManager* cm = fp ? fp->GetComponentManager() : nullptr;
-                IPInfoList* ips = cm ? cm->GetIPInfoList() : nullptr;
-                IPInfo* ip = ips ? (*ips)[a] : nullptr;
+                IPInfo* ip = PackageIPInfo(a);
                 return ip ? ip->GetName() : Text();
             }
             default:
@@ -635,14 +630,8 @@ Text FluidPhaseExperiment::TextValue(const VarDescription& vd) {
 
 void FluidPhaseExperiment::Dimensions(const VarDescription& vd, DimInfo& dims) {
     const int type = vd.Type(), number = vd.Number();
-    FluidPackage* fp = GetFluidPackage();
-    ComponentList* list = fp ? fp->CompList() : nullptr;
-    const int nc = list ? static_cast<int>(list->NC()) : 0;
+    const int nc = PackageComponentCount();
     const int entries = static_cast<int>(m_errorPlot.entries.size());
-    auto column = [&](int e) {
-        const ErrorPlotEntry* entry = Entry(e);
-        dims.AddDim(entry ? static_cast<int>(entry->x.size()) : 0);
-    };
     if (IsDataSetVariable(vd) && number == 500) {
         dims.AddDim(GetNumberOfDataSets());
         return;
@@ -661,7 +650,7 @@ void FluidPhaseExperiment::Dimensions(const VarDescription& vd, DimInfo& dims) {
         return;
     }
     if (type == kNumber && (number == 503 || number == 504)) {
-        dims.AddDim(m_progressionCount);
+        dims.AddDim(GetProgressionCount());
         return;
     }
     if (Is(vd, kNumber, 506)) {
@@ -669,16 +658,12 @@ void FluidPhaseExperiment::Dimensions(const VarDescription& vd, DimInfo& dims) {
         dims.AddDim(GetNumberOfDataSets());
         return;
     }
-    if (type == kNumber && number >= 510 && number <= 529) {
-        column(number % 10);
-        return;
-    }
-    if ((type == kTemperature || type == kPressure) && number >= 500 && number <= 519) {
-        column(number % 10);
-        return;
-    }
-    if (type == kDeltaTemp && number >= 510 && number <= 519) {
-        column(number % 10);
+    // The error-plot columns of entry number % 10, as Value reads them.
+    if ((type == kNumber && number >= 510 && number <= 529) ||
+        ((type == kTemperature || type == kPressure) && number >= 500 && number <= 519) ||
+        (type == kDeltaTemp && number >= 510 && number <= 519)) {
+        const ErrorPlotEntry* entry = Entry(number % 10);
+        dims.AddDim(entry ? static_cast<int>(entry->x.size()) : 0);
         return;
     }
     if ((type == kNumber || type == kTemperature || type == kPressure || type == kDeltaTemp) &&
@@ -721,11 +706,8 @@ VarEnumInfo* FluidPhaseExperiment::GetEnumInfo(VariableNameInfo& info) {
             for (int k = 0; k < 8; ++k) e.AddEntry(k, Text(kChienNullPairs[k]));
             break;
         case 509:
-            if (m_errorPlot.xQuantity == 2 || m_errorPlot.xQuantity == 3) {
-                FluidPackage* fp = GetFluidPackage();
-                ComponentList* list = fp ? fp->CompList() : nullptr;
-                for (int c = 0; list && c < static_cast<int>(list->NC()); ++c) e.AddEntry(c, ComponentName(c));
-            }
+            if (m_errorPlot.xQuantity == 2 || m_errorPlot.xQuantity == 3)
+                for (int c = 0; c < PackageComponentCount(); ++c) e.AddEntry(c, ComponentName(c));
             break;
         default:
             break;

@@ -39,23 +39,23 @@ const char* YBase(int type) {
         default: return ":Index";
     }
 }
+// The error-plot types whose x or y axis has no unit (":Index" above).
+bool UnitlessX(int type) {
+    return type == 7 || type == 8 || type == 9 || type == 12;
+}
+bool UnitlessY(int type) {
+    return type == 5 || type == 6 || type == 9;
+}
 
 }  // namespace
 
 FluidPhaseExperiment::PlotObjects::~PlotObjects() {
-    for (TwoDimPlot*& plot : plots) {
-        if (!plot) continue;
-        TwoDimPlot* p = plot;
-        plot = nullptr;
-        p->RemoveDeathPostee(this);
-        delete p;
-    }
+    regplot::DeletePlots(plots, this);
     if (choices) choices->Release();
 }
 
 void FluidPhaseExperiment::PlotObjects::DisconnectDeadObject(Viewable* dead) {
-    for (TwoDimPlot*& plot : plots)
-        if (plot && static_cast<Viewable*>(plot) == dead) plot = nullptr;
+    regplot::ForgetPlot(plots, dead);
     ViewableDeathPostee::DisconnectDeadObject(dead);
 }
 
@@ -70,7 +70,7 @@ void FluidPhaseExperiment::DeletePlotObjects(PlotObjects* p) {
 }
 
 FluidPhaseExperiment::PlotObjects& FluidPhaseExperiment::Plots() {
-    if (!m_plots) m_plots.reset(new PlotObjects(this));
+    if (!m_plots) m_plots.reset(new PlotObjects());
     return *m_plots;
 }
 
@@ -103,7 +103,7 @@ Text FluidPhaseExperiment::GetXMoniker(int type, int e) {
     if (type < 0 || type > 12) return Text("Unknow.0");
     if (e == kShownEntries) return Moniker(XBase(type), 530);
     // The unit-less x columns are read as numbers 520+e, the others as 500+e.
-    return Moniker(XBase(type), (type == 7 || type == 8 || type == 9 || type == 12 ? 520 : 500) + e);
+    return Moniker(XBase(type), (UnitlessX(type) ? 520 : 500) + e);
 }
 
 Text FluidPhaseExperiment::GetYMoniker(int type, int e) {
@@ -132,7 +132,7 @@ void FluidPhaseExperiment::AddPlotDataset(TwoDimPlot* plot) {
     if (!plot) return;
     const int type = m_plotType;
     plot->DestroyAllDataSets();
-    const bool legends = m_progressionCount > 0;
+    const bool legends = GetProgressionCount() > 0;
     auto add = [&](int k, const Text& x, const Text& y, int colour, bool line, const Text& legend, bool shown) {
         XYDataStruct data;
         data.xPath = x;
@@ -166,7 +166,7 @@ void FluidPhaseExperiment::ShowErrorPlotCurve(int e) {
     if (!plot || !entry || m_plotType == OptimizerPlot) return;
     PlotDataSet* set = plot->DataSet(e + 1);
     if (!set) return;
-    if (m_progressionCount > 0) set->SetLegend(GetLegend(m_plotType, e));
+    if (GetProgressionCount() > 0) set->SetLegend(GetLegend(m_plotType, e));
     const bool shown = entry->shown != 0;
     if (set->Displayed() != shown) {
         set->Display(shown);
@@ -188,8 +188,8 @@ bool FluidPhaseExperiment::GenMessage(MessageInfo& info) {
         ConstructPlot(plot);
     } else {
         // The unit-less axes follow the error-plot settings.
-        if (type == 5 || type == 6 || type == 9) plot->YAxis().SetDisplayLabel(GetYLabel(type));
-        if (type == 7 || type == 8 || type == 9 || type == 12) plot->XAxis().SetDisplayLabel(GetXLabel(type));
+        if (UnitlessY(type)) plot->YAxis().SetDisplayLabel(GetYLabel(type));
+        if (UnitlessX(type)) plot->XAxis().SetDisplayLabel(GetXLabel(type));
     }
     AddPlotDataset(plot);
     info.object = plot;

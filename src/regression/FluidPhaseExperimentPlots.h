@@ -10,7 +10,7 @@
 #include "regression/FluidPhaseExperiment.h"
 
 struct FluidPhaseExperiment::PlotObjects : public ViewableDeathPostee {
-    explicit PlotObjects(FluidPhaseExperiment* e) : experiment(e) {}
+    PlotObjects() = default;
     ~PlotObjects() override;
     PlotObjects(const PlotObjects&) = delete;
     PlotObjects& operator=(const PlotObjects&) = delete;
@@ -18,7 +18,6 @@ struct FluidPhaseExperiment::PlotObjects : public ViewableDeathPostee {
     // The choice list, emptied for the caller to fill.
     VarEnumInfo& Enumeration();
 
-    FluidPhaseExperiment* experiment;
     TwoDimPlot* plots[kExperimentPlotKinds] = {};
     std::unique_ptr<Dim2GraphControl> parameters[kExperimentPlotKinds];
     VarEnumInfo* choices = nullptr;

@@ -43,15 +43,8 @@ constexpr int kPlotOrder[FluidPhaseExperiment::kExperimentPlotKinds] = {11, 0, 1
 // x numbers before the two y numbers.
 constexpr int kTrackOrder[4] = {0, 2, 1, 3};
 
+using regrecord::ReadDoubles;
 using regrecord::WriteDoubles;
-
-bool ReadDoubles(BinaryFile& f, std::vector<double>& v, int32_t n) {
-    v.clear();
-    if (n <= 0) return true;
-    if (!f.Fits(n)) return false;
-    v.assign(static_cast<size_t>(n), plat::kEmptyValue);
-    return f.Read(v.data(), static_cast<uint32_t>(n));
-}
 
 }  // namespace
 
@@ -138,10 +131,9 @@ bool FluidPhaseExperiment::StoreClassData(BinaryFile& f) {
         if (m_ipSets[static_cast<size_t>(i)].get() == m_currentIPSet) current = i;
     }
     if (!(f.WriteInt(current) && f.WriteDouble(m_tolerance) && f.WriteInt(m_numIteration) &&
-          f.WriteDouble(m_step) && f.WriteInt(m_progressionCount)))
+          f.WriteDouble(m_step) && f.WriteInt(GetProgressionCount()) &&
+          WriteDoubles(f, m_progression, GetProgressionCount())))
         return false;
-    for (int i = 0; i < m_progressionCount; ++i)
-        if (!f.WriteDouble(GetProgression(i))) return false;
     const RecordParts& r = m_record;
     if (!(f.WriteInt(m_selection[0]) && f.WriteInt(m_selection[1]) && f.WriteInt(GetNumberOfDataSets())))
         return false;
@@ -198,17 +190,13 @@ bool FluidPhaseExperiment::RecallClassData(BinaryFile& f, int version) {
     int32_t count = 0;
     if (!(f.ReadDouble(m_tolerance) && f.ReadInt(m_numIteration) && f.ReadDouble(m_step) && f.ReadInt(count)))
         return false;
-    if (count > 0) {
-        if (!f.Fits(count)) return false;
-        // A count above NumIteration (lowered after a run) keeps every
-        // value; a stored NumIteration reserves no more than a run would.
-        m_progression.assign(
-            static_cast<size_t>(std::max({std::clamp(m_numIteration, 1, kProgressionReserve), count, 1})), 0.0);
-        m_progressionCount = 0;
-        if (!f.Read(m_progression.data(), static_cast<uint32_t>(count))) return false;
-        m_progressionCount = count;
-    } else {
-        m_progressionCount = 0;
+    // The array holds exactly the stored values: a count above NumIteration
+    // (lowered after a run) keeps every one, and a damaged NumIteration
+    // reserves nothing.
+    m_progression.clear();
+    if (!ReadDoubles(f, m_progression, count)) {
+        m_progression.clear();
+        return false;
     }
     if (!(f.ReadInt(m_selection[0]) && f.ReadInt(m_selection[1]))) return false;
 

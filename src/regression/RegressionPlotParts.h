@@ -2,6 +2,7 @@
 // have in common: the host's plot request, the variable paths their curves
 // read, the style of measured points and model lines, and the axis labels.
 #pragma once
+#include <cstddef>
 #include <memory>
 #include <utility>
 
@@ -59,6 +60,26 @@ inline void AdoptPlot(TwoDimPlot*& held, std::unique_ptr<Dim2GraphControl>& slot
     if (plot) plot->AddDeathPostee(watcher);
     slotParameters = std::move(parameters);
     if (plot) plot->SetGraphControl(slotParameters.get());
+}
+
+// Deletes the plots of the slots, which watcher stops watching first; the
+// slots are emptied before their plots go.
+template <std::size_t N>
+inline void DeletePlots(TwoDimPlot* (&plots)[N], ViewableDeathPostee* watcher) {
+    for (TwoDimPlot*& plot : plots) {
+        TwoDimPlot* p = plot;
+        plot = nullptr;
+        if (!p) continue;
+        p->RemoveDeathPostee(watcher);
+        delete p;
+    }
+}
+
+// Empties the slot whose plot the host has deleted.
+template <std::size_t N>
+inline void ForgetPlot(TwoDimPlot* (&plots)[N], Viewable* dead) {
+    for (TwoDimPlot*& plot : plots)
+        if (plot && static_cast<Viewable*>(plot) == dead) plot = nullptr;
 }
 
 }  // namespace regplot
