@@ -130,7 +130,11 @@ void PropViewerTable::ResetLayout() {
         if (!c.hidden && c.variable) c.variable->Reset(PropViewVariable::Free);
     m_dataSets.clear();
     m_slice = 0;
-    m_grid->BuildKeyRow(m_key);  // expands the properties and calculates
+    m_grid->BuildKeyRow(m_key, false);
+    // The grid is calculated once. The variables are checked first, so that
+    // the calculation's own check finds them settled: three intensive values
+    // fixed, enthalpy and vapour fraction among them, take two checks.
+    (void)m_grid->CheckVariables();
     m_status = m_grid->Calculate();
     Refilter();
     m_grid->BuildValueList(m_columns);
@@ -142,8 +146,7 @@ void PropViewerTable::FluidPackageChanged(const ChangeMessage& message) {
         case Attached:
             m_grid->SetFluidPackage(GetFluidPackage());
             m_grid->RebuildVariables();
-            ResetLayout();
-            Recalculate();
+            ResetLayout();  // calculates
             break;
         case PropertyPackageChanged:
             m_grid->ResetFlashObjects();
@@ -151,8 +154,7 @@ void PropViewerTable::FluidPackageChanged(const ChangeMessage& message) {
             break;
         case ComponentsChanged:
             m_grid->RebuildVariables();
-            ResetLayout();
-            Recalculate();
+            ResetLayout();  // calculates
             break;
         case InteractionParameters:
         case MaxPhases:
