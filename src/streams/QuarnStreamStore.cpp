@@ -210,18 +210,10 @@ bool QuarnStream::RecallFixUp() {
     // may hold more than one. The stream keeps one and deletes the others,
     // as nothing else would.
     if (Document* doc = OwnerDocument()) {
-        std::vector<TwoDimPlot*> mine;
-        for (Viewable* v : doc->GetObjectManager()->OwnedBy(this, TwoDimPlotNTWObject)) {
-            auto* plot = dynamic_cast<TwoDimPlot*>(v);
-            if (plot && plot != myPlot) mine.push_back(plot);
-        }
-        for (TwoDimPlot* plot : mine) {
-            if (!myPlot) {
-                myPlot = plot;
-                myPlot->AddDeathPostee(this);
-            } else {
-                delete plot;
-            }
+        TwoDimPlot* kept = doc->GetObjectManager()->KeepOneOwned(this, TwoDimPlotNTWObject, myPlot);
+        if (kept != myPlot) {
+            myPlot = kept;
+            myPlot->AddDeathPostee(this);
         }
     }
     bool ok = true;

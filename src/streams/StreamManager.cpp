@@ -165,19 +165,8 @@ bool StreamManager::RecallFixUp() {
     // before naming its list leaves the list to be found here, and a damaged
     // case may hold more than one. The manager keeps one and deletes the
     // others (their streams live on); without any it starts an empty list.
-    if (Document* doc = OwnerDocument()) {
-        std::vector<QuarnStreamStoredList*> lists;
-        for (Viewable* v : doc->GetObjectManager()->OwnedBy(this, QuarnStreamListObject)) {
-            auto* list = dynamic_cast<QuarnStreamStoredList*>(v);
-            if (list && list != myList) lists.push_back(list);
-        }
-        for (QuarnStreamStoredList* list : lists) {
-            if (!myList)
-                myList = list;
-            else
-                delete list;
-        }
-    }
+    if (Document* doc = OwnerDocument())
+        myList = doc->GetObjectManager()->KeepOneOwned(this, QuarnStreamListObject, myList);
     if (!myList) myList = new QuarnStreamStoredList(this, QuarnStreamListObject);
     if (RecalledVersion(StreamManagerObject) >= 2) GlobalQuarnStreams = myList;
     return true;
