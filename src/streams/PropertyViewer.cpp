@@ -77,16 +77,6 @@ void PropViewerTable::ReleaseChoices() {
     }
 }
 
-void PropViewerTable::DisconnectDeadObject(Viewable* dead) {
-    if (dead) {
-        if (dead == m_plot2D) m_plot2D = nullptr;
-        if (dead == m_plot3D) m_plot3D = nullptr;
-        std::replace(m_recalledStreams.begin(), m_recalledStreams.end(), static_cast<QuarnStream*>(dead),
-                     static_cast<QuarnStream*>(nullptr));
-    }
-    FluidPackageDependent::DisconnectDeadObject(dead);
-}
-
 void PropViewerTable::FreeAxis(int& axis) {
     if (axis == kEmptyInt) return;
     if (PropViewVariable* v = Var(axis)) v->Reset(PropViewVariable::Free);
