@@ -14,7 +14,6 @@
 using proptable::kBulk;
 using proptable::kEmpty;
 using proptable::kEmptyInt;
-using streams::IsObjectVariable;
 
 namespace {
 constexpr int kMaxSteps = 60000;
@@ -505,7 +504,7 @@ void PropViewerTable::Dimensions(const VarDescription& vd, DimInfo& dims) {
     if (vd.VariableIs("Enum") && n == 305) { dims.AddDim(static_cast<int>(m_dataSets.size()) + 1); return; }
     if (vd.VariableIs("Enum") && n == 306) { dims.AddDim(static_cast<int>(m_dataSets.size())); return; }
     if (vd.VariableIs("Property") && n == 300) { dims.AddDim(static_cast<int>(m_selected.size())); return; }
-    if (IsObjectVariable(vd, QuarnStreamObject) && n == 300) {
+    if (vd.ObjectIs(QuarnStreamObject) && n == 300) {
         dims.AddDim(static_cast<int>(PackageStreams().size()));
         return;
     }
@@ -526,14 +525,14 @@ std::vector<QuarnStream*> PropViewerTable::PackageStreams() const {
 Viewable* PropViewerTable::AttachedObject(const VarDescription& vd) {
     if (vd.IsSelf()) return this;
     const int n = vd.Number();
-    if (IsObjectVariable(vd, QuarnStreamObject) && n == 300) {
+    if (vd.ObjectIs(QuarnStreamObject) && n == 300) {
         const std::vector<QuarnStream*> streams = PackageStreams();
         const int i = vd.Offset(1) == kEmptyInt ? 0 : vd.Offset(1);
         if (i < 0 || i >= static_cast<int>(streams.size())) return nullptr;
         QuarnStream* s = streams[static_cast<size_t>(i)];
         return vd.GetNextLink() ? s->AttachedObject(*vd.GetNextLink()) : s;
     }
-    if (IsObjectVariable(vd, PropertyViewerObject) && n == 300) return nullptr;
+    if (vd.ObjectIs(PropertyViewerObject) && n == 300) return nullptr;
     return FluidPackageDependent::AttachedObject(vd);
 }
 

@@ -202,7 +202,7 @@ void StreamManager::KillViews() {
 
 namespace {
 bool IsStreamVar(const VarDescription& vd) {
-    return vd.objectType && vd.objectType->IsA(QuarnStreamObject) && (vd.Number() == 200 || vd.Number() == 201);
+    return vd.ObjectIs(QuarnStreamObject) && (vd.Number() == 200 || vd.Number() == 201);
 }
 }  // namespace
 
@@ -233,7 +233,7 @@ bool StreamManager::AttachObject(Viewable* obj, const VarDescription& vd) {
 }
 
 void StreamManager::GetAttachableObjects(const VarDescription& vd, AttachableObjects& list) {
-    if (vd.objectType && vd.objectType->IsA(QuarnStreamObject)) {
+    if (vd.ObjectIs(QuarnStreamObject)) {
         if (myList)
             for (Viewable* v = myList->First(); v; v = myList->Next()) list.list += v;
         list.flag = 1;
@@ -243,7 +243,7 @@ void StreamManager::GetAttachableObjects(const VarDescription& vd, AttachableObj
 }
 
 Viewable* StreamManager::AttachNewObject(const VarDescription& vd, const Text& name) {
-    if (vd.objectType && vd.objectType->IsA(QuarnStreamObject)) {
+    if (vd.ObjectIs(QuarnStreamObject)) {
         auto* stream = new QuarnStream(this, QuarnStreamObject, false, true);
         stream->SetName(name);
         // The case owns the streams the host makes: they outlive the manager.
