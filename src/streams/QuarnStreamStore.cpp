@@ -92,7 +92,7 @@ bool QuarnStream::RecallClassData(BinaryFile& f, int version) {
         uint32_t nc = 0;
         if (!f.ReadUInt(nc)) return false;
         // Every row needs nc doubles of what is left.
-        if (nc > 0 && static_cast<int64_t>(nc) * 8 * (phases + 1) > f.Readable()) return false;
+        if (!f.Fits(static_cast<int64_t>(nc) * (phases + 1), 8)) return false;
         std::vector<std::vector<double>> rows(static_cast<size_t>(phases) + 1);
         for (auto& row : rows) {
             if (nc == 0) continue;
