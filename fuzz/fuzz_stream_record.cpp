@@ -1,6 +1,8 @@
 // The case record of a material stream (the first byte picks the version,
-// 1 to 6) and of the stream manager's list reference, read as the case file
-// reads them, fixed up, and written again.
+// 1 to 6), read as the case file reads it, fixed up, and written again. The
+// stream manager made here gives a stream of a first-version record a list
+// to join at its fix-up; the manager's own record, the reference to its
+// list, is read only inside a case and is fuzzed with the whole case file.
 #include "FuzzHost.h"
 #include "host/Module.h"
 #include "nexum/BinaryFile.h"

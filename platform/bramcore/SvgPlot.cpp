@@ -37,6 +37,11 @@ void Widen(double& lo, double& hi) {
 const char* Colour(size_t i) {
     return kPalette[i % static_cast<size_t>(kPaletteSize)];
 }
+
+// A coordinate that can be drawn: neither the empty value nor infinite or NaN.
+bool Drawable(double v) {
+    return v != kEmpty && std::isfinite(v);
+}
 }  // namespace
 
 std::string SvgEscape(const std::string& text) {
@@ -99,7 +104,7 @@ void SvgPlot::AddSeries(const std::string& legend, const std::vector<double>& x,
 }
 
 bool SvgPlot::Usable(double x, double y) const {
-    if (x == kEmpty || y == kEmpty || !std::isfinite(x) || !std::isfinite(y)) return false;
+    if (!Drawable(x) || !Drawable(y)) return false;
     if (m_logX && x <= 0.0) return false;
     if (m_logY && y <= 0.0) return false;
     return true;
@@ -305,10 +310,7 @@ void SvgPlot::SetSurface(const std::vector<double>& x, const std::vector<double>
 std::string SvgPlot::RenderSurface(int width, int height) const {
     const Surface& s = m_surface;
     const size_t n = s.x.size();
-    auto usable = [&](size_t i) {
-        return s.x[i] != kEmpty && s.y[i] != kEmpty && s.z[i] != kEmpty && std::isfinite(s.x[i]) &&
-               std::isfinite(s.y[i]) && std::isfinite(s.z[i]);
-    };
+    auto usable = [&](size_t i) { return Drawable(s.x[i]) && Drawable(s.y[i]) && Drawable(s.z[i]); };
     double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
     bool any = false;
     for (size_t i = 0; i < n; ++i) {

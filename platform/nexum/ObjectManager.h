@@ -23,6 +23,12 @@ public:
     // Every live object whose owner is owner, in creation order; with a type,
     // only those of that type (or derived from it).
     std::vector<Viewable*> OwnedBy(const Viewable* owner, const ObjectTypeInfo* type = nullptr) const;
+    // The one object of type T that owner keeps among those it owns of type:
+    // current when set, else the first in creation order. Every other such
+    // object is deleted, in creation order. Returns the kept one (null when
+    // there is none).
+    template <class T>
+    T* KeepOneOwned(const Viewable* owner, const ObjectTypeInfo* type, T* current);
     int Count() const { return static_cast<int>(m_objects.size()); }
     bool Contains(const Viewable* obj) const;
 
@@ -37,3 +43,19 @@ private:
     void Remove(Viewable* obj);
     std::map<uint64_t, Viewable*> m_objects;  // by creation serial
 };
+
+template <class T>
+T* ObjectManager::KeepOneOwned(const Viewable* owner, const ObjectTypeInfo* type, T* current) {
+    std::vector<T*> others;
+    for (Viewable* v : OwnedBy(owner, type)) {
+        T* object = dynamic_cast<T*>(v);
+        if (object && object != current) others.push_back(object);
+    }
+    for (T* object : others) {
+        if (!current)
+            current = object;
+        else
+            delete object;
+    }
+    return current;
+}

@@ -141,6 +141,10 @@ void VarDescription::SetOffset(int k, int v) {
     if (k > m_indexCount) m_indexCount = k;
 }
 
+bool VarDescription::ObjectIs(const ObjectTypeInfo* type) const {
+    return objectType && type && objectType->IsA(type);
+}
+
 bool VarDescription::WholeRange(int k) const {
     return k >= 1 && k <= 3 && m_whole[k];
 }

@@ -84,6 +84,8 @@ public:
     // Exact comparison of the name.
     bool VariableIs(const char* n) const { return name == n; }
     bool VariableIs(const Text& n) const { return name == n; }
+    // True when this is an object variable of the type (or a type derived from it).
+    bool ObjectIs(const ObjectTypeInfo* type) const;
 
     // The path this description was parsed from, rebuilt.
     Text Path() const;

@@ -92,7 +92,7 @@ bool FluidPackageDependent::StoreClassData(BinaryFile& file) {
     return Viewable::StorePointer(file, m_fluidPackage);
 }
 
-bool FluidPackageDependent::RecallClassData(BinaryFile& file, int version) {
+bool FluidPackageDependent::RecallClassData(BinaryFile& file) {
     FluidPackage* package = nullptr;
     if (!Viewable::RecallPointerX(file, package, QnFluidPackageObject)) return false;
     m_fluidPackage = package;
@@ -100,7 +100,6 @@ bool FluidPackageDependent::RecallClassData(BinaryFile& file, int version) {
     // watchers with the package, but a case whose dependent section is
     // missing or damaged would otherwise leave a pointer to a package that
     // may die first. A second registration is ignored.
-    (void)version;
     if (m_fluidPackage) m_fluidPackage->AddDeathPostee(this);
     return true;
 }
@@ -112,8 +111,7 @@ const plat::HostTypeBody& FluidPackageDependentTypeBody() {
             return static_cast<FluidPackageDependent*>(obj)->StoreClassData(file);
         };
         b.recall = [](BinaryFile& file, Viewable* obj) {
-            auto* d = static_cast<FluidPackageDependent*>(obj);
-            return d->RecallClassData(file, d->RecalledVersion(FluidPackageDependentObject));
+            return static_cast<FluidPackageDependent*>(obj)->RecallClassData(file);
         };
         b.checkPointers = [](Viewable*) { return true; };
         b.fixUp = [](Viewable*) { return true; };

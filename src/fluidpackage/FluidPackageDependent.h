@@ -48,7 +48,7 @@ public:
 
     // Case record (version 2): one reference to the attached package.
     bool StoreClassData(BinaryFile& file);
-    bool RecallClassData(BinaryFile& file, int version);
+    bool RecallClassData(BinaryFile& file);
 
 protected:
     // At the fix-up after a case is read: fixes up the attached package first

@@ -192,7 +192,7 @@ unsigned char FluidPackage::RecallOldClassData(BinaryFile& file, int v) {
 
     if (step(file.ReadInt(i32))) mySupLibraries = i32;
     if (step(file.ReadInt(i32))) myExtraSetting = i32;
-    if (v < 7 && step(file.ReadInt(i32)) && step(i32 >= 0 && file.Fits(static_cast<uint32_t>(i32), 4)))
+    if (v < 7 && step(file.ReadInt(i32)) && step(file.Fits(i32, 4)))
         step(SkipDoubles(file, 2u * static_cast<uint32_t>(i32)) && file.ReadByte(byte) && file.ReadInt(i32));
     if (step(file.ReadInt(i32))) myPackageId = i32;
     for (int& m : myEstMethodIndex)
@@ -296,7 +296,7 @@ unsigned char FluidPackage::RecallOldClassData(BinaryFile& file, int v) {
     myAvailAbbrev = " ";
     if (filterRead) {
         int32_t c = 0;
-        if (step(file.ReadInt(c)) && step(c >= 0 && file.Fits(static_cast<uint32_t>(c), 2))) {
+        if (step(file.ReadInt(c)) && step(file.Fits(c, 2))) {
             step(SkipInts(file, c));
             if (ok && c != myOptionCount) ErrorMsg("ResettingPropertyPackageOptions");
         }

@@ -860,7 +860,7 @@ void PropViewGrid::SetCompositionMode(int mode) {
     m_compositionMode = mode;
 }
 
-void PropViewGrid::BuildKeyRow(PropTableRow& key) {
+void PropViewGrid::BuildKeyRow(PropTableRow& key, bool calculate) {
     key.points.clear();
     key.points.push_back(std::make_unique<PropTablePoint>(ComponentCount(), StreamCount()));
     key.points[0]->SetPhaseType(kBulk);
@@ -872,7 +872,7 @@ void PropViewGrid::BuildKeyRow(PropTableRow& key) {
         PropertyTableValue item{v, kBulk, 0, i, 0};
         SetRowValue(key, item, (Set(v->Lower()) && Set(v->Upper())) ? v->Upper() : kEmpty);
     }
-    ExpandProperties(true);
+    ExpandProperties(calculate);
 }
 
 bool PropViewGrid::MatchesKey(const PropTableRow& key, const PropTableRow& row) const {

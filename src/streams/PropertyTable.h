@@ -281,7 +281,9 @@ public:
     // yet. On failure the grid keeps what it read so far and false returns.
     bool Recall(BinaryFile& f, Viewable* owner, bool versioned);
 
-    void BuildKeyRow(PropTableRow& key);
+    // The key row from the fixed variables; the properties are expanded
+    // again and, unless calculate is false, the grid calculated.
+    void BuildKeyRow(PropTableRow& key, bool calculate = true);
     void FilterRows(const PropTableRow& key, std::vector<const PropTableRow*>& out,
                     std::vector<std::unique_ptr<PropTableRow>>& keyCopies) const;
     bool MatchesKey(const PropTableRow& key, const PropTableRow& row) const;

@@ -14,7 +14,6 @@
 using proptable::kBulk;
 using proptable::kEmpty;
 using proptable::kEmptyInt;
-using streams::IsObjectVariable;
 
 namespace {
 constexpr int kMaxSteps = 60000;
@@ -77,16 +76,6 @@ void PropViewerTable::ReleaseChoices() {
     }
 }
 
-void PropViewerTable::DisconnectDeadObject(Viewable* dead) {
-    if (dead) {
-        if (dead == m_plot2D) m_plot2D = nullptr;
-        if (dead == m_plot3D) m_plot3D = nullptr;
-        std::replace(m_recalledStreams.begin(), m_recalledStreams.end(), static_cast<QuarnStream*>(dead),
-                     static_cast<QuarnStream*>(nullptr));
-    }
-    FluidPackageDependent::DisconnectDeadObject(dead);
-}
-
 void PropViewerTable::FreeAxis(int& axis) {
     if (axis == kEmptyInt) return;
     if (PropViewVariable* v = Var(axis)) v->Reset(PropViewVariable::Free);
@@ -130,7 +119,11 @@ void PropViewerTable::ResetLayout() {
         if (!c.hidden && c.variable) c.variable->Reset(PropViewVariable::Free);
     m_dataSets.clear();
     m_slice = 0;
-    m_grid->BuildKeyRow(m_key);  // expands the properties and calculates
+    m_grid->BuildKeyRow(m_key, false);
+    // The grid is calculated once. The variables are checked first, so that
+    // the calculation's own check finds them settled: three intensive values
+    // fixed, enthalpy and vapour fraction among them, take two checks.
+    (void)m_grid->CheckVariables();
     m_status = m_grid->Calculate();
     Refilter();
     m_grid->BuildValueList(m_columns);
@@ -142,8 +135,7 @@ void PropViewerTable::FluidPackageChanged(const ChangeMessage& message) {
         case Attached:
             m_grid->SetFluidPackage(GetFluidPackage());
             m_grid->RebuildVariables();
-            ResetLayout();
-            Recalculate();
+            ResetLayout();  // calculates
             break;
         case PropertyPackageChanged:
             m_grid->ResetFlashObjects();
@@ -151,8 +143,7 @@ void PropViewerTable::FluidPackageChanged(const ChangeMessage& message) {
             break;
         case ComponentsChanged:
             m_grid->RebuildVariables();
-            ResetLayout();
-            Recalculate();
+            ResetLayout();  // calculates
             break;
         case InteractionParameters:
         case MaxPhases:
@@ -513,7 +504,7 @@ void PropViewerTable::Dimensions(const VarDescription& vd, DimInfo& dims) {
     if (vd.VariableIs("Enum") && n == 305) { dims.AddDim(static_cast<int>(m_dataSets.size()) + 1); return; }
     if (vd.VariableIs("Enum") && n == 306) { dims.AddDim(static_cast<int>(m_dataSets.size())); return; }
     if (vd.VariableIs("Property") && n == 300) { dims.AddDim(static_cast<int>(m_selected.size())); return; }
-    if (IsObjectVariable(vd, QuarnStreamObject) && n == 300) {
+    if (vd.ObjectIs(QuarnStreamObject) && n == 300) {
         dims.AddDim(static_cast<int>(PackageStreams().size()));
         return;
     }
@@ -534,14 +525,14 @@ std::vector<QuarnStream*> PropViewerTable::PackageStreams() const {
 Viewable* PropViewerTable::AttachedObject(const VarDescription& vd) {
     if (vd.IsSelf()) return this;
     const int n = vd.Number();
-    if (IsObjectVariable(vd, QuarnStreamObject) && n == 300) {
+    if (vd.ObjectIs(QuarnStreamObject) && n == 300) {
         const std::vector<QuarnStream*> streams = PackageStreams();
         const int i = vd.Offset(1) == kEmptyInt ? 0 : vd.Offset(1);
         if (i < 0 || i >= static_cast<int>(streams.size())) return nullptr;
         QuarnStream* s = streams[static_cast<size_t>(i)];
         return vd.GetNextLink() ? s->AttachedObject(*vd.GetNextLink()) : s;
     }
-    if (IsObjectVariable(vd, PropertyViewerObject) && n == 300) return nullptr;
+    if (vd.ObjectIs(PropertyViewerObject) && n == 300) return nullptr;
     return FluidPackageDependent::AttachedObject(vd);
 }
 

@@ -45,7 +45,6 @@ public:
     // Message type 6 "ThePlot": the 2-D plot, or the 3-D plot with the 3-D
     // flag set, rebuilt first when out of date; null when there is none.
     bool GenMessage(MessageInfo& info) override;
-    void DisconnectDeadObject(Viewable* dead) override;
 
     // Case file: the table's own level of the record, every version (1-5).
     bool StoreClassData(BinaryFile& f);

@@ -255,11 +255,6 @@ constexpr double kInitialStep = 250.0, kMaxStep = 0.5, kResidualTol = 1e-14, kSt
                  kCompositionStep = 0.1;
 constexpr int kTargetIterations = 3, kMaxPoints = 60;
 }  // namespace envelope
-
-// True when vd is an object variable of the type (or a type derived from it).
-inline bool IsObjectVariable(const VarDescription& vd, const ObjectTypeInfo* type) {
-    return vd.objectType && type && vd.objectType->IsA(type);
-}
 }  // namespace streams
 
 namespace plat {

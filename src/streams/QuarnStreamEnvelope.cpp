@@ -49,7 +49,6 @@ bool QuarnStream::CalculateEnvelope() {
     // An envelope out of date is not kept, whether or not a new one can be
     // traced now.
     RemoveEnvelope();
-    if (!myEnvelopeControl) ResetEnvelopeControl();
     if (!ValidFluidPackage()) return false;
     if (MaximumPhases() < 2) return false;
     const int nc = NumberOfComponents();

@@ -24,7 +24,6 @@
 #include "streams/StreamManager.h"
 
 using namespace FenwixEnums;
-using streams::IsObjectVariable;
 using streams::IsSet;
 using streams::kEmpty;
 using streams::Product;
@@ -427,7 +426,7 @@ void QuarnStream::Dimensions(const VarDescription& vd, DimInfo& dims) {
         dims.AddDim(nc < 1 ? 0 : nc);
         return;
     }
-    if (IsObjectVariable(vd, ExperimentObject) && number == 300) {
+    if (vd.ObjectIs(ExperimentObject) && number == 300) {
         Viewable* manager = CaseStreamManager(OwnerDocument());
         dims.AddDim(NumberOfDependents() + (OwnerViewable() != manager || !manager ? 1 : 0));
         return;
@@ -556,9 +555,9 @@ VarEnumInfo* QuarnStream::GetEnumInfo(VariableNameInfo& info) {
 Viewable* QuarnStream::AttachedObject(const VarDescription& vd) {
     if (vd.IsSelf()) return this;
     const int number = vd.Number();
-    if (IsObjectVariable(vd, QuarnStreamObject) && number == 301) return myCopySource;
-    if (IsObjectVariable(vd, StreamManagerObject) && number == 300) return CaseStreamManager(OwnerDocument());
-    if (IsObjectVariable(vd, ExperimentObject) && number == 300) {
+    if (vd.ObjectIs(QuarnStreamObject) && number == 301) return myCopySource;
+    if (vd.ObjectIs(StreamManagerObject) && number == 300) return CaseStreamManager(OwnerDocument());
+    if (vd.ObjectIs(ExperimentObject) && number == 300) {
         const int k = Index(vd, 1);
         if (k >= 0 && k < NumberOfDependents())
             return myNotifyList[static_cast<size_t>(k)] ? myNotifyList[static_cast<size_t>(k)]->ActualClassPointer()
@@ -566,20 +565,20 @@ Viewable* QuarnStream::AttachedObject(const VarDescription& vd) {
         if (k == NumberOfDependents()) return OwnerViewable();
         return nullptr;
     }
-    if (IsObjectVariable(vd, ExperimentObject) && number == 301) return myAttachedObject;
+    if (vd.ObjectIs(ExperimentObject) && number == 301) return myAttachedObject;
     return FluidPackageDependent::AttachedObject(vd);
 }
 
 bool QuarnStream::AttachObject(Viewable* obj, const VarDescription& vd) {
     const int number = vd.Number();
-    if (IsObjectVariable(vd, QuarnStreamObject) && number == 301) {
+    if (vd.ObjectIs(QuarnStreamObject) && number == 301) {
         if (obj && !obj->IsA(QuarnStreamObject)) return false;
         ClearCopySource();
         myCopySource = static_cast<QuarnStream*>(obj);
         if (myCopySource && myCopySource != this) myCopySource->AddDeathPostee(this);
         return true;
     }
-    if (IsObjectVariable(vd, ExperimentObject) && number == 301) {
+    if (vd.ObjectIs(ExperimentObject) && number == 301) {
         if (myAttachedObject) myAttachedObject->RemoveDeathPostee(this);
         myAttachedObject = obj;
         if (obj) obj->AddDeathPostee(this);

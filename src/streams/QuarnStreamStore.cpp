@@ -92,7 +92,7 @@ bool QuarnStream::RecallClassData(BinaryFile& f, int version) {
         uint32_t nc = 0;
         if (!f.ReadUInt(nc)) return false;
         // Every row needs nc doubles of what is left.
-        if (nc > 0 && static_cast<int64_t>(nc) * 8 * (phases + 1) > f.Readable()) return false;
+        if (!f.Fits(static_cast<int64_t>(nc) * (phases + 1), 8)) return false;
         std::vector<std::vector<double>> rows(static_cast<size_t>(phases) + 1);
         for (auto& row : rows) {
             if (nc == 0) continue;
@@ -210,18 +210,10 @@ bool QuarnStream::RecallFixUp() {
     // may hold more than one. The stream keeps one and deletes the others,
     // as nothing else would.
     if (Document* doc = OwnerDocument()) {
-        std::vector<TwoDimPlot*> mine;
-        for (Viewable* v : doc->GetObjectManager()->OwnedBy(this, TwoDimPlotNTWObject)) {
-            auto* plot = dynamic_cast<TwoDimPlot*>(v);
-            if (plot && plot != myPlot) mine.push_back(plot);
-        }
-        for (TwoDimPlot* plot : mine) {
-            if (!myPlot) {
-                myPlot = plot;
-                myPlot->AddDeathPostee(this);
-            } else {
-                delete plot;
-            }
+        TwoDimPlot* kept = doc->GetObjectManager()->KeepOneOwned(this, TwoDimPlotNTWObject, myPlot);
+        if (kept != myPlot) {
+            myPlot = kept;
+            myPlot->AddDeathPostee(this);
         }
     }
     bool ok = true;

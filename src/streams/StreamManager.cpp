@@ -165,19 +165,8 @@ bool StreamManager::RecallFixUp() {
     // before naming its list leaves the list to be found here, and a damaged
     // case may hold more than one. The manager keeps one and deletes the
     // others (their streams live on); without any it starts an empty list.
-    if (Document* doc = OwnerDocument()) {
-        std::vector<QuarnStreamStoredList*> lists;
-        for (Viewable* v : doc->GetObjectManager()->OwnedBy(this, QuarnStreamListObject)) {
-            auto* list = dynamic_cast<QuarnStreamStoredList*>(v);
-            if (list && list != myList) lists.push_back(list);
-        }
-        for (QuarnStreamStoredList* list : lists) {
-            if (!myList)
-                myList = list;
-            else
-                delete list;
-        }
-    }
+    if (Document* doc = OwnerDocument())
+        myList = doc->GetObjectManager()->KeepOneOwned(this, QuarnStreamListObject, myList);
     if (!myList) myList = new QuarnStreamStoredList(this, QuarnStreamListObject);
     if (RecalledVersion(StreamManagerObject) >= 2) GlobalQuarnStreams = myList;
     return true;
@@ -213,7 +202,7 @@ void StreamManager::KillViews() {
 
 namespace {
 bool IsStreamVar(const VarDescription& vd) {
-    return vd.objectType && vd.objectType->IsA(QuarnStreamObject) && (vd.Number() == 200 || vd.Number() == 201);
+    return vd.ObjectIs(QuarnStreamObject) && (vd.Number() == 200 || vd.Number() == 201);
 }
 }  // namespace
 
@@ -244,7 +233,7 @@ bool StreamManager::AttachObject(Viewable* obj, const VarDescription& vd) {
 }
 
 void StreamManager::GetAttachableObjects(const VarDescription& vd, AttachableObjects& list) {
-    if (vd.objectType && vd.objectType->IsA(QuarnStreamObject)) {
+    if (vd.ObjectIs(QuarnStreamObject)) {
         if (myList)
             for (Viewable* v = myList->First(); v; v = myList->Next()) list.list += v;
         list.flag = 1;
@@ -254,7 +243,7 @@ void StreamManager::GetAttachableObjects(const VarDescription& vd, AttachableObj
 }
 
 Viewable* StreamManager::AttachNewObject(const VarDescription& vd, const Text& name) {
-    if (vd.objectType && vd.objectType->IsA(QuarnStreamObject)) {
+    if (vd.ObjectIs(QuarnStreamObject)) {
         auto* stream = new QuarnStream(this, QuarnStreamObject, false, true);
         stream->SetName(name);
         // The case owns the streams the host makes: they outlive the manager.
