@@ -97,6 +97,14 @@ void PropViewerTable::Recalculate() {
     m_plotOutOfDate = 1;
 }
 
+// The variables are checked first, so that the calculation's own check finds
+// them settled: three intensive values fixed, enthalpy and vapour fraction
+// among them, take two checks.
+void PropViewerTable::CalculateSettled() {
+    (void)m_grid->CheckVariables();
+    m_status = m_grid->Calculate();
+}
+
 void PropViewerTable::Refilter() {
     m_grid->FilterRows(m_key, m_displayed, m_keyCopies);
 }
@@ -120,11 +128,7 @@ void PropViewerTable::ResetLayout() {
     m_dataSets.clear();
     m_slice = 0;
     m_grid->BuildKeyRow(m_key, false);
-    // The grid is calculated once. The variables are checked first, so that
-    // the calculation's own check finds them settled: three intensive values
-    // fixed, enthalpy and vapour fraction among them, take two checks.
-    (void)m_grid->CheckVariables();
-    m_status = m_grid->Calculate();
+    CalculateSettled();
     Refilter();
     m_grid->BuildValueList(m_columns);
     m_plotOutOfDate = 1;
@@ -625,8 +629,8 @@ bool PropViewerTable::Message(const Text& text) {
         for (PropViewMPropertyVariable* v : m_selected)
             if (v->MajorProperty() == m_propertyChoice) return true;
         m_selected.push_back(new PropViewMPropertyVariable(m_propertyChoice, rest));
-        m_grid->ExpandProperties(true);
-        m_status = m_grid->Calculate();
+        m_grid->ExpandProperties(false);
+        CalculateSettled();
         Refilter();
         m_grid->BuildValueList(m_columns);
         RebindColumns();

@@ -92,6 +92,9 @@ private:
     // The case's streams on this table's fluid package, in list order.
     std::vector<QuarnStream*> PackageStreams() const;
     void Recalculate();
+    // One calculation of the grid after changes that may leave its variables
+    // unsettled.
+    void CalculateSettled();
     void Refilter();
     void ResetLayout();
     void ChooseX(int number);
