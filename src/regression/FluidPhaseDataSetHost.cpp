@@ -1421,7 +1421,7 @@ VarEnumInfo* FluidPhaseDataSet::GetEnumInfo(VariableNameInfo& info) {
 
 Viewable* FluidPhaseDataSet::AttachedObject(const VarDescription& vd) {
     if (vd.IsSelf()) return this;
-    if (vd.objectType && vd.objectType->IsA(QnFluidPackageObject) && vd.Number() == 200) {
+    if (vd.ObjectIs(QnFluidPackageObject) && vd.Number() == 200) {
         FluidPackage* fp = GetFluidPackage();
         if (fp && vd.GetNextLink()) return fp->AttachedObject(*vd.GetNextLink());
         return fp;

@@ -36,10 +36,6 @@ int Index(const VarDescription& vd, int k) {
     return vd.Offset(k);
 }
 
-bool IsDataSetVariable(const VarDescription& vd) {
-    return vd.objectType && vd.objectType->IsA(FluidPhaseDataSetObject);
-}
-
 // Allowed y and x quantities of an error plot by data type.
 bool YAllowed(int type, int q) {
     switch (type) {
@@ -632,7 +628,7 @@ void FluidPhaseExperiment::Dimensions(const VarDescription& vd, DimInfo& dims) {
     const int type = vd.Type(), number = vd.Number();
     const int nc = PackageComponentCount();
     const int entries = static_cast<int>(m_errorPlot.entries.size());
-    if (IsDataSetVariable(vd) && number == 500) {
+    if (vd.ObjectIs(FluidPhaseDataSetObject) && number == 500) {
         dims.AddDim(GetNumberOfDataSets());
         return;
     }
@@ -720,7 +716,7 @@ VarEnumInfo* FluidPhaseExperiment::GetEnumInfo(VariableNameInfo& info) {
 
 Viewable* FluidPhaseExperiment::AttachedObject(const VarDescription& vd) {
     if (vd.IsSelf()) return this;
-    if (IsDataSetVariable(vd) && (vd.Number() == 500 || vd.Number() == 501)) {
+    if (vd.ObjectIs(FluidPhaseDataSetObject) && (vd.Number() == 500 || vd.Number() == 501)) {
         FluidPhaseDataSet* set = vd.Number() == 500 ? GetDataSet(Index(vd, 1)) : m_currentDataSet;
         if (set && vd.GetNextLink()) return set->AttachedObject(*vd.GetNextLink());
         return set;
@@ -729,7 +725,7 @@ Viewable* FluidPhaseExperiment::AttachedObject(const VarDescription& vd) {
 }
 
 bool FluidPhaseExperiment::AttachObject(Viewable* obj, const VarDescription& vd) {
-    if (IsDataSetVariable(vd) && vd.Number() == 501) {
+    if (vd.ObjectIs(FluidPhaseDataSetObject) && vd.Number() == 501) {
         const auto it = std::find(m_dataSets.begin(), m_dataSets.end(), obj);
         if (it == m_dataSets.end()) return false;
         m_currentDataSet = *it;

@@ -297,7 +297,7 @@ void PureComponentExperiment::Dimensions(const VarDescription& vd, DimInfo& dims
         return list ? static_cast<int>(list->NC()) : 0;
     }();
     const int coefficients = m_component ? m_component->EquationGetNumberCoef(m_property) : 0;
-    if (vd.objectType && vd.objectType->IsA(PureComponentDataSetObject) && number == 500) {
+    if (vd.ObjectIs(PureComponentDataSetObject) && number == 500) {
         dims.AddDim(m_dataSets.Count());
         return;
     }
@@ -485,7 +485,7 @@ Viewable* PureComponentExperiment::AttachedObject(const VarDescription& vd) {
     if (vd.IsSelf()) return this;
     Viewable* found = nullptr;
     bool mine = false;
-    if (vd.objectType && vd.objectType->IsA(PureComponentDataSetObject)) {
+    if (vd.ObjectIs(PureComponentDataSetObject)) {
         if (vd.Number() == 500) {
             found = m_dataSets[Index(vd, 1)];
             mine = true;
@@ -493,7 +493,7 @@ Viewable* PureComponentExperiment::AttachedObject(const VarDescription& vd) {
             found = m_current;
             mine = true;
         }
-    } else if (vd.objectType && vd.objectType->IsA(QnPureCompObject) && vd.Number() == 500) {
+    } else if (vd.ObjectIs(QnPureCompObject) && vd.Number() == 500) {
         found = m_component;
         mine = true;
     }
@@ -503,13 +503,13 @@ Viewable* PureComponentExperiment::AttachedObject(const VarDescription& vd) {
 }
 
 bool PureComponentExperiment::AttachObject(Viewable* obj, const VarDescription& vd) {
-    if (vd.objectType && vd.objectType->IsA(PureComponentDataSetObject) && vd.Number() == 501) {
+    if (vd.ObjectIs(PureComponentDataSetObject) && vd.Number() == 501) {
         auto* set = static_cast<PureComponentDataSet*>(obj);
         if (!obj || !obj->IsA(PureComponentDataSetObject) || m_dataSets.IndexOf(set) < 0) return false;
         m_current = set;
         return true;
     }
-    if (vd.objectType && vd.objectType->IsA(QnPureCompObject) && vd.Number() == 500) {
+    if (vd.ObjectIs(QnPureCompObject) && vd.Number() == 500) {
         // Only a component of the experiment's fluid package can be fitted.
         auto* component = static_cast<ComponentInfo*>(obj);
         bool held = false;
@@ -526,8 +526,7 @@ bool PureComponentExperiment::AttachObject(Viewable* obj, const VarDescription& 
         m_plotOutOfDate = 1;
         return true;
     }
-    if (vd.objectType && vd.objectType->IsA(QnFluidPackageObject) && vd.Number() == 200 &&
-        GetFluidPackage()) {
+    if (vd.ObjectIs(QnFluidPackageObject) && vd.Number() == 200 && GetFluidPackage()) {
         if (ResponseMsg("ChangeDataSetFluidPackage", 2) == 0) return true;
     }
     return Experiment::AttachObject(obj, vd);
@@ -545,7 +544,7 @@ Text PureComponentExperiment::AttachedName(Viewable* obj) {
 }
 
 void PureComponentExperiment::GetAttachableObjects(const VarDescription& vd, AttachableObjects& list) {
-    if (vd.objectType && vd.objectType->IsA(QnPureCompObject) && vd.Number() == 500) {
+    if (vd.ObjectIs(QnPureCompObject) && vd.Number() == 500) {
         for (int i = 0;; ++i) {
             ComponentInfo* c = GetComponent(i);
             if (!c) break;
