@@ -277,12 +277,7 @@ bool FluidPhaseDataSet::RecallFixUp(int version) {
     // two-dimensional plots drawn for a pair: they are dropped. The set
     // watches each of them, so deleting one clears its place.
     if (version < 5 && m_nc == 3) {
-        for (int kind = 0; kind < kPlotKinds; ++kind) {
-            TwoDimPlot* plot = GetPlot(kind);
-            if (!plot) continue;
-            plot->AddDeathPostee(this);
-            delete plot;
-        }
+        for (int kind = 0; kind < kPlotKinds; ++kind) delete GetPlot(kind);
     }
     return true;
 }
