@@ -490,14 +490,18 @@ bool FluidPhaseDataSet::IsReadyForOptimization() {
     return true;
 }
 
-void FluidPhaseDataSet::ComponentsChanged(bool keepRows, const std::vector<long>& oldIds) {
-    ComponentList* list = GetComponentList();
-    const int n = list ? static_cast<int>(list->NC()) : 0;
-    std::vector<long> newIds;
-    for (int j = 0; j < n; ++j) {
+std::vector<long> FluidPhaseDataSet::ComponentIds(const ComponentList* list) {
+    std::vector<long> ids;
+    for (int j = 0; list && j < static_cast<int>(list->NC()); ++j) {
         IndexedComponentInfo* ic = (*list)[j];
-        newIds.push_back(ic && ic->GetComponent() ? ic->GetComponent()->IdGet() : -1);
+        ids.push_back(ic && ic->GetComponent() ? ic->GetComponent()->IdGet() : -1);
     }
+    return ids;
+}
+
+void FluidPhaseDataSet::ComponentsChanged(bool keepRows, const std::vector<long>& oldIds) {
+    const std::vector<long> newIds = ComponentIds(GetComponentList());
+    const int n = static_cast<int>(newIds.size());
     if (!keepRows) {
         ClearData();
     } else {

@@ -229,6 +229,9 @@ public:
     // attached to a package (code 0, rows kept on a "no"): every kept row is
     // mapped onto the new component list by component id.
     void ComponentsChanged(bool keepRows, const std::vector<long>& oldIds);
+    // The ids of the list's components in its order (-1 for an entry without
+    // a component); empty without a list.
+    static std::vector<long> ComponentIds(const ComponentList* list);
     void NewCalculationRequired(bool alsoExperiment);
 
     // ---- Model curves ----

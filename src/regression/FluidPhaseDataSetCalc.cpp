@@ -114,6 +114,7 @@ void FluidPhaseDataSet::SaturationPass(bool fixedIsTemperature, double vf) {
     const bool bubble = vf == 0.0;
     SaturationTemperature atPressure(s, vf);
     SaturationPressure atTemperature(s, vf);
+    SaturationPoint& point = fixedIsTemperature ? static_cast<SaturationPoint&>(atTemperature) : atPressure;
     for (auto& r : m_rows) {
         const std::vector<double>& feed = bubble ? r->LightLiquid : r->Vapour;
         double& result = fixedIsTemperature ? r->CalculatedPressure : r->CalculatedTemperature;
@@ -122,14 +123,13 @@ void FluidPhaseDataSet::SaturationPass(bool fixedIsTemperature, double vf) {
             result = kEmpty;
             continue;
         }
-        result = fixedIsTemperature ? atTemperature.Calculate(r->Temperature, feed.data())
-                                    : atPressure.Calculate(r->Pressure, feed.data());
+        result = point.Calculate(fixedIsTemperature ? r->Temperature : r->Pressure, feed.data());
         // The other phase of the saturation point: the incipient vapour of a
         // bubble point, the incipient liquid of a dew point.
         if (bubble)
-            CopyPhaseComposition(atPressure, FenwixEnums::Vapour, 1, r->CalculatedVapour);
+            CopyPhaseComposition(point, FenwixEnums::Vapour, 1, r->CalculatedVapour);
         else
-            CopyPhaseComposition(atPressure, FenwixEnums::Liquid1, 1, r->CalculatedLightLiquid);
+            CopyPhaseComposition(point, FenwixEnums::Liquid1, 1, r->CalculatedLightLiquid);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "regression/FluidPhaseDataSet.h"
 #include "regression/Herrington.h"
 #include "regression/RecordArrays.h"
+#include "regression/RegressionPlotParts.h"
 
 namespace {
 
@@ -232,28 +233,10 @@ bool FluidPhaseDataSet::RecallClassData(BinaryFile& f, int version) {
             SetHerrington(new Herrington(J, D, key));
         }
     }
-    // The settings records come before the plots that use them: each kind's
-    // record is held until its plot (or none) is read.
-    std::unique_ptr<Dim2GraphControl> params[kPlotKinds];
-    if (version >= 3) {
-        for (int kind : kPlotOrder) {
-            Dim2GraphControl* p = nullptr;
-            const bool read = RecallPlotParameters(f, p);
-            params[kind].reset(p);
-            if (!read) return false;
-        }
-    }
-    TwoDimPlot* plots[kPlotKinds] = {};
-    bool plotsOk = true;
-    if (version >= 4) {
-        for (int kind : kPlotOrder)
-            if (plotsOk && !RecallPointerX(f, plots[kind], TwoDimPlotNTWObject)) plotsOk = false;
-    }
-    if (version >= 3) {
-        for (int kind = 0; kind < kPlotKinds; ++kind)
-            if (params[kind] || plots[kind]) AdoptPlot(kind, plots[kind], params[kind].release());
-    }
-    if (!plotsOk) return false;
+    const auto adopt = [this](int kind, TwoDimPlot* plot, std::unique_ptr<Dim2GraphControl> parameters) {
+        AdoptPlot(kind, plot, parameters.release());
+    };
+    if (!regplot::RecallPlots(f, version, kPlotOrder, adopt)) return false;
     if (version >= 5) {
         EquTriDimPlot* ternary = nullptr;
         if (!RecallPointerX(f, ternary, EquTriDimPlotObject)) return false;
@@ -277,12 +260,7 @@ bool FluidPhaseDataSet::RecallFixUp(int version) {
     // two-dimensional plots drawn for a pair: they are dropped. The set
     // watches each of them, so deleting one clears its place.
     if (version < 5 && m_nc == 3) {
-        for (int kind = 0; kind < kPlotKinds; ++kind) {
-            TwoDimPlot* plot = GetPlot(kind);
-            if (!plot) continue;
-            plot->AddDeathPostee(this);
-            delete plot;
-        }
+        for (int kind = 0; kind < kPlotKinds; ++kind) delete GetPlot(kind);
     }
     return true;
 }

@@ -439,14 +439,8 @@ bool FluidPhaseExperiment::Execute() {
 // Fluid-package changes
 
 std::vector<long> FluidPhaseExperiment::ComponentIds() const {
-    std::vector<long> ids;
     FluidPackage* fp = GetFluidPackage();
-    ComponentList* list = fp ? fp->CompList() : nullptr;
-    for (int j = 0; list && j < static_cast<int>(list->NC()); ++j) {
-        IndexedComponentInfo* ic = (*list)[j];
-        ids.push_back(ic && ic->GetComponent() ? ic->GetComponent()->IdGet() : -1);
-    }
-    return ids;
+    return FluidPhaseDataSet::ComponentIds(fp ? fp->CompList() : nullptr);
 }
 
 void FluidPhaseExperiment::FluidPackageChanged(const ChangeMessage& message) {

@@ -266,30 +266,13 @@ bool FluidPhaseExperiment::RecallClassData(BinaryFile& f, int version) {
         s.yMax = ranges[3];
     }
 
-    // The settings records come before the plots that use them: each type's
-    // record is held until its plot (or none) is read.
-    std::unique_ptr<Dim2GraphControl> params[kExperimentPlotKinds];
-    if (version >= 3) {
-        for (int type : kPlotOrder) {
-            Dim2GraphControl* p = nullptr;
-            const bool read = RecallPlotParameters(f, p);
-            params[type].reset(p);
-            if (!read) return false;
-        }
-    }
-    TwoDimPlot* plots[kExperimentPlotKinds] = {};
-    bool plotsOk = true;
-    if (version >= 4)
-        for (int type : kPlotOrder)
-            if (plotsOk && !RecallPointerX(f, plots[type], TwoDimPlotNTWObject)) plotsOk = false;
-    if (version >= 3)
-        for (int type = 0; type < kExperimentPlotKinds; ++type)
-            if (params[type] || plots[type]) {
-                PlotObjects& objects = Plots();
-                regplot::AdoptPlot(objects.plots[type], objects.parameters[type], plots[type],
-                                   std::move(params[type]), &objects);
-            }
-    return plotsOk;
+    return regplot::RecallPlots(
+        f, version, kPlotOrder,
+        [this](int type, TwoDimPlot* plot, std::unique_ptr<Dim2GraphControl> parameters) {
+            PlotObjects& objects = Plots();
+            regplot::AdoptPlot(objects.plots[type], objects.parameters[type], plot, std::move(parameters),
+                               &objects);
+        });
 }
 
 // ---------------------------------------------------------------------------

@@ -62,6 +62,35 @@ inline void AdoptPlot(TwoDimPlot*& held, std::unique_ptr<Dim2GraphControl>& slot
     if (plot) plot->SetGraphControl(slotParameters.get());
 }
 
+// Recalls the plot slots of a record: the settings records (version 3 on),
+// then the plot references (version 4 on), both in the record's order of the
+// slots. Each record is held until its plot (or none) is read; then
+// adopt(slot, plot, record) takes every slot that got either. False when a
+// record or a reference cannot be read; the plots read before a bad
+// reference are adopted all the same.
+template <std::size_t N, class Adopt>
+bool RecallPlots(BinaryFile& file, int version, const int (&order)[N], Adopt adopt) {
+    std::unique_ptr<Dim2GraphControl> parameters[N];
+    if (version >= 3) {
+        for (int slot : order) {
+            Dim2GraphControl* p = nullptr;
+            const bool read = Viewable::RecallPlotParameters(file, p);
+            parameters[slot].reset(p);
+            if (!read) return false;
+        }
+    }
+    TwoDimPlot* plots[N] = {};
+    bool plotsOk = true;
+    if (version >= 4)
+        for (int slot : order)
+            if (plotsOk && !Viewable::RecallPointerX(file, plots[slot], TwoDimPlotNTWObject)) plotsOk = false;
+    if (version >= 3)
+        for (std::size_t slot = 0; slot < N; ++slot)
+            if (parameters[slot] || plots[slot])
+                adopt(static_cast<int>(slot), plots[slot], std::move(parameters[slot]));
+    return plotsOk;
+}
+
 // Deletes the plots of the slots, which watcher stops watching first; the
 // slots are emptied before their plots go.
 template <std::size_t N>
