@@ -26,18 +26,19 @@ constexpr int kEmptyInt = -32767;
 inline bool IsEmptyValue(double v) {
     return v == kEmptyValue;
 }
-// A host number as an int, truncated; NaN and values beyond the int range
-// are the empty value instead of an undefined conversion.
-inline int HostInt(double v) {
-    if (!(v >= -2147483648.0 && v <= 2147483647.0)) return kEmptyInt;
-    return static_cast<int>(v);
-}
 // A host number as an int, truncated, into out; false (out untouched) for
 // the empty value, NaN and values beyond the int range.
 inline bool HostIntOf(double v, int& out) {
     if (IsEmptyValue(v) || !(v >= -2147483648.0 && v <= 2147483647.0)) return false;
     out = static_cast<int>(v);
     return true;
+}
+// A host number as an int, truncated; NaN and values beyond the int range
+// are the empty value instead of an undefined conversion.
+inline int HostInt(double v) {
+    int out = kEmptyInt;
+    (void)HostIntOf(v, out);
+    return out;
 }
 bool ParseVarPath(const Text& path, VarDescription& out);
 }  // namespace plat

@@ -360,7 +360,6 @@ bool PropViewerTable::RecallFixUp(int version) {
     auto& streams = m_grid->Streams();
     for (size_t i = 0; i < streams.size(); ++i)
         streams[i]->SetStream(i < m_recalledStreams.size() ? m_recalledStreams[i] : nullptr);
-    m_grid->ExpandProperties(false);
 
     // Properties the table cannot calculate any more are reported and
     // removed; the table is calculated again once with what is left.
@@ -376,8 +375,8 @@ bool PropViewerTable::RecallFixUp(int version) {
         m_selected.erase(m_selected.begin() + static_cast<long>(i));
         removed = true;
     }
+    m_grid->ExpandProperties(false);
     if (removed) {
-        m_grid->ExpandProperties(false);
         m_status = m_grid->Calculate();
         m_grid->BuildValueList(m_columns);
     }
