@@ -15,7 +15,7 @@
 #include "bramcore/TernaryLinePlot.h"
 #include "components/ComponentInfo.h"
 #include "databases/ComponentDBManager.h"
-#include "support/ForeignBankSupport.h"
+#include "support/FileBytes.h"
 #include "support/TextCount.h"
 
 using plat::SvgPlot;

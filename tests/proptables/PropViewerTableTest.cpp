@@ -191,9 +191,7 @@ TEST_F(StreamCase, TableCommandsOfTheHost) {
     EXPECT_EQ(t->GetEDVarType(VarDescription(Text(":ExtraData.310.1"))), 1);
     EXPECT_EQ(t->GetEDVarType(VarDescription(Text(":ExtraData.300"))), 2);
     EXPECT_EQ(t->TextValue(VarDescription(Text("Point.300.3"))), Text("3"));
-    DimInfo dims;
-    t->Dimensions(VarDescription(Text("Name.302")), dims);
-    EXPECT_EQ(dims.Size(0), static_cast<int>(t->Columns().size()));
+    EXPECT_EQ(Length(*t, "Name.302"), static_cast<int>(t->Columns().size()));
 
     // A destructive change of a table with data is asked first; a no keeps it.
     plat::Host().Answer("DeletePropertyTableInfo", 0);

@@ -7,7 +7,7 @@
 
 #include "FPDataCase.h"
 #include "nexum/Plots.h"
-#include "support/ForeignBankSupport.h"
+#include "support/FileBytes.h"
 #include "support/HostVariables.h"
 
 using namespace fptest;

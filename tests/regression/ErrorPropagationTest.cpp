@@ -9,7 +9,7 @@
 
 #include "FPDataCase.h"
 #include "regression/ErrorPropagation.h"
-#include "support/ForeignBankSupport.h"
+#include "support/FileBytes.h"
 #include "support/HostVariables.h"
 #include "support/TextbookAntoine.h"
 

@@ -159,9 +159,11 @@ send ruz "AddDataSets"
         EXPECT_NE(e, nullptr);
         if (!e) return nullptr;
         EXPECT_EQ(e->GetNumberOfDataSets(), 1);
+        if (e->GetNumberOfDataSets() != 1) return nullptr;
         PrepareRun(*e);
-        EXPECT_TRUE(e->Execute());
-        return e->GetNumberOfDataSets() == 1 ? e : nullptr;
+        const bool ran = e->Execute();
+        EXPECT_TRUE(ran);
+        return ran ? e : nullptr;
     }
 };
 

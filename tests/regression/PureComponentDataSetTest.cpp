@@ -4,17 +4,13 @@
 #include <cmath>
 
 #include "RegressionCase.h"
+#include "support/HostVariables.h"
 
 using namespace regtest;
 using FenwixEnums::TDep;
 
-namespace {
-
-double Read(PureComponentDataSet& set, const char* path) {
-    return set.Value(VarDescription(path));
-}
-
-}  // namespace
+using testsupport::Length;
+using testsupport::Value;
 
 TEST_F(RegressionCase, DataSetShowsDensitiesTimesAndEnergiesOverTheMolecularWeight) {
     auto& e = NewExperiment(false);
@@ -29,8 +25,8 @@ TEST_F(RegressionCase, DataSetShowsDensitiesTimesAndEnergiesOverTheMolecularWeig
     set->Specify(VarDescription(":ExtraData.301.0"), 180.0);
     EXPECT_DOUBLE_EQ(set->Table().y[0], 10.0);
     EXPECT_DOUBLE_EQ(set->Table().x[0], 298.15);
-    EXPECT_DOUBLE_EQ(Read(*set, ":ExtraData.301.0"), 180.0);
-    EXPECT_DOUBLE_EQ(Read(*set, ":Temperature.301.0"), 298.15);
+    EXPECT_DOUBLE_EQ(Value(*set, ":ExtraData.301.0"), 180.0);
+    EXPECT_DOUBLE_EQ(Value(*set, ":Temperature.301.0"), 298.15);
     EXPECT_EQ(set->GetEDVarType(VarDescription(":ExtraData.301.0")), 1012);
 
     // 40000 kJ/kmol of heat of vaporisation is 2222.2 kJ/kg.
@@ -40,9 +36,9 @@ TEST_F(RegressionCase, DataSetShowsDensitiesTimesAndEnergiesOverTheMolecularWeig
     set->Specify(VarDescription(":Temperature.301.0"), 373.15);
     set->Specify(VarDescription(":ExtraData.301.0"), 40000.0 / 18.0);
     EXPECT_NEAR(set->Table().y[0], 40000.0, 1e-9);
-    EXPECT_NEAR(Read(*set, ":ExtraData.301.0"), 2222.2, 0.05);
+    EXPECT_NEAR(Value(*set, ":ExtraData.301.0"), 2222.2, 0.05);
     EXPECT_EQ(set->GetEDVarType(VarDescription(":ExtraData.301.0")), 1018);
-    EXPECT_EQ(Read(*set, ":Option.200"), 1.0);
+    EXPECT_EQ(Value(*set, ":Option.200"), 1.0);
 
     // A property without a basis goes to the molar basis and ignores a mass one.
     set->SetProperty(FenwixEnums::VapourPressure);
@@ -51,8 +47,8 @@ TEST_F(RegressionCase, DataSetShowsDensitiesTimesAndEnergiesOverTheMolecularWeig
     EXPECT_EQ(set->GetBasis(), 1);
     set->Specify(VarDescription(":Temperature.301.0"), 373.15);
     set->Specify(VarDescription(":ExtraData.301.0"), 101.325);
-    EXPECT_DOUBLE_EQ(Read(*set, ":ExtraData.301.0"), 101.325);
-    EXPECT_EQ(Read(*set, ":Option.200"), 0.0);
+    EXPECT_DOUBLE_EQ(Value(*set, ":ExtraData.301.0"), 101.325);
+    EXPECT_EQ(Value(*set, ":Option.200"), 0.0);
     EXPECT_TRUE(plat::HostLog().ExpectErrors({}));
 }
 
@@ -102,7 +98,7 @@ TEST_F(RegressionCase, DataSetReadinessNamesWhatIsMissing) {
     set->Specify(VarDescription(":Number.300"), 2.5);
     set->Specify(VarDescription(":Number.300"), -1.0);
     set->Specify(VarDescription(":Number.300"), -32767.0);
-    EXPECT_EQ(Read(*set, ":Number.300"), 2.5);
+    EXPECT_EQ(Value(*set, ":Number.300"), 2.5);
     QuarnSimpleTable table;
     table.SetX(0, 1.0);
     set->AddDataToTable(table);
@@ -115,9 +111,7 @@ TEST_F(RegressionCase, DataSetReadinessNamesWhatIsMissing) {
 TEST_F(RegressionCase, PointsAreEnteredInTheTableOrItsOneExtraRow) {
     auto& e = NewExperiment(false);
     PureComponentDataSet* set = e.AddDataSet();
-    DimInfo dims;
-    set->Dimensions(VarDescription(":ExtraData.301"), dims);
-    EXPECT_EQ(dims.Size(0), 1);
+    EXPECT_EQ(Length(*set, ":ExtraData.301"), 1);
     // A row far past the end, a negative row and a number that is not one
     // change nothing (the table would otherwise grow to the index given).
     set->Specify(VarDescription(":Temperature.301.100000000"), 293.15);
@@ -127,12 +121,10 @@ TEST_F(RegressionCase, PointsAreEnteredInTheTableOrItsOneExtraRow) {
     set->Specify(VarDescription(":Temperature.301.0"), 293.15);
     set->Specify(VarDescription(":Temperature.301.1"), 303.15);
     EXPECT_EQ(set->NOofPointsInTable(), 2);
-    EXPECT_EQ(Read(*set, ":Number.314"), 2.0);
-    EXPECT_EQ(Read(*set, ":Temperature.301.2"), -32767.0);
-    EXPECT_EQ(Read(*set, ":Number.301.1"), 1.0);
-    DimInfo after;
-    set->Dimensions(VarDescription(":Temperature.302"), after);
-    EXPECT_EQ(after.Size(0), 2);
+    EXPECT_EQ(Value(*set, ":Number.314"), 2.0);
+    EXPECT_EQ(Value(*set, ":Temperature.301.2"), -32767.0);
+    EXPECT_EQ(Value(*set, ":Number.301.1"), 1.0);
+    EXPECT_EQ(Length(*set, ":Temperature.302"), 2);
 }
 
 TEST_F(RegressionCase, DeviationsCountEveryPointWhateverItsWeight) {
@@ -144,27 +136,27 @@ TEST_F(RegressionCase, DeviationsCountEveryPointWhateverItsWeight) {
     set->SetProperty(FenwixEnums::LiquidHeatCapacity);
     Type(*set, {300.0}, {-50.0});
     // Not fitted yet: no deviations.
-    EXPECT_EQ(Read(*set, ":Number.310"), -32767.0);
+    EXPECT_EQ(Value(*set, ":Number.310"), -32767.0);
     set->SetErrorStatus(Experiment::Optimized);
     // |-50 - (-55)| / |-50| = 10 %.
-    EXPECT_NEAR(Read(*set, ":Number.310"), 10.0, 1e-12);
-    EXPECT_NEAR(Read(*set, ":Number.311"), 5.0, 1e-12);
-    EXPECT_NEAR(Read(*set, ":Number.312"), 10.0, 1e-12);
-    EXPECT_NEAR(Read(*set, ":Number.313"), 5.0, 1e-12);
+    EXPECT_NEAR(Value(*set, ":Number.310"), 10.0, 1e-12);
+    EXPECT_NEAR(Value(*set, ":Number.311"), 5.0, 1e-12);
+    EXPECT_NEAR(Value(*set, ":Number.312"), 10.0, 1e-12);
+    EXPECT_NEAR(Value(*set, ":Number.313"), 5.0, 1e-12);
     // A point of weight 0 still counts: -44 is 25 % off.
     Type(*set, {300.0, 400.0}, {-50.0, -44.0});
     set->Specify(VarDescription(":Number.301.1"), 0.0);
     set->SetErrorStatus(Experiment::Optimized);
-    EXPECT_NEAR(Read(*set, ":Number.310"), 17.5, 1e-12);
-    EXPECT_NEAR(Read(*set, ":Number.311"), 8.0, 1e-12);
-    EXPECT_NEAR(Read(*set, ":Number.312"), 25.0, 1e-12);
-    EXPECT_NEAR(Read(*set, ":Number.313"), 11.0, 1e-12);
+    EXPECT_NEAR(Value(*set, ":Number.310"), 17.5, 1e-12);
+    EXPECT_NEAR(Value(*set, ":Number.311"), 8.0, 1e-12);
+    EXPECT_NEAR(Value(*set, ":Number.312"), 25.0, 1e-12);
+    EXPECT_NEAR(Value(*set, ":Number.313"), 11.0, 1e-12);
     // A measured value of 0 is compared with the equation's value.
     auto zero = PolynomialComponent(18.0, FenwixEnums::LiquidHeatCapacity, {-55.0, 0.0});
     set->SetComponent(zero.get());
     Type(*set, {300.0}, {0.0});
     set->SetErrorStatus(Experiment::Optimized);
-    EXPECT_NEAR(Read(*set, ":Number.310"), 100.0, 1e-12);
+    EXPECT_NEAR(Value(*set, ":Number.310"), 100.0, 1e-12);
 }
 
 TEST_F(RegressionCase, DataSetTextsAndDeletion) {

@@ -3,8 +3,6 @@
 // and the picture the host writes of it.
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "RegressionCase.h"
 #include "bramcore/NamedPlot.h"
@@ -12,6 +10,7 @@
 #include "components/IndexedComponentInfo.h"
 #include "nexum/Plots.h"
 #include "regression/PureComponentBasis.h"
+#include "support/FileBytes.h"
 
 using namespace regtest;
 using plat::PlotSeries;
@@ -139,11 +138,9 @@ TEST_F(RegressionCase, HostWritesThePlotAsAPicture) {
     host.Bind("exp", &e);
     ASSERT_TRUE(Run("svg exp 6 PureCompExpPlot water_vp.svg\n")) << host.Output();
     host.Bind("exp", nullptr);
-    std::ifstream in("water_vp.svg");
-    std::stringstream text;
-    text << in.rdbuf();
+    const std::string text = testsupport::ReadBytes("water_vp.svg");
     for (const char* legend : {"experiment", "Regressed", "PRSV kappa1", "MathiasCopeman", "VapourPressure"})
-        EXPECT_NE(text.str().find(legend), std::string::npos) << legend;
+        EXPECT_NE(text.find(legend), std::string::npos) << legend;
 }
 
 // One table converts every property: densities (kmol/m3) times MW, molar

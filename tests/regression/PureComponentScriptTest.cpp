@@ -4,10 +4,9 @@
 // written as a picture. The package's host face offers no command to add
 // components yet, so the package takes them between the two halves of the
 // script through FluidPackage::AddComponent, the road that command takes.
-#include <fstream>
-#include <sstream>
 
 #include "RegressionCase.h"
+#include "support/FileBytes.h"
 
 using namespace regtest;
 
@@ -73,10 +72,8 @@ TEST_F(RegressionCase, UserFitsWaterVapourPressureThroughTheHost) {
             "expect file water_vp.svg\n"
             "expect noerror\n"))
         << host.Output();
-    std::ifstream in("water_vp.svg");
-    std::stringstream svg;
-    svg << in.rdbuf();
+    const std::string svg = testsupport::ReadBytes("water_vp.svg");
     for (const char* curve : {"experiment", "Regressed", "PRSV kappa1", "MathiasCopeman"})
-        EXPECT_NE(svg.str().find(curve), std::string::npos) << curve;
+        EXPECT_NE(svg.find(curve), std::string::npos) << curve;
     EXPECT_NE(host.Output().find("= 4 data sets in water_vp.svg"), std::string::npos) << host.Output();
 }

@@ -105,9 +105,7 @@ TEST_F(RUZViewTest, ListingFollowsComponentsFiltersAndKinds) {
     EXPECT_EQ(Value(v, ":Number.202.1"), 9.0);
     EXPECT_EQ(Value(v, ":Number.203.1"), 5003.0);
     EXPECT_EQ(Value(v, ":Number.202.2"), kEmpty) << "beyond the list";
-    DimInfo rows;
-    v.Dimensions(VarDescription(Text(":Flag.201")), rows);
-    EXPECT_EQ(rows.Size(0), 2);
+    EXPECT_EQ(Length(v, ":Flag.201"), 2);
     EXPECT_EQ(TextOf(v, "Name.200.1"), "Toluene");
     EXPECT_EQ(TextOf(v, "Name.202.0"), "PXY (Cte T)");
 
@@ -292,9 +290,7 @@ TEST_F(RUZViewTest, ChangedComponentsUntickEverythingAndADeadExperimentIsForgott
     EXPECT_EQ(Value(*view, ":Flag.200.1"), 1.0);
     EXPECT_EQ(Value(*view, ":Flag.202"), 1.0);
     ASSERT_TRUE(fp->AddComponent(ruzgen::kWater));
-    DimInfo dims;
-    view->Dimensions(VarDescription(Text(":Flag.200")), dims);
-    EXPECT_EQ(dims.Size(0), 3);
+    EXPECT_EQ(Length(*view, ":Flag.200"), 3);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(Value(*view, (":Flag.200." + std::to_string(i)).c_str()), 0.0) << i;
     EXPECT_EQ(Value(*view, ":Flag.202"), 0.0);
     // The experiment dies first: the browser keeps no pointer to it, and a

@@ -21,6 +21,7 @@
 namespace streamtest {
 namespace {
 
+using testsupport::Length;
 using testsupport::Specify;
 using testsupport::TextOf;
 using testsupport::Value;
@@ -51,19 +52,16 @@ TEST_F(StreamEnvelopeTest, PropaneButaneBubbleBranchAgreesWithTheStreamsBubbleFl
     EXPECT_EQ(s->GetEnvelopeInfo(), env);
 
     // The series through the host: first branch, second branch, special points.
-    DimInfo d0, d1, d2;
-    s->Dimensions(VarDescription(Text(":Temperature.305.0.[]")), d0);
-    s->Dimensions(VarDescription(Text(":Temperature.305.1.[]")), d1);
-    s->Dimensions(VarDescription(Text(":Pressure.305.2.[]")), d2);
-    ASSERT_GT(d0.Size(0), 5);
-    ASSERT_GT(d1.Size(0), 5);
-    ASSERT_GE(d2.Size(0), 1);
+    const int n0 = Length(*s, ":Temperature.305.0.[]"), n1 = Length(*s, ":Temperature.305.1.[]");
+    ASSERT_GT(n0, 5);
+    ASSERT_GT(n1, 5);
+    ASSERT_GE(Length(*s, ":Pressure.305.2.[]"), 1);
     const double* first = env->DataPoint(0);
     ASSERT_NE(first, nullptr);
     // A first branch of vapour points (type 0) is the dew line; the bubble
     // line is the other one.
     const int bubble = first[0] == 0.0 ? 1 : 0;
-    const int nBubble = bubble == 0 ? d0.Size(0) : d1.Size(0);
+    const int nBubble = bubble == 0 ? n0 : n1;
 
     // The special points hold the critical point.
     bool critical = false;
@@ -108,9 +106,7 @@ TEST_F(StreamEnvelopeTest, PropaneButaneBubbleBranchAgreesWithTheStreamsBubbleFl
     s->Temperature(305.0);
     EXPECT_EQ(s->GetEnvelopeInfo(), nullptr);
     EXPECT_TRUE(s->IsEnvelopeOutOfDate());
-    DimInfo again;
-    s->Dimensions(VarDescription(Text(":Temperature.301.0.[]")), again);
-    EXPECT_GT(again.Size(0), 10);
+    EXPECT_GT(Length(*s, ":Temperature.301.0.[]"), 10);
     EXPECT_NE(s->GetEnvelopeInfo(), nullptr);
     // A setting changed through the host removes it too.
     Specify(*s, ":Flag.305", 0.0);
@@ -333,9 +329,7 @@ TEST_F(StreamEnvelopeTest, OnePhaseAllowedGivesNoEnvelope) {
     EXPECT_TRUE(s->Message("CalculateEnvelope"));
     EXPECT_FALSE(s->CalculateEnvelope());
     EXPECT_EQ(s->GetEnvelopeInfo(), nullptr);
-    DimInfo rows;
-    s->Dimensions(VarDescription(Text(":Temperature.301.0.[]")), rows);
-    EXPECT_EQ(rows.Size(0), 0);
+    EXPECT_EQ(Length(*s, ":Temperature.301.0.[]"), 0);
     EXPECT_EQ(Value(*s, ":Pressure.305.0.0"), kEmpty);
 
     // Two phases again: the envelope is back.

@@ -2,49 +2,43 @@
 // statuses and sizes, texts, "SpecAs" and the phases offered to copy.
 #include "StreamCase.h"
 #include "nexum/UnitConv.h"
+#include "support/HostVariables.h"
 
 using namespace streamtest;
 using namespace FenwixEnums;
-
-namespace {
-double Get(QuarnStream& s, const char* path) {
-    return s.Value(VarDescription(Text(path)));
-}
-void Set(QuarnStream& s, const char* path, double v) {
-    s.Specify(VarDescription(Text(path)), v);
-}
-}  // namespace
+using testsupport::Specify;
+using testsupport::Value;
 
 TEST_F(StreamCase, HostTemperaturesAndRanges) {
     FluidPackage* fp = Package({kPropane, kButane});
     auto s = Stream(fp);
     s->ready = false;
     // Kelvin at the variable; the host shows degrees Celsius (see the script test).
-    EXPECT_EQ(Get(*s, ":Temperature.300.0"), kEmpty) << "not -33040.15";
-    Set(*s, ":Temperature.300.0", 300.0);
+    EXPECT_EQ(Value(*s, ":Temperature.300.0"), kEmpty) << "not -33040.15";
+    Specify(*s, ":Temperature.300.0", 300.0);
     EXPECT_DOUBLE_EQ(s->Temperature(), 300.0);
-    EXPECT_DOUBLE_EQ(Get(*s, ":Temperature.300.0"), 300.0);
+    EXPECT_DOUBLE_EQ(Value(*s, ":Temperature.300.0"), 300.0);
     EXPECT_EQ(s->GetEDVarType(VarDescription(Text(":Temperature.300.0"))), 1);
     s->SetFeedSpec(1, 26.85);  // the library's own setter takes degrees Celsius
     EXPECT_NEAR(s->Temperature(), 300.0, 1e-12);
 
     plat::HostLog().Clear();
-    Set(*s, ":VapourFraction.300.0", 1.5);
+    Specify(*s, ":VapourFraction.300.0", 1.5);
     EXPECT_TRUE(plat::HostLog().ExpectErrors({"SpecRange"}));
-    Set(*s, ":VapourFraction.300.0", 0.3);
-    EXPECT_DOUBLE_EQ(Get(*s, ":VapourFraction.300.0"), 0.3);
-    Set(*s, ":VapourFraction.300.0", kEmpty);
-    EXPECT_EQ(Get(*s, ":VapourFraction.300.0"), kEmpty) << "the empty value clears it";
-    Set(*s, ":VapourFraction.300.0", 5e-9);
-    EXPECT_EQ(Get(*s, ":VapourFraction.300.0"), 0.0);
+    Specify(*s, ":VapourFraction.300.0", 0.3);
+    EXPECT_DOUBLE_EQ(Value(*s, ":VapourFraction.300.0"), 0.3);
+    Specify(*s, ":VapourFraction.300.0", kEmpty);
+    EXPECT_EQ(Value(*s, ":VapourFraction.300.0"), kEmpty) << "the empty value clears it";
+    Specify(*s, ":VapourFraction.300.0", 5e-9);
+    EXPECT_EQ(Value(*s, ":VapourFraction.300.0"), 0.0);
 
     plat::HostLog().Clear();
-    Set(*s, ":Pressure.300.0", 0.0);
-    Set(*s, ":Pressure.300.1", 100.0);
+    Specify(*s, ":Pressure.300.0", 0.0);
+    Specify(*s, ":Pressure.300.1", 100.0);
     EXPECT_TRUE(plat::HostLog().ExpectErrors({"SpecRange", "SpecRange"}));
     EXPECT_EQ(s->Pressure(), kEmpty);
-    Set(*s, ":Pressure.300.0", 500.0);
-    EXPECT_DOUBLE_EQ(Get(*s, ":Pressure.300.0"), 500.0);
+    Specify(*s, ":Pressure.300.0", 500.0);
+    EXPECT_DOUBLE_EQ(Value(*s, ":Pressure.300.0"), 500.0);
 
     // Statuses: given values are editable, results are not.
     ModifyState state = ModifyNotSpecified;
@@ -64,18 +58,18 @@ TEST_F(StreamCase, HostTextsSizesAndCommands) {
     s->SetName(Text("feed"));
     SetFeed(*s, {0.4, 0.6});
     s->flash.phases = {{Vapour, 0.25, {0.7, 0.3}}, {Liquid1, 0.75, {0.3, 0.7}}};
-    Set(*s, ":Pressure.300.0", 500.0);
-    Set(*s, ":Temperature.300.0", 300.0);
+    Specify(*s, ":Pressure.300.0", 500.0);
+    Specify(*s, ":Temperature.300.0", 300.0);
     ASSERT_EQ(s->Status(), StreamCalculation::Solved);
-    EXPECT_EQ(Get(*s, ":Choice.301"), StreamCalculation::Solved);
-    EXPECT_EQ(Get(*s, ":Index.301"), 2.0) << "two phases";
+    EXPECT_EQ(Value(*s, ":Choice.301"), StreamCalculation::Solved);
+    EXPECT_EQ(Value(*s, ":Index.301"), 2.0) << "two phases";
     EXPECT_EQ(s->TextValue(VarDescription(Text("Name.300.0"))), "feed");
     EXPECT_EQ(s->TextValue(VarDescription(Text("Name.300.1"))), "Vapour");
     EXPECT_EQ(s->TextValue(VarDescription(Text("Name.300.2"))), "Liquid");
     EXPECT_EQ(s->TextValue(VarDescription(Text("ErrorText.300"))), FindString("SolvedQuarnStream"));
     EXPECT_FALSE(s->TextValue(VarDescription(Text("ComponentName.300.1"))).IsEmpty());
     EXPECT_TRUE(s->TextValue(VarDescription(Text("ComponentName.300.5"))).IsEmpty());
-    EXPECT_DOUBLE_EQ(Get(*s, ":ExtraData.300.1.0"), 0.7);
+    EXPECT_DOUBLE_EQ(Value(*s, ":ExtraData.300.1.0"), 0.7);
 
     DimInfo dims;
     s->Dimensions(VarDescription(Text(":ExtraData.300")), dims);
@@ -87,10 +81,10 @@ TEST_F(StreamCase, HostTextsSizesAndCommands) {
     const double before = s->Temperature();
     EXPECT_TRUE(s->Message("SpecAs"));
     EXPECT_TRUE(s->AttachObject(s.get(), VarDescription(Text("QuarnStreamObject.301"))));
-    Set(*s, ":Choice.306", 1);
+    Specify(*s, ":Choice.306", 1);
     EXPECT_TRUE(s->Message("SpecAs"));
     EXPECT_EQ(s->AttachedObject(VarDescription(Text("QuarnStreamObject.301"))), s.get());
-    EXPECT_EQ(Get(*s, ":Choice.306"), 1.0);
+    EXPECT_EQ(Value(*s, ":Choice.306"), 1.0);
     EXPECT_DOUBLE_EQ(s->Temperature(), before);
     EXPECT_TRUE(s->Message("ClearSpecAs"));
 
@@ -103,7 +97,7 @@ TEST_F(StreamCase, HostTextsSizesAndCommands) {
     ASSERT_EQ(phases->Length(), 3);
     EXPECT_EQ(phases->Entry(0)->label, "Feed");
     EXPECT_EQ(phases->Entry(2)->label, "Liquid(2)");
-    Set(*copy, ":Choice.306", 2);
+    Specify(*copy, ":Choice.306", 2);
     copy->flash.phases = {{Liquid1, 1.0, {0.3, 0.7}}};
     EXPECT_TRUE(copy->Message("SpecAs"));
     EXPECT_EQ(Feed(*copy), (std::vector<double>{0.3, 0.7}));

@@ -8,6 +8,7 @@
 #include "nexum/Document.h"
 #include "nexum/Plots.h"
 #include "streams/StreamManager.h"
+#include "support/HostVariables.h"
 
 namespace streamtest {
 namespace {
@@ -367,8 +368,7 @@ expect noerror
     // One equation of state for both phases: the package says so, and the
     // envelope runs through the critical point.
     ASSERT_EQ(f->GetFluidPackage()->GetPropertyPackage()->GetLVSameFormulation(), 0);
-    DimInfo savedRows;
-    f->Dimensions(VarDescription(":Temperature.306.[]"), savedRows);
+    const int savedRows = testsupport::Length(*f, ":Temperature.306.[]");
 
     ASSERT_TRUE(Run("case save rt.cas\ncase load rt.cas\nexpect noerror\n")) << host.Output();
     f = dynamic_cast<QuarnStream*>(host.Alias("f"));
@@ -390,13 +390,12 @@ expect noerror
     // The fix-up traced the envelope before anyone asked for it.
     EXPECT_FALSE(f->IsEnvelopeOutOfDate());
     ASSERT_NE(f->GetEnvelopeInfo(), nullptr);
-    DimInfo rows;
-    f->Dimensions(VarDescription(":Temperature.306.[]"), rows);
-    EXPECT_GT(rows.Size(0), 10);
+    const int rows = testsupport::Length(*f, ":Temperature.306.[]");
+    EXPECT_GT(rows, 10);
     // The recalled package describes both phases alike again, so the same
     // envelope is traced.
     EXPECT_EQ(f->GetFluidPackage()->GetPropertyPackage()->GetLVSameFormulation(), 0);
-    EXPECT_EQ(rows.Size(0), savedRows.Size(0));
+    EXPECT_EQ(rows, savedRows);
     // The plot came back with the stream: its data sets and legends, and the
     // plot message answers with it.
     TwoDimPlot* plot = f->GetPlot();

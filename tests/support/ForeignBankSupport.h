@@ -2,28 +2,14 @@
 // reads and writes, and a component database manager that records what a
 // foreign record asks of it.
 #pragma once
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "components/ComponentInfo.h"
 #include "databases/ForeignComponent.h"
+#include "support/FileBytes.h"
 
 namespace testsupport {
-
-inline std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Writes bytes as the whole file, replacing what it held.
-inline void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 // The component database manager as far as a foreign record uses it: it is
 // installed for its lifetime, records what it is asked and makes plain

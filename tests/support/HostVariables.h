@@ -28,6 +28,12 @@ inline std::vector<int> Dims(Viewable& v, const char* path) {
     for (int k = 0; k < d.Count(); ++k) out.push_back(d.Size(k));
     return out;
 }
+// The number of entries of the variable's first dimension, 0 when it has none.
+inline int Length(Viewable& v, const char* path) {
+    DimInfo d;
+    v.Dimensions(VarDescription(Text(path)), d);
+    return d.Size(0);
+}
 // The values of the choices the object offers for the variable.
 inline std::vector<int> Choices(Viewable& v, const char* path) {
     VariableNameInfo info(VarDescription(Text(path)), v.TypeInfo());
