@@ -17,6 +17,7 @@
 #include "nexum/Variables.h"
 #include "streams/PropertyViewer.h"
 #include "streams/StreamCase.h"
+#include "support/HostVariables.h"
 #include "support/SavedBuild.h"
 
 using namespace streamtest;
@@ -232,7 +233,7 @@ TEST_F(PropViewerTableStoreTest, CalculatedTableRoundTrips) {
     auto r = Recalled(fp);
     ASSERT_TRUE(Recall(*r, out.MemoryContents(), 5));
     ASSERT_TRUE(r->RecallFixUp(5));
-    EXPECT_EQ(r->TextValue(VarDescription(Text("Notes.400"))), Text("methane at 20 C"));
+    EXPECT_EQ(testsupport::TextOf(*r, "Notes.400"), Text("methane at 20 C"));
     EXPECT_EQ(r->Status(), 0);
     EXPECT_EQ(r->XVariable(), 2);
     ASSERT_EQ(r->Grid().Rows().size(), 3u);
@@ -243,7 +244,7 @@ TEST_F(PropViewerTableStoreTest, CalculatedTableRoundTrips) {
             const VarDescription vd(Text::Format(path, j));
             EXPECT_EQ(r->Value(vd), t.Value(vd)) << path << " " << j;
         }
-    EXPECT_GT(r->Value(VarDescription(Text(":ExtraData.311.2.2.0"))), 0.0);
+    EXPECT_GT(testsupport::Value(*r, ":ExtraData.311.2.2.0"), 0.0);
 }
 
 TEST_F(PropViewerTableStoreTest, DamagedRecordsFailWithoutHarm) {

@@ -21,7 +21,7 @@ TEST_F(StreamCase, NewTableAndItsCommands) {
     EXPECT_EQ(Value(t, ":Boolean.304"), 0);
     EXPECT_EQ(t.Columns().size(), 4u);  // the intensive variables: no components yet
     ASSERT_EQ(t.Displayed().size(), 1u);  // the empty key
-    EXPECT_EQ(t.TextValue(VarDescription(Text(":Status.300"))), FindString(Text("NoFluidPackage")));
+    EXPECT_EQ(TextOf(t, ":Status.300"), FindString(Text("NoFluidPackage")));
 
     // One column, and no Y axis: nothing to delete, no slice to move; both answer 1.
     while (t.Columns().size() > 1) EXPECT_TRUE(t.Message(Text("DeleteColumn")));
@@ -78,7 +78,7 @@ TEST_F(StreamCase, TableOnPengRobinsonMethane) {
     EXPECT_DOUBLE_EQ(Value(t, ":ExtraData.310.1.0"), 373.15);
     EXPECT_EQ(Value(t, ":ExtraData.311.0.4"), 200.0);
     EXPECT_DOUBLE_EQ(Value(t, ":ExtraData.311.1.4"), 323.15);
-    EXPECT_EQ(t.TextValue(VarDescription(Text(":Name.310.5"))).str().rfind("[", 0), std::string::npos);
+    EXPECT_EQ(TextOf(t, ":Name.310.5").str().rfind("[", 0), std::string::npos);
 }
 
 TEST_F(StreamCase, TwoDimensionalPlotOfTheTable) {
@@ -190,7 +190,7 @@ TEST_F(StreamCase, TableCommandsOfTheHost) {
     EXPECT_EQ(status(":ExtraData.310.2"), ModifyCalculated);
     EXPECT_EQ(t->GetEDVarType(VarDescription(Text(":ExtraData.310.1"))), 1);
     EXPECT_EQ(t->GetEDVarType(VarDescription(Text(":ExtraData.300"))), 2);
-    EXPECT_EQ(t->TextValue(VarDescription(Text("Point.300.3"))), Text("3"));
+    EXPECT_EQ(TextOf(*t, "Point.300.3"), Text("3"));
     EXPECT_EQ(Length(*t, "Name.302"), static_cast<int>(t->Columns().size()));
 
     // A destructive change of a table with data is asked first; a no keeps it.
@@ -202,7 +202,7 @@ TEST_F(StreamCase, TableCommandsOfTheHost) {
     plat::HostLog().Clear();
     EXPECT_TRUE(t->Message(Text("OpenPage")));
     EXPECT_TRUE(plat::HostLog().Has(plat::LogKind::View, "ViewCompact"));
-    t->Specify(VarDescription(Text("PageNumber.0")), 2);
+    Specify(*t, "PageNumber.0", 2);
     EXPECT_EQ(plat::HostLog().Count(plat::LogKind::View, "CloseView"), 3);
     EXPECT_EQ(t->PageNumber(), 2);
 

@@ -339,7 +339,7 @@ TEST_F(ExperimentStore, OlderRecordsKeepTheirDefaults) {
         ASSERT_TRUE(e->RecallClassData(f, c.version)) << c.version;
         EXPECT_EQ(f.Readable(), 0) << c.version;
         EXPECT_TRUE(e->RecallFixUp(c.version));
-        // Nothing stored: no IP set, the constructed 100-entry progression.
+        // Nothing stored: no IP set and an empty progression.
         EXPECT_EQ(e->GetNumberOfIPSets(), 0);
         EXPECT_EQ(e->CurrentIPSet(), nullptr);
         EXPECT_EQ(e->GetProgressionCount(), 0);

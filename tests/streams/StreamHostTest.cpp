@@ -6,7 +6,9 @@
 
 using namespace streamtest;
 using namespace FenwixEnums;
+using testsupport::Dims;
 using testsupport::Specify;
+using testsupport::TextOf;
 using testsupport::Value;
 
 TEST_F(StreamCase, HostTemperaturesAndRanges) {
@@ -63,19 +65,18 @@ TEST_F(StreamCase, HostTextsSizesAndCommands) {
     ASSERT_EQ(s->Status(), StreamCalculation::Solved);
     EXPECT_EQ(Value(*s, ":Choice.301"), StreamCalculation::Solved);
     EXPECT_EQ(Value(*s, ":Index.301"), 2.0) << "two phases";
-    EXPECT_EQ(s->TextValue(VarDescription(Text("Name.300.0"))), "feed");
-    EXPECT_EQ(s->TextValue(VarDescription(Text("Name.300.1"))), "Vapour");
-    EXPECT_EQ(s->TextValue(VarDescription(Text("Name.300.2"))), "Liquid");
-    EXPECT_EQ(s->TextValue(VarDescription(Text("ErrorText.300"))), FindString("SolvedQuarnStream"));
-    EXPECT_FALSE(s->TextValue(VarDescription(Text("ComponentName.300.1"))).IsEmpty());
-    EXPECT_TRUE(s->TextValue(VarDescription(Text("ComponentName.300.5"))).IsEmpty());
+    EXPECT_EQ(TextOf(*s, "Name.300.0"), "feed");
+    EXPECT_EQ(TextOf(*s, "Name.300.1"), "Vapour");
+    EXPECT_EQ(TextOf(*s, "Name.300.2"), "Liquid");
+    EXPECT_EQ(TextOf(*s, "ErrorText.300"), FindString("SolvedQuarnStream"));
+    EXPECT_FALSE(TextOf(*s, "ComponentName.300.1").IsEmpty());
+    EXPECT_TRUE(TextOf(*s, "ComponentName.300.5").IsEmpty());
     EXPECT_DOUBLE_EQ(Value(*s, ":ExtraData.300.1.0"), 0.7);
 
-    DimInfo dims;
-    s->Dimensions(VarDescription(Text(":ExtraData.300")), dims);
-    ASSERT_EQ(dims.Count(), 2);
-    EXPECT_EQ(dims.Size(0), 3);
-    EXPECT_EQ(dims.Size(1), 2);
+    const std::vector<int> dims = Dims(*s, ":ExtraData.300");
+    ASSERT_EQ(dims.size(), 2u);
+    EXPECT_EQ(dims[0], 3);
+    EXPECT_EQ(dims[1], 2);
 
     // "SpecAs" without a source, or with the stream itself, does nothing.
     const double before = s->Temperature();
