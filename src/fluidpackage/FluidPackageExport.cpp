@@ -214,7 +214,10 @@ bool FluidPackage::WriteDromiDataBase() {
         ok = std::fwrite(index, 1, sizeof index, idx) == sizeof index &&
              std::fwrite(data, 1, sizeof data, dat) == sizeof data;
     }
-    const bool closed = (std::fclose(idx) == 0) & (std::fclose(dat) == 0);
+    // Both files are closed, whatever the first close gives.
+    const bool idxClosed = std::fclose(idx) == 0;
+    const bool datClosed = std::fclose(dat) == 0;
+    const bool closed = idxClosed && datClosed;
     if (!ok || !closed) return false;
     if (IPManager* ipm = myComponentManager->GetIPManager()) {
         IPInfoList& sets = ipm->GetIPInfoList();

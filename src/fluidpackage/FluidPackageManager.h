@@ -91,7 +91,6 @@ private:
     unsigned char m_cleared = 0;
     FluidPackage* m_default = nullptr;
     FluidPackageList m_packages{true};
-    void* m_further = nullptr;
 };
 
 // The host type of the manager: "QnFluidPackageManagerObject".

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr double kEmpty = FluidPhaseDataSet::kEmpty;
 constexpr double kEps = 1e-15;
 
 using plat::IsEmptyValue;

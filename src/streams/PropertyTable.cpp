@@ -142,9 +142,11 @@ bool PropViewCompositionVariable::IsValidValue(double& v) const {
     return !Set(v) || (v >= 0.0 && v <= 1.0);
 }
 
-PropViewStreamVariable::PropViewStreamVariable(Viewable* owner, QuarnStream* stream, const int* basis, int index)
-    : PropViewVariable(65, StreamAmount, index), QuarnStreamDependent(owner), m_owner(owner), m_stream(nullptr),
-      m_basis(basis) {
+PropViewStreamVariable::PropViewStreamVariable(Viewable* owner, QuarnStream* stream, int index)
+    : PropViewVariable(65, StreamAmount, index),
+      QuarnStreamDependent(owner),
+      m_owner(owner),
+      m_stream(nullptr) {
     SetStream(stream);
 }
 
@@ -790,7 +792,7 @@ double PropViewGrid::StreamAmount(double x, QuarnStream* stream, int basis) {
 }
 
 PropViewStreamVariable* PropViewGrid::AddStream(Viewable* owner, QuarnStream* stream) {
-    m_streams.push_back(std::make_unique<PropViewStreamVariable>(owner, stream, m_basis, StreamCount()));
+    m_streams.push_back(std::make_unique<PropViewStreamVariable>(owner, stream, StreamCount()));
     return m_streams.back().get();
 }
 

@@ -133,7 +133,7 @@ private:
 // a stream detached or destroyed removes the variable from the owner.
 class PropViewStreamVariable : public PropViewVariable, public QuarnStreamDependent {
 public:
-    PropViewStreamVariable(Viewable* owner, QuarnStream* stream, const int* basis, int index);
+    PropViewStreamVariable(Viewable* owner, QuarnStream* stream, int index);
     ~PropViewStreamVariable() override;
     PropViewStreamVariable(const PropViewStreamVariable&) = delete;
     PropViewStreamVariable& operator=(const PropViewStreamVariable&) = delete;
@@ -149,7 +149,6 @@ private:
     Viewable* m_owner;        // the table, not owned
     QuarnStream* m_stream;    // not owned
     Text m_streamName;        // the name of the stream, kept when it is gone
-    const int* m_basis;
 };
 
 // One dependent major property shown in the table. A per-component property

@@ -202,7 +202,7 @@ bool PropViewGrid::Recall(BinaryFile& f, Viewable* owner, bool versioned) {
     }
     if (!f.ReadUInt(count) || !f.Fits(count, 8)) return false;
     for (uint32_t i = 0; i < count; ++i) {
-        auto v = std::make_unique<PropViewStreamVariable>(owner, nullptr, m_basis, static_cast<int>(i));
+        auto v = std::make_unique<PropViewStreamVariable>(owner, nullptr, static_cast<int>(i));
         if (!v->Recall(f, versioned)) return false;
         m_streams.push_back(std::move(v));
     }
