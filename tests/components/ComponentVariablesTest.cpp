@@ -24,7 +24,6 @@ namespace {
 constexpr double kEmpty = -32767.0;
 constexpr int kNone = -32767;
 constexpr long kWaterId = 19;
-constexpr long kHexaneId = 8;
 
 VarDescription Var(int type, int number, int i = kNone, int j = kNone) {
     VarDescription vd;

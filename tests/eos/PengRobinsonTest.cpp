@@ -18,7 +18,6 @@ using namespace cubictest;
 
 namespace {
 
-constexpr double kEmpty = -32767.0;
 constexpr double kAc = 0.457235 * R * R;  // Omega_a R^2
 constexpr double kBc = 0.077796 * R;      // Omega_b R
 

@@ -48,7 +48,6 @@ const VirialComp kMethane{cubictest::kMethane, 1.118, 0.0};
 const VirialComp kEthane{cubictest::kEthane, 1.826, 0.0};
 const VirialComp kPropane{cubictest::kPropane, 2.431, 0.0};
 const VirialComp kButane{cubictest::kButane, 2.886, 0.0};
-const VirialComp kNitrogen{cubictest::kNitrogen, 0.5471, 0.0};
 const VirialComp kCO2{cubictest::kCO2, 1.04, 0.0};
 const VirialComp kWater{cubictest::kWater, 0.615, 1.8497};
 const VirialComp kAcetic{kAceticAcid, 2.61, 1.7388};

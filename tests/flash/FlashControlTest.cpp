@@ -366,7 +366,8 @@ TEST_F(FlashControlTest, CopiesHoldTheirOwnReferences) {
         EXPECT_EQ(copy.GetMaxIterStatus(), FC::Specified);
         FC assigned;
         assigned = copy;
-        assigned = assigned;
+        FC& same = assigned;
+        assigned = same;  // self-assignment
         EXPECT_EQ(com->Refs(), base + 3);
 
         FC child(&fc);

@@ -267,7 +267,8 @@ TEST_F(FlashInfoTest, CopiesHoldTheirOwnPhasesAndFlags) {
     EXPECT_NE(copy.GetPhase(2), flash.GetPhase(2));
     FlashInfo constructed(copy);
     EXPECT_EQ(constructed.GetPhase(1)->GetComposition()[0], 0.0);
-    copy = copy;
+    FlashInfo& same = copy;
+    copy = same;  // self-assignment
     EXPECT_EQ(copy.GetNumberOfPhases(), 2);
     // Each record frees its own arrays when it goes (the sanitizers check it).
 }

@@ -159,7 +159,8 @@ TEST(PhaseInfoCopies, CopiesOwnTheirArrays) {
     PhaseInfo bare(2, 0);
     three = bare;  // the source has no cache: neither has the copy
     EXPECT_FALSE(three.HasOtherProps());
-    three = three;
+    PhaseInfo& same = three;
+    three = same;  // self-assignment
     EXPECT_EQ(three.GetCount(), 2u);
 }
 

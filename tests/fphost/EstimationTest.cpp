@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr long kEthanol = 451, kWater = 19;
-
 class EstimationTest : public FPHostCase {
 protected:
     void SetUp() override {
