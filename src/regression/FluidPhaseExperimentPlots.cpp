@@ -24,11 +24,12 @@ const char* const kPlotNames[13] = {
     "PressNounit",  "TempNounit",  "NounitNounit", "DeltaTempTemp", "DeltaTempPress", "DeltaTempNounit"};
 
 // The variable types of the x and y axes of each plot type.
+const char* const kUnitless = ":Index";
 const char* XBase(int type) {
     switch (type) {
         case 1: case 3: case 5: case 10: return ":Temperature";
         case 2: case 4: case 6: case 11: return ":Pressure";
-        default: return ":Index";
+        default: return kUnitless;
     }
 }
 const char* YBase(int type) {
@@ -36,15 +37,15 @@ const char* YBase(int type) {
         case 1: case 2: case 8: return ":Temperature";
         case 3: case 4: case 7: return ":Pressure";
         case 10: case 11: case 12: return ":DeltaTemp";
-        default: return ":Index";
+        default: return kUnitless;
     }
 }
-// The error-plot types whose x or y axis has no unit (":Index" above).
+// The error plots whose x or y axis has no unit.
 bool UnitlessX(int type) {
-    return type == 7 || type == 8 || type == 9 || type == 12;
+    return type != FluidPhaseExperiment::OptimizerPlot && XBase(type) == kUnitless;
 }
 bool UnitlessY(int type) {
-    return type == 5 || type == 6 || type == 9;
+    return type != FluidPhaseExperiment::OptimizerPlot && YBase(type) == kUnitless;
 }
 
 }  // namespace

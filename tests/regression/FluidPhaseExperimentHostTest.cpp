@@ -6,6 +6,7 @@
 
 #include "FluidPhaseExperimentTestCase.h"
 #include "databases/IPLists.h"
+#include "diagrams/FFPropView.h"
 #include "nexum/Plots.h"
 #include "nexum/Variables.h"
 #include "regression/FluidPhaseExperimentPlots.h"
@@ -170,6 +171,34 @@ TEST_F(FPHost, ErrorPlotValuesKindsAndTitles) {
     set->SetDataSetType(F::TXYConstantP, true);
     e.DataSetTypeChanged(set);
     EXPECT_EQ(Dim(e, ":Flag.501"), 0);
+}
+
+// Each curve reads its points through the experiment's columns: an axis with
+// a unit reads x at 500 + e, a unit-less one at 520 + e; y is 510 + e, and the
+// reference line reads 530 and 531.
+TEST(FPHostPlots, CurvesReadTheColumnsOfTheirAxes) {
+    struct Case {
+        int type;
+        const char *xBase, *yBase;
+        int xFirst;
+    };
+    const Case cases[] = {{1, ":Temperature", ":Temperature", 500}, {2, ":Pressure", ":Temperature", 500},
+                          {4, ":Pressure", ":Pressure", 500},       {5, ":Temperature", ":Index", 500},
+                          {6, ":Pressure", ":Index", 500},          {7, ":Index", ":Pressure", 520},
+                          {8, ":Index", ":Temperature", 520},       {9, ":Index", ":Index", 520},
+                          {10, ":Temperature", ":DeltaTemp", 500},  {12, ":Index", ":DeltaTemp", 520}};
+    const auto moniker = [](const char* base, int number) {
+        return FFPropView::CreateMoniker(Text(base), number, -32767, true);
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FluidPhaseExperiment::GetXMoniker(c.type, 3), moniker(c.xBase, c.xFirst + 3)) << c.type;
+        EXPECT_EQ(FluidPhaseExperiment::GetYMoniker(c.type, 3), moniker(c.yBase, 513)) << c.type;
+        EXPECT_EQ(FluidPhaseExperiment::GetXMoniker(c.type, 10), moniker(c.xBase, 530)) << c.type;
+        EXPECT_EQ(FluidPhaseExperiment::GetYMoniker(c.type, 10), moniker(c.yBase, 531)) << c.type;
+    }
+    // The objective over the iterations.
+    EXPECT_EQ(FluidPhaseExperiment::GetXMoniker(0, 0), moniker(":Index", 504));
+    EXPECT_EQ(FluidPhaseExperiment::GetYMoniker(0, 0), moniker(":Index", 503));
 }
 
 TEST_F(FPHost, OptimizerPlotBeforeAnyRunAndUnknownNames) {
