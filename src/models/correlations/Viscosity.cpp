@@ -125,29 +125,43 @@ bool StartFactors(PropertyInfo* info, Property* costald, double T, ViscosityMixt
 
 }  // namespace plat
 
-double DROMILiqViscosity::ReferenceSaturatedDensity(double Tr) const {
-    Tr = std::clamp(Tr, 0.251, 0.9999);
-    const double tau = 1.0 - Tr;
-    const double t3 = std::cbrt(tau);
-    const double V0 = 1.0 - 1.52816 * t3 + 1.43907 * t3 * t3 - 0.81446 * tau + 0.190454 * tau * t3;
-    const double Vd = (-0.296123 + 0.386914 * Tr - 0.0427258 * Tr * Tr - 0.04806458 * Tr * Tr * Tr) / (Tr - 1.00001);
-    return 1.0 / (V0 * m_vstar * (1.0 - m_wsrk * Vd));
+bool CorrespondingStatesViscosity::SteamViscosity(double T, double P, int phase, double& v) {
+    const plat::ViscosityMixture& m = m_mixture;
+    if (m.e.size() != 1 || std::fabs(m.e[0].x - 1.0) >= 0.001 || m.e[0].component->IdGet() != 19)
+        return false;
+    Property* steam = GetDependency(2);
+    v = steam ? steam->CalcTPi(T, P, phase) : kEmptyValue;
+    if (IsEmptyValue(v)) return false;
+    SetValue(v);
+    return true;
 }
 
-double DROMILiqViscosity::ReferenceViscosity(double rho, double T, const double* b, const double* j) {
+void CorrespondingStatesViscosity::MixtureFactors(plat::ViscosityMixture& m) {
+    m.Mix();
+    m_fx = m.fx;
+    m_hx = m.hx;
+    m.PairSums(m.S);
+    const double FM = m.MassSum();
+    m_Mx = 2.0 * FM * FM / (m_fx * std::pow(m_hx, 8.0 / 3.0));
+}
+
+double CorrespondingStatesViscosity::MixtureViscosity(double rho, double T) {
     using namespace plat;
     const double T0 = T / m_fx;
     const double rho0 = rho * 0.001 * m_hx * m_table[kM0];
     m_W *= std::sqrt((1.0 - 1.5 * T0 * std::min(m_X, 0.0)) * m_Zcx / m_table[kZc0]);
     const double F = std::sqrt(m_fx * m_Mx / m_table[kM0]) / std::pow(m_hx, 2.0 / 3.0);
-    return F * ReferenceFluidViscosity(m_table.data() + kG, b, j, T0, rho0, m_W, false);
+    // micropoise to cP
+    const double result = F *
+                          ReferenceFluidViscosity(m_table.data() + kG, m_table.data() + kB,
+                                                  m_table.data() + kJ, T0, rho0, m_W, m_vapour) *
+                          0.0001;
+    SetValue(result);
+    return result;
 }
 
 double DROMILiqViscosity::Calc(PropertyInfo* info) {
     using namespace plat;
-    m_table = ViscosityReferenceTable();
-    m_wsrk = kReferenceWsrk;
-    m_vstar = kReferenceVstar;
     Property* density = GetDependency(0);
     if (!density) return kEmptyValue;
     const double rho = density->Calc(info);
@@ -157,28 +171,21 @@ double DROMILiqViscosity::Calc(PropertyInfo* info) {
     m_fx = m_hx = 1.0;
     ViscosityMixture& m = m_mixture;
     if (!ReadViscosityMixture(info, m)) return kEmptyValue;
-    if (m.e.size() == 1 && std::fabs(m.e[0].x - 1.0) < 0.001 && m.e[0].component->IdGet() == 19) {
-        Property* steam = GetDependency(2);
-        const double v = steam ? steam->CalcTPi(T, P, 1) : kEmptyValue;
-        if (!IsEmptyValue(v)) return v;
-    }
+    double steam;
+    if (SteamViscosity(T, P, 1, steam)) return steam;
     if (!StartFactors(info, GetDependency(1), T, m)) return kEmptyValue;
     const double Tc0 = m_table[kTc0];
     for (int pass = 0; pass < 15; ++pass) {
         const double fPrev = m.fx, hPrev = m.hx;
         m.Mix();
         // Rescale the size factors so that the mapped density is the reference's.
-        const double r = ReferenceSaturatedDensity(T / (m.fx * Tc0)) / rho;
+        const double r = ::ReferenceSaturatedDensity(T / (m.fx * Tc0)) / rho;
         const double scale = std::cbrt(r / m.hx);
         for (auto& en : m.e) en.h13 *= scale;
         if (std::fabs(m.fx / fPrev - 1.0) <= 1e-5 && std::fabs(m.hx / hPrev - 1.0) <= 1e-5) break;
     }
-    m.Mix();
-    m_fx = m.fx;
-    m_hx = m.hx;
-    std::vector<double>& S = m.S;
-    m.PairSums(S);
-    const double FM = m.MassSum();
+    MixtureFactors(m);
+    const std::vector<double>& S = m.S;
     double zc = 0.0, K = 0.0, xw = 0.0, x702 = 0.0;
     bool water = false, acid = false;
     for (size_t i = 0; i < m.e.size(); ++i) {
@@ -190,7 +197,6 @@ double DROMILiqViscosity::Calc(PropertyInfo* info) {
         if (id == 702) acid = true, x702 = en.x;
     }
     m_Zcx = zc;
-    m_Mx = 2.0 * FM * FM / (m_fx * std::pow(m_hx, 8.0 / 3.0));
     m_X = (m_fx / T) * (1.0 - 1.0 / K);
     m_W = 1.0;
     if (water && acid) {
@@ -198,9 +204,7 @@ double DROMILiqViscosity::Calc(PropertyInfo* info) {
         m_W = 1.0 + (-0.19364 + p * (13.736 + p * (-215.85 + p * (2005.8 + p * (-8444.4 + p * 12970.0))))) *
                         (xw + x702) * std::exp(4.538 * (1.0 - 323.15 / T));
     }
-    const double result = ReferenceViscosity(rho, T, m_table.data() + kB, m_table.data() + kJ) * 0.0001;
-    SetValue(result);
-    return result;
+    return MixtureViscosity(rho, T);
 }
 
 namespace {

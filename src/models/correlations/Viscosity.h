@@ -55,22 +55,38 @@ bool StartFactors(PropertyInfo* info, Property* costald, double T, ViscosityMixt
 
 }  // namespace plat
 
-class DROMILiqViscosity : public Property {
+// The frame the liquid and vapour corresponding-states viscosities share:
+// the mixture's work state, the mapped factors f_x, h_x, M_x, Z_cx, X and the
+// correction W that each model sets its own way, and the reference fluid's
+// viscosity at the mapped state.
+class CorrespondingStatesViscosity : public Property {
 public:
-    explicit DROMILiqViscosity(RegProp* reg) : Property(reg) {}
-    double Calc(PropertyInfo* info) override;
-
-    // Saturated molar density (kmol/m3) of the reference at Tr.
-    double ReferenceSaturatedDensity(double Tr) const;
-    // Reference viscosity (micropoise) at mixture molar density rho and T,
-    // with the mixture factors held in the object; b and j are the table's
-    // terms 6-9 and 10-17.
-    double ReferenceViscosity(double rho, double T, const double* b, const double* j);
+    // The vapour model guards both exponentials of the dense-fluid term.
+    CorrespondingStatesViscosity(RegProp* reg, bool vapour) : Property(reg), m_vapour(vapour) {}
 
 protected:
-    plat::ViscosityTable m_table{};
-    double m_wsrk = 0.0, m_vstar = 0.0;
+    // Pure water (x > 0.999) goes to the IFC-67 viscosity, dependency 2, in
+    // phase 1 (liquid) or 0 (vapour): true with that value stored in v, false
+    // for any other mixture or an empty steam value.
+    bool SteamViscosity(double T, double P, int phase, double& v);
+    // h_x and f_x of the converged mixture into the object, S_i into m.S and
+    // M_x from them.
+    void MixtureFactors(plat::ViscosityMixture& m);
+    // The mixture viscosity (cP) at molar density rho and T from the reference
+    // fluid's at the mapped state, with the factors held; stored as the value.
+    double MixtureViscosity(double rho, double T);
+
+    const plat::ViscosityTable& m_table = plat::ViscosityReferenceTable();
     double m_fx = 1.0, m_hx = 1.0, m_Mx = 0.0, m_Zcx = 0.0, m_X = 0.0, m_W = 1.0;
     // The mixture's work state, kept so that a call allocates nothing.
     plat::ViscosityMixture m_mixture;
+
+private:
+    bool m_vapour;
+};
+
+class DROMILiqViscosity : public CorrespondingStatesViscosity {
+public:
+    explicit DROMILiqViscosity(RegProp* reg) : CorrespondingStatesViscosity(reg, false) {}
+    double Calc(PropertyInfo* info) override;
 };

@@ -12,29 +12,8 @@
 using plat::IsEmptyValue;
 using plat::kEmptyValue;
 
-double DROMIVapViscosity::ReferenceSaturatedDensity(double Tr) const {
-    Tr = std::clamp(Tr, 0.251, 0.9999);
-    const double tau = 1.0 - Tr;
-    const double t3 = std::cbrt(tau);
-    const double V0 = 1.0 - 1.52816 * t3 + 1.43907 * t3 * t3 - 0.81446 * tau + 0.190454 * tau * t3;
-    const double Vd = (-0.296123 + 0.386914 * Tr - 0.0427258 * Tr * Tr - 0.04806458 * Tr * Tr * Tr) / (Tr - 1.00001);
-    return 1.0 / (V0 * m_vstar * (1.0 - m_wsrk * Vd));
-}
-
-double DROMIVapViscosity::ReferenceViscosity(double rho, double T, const double* b, const double* j) {
-    using namespace plat;
-    const double T0 = T / m_fx;
-    const double rho0 = rho * 0.001 * m_hx * m_table[kM0];
-    m_W *= std::sqrt((1.0 - 1.5 * T0 * std::min(m_X, 0.0)) * m_Zcx / m_table[kZc0]);
-    const double F = std::sqrt(m_fx * m_Mx / m_table[kM0]) / std::pow(m_hx, 2.0 / 3.0);
-    return F * ReferenceFluidViscosity(m_table.data() + kG, b, j, T0, rho0, m_W, true);
-}
-
 double DROMIVapViscosity::Calc(PropertyInfo* info) {
     using namespace plat;
-    m_table = ViscosityReferenceTable();
-    m_wsrk = kReferenceWsrk;
-    m_vstar = kReferenceVstar;
     const double* a = m_table.data() + kA;
     const double* c = m_table.data() + kC;
     const double Tc0 = m_table[kTc0], w0 = m_table[kW0];
@@ -51,15 +30,9 @@ double DROMIVapViscosity::Calc(PropertyInfo* info) {
     m_fx = m_hx = 1.0;
     ViscosityMixture& m = m_mixture;
     if (!ReadViscosityMixture(info, m)) return kEmptyValue;
-    if (m.e.size() == 1 && std::fabs(m.e[0].x - 1.0) < 0.001 && m.e[0].component->IdGet() == 19) {
-        Property* steam = GetDependency(2);
-        const double v = steam ? steam->CalcTPi(T, P, 0) : kEmptyValue;
-        // A failed steam value goes on with the corresponding-states value.
-        if (!IsEmptyValue(v)) {
-            SetValue(v);
-            return v;
-        }
-    }
+    // A failed steam value goes on with the corresponding-states value.
+    double steam;
+    if (SteamViscosity(T, P, 0, steam)) return steam;
     if (!StartFactors(info, GetDependency(1), T, m)) return kEmptyValue;
     // T+ and V+ of a component at the mixture's mapped state.
     auto reduced = [&](const ViscosityMixture::Entry& en, bool lowerLimit, double& Tp, double& Vp) {
@@ -84,13 +57,9 @@ double DROMIVapViscosity::Calc(PropertyInfo* info) {
         }
         if (std::fabs(m.fx / fPrev - 1.0) <= 1e-5 && std::fabs(m.hx / hPrev - 1.0) <= 1e-5) break;
     }
-    m.Mix();
-    m_fx = m.fx;
-    m_hx = m.hx;
+    MixtureFactors(m);
     const size_t n = m.e.size();
-    std::vector<double>& S = m.S;
-    m.PairSums(S);
-    const double FM = m.MassSum();
+    const std::vector<double>& S = m.S;
     double zc = 0.0;
     // R[Y][k]: sums of D_k Y over the components, Y in A11, A12, A21, A22, det.
     double R[5][3] = {};
@@ -126,14 +95,11 @@ double DROMIVapViscosity::Calc(PropertyInfo* info) {
     }
     enum { kA11, kA12, kA21, kA22, kDet };
     m_Zcx = zc;
-    m_Mx = 2.0 * FM * FM / (m_fx * std::pow(m_hx, 8.0 / 3.0));
     const double d = R[kA11][0] + 1.0 - R[kDet][0];
     m_X = (m_fx / T) * (1.0 - d / ((R[kA21][1] + R[kA22][2]) * d -
                                    (R[kA12][2] + 1.0 + R[kA11][1] - R[kDet][1]) * R[kA21][0]));
     m_W = (0.16129 - 4.516129 / s) / (1.0 - 5.354839 / s);
-    const double result = ReferenceViscosity(rho, T, m_table.data() + kB, m_table.data() + kJ) * 0.0001;
-    SetValue(result);
-    return result;
+    return MixtureViscosity(rho, T);
 }
 
 namespace {

@@ -10,22 +10,10 @@
 #include "models/correlations/Theta.h"
 #include "models/correlations/Viscosity.h"
 
-class DROMIVapViscosity : public Property {
+class DROMIVapViscosity : public CorrespondingStatesViscosity {
 public:
-    explicit DROMIVapViscosity(RegProp* reg) : Property(reg) {}
+    explicit DROMIVapViscosity(RegProp* reg) : CorrespondingStatesViscosity(reg, true) {}
     double Calc(PropertyInfo* info) override;
-
-    // Saturated molar density (kmol/m3) of the reference at Tr.
-    double ReferenceSaturatedDensity(double Tr) const;
-    // Reference viscosity (micropoise) with both exponentials guarded.
-    double ReferenceViscosity(double rho, double T, const double* b, const double* j);
-
-protected:
-    plat::ViscosityTable m_table{};
-    double m_wsrk = 0.0, m_vstar = 0.0;
-    double m_fx = 1.0, m_hx = 1.0, m_Mx = 0.0, m_Zcx = 0.0, m_X = 0.0, m_W = 1.0;
-    // The mixture's work state, kept so that a call allocates nothing.
-    plat::ViscosityMixture m_mixture;
 };
 
 // Liquid viscosity (cP) of the Peneloux-translated Peng-Robinson packages:

@@ -106,6 +106,71 @@ double CriticalVolumeKij(ComponentInfo* ci, ComponentInfo* cj) {
     return 1.0 - 2.0 * std::pow(vi * vj, 0.16667) / (std::pow(vi, 0.333) + std::pow(vj, 0.333));
 }
 
+bool Component54AromaticKij(long id, double T, KijOfT& kij) {
+    double c, d;
+    switch (id) {
+        case 17:
+            c = 0.46717;
+            d = 1012.7;
+            break;
+        case 16:
+            c = -0.19285;
+            d = 691.44;
+            break;
+        case 24:
+            c = 0.10433;
+            d = 739.91;
+            break;
+        case 323:
+        case 324:
+        case 325:
+            c = -0.08432;
+            d = 706.23;
+            break;
+        default:
+            return false;
+    }
+    const double k = std::exp(c - d / T);
+    // k' = k d/T^2, k'' = k (d^2/T^4 - 2 d/T^3).
+    kij = {k, k * d / (T * T), k * (d * d / (T * T * T * T) - 2.0 * d / (T * T * T))};
+    return true;
+}
+
+bool WaterKij(long id, double T, KijOfT& kij) {
+    // k = a T + b + c T^2 for 54, 13, 14 and 15.
+    double a, b, c;
+    switch (id) {
+        case 54:
+            a = 0.00135;
+            b = -1.0447;
+            c = 0.0;
+            break;
+        case 13:
+            a = 0.0067;
+            b = -2.238;
+            c = -4.686e-6;
+            break;
+        case 14:
+            a = 0.001879;
+            b = -0.5572;
+            c = -1.274e-6;
+            break;
+        case 15:
+            a = 0.001565;
+            b = -0.3896;
+            c = -1.142e-6;
+            break;
+        case 1:
+        case 2:
+            kij = {0.5, 0.0, 0.0};
+            return true;
+        default:
+            return false;
+    }
+    kij = {a * T + b + c * T * T, a + 2.0 * c * T, 2.0 * c};
+    return true;
+}
+
 double HeavySlope(double w) {
     return 0.379642 + 1.48503 * w - 0.164423 * w * w + 0.016666 * w * w * w;
 }
@@ -766,6 +831,12 @@ void CubicAmix::KijSlopes(int i, int j, double dk, double d2k) {
     m_dk[At(i, j)] = m_dk[At(j, i)] = dk;
     m_d2k[At(i, j)] = m_d2k[At(j, i)] = d2k;
     m_kSlopes = true;
+}
+
+void CubicAmix::PutKijOfT(int i, int j, const plat::KijOfT& kij) {
+    PutKij(i, j, kij.k, IPMethodCorrelation);
+    PutKij(j, i, kij.k, IPMethodCorrelation);
+    if (i != j && (kij.dk != 0.0 || kij.d2k != 0.0)) KijSlopes(i, j, kij.dk, kij.d2k);
 }
 
 double CubicAmix::FirstTemperatureDerivative(const double* x) const {

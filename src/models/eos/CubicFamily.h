@@ -95,6 +95,19 @@ bool QuantumCritical(long id, double M, double T, double& tc, double& pc);
 // published (0.16667 and 0.333).
 double CriticalVolumeKij(ComponentInfo* ci, ComponentInfo* cj);
 
+// A k_ij that follows the temperature, with dk/dT and d2k/dT2.
+struct KijOfT {
+    double k = 0.0, dk = 0.0, d2k = 0.0;
+};
+
+// k_ij of component 54 with the aromatics of ids 17, 16, 24 and 323-325 at T
+// (K), k = exp(c - d/T); false for any other id.
+bool Component54AromaticKij(long id, double T, KijOfT& kij);
+
+// k_ij with water at T (K) of the components of ids 54 (linear in T), 13, 14
+// and 15 (quadratic in T), and 1 and 2 (0.5); false for any other id.
+bool WaterKij(long id, double T, KijOfT& kij);
+
 // The slope of sqrt(alpha) = 1 + m (1 - sqrt(Tr)) for heavy components
 // (Robinson and Peng, 1978): 0.379642 + 1.48503 w - 0.164423 w^2 + 0.016666 w^3.
 double HeavySlope(double w);
@@ -319,6 +332,9 @@ protected:
     // dk_ij/dT and d2k_ij/dT2 of a pair whose k_ij follows T (both orders);
     // every other pair has none.
     void KijSlopes(int i, int j, double dk, double d2k);
+    // A temperature-dependent k written into both orders of the pair (i, j)
+    // with its slopes; a component's pair with itself takes no slopes.
+    void PutKijOfT(int i, int j, const plat::KijOfT& kij);
 
     // The request-ordered a0_pq (when a0Stale), r_p and the diagonal a_pp(T)
     // of StandardMix, which forms the pair terms a_pq(T) as it sums.

@@ -183,69 +183,27 @@ void PR_amix::TemperatureKij(const std::vector<plat::RequestComponent>& rc, doub
     IPInfo* ip = GetIPInfo();
     auto userValue = [ip](int i, int j) { return ip && ip->IsUserStatus(i, j, 0); };
     if (water < 0 && c54 >= 0) {
-        // Component 54 with aromatics and the ids 16, 24, 323-325.
+        // Component 54 with aromatics.
         for (const plat::RequestComponent& e : rc) {
-            double k, d;
-            switch (m_id[static_cast<size_t>(e.caseIndex)]) {
-                case 17:
-                    d = 1012.7;
-                    k = std::exp(0.46717 - d / T);
-                    break;
-                case 16:
-                    d = 691.44;
-                    k = std::exp(-0.19285 - d / T);
-                    break;
-                case 24:
-                    d = 739.91;
-                    k = std::exp(0.10433 - d / T);
-                    break;
-                case 323:
-                case 324:
-                case 325:
-                    d = 706.23;
-                    k = std::exp(-0.08432 - d / T);
-                    break;
-                default:
-                    continue;
-            }
-            if (userValue(e.caseIndex, c54)) continue;
-            PutKij(e.caseIndex, c54, k, IPMethodCorrelation);
-            PutKij(c54, e.caseIndex, k, IPMethodCorrelation);
-            // k = exp(c - d/T): k' = k d/T^2, k'' = k (d^2/T^4 - 2 d/T^3).
-            KijSlopes(e.caseIndex, c54, k * d / (T * T), k * (d * d / (T * T * T * T) - 2.0 * d / (T * T * T)));
+            plat::KijOfT kij;
+            if (!plat::Component54AromaticKij(m_id[static_cast<size_t>(e.caseIndex)], T, kij)) continue;
+            if (!userValue(e.caseIndex, c54)) PutKijOfT(e.caseIndex, c54, kij);
         }
     }
     if (water < 0) return;
     // Every pair (j, water), water's own included, starting from the stored k.
     for (const plat::RequestComponent& e : rc) {
         const int j = e.caseIndex;
-        const long id = m_id[static_cast<size_t>(j)];
         if (userValue(j, water)) continue;
-        double k = Kij(j, water);
-        double dk = 0.0, d2k = 0.0;
-        if (id == kComponent54) {
-            k = 0.00135 * T - 1.0447;
-            dk = 0.00135;
-        } else if (id == 13) {
-            k = 0.0067 * T - 2.238 - 4.686e-6 * T * T;
-            dk = 0.0067 - 2.0 * 4.686e-6 * T;
-            d2k = -2.0 * 4.686e-6;
-        } else if (id == 14) {
-            k = 0.001879 * T - 0.5572 - 1.274e-6 * T * T;
-            dk = 0.001879 - 2.0 * 1.274e-6 * T;
-            d2k = -2.0 * 1.274e-6;
-        } else if (id == 15) {
-            k = 0.001565 * T - 0.3896 - 1.142e-6 * T * T;
-            dk = 0.001565 - 2.0 * 1.142e-6 * T;
-            d2k = -2.0 * 1.142e-6;
-        } else if (id == 1 || id == 2)
-            k = 0.5;
-        else if (m_family[static_cast<size_t>(j)] == 0 && (IsEmptyValue(k) || k == 0.0 || k == 0.5))
-            k = 0.48;
-        if (IsEmptyValue(k)) continue;  // nothing stored to write back
-        PutKij(j, water, k, IPMethodCorrelation);
-        PutKij(water, j, k, IPMethodCorrelation);
-        if (j != water && (dk != 0.0 || d2k != 0.0)) KijSlopes(j, water, dk, d2k);
+        plat::KijOfT kij;
+        if (!plat::WaterKij(m_id[static_cast<size_t>(j)], T, kij)) {
+            kij.k = Kij(j, water);
+            if (m_family[static_cast<size_t>(j)] == 0 &&
+                (IsEmptyValue(kij.k) || kij.k == 0.0 || kij.k == 0.5))
+                kij.k = 0.48;
+            if (IsEmptyValue(kij.k)) continue;  // nothing stored to write back
+        }
+        PutKijOfT(j, water, kij);
     }
 }
 
