@@ -105,6 +105,19 @@ bool Brent(F&& f, double a, double b, double fa, double fb, double xtol, int max
     return true;
 }
 
+// The flash at the root of f in [a, b], f(a) fa and f(b) fb, f leaving its
+// flash in last: out of reach where the two signs agree and neither is a root.
+template <class F>
+FlashResult FlashAtRoot(F&& f, const FlashResult& last, double a, double b, double fa, double fb,
+                        double xtol) {
+    if ((fa < 0.0) == (fb < 0.0) && fb != 0.0) return Failed(CALVEX_E_FLASHOUTOFREACH);
+    double root = b;
+    if (!Brent(f, a, b, fa, fb, xtol, 200, root)) return last;
+    double fr = 0.0;
+    f(root, fr);
+    return last;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -1209,6 +1222,17 @@ FlashResult FlashEngine::PureSplit(double T, double P, double target, bool entro
     return sat;
 }
 
+bool FlashEngine::TargetResidual(FlashResult& r, bool entropy, double target, double& value) {
+    if (FAILED(r.hr)) return false;
+    double v = 0.0;
+    if (!(entropy ? ResultEntropy(r, v) : ResultEnthalpy(r, v))) {
+        r.hr = CALVEX_E_PROPERTYFAILED;
+        return false;
+    }
+    value = v - target;
+    return true;
+}
+
 FlashResult FlashEngine::OuterT(double P, double target, bool entropy, const std::vector<double>& z, double guess) {
     int positive = 0;
     for (double v : z) positive += v > 0.0 ? 1 : 0;
@@ -1220,14 +1244,7 @@ FlashResult FlashEngine::OuterT(double P, double target, bool entropy, const std
     FlashResult last;
     auto f = [&](double T, double& value) -> bool {
         last = FlashPT(T, P, z);
-        if (FAILED(last.hr)) return false;
-        double v = 0.0;
-        if (!(entropy ? ResultEntropy(last, v) : ResultEnthalpy(last, v))) {
-            last.hr = CALVEX_E_PROPERTYFAILED;
-            return false;
-        }
-        value = v - target;
-        return true;
+        return TargetResidual(last, entropy, target, value);
     };
     const double lo = std::max(m_settings.TMin, 10.0), hi = m_settings.TMax;
     double a = std::clamp(Given(guess) && guess > 0.0 ? guess : m_settings.TInit, lo, hi);
@@ -1246,12 +1263,7 @@ FlashResult FlashEngine::OuterT(double P, double target, bool entropy, const std
         if (b == lo || b == hi) return Failed(CALVEX_E_FLASHOUTOFREACH);
         step *= 1.6;
     }
-    if ((fa < 0.0) == (fb < 0.0) && fb != 0.0) return Failed(CALVEX_E_FLASHOUTOFREACH);
-    double root = b;
-    if (!Brent(f, a, b, fa, fb, 1e-10, 200, root)) return last;
-    double fr = 0.0;
-    if (!f(root, fr)) return last;
-    return last;
+    return FlashAtRoot(f, last, a, b, fa, fb, 1e-10);
 }
 
 FlashResult FlashEngine::OuterP(double T, double target, bool entropy, const std::vector<double>& z) {
@@ -1265,14 +1277,7 @@ FlashResult FlashEngine::OuterP(double T, double target, bool entropy, const std
     FlashResult last;
     auto f = [&](double lnP, double& value) -> bool {
         last = FlashPT(T, std::exp(lnP), z);
-        if (FAILED(last.hr)) return false;
-        double v = 0.0;
-        if (!(entropy ? ResultEntropy(last, v) : ResultEnthalpy(last, v))) {
-            last.hr = CALVEX_E_PROPERTYFAILED;
-            return false;
-        }
-        value = v - target;
-        return true;
+        return TargetResidual(last, entropy, target, value);
     };
     const double lo = std::log(std::max(m_settings.PMin, 1e-4)), hi = std::log(m_settings.PMax);
     double a = std::log(m_settings.PInit > 0.0 ? m_settings.PInit : 100.0);
@@ -1295,26 +1300,14 @@ FlashResult FlashEngine::OuterP(double T, double target, bool entropy, const std
             fa = fb;
         }
     }
-    if ((fa < 0.0) == (fb < 0.0) && fb != 0.0) return Failed(CALVEX_E_FLASHOUTOFREACH);
-    double root = b;
-    if (!Brent(f, a, b, fa, fb, 1e-13, 200, root)) return last;
-    double fr = 0.0;
-    if (!f(root, fr)) return last;
-    return last;
+    return FlashAtRoot(f, last, a, b, fa, fb, 1e-13);
 }
 
 FlashResult FlashEngine::HV(double H, double beta, const std::vector<double>& z, double guess) {
     FlashResult last;
     auto f = [&](double lnP, double& value) -> bool {
         last = FlashSaturation(true, std::exp(lnP), beta, z, guess);
-        if (FAILED(last.hr)) return false;
-        double v = 0.0;
-        if (!ResultEnthalpy(last, v)) {
-            last.hr = CALVEX_E_PROPERTYFAILED;
-            return false;
-        }
-        value = v - H;
-        return true;
+        return TargetResidual(last, false, H, value);
     };
     const double lo = std::log(std::max(m_settings.PMin, 1e-3));
     double a = std::log(m_settings.PInit > 0.0 ? m_settings.PInit : 100.0);
@@ -1331,12 +1324,7 @@ FlashResult FlashEngine::HV(double H, double beta, const std::vector<double>& z,
         a = b;
         fa = fb;
     }
-    if ((fa < 0.0) == (fb < 0.0) && fb != 0.0) return Failed(CALVEX_E_FLASHOUTOFREACH);
-    double root = b;
-    if (!Brent(f, a, b, fa, fb, 1e-13, 200, root)) return last;
-    double fr = 0.0;
-    if (!f(root, fr)) return last;
-    return last;
+    return FlashAtRoot(f, last, a, b, fa, fb, 1e-13);
 }
 
 FlashResult FlashEngine::LiquidSplit(double T, double P, const std::vector<double>& z) {

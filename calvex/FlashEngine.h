@@ -149,6 +149,9 @@ private:
                             int& iterations, double& residual);
     void Label(double T, double P, std::vector<FlashPhase>& ph);
     bool VapourLike(double T, double P, const FlashPhase& p);
+    // The enthalpy (or entropy) of a flash result less target into value;
+    // false, with r failed, where the flash or the property failed.
+    bool TargetResidual(FlashResult& r, bool entropy, double target, double& value);
     FlashResult OuterT(double P, double target, bool entropy, const std::vector<double>& z, double guess);
     FlashResult OuterP(double T, double target, bool entropy, const std::vector<double>& z);
     FlashResult PureSplit(double T, double P, double target, bool entropy, bool temperatureUnknown,
