@@ -107,10 +107,7 @@ CubicCase::CubicCase(const std::vector<CompData>& components, bool withSet) {
         m_components.push_back(MakeComponent(d));
         m_list.AddComponent(m_components.back().get());
     }
-    if (withSet) {
-        m_kd = std::make_unique<IPInfo>(Manager());
-        m_kd->Setup(Text("s"), Text("test"), Text("kd"), Text(""));
-    }
+    if (withSet) AddSet("kd");
     m_info = std::make_unique<PropertyInfo>(&m_list);
 }
 
@@ -130,10 +127,33 @@ ComponentInfo* CubicCase::At(ComponentManager*, int i) {
     return e ? e->GetComponent() : nullptr;
 }
 
+IPInfo* CubicCase::AddSet(const char* key, const char* pattern) {
+    auto set = std::make_unique<IPInfo>(Manager());
+    set->Setup(Text(pattern), Text("test"), Text(key), Text(""));
+    m_sets.push_back({key, std::move(set), 0});
+    return m_sets.back().set.get();
+}
+
+IPInfo* CubicCase::FindSet(const char* key) {
+    for (NamedSet& s : m_sets)
+        if (s.key == key) return s.set.get();
+    return nullptr;
+}
+
+int CubicCase::Lookups(const char* key) const {
+    for (const NamedSet& s : m_sets)
+        if (s.key == key) return s.lookups;
+    return 0;
+}
+
 IPInfo* CubicCase::Lookup(ComponentManager* cm, const char* key) {
-    if (!g_current || cm != g_current->Manager() || std::string(key) != "kd") return nullptr;
-    ++g_current->m_lookups;
-    return g_current->m_kd.get();
+    if (!g_current || cm != g_current->Manager()) return nullptr;
+    for (NamedSet& s : g_current->m_sets) {
+        if (s.key != key) continue;
+        ++s.lookups;
+        return s.set.get();
+    }
+    return nullptr;
 }
 
 void CubicCase::Build(std::initializer_list<const char*> classes) {

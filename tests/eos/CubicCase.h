@@ -230,8 +230,16 @@ public:
 
     // The manager the models are given: an address standing for this case.
     ComponentManager* Manager() { return reinterpret_cast<ComponentManager*>(this); }
-    IPInfo* KdSet() { return m_kd.get(); }
-    int SetLookups() const { return m_lookups; }
+    // A set under key, its pairs of pattern ("s" symmetric, "1" asymmetric),
+    // built before the models like the case's own "kd" set; the case's set
+    // lookup answers it and counts the requests.
+    IPInfo* AddSet(const char* key, const char* pattern = "s");
+    // The set under key, null when the case has none.
+    IPInfo* FindSet(const char* key);
+    // How often the models asked for the set under key.
+    int Lookups(const char* key) const;
+    IPInfo* KdSet() { return FindSet("kd"); }
+    int SetLookups() const { return Lookups("kd"); }
     ComponentInfo* Component(int i) { return m_components[static_cast<size_t>(i)].get(); }
     ComponentList& List() { return m_list; }
     PropertyPackage& Package() { return m_package; }
@@ -252,12 +260,16 @@ private:
 
     std::vector<std::unique_ptr<ComponentInfo>> m_components;
     ComponentList m_list;
-    std::unique_ptr<IPInfo> m_kd;
+    struct NamedSet {
+        std::string key;
+        std::unique_ptr<IPInfo> set;
+        int lookups = 0;
+    };
+    std::vector<NamedSet> m_sets;
     PropertyPackage m_package;
     std::unique_ptr<PropertyInfo> m_info;
     plat::IPComponentSource* m_oldSource;
     plat::IPSetLookup m_oldLookup;
-    int m_lookups = 0;
 };
 
 }  // namespace cubictest

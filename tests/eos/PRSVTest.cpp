@@ -55,28 +55,12 @@ class PRSVCase : public CubicCase {
 public:
     explicit PRSVCase(const std::vector<CompData>& components, const char* pattern = "1")
         : CubicCase(components) {
-        m_set = std::make_unique<IPInfo>(Manager());
-        m_set->Setup(Text(pattern), Text("test"), Text("prsv"), Text(""));
-        s_current = this;
-        m_oldLookup = plat::SetIPSetLookup(&PRSVCase::Lookup);
+        AddSet("prsv", pattern);
     }
-    ~PRSVCase() override {
-        plat::SetIPSetLookup(m_oldLookup);
-        s_current = nullptr;
-    }
-    IPInfo* Set() { return m_set.get(); }
+    IPInfo* Set() { return FindSet("prsv"); }
     void Kappa1(int i, double k) {
         Component(i)->BasicPut(FenwixEnums::PRSVKappa1, k, static_cast<FenwixEnums::PropertyStatus>(2));
     }
-
-private:
-    static IPInfo* Lookup(ComponentManager* cm, const char* key) {
-        if (!s_current || cm != s_current->Manager() || std::string(key) != "prsv") return nullptr;
-        return s_current->m_set.get();
-    }
-    static inline PRSVCase* s_current = nullptr;
-    std::unique_ptr<IPInfo> m_set;
-    plat::IPSetLookup m_oldLookup = nullptr;
 };
 
 // The pressure at which the two roots of a pure component have equal fugacity.

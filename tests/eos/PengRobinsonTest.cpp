@@ -68,30 +68,10 @@ double PureA(const CompData& d, double T) {
 class PRCase : public CubicCase {
 public:
     explicit PRCase(const std::vector<CompData>& components, bool withSet = true) : CubicCase(components) {
-        if (withSet) {
-            m_pr = std::make_unique<IPInfo>(Manager());
-            m_pr->Setup(Text("s"), Text("test"), Text("pr"), Text(""));
-        }
-        s_current = this;
-        m_oldLookup = plat::SetIPSetLookup(&PRCase::Lookup);
+        if (withSet) AddSet("pr");
     }
-    ~PRCase() override {
-        plat::SetIPSetLookup(m_oldLookup);
-        s_current = nullptr;
-    }
-    IPInfo* Pr() { return m_pr.get(); }
-    int PrLookups() const { return m_prLookups; }
-
-private:
-    static IPInfo* Lookup(ComponentManager* cm, const char* key) {
-        if (!s_current || cm != s_current->Manager() || std::string(key) != "pr") return nullptr;
-        ++s_current->m_prLookups;
-        return s_current->m_pr.get();
-    }
-    static inline PRCase* s_current = nullptr;
-    std::unique_ptr<IPInfo> m_pr;
-    plat::IPSetLookup m_oldLookup = nullptr;
-    int m_prLookups = 0;
+    IPInfo* Pr() { return FindSet("pr"); }
+    int PrLookups() const { return Lookups("pr"); }
 };
 
 // A request over some positions of the case's list, each keeping its case index.

@@ -24,29 +24,9 @@ const CompData kHydrogen{20,      "Hydrogen", 5, 2.01588, 20.39, 33.19, 1313, 0.
 // A case with an "rk" set (built before the models, like the case's own set).
 class RKCase : public CubicCase {
 public:
-    explicit RKCase(const std::vector<CompData>& components) : CubicCase(components) {
-        m_rk = std::make_unique<IPInfo>(Manager());
-        m_rk->Setup(Text("s"), Text("test"), Text("rk"), Text(""));
-        s_current = this;
-        m_oldLookup = plat::SetIPSetLookup(&RKCase::Lookup);
-    }
-    ~RKCase() override {
-        plat::SetIPSetLookup(m_oldLookup);
-        s_current = nullptr;
-    }
-    IPInfo* Rk() { return m_rk.get(); }
-    int RkLookups() const { return m_lookups; }
-
-private:
-    static IPInfo* Lookup(ComponentManager* cm, const char* key) {
-        if (!s_current || cm != s_current->Manager() || std::string(key) != "rk") return nullptr;
-        ++s_current->m_lookups;
-        return s_current->m_rk.get();
-    }
-    static inline RKCase* s_current = nullptr;
-    std::unique_ptr<IPInfo> m_rk;
-    plat::IPSetLookup m_oldLookup = nullptr;
-    int m_lookups = 0;
+    explicit RKCase(const std::vector<CompData>& components) : CubicCase(components) { AddSet("rk"); }
+    IPInfo* Rk() { return FindSet("rk"); }
+    int RkLookups() const { return Lookups("rk"); }
 };
 
 // a_i(T) = Omega_a R^2 Tc^2.5/(Pc sqrt(T)).

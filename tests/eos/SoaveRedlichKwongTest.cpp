@@ -28,29 +28,9 @@ const CompData kBenzene{17,    "Benzene", 2,     78.11184, 353.24, 562.05,      
 // A case with an "srk" set (built before the models, like the case's own set).
 class SRKCase : public CubicCase {
 public:
-    explicit SRKCase(const std::vector<CompData>& components) : CubicCase(components) {
-        m_srk = std::make_unique<IPInfo>(Manager());
-        m_srk->Setup(Text("s"), Text("test"), Text("srk"), Text(""));
-        s_current = this;
-        m_oldLookup = plat::SetIPSetLookup(&SRKCase::Lookup);
-    }
-    ~SRKCase() override {
-        plat::SetIPSetLookup(m_oldLookup);
-        s_current = nullptr;
-    }
-    IPInfo* Srk() { return m_srk.get(); }
-    int SrkLookups() const { return m_lookups; }
-
-private:
-    static IPInfo* Lookup(ComponentManager* cm, const char* key) {
-        if (!s_current || cm != s_current->Manager() || std::string(key) != "srk") return nullptr;
-        ++s_current->m_lookups;
-        return s_current->m_srk.get();
-    }
-    static inline SRKCase* s_current = nullptr;
-    std::unique_ptr<IPInfo> m_srk;
-    plat::IPSetLookup m_oldLookup = nullptr;
-    int m_lookups = 0;
+    explicit SRKCase(const std::vector<CompData>& components) : CubicCase(components) { AddSet("srk"); }
+    IPInfo* Srk() { return FindSet("srk"); }
+    int SrkLookups() const { return Lookups("srk"); }
 };
 
 // Soave: a = Omega_a R^2 Tc^2/Pc (1 + m (1 - sqrt Tr))^2, m = 0.48 + 1.57 w - 0.17 w^2.

@@ -50,28 +50,10 @@ public:
     ZJCase(const std::vector<CompData>& components, const std::vector<VapourPressureRow>& vp)
         : CubicCase(components) {
         for (size_t i = 0; i < vp.size(); ++i) SetVapourPressure(Component(static_cast<int>(i)), vp[i]);
-        m_zj = std::make_unique<IPInfo>(Manager());
-        m_zj->Setup(Text("s"), Text("test"), Text("zj"), Text(""));
-        s_current = this;
-        m_oldLookup = plat::SetIPSetLookup(&ZJCase::Lookup);
+        AddSet("zj");
     }
-    ~ZJCase() override {
-        plat::SetIPSetLookup(m_oldLookup);
-        s_current = nullptr;
-    }
-    IPInfo* Zj() { return m_zj.get(); }
-    int ZjLookups() const { return m_lookups; }
-
-private:
-    static IPInfo* Lookup(ComponentManager* cm, const char* key) {
-        if (!s_current || cm != s_current->Manager() || std::string(key) != "zj") return nullptr;
-        ++s_current->m_lookups;
-        return s_current->m_zj.get();
-    }
-    static inline ZJCase* s_current = nullptr;
-    std::unique_ptr<IPInfo> m_zj;
-    plat::IPSetLookup m_oldLookup = nullptr;
-    int m_lookups = 0;
+    IPInfo* Zj() { return FindSet("zj"); }
+    int ZjLookups() const { return Lookups("zj"); }
 };
 
 }  // namespace
