@@ -332,6 +332,25 @@ protected:
     // dk_ij/dT and d2k_ij/dT2 of a pair whose k_ij follows T (both orders);
     // every other pair has none.
     void KijSlopes(int i, int j, double dk, double d2k);
+    // The family's defaults for the pairs the set leaves empty: the diagonal
+    // takes 0.0 with method diagonal; every pair i < j whose k_ij is empty
+    // takes, in both orders, the k and method of rule(i, j, k, method), which
+    // may decline the pair (false) and leave it empty.
+    template <class Rule>
+    void FillEmptyKij(IPEstimationMethods diagonal, Rule&& rule) {
+        for (int i = 0; i < m_nc; ++i) PutKij(i, i, 0.0, diagonal);
+        for (int i = 0; i < m_nc; ++i) {
+            for (int j = i + 1; j < m_nc; ++j) {
+                if (!plat::IsEmptyValue(Kij(i, j))) continue;
+                double k = 0.0;
+                IPEstimationMethods method = IPMethodZeroKij;
+                if (!rule(i, j, k, method)) continue;
+                PutKij(i, j, k, method);
+                PutKij(j, i, k, method);
+            }
+        }
+    }
+    ComponentInfo* CaseComponent(int i) const { return m_components[static_cast<size_t>(i)]; }
     // A temperature-dependent k written into both orders of the pair (i, j)
     // with its slopes; a component's pair with itself takes no slopes.
     void PutKijOfT(int i, int j, const plat::KijOfT& kij);

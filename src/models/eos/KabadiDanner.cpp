@@ -100,18 +100,15 @@ double KD_amix::AlphaSlope(ComponentInfo* c) const {
 }
 
 bool KD_amix::InitializeIPMatrix() {
-    for (int i = 0; i < m_nc; ++i) PutKij(i, i, 0.0, IPMethodZeroKij);
-    for (int i = 0; i < m_nc; ++i) {
-        for (int j = i + 1; j < m_nc; ++j) {
-            if (!IsEmptyValue(Kij(i, j)) || !IsEmptyValue(Kij(j, i))) continue;
-            ComponentInfo* ci = m_components[static_cast<size_t>(i)];
-            ComponentInfo* cj = m_components[static_cast<size_t>(j)];
-            if (KijPairType(ci, cj) != 0) continue;
-            const double k = plat::CriticalVolumeKij(ci, cj);
-            PutKij(i, j, k, IPMethodHydrocarbonKij);
-            PutKij(j, i, k, IPMethodHydrocarbonKij);
-        }
-    }
+    // Hydrocarbon pairs alone, and only where neither order is given.
+    FillEmptyKij(IPMethodZeroKij, [this](int i, int j, double& k, IPEstimationMethods& method) {
+        ComponentInfo* ci = CaseComponent(i);
+        ComponentInfo* cj = CaseComponent(j);
+        if (!IsEmptyValue(Kij(j, i)) || KijPairType(ci, cj) != 0) return false;
+        k = plat::CriticalVolumeKij(ci, cj);
+        method = IPMethodHydrocarbonKij;
+        return true;
+    });
     return true;
 }
 

@@ -67,19 +67,14 @@ double** PRSV_amix::GetBinaryAijArray(int i, int j) {
 }
 
 bool PRSV_amix::InitializeIPMatrix() {
-    for (int i = 0; i < m_nc; ++i) PutKij(i, i, 0.0, IPMethodZeroKij);
-    for (int i = 0; i < m_nc; ++i) {
-        for (int j = i + 1; j < m_nc; ++j) {
-            if (!IsEmptyValue(Kij(i, j))) continue;
-            ComponentInfo* ci = m_components[static_cast<size_t>(i)];
-            ComponentInfo* cj = m_components[static_cast<size_t>(j)];
-            IPEstimationMethods method = IPMethodZeroKij;
-            double k = 0.0;
-            if (KijPairType(ci, cj) <= 2) k = plat::PRDefaultKij(ci, cj, method);
-            PutKij(i, j, k, method);
-            PutKij(j, i, k, method);
-        }
-    }
+    // Hydrocarbon pairs and water or a heavy end with a hydrocarbon take the
+    // PR defaults; any other pair is zero.
+    FillEmptyKij(IPMethodZeroKij, [this](int i, int j, double& k, IPEstimationMethods& method) {
+        ComponentInfo* ci = CaseComponent(i);
+        ComponentInfo* cj = CaseComponent(j);
+        if (KijPairType(ci, cj) <= 2) k = plat::PRDefaultKij(ci, cj, method);
+        return true;
+    });
     return true;
 }
 

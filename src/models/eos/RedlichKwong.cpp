@@ -26,14 +26,7 @@ RK_amix::RK_amix(RegProp* reg) : CubicAmix(reg, "rk", plat::kRKacFactor) {
 }
 
 bool RK_amix::InitializeIPMatrix() {
-    for (int i = 0; i < m_nc; ++i) PutKij(i, i, 0.0, IPMethodZeroKij);
-    for (int i = 0; i < m_nc; ++i) {
-        for (int j = i + 1; j < m_nc; ++j) {
-            if (!IsEmptyValue(Kij(i, j))) continue;
-            PutKij(i, j, 0.0, IPMethodZeroKij);
-            PutKij(j, i, 0.0, IPMethodZeroKij);
-        }
-    }
+    FillEmptyKij(IPMethodZeroKij, [](int, int, double&, IPEstimationMethods&) { return true; });
     return true;
 }
 

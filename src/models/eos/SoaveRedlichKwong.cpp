@@ -62,17 +62,10 @@ double SRK_amix::AlphaSlope(ComponentInfo* c) const {
 }
 
 bool SRK_amix::InitializeIPMatrix() {
-    for (int i = 0; i < m_nc; ++i) PutKij(i, i, 0.0, IPMethodZeroKij);
-    for (int i = 0; i < m_nc; ++i) {
-        for (int j = i + 1; j < m_nc; ++j) {
-            if (!IsEmptyValue(Kij(i, j))) continue;
-            IPEstimationMethods method;
-            const double k = plat::PRDefaultKij(m_components[static_cast<size_t>(i)],
-                                                m_components[static_cast<size_t>(j)], method);
-            PutKij(i, j, k, method);
-            PutKij(j, i, k, method);
-        }
-    }
+    FillEmptyKij(IPMethodZeroKij, [this](int i, int j, double& k, IPEstimationMethods& method) {
+        k = plat::PRDefaultKij(CaseComponent(i), CaseComponent(j), method);
+        return true;
+    });
     return true;
 }
 

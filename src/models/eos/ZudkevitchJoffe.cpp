@@ -7,6 +7,7 @@
 #include "components/ComponentInfo.h"
 #include "framework/PropertyInfo.h"
 #include "models/eos/KijPairType.h"
+#include "models/eos/PengRobinson.h"
 #include "models/eos/RedlichKwong.h"
 
 using plat::IsEmptyValue;
@@ -114,44 +115,15 @@ ZJ_amix::ZJ_amix(RegProp* reg) : CubicAmix(reg, "zj", plat::kRKacFactor) {
 }
 
 bool ZJ_amix::InitializeIPMatrix() {
-    for (int i = 0; i < m_nc; ++i) PutKij(i, i, 0.0, IPMethodHydrocarbonKij);
-    for (int i = 0; i < m_nc; ++i) {
-        for (int j = i + 1; j < m_nc; ++j) {
-            if (!IsEmptyValue(Kij(i, j))) continue;
-            ComponentInfo* ci = m_components[static_cast<size_t>(i)];
-            ComponentInfo* cj = m_components[static_cast<size_t>(j)];
-            double k = 0.0;
-            IPEstimationMethods method = IPMethodZeroKij;
-            switch (KijPairType(ci, cj)) {
-                case 1:
-                    // Water and a hydrocarbon; methane and ethane dissolve less.
-                    k = ci->IdGet() == 1 || ci->IdGet() == 2 || cj->IdGet() == 1 || cj->IdGet() == 2 ? 0.5
-                                                                                                     : 0.48;
-                    method = IPMethodWaterKij;
-                    break;
-                case 2: {
-                    // In the boiling point (degrees Rankine) and the API gravity of component j.
-                    const double TbR = 1.8 * Basic(cj, FenwixEnums::NormalBoilingPoint);
-                    const double rho = Basic(cj, FenwixEnums::StdLiquidDensity);  // kg/m3
-                    const double API = 141500.0 / rho - 131.5;
-                    const double X = TbR * TbR * rho / 1000.0;
-                    const double api2 = API * API + 1.0;
-                    if (cj->IdGet() == 364)
-                        k = std::max(-0.01, 0.021 + 1.06e-7 * X - 1.05e-13 * X * X);
-                    else if (cj->IdGet() == 15)
-                        k = std::max(0.01, 0.0883 - 2.06e-8 * X - 4e-14 * X * X + 2.25 / api2);
-                    else
-                        k = std::max(0.01, 0.059 + 4.5e-8 * X - 9.27e-14 * X * X - 43.18 / api2);
-                    method = IPMethodCorrelation;
-                    break;
-                }
-                default:
-                    break;
-            }
-            PutKij(i, j, k, method);
-            PutKij(j, i, k, method);
-        }
-    }
+    // Water or a heavy end with a hydrocarbon take the PR defaults; any other
+    // pair, two hydrocarbons included, is zero.
+    FillEmptyKij(IPMethodHydrocarbonKij, [this](int i, int j, double& k, IPEstimationMethods& method) {
+        ComponentInfo* ci = CaseComponent(i);
+        ComponentInfo* cj = CaseComponent(j);
+        const int type = KijPairType(ci, cj);
+        if (type == 1 || type == 2) k = plat::PRDefaultKij(ci, cj, method);
+        return true;
+    });
     return true;
 }
 
