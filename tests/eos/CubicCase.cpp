@@ -1,5 +1,7 @@
 #include "CubicCase.h"
 
+#include <algorithm>
+
 #include "components/IndexedComponentInfo.h"
 #include "nexum/Text.h"
 
@@ -179,6 +181,57 @@ std::vector<double> CubicCase::Vector(const char* className) {
     const double* v = Get(className)->VectorCalc(m_info.get());
     if (!v) return {};
     return std::vector<double>(v, v + m_info->GetNC());
+}
+
+double NGres(CubicCase& c, const std::string& family, const char* z, const std::vector<double>& n, double T,
+             double P, CubicDeltas form) {
+    double N = 0.0;
+    for (double v : n) N += v;
+    c.State(T, P, n);
+    const double a = c.Calc((family + "_amix").c_str()), b = c.Calc((family + "_bmix").c_str());
+    const double Z = c.Calc(z);
+    const double B = b * P / (R * T);
+    const double L = std::log((Z + form.d1 * B) / (Z + form.d2 * B)) / (form.d1 - form.d2);
+    return N * (Z - 1.0 - std::log(Z - B) - a / (b * R * T) * L);
+}
+
+void ExpectLnPhiIsResidualGibbsDerivative(CubicCase& c, const std::string& family, const char* lnPhi,
+                                          const char* z, double T, double P, const std::vector<double>& n,
+                                          CubicDeltas form, double h) {
+    SCOPED_TRACE(lnPhi);
+    c.State(T, P, n);
+    const std::vector<double> v = c.Vector(lnPhi);
+    ASSERT_EQ(v.size(), n.size());
+    for (size_t i = 0; i < n.size(); ++i) {
+        std::vector<double> up = n, down = n;
+        up[i] += h;
+        down[i] -= h;
+        const double numeric =
+            (NGres(c, family, z, up, T, P, form) - NGres(c, family, z, down, T, P, form)) / (2 * h);
+        EXPECT_NEAR(v[i], numeric, 1e-6) << "component " << i;
+    }
+}
+
+void ExpectCaloricIdentities(CubicCase& c, const std::string& family, const std::string& phase, double T,
+                             double P, const std::vector<double>& x, double tol, double cpTol, double sTol) {
+    SCOPED_TRACE(family + " " + phase);
+    auto name = [&](const char* q) { return family + "_" + phase + q; };
+    const std::string H = name("Enthalpy"), G = name("Gibbs"), S = name("Entropy"), U = name("Internal"),
+                      A = name("Helmholtz"), Cp = name("Cp"), V = name("Vol");
+    c.Build({H.c_str(), G.c_str(), S.c_str(), U.c_str(), A.c_str(), Cp.c_str(), V.c_str()});
+    auto at = [&](const std::string& cls, double t) {
+        c.State(t, P, x);
+        return c.Calc(cls.c_str());
+    };
+    const double h = at(H, T), g = at(G, T), s = at(S, T), u = at(U, T), a = at(A, T), v = at(V, T);
+    const double cp = at(Cp, T);
+    auto rel = [](double p1, double p2) { return std::fabs(p1 - p2) / std::max(std::fabs(p2), 1.0); };
+    EXPECT_LT(rel(h, g + T * s), tol) << "H = G + T S";
+    EXPECT_LT(rel(h, u + P * v), tol) << "H = U + P V";
+    EXPECT_LT(rel(a, u - T * s), tol) << "A = U - T S";
+    const double dT = 0.01;
+    EXPECT_LT(rel(cp, (at(H, T + dT) - at(H, T - dT)) / (2 * dT)), cpTol) << "Cp = dH/dT";
+    EXPECT_LT(rel(s, -(at(G, T + dT) - at(G, T - dT)) / (2 * dT)), sTol) << "S = -dG/dT";
 }
 
 }  // namespace cubictest

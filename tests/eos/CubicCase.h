@@ -272,4 +272,29 @@ private:
     plat::IPSetLookup m_oldLookup;
 };
 
+// The attraction term a/((v + d1 b)(v + d2 b)) of a cubic: d1 1 and d2 0 for
+// the Redlich-Kwong forms, 1 +- sqrt 2 for Peng-Robinson.
+struct CubicDeltas {
+    double d1, d2;
+};
+inline constexpr CubicDeltas kRKDeltas{1.0, 0.0};
+inline const CubicDeltas kPRDeltas{1.0 + std::sqrt(2.0), 1.0 - std::sqrt(2.0)};
+
+// n G_res/RT of the mole numbers n at T and P on the root of class z, a and b
+// from the family's "<family>_amix" and "<family>_bmix".
+double NGres(CubicCase& c, const std::string& family, const char* z, const std::vector<double>& n, double T,
+             double P, CubicDeltas form);
+
+// Each ln phi_i of class lnPhi at n, T and P equals d(n G_res/RT)/dn_i by a
+// central difference of step h, within 1e-6.
+void ExpectLnPhiIsResidualGibbsDerivative(CubicCase& c, const std::string& family, const char* lnPhi,
+                                          const char* z, double T, double P, const std::vector<double>& n,
+                                          CubicDeltas form, double h = 1e-6);
+
+// The classes "<family>_<phase>Enthalpy", ... ("Vap" or "Liq") at T, P and x
+// obey H = G + T S = U + P V and A = U - T S within tol, Cp = dH/dT within
+// cpTol and S = -dG/dT within sTol (relative, central differences of 0.01 K).
+void ExpectCaloricIdentities(CubicCase& c, const std::string& family, const std::string& phase, double T,
+                             double P, const std::vector<double>& x, double tol, double cpTol, double sTol);
+
 }  // namespace cubictest

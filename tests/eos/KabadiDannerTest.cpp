@@ -35,16 +35,6 @@ CompData NonHydrocarbon(long id, const CompData& base) {
 }
 
 // G_res/RT times the total moles, on the root the Z class gives.
-double NGres(CubicCase& c, const char* zClass, const std::vector<double>& n, double T, double P) {
-    double N = 0.0;
-    for (double v : n) N += v;
-    c.State(T, P, n);
-    const double a = c.Calc("KD_amix");
-    const double b = c.Calc("KD_bmix");
-    const double Z = c.Calc(zClass);
-    const double B = b * P / (R * T);
-    return N * (Z - 1.0 - std::log(Z - B) - a / (b * R * T) * std::log((Z + B) / Z));
-}
 
 }  // namespace
 
@@ -239,17 +229,7 @@ TEST(KabadiDanner, LnPhiIsTheDerivativeOfResidualGibbsEnergy) {
         SCOPED_TRACE(r.what);
         CubicCase c(r.comps);
         c.Build({r.lnPhi});
-        c.State(r.T, r.P, r.n);
-        const std::vector<double> lnPhi = c.Vector(r.lnPhi);
-        ASSERT_EQ(lnPhi.size(), r.n.size());
-        const double h = 1e-5;
-        for (size_t i = 0; i < r.n.size(); ++i) {
-            std::vector<double> up = r.n, down = r.n;
-            up[i] += h;
-            down[i] -= h;
-            const double numeric = (NGres(c, r.z, up, r.T, r.P) - NGres(c, r.z, down, r.T, r.P)) / (2 * h);
-            EXPECT_NEAR(lnPhi[i], numeric, 1e-6) << "component " << i;
-        }
+        ExpectLnPhiIsResidualGibbsDerivative(c, "KD", r.lnPhi, r.z, r.T, r.P, r.n, kRKDeltas, 1e-5);
     }
 }
 
@@ -267,28 +247,11 @@ TEST(KabadiDanner, CaloricIdentities) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         CubicCase c({kWater, kMethane, kDecane, kCO2});
+        ExpectCaloricIdentities(c, "KD", r.phase, r.T, r.P, r.x, 1e-5, 1e-5, 1e-5);
         const std::string p = r.phase;
-        auto name = [&](const char* q) { return "KD_" + p + q; };
-        const std::string H = name("Enthalpy"), G = name("Gibbs"), S = name("Entropy"), U = name("Internal"),
-                          A = name("Helmholtz"), Cp = name("Cp"), Cv = name("Cv"), V = name("Vol");
-        c.Build({H.c_str(), G.c_str(), S.c_str(), U.c_str(), A.c_str(), Cp.c_str(), Cv.c_str(), V.c_str()});
-        const double T = r.T, P = r.P;
-        auto at = [&](const std::string& cls, double t) {
-            c.State(t, P, r.x);
-            return c.Calc(cls.c_str());
-        };
-        const double h = at(H, T), g = at(G, T), s = at(S, T), u = at(U, T), a = at(A, T), v = at(V, T);
-        const double cp = at(Cp, T), cv = at(Cv, T);
-        auto rel = [](double x, double y) { return std::fabs(x - y) / std::max(std::fabs(y), 1.0); };
-        EXPECT_LT(rel(h, g + T * s), 1e-5) << "H = G + T S";
-        EXPECT_LT(rel(h, u + P * v), 1e-5) << "H = U + P V";
-        EXPECT_LT(rel(a, u - T * s), 1e-5) << "A = U - T S";
-        const double dT = 0.01;
-        const double dHdT = (at(H, T + dT) - at(H, T - dT)) / (2 * dT);
-        const double dGdT = (at(G, T + dT) - at(G, T - dT)) / (2 * dT);
-        EXPECT_LT(rel(cp, dHdT), 1e-5) << "Cp = dH/dT";
-        EXPECT_LT(rel(s, -dGdT), 1e-5) << "S = -dG/dT";
-        EXPECT_GT(cp - cv, 0.0);
+        c.Build({("KD_" + p + "Cv").c_str()});
+        c.State(r.T, r.P, r.x);
+        EXPECT_GT(c.Calc(("KD_" + p + "Cp").c_str()) - c.Calc(("KD_" + p + "Cv").c_str()), 0.0);
     }
 }
 

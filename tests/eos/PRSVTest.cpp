@@ -249,23 +249,8 @@ TEST(PRSV, LnPhiIsTheDerivativeOfResidualGibbsEnergy) {
     c.Build(kAll);
     c.Set()->PutKij(0, 1, 0, 0.45, IPMethodUserSpecified);
     c.Set()->PutKij(1, 0, 0, 0.62, IPMethodUserSpecified);
-    const double T = 350.0, P = 5000.0;
-    auto nGres = [&](double n0, double n1) {
-        const double N = n0 + n1;
-        c.State(T, P, {n0 / N, n1 / N});
-        const double Z = c.Calc("PRSV_Zlfac");
-        const double a = c.Calc("PRSV_amix"), b = c.Calc("PRSV_bmix");
-        const double B = b * P / (R * T), A = a * P / (R * R * T * T);
-        const double L = std::log((Z + (1 + std::sqrt(2.0)) * B) / (Z + (1 - std::sqrt(2.0)) * B)) / (2 * std::sqrt(2.0));
-        return N * (Z - 1 - std::log(Z - B) - A / B * L);
-    };
-    const double x0 = 0.7;
-    c.State(T, P, {x0, 1 - x0});
-    const std::vector<double> lnphi = c.Vector("PRSV_LnLiqFugCoeff");
-    ASSERT_EQ(lnphi.size(), 2u);
-    const double h = 1e-6;
-    EXPECT_NEAR(lnphi[0], (nGres(x0 + h, 1 - x0) - nGres(x0 - h, 1 - x0)) / (2 * h), 1e-6);
-    EXPECT_NEAR(lnphi[1], (nGres(x0, 1 - x0 + h) - nGres(x0, 1 - x0 - h)) / (2 * h), 1e-6);
+    ExpectLnPhiIsResidualGibbsDerivative(c, "PRSV", "PRSV_LnLiqFugCoeff", "PRSV_Zlfac", 350.0, 5000.0,
+                                         {0.7, 0.3}, kPRDeltas);
 }
 
 // The regression varies both parameters of a pair.

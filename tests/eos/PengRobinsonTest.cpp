@@ -403,37 +403,10 @@ TEST(PengRobinson, TemperatureTermsFollowTheListAndTheParameters) {
 TEST(PengRobinson, LnPhiIsTheDerivativeOfResidualGibbsEnergy) {
     PRCase c({kMethane, kPropane, kDecane, kCO2, kWater});
     c.Build({"PR_LnVapFugCoeff", "PR_LnLiqFugCoeff", "PR_Zvfac", "PR_Zlfac"});
-    const double s2 = std::sqrt(2.0);
-    struct State {
-        const char* lnPhi;
-        const char* Z;
-        double T, P;
-        std::vector<double> n;
-    } states[] = {
-        {"PR_LnVapFugCoeff", "PR_Zvfac", 400.0, 3000.0, {0.7, 0.15, 0.02, 0.1, 0.03}},
-        {"PR_LnLiqFugCoeff", "PR_Zlfac", 330.0, 5000.0, {0.1, 0.3, 0.5, 0.05, 0.05}},
-    };
-    for (const State& s : states) {
-        SCOPED_TRACE(s.lnPhi);
-        auto nGres = [&](const std::vector<double>& n) {
-            double N = 0.0;
-            for (double v : n) N += v;
-            c.State(s.T, s.P, n);
-            const double a = c.Calc("PR_amix"), b = c.Calc("PR_bmix"), Z = c.Calc(s.Z);
-            const double B = b * s.P / (R * s.T);
-            const double L = std::log((Z + (1 + s2) * B) / (Z + (1 - s2) * B)) / (2 * s2);
-            return N * (Z - 1.0 - std::log(Z - B) - a / (b * R * s.T) * L);
-        };
-        c.State(s.T, s.P, s.n);
-        const std::vector<double> lnPhi = c.Vector(s.lnPhi);
-        ASSERT_EQ(lnPhi.size(), s.n.size());
-        for (size_t i = 0; i < s.n.size(); ++i) {
-            std::vector<double> up = s.n, down = s.n;
-            up[i] += 1e-6;
-            down[i] -= 1e-6;
-            EXPECT_NEAR(lnPhi[i], (nGres(up) - nGres(down)) / 2e-6, 1e-6) << i;
-        }
-    }
+    ExpectLnPhiIsResidualGibbsDerivative(c, "PR", "PR_LnVapFugCoeff", "PR_Zvfac", 400.0, 3000.0,
+                                         {0.7, 0.15, 0.02, 0.1, 0.03}, kPRDeltas);
+    ExpectLnPhiIsResidualGibbsDerivative(c, "PR", "PR_LnLiqFugCoeff", "PR_Zlfac", 330.0, 5000.0,
+                                         {0.1, 0.3, 0.5, 0.05, 0.05}, kPRDeltas);
 }
 
 TEST(PengRobinson, TraceAndPureComponentConventions) {

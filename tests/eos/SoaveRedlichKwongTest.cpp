@@ -231,61 +231,15 @@ TEST(SoaveRedlichKwong, TemperatureDependentKij) {
 TEST(SoaveRedlichKwong, LnPhiIsTheDerivativeOfResidualGibbsEnergy) {
     SRKCase c({kMethane, kPropane, kDecane, kCO2, kWater});
     c.Build({"SRK_LnVapFugCoeff", "SRK_LnLiqFugCoeff", "SRK_Zvfac", "SRK_Zlfac"});
-    struct State {
-        const char* lnPhi;
-        const char* Z;
-        double T, P;
-        std::vector<double> n;
-    } states[] = {
-        {"SRK_LnVapFugCoeff", "SRK_Zvfac", 400.0, 3000.0, {0.7, 0.15, 0.02, 0.1, 0.03}},
-        {"SRK_LnLiqFugCoeff", "SRK_Zlfac", 330.0, 5000.0, {0.1, 0.3, 0.5, 0.05, 0.05}},
-    };
-    for (const State& s : states) {
-        SCOPED_TRACE(s.lnPhi);
-        auto nGres = [&](const std::vector<double>& n) {
-            double N = 0.0;
-            for (double v : n) N += v;
-            c.State(s.T, s.P, n);
-            const double a = c.Calc("SRK_amix"), b = c.Calc("SRK_bmix"), Z = c.Calc(s.Z);
-            const double B = b * s.P / (R * s.T);
-            return N * (Z - 1.0 - std::log(Z - B) - a / (b * R * s.T) * std::log(1.0 + B / Z));
-        };
-        c.State(s.T, s.P, s.n);
-        const std::vector<double> lnPhi = c.Vector(s.lnPhi);
-        ASSERT_EQ(lnPhi.size(), s.n.size());
-        for (size_t i = 0; i < s.n.size(); ++i) {
-            std::vector<double> up = s.n, down = s.n;
-            up[i] += 1e-6;
-            down[i] -= 1e-6;
-            EXPECT_NEAR(lnPhi[i], (nGres(up) - nGres(down)) / 2e-6, 1e-6) << i;
-        }
-    }
+    ExpectLnPhiIsResidualGibbsDerivative(c, "SRK", "SRK_LnVapFugCoeff", "SRK_Zvfac", 400.0, 3000.0,
+                                         {0.7, 0.15, 0.02, 0.1, 0.03}, kRKDeltas);
+    ExpectLnPhiIsResidualGibbsDerivative(c, "SRK", "SRK_LnLiqFugCoeff", "SRK_Zlfac", 330.0, 5000.0,
+                                         {0.1, 0.3, 0.5, 0.05, 0.05}, kRKDeltas);
 }
 
 TEST(SoaveRedlichKwong, CaloricIdentities) {
-    for (const char* phase : {"Vap", "Liq"}) {
-        SCOPED_TRACE(phase);
-        const std::string p = phase;
-        const std::vector<double> x = p == "Vap" ? std::vector<double>{0.8, 0.15, 0.05}
-                                                 : std::vector<double>{0.1, 0.3, 0.6};
-        SRKCase c({kMethane, kPropane, kDecane});
-        auto name = [&](const char* q) { return "SRK_" + p + q; };
-        const std::string H = name("Enthalpy"), G = name("Gibbs"), S = name("Entropy"), U = name("Internal"),
-                          A = name("Helmholtz"), Cp = name("Cp"), V = name("Vol");
-        c.Build({H.c_str(), G.c_str(), S.c_str(), U.c_str(), A.c_str(), Cp.c_str(), V.c_str()});
-        const double T = 320.0, P = 3000.0;
-        auto at = [&](const std::string& cls, double t) {
-            c.State(t, P, x);
-            return c.Calc(cls.c_str());
-        };
-        const double h = at(H, T), g = at(G, T), s = at(S, T), u = at(U, T), a = at(A, T), v = at(V, T);
-        const double cp = at(Cp, T);
-        auto rel = [](double p1, double p2) { return std::fabs(p1 - p2) / std::max(std::fabs(p2), 1.0); };
-        EXPECT_LT(rel(h, g + T * s), 1e-6) << "H = G + T S";
-        EXPECT_LT(rel(h, u + P * v), 1e-6) << "H = U + P V";
-        EXPECT_LT(rel(a, u - T * s), 1e-6) << "A = U - T S";
-        const double dT = 0.01;
-        EXPECT_LT(rel(cp, (at(H, T + dT) - at(H, T - dT)) / (2 * dT)), 3e-5) << "Cp = dH/dT";
-        EXPECT_LT(rel(s, -(at(G, T + dT) - at(G, T - dT)) / (2 * dT)), 1e-5) << "S = -dG/dT";
-    }
+    SRKCase vap({kMethane, kPropane, kDecane});
+    ExpectCaloricIdentities(vap, "SRK", "Vap", 320.0, 3000.0, {0.8, 0.15, 0.05}, 1e-6, 3e-5, 1e-5);
+    SRKCase liq({kMethane, kPropane, kDecane});
+    ExpectCaloricIdentities(liq, "SRK", "Liq", 320.0, 3000.0, {0.1, 0.3, 0.6}, 1e-6, 3e-5, 1e-5);
 }
