@@ -68,6 +68,8 @@ public:
     // Offset(0) is the number, Offset(1..3) the indexes (-32767 when absent or "[]").
     int Offset(int k) const;
     int Number() const { return m_offsets[0]; }
+    // True for the variable of host type and number.
+    bool Is(int type, int number) const { return m_type == type && m_offsets[0] == number; }
     void SetOffset(int k, int v);
     // True when index k (1..3) is "[]".
     bool WholeRange(int k) const;

@@ -44,9 +44,6 @@ enum EstEntry { EstT = 0, EstP = 1, EstLow = 2, EstUp = 3, EstPoints = 4 };
 bool IsObjectVar(const VarDescription& vd, const ObjectTypeInfo* type, int number) {
     return type && vd.objectType == type && vd.Number() == number;
 }
-bool Is(const VarDescription& vd, int type, int number) {
-    return vd.Type() == type && vd.Number() == number;
-}
 bool Named(const VarDescription& vd, const char* name, int number) {
     return vd.VariableIs(name) && vd.Number() == number;
 }
@@ -537,49 +534,49 @@ double FluidPackage::Value(const VarDescription& vd) {
                 return 1.0;
         }
     }
-    if (Is(vd, 1, 350)) return myEstTemperature + kCelsius;
+    if (vd.Is(1, 350)) return myEstTemperature + kCelsius;
     if (Named(vd, "EstimationSelect", 230)) return myEstimationSelect;
     if (Named(vd, "Enable", 230)) return 1.0;
     if (vd.VariableIs("EstEnable") && number >= 230 && number <= 232)
         return myEstimationSelect == number - 230 ? 1.0 : 0.0;
     if (type == 105 && number >= 230 && number <= 232) return myEstMethodIndex[number - 230];
-    if (Is(vd, 100, 200)) return myEstEnabled;
+    if (vd.Is(100, 200)) return myEstEnabled;
 
     // Interaction parameters.
     const int i = vd.Offset(1), j = vd.Offset(2);
-    if (Is(vd, 100, 300)) return ParameterValue(myIPInfo, i, j, false);
-    if (Is(vd, 100, 290)) return ParameterValue(myIPInfo, i, j, true);
-    if (Is(vd, 100, 350)) {
+    if (vd.Is(100, 300)) return ParameterValue(myIPInfo, i, j, false);
+    if (vd.Is(100, 290)) return ParameterValue(myIPInfo, i, j, true);
+    if (vd.Is(100, 350)) {
         IPInfo* set = HeldSet(i);
         const int a = vd.Offset(2), b = vd.Offset(3);
         if (!set || a < 0 || b < 0 || a >= n || b >= n) return kEmpty;
         const int pane = set->GetPaneIndex(a, b, myIPPane);
         return pane == plat::kEmptyInt ? kEmpty : set->GetKij(a, b, pane);
     }
-    if (Is(vd, 100, 351)) {
+    if (vd.Is(100, 351)) {
         IPInfoList* sets = GetIPInfoList();
         return sets ? sets->Count() : 0;
     }
-    if (Is(vd, 100, 352)) {
+    if (vd.Is(100, 352)) {
         IPInfo* set = HeldSet(i);
         if (!set) return kEmpty;
         return IsChienNull(set) ? 3.0 : set->GetVectorLength();
     }
     if (type == 100 && (number == 400 || number == 410 || number == 420)) return i + 1;
-    if (Is(vd, 105, 233)) return myIPPane;
-    if (Is(vd, 105, 240)) {
+    if (vd.Is(105, 233)) return myIPPane;
+    if (vd.Is(105, 240)) {
         IPInfoList* sets = GetIPInfoList();
         const int at = (sets && myIPInfo) ? sets->IndexOf(myIPInfo) : -1;
         return at >= 0 ? at + 1 : 0;
     }
-    if (Is(vd, 105, 330) || Is(vd, 105, 332)) {
+    if (vd.Is(105, 330) || vd.Is(105, 332)) {
         IPInfo* set = number == 330 ? myIPInfo : HeldSet(i);
         const int a = number == 330 ? i : vd.Offset(2), b = number == 330 ? j : vd.Offset(3);
         if (a >= 0 && a == b) return 7.0;
         if (!set || a < 0 || b < 0 || a >= n || b >= n) return kEmpty;
         return set->ChienNullKijType(a, b);
     }
-    if (Is(vd, 105, 331))
+    if (vd.Is(105, 331))
         return (i >= 0 && i < n && mySelectedNames[i]) ? static_cast<double>(mySelectedNames[i]->GetFamily())
                                                        : kEmpty;
     if (Named(vd, "ChienMatrixType", 0)) return (IsChienNull(myIPInfo) && myIPPane == 3) ? 2.0 : 1.0;
@@ -590,34 +587,34 @@ double FluidPackage::Value(const VarDescription& vd) {
     if (handled) return flash;
 
     // Other numbers and flags.
-    if (Is(vd, 105, 201)) return myAvailCompList ? myAvailCompList->GetSource() : 0;
-    if (Is(vd, 105, 320)) return mySupLibraries;
-    if (Is(vd, 100, 280)) {
+    if (vd.Is(105, 201)) return myAvailCompList ? myAvailCompList->GetSource() : 0;
+    if (vd.Is(105, 320)) return mySupLibraries;
+    if (vd.Is(100, 280)) {
         if (!myMatrixCacheValid) myMatrixCache = 0;
         return myMatrixCache;
     }
-    if (Is(vd, 100, 282)) {
+    if (vd.Is(100, 282)) {
         myMatrixCacheValid = HenryFlagOf(this, myIPInfo);
         return myMatrixCacheValid;
     }
-    if (Is(vd, 104, 304)) return myHostReadFlag;
-    if (Is(vd, 107, 301)) return myLevelSetting;
-    if (Is(vd, 107, 320)) return myExtraSetting;
-    if (Is(vd, 100, 220) || Is(vd, 100, 225) || Is(vd, 104, 308)) return 1.0;
-    if (Is(vd, 104, 312)) return myRecalledWithCOM;
-    if (Is(vd, 104, 306)) return IsChienNull(HeldSet(i)) ? 1.0 : 0.0;
-    if (Is(vd, 104, 307))
+    if (vd.Is(104, 304)) return myHostReadFlag;
+    if (vd.Is(107, 301)) return myLevelSetting;
+    if (vd.Is(107, 320)) return myExtraSetting;
+    if (vd.Is(100, 220) || vd.Is(100, 225) || vd.Is(104, 308)) return 1.0;
+    if (vd.Is(104, 312)) return myRecalledWithCOM;
+    if (vd.Is(104, 306)) return IsChienNull(HeldSet(i)) ? 1.0 : 0.0;
+    if (vd.Is(104, 307))
         return (myRecalledWithCOM == 0 && (!myAvailCompList || myAvailCompList->GetSource() == 0)) ? 1.0
                                                                                                    : 0.0;
-    if (Is(vd, 104, 310)) {
+    if (vd.Is(104, 310)) {
         if (myRecalledWithCOM) return 0.0;
         return myCOMSetup ? myCOMSetup->StatusForCompSelection() : 1.0;
     }
-    if (Is(vd, 104, 311)) {
+    if (vd.Is(104, 311)) {
         const int status = myCOMSetup ? myCOMSetup->StatusForCompSelection() : 0;
         return status != 1 ? status : 0;
     }
-    if (Is(vd, 105, 241) || Is(vd, 105, 242)) return i;
+    if (vd.Is(105, 241) || vd.Is(105, 242)) return i;
     return Viewable::Value(vd);
 }
 
@@ -657,7 +654,7 @@ void FluidPackage::Specify(const VarDescription& vd, double value) {
         }
         return;
     }
-    if (Is(vd, 1, 350)) {
+    if (vd.Is(1, 350)) {
         // UNIFAC's parameters hold from 0 to 150 C (the ends as the host
         // gives them, whatever the rounding of the conversion to kelvin).
         const double tC = value - kCelsius;
@@ -700,24 +697,24 @@ void FluidPackage::Specify(const VarDescription& vd, double value) {
     }
 
     const int i = vd.Offset(1), j = vd.Offset(2);
-    if (Is(vd, 100, 300) || Is(vd, 100, 290)) {
+    if (vd.Is(100, 300) || vd.Is(100, 290)) {
         PutParameter(i, j, value, number == 290);
         return;
     }
-    if (Is(vd, 105, 233)) {
+    if (vd.Is(105, 233)) {
         // The pane the matrices show.
         const int pane = static_cast<int>(value);
         if (myIPInfo && pane >= 0 && pane < myIPInfo->GetVectorLength()) myIPPane = pane;
         return;
     }
-    if (Is(vd, 105, 240)) {
+    if (vd.Is(105, 240)) {
         IPInfoList* sets = GetIPInfoList();
         const int k = static_cast<int>(value);
         myIPInfo = (sets && k >= 1 && k <= sets->Count()) ? (*sets)[k - 1] : nullptr;
         myIPInfoKey = myIPInfo ? myIPInfo->GetName() : Text();
         return;
     }
-    if (Is(vd, 105, 330)) {
+    if (vd.Is(105, 330)) {
         const int n = mySelectedNames.Count();
         if (!myIPInfo || i < 0 || j < 0 || i >= n || j >= n || i == j || HasHenryComponent(i, j)) return;
         if (!(value >= 0.0 && value <= 6.0)) return;
@@ -727,7 +724,7 @@ void FluidPackage::Specify(const VarDescription& vd, double value) {
 
     if (SpecifyFlash(vd, value)) return;
 
-    if (Is(vd, 105, 201)) {
+    if (vd.Is(105, 201)) {
         if (!GetAvailCompList()) return;
         SignalBusy(true);
         const int source = static_cast<int>(value);
@@ -736,17 +733,17 @@ void FluidPackage::Specify(const VarDescription& vd, double value) {
         SignalBusy(false);
         return;
     }
-    if (Is(vd, 105, 320)) {
+    if (vd.Is(105, 320)) {
         if (value > 0.0) ErrorMsg("QnSUPLibraries");
         mySupLibraries = 0;
         return;
     }
-    if (Is(vd, 100, 280)) {
+    if (vd.Is(100, 280)) {
         myMatrixCache = static_cast<int>(value);
         Viewable::Specify(vd, value);
         return;
     }
-    if (Is(vd, 107, 301)) {
+    if (vd.Is(107, 301)) {
         myLevelSetting = static_cast<int>(value);
         return;
     }
@@ -760,14 +757,14 @@ void FluidPackage::VariableStatus(const VarDescription& vd, ModifyState& state, 
     if (vd.VariableIs("LowFraction")) return entry(EstLow);
     if (vd.VariableIs("UpFraction")) return entry(EstUp);
     if (vd.VariableIs("PointNum")) return entry(EstPoints);
-    if (Is(vd, 1, 350)) return entry(EstT);
-    if (Is(vd, 2, 350)) return entry(EstP);
+    if (vd.Is(1, 350)) return entry(EstT);
+    if (vd.Is(2, 350)) return entry(EstP);
     const int i = vd.Offset(1), j = vd.Offset(2);
-    if (Is(vd, 100, 300) || Is(vd, 100, 290)) {
+    if (vd.Is(100, 300) || vd.Is(100, 290)) {
         state = (myIPInfo && myIPInfo->IsUserStatus(i, j)) ? ModifySpecified : ModifyNotSpecified;
         return;
     }
-    if (Is(vd, 105, 330) && HasHenryComponent(i, j)) {
+    if (vd.Is(105, 330) && HasHenryComponent(i, j)) {
         state = myIPInfo ? ModifyNotSpecified : ModifySpecified;
         return;
     }
@@ -807,16 +804,16 @@ Text FluidPackage::TextValue(const VarDescription& vd) {
         const char* model = GetModelName();
         return model ? Text(model) : Text();
     }
-    if (Is(vd, 107, 300)) {
+    if (vd.Is(107, 300)) {
         if (!myCOMSetup) return FindString("PPNone");
         const char* model = GetModelName();
         return model ? Text(model) : Text("<none>-<none>");
     }
-    if (Is(vd, 107, 301)) {
+    if (vd.Is(107, 301)) {
         static const char* const levels[4] = {"None", "Minimal", "Medium", "Extensive"};
         return (i >= 0 && i < 4) ? Text(levels[i]) : Text();
     }
-    if (Is(vd, 107, 302)) {
+    if (vd.Is(107, 302)) {
         static const char* const methods[2] = {"Successive Substitution",
                                                "Accelerated Successive Substitution"};
         return (i >= 0 && i < 2) ? Text(methods[i]) : Text();
@@ -875,7 +872,7 @@ void FluidPackage::Dimensions(const VarDescription& vd, DimInfo& dims) {
         dims.AddDim(all ? all->Count() : 0);
         return;
     }
-    if ((vd.VariableIs("Selected") && (number == 200 || number == 201)) || Is(vd, 105, 331)) {
+    if ((vd.VariableIs("Selected") && (number == 200 || number == 201)) || vd.Is(105, 331)) {
         dims.AddDim(n);
         return;
     }
@@ -893,12 +890,12 @@ void FluidPackage::Dimensions(const VarDescription& vd, DimInfo& dims) {
         dims.AddDim(NumberofComponents());
         return;
     }
-    if (Is(vd, 100, 290) || Is(vd, 100, 300) || Is(vd, 100, 350) || Is(vd, 105, 330) || Is(vd, 105, 332)) {
+    if (vd.Is(100, 290) || vd.Is(100, 300) || vd.Is(100, 350) || vd.Is(105, 330) || vd.Is(105, 332)) {
         dims.AddDim(n);
         dims.AddDim(n);
         return;
     }
-    if (Is(vd, 104, 360) || Is(vd, 104, 361) || Named(vd, "PPOption", 300)) {
+    if (vd.Is(104, 360) || vd.Is(104, 361) || Named(vd, "PPOption", 300)) {
         PropertyPackageCatalogue& catalogue = ThePropertyPackageCatalogue();
         if (!catalogue.IsLoaded()) catalogue.Load();
         dims.AddDim(catalogue.OptionFilter().Count());

@@ -28,9 +28,6 @@ constexpr int kTemperature = 1, kPressure = 2, kMolarEnergy = 7, kMoleFraction =
               kCell = 1519, kPercent = 1526;
 
 using plat::IsEmptyValue;
-bool Is(const VarDescription& vd, int type, int number) {
-    return vd.Type() == type && vd.Number() == number;
-}
 // A stored temperature as the host reads it: below 0 K (the empty value
 // included) it is not known.
 double Kelvin(double T) {
@@ -1394,7 +1391,7 @@ Text FluidPhaseDataSet::GetCompositionString() const {
 }
 
 VarEnumInfo* FluidPhaseDataSet::GetEnumInfo(VariableNameInfo& info) {
-    if (!Is(info, kChoice, 301)) return Viewable::GetEnumInfo(info);
+    if (!info.Is(kChoice, 301)) return Viewable::GetEnumInfo(info);
     PlotObjects& objects = Plots();
     // The list follows the data kind: a kind changed since it was made
     // gets a new one.

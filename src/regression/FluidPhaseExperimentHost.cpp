@@ -28,14 +28,6 @@ constexpr int kTemperature = 1, kPressure = 2, kNumber = 100, kFlag = 104, kEnum
               kDeltaTemp = 1517, kExtraData = 1519;
 const char kChienNull[] = "CN";
 
-bool Is(const VarDescription& vd, int type, int number) {
-    return vd.Type() == type && vd.Number() == number;
-}
-
-int Index(const VarDescription& vd, int k) {
-    return vd.Offset(k);
-}
-
 // Allowed y and x quantities of an error plot by data type.
 bool YAllowed(int type, int q) {
     switch (type) {
@@ -335,7 +327,7 @@ Text FluidPhaseExperiment::ErrorPlotLegend(int e) const {
 
 double FluidPhaseExperiment::Value(const VarDescription& vd) {
     const int type = vd.Type(), number = vd.Number();
-    const int a = Index(vd, 1), b = Index(vd, 2);
+    const int a = vd.Offset(1), b = vd.Offset(2);
     const int nc = PackageComponentCount();
     IPOptimizationInfo* cur = m_currentIPSet;
     auto inMatrix = [nc](int i, int j) { return i >= 0 && j >= 0 && i < nc && j < nc; };
@@ -378,7 +370,7 @@ double FluidPhaseExperiment::Value(const VarDescription& vd) {
                 // Parameter (pane b, row c, column d) of the set at a; a path
                 // carries three indexes, so the column rides on the next link.
                 IPOptimizationInfo* set = GetIPSet(a);
-                const int c = Index(vd, 3);
+                const int c = vd.Offset(3);
                 const VarDescription* next = vd.GetNextLink();
                 const int d = next ? next->Number() : plat::kEmptyInt;
                 if (!set || b < 0 || b >= set->Panes() || !inMatrix(c, d)) return kEmptyValue;
@@ -418,7 +410,7 @@ double FluidPhaseExperiment::Value(const VarDescription& vd) {
         if (number >= 510 && number <= 519) return EntryPoint(number - 510, true, a);
         if (number == 531) return HasReferenceLine() ? Correct01Points(ReferenceLine(true, a)) : kEmptyValue;
     }
-    if (Is(vd, kExtraData, 500)) {
+    if (vd.Is(kExtraData, 500)) {
         const int t = m_plotType;
         const int shown = t != 0 ? (m_lastPlotType = t, t) : m_lastPlotType;
         return shown >= 1 && shown <= 12 ? shown : 0.0;
@@ -469,7 +461,7 @@ double FluidPhaseExperiment::Value(const VarDescription& vd) {
 
 void FluidPhaseExperiment::Specify(const VarDescription& vd, double value) {
     const int type = vd.Type(), number = vd.Number();
-    const int a = Index(vd, 1), b = Index(vd, 2);
+    const int a = vd.Offset(1), b = vd.Offset(2);
     FluidPackage* fp = GetFluidPackage();
     ComponentList* list = fp ? fp->CompList() : nullptr;
     const int nc = list ? static_cast<int>(list->NC()) : 0;
@@ -538,7 +530,7 @@ void FluidPhaseExperiment::Specify(const VarDescription& vd, double value) {
                 break;
         }
     }
-    if (Is(vd, kFlag, 501)) {
+    if (vd.Is(kFlag, 501)) {
         if (a < 0 || a >= static_cast<int>(m_errorPlot.entries.size()) || !HostIntOf(value, n)) return;
         m_errorPlot.entries[static_cast<size_t>(a)].shown = n ? 1 : 0;
         ShowErrorPlotCurve(a);
@@ -583,7 +575,7 @@ void FluidPhaseExperiment::Specify(const VarDescription& vd, double value) {
 }
 
 Text FluidPhaseExperiment::TextValue(const VarDescription& vd) {
-    const int number = vd.Number(), a = Index(vd, 1);
+    const int number = vd.Number(), a = vd.Offset(1);
     const int nc = PackageComponentCount();
     if (vd.VariableIs("Selected") && number == 200) return ComponentName(a);
     if (vd.VariableIs("LegendItem") && number >= 500 && number <= 509) return ErrorPlotLegend(number - 500);
@@ -632,7 +624,7 @@ void FluidPhaseExperiment::Dimensions(const VarDescription& vd, DimInfo& dims) {
         dims.AddDim(GetNumberOfDataSets());
         return;
     }
-    if (Is(vd, kFlag, 501)) {
+    if (vd.Is(kFlag, 501)) {
         dims.AddDim(entries);
         return;
     }
@@ -640,7 +632,7 @@ void FluidPhaseExperiment::Dimensions(const VarDescription& vd, DimInfo& dims) {
         dims.AddDim(number == 502 ? 4 * nc : number == 503 ? GetNumberOfDataSets() : entries);
         return;
     }
-    if ((type == kNumber && (number == 500 || number == 501 || number == 550)) || Is(vd, kEnum, 508)) {
+    if ((type == kNumber && (number == 500 || number == 501 || number == 550)) || vd.Is(kEnum, 508)) {
         dims.AddDim(0, nc > 0 ? nc - 1 : 0);
         dims.AddDim(0, nc > 0 ? nc - 1 : 0);
         return;
@@ -649,7 +641,7 @@ void FluidPhaseExperiment::Dimensions(const VarDescription& vd, DimInfo& dims) {
         dims.AddDim(GetProgressionCount());
         return;
     }
-    if (Is(vd, kNumber, 506)) {
+    if (vd.Is(kNumber, 506)) {
         dims.AddDim(4 * nc);
         dims.AddDim(GetNumberOfDataSets());
         return;
@@ -717,7 +709,7 @@ VarEnumInfo* FluidPhaseExperiment::GetEnumInfo(VariableNameInfo& info) {
 Viewable* FluidPhaseExperiment::AttachedObject(const VarDescription& vd) {
     if (vd.IsSelf()) return this;
     if (vd.ObjectIs(FluidPhaseDataSetObject) && (vd.Number() == 500 || vd.Number() == 501)) {
-        FluidPhaseDataSet* set = vd.Number() == 500 ? GetDataSet(Index(vd, 1)) : m_currentDataSet;
+        FluidPhaseDataSet* set = vd.Number() == 500 ? GetDataSet(vd.Offset(1)) : m_currentDataSet;
         if (set && vd.GetNextLink()) return set->AttachedObject(*vd.GetNextLink());
         return set;
     }

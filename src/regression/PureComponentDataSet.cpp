@@ -23,10 +23,6 @@ namespace {
 // Host type codes of the data set's variables.
 constexpr int kTemperature = 1, kNumber = 100, kFlag = 104, kOption = 107, kExtraData = 1519;
 
-bool Is(const VarDescription& vd, int type, int number) {
-    return vd.Type() == type && vd.Number() == number;
-}
-
 // The point index of a variable, -1 when none is given.
 int PointIndex(const VarDescription& vd) {
     const int i = vd.Offset(1);
@@ -205,16 +201,16 @@ void PureComponentDataSet::CalculateErrors() {
 double PureComponentDataSet::Value(const VarDescription& vd) {
     const int i = PointIndex(vd);
     const bool inTable = i >= 0 && i < m_table.Count();
-    if (Is(vd, kFlag, 300)) return m_active;
-    if (Is(vd, kNumber, 300)) return m_weight;
-    if (Is(vd, kNumber, 301)) return inTable ? m_table.weight[static_cast<size_t>(i)] : kEmptyValue;
-    if (Is(vd, kTemperature, 301) || Is(vd, kTemperature, 302)) {
+    if (vd.Is(kFlag, 300)) return m_active;
+    if (vd.Is(kNumber, 300)) return m_weight;
+    if (vd.Is(kNumber, 301)) return inTable ? m_table.weight[static_cast<size_t>(i)] : kEmptyValue;
+    if (vd.Is(kTemperature, 301) || vd.Is(kTemperature, 302)) {
         if (!inTable) return kEmptyValue;
         const double T = m_table.x[static_cast<size_t>(i)];
         // Kelvin: the host shows temperatures in its own unit.
         return (IsEmptyValue(T) || T < 0.0) ? kEmptyValue : T;
     }
-    if (Is(vd, kExtraData, 301) || Is(vd, kExtraData, 302)) {
+    if (vd.Is(kExtraData, 301) || vd.Is(kExtraData, 302)) {
         if (!inTable) return kEmptyValue;
         const double y = m_table.y[static_cast<size_t>(i)];
         return MassShown() ? pcreg::MolarToMass(m_property, y, MolecularWeight()) : y;
@@ -224,8 +220,8 @@ double PureComponentDataSet::Value(const VarDescription& vd) {
         const double values[4] = {m_avgPercent, m_avg, m_maxPercent, m_max};
         return values[vd.Number() - 310];
     }
-    if (Is(vd, kNumber, 314)) return m_table.Count();
-    if (Is(vd, kOption, 200)) return pcreg::IsEnergyLike(m_property) ? 1.0 : 0.0;
+    if (vd.Is(kNumber, 314)) return m_table.Count();
+    if (vd.Is(kOption, 200)) return pcreg::IsEnergyLike(m_property) ? 1.0 : 0.0;
     return Viewable::Value(vd);
 }
 
@@ -245,19 +241,19 @@ void PureComponentDataSet::Specify(const VarDescription& vd, double value) {
     auto newRow = [&] {
         if (i == m_table.Count()) m_table.SetWeight(i, 1.0);
     };
-    if (Is(vd, kFlag, 300)) {
+    if (vd.Is(kFlag, 300)) {
         if (!IsEmptyValue(value)) m_active = value != 0.0 ? 1 : 0;
-    } else if (Is(vd, kNumber, 300)) {
+    } else if (vd.Is(kNumber, 300)) {
         // A weight multiplies every point's weight in the fit: never below 0.
         if (!IsEmptyValue(value) && value >= 0.0) m_weight = value;
-    } else if (Is(vd, kNumber, 301)) {
+    } else if (vd.Is(kNumber, 301)) {
         if (pointOk) m_table.SetWeight(i, value);
-    } else if (Is(vd, kTemperature, 301)) {
+    } else if (vd.Is(kTemperature, 301)) {
         if (pointOk) {
             newRow();
             m_table.SetX(i, value);
         }
-    } else if (Is(vd, kExtraData, 301)) {
+    } else if (vd.Is(kExtraData, 301)) {
         if (pointOk) {
             const double y = MassShown() ? pcreg::MassToMolar(m_property, value, MolecularWeight()) : value;
             newRow();
@@ -306,11 +302,11 @@ void PureComponentDataSet::SpecifyText(const VarDescription& vd, const Text& tex
 }
 
 void PureComponentDataSet::Dimensions(const VarDescription& vd, DimInfo& dims) {
-    if (Is(vd, kNumber, 301) || Is(vd, kTemperature, 301) || Is(vd, kExtraData, 301)) {
+    if (vd.Is(kNumber, 301) || vd.Is(kTemperature, 301) || vd.Is(kExtraData, 301)) {
         dims.AddDim(m_table.Count() + 1);
         return;
     }
-    if (Is(vd, kTemperature, 302) || Is(vd, kExtraData, 302)) {
+    if (vd.Is(kTemperature, 302) || vd.Is(kExtraData, 302)) {
         dims.AddDim(m_table.Count());
         return;
     }
@@ -318,7 +314,7 @@ void PureComponentDataSet::Dimensions(const VarDescription& vd, DimInfo& dims) {
 }
 
 int PureComponentDataSet::GetEDVarType(const VarDescription& vd) {
-    if (Is(vd, kExtraData, 301)) return pcreg::DataSetValueType(m_property, m_basis == 0);
+    if (vd.Is(kExtraData, 301)) return pcreg::DataSetValueType(m_property, m_basis == 0);
     return Viewable::GetEDVarType(vd);
 }
 

@@ -24,14 +24,6 @@ constexpr int kTemperature = 1, kNumber = 100, kFlag = 104, kEnum = 105, kOption
 constexpr int kTableTDeps = 28;
 constexpr int kTableCoefficients = 8;
 
-bool Is(const VarDescription& vd, int type, int number) {
-    return vd.Type() == type && vd.Number() == number;
-}
-
-int Index(const VarDescription& vd, int k) {
-    return vd.Offset(k);
-}
-
 // The integer part of a host number within [lo, hi]; false otherwise.
 bool IntIn(double v, int lo, int hi, int& out) {
     if (!std::isfinite(v) || IsEmptyValue(v)) return false;
@@ -93,7 +85,7 @@ double PureComponentExperiment::EquationValue(const VarDescription& vd, bool& ha
     handled = true;
     ComponentInfo* c = m_component;
     const int type = vd.Type(), number = vd.Number();
-    const int i = Index(vd, 1);
+    const int i = vd.Offset(1);
     if (type == kFlag && number == 502)
         return (c && i >= 0 && i < c->EquationGetNumberCoef(m_property))
                    ? c->EquationGetCoefFlag(m_property, i)
@@ -119,7 +111,7 @@ double PureComponentExperiment::EquationValue(const VarDescription& vd, bool& ha
 double PureComponentExperiment::TableValue(const VarDescription& vd, bool& handled) {
     handled = true;
     const int type = vd.Type(), number = vd.Number();
-    const int i = Index(vd, 1), j = Index(vd, 2), k = Index(vd, 3);
+    const int i = vd.Offset(1), j = vd.Offset(2), k = vd.Offset(3);
     if (type == kEnum && number == 506) return i;
     const bool table = (type == kEnum && (number == 505 || number == 507 || number == 508)) ||
                        (type == kNumber && (number == 503 || number == 504)) ||
@@ -154,33 +146,33 @@ double PureComponentExperiment::TableValue(const VarDescription& vd, bool& handl
 
 double PureComponentExperiment::Value(const VarDescription& vd) {
     const int type = vd.Type(), number = vd.Number();
-    const int i = Index(vd, 1);
+    const int i = vd.Offset(1);
     bool handled = false;
     double v = EquationValue(vd, handled);
     if (handled) return v;
     v = TableValue(vd, handled);
     if (handled) return v;
 
-    if (Is(vd, kFlag, 500)) return m_dataSets.Count() > 0 ? 1.0 : 0.0;
-    if (Is(vd, kFlag, 501)) return m_component ? 1.0 : 0.0;
+    if (vd.Is(kFlag, 500)) return m_dataSets.Count() > 0 ? 1.0 : 0.0;
+    if (vd.Is(kFlag, 501)) return m_component ? 1.0 : 0.0;
     if ((type == kFlag || type == kNumber) && number == 300) {
         PureComponentDataSet* set = m_dataSets[i];
         return set ? set->Value(vd) : kEmptyValue;
     }
-    if (Is(vd, kEnum, 504)) return m_property;
-    if (Is(vd, kNumber, 505)) return CurrentStatus();
-    if (Is(vd, kNumber, 510)) return m_massBasis;
-    if (Is(vd, kNumber, 511)) return m_propertyHasBasis;
-    if (Is(vd, kNumber, 512)) return m_avgPercent;
-    if (Is(vd, kNumber, 513)) return m_avg;
-    if (Is(vd, kNumber, 520)) return m_logAxis;
-    if (Is(vd, kOption, 200)) return pcreg::IsEnergyLike(m_property) ? 1.0 : 0.0;
-    if (Is(vd, kOption, 500)) return m_powerSelector;
+    if (vd.Is(kEnum, 504)) return m_property;
+    if (vd.Is(kNumber, 505)) return CurrentStatus();
+    if (vd.Is(kNumber, 510)) return m_massBasis;
+    if (vd.Is(kNumber, 511)) return m_propertyHasBasis;
+    if (vd.Is(kNumber, 512)) return m_avgPercent;
+    if (vd.Is(kNumber, 513)) return m_avg;
+    if (vd.Is(kNumber, 520)) return m_logAxis;
+    if (vd.Is(kOption, 200)) return pcreg::IsEnergyLike(m_property) ? 1.0 : 0.0;
+    if (vd.Is(kOption, 500)) return m_powerSelector;
 
     // The current data set and the curves.
-    if (Is(vd, kTemperature, 302) || Is(vd, kExtraData, 302))
+    if (vd.Is(kTemperature, 302) || vd.Is(kExtraData, 302))
         return m_current ? m_current->Value(vd) : kEmptyValue;
-    if (Is(vd, kExtraData, 303)) {
+    if (vd.Is(kExtraData, 303)) {
         // The fitted equation at the temperatures of the current data set.
         if (!m_current || i < 0 || i >= m_current->NOofPointsInTable()) return kEmptyValue;
         return RegressedValue(m_current->Table().x[static_cast<size_t>(i)]);
@@ -206,7 +198,7 @@ double PureComponentExperiment::Value(const VarDescription& vd) {
 bool PureComponentExperiment::SpecifyEquation(const VarDescription& vd, double value) {
     ComponentInfo* c = m_component;
     const int type = vd.Type(), number = vd.Number();
-    const int i = Index(vd, 1);
+    const int i = vd.Offset(1);
     int n = 0;
     if (!c) return false;
     const int coefficients = c->EquationGetNumberCoef(m_property);
@@ -258,12 +250,12 @@ void PureComponentExperiment::Specify(const VarDescription& vd, double value) {
         if (number == 500 && IntIn(value, -2147483647, 2147483647, n)) m_powerSelector = n;
         return;
     }
-    if (Is(vd, kNumber, 510)) {
+    if (vd.Is(kNumber, 510)) {
         if (std::isfinite(value) && !IsEmptyValue(value)) m_massBasis = value != 0.0 ? 1 : 0;
         SetBasisOfDataSets();
         return;
     }
-    if (Is(vd, kNumber, 520)) {
+    if (vd.Is(kNumber, 520)) {
         m_logAxis = (std::isfinite(value) && value == 1.0) ? 1 : 0;
         if (m_plot) {
             m_plot->SetLogAxis(false, m_logAxis == 1);
@@ -271,7 +263,7 @@ void PureComponentExperiment::Specify(const VarDescription& vd, double value) {
         }
         return;
     }
-    if (Is(vd, kEnum, 504)) {
+    if (vd.Is(kEnum, 504)) {
         int n = 0;
         if (ResponseMsg("ChangeDataSetProperty", 2) == 1 && IntIn(value, 0, FenwixEnums::TDepCount - 1, n)) {
             ChangeProperty(static_cast<FenwixEnums::TDep>(n));
@@ -281,7 +273,7 @@ void PureComponentExperiment::Specify(const VarDescription& vd, double value) {
         return;
     }
     if ((type == kFlag || type == kNumber) && number == 300) {
-        if (PureComponentDataSet* set = m_dataSets[Index(vd, 1)]) set->Specify(vd, value);
+        if (PureComponentDataSet* set = m_dataSets[vd.Offset(1)]) set->Specify(vd, value);
         NewOptimizationRequired();
         return;
     }
@@ -305,24 +297,24 @@ void PureComponentExperiment::Dimensions(const VarDescription& vd, DimInfo& dims
         dims.AddDim(coefficients);
         return;
     }
-    if (Is(vd, kFlag, 502) || Is(vd, kNumber, 502)) {
+    if (vd.Is(kFlag, 502) || vd.Is(kNumber, 502)) {
         dims.AddDim(coefficients);
     } else if ((type == kFlag || type == kNumber) && number == 300) {
         dims.AddDim(m_dataSets.Count());
-    } else if (Is(vd, kEnum, 501)) {
+    } else if (vd.Is(kEnum, 501)) {
         dims.AddDim(0, 1);
         Experiment::Dimensions(vd, dims);
-    } else if ((type == kEnum && (number == 505 || number == 507 || number == 508)) || Is(vd, kNumber, 503) ||
+    } else if ((type == kEnum && (number == 505 || number == 507 || number == 508)) || vd.Is(kNumber, 503) ||
                (type == kTemperature && (number == 502 || number == 503))) {
         dims.AddDim(nc);
         dims.AddDim(kTableTDeps);
-    } else if (Is(vd, kEnum, 506)) {
+    } else if (vd.Is(kEnum, 506)) {
         dims.AddDim(kTableTDeps);
-    } else if (Is(vd, kNumber, 504)) {
+    } else if (vd.Is(kNumber, 504)) {
         dims.AddDim(nc);
         dims.AddDim(kTableTDeps);
         dims.AddDim(kTableCoefficients);
-    } else if (Is(vd, kTemperature, 302) || Is(vd, kExtraData, 302) || Is(vd, kExtraData, 303)) {
+    } else if (vd.Is(kTemperature, 302) || vd.Is(kExtraData, 302) || vd.Is(kExtraData, 303)) {
         dims.AddDim(m_current ? m_current->NOofPointsInTable() : 0);
     } else if ((type == kTemperature && number == 304) ||
                (type == kExtraData && number >= 304 && number <= 306)) {
@@ -333,7 +325,7 @@ void PureComponentExperiment::Dimensions(const VarDescription& vd, DimInfo& dims
 }
 
 void PureComponentExperiment::VariableStatus(const VarDescription& vd, ModifyState& state, int& flag) {
-    if (Is(vd, kEnum, 501)) {
+    if (vd.Is(kEnum, 501)) {
         state = ModifyCalculated;
         flag = 0;
         return;
@@ -348,7 +340,7 @@ int PureComponentExperiment::GetEDVarType(const VarDescription& vd) {
 }
 
 VarEnumInfo* PureComponentExperiment::GetEnumInfo(VariableNameInfo& info) {
-    if (!Is(info, kEnum, 501)) return Experiment::GetEnumInfo(info);
+    if (!info.Is(kEnum, 501)) return Experiment::GetEnumInfo(info);
     // One list for the life of the process; the host never deletes it.
     static VarEnumInfo* shapes = new VarEnumInfo();
     shapes->Clear();
@@ -365,7 +357,7 @@ Text PureComponentExperiment::TextValue(const VarDescription& vd) {
             case 501:
                 return ErrorText();
             case 502: {
-                const char* name = CoefficientName(Index(vd, 1));
+                const char* name = CoefficientName(vd.Offset(1));
                 return name ? Text(name) : Text();
             }
             case 503:
@@ -487,7 +479,7 @@ Viewable* PureComponentExperiment::AttachedObject(const VarDescription& vd) {
     bool mine = false;
     if (vd.ObjectIs(PureComponentDataSetObject)) {
         if (vd.Number() == 500) {
-            found = m_dataSets[Index(vd, 1)];
+            found = m_dataSets[vd.Offset(1)];
             mine = true;
         } else if (vd.Number() == 501) {
             found = m_current;
