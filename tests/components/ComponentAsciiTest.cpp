@@ -21,6 +21,7 @@
 #include "databases/QnTokenFile.h"
 #include "nexum/Messages.h"
 #include "oswin/Paths.h"
+#include "support/FileBytes.h"
 
 using namespace FenwixEnums;
 
@@ -166,12 +167,7 @@ struct Ascii : ::testing::Test {
         plat::ClearNow();
         std::remove(path.c_str());
     }
-    std::string Contents() const {
-        std::ifstream in(path);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
+    std::string Contents() const { return testsupport::ReadBytes(path); }
     static std::unique_ptr<ComponentInfo> NewComponent() {
         auto c = std::make_unique<ComponentInfo>(nullptr, Text("user.txt"));
         c->SetToEmpty();
@@ -284,13 +280,11 @@ TEST_F(Ascii, AReadReplacesTheNamesQuietlyAndKeepsTheHoldFlag) {
 }
 
 TEST_F(Ascii, VersionOneRecordReadsDecimalRealsAndMissingKeysAreEmpty) {
-    std::ifstream in(std::string(PHASELIB_TEST_DATA) + "/ascii_v1.txt");
-    std::stringstream ss;
-    ss << in.rdbuf();
+    const std::string text = testsupport::ReadBytes(std::string(PHASELIB_TEST_DATA) + "/ascii_v1.txt");
     auto c = NewComponent();
     c->BasicPut(CriticalTemperature, 507.6, St(6));  // emptied by the read
     c->FamilyPut(static_cast<ChemicalFamily>(7));
-    ASSERT_TRUE(ReadText(ss.str(), *c));
+    ASSERT_TRUE(ReadText(text, *c));
     EXPECT_EQ(c->BasicGet(MolecularWeight), 86.17536);
     EXPECT_EQ(c->GetPropertyStatus(PropertyIdOf(MolecularWeight)), 5);
     EXPECT_EQ(c->BasicGet(NormalBoilingPoint), 341.88);

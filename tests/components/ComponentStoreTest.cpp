@@ -25,6 +25,7 @@
 #include "nexum/Document.h"
 #include "nexum/Messages.h"
 #include "nexum/Plots.h"
+#include "support/FileBytes.h"
 
 using namespace FenwixEnums;
 
@@ -39,10 +40,7 @@ uint64_t Bits(double v) {
 }
 
 std::string ReadFixture(const std::string& name) {
-    std::ifstream in(std::string(PHASELIB_TEST_DATA) + "/" + name);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    return testsupport::ReadBytes(std::string(PHASELIB_TEST_DATA) + "/" + name);
 }
 
 // Writes a fixture file, a hand-made listing of the items of a record, with

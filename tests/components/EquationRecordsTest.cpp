@@ -14,6 +14,7 @@
 #include "databases/QnTokenFile.h"
 #include "nexum/BinaryFile.h"
 #include "nexum/Messages.h"
+#include "support/FileBytes.h"
 
 using namespace FenwixEnums;
 
@@ -250,12 +251,7 @@ struct TextRecords : ::testing::Test {
                ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
     }
     void TearDown() override { std::remove(path.c_str()); }
-    std::string Contents() const {
-        std::ifstream in(path);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
+    std::string Contents() const { return testsupport::ReadBytes(path); }
     void WriteText(const std::string& text) const { std::ofstream(path) << text; }
 };
 

@@ -17,6 +17,7 @@
 #include "nexum/GenericFile.h"
 #include "oswin/Paths.h"
 #include "oswin/System.h"
+#include "support/FileBytes.h"
 
 using namespace FenwixEnums;
 
@@ -139,8 +140,7 @@ TEST_F(ComponentDBManagerTest, RepeatedNamesKeepTheFirstDatabaseAndTheLaterRecor
     const auto a = EntriesOf(m, "Gas A");
     ASSERT_EQ(a.size(), 1u);
     EXPECT_EQ(a[0]->GetDBFileIndex(), 0);
-    std::ifstream one(Exe("one.txt"));
-    const std::string text((std::istreambuf_iterator<char>(one)), std::istreambuf_iterator<char>());
+    const std::string text = testsupport::ReadBytes(Exe("one.txt"));
     // The second record of one.txt starts after the first "END".
     EXPECT_EQ(a[0]->GetOffset(), static_cast<long>(text.find("END") + 3));
 

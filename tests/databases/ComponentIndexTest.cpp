@@ -18,6 +18,10 @@
 #include "nexum/BinaryFile.h"
 #include "nexum/Messages.h"
 #include "oswin/Paths.h"
+#include "support/FileBytes.h"
+
+using testsupport::ReadBytes;
+using testsupport::WriteBytes;
 
 namespace fs = std::filesystem;
 using namespace FenwixEnums;
@@ -25,18 +29,6 @@ using namespace FenwixEnums;
 namespace {
 
 const std::string kDir = std::string(PHASELIB_TEST_DATA) + "/dippr/";
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
 
 // Counts the records a build showed on the status line.
 int IndexedStatusLines() {

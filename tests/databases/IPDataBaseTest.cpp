@@ -19,6 +19,9 @@
 #include "databases/IPInfo.h"
 #include "nexum/BinaryFile.h"
 #include "nexum/Messages.h"
+#include "support/FileBytes.h"
+
+using testsupport::ReadBytes;
 
 namespace {
 
@@ -45,13 +48,6 @@ private:
 void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
 }
 
 // A binary database: header, then the records grouped by their first id.
@@ -317,7 +313,7 @@ TEST_F(IPDataBaseTest, OlderFormatWriterReadsBack) {
 
     // Index: the version, then one offset per slot (1-999, then 3000-3999 from
     // slot 1000); id 12345 is numbered 3501, so slot 1501 holds its group.
-    const std::string idx = ReadFile(host.ExeDir() + "uquser.idx");
+    const std::string idx = ReadBytes(host.ExeDir() + "uquser.idx");
     ASSERT_EQ(idx.size(), 4u * 2000u);
     auto word = [&](size_t slot) {
         int32_t v;
@@ -328,7 +324,7 @@ TEST_F(IPDataBaseTest, OlderFormatWriterReadsBack) {
     EXPECT_EQ(word(1), 4);
     EXPECT_NE(word(1501), -32767);
     EXPECT_EQ(word(3), -32767);
-    const std::string dat = ReadFile(host.ExeDir() + "uquser.dat");
+    const std::string dat = ReadBytes(host.ExeDir() + "uquser.dat");
     int16_t number = 0;
     std::memcpy(&number, dat.data() + word(1501), 2);
     EXPECT_EQ(number, 3501);
@@ -353,7 +349,7 @@ TEST_F(IPDataBaseTest, OlderFormatWriterReadsBack) {
     IPInfo other(Manager({1, 2}));
     other.Setup("s", "", "prsv", "");
     EXPECT_TRUE(other.WriteDromiDataBase());
-    EXPECT_FALSE(ReadFile(host.ExeDir() + "svuser.dat").empty());
+    EXPECT_FALSE(ReadBytes(host.ExeDir() + "svuser.dat").empty());
     other.Setup("s", "", "unknown", "");
     EXPECT_FALSE(other.WriteDromiDataBase());
 }
@@ -401,7 +397,7 @@ TEST_F(IPDataBaseTest, WriteModifiedAppendsBlocksThatReadBack) {
     ASSERT_TRUE(set->WriteModified());
     delete set;
 
-    const std::string text = ReadFile("tstu.txt");
+    const std::string text = ReadBytes("tstu.txt");
     EXPECT_EQ(text.rfind("IP_76z5d\n# ", 0), 0u) << text;
     EXPECT_EQ(text.find("IP_76z5d", 1), std::string::npos);
     EXPECT_NE(text.find("\n2 3\n"), std::string::npos) << text;
@@ -425,7 +421,7 @@ TEST_F(IPDataBaseTest, WriteModifiedWithoutChangesOrWithoutDirectory) {
     IPInfo set(Manager({1, 2}));
     set.Setup("s", "", "fresh", "");
     ASSERT_TRUE(set.WriteModified());
-    EXPECT_EQ(ReadFile("freshu.txt"), "IP_76z5d\n");
+    EXPECT_EQ(ReadBytes("freshu.txt"), "IP_76z5d\n");
 
     IPDBManager::SetDirectories(".;no-such-directory/below");
     set.PutKij(1, 0, 0, 0.5, IPMethodUserSpecified);
@@ -437,7 +433,7 @@ TEST_F(IPDataBaseTest, WriteModifiedWithoutChangesOrWithoutDirectory) {
 
 // Every cut of a database is reported; none crashes or reads out of bounds.
 TEST_F(IPDataBaseTest, TruncatedFilesAreReported) {
-    const std::string pr = ReadFile(host.ExeDir() + "pr.DAT");
+    const std::string pr = ReadBytes(host.ExeDir() + "pr.DAT");
     ASSERT_GT(pr.size(), 1100u);
     // Cuts: every byte of the fixed header fields, bibliography, pattern and
     // first records, a sample of the header text, every group marker and the
@@ -488,7 +484,7 @@ TEST_F(IPDataBaseTest, TruncatedFilesAreReported) {
 }
 
 TEST_F(IPDataBaseTest, CorruptedDatabaseNeverCrashes) {
-    const std::string pr = ReadFile(host.ExeDir() + "pr.DAT");
+    const std::string pr = ReadBytes(host.ExeDir() + "pr.DAT");
     IPDBManager db(Manager({1, 2, 14, 19}));
     // Structural damage is reported: the magic, a pattern longer than the file.
     struct Case {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "databases/QnTokenFile.h"
+#include "support/FileBytes.h"
 
 namespace {
 
@@ -28,12 +29,7 @@ protected:
         std::remove(m_path.c_str());
         rmdir(m_dir.c_str());
     }
-    std::string Contents() const {
-        std::ifstream in(m_path, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
+    std::string Contents() const { return testsupport::ReadBytes(m_path); }
     void WriteFile(const std::string& text) const {
         std::ofstream out(m_path, std::ios::binary);
         out << text;

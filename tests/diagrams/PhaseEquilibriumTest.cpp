@@ -15,8 +15,9 @@
 #include "fluidpackage/COMFPackSetup.h"
 #include "fluidpackage/FluidPackage.h"
 #include "fluidpackage/FluidPackageManager.h"
-#include "nexum/Variables.h"
 #include "nexum/Messages.h"
+#include "nexum/Variables.h"
+#include "support/FileBytes.h"
 
 using namespace diagtest;
 
@@ -95,11 +96,9 @@ genmsg pe 6 XY
     EXPECT_NE(out.find("set 2 \"Dew T:No.1 \""), std::string::npos) << out;
 
     ASSERT_TRUE(Run("svg pe 6 XY \"" + txy + "\"\n")) << host.Output();
-    std::ifstream picture(txy);
-    std::stringstream svg;
-    svg << picture.rdbuf();
-    EXPECT_NE(svg.str().find("<svg"), std::string::npos);
-    EXPECT_NE(svg.str().find("Bubble T"), std::string::npos);
+    const std::string svg = testsupport::ReadBytes(txy);
+    EXPECT_NE(svg.find("<svg"), std::string::npos);
+    EXPECT_NE(svg.find("Bubble T"), std::string::npos);
 
     // All three: the vapour-liquid region at 500 kPa and 25 C.
     ASSERT_TRUE(Run(R"nxs(
@@ -121,10 +120,7 @@ genmsg pe 6 Ternary
         const double y1 = calc->GetTieLineFirstCoordinate(r, 0), x1 = calc->GetTieLineSecondCoordinate(r, 0);
         EXPECT_NE(y1, x1) << r;
     }
-    std::ifstream tpicture(tern);
-    std::stringstream tsvg;
-    tsvg << tpicture.rdbuf();
-    EXPECT_NE(tsvg.str().find("<polygon"), std::string::npos) << "the triangle";
+    EXPECT_NE(testsupport::ReadBytes(tern).find("<polygon"), std::string::npos) << "the triangle";
 
     // The case saved and loaded: the view comes back with its engine, the
     // engine with its settings and its package, and the fix-up calculates the

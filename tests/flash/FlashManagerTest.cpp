@@ -5,8 +5,8 @@
 // drivers used alternately.
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <cstdio>
+#include <deque>
 #include <fstream>
 #include <limits>
 #include <memory>
@@ -20,22 +20,23 @@
 #include "calvex/FlashControl.h"
 #include "calvex/FlashManager.h"
 #include "calvex/Phase.h"
-#include "calvex/RealArray.h"
 #include "calvex/PhaseCollection.h"
 #include "calvex/PropertyManager.h"
+#include "calvex/RealArray.h"
 #include "calvex_api/CalvexApi.h"
 #include "calvex_api/PhaseCollection.h"
 #include "databases/ComponentDBManager.h"
 #include "databases/ComponentManager.h"
 #include "flash/FlashControl.h"
-#include "fluidpackage/FluidPackageManager.h"
 #include "flash/FlashInfo.h"
 #include "flash/FlashManager.h"
 #include "flash/PhaseInfo.h"
+#include "fluidpackage/FluidPackageManager.h"
 #include "framework/COMPropertyMaps.h"
 #include "framework/PropertyInfo.h"
 #include "framework/PropertyPackage.h"
 #include "nexum/MainThread.h"
+#include "support/FileBytes.h"
 
 using namespace FenwixEnums;
 
@@ -225,10 +226,7 @@ TEST_F(FlashDriver, EveryFailureCodeHasItsStatusAndTheTraceIsAppended) {
         EXPECT_EQ(Feed()->GetTemperature(), 310.0);
         EXPECT_EQ(Feed()->GetComposition()[2], 0.5);
     }
-    std::ifstream in("FLSH_TST.txt");
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string trace = text.str();
+    const std::string trace = testsupport::ReadBytes("FLSH_TST.txt");
     EXPECT_NE(trace.find("PT Flash failed (4)"), std::string::npos) << trace;
     EXPECT_NE(trace.find("PT Flash failed (6)"), std::string::npos);
     EXPECT_NE(trace.find("T =   36.85000 C"), std::string::npos);

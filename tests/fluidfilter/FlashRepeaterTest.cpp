@@ -22,6 +22,7 @@
 #include "framework/PropertyInfo.h"
 #include "framework/PropertyPackage.h"
 #include "oswin/Paths.h"
+#include "support/FileBytes.h"
 
 using namespace fftest;
 using calvex::PhaseLabel;
@@ -99,12 +100,7 @@ protected:
     }
     // The trace file in the working directory; true when it exists.
     static std::string TracePath() { return plat::NativePath(KovrinFlash::kTraceFile); }
-    static std::string ReadAll(const std::string& path) {
-        std::ifstream in(path);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    static std::string ReadAll(const std::string& path) { return testsupport::ReadBytes(path); }
 
     FluidPackage* m_fp = nullptr;
     std::unique_ptr<KovrinFluidFilter> m_filter;

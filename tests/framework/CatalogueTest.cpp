@@ -23,6 +23,10 @@
 #include "framework/RegProp.h"
 #include "nexum/FilePath.h"
 #include "oswin/Paths.h"
+#include "support/FileBytes.h"
+
+using testsupport::ReadBytes;
+using testsupport::WriteBytes;
 
 using namespace FenwixEnums;
 
@@ -35,17 +39,6 @@ public:
     static int s_live;
 };
 int CatalogueProperty::s_live = 0;
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 std::string Scramble(const std::string& text) {
     std::string out(1, '\0');

@@ -16,6 +16,9 @@
 #include "framework/RegProp.h"
 #include "nexum/MainThread.h"
 #include "oswin/ComObject.h"
+#include "support/FileBytes.h"
+
+using testsupport::ReadBytes;
 
 using namespace FenwixEnums;
 
@@ -57,13 +60,6 @@ public:
 };
 
 const char* const kNeedsCpRefs[] = {"T_PkgPlain", "@Vapour,Cp", nullptr};
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class PackageTest : public HostTest {
 protected:
@@ -235,7 +231,7 @@ TEST_F(PackageTest, PrintWritesTheNameAndTheProperties) {
     testing::internal::CaptureStdout();
     package.Print();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "PropertyPackage: printed\n");
-    EXPECT_EQ(ReadFile(host.WorkDir() + "log"),
+    EXPECT_EQ(ReadBytes(host.WorkDir() + "log"),
               "  DUzir contents:\n    Property: T_PkgPlain,\tIP = ,\tRef = r1\n");
 }
 

@@ -15,6 +15,7 @@
 #include "framework/PropertyInfo.h"
 #include "framework/PropertyPackage.h"
 #include "framework/RegProp.h"
+#include "support/FileBytes.h"
 
 namespace {
 
@@ -264,12 +265,7 @@ protected:
         std::remove((m_dir + "/log").c_str());
         rmdir(m_dir.c_str());
     }
-    static std::string ReadLog() {
-        std::ifstream in("log", std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    static std::string ReadLog() { return testsupport::ReadBytes("log"); }
     std::string m_dir, m_oldDir;
 };
 

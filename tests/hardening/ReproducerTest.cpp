@@ -21,6 +21,7 @@
 #include "nexum/BinaryFile.h"
 #include "nexum/Messages.h"
 #include "oswin/Paths.h"
+#include "support/FileBytes.h"
 
 using namespace FenwixEnums;
 namespace fs = std::filesystem;
@@ -32,10 +33,7 @@ std::string Fixture(const std::string& name) {
 }
 
 std::string FixtureBytes(const std::string& name) {
-    std::ifstream in(Fixture(name), std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    return testsupport::ReadBytes(Fixture(name));
 }
 
 int Errors(const char* key) {

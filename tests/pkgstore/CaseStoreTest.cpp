@@ -11,20 +11,14 @@
 #include "fluidpackage/AvailCompList.h"
 #include "host/Module.h"
 #include "nexum/ObjectManager.h"
+#include "support/FileBytes.h"
+
+using testsupport::ReadBytes;
+using testsupport::WriteBytes;
 
 namespace {
 
 class CaseStoreTest : public PackageStoreCase {};
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 }  // namespace
 

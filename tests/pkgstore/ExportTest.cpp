@@ -14,13 +14,11 @@
 #include "oswin/ComObject.h"
 #include "oswin/ComRegistry.h"
 #include "oswin/Paths.h"
+#include "support/FileBytes.h"
+
+using testsupport::ReadBytes;
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 int16_t Le16(const std::string& s, size_t at) {
     return static_cast<int16_t>(static_cast<uint8_t>(s[at]) | (static_cast<uint8_t>(s[at + 1]) << 8));
@@ -69,7 +67,7 @@ public:
     HRESULT PlayScript(BSTR path) override {
         g_played.path = plat::FromBstr(path).str();
         const std::string native = plat::NativePath(g_played.path);
-        g_played.script = ReadFile(native);
+        g_played.script = ReadBytes(native);
         g_played.filesThere = ExportFilesThere(g_played.path.substr(0, g_played.path.rfind("\\quarnFP.scp")));
         return S_OK;
     }
@@ -183,8 +181,8 @@ TEST_F(ExportTest, UserComponentDatabaseNumbersAndRecords) {
     }
     cm->Comp(0)->PutDromiMenuPosition(77);
     ASSERT_TRUE(fp->WriteDromiDataBase());
-    const std::string idx = ReadFile(host.ExeDir() + "/pureuser.idx");
-    const std::string dat = ReadFile(host.ExeDir() + "/pureuser.dat");
+    const std::string idx = ReadBytes(host.ExeDir() + "/pureuser.idx");
+    const std::string dat = ReadBytes(host.ExeDir() + "/pureuser.dat");
     ASSERT_EQ(idx.size(), 4u + 3u * 28u);
     ASSERT_EQ(dat.size(), 4u + 3u * 240u);
     EXPECT_EQ(Le32(idx, 0), -10003);

@@ -9,13 +9,11 @@
 #include "calvex_api/TextForms.h"
 #include "nexum/FileName.h"
 #include "nexum/FilePicker.h"
+#include "support/FileBytes.h"
+
+using testsupport::ReadBytes;
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 void WriteFile(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
@@ -63,7 +61,7 @@ TEST_F(PackageFileTest, ExportWritesTheDocumentAndItsCompanions) {
     FluidPackage* fp = BuildPackage(BuildManager());
     ASSERT_NE(fp, nullptr);
     ASSERT_TRUE(fp->GetCOMSetup()->ExportAsXML(FileName(Text(Path("pkg.ctf")))));
-    EXPECT_EQ(ReadFile(Path("pkg.ctf")), kExpectedDocument);
+    EXPECT_EQ(ReadBytes(Path("pkg.ctf")), kExpectedDocument);
     EXPECT_TRUE(Exists(Path("pkgPM.xml")));
     EXPECT_TRUE(Exists(Path("pkgCC.xml")));
     // Empty extension texts: no files and no lines for them.
@@ -111,10 +109,10 @@ TEST_F(PackageFileTest, ExtensionTextsTravelInTheirOwnFiles) {
     ASSERT_EQ(static_cast<ICalvexExtensionText*>(StandIn(fp))->LoadExtendedFlashText(flashText), S_OK);
     SysFreeString(flashText);
     ASSERT_TRUE(fp->GetCOMSetup()->ExportAsXML(FileName(Text(Path("ext.ctf")))));
-    const std::string document = ReadFile(Path("ext.ctf"));
+    const std::string document = ReadBytes(Path("ext.ctf"));
     EXPECT_NE(document.find("   <IExtendedFlsh FileName = \"extEF.txt\"/>\n"), std::string::npos);
     EXPECT_EQ(document.find("IExtendedPkg"), std::string::npos);
-    EXPECT_EQ(ReadFile(Path("extEF.txt")), "extended flash settings");
+    EXPECT_EQ(ReadBytes(Path("extEF.txt")), "extended flash settings");
 
     // A package whose framework has an extension takes both texts back; the
     // package text, absent from the file, reads as "Empty".
@@ -137,7 +135,7 @@ TEST_F(PackageFileTest, ImportEdgeCases) {
     FluidPackage* fp = BuildPackage(fpm);
     ASSERT_NE(fp, nullptr);
     ASSERT_TRUE(fp->GetCOMSetup()->ExportAsXML(FileName(Text(Path("pkg.ctf")))));
-    const std::string document = ReadFile(Path("pkg.ctf"));
+    const std::string document = ReadBytes(Path("pkg.ctf"));
 
     struct Case {
         const char* what;
@@ -212,7 +210,7 @@ TEST_F(PackageFileTest, ExportCommandAndAutomaticExportWriteThePackageFile) {
     expected.replace(expected.find("\"pkg\""), 5, "\"picked\"");
     expected.replace(expected.find("pkgPM"), 5, "pickedPM");
     expected.replace(expected.find("pkgCC"), 5, "pickedCC");
-    EXPECT_EQ(ReadFile(Path("picked.ctf")), expected);
+    EXPECT_EQ(ReadBytes(Path("picked.ctf")), expected);
     EXPECT_TRUE(Exists(Path("pickedCC.xml")));
 
     ASSERT_TRUE(setup->AutoExportFP());

@@ -11,6 +11,7 @@
 #include "bramcore/TernaryLinePlot.h"
 #include "nexum/Config.h"
 #include "nexum/Messages.h"
+#include "support/FileBytes.h"
 
 namespace {
 
@@ -71,9 +72,7 @@ TEST_F(BramcoreDebugOut, FileOnlyWhenTheHostAsksForIt) {
         QnDebugOut out(name.c_str(), false);
         out.Print(", line %d", 2);
     }
-    std::ifstream in(name);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(text, "line 1, line 2");
+    EXPECT_EQ(testsupport::ReadBytes(name), "line 1, line 2");
     std::remove(name.c_str());
 }
 

@@ -18,6 +18,7 @@
 #include "nexum/Messages.h"
 #include "nexum/TextFile.h"
 #include "oswin/Paths.h"
+#include "support/FileBytes.h"
 
 namespace {
 
@@ -30,12 +31,7 @@ protected:
     }
     void TearDown() override { std::system(("rm -rf '" + m_dir + "'").c_str()); }
 
-    std::string Slurp(const std::string& name) const {
-        std::ifstream in(m_dir + name, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
+    std::string Slurp(const std::string& name) const { return testsupport::ReadBytes(m_dir + name); }
     void Spit(const std::string& name, const std::string& bytes) const {
         std::ofstream(m_dir + name, std::ios::binary) << bytes;
     }

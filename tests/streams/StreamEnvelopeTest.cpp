@@ -15,6 +15,7 @@
 #include "flash/FlashControl.h"
 #include "fluidpackage/COMFPackSetup.h"
 #include "nexum/Plots.h"
+#include "support/FileBytes.h"
 #include "support/HostVariables.h"
 #include "support/PengRobinson.h"
 
@@ -512,9 +513,8 @@ set s :Pressure.300.0 500
 set s :Temperature.300.0 26.85
 svg s 6 QnStreamPlot "pt.svg"
 )")) << host.Output();
-    std::ifstream in(host.WorkDir() + "pt.svg");
-    ASSERT_TRUE(in.good());
-    const std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string svg = testsupport::ReadBytes(host.WorkDir() + "pt.svg");
+    ASSERT_FALSE(svg.empty());
     EXPECT_NE(svg.find("P-T Diagram"), std::string::npos);
     const size_t dew = svg.find("data-legend=\"Dew\""), bubble = svg.find("data-legend=\"Bubble\"");
     ASSERT_NE(dew, std::string::npos);
