@@ -651,7 +651,7 @@ bool IPInfo::RecallClassData(BinaryFile& file) {
     Text originatingDB;
     uint32_t nMethods = 0;
     if (!file.ReadText(originatingDB) || !file.ReadUInt(nMethods)) return false;
-    if (static_cast<uint64_t>(nMethods) + 1 > static_cast<uint64_t>(file.Readable())) return false;
+    if (!file.Fits(static_cast<int64_t>(nMethods) + 1)) return false;
     // The list is read as written: the codes and the terminator, also when
     // the list is empty.
     std::vector<unsigned char> methods(static_cast<size_t>(nMethods) + 1);

@@ -407,7 +407,7 @@ bool KovrinFluidFilter::ReadFields(BinaryFile& file) {
     if (!file.ReadByte(flagsPresent)) return false;
     // The count read is only believed as far as the record holds bytes; a
     // flag block that cannot be read leaves no flags.
-    if (count < 0 || (flagsPresent && count > file.Readable())) {
+    if (count < 0 || (flagsPresent && !file.Fits(count))) {
         if (flagsPresent) myFilterFlags.clear();
         return false;
     }

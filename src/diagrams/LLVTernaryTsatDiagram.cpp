@@ -328,7 +328,7 @@ bool TernaryLLVTsatDiagram::RecallClassData(BinaryFile& file) {
     ok = ok && file.ReadDouble(step) && file.ReadDouble(lower) && file.ReadByte(flag);
     // A table record takes more than one byte: a count beyond the bytes left
     // is a damaged record, not a reason to allocate.
-    if (!ok || found < 0 || found > file.Readable()) return false;
+    if (!ok || !file.Fits(found)) return false;
     std::vector<XYTableClass*> tables;
     for (int r = 0; ok && r < found; ++r) {
         auto* t = new XYTableClass(10, 20);

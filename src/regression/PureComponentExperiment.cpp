@@ -384,7 +384,7 @@ bool PureComponentExperiment::RecallClassData(BinaryFile& file, int version) {
     if (!file.ReadUInt(count)) return false;
     // Each reference takes at least one byte: a count beyond what is left
     // of the record is damage, not a list to allocate.
-    if (static_cast<int64_t>(count) > file.Readable()) return false;
+    if (!file.Fits(count)) return false;
     for (uint32_t i = 0; i < count; ++i) {
         PureComponentDataSet* set = nullptr;
         if (!Viewable::RecallPointerX(file, set, PureComponentDataSetObject)) return false;

@@ -406,7 +406,7 @@ int RUZDataBase::LoadDataSet(BinaryFile& data, int index, int32_t kind) {
     std::string notes;
     for (int line = 0; line < e->noteLines; ++line) {
         int16_t length = 0;
-        if (!data.ReadShort(length) || length < 0 || length > data.Readable()) return -4;
+        if (!data.ReadShort(length) || !data.Fits(length)) return -4;
         std::string text(static_cast<size_t>(length), '\0');
         if (length > 0 && !data.ReadBytes(&text[0], static_cast<uint32_t>(length))) return -4;
         notes += text;
@@ -416,7 +416,7 @@ int RUZDataBase::LoadDataSet(BinaryFile& data, int index, int32_t kind) {
     set->notes = Text(notes);
 
     const int doubles = PointDoubles(kind);
-    if (static_cast<int64_t>(e->points) * doubles * 8 > data.Readable()) return -4;
+    if (!data.Fits(static_cast<int64_t>(e->points) * doubles, 8)) return -4;
     set->Allocate(n);
     const int32_t type = set->dataType;
     for (int p = 0; p < e->points; ++p) {
