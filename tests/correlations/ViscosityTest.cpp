@@ -247,10 +247,12 @@ TEST(LiqViscosity, PureAgreesWithThetaViscosityAndWater) {
     EXPECT_NEAR(c.At(T, 101.325, {1.0, 0.0}), pure, 1e-6 * pure);
     // A trace below 1e-7 counts nowhere.
     EXPECT_NEAR(c.At(T, 101.325, {1.0, 5e-8}), pure, 1e-6 * pure);
-    // Pure water: the steam viscosity unchanged, liquid phase asked.
+    // Pure water: the steam viscosity unchanged, liquid phase asked, and
+    // held as the property's value like any other result.
     c.steam.value = 0.577;
     EXPECT_EQ(c.At(T, 101.325, {0.0, 1.0}), 0.577);
     EXPECT_EQ(c.steam.phase, 1);
+    EXPECT_EQ(c.Prop()->GetValue(), 0.577);
     // No density: no value and no further work.
     c.density.value = kEmpty;
     c.costald.calls = 0;
