@@ -17,6 +17,11 @@ using plat::kEmptyValue;
 using plat::kGasConstant;
 using plat::VectorOf;
 
+namespace {
+constexpr long kWaterId = 19;
+constexpr long kComponent54Id = 54;
+}  // namespace
+
 namespace plat {
 
 CubicForm::CubicForm(int u, int w) : m_u(u), m_w(w) {
@@ -546,8 +551,8 @@ void CubicAmix::ReadConstants() {
         m_mw[i] = Basic(c, FenwixEnums::MolecularWeight);
         double tcT = 0.0, pcT = 0.0;
         m_quantum[i] = plat::QuantumCritical(m_id[i], m_mw[i], 298.15, tcT, pcT) ? 1 : 0;
-        m_waterOr54 = m_waterOr54 || m_id[i] == 19 || m_id[i] == 54;
-        m_specialPure[i] = m_quantum[i] || m_id[i] == 19 ? 1 : 0;
+        m_waterOr54 = m_waterOr54 || m_id[i] == kWaterId || m_id[i] == kComponent54Id;
+        m_specialPure[i] = m_quantum[i] || m_id[i] == kWaterId ? 1 : 0;
     }
     m_componentGeneration = ComponentInfo::DataGeneration();
     // Every temperature term and stored evaluation rests on the constants.
@@ -712,7 +717,15 @@ double CubicAmix::StandardMix(PropertyInfo* info, const std::vector<plat::Reques
             m_kSlopes = false;
         }
         PureTerms(rc, T);
-        if (n >= 2 && m_waterOr54) TemperatureKij(rc, T);
+        if (n >= 2 && m_waterOr54) {
+            int water = -1, c54 = -1;
+            for (const plat::RequestComponent& e : rc) {
+                const long id = m_id[static_cast<size_t>(e.caseIndex)];
+                if (id == kWaterId && water < 0) water = e.caseIndex;
+                if (id == kComponent54Id && c54 < 0) c54 = e.caseIndex;
+            }
+            if (water >= 0 || c54 >= 0) TemperatureKij(rc, T, water, c54);
+        }
         RefreshKij();
         // Without analytic derivatives sqrt(a_c) may follow T (hydrogen, helium).
         PackedTerms(rc, !sameList || m_packLoads != m_kLoads || !m_analyticT);

@@ -325,10 +325,12 @@ protected:
     // request component at T; where the family can, also dr_i/dT and
     // d2r_i/dT2 with m_analyticT set.
     virtual void PureTerms(const std::vector<plat::RequestComponent>&, double) {}
-    // Temperature-dependent k_ij written into the set (run when the case
-    // holds water or component 54), with their slopes (KijSlopes) for the
-    // analytic derivatives.
-    virtual void TemperatureKij(const std::vector<plat::RequestComponent>&, double) {}
+    // Temperature-dependent k_ij written into the set, with their slopes
+    // (KijSlopes) for the analytic derivatives. Run when the request holds
+    // water or component 54: water and c54 are the case indexes of the first
+    // of each in the request, -1 for one that is absent.
+    virtual void TemperatureKij(const std::vector<plat::RequestComponent>&, double, int /*water*/,
+                                int /*c54*/) {}
     // dk_ij/dT and d2k_ij/dT2 of a pair whose k_ij follows T (both orders);
     // every other pair has none.
     void KijSlopes(int i, int j, double dk, double d2k);

@@ -14,7 +14,6 @@ using plat::kEmptyValue;
 namespace {
 
 constexpr long kWater = 19;
-constexpr long kComponent54 = 54;
 
 // The water alpha: sqrt(alpha) = c0 + m (1 - sqrt(Tr)) with one pair of
 // constants below sqrt(Tr) = 0.922 and another from there on.
@@ -164,14 +163,7 @@ void PR_amix::PureTerms(const std::vector<plat::RequestComponent>& rc, double T)
     m_analyticT = analytic;
 }
 
-void PR_amix::TemperatureKij(const std::vector<plat::RequestComponent>& rc, double T) {
-    int water = -1;
-    int c54 = -1;
-    for (const plat::RequestComponent& e : rc) {
-        const long id = m_id[static_cast<size_t>(e.caseIndex)];
-        if (id == kWater && water < 0) water = e.caseIndex;
-        if (id == kComponent54 && c54 < 0) c54 = e.caseIndex;
-    }
+void PR_amix::TemperatureKij(const std::vector<plat::RequestComponent>& rc, double T, int water, int c54) {
     // A value the user specified stands at every temperature.
     IPInfo* ip = GetIPInfo();
     auto userValue = [ip](int i, int j) { return ip && ip->IsUserStatus(i, j, 0); };

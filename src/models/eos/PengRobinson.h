@@ -67,7 +67,7 @@ protected:
         return StandardMix(info, rc, x);
     }
     void PureTerms(const std::vector<plat::RequestComponent>& rc, double T) override;
-    void TemperatureKij(const std::vector<plat::RequestComponent>& rc, double T) override;
+    void TemperatureKij(const std::vector<plat::RequestComponent>& rc, double T, int water, int c54) override;
 };
 
 // Covolume b(x) = sum x_i b_i with b_i = Omega_b R Tc/Pc (CubicBmix);

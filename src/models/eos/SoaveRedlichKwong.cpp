@@ -16,7 +16,6 @@ namespace {
 constexpr long kWater = 19;
 constexpr long kHydrogen = 20;
 constexpr long kHelium = 357;
-constexpr long kComponent54 = 54;
 
 // Water: sqrt(alpha) = 1.017803 + 0.8978478 (1 - sqrt(Tr)), its slope from
 // the acentric factor 0.32445 replaced.
@@ -103,14 +102,7 @@ void SRK_amix::PureTerms(const std::vector<plat::RequestComponent>& rc, double T
     m_analyticT = analytic;
 }
 
-void SRK_amix::TemperatureKij(const std::vector<plat::RequestComponent>& rc, double T) {
-    int water = -1;
-    int c54 = -1;
-    for (const plat::RequestComponent& e : rc) {
-        const long id = m_id[static_cast<size_t>(e.caseIndex)];
-        if (id == kWater && water < 0) water = e.caseIndex;
-        if (id == kComponent54 && c54 < 0) c54 = e.caseIndex;
-    }
+void SRK_amix::TemperatureKij(const std::vector<plat::RequestComponent>& rc, double T, int water, int c54) {
     if (water >= 0) {
         // Every pair (j, water), water's own included.
         for (const plat::RequestComponent& e : rc) {
