@@ -43,7 +43,7 @@ HostProbe::HostProbe(Viewable* owner, const Text& name) : Viewable(owner, HostPr
 HostProbe::HostProbe(ObjectInstanceInfo& info) : Viewable(info) {}
 
 bool HostProbe::IsTemperature(const VarDescription& vd) {
-    return vd.Type() == 1 && vd.Number() == 0;
+    return vd.Is(1, 0);
 }
 
 bool HostProbe::IsLabel(const VarDescription& vd) {

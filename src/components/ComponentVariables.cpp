@@ -78,10 +78,6 @@ bool Named(const VarDescription& vd, const char* name, int number) {
     return vd.Number() == number && vd.VariableIs(name);
 }
 
-bool Typed(const VarDescription& vd, int type, int number) {
-    return vd.Type() == type && vd.Number() == number;
-}
-
 bool ValidTDep(int t) {
     return t >= 0 && t < TDepCount;
 }
@@ -157,7 +153,7 @@ const ConstantRow kConstants[] = {
 const ConstantRow* FindConstant(const VarDescription& vd, bool asStatus) {
     for (const ConstantRow& row : kConstants) {
         const char* name = asStatus && row.statusName ? row.statusName : row.name;
-        if (name ? Named(vd, name, row.number) : Typed(vd, row.type, row.number)) return &row;
+        if (name ? Named(vd, name, row.number) : vd.Is(row.type, row.number)) return &row;
     }
     return nullptr;
 }
@@ -370,25 +366,25 @@ GroupContribution GroupsOf(ComponentInfo& c) {
 bool GroupEstimate(ComponentInfo& c, const VarDescription& vd, double& v) {
     enum Estimate { None, Bonds, R, Q, MW, Tb, Tc, Pc, Vc, Hf, Gf, Cp };
     Estimate which = None;
-    if (Typed(vd, TypeGroup, 211))
+    if (vd.Is(TypeGroup, 211))
         which = Bonds;
-    else if (Typed(vd, TypeGroup, 212))
+    else if (vd.Is(TypeGroup, 212))
         which = R;
-    else if (Typed(vd, TypeGroup, 213))
+    else if (vd.Is(TypeGroup, 213))
         which = Q;
-    else if (Named(vd, "MWUNIFAC", 200) || Typed(vd, TypeMolecularWeight, 201))
+    else if (Named(vd, "MWUNIFAC", 200) || vd.Is(TypeMolecularWeight, 201))
         which = MW;
-    else if (Typed(vd, TypeTemperature, 208))
+    else if (vd.Is(TypeTemperature, 208))
         which = Tb;
-    else if (Typed(vd, TypeTemperature, 209))
+    else if (vd.Is(TypeTemperature, 209))
         which = Tc;
-    else if (Typed(vd, TypePressure, 250))
+    else if (vd.Is(TypePressure, 250))
         which = Pc;
-    else if (Typed(vd, TypeMolarVolume, 204))
+    else if (vd.Is(TypeMolarVolume, 204))
         which = Vc;
-    else if (Typed(vd, TypeMolarEnergy, 203))
+    else if (vd.Is(TypeMolarEnergy, 203))
         which = Hf;
-    else if (Typed(vd, TypeMolarEnergy, 204))
+    else if (vd.Is(TypeMolarEnergy, 204))
         which = Gf;
     else if (vd.Type() == TypeMassCp && vd.Number() >= 200 && vd.Number() <= 203)
         which = Cp;
@@ -601,11 +597,11 @@ double ComponentInfo::Value(const VarDescription& vd) {
 
     // Identity and flags.
     if (Named(vd, "IsHypo", 200)) return AllowModify(IdGet(), 0, 1);
-    if (Typed(vd, TypeNumber, 190)) return IdGet() > ComponentDBManager::kLastDatabaseId ? 1 : 0;
-    if (Typed(vd, TypeFlagInverse, 190)) return IdGet() > ComponentDBManager::kLastDatabaseId ? 0 : 1;
+    if (vd.Is(TypeNumber, 190)) return IdGet() > ComponentDBManager::kLastDatabaseId ? 1 : 0;
+    if (vd.Is(TypeFlagInverse, 190)) return IdGet() > ComponentDBManager::kLastDatabaseId ? 0 : 1;
     if (Named(vd, "IDNum", 200)) return static_cast<double>(IdGet());
-    if (Typed(vd, TypeFamily, 200)) return FamilyGet();
-    if (Typed(vd, TypeFamily, 201)) return SubFamilyGet();
+    if (vd.Is(TypeFamily, 200)) return FamilyGet();
+    if (vd.Is(TypeFamily, 201)) return SubFamilyGet();
     if (Named(vd, "DIPPR", 200)) return DIPPRGet();
     if (Named(vd, "DDB", 200)) return DDBGet();
     if (Named(vd, "PPDS", 200)) return PPDSGet();
@@ -618,7 +614,7 @@ double ComponentInfo::Value(const VarDescription& vd) {
     }
 
     // UNIFAC groups; the row after the last is the empty row of a new group.
-    if (Typed(vd, TypeGroup, 202)) {
+    if (vd.Is(TypeGroup, 202)) {
         if (i < 0 || i >= GetNumberOfGroups()) return kEmpty;
         if (j == 0) return GetAtomicGroup(i);
         if (j == 1) return GetNumberGroup(i);
@@ -633,24 +629,24 @@ double ComponentInfo::Value(const VarDescription& vd) {
         return m_myPPExt ? kEmpty : static_cast<double>(EquationGetEQType(static_cast<TDep>(selected)));
     if (Named(vd, "PropertyEnum", 202)) return EquationGetXYShape(static_cast<TDep>(selected), 1);
     if (Named(vd, "PropertyEnum", 203)) return EquationGetXYShape(static_cast<TDep>(selected), 0);
-    if (Typed(vd, TypeNumber, 200)) return EquationGetCoef(static_cast<TDep>(selected), i);
-    if (Typed(vd, TypeNumber, 300)) return EquationGetCoef(static_cast<TDep>(DataSheetTDep()), i);
-    if (Typed(vd, TypeTemperature, 211) || Typed(vd, TypeTemperature, 212)) {
+    if (vd.Is(TypeNumber, 200)) return EquationGetCoef(static_cast<TDep>(selected), i);
+    if (vd.Is(TypeNumber, 300)) return EquationGetCoef(static_cast<TDep>(DataSheetTDep()), i);
+    if (vd.Is(TypeTemperature, 211) || vd.Is(TypeTemperature, 212)) {
         if (m_myPPExt) return kEmpty;
         const TDep t = static_cast<TDep>(selected);
         return vd.Number() == 211 ? EquationGetTmin(t) : EquationGetTmax(t);
     }
-    if (Typed(vd, TypeTemperature, 311)) return EquationGetTmin(static_cast<TDep>(DataSheetTDep()));
-    if (Typed(vd, TypeTemperature, 312)) return EquationGetTmax(static_cast<TDep>(DataSheetTDep()));
+    if (vd.Is(TypeTemperature, 311)) return EquationGetTmin(static_cast<TDep>(DataSheetTDep()));
+    if (vd.Is(TypeTemperature, 312)) return EquationGetTmax(static_cast<TDep>(DataSheetTDep()));
     if (Named(vd, "MoleMass", 200)) return m_setting3;
     if (Named(vd, "TablePlot", 200)) return m_setting2;
-    if (Typed(vd, TypeFlag, 200)) return MassBasisPower(selected) != 0 ? 1 : 0;
-    if (Typed(vd, TypeFlagInverse, 200))
+    if (vd.Is(TypeFlag, 200)) return MassBasisPower(selected) != 0 ? 1 : 0;
+    if (vd.Is(TypeFlagInverse, 200))
         return (selected >= EnthalpyOfVapourization && selected <= IdealGasEnthalpy) ||
                        (selected >= SolidEnthalpy && selected <= GasEnthalpy)
                    ? 1
                    : 0;
-    if (Typed(vd, TypeFlag, 201)) return i >= 0 && i < kFixCoeffCount ? GetFixCoeffFlag(i) : kEmpty;
+    if (vd.Is(TypeFlag, 201)) return i >= 0 && i < kFixCoeffCount ? GetFixCoeffFlag(i) : kEmpty;
     EquationPart part = PartCoefficient;
     if (const NamedEquation* e = FindNamedEquation(vd, part)) {
         if (part == PartTmin) return EquationGetTmin(e->tdep);
@@ -663,18 +659,18 @@ double ComponentInfo::Value(const VarDescription& vd) {
     auto column = [&](const std::vector<double>& c) {
         return i >= 0 && i < points && i < static_cast<int>(c.size()) ? c[static_cast<size_t>(i)] : kEmpty;
     };
-    if (Typed(vd, TypeWeight, 210)) return column(m_dataTable.weight);
-    if (Typed(vd, TypeTemperature, 210) || Typed(vd, TypeTemperature, 222)) return column(m_dataTable.x);
-    if (Typed(vd, TypeProperty, 210) || Typed(vd, TypeProperty, 222)) return GetValueFromTable(mass, i);
+    if (vd.Is(TypeWeight, 210)) return column(m_dataTable.weight);
+    if (vd.Is(TypeTemperature, 210) || vd.Is(TypeTemperature, 222)) return column(m_dataTable.x);
+    if (vd.Is(TypeProperty, 210) || vd.Is(TypeProperty, 222)) return GetValueFromTable(mass, i);
     // The stored points of equation i, read through the second table.
-    if (Typed(vd, TypeWeight, 295)) {
+    if (vd.Is(TypeWeight, 295)) {
         if (EquationProperty* eq = ValidTDep(i) ? GetEqObject(static_cast<TDep>(i)) : nullptr)
             eq->GetDataTable(m_dataTable);
         return j >= 0 && j < m_workTable.Count() ? m_workTable.weight[static_cast<size_t>(j)] : kEmpty;
     }
-    if (Typed(vd, TypeTemperature, 295))
+    if (vd.Is(TypeTemperature, 295))
         return j >= 0 && j < m_workTable.Count() ? m_workTable.x[static_cast<size_t>(j)] : kEmpty;
-    if (Typed(vd, TypeProperty, 295)) return GetValueFromTable(mass, j);
+    if (vd.Is(TypeProperty, 295)) return GetValueFromTable(mass, j);
 
     // Curves of the selected equation between its bounds.
     const TDep shown = static_cast<TDep>(selected);
@@ -683,8 +679,8 @@ double ComponentInfo::Value(const VarDescription& vd) {
     const bool ranged = !IsEmpty(Tmin) && !IsEmpty(Tmax);
     auto gridT = [&](int divisions) { return Tmin + (Tmax - Tmin) * i / divisions; };
     const bool onGrid = i >= 0 && i < kCurvePoints;
-    if (Typed(vd, TypeTemperature, 223)) return ranged && onGrid ? gridT(kCurvePoints) : kEmpty;
-    if (Typed(vd, TypeProperty, 223)) {
+    if (vd.Is(TypeTemperature, 223)) return ranged && onGrid ? gridT(kCurvePoints) : kEmpty;
+    if (vd.Is(TypeProperty, 223)) {
         if (selected == LiquidDensity && IsEmpty(BasicGet(COSTALDCharacteristicVolume)) &&
             IsEmpty(BasicGet(COSTALDAcentricFactor)) && IsEmpty(BasicGet(CriticalTemperature))) {
             if (!m_flag1) ErrorMsg("LiquidDensity");
@@ -704,30 +700,30 @@ double ComponentInfo::Value(const VarDescription& vd) {
     }
 
     // Model estimates beside the curve, at positive temperatures only.
-    const bool estimate20 = Typed(vd, TypePressure, 202) || Typed(vd, TypePressure, 203);
-    const bool estimateFine = Typed(vd, TypeMolarEnergy, 205) || Typed(vd, TypeMassDensity, 202) ||
-                              Typed(vd, TypeMassDensity, 203) || Typed(vd, TypeViscosity, 201);
+    const bool estimate20 = vd.Is(TypePressure, 202) || vd.Is(TypePressure, 203);
+    const bool estimateFine = vd.Is(TypeMolarEnergy, 205) || vd.Is(TypeMassDensity, 202) ||
+                              vd.Is(TypeMassDensity, 203) || vd.Is(TypeViscosity, 201);
     if (estimate20 || estimateFine) {
         if (!ranged || !onGrid || Tmin <= 0.0 || Tmax <= 0.0) return kEmpty;
         const double T = estimate20 ? gridT(kCurvePoints) : gridT((points + 4) * 5);
         if (T <= 0.0) return kEmpty;
         const double mw = BasicGet(MolecularWeight);
         auto set = [this](TInd k) { return !IsEmpty(BasicGet(k)); };
-        if (Typed(vd, TypePressure, 202))
+        if (vd.Is(TypePressure, 202))
             return set(PRSVKappa1) ? CallCurve(Models().prsvVapourPressure, *this, T) : kEmpty;
-        if (Typed(vd, TypePressure, 203))
+        if (vd.Is(TypePressure, 203))
             return m_COMMode || EquationCanCalculate(PRMathiasCopeman)
                        ? CallCurve(Models().mathiasVapourPressure, *this, T)
                        : kEmpty;
-        if (Typed(vd, TypeMolarEnergy, 205))
+        if (vd.Is(TypeMolarEnergy, 205))
             return ToBasis(CallCurve(Models().cavettHeatOfVaporisation, *this, T), EnthalpyOfVapourization,
                            mass, mw);
-        if (Typed(vd, TypeMassDensity, 202)) {
+        if (vd.Is(TypeMassDensity, 202)) {
             if (!set(COSTALDCharacteristicVolume) && !set(COSTALDAcentricFactor) && !set(CriticalTemperature))
                 return kEmpty;
             return ToBasis(CallCurve(Models().costaldDensity, *this, T), LiquidDensity, mass, mw);
         }
-        if (Typed(vd, TypeMassDensity, 203)) {
+        if (vd.Is(TypeMassDensity, 203)) {
             if (!set(PenelouxVolumeTranslation) && !set(CriticalTemperature)) return kEmpty;
             double P = EquationGet(VapourPressure, T, kEmpty);
             if (IsEmpty(P) || P < kAtmosphere) P = kAtmosphere;
@@ -789,11 +785,11 @@ void ComponentInfo::Specify(const VarDescription& vd, double value) {
         if (isInt) guarded([&] { IdPut(n); });
         return;
     }
-    if (Typed(vd, TypeFamily, 200)) {
+    if (vd.Is(TypeFamily, 200)) {
         if (isInt) guarded([&] { FamilyPut(static_cast<ChemicalFamily>(n)); });
         return;
     }
-    if (Typed(vd, TypeFamily, 201)) {
+    if (vd.Is(TypeFamily, 201)) {
         if (isInt) guarded([&] { SubFamilyPut(n); });
         return;
     }
@@ -826,7 +822,7 @@ void ComponentInfo::Specify(const VarDescription& vd, double value) {
     }
 
     // UNIFAC groups: the row after the last adds a group.
-    if (Typed(vd, TypeGroup, 202)) {
+    if (vd.Is(TypeGroup, 202)) {
         if (i < 0 || value <= 0.0 || (j != 0 && j != 1) || !isInt) return;
         if (!AllowModify(id, 1, 1)) return;
         if (j == 0 && n > kUNIFACSubGroupCount) {
@@ -872,7 +868,7 @@ void ComponentInfo::Specify(const VarDescription& vd, double value) {
         EquationPutXYShape(selected, vd.Number() == 202 ? 1 : 0, static_cast<XYShape>(n));
         return Viewable::Specify(vd, value);
     }
-    if (Typed(vd, TypeNumber, 200)) {
+    if (vd.Is(TypeNumber, 200)) {
         if (i < 0 || i >= EquationGetNumberCoef(selected)) return;
         if (!IsEmpty(value) && !std::isfinite(value)) {
             ErrorMsg("SpecRange");
@@ -881,7 +877,7 @@ void ComponentInfo::Specify(const VarDescription& vd, double value) {
         EquationPutCoef(selected, i, value, user);
         return Viewable::Specify(vd, value);
     }
-    if (Typed(vd, TypeTemperature, 211) || Typed(vd, TypeTemperature, 212)) {
+    if (vd.Is(TypeTemperature, 211) || vd.Is(TypeTemperature, 212)) {
         if (IsEmpty(value) || !(value >= kLowestTemperature)) return;
         if (vd.Number() == 211) {
             EquationPutTmin(selected, value);
@@ -904,16 +900,16 @@ void ComponentInfo::Specify(const VarDescription& vd, double value) {
                 static_cast<TwoDimPlot*>(GetPlotObject(k))->YAxis().SetLog(n == 2);
         return;
     }
-    if (Typed(vd, TypeFlag, 201)) {
+    if (vd.Is(TypeFlag, 201)) {
         if (i >= 0 && i < kFixCoeffCount && isInt) SetFixCoeffFlag(i, static_cast<unsigned char>(n != 0));
         return Viewable::Specify(vd, value);
     }
 
     // The data table: the row after the last takes a new point, and the
     // selected equation takes the table as its data points.
-    const bool weight = Typed(vd, TypeWeight, 210);
-    const bool temperature = Typed(vd, TypeTemperature, 210);
-    const bool property = Typed(vd, TypeProperty, 210);
+    const bool weight = vd.Is(TypeWeight, 210);
+    const bool temperature = vd.Is(TypeTemperature, 210);
+    const bool property = vd.Is(TypeProperty, 210);
     if (weight || temperature || property) {
         if (i < 0 || i > m_dataTable.Count()) return;
         if (weight) m_dataTable.SetWeight(i, value);
@@ -950,7 +946,7 @@ Text ComponentInfo::TextValue(const VarDescription& vd) {
     if (Named(vd, "Description", 201)) return GetPlotDisplayLabel(1);
     if (Named(vd, "Formula", 200)) return FormulaGet();
     if (Named(vd, "CASN", 200)) return CASNGet();
-    if (Typed(vd, TypeNumber, 201) || Typed(vd, TypeNumber, 301)) {
+    if (vd.Is(TypeNumber, 201) || vd.Is(TypeNumber, 301)) {
         const char letter = i >= 0 && i <= 10 ? static_cast<char>('A' + i) : 'L';
         return Text::Format("Coefficient %c", letter);
     }
@@ -1041,8 +1037,8 @@ void ComponentInfo::SpecifyText(const VarDescription& vd, const Text& text) {
 // What the host may change, sizes, value types, choices, attached objects
 
 void ComponentInfo::VariableStatus(const VarDescription& vd, ModifyState& state, int& flag) {
-    if (Named(vd, "PropertyEnum", 200) || Named(vd, "Description", 200) || Typed(vd, TypeNumber, 200) ||
-        Typed(vd, TypeTemperature, 211) || Typed(vd, TypeTemperature, 212)) {
+    if (Named(vd, "PropertyEnum", 200) || Named(vd, "Description", 200) || vd.Is(TypeNumber, 200) ||
+        vd.Is(TypeTemperature, 211) || vd.Is(TypeTemperature, 212)) {
         state = m_myPPExt ? ModifyCalculated : ModifySpecified;
         flag = 0;
         return;
@@ -1084,7 +1080,7 @@ void ComponentInfo::VariableStatus(const VarDescription& vd, ModifyState& state,
     } else {
         answered = false;
         for (const ItemRow& row : kItems) {
-            if (row.name ? Named(vd, row.name, row.number) : Typed(vd, row.type, row.number)) {
+            if (row.name ? Named(vd, row.name, row.number) : vd.Is(row.type, row.number)) {
                 state = ToModifyState(row.item);
                 answered = true;
                 break;
@@ -1136,24 +1132,23 @@ void ComponentInfo::Dimensions(const VarDescription& vd, DimInfo& dims) {
     if ((type == TypeTemperature && number >= 213 && number <= 217) ||
         (type == TypeProperty && number >= 213 && number <= 216) || any({{TypeViscosity, 217}}))
         return dims.AddDim((points + 4) * 5);
-    if (Typed(vd, TypeGroup, 202)) return dims.AddDim(0, GetNumberOfGroups());
+    if (vd.Is(TypeGroup, 202)) return dims.AddDim(0, GetNumberOfGroups());
     if (any({{TypeNumber, 200}, {TypeNumber, 201}}))
         return dims.AddDim(m_myPPExt ? 0 : EquationGetNumberCoef(static_cast<TDep>(SelectedTDep())));
     if (any({{TypeNumber, 300}, {TypeNumber, 301}}))
         return dims.AddDim(m_myPPExt ? 0 : EquationGetNumberCoef(static_cast<TDep>(DataSheetTDep())));
-    if (Typed(vd, TypeProperty, 300)) return dims.AddDim(kDataSheetRows);
+    if (vd.Is(TypeProperty, 300)) return dims.AddDim(kDataSheetRows);
     Viewable::Dimensions(vd, dims);
 }
 
 int ComponentInfo::GetEDVarType(const VarDescription& vd) {
     const bool mass = m_setting3 != 0;
-    if (Typed(vd, TypeProperty, 210) || Typed(vd, TypeProperty, 222) || Typed(vd, TypeProperty, 223))
+    if (vd.Is(TypeProperty, 210) || vd.Is(TypeProperty, 222) || vd.Is(TypeProperty, 223))
         return ValueType(SelectedTDep(), mass);
-    if (Typed(vd, TypeProperty, 211) ||
-        (vd.Type() == TypeProperty && vd.Number() >= 213 && vd.Number() <= 215))
+    if (vd.Is(TypeProperty, 211) || (vd.Type() == TypeProperty && vd.Number() >= 213 && vd.Number() <= 215))
         return mass ? TypeMassEnergy : TypeMolarEnergy;
-    if (Typed(vd, TypeProperty, 212)) return mass ? TypeMassDensity : TypeMolarDensity;
-    if (Typed(vd, TypeProperty, 295)) {
+    if (vd.Is(TypeProperty, 212)) return mass ? TypeMassDensity : TypeMolarDensity;
+    if (vd.Is(TypeProperty, 295)) {
         const int i = vd.Offset(1);
         if (i == 0) return TypePressure;
         if (i >= 1 && i <= 3) return mass ? TypeMassEnergy : TypeMolarEnergy;

@@ -419,7 +419,7 @@ void FFPropView::SpecifyText(const VarDescription& vd, const Text& text) {
         m_needsUpdate = 1;
         return;
     }
-    if (vd.Type() == kExtraData && vd.Number() == 203) {
+    if (vd.Is(kExtraData, 203)) {
         SetName(text);
         m_needsUpdate = 1;
         return;
@@ -486,12 +486,12 @@ void FFPropView::Dimensions(const VarDescription& vd, DimInfo& dims) {
 }
 
 void FFPropView::VariableStatus(const VarDescription& vd, ModifyState& state, int& flag) {
-    if (m_engine && vd.Type() == kIndex && vd.Number() == 305) {
+    if (m_engine && vd.Is(kIndex, 305)) {
         state = m_engine->GetEnvMaxPtStatus() > 0 ? ModifySpecified : ModifyNotSpecified;
         flag = 0;
         return;
     }
-    if (m_engine && vd.Type() == kExtraData && vd.Number() == 327) {
+    if (m_engine && vd.Is(kExtraData, 327)) {
         state = m_engine->GetEnvMaxDzStatus() > 0 ? ModifySpecified : ModifyNotSpecified;
         flag = 0;
         return;
@@ -500,7 +500,7 @@ void FFPropView::VariableStatus(const VarDescription& vd, ModifyState& state, in
 }
 
 VarEnumInfo* FFPropView::GetEnumInfo(VariableNameInfo& info) {
-    if (info.Type() == kChoice && info.Number() == 277) {
+    if (info.Is(kChoice, 277)) {
         if (m_packageChoices) m_packageChoices->Release();
         m_packageChoices = new VarEnumInfo;
         if (FluidPackageManager* manager = ManagerOf(Doc()))
@@ -510,7 +510,7 @@ VarEnumInfo* FFPropView::GetEnumInfo(VariableNameInfo& info) {
             }
         return m_packageChoices;
     }
-    if (info.Type() == kChoice && info.Number() == 200) {
+    if (info.Is(kChoice, 200)) {
         if (!m_plotChoices) {
             m_plotChoices = new VarEnumInfo;
             VarEnumInfo* parsed = info.GetEnumInfo();

@@ -197,7 +197,7 @@ void AvailCompList::SpecifyText(const VarDescription& vd, const Text& text) {
 }
 
 VarEnumInfo* AvailCompList::GetEnumInfo(VariableNameInfo& info) {
-    if (info.Type() == kEnumType && info.Number() == 100) {
+    if (info.Is(kEnumType, 100)) {
         if (!myList) Refresh();
         return myList;
     }

@@ -25,11 +25,6 @@ bool IsText(const VarDescription& vd, int number) {
     return vd.VariableIs("Name") && vd.Number() == number;
 }
 
-// A numeric variable of that host type code and number.
-bool IsVar(const VarDescription& vd, int type, int number) {
-    return vd.Type() == type && vd.Number() == number;
-}
-
 // The Chien-Null type switch is named, and its type is none of the set-up's own.
 bool IsChienMatrixType(const VarDescription& vd) {
     const int t = vd.Type();
@@ -142,36 +137,36 @@ void COMFPackSetup::SpecifyText(const VarDescription& vd, const Text& text) {
 
 double COMFPackSetup::Value(const VarDescription& vd) {
     const int i = vd.Offset(1), j = vd.Offset(2);
-    if (IsVar(vd, 100, 201)) return m_maxExtPkgs != 0 ? 1.0 : 0.0;
-    if (IsVar(vd, 100, 202)) return m_maxExtFlashes != 0 ? 1.0 : 0.0;
-    if (IsVar(vd, 101, 201)) return m_hostInteger;
-    if (IsVar(vd, 104, 210)) return GetSelectedIPModelName() == "HENRY" ? 1.0 : 0.0;
-    if (IsVar(vd, 104, 301)) return m_packageExternal ? 1.0 : 0.0;
-    if (IsVar(vd, 104, 399)) {
+    if (vd.Is(100, 201)) return m_maxExtPkgs != 0 ? 1.0 : 0.0;
+    if (vd.Is(100, 202)) return m_maxExtFlashes != 0 ? 1.0 : 0.0;
+    if (vd.Is(101, 201)) return m_hostInteger;
+    if (vd.Is(104, 210)) return GetSelectedIPModelName() == "HENRY" ? 1.0 : 0.0;
+    if (vd.Is(104, 301)) return m_packageExternal ? 1.0 : 0.0;
+    if (vd.Is(104, 399)) {
         int setUp = 1;
         (void)ExtHandlerIsPkgSetup(&setUp);
         return setUp != 0 ? 0.0 : 1.0;
     }
-    if (IsVar(vd, 104, 1003)) return GetNumIPModels() == 0 ? 0.0 : 1.0;
-    if (IsVar(vd, 105, 200) || IsVar(vd, 105, 201)) {
+    if (vd.Is(104, 1003)) return GetNumIPModels() == 0 ? 0.0 : 1.0;
+    if (vd.Is(105, 200) || vd.Is(105, 201)) {
         // An option index beyond the model's options reads 0.
         PhaseModelOptions* option = OptionAt(SelectedModel(vd.Number() == 200), i);
         return option ? option->selected : 0.0;
     }
-    if (IsVar(vd, 105, 233)) return m_selectedIPPane;
-    if (IsVar(vd, 105, 240)) return m_selectedIPModel;
-    if (IsVar(vd, 105, 330)) return GetChienNullIPs(i, j);
-    if (IsVar(vd, 106, 230)) return GetNormalIPs(i, j);
+    if (vd.Is(105, 233)) return m_selectedIPPane;
+    if (vd.Is(105, 240)) return m_selectedIPModel;
+    if (vd.Is(105, 330)) return GetChienNullIPs(i, j);
+    if (vd.Is(106, 230)) return GetNormalIPs(i, j);
     if (IsChienMatrixType(vd)) return GetSelectedIPModelName() == "CN" && m_selectedIPPane == 3 ? 2.0 : 1.0;
     return Viewable::Value(vd);
 }
 
 void COMFPackSetup::Specify(const VarDescription& vd, double value) {
     const int i = vd.Offset(1), j = vd.Offset(2);
-    if (IsVar(vd, 101, 200) || IsVar(vd, 104, 1002)) return;
-    if (IsVar(vd, 101, 201)) {
+    if (vd.Is(101, 200) || vd.Is(104, 1002)) return;
+    if (vd.Is(101, 201)) {
         m_hostInteger = Truncated(value);
-    } else if (IsVar(vd, 105, 200) || IsVar(vd, 105, 201)) {
+    } else if (vd.Is(105, 200) || vd.Is(105, 201)) {
         const bool vapour = vd.Number() == 200;
         XMLPropPkgInfo* model = SelectedModel(vapour);
         // An option index beyond the model's options writes nothing.
@@ -180,16 +175,16 @@ void COMFPackSetup::Specify(const VarDescription& vd, double value) {
         option->selected = Truncated(value);
         option->status = 1;
         if (!UpdateOption(vapour ? 3 : 4, 0, i)) ErrorMsg("COMCalvex-FailedToSetUp");
-    } else if (IsVar(vd, 105, 233)) {
+    } else if (vd.Is(105, 233)) {
         m_selectedIPPane = Truncated(value);
-    } else if (IsVar(vd, 105, 240)) {
+    } else if (vd.Is(105, 240)) {
         m_selectedIPModel = Truncated(value);
         m_selectedIPPane = 0;
-    } else if (IsVar(vd, 105, 330)) {
+    } else if (vd.Is(105, 330)) {
         SetChienNullIPs(i, j, value);
-    } else if (IsVar(vd, 106, 230)) {
+    } else if (vd.Is(106, 230)) {
         SetNormalIPs(i, j, value);
-    } else if (IsVar(vd, 107, 330)) {
+    } else if (vd.Is(107, 330)) {
         // The direct write of the Chien-Null matrix: both directions of the pair.
         if (i == j || value == -2.0 || value == -1.0 || value == -3.0) return;
         if (IsCompNonCondensable(i) || IsCompNonCondensable(j)) return;
@@ -212,7 +207,7 @@ void COMFPackSetup::Dimensions(const VarDescription& vd, DimInfo& dims) {
         dims.AddDim(m_liquidModels.Count() + 1);
     } else if (IsText(vd, 207)) {
         // No dimension at all.
-    } else if (IsText(vd, 213) || IsText(vd, 214) || IsVar(vd, 105, 200) || IsVar(vd, 105, 201)) {
+    } else if (IsText(vd, 213) || IsText(vd, 214) || vd.Is(105, 200) || vd.Is(105, 201)) {
         const bool vapour = vd.Number() == 213 || vd.Number() == 200;
         XMLPropPkgInfo* model = SelectedModel(vapour);
         dims.AddDim(model ? static_cast<int>(model->options.size()) : 0);
@@ -220,11 +215,11 @@ void COMFPackSetup::Dimensions(const VarDescription& vd, DimInfo& dims) {
         dims.AddDim(static_cast<int>(m_extPkgNames.size()));
     } else if (IsText(vd, 222)) {
         dims.AddDim(static_cast<int>(m_extFlashNames.size()));
-    } else if (IsVar(vd, 100, 300) || IsVar(vd, 105, 330) || IsVar(vd, 106, 230)) {
+    } else if (vd.Is(100, 300) || vd.Is(105, 330) || vd.Is(106, 230)) {
         const int n = NumbComp();
         dims.AddDim(n);
         dims.AddDim(n);
-    } else if (IsVar(vd, 106, 235) || IsVar(vd, 106, 236)) {
+    } else if (vd.Is(106, 235) || vd.Is(106, 236)) {
         dims.AddDim(0, 4);
     } else {
         Viewable::Dimensions(vd, dims);
@@ -232,12 +227,12 @@ void COMFPackSetup::Dimensions(const VarDescription& vd, DimInfo& dims) {
 }
 
 void COMFPackSetup::VariableStatus(const VarDescription& vd, ModifyState& state, int& flag) {
-    if (IsVar(vd, 105, 200) || IsVar(vd, 105, 201)) {
+    if (vd.Is(105, 200) || vd.Is(105, 201)) {
         PhaseModelOptions* option = OptionAt(SelectedModel(vd.Number() == 200), vd.Offset(1));
         state = static_cast<ModifyState>(option ? option->status : 0);
         return;
     }
-    if (IsVar(vd, 106, 230)) {
+    if (vd.Is(106, 230)) {
         if (GetNumIPModels() < 1) return;
         const int i = vd.Offset(1), j = vd.Offset(2);
         if (!ValidPair(i, j)) {
@@ -258,7 +253,7 @@ void COMFPackSetup::VariableStatus(const VarDescription& vd, ModifyState& state,
 
 bool COMFPackSetup::GenMessage(MessageInfo& info) {
     const VarDescription& vd = info.var;
-    if (info.kind == 4 && (IsVar(vd, 105, 200) || IsVar(vd, 105, 201))) {
+    if (info.kind == 4 && (vd.Is(105, 200) || vd.Is(105, 201))) {
         PhaseModelOptions* option = OptionAt(SelectedModel(vd.Number() == 200), vd.Offset(1));
         info.enumResult = option ? option->Choices() : nullptr;
         return true;
@@ -267,13 +262,13 @@ bool COMFPackSetup::GenMessage(MessageInfo& info) {
 }
 
 VarEnumInfo* COMFPackSetup::GetEnumInfo(VariableNameInfo& info) {
-    if (IsVar(info, 105, 240)) {
+    if (info.Is(105, 240)) {
         auto* list = new VarEnumInfo;
         for (int m = 0; m < GetNumIPModels(); ++m) list->AddEntry(m, GetIPModelName(m));
         m_ipModelEnum.Reset(list);
         return list;
     }
-    if (IsVar(info, 105, 233)) {
+    if (info.Is(105, 233)) {
         auto* list = new VarEnumInfo;
         if (GetNumIPModels() > 0) {
             if (GetSelectedIPModelName() == "CN") {

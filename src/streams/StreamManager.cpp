@@ -207,12 +207,12 @@ bool IsStreamVar(const VarDescription& vd) {
 }  // namespace
 
 double StreamManager::Value(const VarDescription& vd) {
-    if (vd.Type() == 100 && vd.Number() == 200) return 1.0;
+    if (vd.Is(100, 200)) return 1.0;
     return Viewable::Value(vd);
 }
 
 Text StreamManager::TextValue(const VarDescription& vd) {
-    if (vd.Type() == 101 && vd.Number() == 200) return Text("Streams");
+    if (vd.Is(101, 200)) return Text("Streams");
     return Viewable::TextValue(vd);
 }
 
@@ -260,7 +260,7 @@ void StreamManager::Dimensions(const VarDescription& vd, DimInfo& dims) {
         dims.AddDim(NumberofStreams());
         return;
     }
-    if (vd.Type() == 101 && vd.Number() == 200) {
+    if (vd.Is(101, 200)) {
         dims.Clear();
         dims.AddDim(1);
         return;
