@@ -136,7 +136,8 @@ bool CorrespondingStatesViscosity::SteamViscosity(double T, double P, int phase,
     return true;
 }
 
-void CorrespondingStatesViscosity::MixtureFactors(plat::ViscosityMixture& m) {
+void CorrespondingStatesViscosity::MixtureFactors() {
+    plat::ViscosityMixture& m = m_mixture;
     m.Mix();
     m_fx = m.fx;
     m_hx = m.hx;
@@ -184,7 +185,7 @@ double DROMILiqViscosity::Calc(PropertyInfo* info) {
         for (auto& en : m.e) en.h13 *= scale;
         if (std::fabs(m.fx / fPrev - 1.0) <= 1e-5 && std::fabs(m.hx / hPrev - 1.0) <= 1e-5) break;
     }
-    MixtureFactors(m);
+    MixtureFactors();
     const std::vector<double>& S = m.S;
     double zc = 0.0, K = 0.0, xw = 0.0, x702 = 0.0;
     bool water = false, acid = false;

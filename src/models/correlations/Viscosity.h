@@ -69,9 +69,9 @@ protected:
     // phase 1 (liquid) or 0 (vapour): true with that value stored in v, false
     // for any other mixture or an empty steam value.
     bool SteamViscosity(double T, double P, int phase, double& v);
-    // h_x and f_x of the converged mixture into the object, S_i into m.S and
-    // M_x from them.
-    void MixtureFactors(plat::ViscosityMixture& m);
+    // h_x and f_x of the converged work state into the object, S_i into its
+    // S and M_x from them.
+    void MixtureFactors();
     // The mixture viscosity (cP) at molar density rho and T from the reference
     // fluid's at the mapped state, with the factors held; stored as the value.
     double MixtureViscosity(double rho, double T);

@@ -57,7 +57,7 @@ double DROMIVapViscosity::Calc(PropertyInfo* info) {
         }
         if (std::fabs(m.fx / fPrev - 1.0) <= 1e-5 && std::fabs(m.hx / hPrev - 1.0) <= 1e-5) break;
     }
-    MixtureFactors(m);
+    MixtureFactors();
     const size_t n = m.e.size();
     const std::vector<double>& S = m.S;
     double zc = 0.0;
