@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include "DiagramCase.h"
 #include "databases/ComponentDBManager.h"

@@ -136,26 +136,28 @@ IPInfo* CubicCase::AddSet(const char* key, const char* pattern) {
     return m_sets.back().set.get();
 }
 
-IPInfo* CubicCase::FindSet(const char* key) {
-    for (NamedSet& s : m_sets)
-        if (s.key == key) return s.set.get();
+const CubicCase::NamedSet* CubicCase::Named(const char* key) const {
+    for (const NamedSet& s : m_sets)
+        if (s.key == key) return &s;
     return nullptr;
 }
 
+IPInfo* CubicCase::FindSet(const char* key) {
+    const NamedSet* s = Named(key);
+    return s ? s->set.get() : nullptr;
+}
+
 int CubicCase::Lookups(const char* key) const {
-    for (const NamedSet& s : m_sets)
-        if (s.key == key) return s.lookups;
-    return 0;
+    const NamedSet* s = Named(key);
+    return s ? s->lookups : 0;
 }
 
 IPInfo* CubicCase::Lookup(ComponentManager* cm, const char* key) {
     if (!g_current || cm != g_current->Manager()) return nullptr;
-    for (NamedSet& s : g_current->m_sets) {
-        if (s.key != key) continue;
-        ++s.lookups;
-        return s.set.get();
-    }
-    return nullptr;
+    const NamedSet* s = g_current->Named(key);
+    if (!s) return nullptr;
+    ++s->lookups;
+    return s->set.get();
 }
 
 void CubicCase::Build(std::initializer_list<const char*> classes) {

@@ -263,9 +263,11 @@ private:
     struct NamedSet {
         std::string key;
         std::unique_ptr<IPInfo> set;
-        int lookups = 0;
+        mutable int lookups = 0;  // counted by the set lookup
     };
     std::vector<NamedSet> m_sets;
+    // The set entry under key, null when the case has none.
+    const NamedSet* Named(const char* key) const;
     PropertyPackage m_package;
     std::unique_ptr<PropertyInfo> m_info;
     plat::IPComponentSource* m_oldSource;

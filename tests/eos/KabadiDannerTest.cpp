@@ -34,8 +34,6 @@ CompData NonHydrocarbon(long id, const CompData& base) {
     return d;
 }
 
-// G_res/RT times the total moles, on the root the Z class gives.
-
 }  // namespace
 
 TEST(KijPairType, ClassesInBothOrders) {

@@ -7,7 +7,6 @@
 #include <deque>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -100,7 +99,6 @@ protected:
     }
     // The trace file in the working directory; true when it exists.
     static std::string TracePath() { return plat::NativePath(KovrinFlash::kTraceFile); }
-    static std::string ReadAll(const std::string& path) { return testsupport::ReadBytes(path); }
 
     FluidPackage* m_fp = nullptr;
     std::unique_ptr<KovrinFluidFilter> m_filter;
@@ -176,7 +174,7 @@ TEST_F(FlashRepeaterTest, FailedBubblePointGoesToAnExistingTraceFileOnly) {
     engine.answers.push_back(ScriptedEngine::Failure(static_cast<HRESULT>(0x80040674u)));
     EXPECT_EQ(m_flash->PerformFlash(FlashRepeater::ZtBubblePoint), -1);
     plat::ClearNow();
-    const std::string text = ReadAll(host.WorkDir() + TracePath());
+    const std::string text = testsupport::ReadBytes(host.WorkDir() + TracePath());
     const std::time_t when = 1765500000;
     const std::string stars(50, '*');
     EXPECT_EQ(text.rfind("\n" + stars + " " + std::ctime(&when), 0), 0u) << text;
@@ -188,7 +186,7 @@ TEST_F(FlashRepeaterTest, FailedBubblePointGoesToAnExistingTraceFileOnly) {
     const size_t before = text.size();
     engine.answers.push_back(ScriptedEngine::Failure(static_cast<HRESULT>(0x80040674u)));
     EXPECT_EQ(m_flash->PerformFlash(FlashRepeater::ZtPT), -1);
-    EXPECT_EQ(ReadAll(host.WorkDir() + TracePath()).size(), before);
+    EXPECT_EQ(testsupport::ReadBytes(host.WorkDir() + TracePath()).size(), before);
 }
 
 TEST_F(FlashRepeaterTest, PTFlashWithMoreLiquidsThanAllowedReturnsTheFirst) {

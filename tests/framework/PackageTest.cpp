@@ -3,8 +3,6 @@
 // through the matrix, the release helper and the debug print.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 

@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "PackageStoreCase.h"
 #include "fluidpackage/AvailCompList.h"

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 #include "PackageStoreCase.h"
 #include "bramcore/GetCOMCALVEXDir.h"

@@ -1,7 +1,6 @@
 // Package files: the document written line for line, its companion files,
 // and the import that rebuilds a package from them.
 #include <fstream>
-#include <iterator>
 
 #include "PackageStoreCase.h"
 #include "calvex/ExtensionHandler.h"

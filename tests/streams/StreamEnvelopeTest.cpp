@@ -2,9 +2,7 @@
 // against the stream's own bubble-point flashes, its laziness, its erasure
 // on every solve, its host series and the debug output of a monitored trace.
 #include <cmath>
-#include <fstream>
 #include <functional>
-#include <iterator>
 
 #include "StreamCase.h"
 #include "bramcore/NamedPlot.h"
