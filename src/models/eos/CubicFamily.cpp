@@ -112,68 +112,42 @@ double CriticalVolumeKij(ComponentInfo* ci, ComponentInfo* cj) {
 }
 
 bool Component54AromaticKij(long id, double T, KijOfT& kij) {
-    double c, d;
-    switch (id) {
-        case 17:
-            c = 0.46717;
-            d = 1012.7;
-            break;
-        case 16:
-            c = -0.19285;
-            d = 691.44;
-            break;
-        case 24:
-            c = 0.10433;
-            d = 739.91;
-            break;
-        case 323:
-        case 324:
-        case 325:
-            c = -0.08432;
-            d = 706.23;
-            break;
-        default:
-            return false;
+    // k = exp(c - d/T).
+    static constexpr struct {
+        long id;
+        double c, d;
+    } kRows[] = {{17, 0.46717, 1012.7},   {16, -0.19285, 691.44},  {24, 0.10433, 739.91},
+                 {323, -0.08432, 706.23}, {324, -0.08432, 706.23}, {325, -0.08432, 706.23}};
+    for (const auto& r : kRows) {
+        if (r.id != id) continue;
+        const double k = std::exp(r.c - r.d / T), d = r.d;
+        // k' = k d/T^2, k'' = k (d^2/T^4 - 2 d/T^3).
+        kij = {k, k * d / (T * T), k * (d * d / (T * T * T * T) - 2.0 * d / (T * T * T))};
+        return true;
     }
-    const double k = std::exp(c - d / T);
-    // k' = k d/T^2, k'' = k (d^2/T^4 - 2 d/T^3).
-    kij = {k, k * d / (T * T), k * (d * d / (T * T * T * T) - 2.0 * d / (T * T * T))};
-    return true;
+    return false;
 }
 
 bool WaterKij(long id, double T, KijOfT& kij) {
-    // k = a T + b + c T^2 for 54, 13, 14 and 15.
-    double a, b, c;
-    switch (id) {
-        case 54:
-            a = 0.00135;
-            b = -1.0447;
-            c = 0.0;
-            break;
-        case 13:
-            a = 0.0067;
-            b = -2.238;
-            c = -4.686e-6;
-            break;
-        case 14:
-            a = 0.001879;
-            b = -0.5572;
-            c = -1.274e-6;
-            break;
-        case 15:
-            a = 0.001565;
-            b = -0.3896;
-            c = -1.142e-6;
-            break;
-        case 1:
-        case 2:
-            kij = {0.5, 0.0, 0.0};
-            return true;
-        default:
-            return false;
+    // Methane and ethane dissolve less: 0.5 at every temperature.
+    if (id == 1 || id == 2) {
+        kij = {0.5, 0.0, 0.0};
+        return true;
     }
-    kij = {a * T + b + c * T * T, a + 2.0 * c * T, 2.0 * c};
-    return true;
+    // k = a T + b + c T^2.
+    static constexpr struct {
+        long id;
+        double a, b, c;
+    } kRows[] = {{54, 0.00135, -1.0447, 0.0},
+                 {13, 0.0067, -2.238, -4.686e-6},
+                 {14, 0.001879, -0.5572, -1.274e-6},
+                 {15, 0.001565, -0.3896, -1.142e-6}};
+    for (const auto& r : kRows) {
+        if (r.id != id) continue;
+        kij = {r.a * T + r.b + r.c * T * T, r.a + 2.0 * r.c * T, 2.0 * r.c};
+        return true;
+    }
+    return false;
 }
 
 double HeavySlope(double w) {
