@@ -17,11 +17,6 @@ using plat::kEmptyValue;
 using plat::kGasConstant;
 using plat::VectorOf;
 
-namespace {
-constexpr long kWaterId = 19;
-constexpr long kComponent54Id = 54;
-}  // namespace
-
 namespace plat {
 
 CubicForm::CubicForm(int u, int w) : m_u(u), m_w(w) {
@@ -95,11 +90,9 @@ IPInfo* CaseIPSet(ComponentManager* cm, const char* key) {
 }
 
 bool QuantumCritical(long id, double M, double T, double& tc, double& pc) {
-    constexpr long kHydrogen = 20;
-    constexpr long kHelium = 357;
-    if (id != kHydrogen && id != kHelium) return false;
-    const double T0 = id == kHydrogen ? 43.6 : 10.47;        // K
-    const double P0 = id == kHydrogen ? 2046.765 : 675.838;  // kPa
+    if (id != kHydrogenId && id != kHeliumId) return false;
+    const double T0 = id == kHydrogenId ? 43.6 : 10.47;        // K
+    const double P0 = id == kHydrogenId ? 2046.765 : 675.838;  // kPa
     tc = T0 / (1.0 + 21.8 / (M * T));
     pc = P0 / (1.0 + 44.2 / (M * T));
     return true;
@@ -525,8 +518,8 @@ void CubicAmix::ReadConstants() {
         m_mw[i] = Basic(c, FenwixEnums::MolecularWeight);
         double tcT = 0.0, pcT = 0.0;
         m_quantum[i] = plat::QuantumCritical(m_id[i], m_mw[i], 298.15, tcT, pcT) ? 1 : 0;
-        m_waterOr54 = m_waterOr54 || m_id[i] == kWaterId || m_id[i] == kComponent54Id;
-        m_specialPure[i] = m_quantum[i] || m_id[i] == kWaterId ? 1 : 0;
+        m_waterOr54 = m_waterOr54 || m_id[i] == plat::kWaterId || m_id[i] == plat::kComponent54Id;
+        m_specialPure[i] = m_quantum[i] || m_id[i] == plat::kWaterId ? 1 : 0;
     }
     m_componentGeneration = ComponentInfo::DataGeneration();
     // Every temperature term and stored evaluation rests on the constants.
@@ -695,8 +688,8 @@ double CubicAmix::StandardMix(PropertyInfo* info, const std::vector<plat::Reques
             int water = -1, c54 = -1;
             for (const plat::RequestComponent& e : rc) {
                 const long id = m_id[static_cast<size_t>(e.caseIndex)];
-                if (id == kWaterId && water < 0) water = e.caseIndex;
-                if (id == kComponent54Id && c54 < 0) c54 = e.caseIndex;
+                if (id == plat::kWaterId && water < 0) water = e.caseIndex;
+                if (id == plat::kComponent54Id && c54 < 0) c54 = e.caseIndex;
             }
             if (water >= 0 || c54 >= 0) TemperatureKij(rc, T, water, c54);
         }

@@ -9,12 +9,12 @@
 
 using plat::IsEmptyValue;
 using plat::kGasConstant;
+using plat::kHeliumId;
+using plat::kHydrogenId;
+using plat::kWaterId;
 
 namespace {
 
-constexpr long kWater = 19;
-constexpr long kHydrogen = 20;
-constexpr long kHelium = 357;
 constexpr double kOmegaA = 0.42747;
 constexpr double kAcFactor = 29.55011070666413;  // 0.42747 R^2
 constexpr double kBFactor = 0.7203526848;        // 0.08664 R
@@ -25,7 +25,7 @@ double Basic(ComponentInfo* c, FenwixEnums::TInd i) {
 }
 
 bool IsQuantumGas(long id) {
-    return id == kHydrogen || id == kHelium;
+    return id == kHydrogenId || id == kHeliumId;
 }
 
 // Effective critical constants of hydrogen and helium at T; helium's in
@@ -33,7 +33,7 @@ bool IsQuantumGas(long id) {
 void QuantumGasCritical(ComponentInfo* c, double T, double& tc, double& pc) {
     const long id = c->IdGet();
     plat::QuantumCritical(id, Basic(c, FenwixEnums::MolecularWeight), T, tc, pc);
-    if (id == kHelium) {
+    if (id == kHeliumId) {
         tc = static_cast<float>(tc);
         pc = static_cast<float>(pc);
     }
@@ -142,7 +142,7 @@ double KD_amix::Mix(PropertyInfo* info, const std::vector<plat::RequestComponent
     double F = 0.0;
     for (int p = 0; p < n; ++p) {
         ComponentInfo* c = rc[static_cast<size_t>(p)].component;
-        if (c->IdGet() != kWater) continue;
+        if (c->IdGet() != kWaterId) continue;
         water = p;
         const double Tr = T / Basic(c, FenwixEnums::CriticalTemperature);
         F = Tr < 1.0 ? 1.0 - std::pow(Tr, 0.8) : 0.0;
@@ -173,7 +173,7 @@ double KD_amix::Mix(PropertyInfo* info, const std::vector<plat::RequestComponent
         }
         const double Tr = T / Basic(c, FenwixEnums::CriticalTemperature);
         double r;
-        if (id == kWater)
+        if (id == kWaterId)
             r = Tr < 1.0 ? std::fabs(1.0 + 0.662 * (1.0 - std::pow(Tr, 0.8))) : 1.0;
         else
             r = std::fabs(1.0 + m_slope[ci] * (1.0 - std::sqrt(Tr)));
@@ -241,7 +241,7 @@ bool KD_amix::CompositionDerivatives(PropertyInfo* info, int n, double a, double
     int water = -1;
     for (int j = 0; j < n; ++j) {
         W += x[j] * GetContainerI(2 * block + j);
-        if (rc[static_cast<size_t>(j)].component->IdGet() == kWater) water = j;
+        if (rc[static_cast<size_t>(j)].component->IdGet() == kWaterId) water = j;
     }
     const double xw = water >= 0 ? x[water] : 0.0;
     for (int i = 0; i < n; ++i) {

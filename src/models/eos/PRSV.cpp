@@ -12,15 +12,13 @@ using plat::IsEmptyValue;
 
 namespace {
 
-constexpr long kHydrogen = 20;
-
 double Basic(ComponentInfo* c, FenwixEnums::TInd i) {
     return c->BasicGet(i);
 }
 
 // Hydrogen at T; every other component keeps its constants.
 bool HydrogenCritical(ComponentInfo* c, double T, double& tc, double& pc) {
-    if (c->IdGet() != kHydrogen) return false;
+    if (c->IdGet() != plat::kHydrogenId) return false;
     return plat::QuantumCritical(c->IdGet(), Basic(c, FenwixEnums::MolecularWeight), T, tc, pc);
 }
 

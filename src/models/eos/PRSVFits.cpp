@@ -39,8 +39,7 @@ bool Constants(ComponentInfo* c, double& tc, double& pc, double& w) {
 
 // Hydrogen's effective Tc and Pc at T; the others keep theirs.
 void KappaCritical(ComponentInfo* c, double T, double& tc, double& pc) {
-    constexpr long kHydrogen = 20;
-    if (c->IdGet() == kHydrogen)
+    if (c->IdGet() == plat::kHydrogenId)
         plat::QuantumCritical(c->IdGet(), c->BasicGet(FenwixEnums::MolecularWeight), T, tc, pc);
 }
 

@@ -10,10 +10,9 @@
 
 using plat::IsEmptyValue;
 using plat::kEmptyValue;
+using plat::kWaterId;
 
 namespace {
-
-constexpr long kWater = 19;
 
 // The water alpha: sqrt(alpha) = c0 + m (1 - sqrt(Tr)) with one pair of
 // constants below sqrt(Tr) = 0.922 and another from there on.
@@ -139,10 +138,10 @@ void PR_amix::PureTerms(const std::vector<plat::RequestComponent>& rc, double T)
                 analytic = false;
             }
             sqrtTr = std::sqrt(T / tc);
-            if (id == kWater && sqrtTr < kWaterSqrtTrSwitch) {
+            if (id == kWaterId && sqrtTr < kWaterSqrtTrSwitch) {
                 slopes[ci] = kWaterLowM;
                 c0 = kWaterLowC0;
-            } else if (id == kWater) {
+            } else if (id == kWaterId) {
                 slopes[ci] = kWaterHighM;
             }
         } else {

@@ -10,12 +10,11 @@
 
 using plat::IsEmptyValue;
 using plat::kEmptyValue;
+using plat::kHeliumId;
+using plat::kHydrogenId;
+using plat::kWaterId;
 
 namespace {
-
-constexpr long kWater = 19;
-constexpr long kHydrogen = 20;
-constexpr long kHelium = 357;
 
 // Water: sqrt(alpha) = 1.017803 + 0.8978478 (1 - sqrt(Tr)), its slope from
 // the acentric factor 0.32445 replaced.
@@ -47,11 +46,11 @@ SRK_amix::SRK_amix(RegProp* reg) : CubicAmix(reg, "srk", plat::kRKacFactor) {
 
 double SRK_amix::AlphaSlope(ComponentInfo* c) const {
     const long id = c->IdGet();
-    if (id == kWater) return kWaterM;
+    if (id == kWaterId) return kWaterM;
     double w;
     if (id >= 1000)
         w = Basic(c, FenwixEnums::AcentricFactor);
-    else if (id == kHydrogen || id == kHelium)
+    else if (id == kHydrogenId || id == kHeliumId)
         w = 0.0;
     else if (id < 16)
         w = Basic(c, FenwixEnums::COSTALDAcentricFactor);
@@ -86,7 +85,7 @@ void SRK_amix::PureTerms(const std::vector<plat::RequestComponent>& rc, double T
             m_rootAc[ci] = std::sqrt(m_ac[ci]);
             analytic = false;
         }
-        const double c0 = id == kWater ? kWaterC0 : 1.0;
+        const double c0 = id == kWaterId ? kWaterC0 : 1.0;
         const double m = m_slope[ci];
         const double sqrtTr = std::sqrt(T / tc);
         const double rRaw = c0 + m * (1.0 - sqrtTr);
