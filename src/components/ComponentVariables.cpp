@@ -1098,7 +1098,7 @@ void ComponentInfo::Dimensions(const VarDescription& vd, DimInfo& dims) {
     const int number = vd.Number();
     auto any = [&](std::initializer_list<std::pair<int, int>> keys) {
         for (const auto& k : keys)
-            if (type == k.first && number == k.second) return true;
+            if (vd.Is(k.first, k.second)) return true;
         return false;
     };
     if (Named(vd, "Names", 200)) return dims.AddDim(NameGetNumber());
@@ -1130,7 +1130,7 @@ void ComponentInfo::Dimensions(const VarDescription& vd, DimInfo& dims) {
              {TypeMolarEnergy, 295}}))
         return dims.AddDim(secondPoints);
     if ((type == TypeTemperature && number >= 213 && number <= 217) ||
-        (type == TypeProperty && number >= 213 && number <= 216) || any({{TypeViscosity, 217}}))
+        (type == TypeProperty && number >= 213 && number <= 216) || vd.Is(TypeViscosity, 217))
         return dims.AddDim((points + 4) * 5);
     if (vd.Is(TypeGroup, 202)) return dims.AddDim(0, GetNumberOfGroups());
     if (any({{TypeNumber, 200}, {TypeNumber, 201}}))
