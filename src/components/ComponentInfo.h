@@ -43,6 +43,12 @@ class VarEnumInfo;
 
 namespace plat {
 
+// Databank ids of the components that models and flashes treat apart.
+constexpr long kWaterId = 19;
+constexpr long kHydrogenId = 20;
+constexpr long kHeliumId = 357;
+constexpr long kComponent54Id = 54;
+
 // What a component asks of the component database manager when its names or
 // its family change: whether a new name is free, that a name was replaced,
 // and the manager's sorted list of every component name. The manager

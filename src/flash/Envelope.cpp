@@ -190,7 +190,7 @@ int Envelope::InitEnvelope() {
         if (!(m_z[i] > 1e-10)) m_z[i] = m_x[i] = m_y[i] = 0.0;
         if (m_control->m_exclude19) {
             ComponentInfo* c = Component(i);
-            if (c && c->IdGet() == 19) m_z[i] = 0.0;
+            if (c && c->IdGet() == plat::kWaterId) m_z[i] = 0.0;
         }
         sum += m_z[i];
     }

@@ -130,7 +130,7 @@ unsigned char TPEnvelope::InitTemperature() {
         w[i] = c->BasicGet(AcentricFactor);
         if (w[i] == kEmpty) w[i] = 0.0;
         // Water gets a raised K so that its dew point does not set the start.
-        if (c->IdGet() == 19) factor[i] = 10.0;
+        if (c->IdGet() == plat::kWaterId) factor[i] = 10.0;
     }
     for (int it = 0; it < 30; ++it) {
         double f = 0.0, df = 0.0;

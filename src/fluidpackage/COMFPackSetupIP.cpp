@@ -199,7 +199,7 @@ bool COMFPackSetup::COMResetKijs(int checkOnly) {
                                             (0.5 * (std::pow(vcI, 0.333) + std::pow(vcJ, 0.333)));
                             fill = true;
                         }
-                    } else if ((hcI && idJ == 19) || (hcJ && idI == 19)) {
+                    } else if ((hcI && idJ == plat::kWaterId) || (hcJ && idI == plat::kWaterId)) {
                         // Hydrocarbon with water.
                         if (noValue) {
                             kij = 0.5;

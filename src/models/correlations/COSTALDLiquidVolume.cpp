@@ -29,8 +29,8 @@ double SrkOmega(ComponentInfo* c) {
     const double w = c->BasicGet(FenwixEnums::AcentricFactor);
     const double wsrk = c->BasicGet(FenwixEnums::COSTALDAcentricFactor);
     if (IsEmptyValue(wsrk) || id >= 1000) return w;
-    if (id == 19) return 0.32445;
-    if (id == 357 || id == 20) return 0.0;
+    if (id == plat::kWaterId) return 0.32445;
+    if (id == plat::kHeliumId || id == plat::kHydrogenId) return 0.0;
     if (id == 359 || id == 362 || id == 385) return w;
     if (id < 16) return wsrk;
     return w;

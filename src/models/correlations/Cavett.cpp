@@ -16,7 +16,6 @@ using plat::kEmptyValue;
 namespace {
 
 constexpr double R = 8.31432;  // kJ/(kmol K)
-constexpr long kWaterId = 19;
 constexpr double kMw = 18.02;  // kg/kmol of the water correlations
 constexpr double kHOffset = 287435.49;
 // The subcritical form is singular at Tr = 1; 1 - Tr is taken no smaller.
@@ -208,7 +207,7 @@ double CavettDptr::Calc(PropertyInfo* info) {
         const double xi = x[k];
         ComponentInfo* comp = rc[k].component;
         if (IsEmptyValue(xi)) return kEmptyValue;
-        if (comp->IdGet() == kWaterId) {
+        if (comp->IdGet() == plat::kWaterId) {
             if (!AddWater(info, static_cast<int>(k), xi)) return kEmptyValue;
             continue;
         }

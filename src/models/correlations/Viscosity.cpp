@@ -127,7 +127,7 @@ bool StartFactors(PropertyInfo* info, Property* costald, double T, ViscosityMixt
 
 bool CorrespondingStatesViscosity::SteamViscosity(double T, double P, int phase, double& v) {
     const plat::ViscosityMixture& m = m_mixture;
-    if (m.e.size() != 1 || std::fabs(m.e[0].x - 1.0) >= 0.001 || m.e[0].component->IdGet() != 19)
+    if (m.e.size() != 1 || std::fabs(m.e[0].x - 1.0) >= 0.001 || m.e[0].component->IdGet() != plat::kWaterId)
         return false;
     Property* steam = GetDependency(2);
     v = steam ? steam->CalcTPi(T, P, phase) : kEmptyValue;
@@ -194,7 +194,7 @@ double DROMILiqViscosity::Calc(PropertyInfo* info) {
         zc += en.x * en.Pc * en.Vc / (kViscosityR * en.Tc);
         K += en.x * S[i] / ((1.0 - en.thetaB) * m_fx * m_hx);
         const long id = en.component->IdGet();
-        if (id == 19) water = true, xw = en.x;
+        if (id == plat::kWaterId) water = true, xw = en.x;
         if (id == 702) acid = true, x702 = en.x;
     }
     m_Zcx = zc;

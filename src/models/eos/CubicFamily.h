@@ -30,12 +30,6 @@ class ComponentManager;
 
 namespace plat {
 
-// Databank ids of the components the cubic families treat apart.
-constexpr long kWaterId = 19;
-constexpr long kHydrogenId = 20;
-constexpr long kHeliumId = 357;
-constexpr long kComponent54Id = 54;
-
 constexpr double kGasConstant = 8.31432;  // kJ/(kmol K)
 // ln phi and ln f of a component below this mole fraction are reported as 70.0.
 constexpr double kTraceFraction = 1e-30;
