@@ -48,6 +48,10 @@ constexpr long kWaterId = 19;
 constexpr long kHydrogenId = 20;
 constexpr long kHeliumId = 357;
 constexpr long kComponent54Id = 54;
+// Hydrogen and helium, whose critical constants follow the temperature.
+constexpr bool IsQuantumGas(long id) {
+    return id == kHydrogenId || id == kHeliumId;
+}
 
 // What a component asks of the component database manager when its names or
 // its family change: whether a new name is free, that a name was replaced,

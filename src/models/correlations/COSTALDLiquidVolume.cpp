@@ -30,7 +30,7 @@ double SrkOmega(ComponentInfo* c) {
     const double wsrk = c->BasicGet(FenwixEnums::COSTALDAcentricFactor);
     if (IsEmptyValue(wsrk) || id >= 1000) return w;
     if (id == plat::kWaterId) return 0.32445;
-    if (id == plat::kHeliumId || id == plat::kHydrogenId) return 0.0;
+    if (plat::IsQuantumGas(id)) return 0.0;
     if (id == 359 || id == 362 || id == 385) return w;
     if (id < 16) return wsrk;
     return w;

@@ -90,7 +90,7 @@ IPInfo* CaseIPSet(ComponentManager* cm, const char* key) {
 }
 
 bool QuantumCritical(long id, double M, double T, double& tc, double& pc) {
-    if (id != kHydrogenId && id != kHeliumId) return false;
+    if (!IsQuantumGas(id)) return false;
     const double T0 = id == kHydrogenId ? 43.6 : 10.47;        // K
     const double P0 = id == kHydrogenId ? 2046.765 : 675.838;  // kPa
     tc = T0 / (1.0 + 21.8 / (M * T));

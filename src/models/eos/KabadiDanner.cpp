@@ -8,9 +8,9 @@
 #include "models/eos/KijPairType.h"
 
 using plat::IsEmptyValue;
+using plat::IsQuantumGas;
 using plat::kGasConstant;
 using plat::kHeliumId;
-using plat::kHydrogenId;
 using plat::kWaterId;
 
 namespace {
@@ -22,10 +22,6 @@ constexpr double kWaterDensity = 997.99;         // kg/m3, specific gravity refe
 
 double Basic(ComponentInfo* c, FenwixEnums::TInd i) {
     return c->BasicGet(i);
-}
-
-bool IsQuantumGas(long id) {
-    return id == kHydrogenId || id == kHeliumId;
 }
 
 // Effective critical constants of hydrogen and helium at T; helium's in

@@ -10,8 +10,6 @@
 
 using plat::IsEmptyValue;
 using plat::kEmptyValue;
-using plat::kHeliumId;
-using plat::kHydrogenId;
 using plat::kWaterId;
 
 namespace {
@@ -50,7 +48,7 @@ double SRK_amix::AlphaSlope(ComponentInfo* c) const {
     double w;
     if (id >= 1000)
         w = Basic(c, FenwixEnums::AcentricFactor);
-    else if (id == kHydrogenId || id == kHeliumId)
+    else if (plat::IsQuantumGas(id))
         w = 0.0;
     else if (id < 16)
         w = Basic(c, FenwixEnums::COSTALDAcentricFactor);
