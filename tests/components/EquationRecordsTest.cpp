@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <string>
 
@@ -251,7 +250,7 @@ struct TextRecords : ::testing::Test {
     }
     void TearDown() override { std::remove(path.c_str()); }
     std::string Contents() const { return testsupport::ReadBytes(path); }
-    void WriteText(const std::string& text) const { std::ofstream(path) << text; }
+    void WriteText(const std::string& text) const { testsupport::WriteBytes(path, text); }
 };
 
 }  // namespace

@@ -3,7 +3,6 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -15,6 +14,7 @@
 #include "host/Module.h"
 #include "nexum/Config.h"
 #include "oswin/Paths.h"
+#include "support/FileBytes.h"
 #include "support/PackageCase.h"
 
 class ComSetupCase : public PackageCase {
@@ -32,10 +32,6 @@ protected:
         std::string cmd = "mkdir -p '" + dir + "'";
         EXPECT_EQ(std::system(cmd.c_str()), 0);
         return dir;
-    }
-    static void Write(const std::string& path, const std::string& text) {
-        std::ofstream out(path);
-        out << text;
     }
     static std::string ModelFile(const std::string& phase, const std::string& name,
                                  const std::string& package, const std::string& methods = "") {

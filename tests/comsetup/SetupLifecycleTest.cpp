@@ -17,6 +17,8 @@
 #include "oswin/Bstr.h"
 #include "oswin/ComRegistry.h"
 
+using testsupport::WriteBytes;
+
 namespace {
 
 class SetupLifecycleTest : public ComSetupCase {};
@@ -52,7 +54,7 @@ TEST_F(SetupLifecycleTest, TwoSetUpsShareOneRegistryAndTheLastOneClearsIt) {
 TEST_F(SetupLifecycleTest, ARefusedFlashFileFailsCreationAndLeavesNoCOMObjects) {
     // A models directory whose flash file is not well-formed XML.
     const std::string dir = MakeDir("badmodels");
-    Write(dir + "/quarnflash.xml", "<PropertyModels><Phase Name=\"Flash\"/>");
+    WriteBytes(dir + "/quarnflash.xml", "<PropertyModels><Phase Name=\"Flash\"/>");
     plat::SetConfigValue("Calvex.ModelsPath", dir);
     const long live = plat::ComLiveTotal();
     {
@@ -163,14 +165,14 @@ TEST_F(SetupLifecycleTest, ModelFilesFillTheCatalogues) {
         "<Option ClassDisplayName=\"rackett\" ClassName=\"COCVRACKETTVolume Class\"/>"
         "</PropertyMethod>"
         "<PropertyMethod PropertyName=\"MolarDensity\" ClassDisplayName=\"own\" CLASSNAME=\"PR_LiqDen\"/>";
-    Write(dir + "/a_vapour.xml", ModelFile("Vapour", "X", "preos", methods));
-    Write(dir + "/b_vapor.xml", ModelFile("Vapor", "Y", "preos"));
-    Write(dir + "/c_duplicate.xml", ModelFile("Vapour", "X", "srk"));
-    Write(dir + "/d_liquid.xml", ModelFile("Liquid", "X", "preos", methods));
-    Write(dir + "/e_all.xml", ModelFile("ALL", "Z", "preos"));
-    Write(dir + "/f_other.xml", ModelFile("Solid", "W", "preos"));
-    Write(dir + "/g_noname.xml", ModelFile("Liquid", "", "preos"));
-    Write(dir + "/h_broken.xml", "<PropertyModels><Phase Name=\"Liquid\"/>");
+    WriteBytes(dir + "/a_vapour.xml", ModelFile("Vapour", "X", "preos", methods));
+    WriteBytes(dir + "/b_vapor.xml", ModelFile("Vapor", "Y", "preos"));
+    WriteBytes(dir + "/c_duplicate.xml", ModelFile("Vapour", "X", "srk"));
+    WriteBytes(dir + "/d_liquid.xml", ModelFile("Liquid", "X", "preos", methods));
+    WriteBytes(dir + "/e_all.xml", ModelFile("ALL", "Z", "preos"));
+    WriteBytes(dir + "/f_other.xml", ModelFile("Solid", "W", "preos"));
+    WriteBytes(dir + "/g_noname.xml", ModelFile("Liquid", "", "preos"));
+    WriteBytes(dir + "/h_broken.xml", "<PropertyModels><Phase Name=\"Liquid\"/>");
 
     auto setup = NewSetup();
     ASSERT_TRUE(setup->IsCOMCalvexCreationOK());

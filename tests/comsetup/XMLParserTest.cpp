@@ -9,6 +9,8 @@
 #include "nexum/MainThread.h"
 #include "oswin/Bstr.h"
 
+using testsupport::WriteBytes;
+
 namespace {
 
 class XMLParserTest : public ComSetupCase {
@@ -37,11 +39,11 @@ protected:
 
 TEST_F(XMLParserTest, TopElementsAttributesAndFailures) {
     const std::string dir = MakeDir("xml");
-    Write(dir + "/good.xml",
-          "<?xml version=\"1.0\"?><Root><!-- c --><Phase Name=\"Liquid\"/>"
-          "<PropertyModel Name=\"M\" TYPE=\"EOS\"><PropertyMethod "
-          "PropertyName=\"P\"/>text</PropertyModel></Root>");
-    Write(dir + "/bad.xml", "<Root><Phase Name=\"Liquid\"></Root>");
+    WriteBytes(dir + "/good.xml",
+               "<?xml version=\"1.0\"?><Root><!-- c --><Phase Name=\"Liquid\"/>"
+               "<PropertyModel Name=\"M\" TYPE=\"EOS\"><PropertyMethod "
+               "PropertyName=\"P\"/>text</PropertyModel></Root>");
+    WriteBytes(dir + "/bad.xml", "<Root><Phase Name=\"Liquid\"></Root>");
     IXMLModelParser* parser = NewParser();
     ASSERT_NE(parser, nullptr);
 
@@ -102,8 +104,8 @@ TEST_F(XMLParserTest, ModelFilesTheFrameworkRefuses) {
     auto setup = NewSetup();
     ASSERT_TRUE(setup->IsCOMCalvexCreationOK());
     const std::string dir = ModelsDir();
-    Write(dir + "/zz_unknown.xml", ModelFile("Liquid", "Unknown", "nosuchkey"));
-    Write(dir + "/zz_solid.xml", ModelFile("Solid", "Solid", "preos"));
+    WriteBytes(dir + "/zz_unknown.xml", ModelFile("Liquid", "Unknown", "nosuchkey"));
+    WriteBytes(dir + "/zz_solid.xml", ModelFile("Solid", "Solid", "preos"));
     plat::HostLog().Clear();
     for (const char* file : {"zz_unknown.xml", "zz_solid.xml", "zz_missing.xml"}) {
         setup->SetLiquidXMLFile(Text(file));

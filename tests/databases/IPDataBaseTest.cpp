@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -21,6 +20,7 @@
 #include "support/FileBytes.h"
 
 using testsupport::ReadBytes;
+using testsupport::WriteBytes;
 
 namespace {
 
@@ -43,11 +43,6 @@ public:
 private:
     static FakeManager& Of(ComponentManager* cm) { return *reinterpret_cast<FakeManager*>(cm); }
 };
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 // A binary database: header, then the records grouped by their first id.
 struct Record {
@@ -173,7 +168,7 @@ TEST_F(IPDataBaseTest, DirectoryList) {
 }
 
 TEST_F(IPDataBaseTest, ReadsEveryPairOfTheCaseComponents) {
-    WriteFile("tst.DAT", Database("12s12", kNrtlRecords));
+    WriteBytes("tst.DAT", Database("12s12", kNrtlRecords));
     IPDBManager db(Manager({1, 2, 14}));
     IPInfo* set = db.Get("tst", 0, nullptr);
     ASSERT_NE(set, nullptr);
@@ -203,7 +198,7 @@ TEST_F(IPDataBaseTest, ReadsEveryPairOfTheCaseComponents) {
 }
 
 TEST_F(IPDataBaseTest, FilterReadsOneComponentIntoTheSetAsItIs) {
-    WriteFile("tst.DAT", Database("12s12", kNrtlRecords));
+    WriteBytes("tst.DAT", Database("12s12", kNrtlRecords));
     IPDBManager db(Manager({1, 2}));
     IPInfo* set = db.Get("tst", 0, nullptr);
     ASSERT_NE(set, nullptr);
@@ -230,7 +225,7 @@ TEST_F(IPDataBaseTest, FilterReadsOneComponentIntoTheSetAsItIs) {
 }
 
 TEST_F(IPDataBaseTest, DatabaseFoundInTheDirectoryFirstThenInExecutable) {
-    WriteFile(host.ExeDir() + "tst.DAT", Database("s", {{1, 2, {0.5}}}));
+    WriteBytes(host.ExeDir() + "tst.DAT", Database("s", {{1, 2, {0.5}}}));
     IPDBManager db(Manager({1, 2}));
     IPInfo* set = db.Get("tst", 0, nullptr);
     ASSERT_NE(set, nullptr);
@@ -238,7 +233,7 @@ TEST_F(IPDataBaseTest, DatabaseFoundInTheDirectoryFirstThenInExecutable) {
     EXPECT_EQ(set->GetOriginatingDB(), Text(host.ExeDir() + "tst.DAT"));
     delete set;
 
-    WriteFile("tst.DAT", Database("s", {{1, 2, {0.25}}}));
+    WriteBytes("tst.DAT", Database("s", {{1, 2, {0.25}}}));
     set = db.Get("tst", 0, nullptr);
     ASSERT_NE(set, nullptr);
     EXPECT_EQ(set->GetKij(0, 1, 0), 0.25);
@@ -251,7 +246,7 @@ TEST_F(IPDataBaseTest, MissingOrForeignDatabaseGivesNull) {
     EXPECT_EQ(db.Get("none", 0, nullptr), nullptr);
     EXPECT_EQ(Errors("QnNoDataFile"), 2);
 
-    WriteFile("tst.DAT", Database("s", {{1, 2, {0.5}}}, 0x12345678u));
+    WriteBytes("tst.DAT", Database("s", {{1, 2, {0.5}}}, 0x12345678u));
     IPInfo set(Manager({1, 2}));
     set.Setup("s", "", "tst", "");
     set.PutKij(1, 0, 0, 0.75, IPMethodUserSpecified);
@@ -263,7 +258,7 @@ TEST_F(IPDataBaseTest, MissingOrForeignDatabaseGivesNull) {
 
 TEST_F(IPDataBaseTest, OlderFormatVersionsAcceptedAndRefused) {
     // "nrtl" has the older-format stem "nrtluser", no skipped floats.
-    WriteFile("nrtl.DAT", Database("12s12", {{1, 2, {10.0, 20.0, 0.3, 1.0, 2.0}}}));
+    WriteBytes("nrtl.DAT", Database("12s12", {{1, 2, {10.0, 20.0, 0.3, 1.0, 2.0}}}));
     struct Case {
         int32_t version;
         bool read;
@@ -272,8 +267,8 @@ TEST_F(IPDataBaseTest, OlderFormatVersionsAcceptedAndRefused) {
                          Case{-11000, false}}) {
         SCOPED_TRACE(c.version);
         plat::HostLog().Clear();
-        WriteFile("nrtluser.dat",
-                  OlderFile(c.version, {{2, {}, {{1.0f, {30.0f, 40.0f, 0.5f, 3.0f, 4.0f}}}}}));
+        WriteBytes("nrtluser.dat",
+                   OlderFile(c.version, {{2, {}, {{1.0f, {30.0f, 40.0f, 0.5f, 3.0f, 4.0f}}}}}));
         IPDBManager db(Manager({1, 2}));
         IPInfo* set = db.Get("nrtl", 0, nullptr);
         ASSERT_NE(set, nullptr);
@@ -296,7 +291,7 @@ TEST_F(IPDataBaseTest, OlderFormatVersionsAcceptedAndRefused) {
 
 TEST_F(IPDataBaseTest, OlderFormatWriterReadsBack) {
     // "uq" skips two floats (the components' r and q) after each first component.
-    WriteFile("uq.DAT", Database("1212", {{1, 2, {1.0, 2.0, 3.0, 4.0}}, {2, 14, {5.0, 6.0, 7.0, 8.0}}}));
+    WriteBytes("uq.DAT", Database("1212", {{1, 2, {1.0, 2.0, 3.0, 4.0}}, {2, 14, {5.0, 6.0, 7.0, 8.0}}}));
     IPDBManager db(Manager({1, 2, 14, 12345}));
     // The UNIQUAC r and q of component 1 go with its group.
     ComponentInfo methane(nullptr, Text());
@@ -355,18 +350,18 @@ TEST_F(IPDataBaseTest, OlderFormatWriterReadsBack) {
 
 TEST_F(IPDataBaseTest, UserTextFileBlocksLaterWins) {
     // Parameters: symmetric, antisymmetric, asymmetric.
-    WriteFile("tst.DAT", Database("s-1", {{1, 2, {0.01, 0.02, 0.03}}}));
-    WriteFile("tstu.txt",
-              "IP_76z5d\n"
-              "# first block\n"
-              "1 2\n"
-              "2 1 0 16 0.5 0.5\n"
-              "2 1 1 17 0.25 -0.25\n"
-              "# the pair again, exact reals (0.1 bit for bit)\n"
-              "2 1\n"
-              "2 1 0 18 1.0e-01 _9999999a3fb99999 1.0e-01 _9999999a3fb99999\n"
-              "3 1\n"
-              "2 1 0 8 9.0 9.0\n");
+    WriteBytes("tst.DAT", Database("s-1", {{1, 2, {0.01, 0.02, 0.03}}}));
+    WriteBytes("tstu.txt",
+               "IP_76z5d\n"
+               "# first block\n"
+               "1 2\n"
+               "2 1 0 16 0.5 0.5\n"
+               "2 1 1 17 0.25 -0.25\n"
+               "# the pair again, exact reals (0.1 bit for bit)\n"
+               "2 1\n"
+               "2 1 0 18 1.0e-01 _9999999a3fb99999 1.0e-01 _9999999a3fb99999\n"
+               "3 1\n"
+               "2 1 0 8 9.0 9.0\n");
     IPDBManager db(Manager({1, 2}));
     IPInfo* set = db.Get("tst", 0, nullptr);
     ASSERT_NE(set, nullptr);
@@ -382,7 +377,7 @@ TEST_F(IPDataBaseTest, UserTextFileBlocksLaterWins) {
 }
 
 TEST_F(IPDataBaseTest, WriteModifiedAppendsBlocksThatReadBack) {
-    WriteFile("tst.DAT", Database("s-1", {{1, 2, {0.01, 0.02, 0.03}}}));
+    WriteBytes("tst.DAT", Database("s-1", {{1, 2, {0.01, 0.02, 0.03}}}));
     IPDBManager db(Manager({1, 2, 3}));
     IPInfo* set = db.Get("tst", 0, nullptr);
     ASSERT_NE(set, nullptr);
@@ -451,7 +446,7 @@ TEST_F(IPDataBaseTest, TruncatedFilesAreReported) {
     for (size_t len : cuts) {
         if (len >= pr.size()) continue;
         plat::HostLog().Clear();
-        WriteFile("pr.DAT", pr.substr(0, len));
+        WriteBytes("pr.DAT", pr.substr(0, len));
         IPInfo* set = db.Get("pr", 0, nullptr);
         ASSERT_GT(DamageErrors(), 0) << "cut at " << len;
         delete set;
@@ -460,11 +455,11 @@ TEST_F(IPDataBaseTest, TruncatedFilesAreReported) {
     // Older-format file of one group and a user text file of exact reals, cut
     // anywhere after their first word (a file of the version alone is an
     // empty database).
-    WriteFile("nrtl.DAT", Database("12s12", {{1, 2, {10.0, 20.0, 0.3, 1.0, 2.0}}}));
+    WriteBytes("nrtl.DAT", Database("12s12", {{1, 2, {10.0, 20.0, 0.3, 1.0, 2.0}}}));
     const std::string older = OlderFile(-10003, {{2, {}, {{1.0f, {30.0f, 40.0f, 0.5f, 3.0f, 4.0f}}}}});
     for (size_t len = 5; len < older.size(); ++len) {
         plat::HostLog().Clear();
-        WriteFile("nrtluser.dat", older.substr(0, len));
+        WriteBytes("nrtluser.dat", older.substr(0, len));
         IPInfo* set = db.Get("nrtl", 0, nullptr);
         ASSERT_NE(set, nullptr);
         EXPECT_EQ(Errors("QnRdDataError"), 1) << "cut at " << len;
@@ -474,7 +469,7 @@ TEST_F(IPDataBaseTest, TruncatedFilesAreReported) {
     const std::string text = "IP_76z5d\n2 1\n2 1 0 8 1.0e-01 _9999999a3fb99999 3.0e-01 _333333333fd33333\n";
     for (size_t len = 10; len + 1 < text.size(); ++len) {
         plat::HostLog().Clear();
-        WriteFile("nrtlu.txt", text.substr(0, len));
+        WriteBytes("nrtlu.txt", text.substr(0, len));
         IPInfo* set = db.Get("nrtl", 0, nullptr);
         ASSERT_NE(set, nullptr);
         EXPECT_EQ(Errors("QnRdDataError"), 1) << "cut at " << len;
@@ -497,7 +492,7 @@ TEST_F(IPDataBaseTest, CorruptedDatabaseNeverCrashes) {
         plat::HostLog().Clear();
         std::string bad = pr;
         bad.replace(c.offset, c.bytes.size(), c.bytes);
-        WriteFile("pr.DAT", bad);
+        WriteBytes("pr.DAT", bad);
         EXPECT_EQ(db.Get("pr", 0, nullptr), nullptr);
         EXPECT_EQ(Errors(c.key), 1) << c.key;
     }
@@ -507,7 +502,7 @@ TEST_F(IPDataBaseTest, CorruptedDatabaseNeverCrashes) {
         std::string bad = pr;
         const int flips = 1 + static_cast<int>(rng() % 8);
         for (int f = 0; f < flips; ++f) bad[rng() % bad.size()] = static_cast<char>(rng() & 0xff);
-        WriteFile("pr.DAT", bad);
+        WriteBytes("pr.DAT", bad);
         IPInfo* set = db.Get("pr", 0, nullptr);
         if (set) {
             EXPECT_EQ(set->GetNComponents(), 4);

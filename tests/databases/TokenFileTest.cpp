@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <random>
 #include <string>
@@ -29,10 +28,7 @@ protected:
         rmdir(m_dir.c_str());
     }
     std::string Contents() const { return testsupport::ReadBytes(m_path); }
-    void WriteFile(const std::string& text) const {
-        std::ofstream out(m_path, std::ios::binary);
-        out << text;
-    }
+    void WriteFile(const std::string& text) const { testsupport::WriteBytes(m_path, text); }
     std::string m_dir, m_path;
 };
 

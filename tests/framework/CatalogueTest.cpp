@@ -23,8 +23,10 @@
 #include "nexum/FilePath.h"
 #include "oswin/Paths.h"
 #include "support/FileBytes.h"
+#include "support/ScrambledCatalogue.h"
 
 using testsupport::ReadBytes;
+using testsupport::Scrambled;
 using testsupport::WriteBytes;
 
 using namespace FenwixEnums;
@@ -38,12 +40,6 @@ public:
     static int s_live;
 };
 int CatalogueProperty::s_live = 0;
-
-std::string Scramble(const std::string& text) {
-    std::string out(1, '\0');
-    for (char c : text) out += static_cast<char>(static_cast<unsigned char>(c) ^ 0x6D);
-    return out;
-}
 
 std::vector<std::string> Names(const PropertyPackageInfoList& list) {
     std::vector<std::string> names;
@@ -253,7 +249,7 @@ TEST_F(CatalogueTest, ScrambledCatalogueReadsLikeItsPlainForm) {
     PropertyPackageCatalogue plain;
     ASSERT_TRUE(plain.Load());
     std::remove(Idx().c_str());
-    WriteBytes(Db(), Scramble(kFields));
+    WriteBytes(Db(), Scrambled(kFields));
     plat::HostLog().Clear();
     PropertyPackageCatalogue scrambled;
     ASSERT_TRUE(scrambled.Load());
@@ -421,7 +417,7 @@ TEST_F(CatalogueTest, TruncatedAndRandomBytesNeverBreakTheReader) {
         EXPECT_EQ(Describe(again), seen) << what;
     };
 
-    std::vector<std::string> texts = {kFields, Scramble(kFields)};
+    std::vector<std::string> texts = {kFields, Scrambled(kFields)};
     for (int i = 0; i < 40; ++i) texts.push_back(randomBytes(rng() % 600, i % 2 == 0));
     for (int i = 0; i < 10; ++i) texts.push_back(std::string(1, '\0') + randomBytes(rng() % 300, false));
     for (const std::string& full : {texts[0], texts[1]})

@@ -3,7 +3,6 @@
 // scrambled catalogues and input longer than any fixed buffer.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -13,6 +12,8 @@
 #include "framework/PropertyPackageCatalogue.h"
 #include "framework/ReadProp.h"
 #include "framework/RegProp.h"
+#include "support/FileBytes.h"
+#include "support/ScrambledCatalogue.h"
 
 using namespace FenwixEnums;
 
@@ -28,16 +29,6 @@ int ReaderProperty::s_live = 0;
 
 const char* const kBRefs[] = {"T_RdA", nullptr};
 const char* const kNeedsCpRefs[] = {"@Vapour,Cp", nullptr};
-
-void WriteCatalogue(const std::string& path, const std::string& text, bool scrambled = false) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!scrambled) {
-        out << text;
-        return;
-    }
-    out.put('\0');
-    for (char c : text) out.put(static_cast<char>(static_cast<unsigned char>(c) ^ 0x6D));
-}
 
 // The package as text: every property (class, set, reference, dependencies
 // by list position) and every matrix entry, for comparisons.
@@ -97,7 +88,7 @@ protected:
 
     // Reads one definition from a catalogue holding text.
     std::unique_ptr<PropertyPackage> Read(const std::string& text, const char* key, bool scrambled = false) {
-        WriteCatalogue(m_path, text, scrambled);
+        testsupport::WriteBytes(m_path, scrambled ? testsupport::Scrambled(text) : text);
         PropertyPackageCatalogue catalogue;
         return std::unique_ptr<PropertyPackage>(ReadProp(&catalogue).ReadInProp(key));
     }

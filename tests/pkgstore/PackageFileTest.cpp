@@ -11,12 +11,9 @@
 #include "support/FileBytes.h"
 
 using testsupport::ReadBytes;
+using testsupport::WriteBytes;
 
 namespace {
-
-void WriteFile(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
 
 bool Exists(const std::string& path) {
     return std::ifstream(path).good();
@@ -154,7 +151,8 @@ TEST_F(PackageFileTest, ImportEdgeCases) {
     std::string damagedXML = document.substr(0, document.size() / 2);
     std::string badManagerText = document;
     badManagerText.replace(badManagerText.find("pkgPM.XML"), 9, "badPM.XML");
-    WriteFile(Path("badPM.xml"), "<CalvexPropertyManager><Model Phase=\"Liquid\" Key=\"nosuchkey\"/></CalvexPropertyManager>");
+    WriteBytes(Path("badPM.xml"),
+               "<CalvexPropertyManager><Model Phase=\"Liquid\" Key=\"nosuchkey\"/></CalvexPropertyManager>");
 
     const Case cases[] = {
         {"no compound collection: read without a recall", noCollection, true, false, 1},
@@ -164,7 +162,7 @@ TEST_F(PackageFileTest, ImportEdgeCases) {
         {"a recall that fails", badManagerText, true, true, 1},
     };
     for (const Case& c : cases) {
-        WriteFile(Path("case.ctf"), c.document);
+        WriteBytes(Path("case.ctf"), c.document);
         FluidPackage* target = fpm->CreateFluidPackage();
         ASSERT_NE(target, nullptr);
         plat::HostLog().Clear();
@@ -178,7 +176,7 @@ TEST_F(PackageFileTest, ImportEdgeCases) {
 
     // The manager's command drops the package of a failed import.
     const int count = fpm->GetNumberOfFluidPackages();
-    WriteFile(Path("case.ctf"), badManagerText);
+    WriteBytes(Path("case.ctf"), badManagerText);
     EXPECT_TRUE(fpm->Message(Text("ImportXML " + Path("case.ctf"))));
     EXPECT_EQ(fpm->GetNumberOfFluidPackages(), count);
     // Without a name the file comes from the picker; none picked fails.

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -32,7 +31,7 @@ protected:
 
     std::string Slurp(const std::string& name) const { return testsupport::ReadBytes(m_dir + name); }
     void Spit(const std::string& name, const std::string& bytes) const {
-        std::ofstream(m_dir + name, std::ios::binary) << bytes;
+        testsupport::WriteBytes(m_dir + name, bytes);
     }
 
     std::string m_dir;
