@@ -121,12 +121,7 @@ bool Component54AromaticKij(long id, double T, KijOfT& kij) {
     return false;
 }
 
-bool WaterKij(long id, double T, KijOfT& kij) {
-    // Methane and ethane dissolve less: 0.5 at every temperature.
-    if (id == 1 || id == 2) {
-        kij = {0.5, 0.0, 0.0};
-        return true;
-    }
+bool WaterKijCorrelation(long id, double T, KijOfT& kij) {
     // k = a T + b + c T^2.
     static constexpr struct {
         long id;
@@ -141,6 +136,15 @@ bool WaterKij(long id, double T, KijOfT& kij) {
         return true;
     }
     return false;
+}
+
+bool WaterKij(long id, double T, KijOfT& kij) {
+    // Methane and ethane dissolve less: 0.5 at every temperature.
+    if (id == 1 || id == 2) {
+        kij = {0.5, 0.0, 0.0};
+        return true;
+    }
+    return WaterKijCorrelation(id, T, kij);
 }
 
 double HeavySlope(double w) {

@@ -105,7 +105,10 @@ struct KijOfT {
 bool Component54AromaticKij(long id, double T, KijOfT& kij);
 
 // k_ij with water at T (K) of the components of ids 54 (linear in T), 13, 14
-// and 15 (quadratic in T), and 1 and 2 (0.5); false for any other id.
+// and 15 (quadratic in T): k = a T + b + c T^2; false for any other id.
+bool WaterKijCorrelation(long id, double T, KijOfT& kij);
+
+// WaterKijCorrelation's k_ij, and 0.5 for ids 1 and 2; false for any other id.
 bool WaterKij(long id, double T, KijOfT& kij);
 
 // The slope of sqrt(alpha) = 1 + m (1 - sqrt(Tr)) for heavy components

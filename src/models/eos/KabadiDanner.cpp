@@ -189,16 +189,10 @@ double KD_amix::Mix(PropertyInfo* info, const std::vector<plat::RequestComponent
                 ComponentInfo* c = rc[static_cast<size_t>(p)].component;
                 const int cj = rc[static_cast<size_t>(p)].caseIndex;
                 if (ip && ip->IsUserStatus(cw, cj, 0)) continue;  // the user's value stands
-                const long id = c->IdGet();
+                plat::KijOfT kij;
                 double k;
-                if (id == 54)
-                    k = 0.00135 * T - 1.0447;
-                else if (id == 13)
-                    k = -2.238 + 0.0067 * T - 4.686e-6 * T * T;
-                else if (id == 14)
-                    k = -0.5572 + 0.001879 * T - 1.274e-6 * T * T;
-                else if (id == 15)
-                    k = -0.3896 + 0.001565 * T - 1.142e-6 * T * T;
+                if (plat::WaterKijCorrelation(c->IdGet(), T, kij))
+                    k = kij.k;
                 else if (c->FamilyGet() != 0)
                     continue;  // the stored k stands
                 else
