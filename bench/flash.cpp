@@ -1,7 +1,8 @@
 // Peng-Robinson PT flashes of a 10-component natural gas, at 250 K / 5000 kPa
 // (two phases) and 320 K / 5000 kPa (one phase, decided by the stability
 // test): through the flash driver (FlashManager::Execute, the stand-in's
-// flash manager and phase collection) and through the flash engine alone.
+// flash manager and phase collection) and through the flash engine alone;
+// and the engine's PH flash at 5000 kPa and the two-phase point's enthalpy.
 //
 // Instructions per flash: bench/callgrind.sh build-release . bench_flash
 #include <benchmark/benchmark.h>
@@ -112,6 +113,15 @@ __attribute__((noinline)) size_t EngineFlash(double T, double P) {
     return c.engine->Flash(s, c.z, c.settings).phases.size();
 }
 
+__attribute__((noinline)) size_t EnginePHFlash(double P, double H) {
+    Case& c = TheCase();
+    calvex::FlashSpec s;
+    s.P = P;
+    s.H = H;
+    ++c.flashes;
+    return c.engine->Flash(s, c.z, c.settings).phases.size();
+}
+
 __attribute__((noinline)) int DriverFlash(double T, double P) {
     Case& c = TheCase();
     PhaseInfo* feed = c.flashInfo->GetPhase(0);
@@ -138,6 +148,19 @@ void BM_EngineOnePhase(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(EngineFlash(320.0, 5000.0));
     Report(state);
 }
+void BM_EnginePH(benchmark::State& state) {
+    Case& c = TheCase();
+    calvex::FlashSpec s;
+    s.T = 250.0;
+    s.P = 5000.0;
+    double H = 0.0;
+    if (!c.engine->ResultEnthalpy(c.engine->Flash(s, c.z, c.settings), H)) {
+        state.SkipWithError("no enthalpy at 250 K");
+        return;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(EnginePHFlash(5000.0, H));
+    Report(state);
+}
 void BM_DriverTwoPhase(benchmark::State& state) {
     DriverFlash(250.0, 5000.0);  // the framework's objects are set up on the first flash
     for (auto _ : state) benchmark::DoNotOptimize(DriverFlash(250.0, 5000.0));
@@ -153,5 +176,6 @@ void BM_DriverOnePhase(benchmark::State& state) {
 
 BENCHMARK(BM_EngineTwoPhase)->Apply(FixedIterations);
 BENCHMARK(BM_EngineOnePhase)->Apply(FixedIterations);
+BENCHMARK(BM_EnginePH)->Apply(FixedIterations);
 BENCHMARK(BM_DriverTwoPhase)->Apply(FixedIterations);
 BENCHMARK(BM_DriverOnePhase)->Apply(FixedIterations);

@@ -107,14 +107,23 @@ bool Brent(F&& f, double a, double b, double fa, double fb, double xtol, int max
 
 // The flash at the root of f in [a, b], f(a) fa and f(b) fb, f leaving its
 // flash in last: out of reach where the two signs agree and neither is a root.
+// Brent's method most often ends on the point it evaluated last, whose flash
+// last already holds; only another root is flashed once more.
 template <class F>
 FlashResult FlashAtRoot(F&& f, const FlashResult& last, double a, double b, double fa, double fb,
                         double xtol) {
     if ((fa < 0.0) == (fb < 0.0) && fb != 0.0) return Failed(CALVEX_E_FLASHOUTOFREACH);
+    double flashed = std::numeric_limits<double>::quiet_NaN();
+    auto tracked = [&](double x, double& value) {
+        flashed = x;
+        return f(x, value);
+    };
     double root = b;
-    if (!Brent(f, a, b, fa, fb, xtol, 200, root)) return last;
-    double fr = 0.0;
-    f(root, fr);
+    if (!Brent(tracked, a, b, fa, fb, xtol, 200, root)) return last;
+    if (root != flashed) {
+        double fr = 0.0;
+        f(root, fr);
+    }
     return last;
 }
 
