@@ -101,23 +101,18 @@ Case& TheCase() {
     return *c;
 }
 
-}  // namespace
-
-// One flash each; not inlined so that callgrind can count them alone.
-__attribute__((noinline)) size_t EngineFlash(double T, double P) {
-    Case& c = TheCase();
+calvex::FlashSpec PT(double T, double P) {
     calvex::FlashSpec s;
     s.T = T;
     s.P = P;
-    ++c.flashes;
-    return c.engine->Flash(s, c.z, c.settings).phases.size();
+    return s;
 }
 
-__attribute__((noinline)) size_t EnginePHFlash(double P, double H) {
+}  // namespace
+
+// One flash each; not inlined so that callgrind can count them alone.
+__attribute__((noinline)) size_t EngineFlash(const calvex::FlashSpec& s) {
     Case& c = TheCase();
-    calvex::FlashSpec s;
-    s.P = P;
-    s.H = H;
     ++c.flashes;
     return c.engine->Flash(s, c.z, c.settings).phases.size();
 }
@@ -140,25 +135,23 @@ void Report(benchmark::State& state) {
 
 void BM_EngineTwoPhase(benchmark::State& state) {
     TheCase();
-    for (auto _ : state) benchmark::DoNotOptimize(EngineFlash(250.0, 5000.0));
+    for (auto _ : state) benchmark::DoNotOptimize(EngineFlash(PT(250.0, 5000.0)));
     Report(state);
 }
 void BM_EngineOnePhase(benchmark::State& state) {
     TheCase();
-    for (auto _ : state) benchmark::DoNotOptimize(EngineFlash(320.0, 5000.0));
+    for (auto _ : state) benchmark::DoNotOptimize(EngineFlash(PT(320.0, 5000.0)));
     Report(state);
 }
 void BM_EnginePH(benchmark::State& state) {
     Case& c = TheCase();
-    calvex::FlashSpec s;
-    s.T = 250.0;
-    s.P = 5000.0;
-    double H = 0.0;
-    if (!c.engine->ResultEnthalpy(c.engine->Flash(s, c.z, c.settings), H)) {
+    calvex::FlashSpec s = PT(250.0, 5000.0);
+    if (!c.engine->ResultEnthalpy(c.engine->Flash(s, c.z, c.settings), s.H)) {
         state.SkipWithError("no enthalpy at 250 K");
         return;
     }
-    for (auto _ : state) benchmark::DoNotOptimize(EnginePHFlash(5000.0, H));
+    s.T = calvex::FlashSpec().T;  // pressure and enthalpy given
+    for (auto _ : state) benchmark::DoNotOptimize(EngineFlash(s));
     Report(state);
 }
 void BM_DriverTwoPhase(benchmark::State& state) {
