@@ -145,13 +145,13 @@ void BM_EngineOnePhase(benchmark::State& state) {
 }
 void BM_EnginePH(benchmark::State& state) {
     Case& c = TheCase();
-    calvex::FlashSpec s = PT(250.0, 5000.0);
-    if (!c.engine->ResultEnthalpy(c.engine->Flash(s, c.z, c.settings), s.H)) {
+    calvex::FlashSpec ph;
+    ph.P = 5000.0;
+    if (!c.engine->ResultEnthalpy(c.engine->Flash(PT(250.0, ph.P), c.z, c.settings), ph.H)) {
         state.SkipWithError("no enthalpy at 250 K");
         return;
     }
-    s.T = calvex::FlashSpec().T;  // pressure and enthalpy given
-    for (auto _ : state) benchmark::DoNotOptimize(EngineFlash(s));
+    for (auto _ : state) benchmark::DoNotOptimize(EngineFlash(ph));
     Report(state);
 }
 void BM_DriverTwoPhase(benchmark::State& state) {

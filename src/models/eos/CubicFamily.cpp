@@ -520,8 +520,7 @@ void CubicAmix::ReadConstants() {
         m_family[i] = static_cast<int>(c->FamilyGet());
         m_tc[i] = tc;
         m_mw[i] = Basic(c, FenwixEnums::MolecularWeight);
-        double tcT = 0.0, pcT = 0.0;
-        m_quantum[i] = plat::QuantumCritical(m_id[i], m_mw[i], 298.15, tcT, pcT) ? 1 : 0;
+        m_quantum[i] = plat::IsQuantumGas(m_id[i]) ? 1 : 0;
         m_waterOr54 = m_waterOr54 || m_id[i] == plat::kWaterId || m_id[i] == plat::kComponent54Id;
         m_specialPure[i] = m_quantum[i] || m_id[i] == plat::kWaterId ? 1 : 0;
     }
