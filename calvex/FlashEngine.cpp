@@ -107,23 +107,33 @@ bool Brent(F&& f, double a, double b, double fa, double fb, double xtol, int max
 
 // The flash at the root of f in [a, b], f(a) fa and f(b) fb, f leaving its
 // flash in last: out of reach where the two signs agree and neither is a root.
-// Brent's method most often ends on the point it evaluated last, whose flash
-// last already holds; only another root is flashed once more.
+// Brent's method ends on the end of its last bracket with the smaller
+// residual, most often the point it evaluated last; the flash of the smallest
+// residual so far is kept as well, so that a root already evaluated is not
+// flashed once more.
 template <class F>
 FlashResult FlashAtRoot(F&& f, const FlashResult& last, double a, double b, double fa, double fb,
                         double xtol) {
     if ((fa < 0.0) == (fb < 0.0) && fb != 0.0) return Failed(CALVEX_E_FLASHOUTOFREACH);
     double flashed = std::numeric_limits<double>::quiet_NaN();
+    double bestX = flashed, bestResidual = std::numeric_limits<double>::infinity();
+    FlashResult best;
     auto tracked = [&](double x, double& value) {
         flashed = x;
-        return f(x, value);
+        if (!f(x, value)) return false;
+        if (std::fabs(value) < bestResidual) {
+            bestResidual = std::fabs(value);
+            bestX = x;
+            best = last;
+        }
+        return true;
     };
     double root = b;
     if (!Brent(tracked, a, b, fa, fb, xtol, 200, root)) return last;
-    if (root != flashed) {
-        double fr = 0.0;
-        f(root, fr);
-    }
+    if (root == flashed) return last;
+    if (root == bestX) return best;
+    double fr = 0.0;
+    f(root, fr);
     return last;
 }
 
@@ -1261,7 +1271,8 @@ FlashResult FlashEngine::OuterT(double P, double target, bool entropy, const std
     if (!f(a, fa)) return last;
     if (fa == 0.0) return last;
     // The enthalpy and entropy rise with temperature: step towards the root.
-    double step = fa < 0.0 ? 10.0 : -10.0;
+    const double delta = m_settings.TDelta > 0.0 ? m_settings.TDelta : EngineSettings().TDelta;
+    double step = fa < 0.0 ? delta : -delta;
     double b = a, fb = fa;
     for (int k = 0; k < 60; ++k) {
         a = b;
@@ -1272,7 +1283,8 @@ FlashResult FlashEngine::OuterT(double P, double target, bool entropy, const std
         if (b == lo || b == hi) return Failed(CALVEX_E_FLASHOUTOFREACH);
         step *= 1.6;
     }
-    return FlashAtRoot(f, last, a, b, fa, fb, 1e-10);
+    const double xtol = m_settings.TTolerance >= 0.0 ? m_settings.TTolerance : EngineSettings().TTolerance;
+    return FlashAtRoot(f, last, a, b, fa, fb, xtol);
 }
 
 FlashResult FlashEngine::OuterP(double T, double target, bool entropy, const std::vector<double>& z) {

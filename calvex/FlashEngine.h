@@ -56,6 +56,9 @@ struct EngineSettings {
     int maxIterations = 100;   // of the outer loops; inner loops take more
     double lnfTolerance = 1e-12;
     double TInit = 423.0, TMin = 2.0, TMax = 3000.0;  // K
+    // The first step of a search in temperature, and the width of the
+    // bracket at which it ends.
+    double TDelta = 70.0, TTolerance = 1e-7;             // K
     double PInit = 100.0, PMin = 1e-4, PMax = 320000.0;  // kPa
 };
 

@@ -111,6 +111,8 @@ HRESULT FlashManager::Flash(IDispatch* phaseCollection) {
         take(s.temperature.initial, settings.TInit);
         take(s.temperature.minimum, settings.TMin);
         take(s.temperature.maximum, settings.TMax);
+        take(s.temperature.step, settings.TDelta);
+        take(s.temperature.tolerance, settings.TTolerance);
         take(s.pressure.initial, settings.PInit);
         take(s.pressure.minimum, settings.PMin);
         take(s.pressure.maximum, settings.PMax);

@@ -3,6 +3,7 @@
 // enthalpy and entropy, saturation points and three phases.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -82,6 +83,42 @@ TEST_F(EngineCase, MethaneButanePTSplitsIntoTwoPhasesWithEqualFugacities) {
     FlashResult rs = m_engine->Flash(ps, z, m_settings);
     ASSERT_EQ(rs.hr, S_OK);
     EXPECT_NEAR(rs.T, 300.0, 1e-6);
+}
+
+// The search in temperature of a PH flash starts with the settings' step and
+// ends at their tolerance; whatever the path, the result is the flash at the
+// temperature it reports.
+TEST_F(EngineCase, PHFlashKeepsToTheTemperatureStepAndTolerance) {
+    Build({kMethane, kButane});
+    const std::vector<double> z{0.5, 0.5};
+    double H = 0.0;
+    ASSERT_TRUE(m_engine->ResultEnthalpy(m_engine->Flash(PT(300.0, 2000.0), z, m_settings), H));
+    FlashSpec ph;
+    ph.P = 2000.0;
+    ph.H = H;
+    struct Row {
+        double step, tolerance;
+    };
+    const Row rows[] = {{70.0, 1e-7}, {5.0, 1e-7}, {200.0, 1e-7}, {0.0, 1e-7}, {70.0, 0.5}};
+    long work[5] = {};
+    for (int k = 0; k < 5; ++k) {
+        EngineSettings s = m_settings;
+        s.TDelta = rows[k].step;  // 0: the default step
+        s.TTolerance = rows[k].tolerance;
+        const long before = m_engine->Evaluations();
+        const FlashResult r = m_engine->Flash(ph, z, s);
+        work[k] = m_engine->Evaluations() - before;
+        ASSERT_EQ(r.hr, S_OK) << k;
+        EXPECT_NEAR(r.T, 300.0, std::max(rows[k].tolerance, 1e-6)) << k;
+        const FlashResult at = m_engine->Flash(PT(r.T, 2000.0), z, s);
+        ASSERT_EQ(at.phases.size(), r.phases.size()) << k;
+        EXPECT_EQ(at.phases[0].fraction, r.phases[0].fraction) << k;
+        double Hr = 0.0, Hat = 0.0;
+        ASSERT_TRUE(m_engine->ResultEnthalpy(r, Hr));
+        ASSERT_TRUE(m_engine->ResultEnthalpy(at, Hat));
+        EXPECT_EQ(Hr, Hat) << k;
+    }
+    EXPECT_LT(work[4], work[0]) << "a coarser tolerance ends the search sooner";
 }
 
 TEST_F(EngineCase, MethaneButaneBubbleAndDewPoints) {

@@ -20,6 +20,7 @@
 #include "calvex/FlashManager.h"
 #include "calvex/Phase.h"
 #include "calvex/PhaseCollection.h"
+#include "calvex/PropertyIds.h"
 #include "calvex/PropertyManager.h"
 #include "calvex/RealArray.h"
 #include "calvex_api/CalvexApi.h"
@@ -534,4 +535,25 @@ TEST_F(FlashDriverOnPengRobinson, MethaneHexaneWaterReadsBackAsOneVapourAndTwoLi
             s += m_flashInfo->GetPhase(k)->GetPhaseFraction() * m_flashInfo->GetPhase(k)->GetComposition()[i];
         EXPECT_NEAR(s, z[i], 1e-12);
     }
+}
+
+// The flash control's temperature record reaches the engine whole: start,
+// bounds, the first step of a search and its tolerance.
+TEST_F(FlashDriverOnPengRobinson, TheTemperatureRecordReachesTheEngine) {
+    calvex::FlashControl* record = static_cast<calvex::PropertyManager*>(m_manager)->GetFlashControl();
+    ASSERT_EQ(record->PutVariable(calvex::FindPropertyId("Temperature"), 350.0, 150.0, 900.0, 25.0, 1e-5),
+              S_OK);
+    FlashManager driver(m_package.get());
+    FlashControl control;
+    PhaseInfo* feed = m_flashInfo->GetPhase(0);
+    for (int i = 0; i < 3; ++i) feed->GetComposition()[i] = 1.0 / 3.0;
+    feed->SetTemperature(300.0);
+    feed->SetPressure(1000.0);
+    ASSERT_EQ(driver.Execute(PTFlash, m_flashInfo.get(), &control), FlashSucceeded);
+    const calvex::EngineSettings& s = static_cast<calvex::FlashManager*>(m_flash)->LastSettings();
+    EXPECT_EQ(s.TInit, 350.0);
+    EXPECT_EQ(s.TMin, 150.0);
+    EXPECT_EQ(s.TMax, 900.0);
+    EXPECT_EQ(s.TDelta, 25.0);
+    EXPECT_EQ(s.TTolerance, 1e-5);
 }
