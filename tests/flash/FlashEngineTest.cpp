@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -100,8 +101,8 @@ TEST_F(EngineCase, PHFlashKeepsToTheTemperatureStepAndTolerance) {
         double step, tolerance;
     };
     const Row rows[] = {{70.0, 1e-7}, {5.0, 1e-7}, {200.0, 1e-7}, {0.0, 1e-7}, {70.0, 0.5}};
-    long work[5] = {};
-    for (int k = 0; k < 5; ++k) {
+    long work[std::size(rows)] = {};
+    for (size_t k = 0; k < std::size(rows); ++k) {
         EngineSettings s = m_settings;
         s.TDelta = rows[k].step;  // 0: the default step
         s.TTolerance = rows[k].tolerance;

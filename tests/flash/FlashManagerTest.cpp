@@ -494,6 +494,17 @@ protected:
         EXPECT_EQ(CoCreateInstance(clsid, nullptr, 23, I::iid, reinterpret_cast<void**>(&p)), S_OK);
         return p;
     }
+    // A PT flash of the feed z through a driver of the package; the phases
+    // are read back into m_flashInfo.
+    QuarnFlashStatus FlashFeed(const double (&z)[3], double T, double P) {
+        FlashManager driver(m_package.get());
+        FlashControl control;
+        PhaseInfo* feed = m_flashInfo->GetPhase(0);
+        for (int i = 0; i < 3; ++i) feed->GetComposition()[i] = z[i];
+        feed->SetTemperature(T);
+        feed->SetPressure(P);
+        return driver.Execute(PTFlash, m_flashInfo.get(), &control);
+    }
 
     std::unique_ptr<FluidPackageManager> m_fpm;
     std::unique_ptr<ComponentManager> m_cm;
@@ -508,14 +519,8 @@ protected:
 }  // namespace
 
 TEST_F(FlashDriverOnPengRobinson, MethaneHexaneWaterReadsBackAsOneVapourAndTwoLiquids) {
-    FlashManager driver(m_package.get());
-    FlashControl control;
-    PhaseInfo* feed = m_flashInfo->GetPhase(0);
     const double z[3] = {0.3, 0.3, 0.4};
-    for (int i = 0; i < 3; ++i) feed->GetComposition()[i] = z[i];
-    feed->SetTemperature(300.0);
-    feed->SetPressure(1000.0);
-    ASSERT_EQ(driver.Execute(PTFlash, m_flashInfo.get(), &control), FlashSucceeded);
+    ASSERT_EQ(FlashFeed(z, 300.0, 1000.0), FlashSucceeded);
     ASSERT_TRUE(m_flashInfo->IsPhasePresent(Vapour));
     ASSERT_TRUE(m_flashInfo->IsSecondPhasePresent(Liquid1));
     // Fractions near 0.29, 0.31 and 0.40 (issue figures, within 0.03).
@@ -543,13 +548,7 @@ TEST_F(FlashDriverOnPengRobinson, TheTemperatureRecordReachesTheEngine) {
     calvex::FlashControl* record = static_cast<calvex::PropertyManager*>(m_manager)->GetFlashControl();
     ASSERT_EQ(record->PutVariable(calvex::FindPropertyId("Temperature"), 350.0, 150.0, 900.0, 25.0, 1e-5),
               S_OK);
-    FlashManager driver(m_package.get());
-    FlashControl control;
-    PhaseInfo* feed = m_flashInfo->GetPhase(0);
-    for (int i = 0; i < 3; ++i) feed->GetComposition()[i] = 1.0 / 3.0;
-    feed->SetTemperature(300.0);
-    feed->SetPressure(1000.0);
-    ASSERT_EQ(driver.Execute(PTFlash, m_flashInfo.get(), &control), FlashSucceeded);
+    ASSERT_EQ(FlashFeed({1.0 / 3.0, 1.0 / 3.0, 1.0 / 3.0}, 300.0, 1000.0), FlashSucceeded);
     const calvex::EngineSettings& s = static_cast<calvex::FlashManager*>(m_flash)->LastSettings();
     EXPECT_EQ(s.TInit, 350.0);
     EXPECT_EQ(s.TMin, 150.0);
