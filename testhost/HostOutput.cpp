@@ -286,9 +286,12 @@ bool TestHost::CmdCsv(const ScriptCommand& cmd) {
     const std::string& file = cmd.args[4].text;
     std::vector<std::vector<std::string>> rows;
     if (kind == "table") {
+        // ALIAS PATH as the other commands take them.
+        ScriptCommand at = cmd;
+        at.args.erase(at.args.begin() + 2);
         Viewable* obj = nullptr;
         VarDescription var;
-        if (!ResolveVariable(cmd, 1, obj, var)) return false;
+        if (!ResolveVariable(at, 1, obj, var)) return false;
         const int columns = Extent(obj, var, 0), n = Extent(obj, var, 1);
         std::vector<std::string> header;
         for (int c = 0; c < columns; ++c) {
@@ -297,6 +300,8 @@ bool TestHost::CmdCsv(const ScriptCommand& cmd) {
             cell.SetOffset(2, 0);
             std::string title =
                 obj->TextValue(VarDescription(Text::Format("Name.%d.%d", var.Number(), c))).str();
+            // Headers end in ": " on the table's face; a CSV header does not.
+            while (!title.empty() && (title.back() == ' ' || title.back() == ':')) title.pop_back();
             if (title.empty()) title = "column " + std::to_string(c);
             const std::string unit = HostUnit(obj->GetEDVarType(cell));
             if (!unit.empty() && title.find(unit) == std::string::npos) title += " (" + unit + ")";

@@ -452,10 +452,14 @@ double TestHost::HostValue(Viewable* obj, const VarDescription& var) {
 }
 
 void TestHost::DumpLog(std::FILE* out, bool verbose) const {
-    // The settings the library writes to the configuration are host
-    // bookkeeping: shown only when asked for.
+    // Progress, busy and view notices and the settings the library writes
+    // to the configuration are host bookkeeping: shown only when asked for.
+    auto bookkeeping = [](LogKind k) {
+        return k == LogKind::Config || k == LogKind::Status || k == LogKind::StatusClear || k == LogKind::Busy ||
+               k == LogKind::View || k == LogKind::Debug;
+    };
     for (const auto& e : HostLog().Entries())
-        if (verbose || e.kind != LogKind::Config) std::fprintf(out, "%s\n", LogLine(e).c_str());
+        if (verbose || !bookkeeping(e.kind)) std::fprintf(out, "%s\n", LogLine(e).c_str());
 }
 
 std::string TestHost::LogLine(const LogEntry& e) {
