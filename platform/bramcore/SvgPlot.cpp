@@ -1,6 +1,7 @@
 #include "bramcore/SvgPlot.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -269,6 +270,7 @@ std::string SvgPlot::RenderXY(int width, int height) const {
       << "\" text-anchor=\"middle\" transform=\"rotate(-90 20 " << Num((top + bottom) / 2)
       << ")\" class=\"y-label\">" << SvgEscape(m_yLabel) << "</text>\n";
 
+    std::vector<std::array<double, 3>> placed;  // point names drawn: left, baseline, width
     for (size_t k = 0; k < m_series.size(); ++k) {
         const Series& s = m_series[k];
         std::vector<std::string> pieces(1);
@@ -287,7 +289,19 @@ std::string SvgPlot::RenderXY(int width, int height) const {
             if (i < s.names.size() && !s.names[i].empty()) {
                 const double X = px(tx(s.x[i])), Y = py(ty(s.y[i]));
                 const bool flip = X > right - 110.0;
-                marks << "<text x=\"" << Num(flip ? X - 8 : X + 8) << "\" y=\"" << Num(Y - 6) << "\" text-anchor=\""
+                // Names of points close together are stacked, not overprinted.
+                const double w = 7.0 * static_cast<double>(s.names[i].size());
+                const double x0 = flip ? X - 8 - w : X + 8;
+                double y0 = Y - 6;
+                for (int tries = 0; tries < 8; ++tries) {
+                    bool clash = false;
+                    for (const auto& b : placed)
+                        clash = clash || (x0 < b[0] + b[2] && b[0] < x0 + w && std::fabs(y0 - b[1]) < 14.0);
+                    if (!clash) break;
+                    y0 += 14.0;
+                }
+                placed.push_back({x0, y0, w});
+                marks << "<text x=\"" << Num(flip ? X - 8 : X + 8) << "\" y=\"" << Num(y0) << "\" text-anchor=\""
                       << (flip ? "end" : "start") << "\" class=\"point-name\">" << SvgEscape(s.names[i])
                       << "</text>\n";
             }
@@ -336,6 +350,7 @@ std::string SvgPlot::RenderTernary(int width, int height) const {
     o << "<text x=\"" << Num(x0 + side) << "\" y=\"" << Num(y0 + 20)
       << "\" text-anchor=\"middle\" class=\"corner\">" << SvgEscape(m_zLabel) << "</text>\n";
 
+    std::vector<std::array<double, 3>> placed;  // point names drawn: left, baseline, width
     for (size_t k = 0; k < m_series.size(); ++k) {
         const Series& s = m_series[k];
         std::vector<std::string> pieces(1);
