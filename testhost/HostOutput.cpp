@@ -111,7 +111,9 @@ std::vector<HostSeries> ReadHostSeries(Viewable* plot) {
         h.xUnit = HostUnit(xt);
         h.yUnit = HostUnit(yt);
         if (!set->labelPath.IsEmpty()) h.names = ReadLabels(owner, set->labelPath, h.data.x.size());
-        h.line = set->attrib.lineFlag != 0;
+        // A set of point symbols (101) without its line flag is drawn as
+        // markers alone: measured points, special points.
+        h.line = !(set->attrib.lineFlag == 0 && set->attrib.pointSymbol == 101);
         h.markers = !h.line || h.data.x.size() <= 50;
         out.push_back(std::move(h));
     }
@@ -182,7 +184,8 @@ SvgPlot PictureOf(Viewable* plot) {
     }
     for (const HostSeries& s : series) {
         if (!s.names.empty()) {
-            svg.AddNamedPoints(Legend(s), s.data.x, s.data.y, s.names);
+            svg.AddNamedPoints(s.data.legend.IsEmpty() ? std::string("named points") : Legend(s), s.data.x, s.data.y,
+                               s.names);
             continue;
         }
         const SvgPlot::Style style = !s.line ? SvgPlot::Markers

@@ -240,9 +240,6 @@ TwoDimPlot* QuarnStream::UpdatePlot() {
         }
     // The special points are named one by one (critical point, cricondenbar,
     // cricondentherm).
-    if (PlotDataSet* set = myPlot->DataSet(plots)) {
-        set->labelPath = Text("PointLabel.305.2.[]");
-        if (set->Legend().IsEmpty()) set->SetLegend(Text("Special points"));
-    }
+    if (PlotDataSet* set = myPlot->DataSet(plots)) set->labelPath = Text("PointLabel.305.2.[]");
     return myPlot;
 }
