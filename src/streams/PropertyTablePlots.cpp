@@ -131,8 +131,16 @@ bool PropViewerTable::Build2DPlot() {
         legend.PutLayout("Flag2", 0);
     } else {
         p.YAxis().MarkChanged();
-        // The slices of one property: the property names the y axis.
-        if (sets == 1 && slices) p.YAxis().SetDisplayLabel(LegendOf(m_dataSets[0]));
+        // Curves of one property (its slices, or its phases): the property
+        // and its unit name the y axis.
+        bool oneVariable = true;
+        for (const PropertyTableValue& ds : m_dataSets)
+            oneVariable = oneVariable && ds.variable == m_dataSets[0].variable;
+        if (oneVariable && m_dataSets[0].variable) {
+            const PropViewVariable& v = *m_dataSets[0].variable;
+            const Text unit = v.UnitText();
+            p.YAxis().SetDisplayLabel(unit.IsEmpty() ? v.Name() : v.Name() + Text(" (") + unit + Text(")"));
+        }
         legend.PutLayout("Flag1", 1);
         legend.PutLayout("Flag2", 1);
     }

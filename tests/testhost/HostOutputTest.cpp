@@ -50,14 +50,14 @@ std::vector<std::string> Fields(const std::string& line) {
 }  // namespace
 
 TEST_F(HostTest, LabelledValuesCarryTheirUnits) {
-    ASSERT_TRUE(Run("create HostProbe p\nset p :Temperature.0 21.5\nset p :Pressure.0 300\n"
-                    "get p :Temperature.0 \"Temperature\"\nget p :Pressure.0 \"Pressure\"\n"
-                    "get p PageNumber.0 \"Page\"\nsettext p Label.0 \"hi\"\ngettext p Label.0 \"Label\"\n"))
+    ASSERT_TRUE(Run("create HostProbe p\nset p :Temperature.0 21.5\nset p PageNumber.0 25\n"
+                    "get p :Temperature.0 \"Temperature\"\nget p PageNumber.0 \"Page\"\n"
+                    "get p :Pressure.0 \"Pressure\"\nsettext p Label.0 \"hi\"\ngettext p Label.0 \"Label\"\n"))
         << host.Output();
-    for (const char* line : {"Temperature = 21.5 C\n", "Pressure = 300 kPa\n", "Label = hi\n"})
+    // A temperature in degrees Celsius with its unit; an untyped number has
+    // none, nor has an empty value.
+    for (const char* line : {"Temperature = 21.5 C\n", "Page = 25\n", "Pressure = (empty)\n", "Label = hi\n"})
         EXPECT_NE(host.Output().find(line), std::string::npos) << line << host.Output();
-    // A variable without a unit, and an empty value, have none.
-    EXPECT_NE(host.Output().find("Page = (empty)\n"), std::string::npos) << host.Output();
 }
 
 TEST_F(HostTest, PropertyTableAsCsvAndItsVariables) {
