@@ -327,8 +327,12 @@ bool TestHost::RunScriptText(const std::string& text, const std::string& name) {
         return Fault(none, 0, "ScriptNotStarted", name);
     }
     const int failedBefore = m_expectFailures;
-    for (const auto& cmd : commands)
-        if (!Execute(cmd)) return false;
+    for (size_t i = 0; i < commands.size(); ++i) {
+        m_nextCommand = i + 1 < commands.size() ? &commands[i + 1] : nullptr;
+        const bool ok = Execute(commands[i]);
+        m_nextCommand = nullptr;
+        if (!ok) return false;
+    }
     return m_expectFailures == failedBefore;
 }
 
@@ -459,8 +463,11 @@ std::string TestHost::LogLine(const LogEntry& e) {
     return line;
 }
 
-// case new | case save FILE | case load FILE. A failed save or load is
-// printed and logged by the case file; the script goes on so it can check.
+// case new | case save FILE | case load FILE. A failed save is printed and
+// logged by the case file. A load first reads and checks the whole file: a
+// file the case file refuses leaves the open case as it was, and fails the
+// command (the script stops) unless the next line expects its error. A load
+// that dropped anything prints "case load: partial" and what it dropped.
 bool TestHost::CmdCase(const ScriptCommand& cmd) {
     if (cmd.args.size() < 2) return NeedArgs(cmd, 2, 3);
     const std::string& what = cmd.args[1].text;
@@ -479,13 +486,29 @@ bool TestHost::CmdCase(const ScriptCommand& cmd) {
             Print(Where(cmd) + ": case save " + cmd.args[2].text + " failed");
         return true;
     }
+    if (!CaseFile::Check(dir, name)) {
+        Print(Where(cmd) + ": case load " + cmd.args[2].text + " failed; the open case is kept");
+        const bool expected = m_nextCommand && m_nextCommand->args.size() >= 2 &&
+                              m_nextCommand->args[0].text == "expect" && m_nextCommand->args[1].text == "error";
+        return expected || Fault(cmd, 2, "ScriptCommandFailed", "case load " + cmd.args[2].text);
+    }
     // Aliases follow their objects into the recalled case by type and name.
     std::vector<std::pair<std::string, std::pair<std::string, std::string>>> bound;
     for (const auto& a : m_aliases)
         bound.push_back({a.first, {a.second->TypeInfo()->TypeName().str(), a.second->GetName().str()}});
     CloseDocument();
     OpenDocument();
-    if (!CaseFile::Load(*m_doc, dir, name)) Print(Where(cmd) + ": case load " + cmd.args[2].text + " failed");
+    const plat::CaseLoadResult loaded = CaseFile::Load(*m_doc, dir, name);
+    if (loaded.Refused()) {
+        // The file changed between the check and the load.
+        Print(Where(cmd) + ": case load " + cmd.args[2].text + " failed");
+        return Fault(cmd, 2, "ScriptCommandFailed", "case load " + cmd.args[2].text);
+    }
+    if (loaded.Partial()) {
+        std::string names;
+        for (const Text& t : loaded.dropped) names += (names.empty() ? "" : ", ") + t.str();
+        Print(Where(cmd) + ": case load: partial: " + names);
+    }
     const std::vector<Viewable*> objects = m_doc->GetObjectManager()->Objects();
     for (const auto& b : bound) {
         for (Viewable* obj : objects) {

@@ -143,6 +143,8 @@ private:
     // Error entries already matched by an "expect error".
     std::set<size_t> m_matchedErrors;
     std::map<std::string, Handler> m_commands;
+    // The command after the one running, while a script runs.
+    const ScriptCommand* m_nextCommand = nullptr;
 };
 
 }  // namespace plat
