@@ -188,6 +188,17 @@ bool TestHost::Start(const HostOptions& options) {
         Stop();
         return false;
     }
+    // The copy keeps the files' times, as an installed directory would: what
+    // a case stores of a database file (its time) is then the same from
+    // every host process.
+    for (auto it = fs::recursive_directory_iterator(source, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        std::error_code timeEc;
+        const fs::path copy = fs::path(m_exeDir) / fs::relative(it->path(), source, timeEc);
+        if (!timeEc && it->is_regular_file(timeEc))
+            fs::last_write_time(copy, fs::last_write_time(it->path(), timeEc), timeEc);
+    }
+    ec.clear();
 
     if (options.workDir.empty()) {
         if (!MakeTempDir("phaselib-work", m_workDir)) {

@@ -311,6 +311,17 @@ void Cases() {
     doc.Close();
 }
 
+// A case holding a package, streams (one solved, with its envelope), a
+// property table, both experiments with data sets and a phase-equilibrium
+// view with its plot, as the host writes it; and the same kinds of record in
+// the format without checksums, whose changed bytes reach the readers.
+void FullCase(plat::TestHost& host) {
+    if (!host.RunScript(std::string(PHASELIB_SOURCE_DIR) + "/tests/hardening/data/full-case.nxs"))
+        std::fprintf(stderr, "the full case was not written\n%s", host.Output().c_str());
+    Put("fuzz_case_file", "full.case", Slurp(host.WorkDir() + "/full.cas"));
+    Put("fuzz_case_file", "full-format1.case", Source("tests/hardening/data/full-case-format1.cas"));
+}
+
 // A property table of the table's own writer: intensive variables with a
 // range, a selected property, notes and a plot data set; no fluid package,
 // so no rows. The first byte picks version 5.
@@ -361,6 +372,7 @@ int main(int argc, char** argv) {
     ExperimentalData();
     Parameters(host);
     Cases();
+    FullCase(host);
     PropertyTables();
     host.Stop();
     return 0;
