@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -135,6 +136,38 @@ TEST_F(CaseDamage, ACaseOfTheFirstFormatLoadsWithItsValues) {
     const std::string again = Read("again.cas");
     ASSERT_GT(again.size(), 20u);
     EXPECT_EQ(again[14], static_cast<char>(plat::CaseFile::kFormat));
+}
+
+TEST_F(CaseDamage, RecalledStatesOutsideTheirDomainAreDamagedRecords) {
+    // The first format has no checksums: a changed value reaches the
+    // stream's reader, which refuses it as a damaged record of "Feed".
+    const std::string original = testsupport::ReadBytes(Fixture("full-case-format1.cas"));
+    const auto real = [](double v) { return std::string(reinterpret_cast<const char*>(&v), sizeof v); };
+    const size_t temperature = original.find(real(300.0));  // the feed's 26.85 C, in K
+    ASSERT_NE(temperature, std::string::npos);
+    const size_t fraction = original.find(real(0.4), temperature);  // its propane mole fraction
+    ASSERT_NE(fraction, std::string::npos);
+    struct Row {
+        const char* what;
+        size_t at;
+        double value;
+    };
+    const Row rows[] = {{"temperature below 0 K", temperature, -5.0},
+                        {"temperature not a number", temperature, std::nan("")},
+                        {"mole fraction above 1", fraction, 1.7}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        std::string bytes = original;
+        bytes.replace(r.at, sizeof(double), real(r.value));
+        Write("state.cas", bytes);
+        const size_t outputAt = host.Output().size();
+        ASSERT_TRUE(Run("log clear\ncase load state.cas\nexpect error CaseFileDamaged\n")) << host.Output();
+        EXPECT_NE(host.Output().find("case load: partial: QuarnStreamObject \"Feed\"", outputAt), std::string::npos)
+            << host.Output().substr(outputAt);
+        const plat::LogEntry* e = plat::HostLog().Last(plat::LogKind::Error, "CaseFileDamaged");
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->sourceName, "Feed");
+    }
 }
 
 // --------------------------------------------------------------- damage run
