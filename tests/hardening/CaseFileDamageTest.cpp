@@ -170,6 +170,28 @@ TEST_F(CaseDamage, RecalledStatesOutsideTheirDomainAreDamagedRecords) {
     }
 }
 
+// ------------------------------------------------------------ equal stores
+
+TEST_F(CaseDamage, AStoreIsTheSameFromEveryHostAndAfterItsFirstRecall) {
+    ASSERT_TRUE(host.RunScript(Fixture("full-case.nxs"))) << host.Output();
+    const std::string first = Read("full.cas");
+    // No path of this host's temporary "Executable" copy is in the case.
+    EXPECT_EQ(first.find(host.ExeDir()), std::string::npos);
+
+    // A host of its own (another "Executable" copy) writes the same bytes.
+    host.CloseDocument();
+    host.Stop();
+    ASSERT_TRUE(host.Start()) << host.Output();
+    ASSERT_TRUE(host.RunScript(Fixture("full-case.nxs"))) << host.Output();
+    EXPECT_TRUE(Read("full.cas") == first) << "two hosts stored the same case differently";
+
+    // Recalled and stored again, the case is what was stored.
+    const std::string written = Read("full.cas");
+    ASSERT_TRUE(Run("case load full.cas\ncase save again.cas\n")) << host.Output();
+    EXPECT_EQ(host.Output().find("partial"), std::string::npos) << host.Output();
+    EXPECT_TRUE(Read("again.cas") == written) << "the first recall changed the case";
+}
+
 // --------------------------------------------------------------- damage run
 
 // One shard of the run: every fourth of the 200 one-byte changes and of the
