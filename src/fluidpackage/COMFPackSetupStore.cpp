@@ -192,6 +192,14 @@ Text TextThrough(IUnknown* object, Call call) {
 
 }  // namespace
 
+Text comsetup::CCTextToKeep(const Text& cc) {
+    return WithDatabasesPath(cc, &StoredPath);
+}
+
+Text comsetup::CCTextKept(const Text& cc) {
+    return WithDatabasesPath(cc, &RecalledPath);
+}
+
 // ---------------------------------------------------------------------------
 // Text forms
 
@@ -220,7 +228,7 @@ Text COMFPackSetup::GetEFPtext() {
 bool COMFPackSetup::StoreClassData(BinaryFile& file) {
     if (!file.WriteText(GetPMtext())) return false;
     if (!file.WriteByte(m_compoundCollection ? 1 : 0)) return false;
-    if (m_compoundCollection && !file.WriteText(WithDatabasesPath(GetCCtext(), &StoredPath))) return false;
+    if (m_compoundCollection && !file.WriteText(comsetup::CCTextToKeep(GetCCtext()))) return false;
     return file.WriteText(m_vapourModelName) && file.WriteText(m_liquidModelName) &&
            file.WriteText(m_flashFamilyName) && file.WriteInt(m_selectedIPModel) &&
            file.WriteInt(m_selectedIPPane) && file.WriteInt(m_hostInteger) && StoreModels(file, m_vapourModels) &&
@@ -239,7 +247,7 @@ bool COMFPackSetup::RecallClassData(BinaryFile& file) {
               (flag != 1 || file.ReadText(m_compoundCollectionText)) && file.ReadText(vapour) &&
               file.ReadText(liquid) && file.ReadText(family) && file.ReadInt(model) && file.ReadInt(pane) &&
               file.ReadInt(host);
-    m_compoundCollectionText = WithDatabasesPath(m_compoundCollectionText, &RecalledPath);
+    m_compoundCollectionText = comsetup::CCTextKept(m_compoundCollectionText);
     if (ok) {
         m_vapourModelName = vapour;
         m_liquidModelName = liquid;

@@ -192,6 +192,37 @@ TEST_F(CaseDamage, AStoreIsTheSameFromEveryHostAndAfterItsFirstRecall) {
     EXPECT_TRUE(Read("again.cas") == written) << "the first recall changed the case";
 }
 
+TEST_F(CaseDamage, AnExportedPackageOpensInAnotherHostWithItsParameters) {
+    // An NRTL liquid of water and n-hexane with the user's own b12 (pane 0)
+    // and alpha (pane 2), written as a package file.
+    ASSERT_TRUE(Run("build FluidPackageManager fpm\nsend fpm \"add\"\nobj fp = fpm QnFluidPackage.200.0\n"
+                    "send fp \"AddId 19\"\nsend fp \"AddId 8\"\nobj setup = fp COMFPackSetup.100\n"
+                    "settext setup Name.204 \"Ideal Gas\"\nsettext setup Name.205 \"NRTL\"\n"
+                    "set setup :IPValue.230.0.1 123.5\n"
+                    "set setup :Selection.233 2\nset setup :IPValue.230.0.1 0.31\nset setup :IPValue.230.1.0 0.31\n"
+                    "pick \"nrtl.ctf\"\nsend setup \"ExportXML\"\nexpect noerror\n"))
+        << host.Output();
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const char* name : {"nrtl.ctf", "nrtlPM.xml", "nrtlCC.xml"}) {
+        files.emplace_back(name, Read(name));
+        ASSERT_FALSE(files.back().second.empty()) << name;
+        EXPECT_EQ(files.back().second.find(host.ExeDir()), std::string::npos) << name << " names this host's files";
+    }
+
+    host.CloseDocument();
+    host.Stop();
+    ASSERT_TRUE(host.Start()) << host.Output();
+    for (const auto& f : files) Write(f.first, f.second);
+    EXPECT_TRUE(Run("build FluidPackageManager fpm\nsend fpm \"ImportXML nrtl.ctf\"\nexpect noerror\n"
+                    "obj fp = fpm QnFluidPackage.200.0\nobj setup = fp COMFPackSetup.100\n"
+                    "expect text setup Name.205 \"NRTL\"\n"
+                    "expect value setup :IPValue.230.0.1 123.5 1e-12\n"
+                    "set setup :Selection.233 2\n"
+                    "expect value setup :IPValue.230.0.1 0.31 1e-12\n"
+                    "expect value setup :IPValue.230.1.0 0.31 1e-12\n"))
+        << host.Output();
+}
+
 // --------------------------------------------------------------- damage run
 
 // One shard of the run: every fourth of the 200 one-byte changes and of the
