@@ -202,7 +202,10 @@ bool FluidPackage::AddFromList(int n) {
     AvailCompList* list = myAvailCompList;
     if (!list || n < 1) return false;
     const GenIndexItem* item = list->ViewEntry(n);
-    if (!item || !item->entry) return false;
+    if (!item || !item->entry) {
+        ErrorMsg("NoSuchSearchEntry", list->GetAbbrev(), n);
+        return false;
+    }
     long id = -1;
     if (list->HoldsNames()) {
         id = static_cast<const CompName*>(item->entry)->GetId();

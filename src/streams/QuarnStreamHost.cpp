@@ -244,7 +244,12 @@ double QuarnStream::Value(const VarDescription& vd) {
 }
 
 void QuarnStream::Specify(const VarDescription& vd, double value) {
-    if (myInternal) Viewable::Specify(vd, value);
+    if (myInternal) {
+        // The base hears of every value of a work stream as well; that is
+        // no sign of a variable the stream does not know.
+        plat::KnownVariableScope known;
+        Viewable::Specify(vd, value);
+    }
     const int type = vd.Type();
     const int number = vd.Number();
     const int i = Index(vd, 1);
