@@ -352,8 +352,22 @@ bool TestHost::RunScriptText(const std::string& text, const std::string& name) {
 bool TestHost::Execute(const ScriptCommand& cmd) {
     auto it = m_commands.find(cmd.args[0].text);
     if (it == m_commands.end()) return Fault(cmd, 0, "ScriptUnknownCommand", cmd.args[0].text);
-    HostCallScope scope;
-    return (this->*(it->second))(cmd);
+    const size_t logged = HostLog().Entries().size();
+    bool ok = true;
+    {
+        HostCallScope scope;
+        ok = (this->*(it->second))(cmd);
+    }
+    // Each error the library logged is shown with the line that caused it.
+    const auto& entries = HostLog().Entries();
+    for (size_t i = logged; i < entries.size(); ++i)
+        if (entries[i].kind == LogKind::Error) Print(Where(cmd) + ": " + LogLine(entries[i]));
+    return ok;
+}
+
+bool TestHost::KnownVariable(const ScriptCommand& cmd, size_t pathArg, unsigned long before) {
+    if (UnknownVariableCount() == before) return true;
+    return Fault(cmd, pathArg, "ScriptUnknownVariable", cmd.args[pathArg].text);
 }
 
 void TestHost::Print(const std::string& line) {
@@ -616,7 +630,8 @@ bool TestHost::CmdObj(const ScriptCommand& cmd) {
     VarDescription var;
     if (!ResolveVariable(cmd, 3, obj, var)) return false;
     Viewable* found = obj->AttachedObject(var);
-    if (!found) Print(Where(cmd) + ": obj " + cmd.args[1].text + ": no object at " + cmd.args[4].text);
+    // A path that leads to no object stops the script, as an unknown variable does.
+    if (!found) return Fault(cmd, 4, "ScriptUnknownVariable", cmd.args[4].text);
     Bind(cmd.args[1].text, found);
     return true;
 }
@@ -662,9 +677,10 @@ bool TestHost::CmdSet(const ScriptCommand& cmd) {
     } else if (!ParseNumber(cmd, 3, v)) {
         return false;
     }
+    const unsigned long before = UnknownVariableCount();
     if (obj->GetEDVarType(var) == kTemperatureType && !IsEmptyValue(v)) v += kCelsiusOffset;
     obj->Specify(var, v);
-    return true;
+    return KnownVariable(cmd, 2, before);
 }
 
 bool TestHost::CmdSetText(const ScriptCommand& cmd) {
@@ -672,8 +688,9 @@ bool TestHost::CmdSetText(const ScriptCommand& cmd) {
     Viewable* obj = nullptr;
     VarDescription var;
     if (!ResolveVariable(cmd, 1, obj, var)) return false;
+    const unsigned long before = UnknownVariableCount();
     obj->SpecifyText(var, Text(cmd.args[3].text));
-    return true;
+    return KnownVariable(cmd, 2, before);
 }
 
 bool TestHost::CmdGet(const ScriptCommand& cmd) {
@@ -681,7 +698,10 @@ bool TestHost::CmdGet(const ScriptCommand& cmd) {
     Viewable* obj = nullptr;
     VarDescription var;
     if (!ResolveVariable(cmd, 1, obj, var)) return false;
-    Print("get " + cmd.args[1].text + " " + cmd.args[2].text + " = " + FormatNumber(HostValue(obj, var)));
+    const unsigned long before = UnknownVariableCount();
+    const double v = HostValue(obj, var);
+    if (!KnownVariable(cmd, 2, before)) return false;
+    Print("get " + cmd.args[1].text + " " + cmd.args[2].text + " = " + FormatNumber(v));
     return true;
 }
 
@@ -690,8 +710,10 @@ bool TestHost::CmdGetText(const ScriptCommand& cmd) {
     Viewable* obj = nullptr;
     VarDescription var;
     if (!ResolveVariable(cmd, 1, obj, var)) return false;
-    Print("gettext " + cmd.args[1].text + " " + cmd.args[2].text + " = \"" + obj->TextValue(var).str() +
-          "\"");
+    const unsigned long before = UnknownVariableCount();
+    const std::string text = obj->TextValue(var).str();
+    if (!KnownVariable(cmd, 2, before)) return false;
+    Print("gettext " + cmd.args[1].text + " " + cmd.args[2].text + " = \"" + text + "\"");
     return true;
 }
 
@@ -963,7 +985,9 @@ bool TestHost::ExpectValue(const ScriptCommand& cmd) {
     } else {
         tol = 1e-9 * std::max(1.0, std::fabs(want));
     }
+    const unsigned long before = UnknownVariableCount();
     const double got = HostValue(obj, var);
+    if (!KnownVariable(cmd, 3, before)) return false;
     bool ok;
     if (IsEmptyValue(want) || IsEmptyValue(got))
         ok = want == got;
@@ -981,7 +1005,9 @@ bool TestHost::ExpectText(const ScriptCommand& cmd) {
     Viewable* obj = nullptr;
     VarDescription var;
     if (!ResolveVariable(cmd, 2, obj, var)) return false;
+    const unsigned long before = UnknownVariableCount();
     const std::string got = obj->TextValue(var).str();
+    if (!KnownVariable(cmd, 3, before)) return false;
     if (got != cmd.args[4].text)
         ExpectFailed(cmd, "text " + cmd.args[2].text + " " + cmd.args[3].text + " = \"" + got +
                               "\", expected \"" + cmd.args[4].text + "\"");

@@ -7,6 +7,10 @@
 #include "nexum/Document.h"
 
 namespace {
+unsigned long& UnknownVariables() {
+    static unsigned long count = 0;
+    return count;
+}
 
 // The root level of every stored object: page number, default view, the
 // should-store flag, and whether the case owns the object (so a recalled case
@@ -131,22 +135,30 @@ std::string Viewable::SourceType() const {
 
 double Viewable::Value(const VarDescription& vd) {
     if (vd.VariableIs("PageNumber")) return m_pageNumber;
+    ++UnknownVariables();
     return plat::kEmptyValue;
 }
 
 void Viewable::Specify(const VarDescription& vd, double value) {
-    if (vd.VariableIs("PageNumber") && !plat::IsEmptyValue(value) && value >= -2147483647.0 &&
-        value <= 2147483647.0)
+    if (!vd.VariableIs("PageNumber")) {
+        ++UnknownVariables();
+        return;
+    }
+    if (!plat::IsEmptyValue(value) && value >= -2147483647.0 && value <= 2147483647.0)
         m_pageNumber = static_cast<int>(value);
 }
 
 Text Viewable::TextValue(const VarDescription& vd) {
     if (vd.VariableIs("Name")) return GetName();
+    ++UnknownVariables();
     return Text();
 }
 
 void Viewable::SpecifyText(const VarDescription& vd, const Text& text) {
-    if (vd.VariableIs("Name")) SetName(text);
+    if (vd.VariableIs("Name"))
+        SetName(text);
+    else
+        ++UnknownVariables();
 }
 
 void Viewable::Dimensions(const VarDescription&, DimInfo&) {}
@@ -252,6 +264,15 @@ void Viewable::Trace(const Text& text, int, int colour) const {
 // ---------------------------------------------------------------------------
 
 namespace plat {
+
+unsigned long UnknownVariableCount() {
+    return UnknownVariables();
+}
+
+KnownVariableScope::KnownVariableScope() : m_count(UnknownVariables()) {}
+KnownVariableScope::~KnownVariableScope() {
+    UnknownVariables() = m_count;
+}
 
 int DeleteMarkedObjects() {
     int deleted = 0;

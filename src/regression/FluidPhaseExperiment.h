@@ -61,6 +61,9 @@ public:
 
     // ---- Experiment ----
     bool CheckData() override;
+    // The number of different measured points with a weight above 0 in the
+    // active data sets (without the excess-enthalpy sets when asked).
+    int DistinctWeightedPoints(bool withoutExcessEnthalpy) const;
     bool Execute() override;
     void FluidPackageChanged(const ChangeMessage& message) override;
     void DisconnectDeadObject(Viewable* dead) override;
