@@ -258,7 +258,7 @@ public:
     Text GetYLabel(int type);
     Text GetLegend(int type, int e);
     static Text GetXMoniker(int type, int e);
-    static Text GetYMoniker(int type, int e);
+    Text GetYMoniker(int type, int e) const;
 
 private:
     static void DeletePlotObjects(PlotObjects* p);
