@@ -194,6 +194,17 @@ bool TestHost::Start(const HostOptions& options) {
         Stop();
         return false;
     }
+    // The copy keeps the files' times, as an installed directory would: what
+    // a case stores of a database file (its time) is then the same from
+    // every host process.
+    for (auto it = fs::recursive_directory_iterator(source, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        std::error_code timeEc;
+        const fs::path copy = fs::path(m_exeDir) / fs::relative(it->path(), source, timeEc);
+        if (!timeEc && it->is_regular_file(timeEc))
+            fs::last_write_time(copy, fs::last_write_time(it->path(), timeEc), timeEc);
+    }
+    ec.clear();
 
     if (options.workDir.empty()) {
         if (!MakeTempDir("phaselib-work", m_workDir)) {
@@ -333,8 +344,12 @@ bool TestHost::RunScriptText(const std::string& text, const std::string& name) {
         return Fault(none, 0, "ScriptNotStarted", name);
     }
     const int failedBefore = m_expectFailures;
-    for (const auto& cmd : commands)
-        if (!Execute(cmd)) return false;
+    for (size_t i = 0; i < commands.size(); ++i) {
+        m_nextCommand = i + 1 < commands.size() ? &commands[i + 1] : nullptr;
+        const bool ok = Execute(commands[i]);
+        m_nextCommand = nullptr;
+        if (!ok) return false;
+    }
     return m_expectFailures == failedBefore;
 }
 
@@ -343,8 +358,22 @@ bool TestHost::RunScriptText(const std::string& text, const std::string& name) {
 bool TestHost::Execute(const ScriptCommand& cmd) {
     auto it = m_commands.find(cmd.args[0].text);
     if (it == m_commands.end()) return Fault(cmd, 0, "ScriptUnknownCommand", cmd.args[0].text);
-    HostCallScope scope;
-    return (this->*(it->second))(cmd);
+    const size_t logged = HostLog().Entries().size();
+    bool ok = true;
+    {
+        HostCallScope scope;
+        ok = (this->*(it->second))(cmd);
+    }
+    // Each error the library logged is shown with the line that caused it.
+    const auto& entries = HostLog().Entries();
+    for (size_t i = logged; i < entries.size(); ++i)
+        if (entries[i].kind == LogKind::Error) Print(Where(cmd) + ": " + LogLine(entries[i]));
+    return ok;
+}
+
+bool TestHost::KnownVariable(const ScriptCommand& cmd, size_t pathArg, unsigned long before) {
+    if (UnknownVariableCount() == before) return true;
+    return Fault(cmd, pathArg, "ScriptUnknownVariable", cmd.args[pathArg].text);
 }
 
 void TestHost::Print(const std::string& line) {
@@ -472,8 +501,11 @@ std::string TestHost::LogLine(const LogEntry& e) {
     return line;
 }
 
-// case new | case save FILE | case load FILE. A failed save or load is
-// printed and logged by the case file; the script goes on so it can check.
+// case new | case save FILE | case load FILE. A failed save is printed and
+// logged by the case file. A load first reads and checks the whole file: a
+// file the case file refuses leaves the open case as it was, and fails the
+// command (the script stops) unless the next line expects its error. A load
+// that dropped anything prints "case load: partial" and what it dropped.
 bool TestHost::CmdCase(const ScriptCommand& cmd) {
     if (cmd.args.size() < 2) return NeedArgs(cmd, 2, 3);
     const std::string& what = cmd.args[1].text;
@@ -492,13 +524,29 @@ bool TestHost::CmdCase(const ScriptCommand& cmd) {
             Print(Where(cmd) + ": case save " + cmd.args[2].text + " failed");
         return true;
     }
+    if (!CaseFile::Check(dir, name)) {
+        Print(Where(cmd) + ": case load " + cmd.args[2].text + " failed; the open case is kept");
+        const bool expected = m_nextCommand && m_nextCommand->args.size() >= 2 &&
+                              m_nextCommand->args[0].text == "expect" && m_nextCommand->args[1].text == "error";
+        return expected || Fault(cmd, 2, "ScriptCommandFailed", "case load " + cmd.args[2].text);
+    }
     // Aliases follow their objects into the recalled case by type and name.
     std::vector<std::pair<std::string, std::pair<std::string, std::string>>> bound;
     for (const auto& a : m_aliases)
         bound.push_back({a.first, {a.second->TypeInfo()->TypeName().str(), a.second->GetName().str()}});
     CloseDocument();
     OpenDocument();
-    if (!CaseFile::Load(*m_doc, dir, name)) Print(Where(cmd) + ": case load " + cmd.args[2].text + " failed");
+    const plat::CaseLoadResult loaded = CaseFile::Load(*m_doc, dir, name);
+    if (loaded.Refused()) {
+        // The file changed between the check and the load.
+        Print(Where(cmd) + ": case load " + cmd.args[2].text + " failed");
+        return Fault(cmd, 2, "ScriptCommandFailed", "case load " + cmd.args[2].text);
+    }
+    if (loaded.Partial()) {
+        std::string names;
+        for (const Text& t : loaded.dropped) names += (names.empty() ? "" : ", ") + t.str();
+        Print(Where(cmd) + ": case load: partial: " + names);
+    }
     const std::vector<Viewable*> objects = m_doc->GetObjectManager()->Objects();
     for (const auto& b : bound) {
         for (Viewable* obj : objects) {
@@ -605,7 +653,8 @@ bool TestHost::CmdObj(const ScriptCommand& cmd) {
     VarDescription var;
     if (!ResolveVariable(cmd, 3, obj, var)) return false;
     Viewable* found = obj->AttachedObject(var);
-    if (!found) Print(Where(cmd) + ": obj " + cmd.args[1].text + ": no object at " + cmd.args[4].text);
+    // A path that leads to no object stops the script, as an unknown variable does.
+    if (!found) return Fault(cmd, 4, "ScriptUnknownVariable", cmd.args[4].text);
     Bind(cmd.args[1].text, found);
     return true;
 }
@@ -651,9 +700,10 @@ bool TestHost::CmdSet(const ScriptCommand& cmd) {
     } else if (!ParseNumber(cmd, 3, v)) {
         return false;
     }
+    const unsigned long before = UnknownVariableCount();
     if (obj->GetEDVarType(var) == kTemperatureType && !IsEmptyValue(v)) v += kCelsiusOffset;
     obj->Specify(var, v);
-    return true;
+    return KnownVariable(cmd, 2, before);
 }
 
 bool TestHost::CmdSetText(const ScriptCommand& cmd) {
@@ -661,8 +711,9 @@ bool TestHost::CmdSetText(const ScriptCommand& cmd) {
     Viewable* obj = nullptr;
     VarDescription var;
     if (!ResolveVariable(cmd, 1, obj, var)) return false;
+    const unsigned long before = UnknownVariableCount();
     obj->SpecifyText(var, Text(cmd.args[3].text));
-    return true;
+    return KnownVariable(cmd, 2, before);
 }
 
 // get ALIAS PATH ["LABEL"]: with a label the line reads "LABEL = VALUE UNIT"
@@ -672,7 +723,9 @@ bool TestHost::CmdGet(const ScriptCommand& cmd) {
     Viewable* obj = nullptr;
     VarDescription var;
     if (!ResolveVariable(cmd, 1, obj, var)) return false;
+    const unsigned long before = UnknownVariableCount();
     const double v = HostValue(obj, var);
+    if (!KnownVariable(cmd, 2, before)) return false;
     if (cmd.args.size() == 4) {
         const std::string unit = HostUnit(obj->GetEDVarType(var));
         Print(cmd.args[3].text + " = " + (IsEmptyValue(v) ? std::string("(empty)") : FormatNumber(v)) +
@@ -688,12 +741,14 @@ bool TestHost::CmdGetText(const ScriptCommand& cmd) {
     Viewable* obj = nullptr;
     VarDescription var;
     if (!ResolveVariable(cmd, 1, obj, var)) return false;
+    const unsigned long before = UnknownVariableCount();
+    const std::string text = obj->TextValue(var).str();
+    if (!KnownVariable(cmd, 2, before)) return false;
     if (cmd.args.size() == 4) {
-        Print(cmd.args[3].text + " = " + obj->TextValue(var).str());
+        Print(cmd.args[3].text + " = " + text);
         return true;
     }
-    Print("gettext " + cmd.args[1].text + " " + cmd.args[2].text + " = \"" + obj->TextValue(var).str() +
-          "\"");
+    Print("gettext " + cmd.args[1].text + " " + cmd.args[2].text + " = \"" + text + "\"");
     return true;
 }
 
@@ -863,7 +918,9 @@ bool TestHost::ExpectValue(const ScriptCommand& cmd) {
     } else {
         tol = 1e-9 * std::max(1.0, std::fabs(want));
     }
+    const unsigned long before = UnknownVariableCount();
     const double got = HostValue(obj, var);
+    if (!KnownVariable(cmd, 3, before)) return false;
     bool ok;
     if (IsEmptyValue(want) || IsEmptyValue(got))
         ok = want == got;
@@ -881,7 +938,9 @@ bool TestHost::ExpectText(const ScriptCommand& cmd) {
     Viewable* obj = nullptr;
     VarDescription var;
     if (!ResolveVariable(cmd, 2, obj, var)) return false;
+    const unsigned long before = UnknownVariableCount();
     const std::string got = obj->TextValue(var).str();
+    if (!KnownVariable(cmd, 3, before)) return false;
     if (got != cmd.args[4].text)
         ExpectFailed(cmd, "text " + cmd.args[2].text + " " + cmd.args[3].text + " = \"" + got +
                               "\", expected \"" + cmd.args[4].text + "\"");

@@ -53,6 +53,13 @@ public:
 
     // What the scripts printed (get lines, expectation failures, dumps).
     const std::string& Output() const { return m_output; }
+    // Forgets what was printed, the faults and the failed expectations (a
+    // long-running driver of many scripts).
+    void ClearRecords() {
+        m_output.clear();
+        m_faults.clear();
+        m_expectFailures = 0;
+    }
     // Also write the output to this stream (null: keep it only in Output()).
     void SetEcho(std::FILE* out) { m_echo = out; }
 
@@ -92,6 +99,9 @@ private:
     // The host value of a variable: degrees Celsius for a temperature.
     double HostValue(Viewable* obj, const VarDescription& var);
     std::string Where(const ScriptCommand& cmd) const;
+    // False, with the fault ScriptUnknownVariable at the path argument, when
+    // a variable call since the count was taken reached no class that knows it.
+    bool KnownVariable(const ScriptCommand& cmd, size_t pathArg, unsigned long before);
 
     bool CmdCase(const ScriptCommand& cmd);
     bool CmdBuild(const ScriptCommand& cmd);
@@ -148,6 +158,8 @@ private:
     // Error entries already matched by an "expect error".
     std::set<size_t> m_matchedErrors;
     std::map<std::string, Handler> m_commands;
+    // The command after the one running, while a script runs.
+    const ScriptCommand* m_nextCommand = nullptr;
 };
 
 }  // namespace plat

@@ -62,8 +62,8 @@ Text PropViewVariable::UnitText() const {
     return conv ? conv->DefUnitConv(30000) : Text();
 }
 
-bool PropViewVariable::IsValidValue(double&) const {
-    return true;
+bool PropViewVariable::IsValidValue(double& v) const {
+    return !Set(v) || std::isfinite(v);
 }
 
 double PropViewVariable::Value(int k) const {
@@ -73,12 +73,12 @@ double PropViewVariable::Value(int k) const {
     return m_steps >= 1 ? kEmpty : m_upper;
 }
 
-void PropViewVariable::SetLower(double v) {
-    if (!IsValidValue(v)) return;
+bool PropViewVariable::SetLower(double v) {
+    if (!IsValidValue(v)) return false;
     if (!Set(m_upper)) {
         m_lower = m_upper = v;
         m_mode = Fixed;
-        return;
+        return true;
     }
     m_mode = Range;
     if (v > m_upper) {
@@ -87,14 +87,15 @@ void PropViewVariable::SetLower(double v) {
     } else {
         m_lower = v;
     }
+    return true;
 }
 
-void PropViewVariable::SetUpper(double v) {
-    if (!IsValidValue(v)) return;
+bool PropViewVariable::SetUpper(double v) {
+    if (!IsValidValue(v)) return false;
     if (!Set(m_lower)) {
         m_lower = m_upper = v;
         m_mode = Fixed;
-        return;
+        return true;
     }
     m_mode = Range;
     if (m_lower > v) {
@@ -103,6 +104,7 @@ void PropViewVariable::SetUpper(double v) {
     } else {
         m_upper = v;
     }
+    return true;
 }
 
 void PropViewVariable::Reset(int mode) {
@@ -116,6 +118,7 @@ PropViewIntensiveVariable::PropViewIntensiveVariable(const Text& name, int unitT
 
 bool PropViewIntensiveVariable::IsValidValue(double& v) const {
     if (!Set(v)) return true;
+    if (!std::isfinite(v)) return false;
     switch (m_kind) {
         case Temperature: return v > -kCelsius;
         case Pressure: return v > 0.0;
@@ -168,7 +171,7 @@ Text PropViewStreamVariable::Name() const {
 }
 
 bool PropViewStreamVariable::IsValidValue(double& v) const {
-    return !Set(v) || v >= 0.0;
+    return !Set(v) || (std::isfinite(v) && v >= 0.0);
 }
 
 void PropViewStreamVariable::StreamHasChanged(QuarnStream* stream, const NotificationMessage& what) {

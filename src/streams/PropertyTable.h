@@ -74,9 +74,10 @@ public:
     // The value at step k (see the walk of the grid).
     double Value(int k) const;
     // A first entry fixes the variable; a second makes a range with the
-    // smaller value as lower bound. Values IsValidValue refuses are ignored.
-    void SetLower(double v);
-    void SetUpper(double v);
+    // smaller value as lower bound. A value IsValidValue refuses changes
+    // nothing and gives false.
+    bool SetLower(double v);
+    bool SetUpper(double v);
     // Empty bounds, steps 20 and the mode.
     void Reset(int mode);
 

@@ -2,6 +2,7 @@
 #include "streams/PropertyViewer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "bramcore/CaseServices.h"
 #include "fluidpackage/FluidPackage.h"
@@ -178,6 +179,30 @@ void PropViewerTable::SetSteps(PropViewVariable* first, PropViewVariable* second
     steps = std::min(steps, kMaxSteps);
     if (first) first->SetSteps(steps);
     if (second) second->SetSteps(steps);
+}
+
+bool PropViewerTable::StepsAccepted(PropViewVariable* first, PropViewVariable* second, double steps) {
+    if (!(steps >= 2.0 && steps <= 2147483647.0) || steps != std::floor(steps)) {
+        ErrorMsg(Text("SpecRange"));
+        return false;
+    }
+    // The grid the new steps give, counted before anything changes.
+    const int n = static_cast<int>(steps);
+    const int oldFirst = first ? first->Steps() : 0, oldSecond = second ? second->Steps() : 0;
+    if (first) first->SetSteps(n);
+    if (second) second->SetSteps(n);
+    const double points = m_grid->CountPoints();
+    if (first) first->SetSteps(oldFirst);
+    if (second) second->SetSteps(oldSecond);
+    if (points > proptable::kMaxGridPoints) {
+        ErrorMsg(Text("PropTableTooManyPoints"), static_cast<long>(proptable::kMaxGridPoints));
+        return false;
+    }
+    if (n > kMaxSteps) {
+        ErrorMsg(Text("SpecRange"));
+        return false;
+    }
+    return true;
 }
 
 void PropViewerTable::ChooseX(int number) {
@@ -427,20 +452,26 @@ void PropViewerTable::Specify(const VarDescription& vd, double value) {
     }
     if (vd.VariableIs("ExtraData")) {
         switch (n) {
-            case 300: if (x) { x->SetLower(value); Recalculate(); } return;
-            case 301: if (x) { x->SetUpper(value); Recalculate(); } return;
-            case 302:
-                if (iv < 2) break;  // passed to the base
-                SetSteps(x, y, iv);
-                m_slice = 0;
-                MoveKeyToSlice();
+            // A bound the axis variable refuses, or a step count that is no
+            // whole number from 2 to the most a table takes, changes nothing.
+            case 300:
+            case 301:
+            case 303:
+            case 304: {
+                PropViewVariable* axis = n <= 301 ? x : y;
+                if (!axis) return;
+                if (!(n == 300 || n == 303 ? axis->SetLower(value) : axis->SetUpper(value))) {
+                    ErrorMsg(Text("SpecRange"));
+                    return;
+                }
+                if (n >= 303) MoveKeyToSlice();
                 Recalculate();
                 return;
-            case 303: if (y) { y->SetLower(value); MoveKeyToSlice(); Recalculate(); } return;
-            case 304: if (y) { y->SetUpper(value); MoveKeyToSlice(); Recalculate(); } return;
+            }
+            case 302:
             case 305:
-                if (iv < 2) return;
-                SetSteps(y, x, iv);
+                if (!StepsAccepted(n == 302 ? x : y, n == 302 ? y : x, value)) return;
+                SetSteps(n == 302 ? x : y, n == 302 ? y : x, static_cast<int>(value));
                 m_slice = 0;
                 MoveKeyToSlice();
                 Recalculate();

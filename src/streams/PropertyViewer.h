@@ -103,6 +103,10 @@ private:
     void ChooseX(int number);
     void ChooseY(int number);
     void SetSteps(PropViewVariable* first, PropViewVariable* second, int steps);
+    // Whether a step count entered for the axes may be taken: a whole number
+    // from 2 up whose grid stays within the largest table; otherwise the
+    // reason is reported (SpecRange or PropTableTooManyPoints).
+    bool StepsAccepted(PropViewVariable* first, PropViewVariable* second, double steps);
     PropViewVariable* Var(int number) const { return m_grid->GetVariable(number); }
     // Column i among those not hidden, null past the end.
     const PropertyTableValue* VisibleColumn(int i) const;
