@@ -268,19 +268,22 @@ TEST_F(HostTest, CaseSaveAndLoadRebindAliases) {
     EXPECT_EQ(Doc()->GetObjectManager()->Count(), 2);
     EXPECT_EQ(Probe(host, "r")->OwnerViewable(), Probe(host, "p"));
 
-    // A file that is not a case recalls nothing and the script goes on.
+    // A file that is not a case is refused before the open case is closed:
+    // the command fails unless the next line expects its error, and the
+    // recalled objects and their aliases stay.
     {
         std::FILE* f = std::fopen("junk.case", "wb");
         ASSERT_NE(f, nullptr);
         std::fputs("not a case", f);
         std::fclose(f);
     }
-    ASSERT_TRUE(Run("case load junk.case\n")) << host.Output();
+    EXPECT_FALSE(Run("case load junk.case\n")) << host.Output();
     EXPECT_NE(host.Output().find("case load junk.case failed"), std::string::npos);
-    EXPECT_EQ(host.Alias("p"), nullptr);
-    EXPECT_EQ(Doc()->GetObjectManager()->Count(), 0);
+    ASSERT_TRUE(Run("case load junk.case\nexpect error NotACaseFile\n")) << host.Output();
+    EXPECT_EQ(Probe(host, "p")->Label().str(), "first");
+    EXPECT_EQ(Doc()->GetObjectManager()->Count(), 2);
 
-    ASSERT_TRUE(Run("create HostProbe p\ncase new\n"));
+    ASSERT_TRUE(Run("case new\ncreate HostProbe p\ncase new\n"));
     EXPECT_EQ(host.Alias("p"), nullptr);
 }
 
