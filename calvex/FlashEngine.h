@@ -128,6 +128,10 @@ public:
     // The saturation solver from a start: theta (T or P) and ln K (vapour over liquid).
     FlashResult SaturationFrom(bool temperatureUnknown, double fixed, double beta, const std::vector<double>& z,
                                double theta, std::vector<double> lnK, double lambda = 1.0);
+    // The saturation point by tracing the curve of phase fraction beta from
+    // low pressure to the given T or P.
+    FlashResult SaturationByTrace(bool temperatureUnknown, double fixed, double beta, const std::vector<double>& z,
+                                  double guess);
 
     // Mixture enthalpy and entropy of a result.
     using PhaseProperty = bool (FlashThermo::*)(PhaseModel, double, double, const double*, double&);
@@ -159,6 +163,12 @@ private:
     FlashResult OuterP(double T, double target, bool entropy, const std::vector<double>& z);
     FlashResult PureSplit(double T, double P, double target, bool entropy, bool temperatureUnknown,
                           const std::vector<double>& z, bool& handled);
+    // The saturation point by substitution, else by tracing the curve of
+    // the phase fraction from low pressure (SaturationByTrace).
+    FlashResult Saturation(bool temperatureUnknown, double fixed, double beta, const std::vector<double>& z,
+                           double guess);
+    // A saturation result whose vapour is no denser than its liquid.
+    bool RightWayRound(const FlashResult& r);
     FlashResult SaturationWith(bool stableRoots, bool temperatureUnknown, double fixed, double beta,
                                const std::vector<double>& z, double theta, std::vector<double> lnK, double lambda);
     // The split of the feed into liquids alone (at most two).
