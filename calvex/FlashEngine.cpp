@@ -375,6 +375,24 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
 
 HRESULT FlashEngine::TwoPhaseSplit(double T, double P, const std::vector<double>& z, std::vector<FlashPhase>& ph,
                                    int& iterations, double& residual) {
+    const std::vector<FlashPhase> start = ph;
+    HRESULT hr = SubstituteAndMinimise(T, P, z, ph, iterations, residual);
+    if (hr != CALVEX_E_FLASHNOTCONVERGED) return hr;
+    // The second-order stage can stall far from the split when it starts
+    // from a poor one (a hydrocarbon liquid and water beside a vapour that
+    // the next test adds): successive substitution on Michelsen's convex
+    // phase-split function, which converges from any start, takes over.
+    ph = start;
+    hr = MultiPhaseSplit(T, P, z, ph, iterations, residual);
+    if (FAILED(hr) || ph.size() != 1) return hr;
+    // No split after all: the feed is one phase.
+    ph[0].x = z;
+    ph[0].fraction = 1.0;
+    return EvalPhase(ph[0].model, false, T, P, z.data(), ph[0].lnPhi.data()) ? S_OK : CALVEX_E_PROPERTYFAILED;
+}
+
+HRESULT FlashEngine::SubstituteAndMinimise(double T, double P, const std::vector<double>& z,
+                                           std::vector<FlashPhase>& ph, int& iterations, double& residual) {
     const int n = m_nc;
     FlashPhase& A = ph[0];
     FlashPhase& B = ph[1];
@@ -892,7 +910,20 @@ bool FlashEngine::VapourLike(double T, double P, const FlashPhase& p) {
 
 void FlashEngine::Label(double T, double P, std::vector<FlashPhase>& ph) {
     if (!m_thermo.SameFormulation()) {
-        for (FlashPhase& p : ph) p.label = p.model == PhaseModel::Vapour ? PhaseLabel::Vapour : PhaseLabel::Liquid;
+        // Two models: a phase is named by the model it takes, unless both
+        // give it the same fugacities (one equation of state behind both,
+        // on its one root), when its density names it as for one model.
+        std::vector<double> lv(static_cast<size_t>(m_nc)), ll(static_cast<size_t>(m_nc));
+        for (FlashPhase& p : ph) {
+            p.label = p.model == PhaseModel::Vapour ? PhaseLabel::Vapour : PhaseLabel::Liquid;
+            if (!m_thermo.LnPhi(PhaseModel::Vapour, T, P, p.x.data(), lv.data()) ||
+                !m_thermo.LnPhi(PhaseModel::Liquid, T, P, p.x.data(), ll.data()))
+                continue;
+            double gap = 0.0;
+            for (int i = 0; i < m_nc; ++i)
+                gap = std::max(gap, std::fabs(lv[static_cast<size_t>(i)] - ll[static_cast<size_t>(i)]));
+            if (gap < 1e-9 && ph.size() == 1) p.label = VapourLike(T, P, p) ? PhaseLabel::Vapour : PhaseLabel::Liquid;
+        }
         std::stable_sort(ph.begin(), ph.end(), [](const FlashPhase& a, const FlashPhase& b) {
             return a.label == PhaseLabel::Vapour && b.label != PhaseLabel::Vapour;
         });
@@ -915,6 +946,30 @@ void FlashEngine::Label(double T, double P, std::vector<FlashPhase>& ph) {
     const bool first = VapourLike(T, P, sorted[0]);
     sorted[0].label = first ? PhaseLabel::Vapour : PhaseLabel::Liquid;
     ph.swap(sorted);
+}
+
+void FlashEngine::NameLiquids(std::vector<FlashPhase>& ph) const {
+    std::vector<FlashPhase*> liquids;
+    for (FlashPhase& p : ph)
+        if (p.label != PhaseLabel::Vapour) liquids.push_back(&p);
+    for (FlashPhase* p : liquids) p->label = PhaseLabel::Liquid;
+    if (liquids.size() < 2) return;
+    const int w = m_thermo.WaterIndex();
+    FlashPhase* aqueous = nullptr;
+    if (w >= 0 && w < m_nc)
+        for (FlashPhase* p : liquids)
+            if (p->x[static_cast<size_t>(w)] > 0.5 &&
+                (!aqueous || p->x[static_cast<size_t>(w)] > aqueous->x[static_cast<size_t>(w)]))
+                aqueous = p;
+    bool first = true;
+    for (FlashPhase* p : liquids) {
+        if (p == aqueous) {
+            p->label = PhaseLabel::Aqueous;
+            continue;
+        }
+        p->label = first ? PhaseLabel::Liquid : PhaseLabel::SecondLiquid;
+        first = false;
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -949,6 +1004,10 @@ FlashResult FlashEngine::FlashPT(double T, double P, const std::vector<double>& 
         const bool found = m_settings.stabilityTest == 0
                                ? ph.size() == 1 && StabilityTest(T, P, ph, d.data(), false, trial, trialModel, tm)
                                : StabilityTest(T, P, ph, d.data(), true, trial, trialModel, tm);
+        if (found && static_cast<int>(ph.size()) >= maxPhases) {
+            r.furtherPhase = true;
+            r.furtherPhaseTm = tm;
+        }
         if (!found || static_cast<int>(ph.size()) >= maxPhases) break;
         FlashPhase add;
         add.model = trialModel;
@@ -2106,6 +2165,7 @@ FlashResult FlashEngine::Flash(const FlashSpec& spec, const std::vector<double>&
         for (const FlashPhase& ph : r.phases) zi += ph.fraction * ph.x[static_cast<size_t>(i)];
         if (std::fabs(zi - z[static_cast<size_t>(i)]) > 1e-10) return Failed(CALVEX_E_FLASHNOTCONVERGED);
     }
+    NameLiquids(r.phases);
     return r;
 }
 
@@ -2143,6 +2203,7 @@ PackageThermo::PackageThermo(PropertyPackage* vapour, PropertyPackage* liquid, C
         m_pc.push_back(c ? c->BasicGet(CriticalPressure) : kEmpty);
         m_vc.push_back(c ? c->BasicGet(CriticalVolume) : kEmpty);
         m_w.push_back(c ? c->BasicGet(AcentricFactor) : kEmpty);
+        if (c && c->IdGet() == plat::kWaterId && m_water < 0) m_water = i;
     }
 }
 

@@ -47,6 +47,8 @@ public:
     virtual bool Critical(int i, double& Tc, double& Pc, double& Vc, double& w) const = 0;
     // ln(Psat_i(T)/P) of every component from its vapour-pressure equation.
     virtual bool LnIdealK(double T, double P, double* lnK) = 0;
+    // The index of water among the components, -1 without it.
+    virtual int WaterIndex() const { return -1; }
 };
 
 // The flash settings the engine works to.
@@ -74,7 +76,9 @@ struct FlashSpec {
     double TGuess = -32767.0;
 };
 
-enum class PhaseLabel { Vapour, Liquid };
+// What a phase of a result is called: the vapour, the first liquid, a
+// second liquid, and the aqueous liquid (a liquid more than half water).
+enum class PhaseLabel { Vapour, Liquid, SecondLiquid, Aqueous };
 
 struct FlashPhase {
     PhaseLabel label = PhaseLabel::Liquid;
@@ -93,6 +97,11 @@ struct FlashResult {
     std::vector<FlashPhase> phases;  // vapour first, then the liquids
     int iterations = 0;              // of the last inner solve
     double residual = 0.0;           // largest ln f difference between phases
+    // The stability test found a further phase that the limit on the number
+    // of phases kept out (its tangent-plane distance in furtherPhaseTm);
+    // the phases are the best split within the limit.
+    bool furtherPhase = false;
+    double furtherPhaseTm = 0.0;
 };
 
 // The engine interface through which the flash manager runs a flash, so that a
@@ -149,12 +158,19 @@ private:
                        std::vector<double>& trial, PhaseModel& trialModel, double& tm);
     HRESULT TwoPhaseSplit(double T, double P, const std::vector<double>& z, std::vector<FlashPhase>& ph,
                           int& iterations, double& residual);
+    // The two-phase split by substitution on ln K and the second-order
+    // stage of MinimiseGibbs.
+    HRESULT SubstituteAndMinimise(double T, double P, const std::vector<double>& z, std::vector<FlashPhase>& ph,
+                                  int& iterations, double& residual);
     HRESULT MinimiseGibbs(double T, double P, const std::vector<double>& z, FlashPhase& A, FlashPhase& B,
                           double& beta, std::vector<double>& xA, std::vector<double>& xB, int& iterations,
                           double& residual);
     HRESULT MultiPhaseSplit(double T, double P, const std::vector<double>& z, std::vector<FlashPhase>& ph,
                             int& iterations, double& residual);
     void Label(double T, double P, std::vector<FlashPhase>& ph);
+    // The liquids of a result told apart: the aqueous one where water
+    // dominates it, the first liquid, then second liquids.
+    void NameLiquids(std::vector<FlashPhase>& ph) const;
     bool VapourLike(double T, double P, const FlashPhase& p);
     // The enthalpy (or entropy) of a flash result less target into value;
     // false, with r failed, where the flash or the property failed.
@@ -225,6 +241,7 @@ public:
     bool Volume(PhaseModel m, double T, double P, const double* x, double& V) override;
     bool Critical(int i, double& Tc, double& Pc, double& Vc, double& w) const override;
     bool LnIdealK(double T, double P, double* lnK) override;
+    int WaterIndex() const override { return m_water; }
 
 private:
     void Load(PhaseModel m, double T, double P, const double* x);
@@ -235,6 +252,7 @@ private:
     bool m_usable = false;
     bool m_steam = false;
     bool m_same = false;
+    int m_water = -1;
     ComponentList* m_list;
     std::unique_ptr<PropertyInfo> m_info;
     Property* m_lnPhi[3] = {nullptr, nullptr, nullptr};
