@@ -32,12 +32,15 @@ double OrEmpty(double v) {
     return std::isfinite(v) ? v : kEmpty;
 }
 
-// The framework's phase type of a result phase.
+// The framework's phase type of a result phase: the vapour, the first
+// liquid, and the second liquid whether aqueous or not (the library keeps
+// both liquids of a result as liquid-1 records, which every reader of a
+// two-liquid result expects).
 LONG PhaseTypeOf(PhaseLabel label) {
     switch (label) {
         case PhaseLabel::Vapour: return CalvexPhaseType::Vapour;
-        case PhaseLabel::SecondLiquid: return CalvexPhaseType::Liquid2;
-        case PhaseLabel::Aqueous: return CalvexPhaseType::Aqueous;
+        case PhaseLabel::SecondLiquid:
+        case PhaseLabel::Aqueous: return CalvexPhaseType::Liquid2;
         default: return CalvexPhaseType::Liquid;
     }
 }

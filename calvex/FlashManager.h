@@ -4,8 +4,7 @@
 // manager it was initialised with, and has the flash engine solve the
 // equilibrium with the property objects of that manager's packages. The
 // result goes into the collection's phases: vapour type 3, the first liquid
-// type 4, a second liquid type 7, a liquid more than half water (aqueous)
-// type 5.
+// type 4, a second liquid type 7.
 #pragma once
 #include <memory>
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 #include <iterator>
 #include <vector>
 
@@ -152,3 +153,61 @@ TEST(FlashEngineSaturation, MethanePropaneBubbleAndDewPointsReachTheCriticalPoin
     EXPECT_EQ(engine.Flash(Spec(-32767.0, Pc + 200.0, 1.0), z, settings).hr, CALVEX_E_FLASHOUTOFREACH);
 }
 
+
+// Water/n-hexane/methane 0.5/0.3/0.2 (k_ij water-hexane and water-methane
+// 0.5, hexane-methane 0.0422): a vapour, a hexane-rich liquid and an aqueous
+// liquid at every T from 285 to 315 K at 1 MPa and at 300 K from 0.2 to
+// 3 MPa. At 300 and 301 K, 1 MPa, the second-order stage of the first split
+// used to stall and fail the flash.
+TEST(FlashEngineSaturation, WaterHexaneMethaneSplitsIntoThreePhasesAcrossTheSweeps) {
+    plainpr::Thermo pr({kWater, kHexane, kMethane}, {{0.0, 0.5, 0.5}, {0.5, 0.0, 0.0422}, {0.5, 0.0422, 0.0}}, 0);
+    FlashEngine engine(pr);
+    EngineSettings settings;
+    const std::vector<double> z{0.5, 0.3, 0.2};
+    // At 280 K, 1 MPa (an independent Peng-Robinson with these constants):
+    // vapour 0.18555, hexane-rich liquid 0.31465, water 0.49980.
+    const FlashResult at280 = engine.Flash(Spec(280.0, 1000.0), z, settings);
+    ASSERT_EQ(at280.phases.size(), 3u);
+    const double quoted[] = {0.18555, 0.31465, 0.49980};
+    for (size_t k = 0; k < 3; ++k) EXPECT_NEAR(at280.phases[k].fraction, quoted[k], 5e-6) << k;
+    std::vector<std::pair<double, double>> states;
+    for (double T = 285.0; T <= 315.0; T += 1.0) states.emplace_back(T, 1000.0);
+    for (int k = 2; k <= 30; ++k) states.emplace_back(300.0, 100.0 * k);
+    for (const auto& [T, P] : states) {
+        SCOPED_TRACE(testing::Message() << T << " K " << P << " kPa");
+        const FlashResult r = engine.Flash(Spec(T, P), z, settings);
+        ASSERT_EQ(r.hr, S_OK);
+        ASSERT_EQ(r.phases.size(), 3u);
+        EXPECT_FALSE(r.furtherPhase);
+        const Check c = Verify(pr, r, z);
+        EXPECT_LT(c.fugacity, 1e-9);
+        EXPECT_LT(c.balance, 1e-12);
+        // Named apart: the vapour, the hexane-rich liquid, the aqueous liquid.
+        EXPECT_EQ(r.phases[0].label, PhaseLabel::Vapour);
+        EXPECT_EQ(r.phases[1].label, PhaseLabel::Liquid);
+        EXPECT_EQ(r.phases[2].label, PhaseLabel::Aqueous);
+        EXPECT_GT(r.phases[1].x[1], 0.85);
+        EXPECT_GT(r.phases[2].x[0], 0.99);
+    }
+}
+
+// With room for two phases only, the split of that feed keeps its values
+// and says that a third phase exists (the feed is far from stable there).
+TEST(FlashEngineSaturation, TwoPhaseLimitReportsTheThirdPhase) {
+    plainpr::Thermo pr({kWater, kHexane, kMethane}, {{0.0, 0.5, 0.5}, {0.5, 0.0, 0.0422}, {0.5, 0.0422, 0.0}}, 0);
+    FlashEngine engine(pr);
+    EngineSettings settings;
+    settings.maxPhases = 2;
+    const std::vector<double> z{0.5, 0.3, 0.2};
+    const FlashResult r = engine.Flash(Spec(300.0, 1000.0), z, settings);
+    ASSERT_EQ(r.hr, S_OK);
+    ASSERT_EQ(r.phases.size(), 2u);
+    EXPECT_TRUE(r.furtherPhase);
+    EXPECT_LT(r.furtherPhaseTm, -1e-3);
+    const Check c = Verify(pr, r, z);
+    EXPECT_LT(c.fugacity, 1e-9);
+    EXPECT_LT(c.balance, 1e-12);
+    // Without the limit the same state holds no hidden phase.
+    settings.maxPhases = 3;
+    EXPECT_FALSE(engine.Flash(Spec(300.0, 1000.0), z, settings).furtherPhase);
+}

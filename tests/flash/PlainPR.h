@@ -20,8 +20,9 @@ struct Component {
 
 class Thermo : public calvex::FlashThermo {
 public:
-    Thermo(std::vector<Component> c, std::vector<std::vector<double>> kij = {})
-        : m_c(std::move(c)), m_k(std::move(kij)) {
+    // water: the index of water among the components, -1 for none.
+    Thermo(std::vector<Component> c, std::vector<std::vector<double>> kij = {}, int water = -1)
+        : m_c(std::move(c)), m_k(std::move(kij)), m_water(water) {
         if (m_k.empty()) m_k.assign(m_c.size(), std::vector<double>(m_c.size(), 0.0));
     }
 
@@ -59,6 +60,8 @@ public:
             lnK[i] = std::log(m_c[i].Pc / P) + 5.373 * (1.0 + m_c[i].w) * (1.0 - m_c[i].Tc / T);
         return true;
     }
+
+    int WaterIndex() const override { return m_water; }
 
     // ln f_i = ln(x_i P) + ln phi_i of a phase at its own root (model), for checks.
     std::vector<double> LnFugacity(calvex::PhaseModel m, double T, double P, const std::vector<double>& x) {
@@ -149,6 +152,7 @@ private:
 
     std::vector<Component> m_c;
     std::vector<std::vector<double>> m_k;
+    int m_water;
 };
 
 }  // namespace plainpr
