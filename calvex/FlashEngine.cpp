@@ -357,9 +357,28 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
                 W[static_cast<size_t>(i)] = z[static_cast<size_t>(i)] > 0.0 ? std::exp(lnW[static_cast<size_t>(i)]) : 0.0;
             }
         }
-        (void)converged;
+        // Substitution crawls where the trial nears the feed close to a
+        // critical point or the cricondenbar: a trial still near the
+        // tangent plane is finished by Newton steps.
+        if (!converged && !trivial && std::fabs(tm) < 1e-4 && !m_liquidOnly) {
+            double tmNewton = tm;
+            if (NewtonStability(T, P, z, d, model, W, tmNewton) && tmNewton < tm) {
+                double sum = 0.0;
+                for (int i = 0; i < n; ++i) sum += W[static_cast<size_t>(i)];
+                for (int i = 0; i < n; ++i) w[static_cast<size_t>(i)] = W[static_cast<size_t>(i)] / sum;
+                double r = 0.0;
+                for (int i = 0; i < n; ++i) {
+                    if (z[static_cast<size_t>(i)] <= 0.0) continue;
+                    const double diff = SafeLog(w[static_cast<size_t>(i)]) - SafeLog(z[static_cast<size_t>(i)]);
+                    r += diff * diff;
+                }
+                tm = tmNewton;
+                trivial = r < 1e-10;
+            }
+        }
         if (trivial) continue;
-        if (tm < -1e-8 && tm < tmBest) {
+        // Below the plane by more than the noise of a converged tm.
+        if (tm < -1e-10 && tm < tmBest) {
             tmBest = tm;
             trial = w;
             trialModel = model;
@@ -368,6 +387,122 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
         }
     }
     return found;
+}
+
+// Second-order minimisation of the tangent-plane distance of a trial phase
+// of mole numbers W (Michelsen 1982): in alpha_i = 2 sqrt(W_i) the gradient
+// is sqrt(W_i) g_i with g_i = ln W_i + ln phi_i(w) - d_i and the Hessian
+// delta_ij + sqrt(W_i W_j) d ln phi_i/d W_j (by differences), shifted until
+// its Cholesky factor exists; each step halved until tm falls. W and tm out.
+bool FlashEngine::NewtonStability(double T, double P, const std::vector<double>& z, const double* d,
+                                  PhaseModel model, std::vector<double>& W, double& tmOut) {
+    const int n = m_nc;
+    std::vector<int> act;
+    for (int i = 0; i < n; ++i)
+        if (z[static_cast<size_t>(i)] > 0.0 && W[static_cast<size_t>(i)] > 0.0) act.push_back(i);
+    const int m = static_cast<int>(act.size());
+    if (m < 2) return false;
+    const size_t un = static_cast<size_t>(n), um = static_cast<size_t>(m);
+    std::vector<double> w(un, 0.0), lnPhi(un), lnPhi2(un), g(un), Wt(un), H(um * um), L(um * um), step(um);
+    // tm of W with its ln phi into lnPhi.
+    auto evaluate = [&](const std::vector<double>& Wv, double& tmv) -> bool {
+        double sum = 0.0;
+        for (int i : act) sum += Wv[static_cast<size_t>(i)];
+        for (int i = 0; i < n; ++i) w[static_cast<size_t>(i)] = Wv[static_cast<size_t>(i)] / sum;
+        PhaseModel mm = model;
+        if (!EvalPhase(mm, false, T, P, w.data(), lnPhi.data())) return false;
+        tmv = 1.0;
+        for (int i : act) {
+            const size_t ui = static_cast<size_t>(i);
+            g[ui] = std::log(Wv[ui]) + lnPhi[ui] - d[i];
+            tmv += Wv[ui] * (g[ui] - 1.0);
+        }
+        return std::isfinite(tmv);
+    };
+    double tm = 0.0;
+    if (!evaluate(W, tm)) return false;
+    for (int it = 0; it < 40; ++it) {
+        double gmax = 0.0;
+        for (int i : act) gmax = std::max(gmax, std::fabs(g[static_cast<size_t>(i)]));
+        if (gmax < 1e-11) break;
+        const std::vector<double> lnPhi0 = lnPhi, g0 = g;
+        double sum = 0.0;
+        for (int i : act) sum += W[static_cast<size_t>(i)];
+        for (int c = 0; c < m; ++c) {
+            const size_t j = static_cast<size_t>(act[static_cast<size_t>(c)]);
+            const double h = 1e-6 * W[j];
+            for (int i = 0; i < n; ++i) w[static_cast<size_t>(i)] = (W[static_cast<size_t>(i)] + (static_cast<size_t>(i) == j ? h : 0.0)) / (sum + h);
+            PhaseModel mm = model;
+            if (!EvalPhase(mm, false, T, P, w.data(), lnPhi2.data())) return false;
+            for (int r = 0; r < m; ++r) {
+                const size_t i = static_cast<size_t>(act[static_cast<size_t>(r)]);
+                H[static_cast<size_t>(r * m + c)] = std::sqrt(W[i] * W[j]) * (lnPhi2[i] - lnPhi0[i]) / h;
+            }
+        }
+        for (int r = 0; r < m; ++r) {
+            for (int c = 0; c < r; ++c) {
+                const double v = 0.5 * (H[static_cast<size_t>(r * m + c)] + H[static_cast<size_t>(c * m + r)]);
+                H[static_cast<size_t>(r * m + c)] = H[static_cast<size_t>(c * m + r)] = v;
+            }
+            H[static_cast<size_t>(r * m + r)] += 1.0;
+        }
+        double shift = 0.0;
+        bool factored = false;
+        for (int attempt = 0; attempt < 40 && !factored; ++attempt) {
+            factored = true;
+            for (int r = 0; r < m && factored; ++r)
+                for (int c = 0; c <= r; ++c) {
+                    double v = H[static_cast<size_t>(r * m + c)] + (r == c ? shift : 0.0);
+                    for (int k = 0; k < c; ++k) v -= L[static_cast<size_t>(r * m + k)] * L[static_cast<size_t>(c * m + k)];
+                    if (r == c) {
+                        if (!(v > 0.0)) {
+                            factored = false;
+                            break;
+                        }
+                        L[static_cast<size_t>(r * m + r)] = std::sqrt(v);
+                    } else {
+                        L[static_cast<size_t>(r * m + c)] = v / L[static_cast<size_t>(c * m + c)];
+                    }
+                }
+            if (!factored) shift = shift == 0.0 ? 1e-6 : shift * 10.0;
+        }
+        if (!factored) return false;
+        for (int r = 0; r < m; ++r) {
+            const size_t i = static_cast<size_t>(act[static_cast<size_t>(r)]);
+            double v = -std::sqrt(W[i]) * g0[i];
+            for (int k = 0; k < r; ++k) v -= L[static_cast<size_t>(r * m + k)] * step[static_cast<size_t>(k)];
+            step[static_cast<size_t>(r)] = v / L[static_cast<size_t>(r * m + r)];
+        }
+        for (int r = m - 1; r >= 0; --r) {
+            double v = step[static_cast<size_t>(r)];
+            for (int k = r + 1; k < m; ++k) v -= L[static_cast<size_t>(k * m + r)] * step[static_cast<size_t>(k)];
+            step[static_cast<size_t>(r)] = v / L[static_cast<size_t>(r * m + r)];
+        }
+        bool accepted = false;
+        for (double t = 1.0; t > 1e-6 && !accepted; t *= 0.5) {
+            Wt = W;
+            bool positive = true;
+            for (int r = 0; r < m; ++r) {
+                const size_t i = static_cast<size_t>(act[static_cast<size_t>(r)]);
+                const double alpha = 2.0 * std::sqrt(W[i]) + t * step[static_cast<size_t>(r)];
+                Wt[i] = 0.25 * alpha * alpha;
+                positive = positive && alpha > 0.0;
+            }
+            double tmt = 0.0;
+            if (!positive || !evaluate(Wt, tmt)) continue;
+            if (tmt <= tm + 1e-15) {
+                W = Wt;
+                tm = tmt;
+                accepted = true;
+            }
+        }
+        if (!accepted) {
+            if (!evaluate(W, tm)) return false;
+            break;
+        }
+    }
+    tmOut = tm;
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -1507,11 +1642,21 @@ FlashResult FlashEngine::SaturationByTrace(bool temperatureUnknown, double fixed
         // Beyond the critical point, where the ln K change sign, the
         // incipient phase is of the other kind: a bubble curve has become a
         // dew curve. The point asked for lies before it or not at all.
+        // (Away from it a single ln K may pass zero: every one passes it
+        // together only there.)
         double critical = 2.0;  // the fraction of the step at which K = 1
+        int flipped = 0;
+        double widest = 0.0;
         for (int a = 0; a < m; ++a) {
             const double from = u[static_cast<size_t>(a)], to = uNew[static_cast<size_t>(a)];
-            if ((from > 0.0) != (to > 0.0)) critical = std::min(critical, from / (from - to));
+            if ((from > 0.0) == (to > 0.0)) continue;
+            ++flipped;
+            if (std::fabs(from - to) > widest) {
+                widest = std::fabs(from - to);
+                critical = from / (from - to);
+            }
         }
+        if (flipped < m) critical = 2.0;
         // The given T or P passed: solve for it from between the two points.
         const double a = u[static_cast<size_t>(it0)] - target, b = uNew[static_cast<size_t>(it0)] - target;
         if (a == 0.0) return finish(u);

@@ -156,6 +156,8 @@ private:
     bool EvalPhase(PhaseModel& m, bool choose, double T, double P, const double* x, double* lnPhi);
     bool StabilityTest(double T, double P, const std::vector<FlashPhase>& phases, const double* d, bool all,
                        std::vector<double>& trial, PhaseModel& trialModel, double& tm);
+    bool NewtonStability(double T, double P, const std::vector<double>& z, const double* d, PhaseModel model,
+                         std::vector<double>& W, double& tm);
     HRESULT TwoPhaseSplit(double T, double P, const std::vector<double>& z, std::vector<FlashPhase>& ph,
                           int& iterations, double& residual);
     // The two-phase split by substitution on ln K and the second-order

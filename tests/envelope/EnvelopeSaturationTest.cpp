@@ -98,3 +98,34 @@ TEST_F(EnvelopeSaturation, BubbleAndDewPointsLandOnTheTracedEnvelope) {
     }
     for (int c : checked) EXPECT_GE(c, 5);
 }
+
+// At the cricondenbar's temperature every pressure between the critical
+// pressure and the cricondenbar lies inside the envelope: the PT flash
+// splits. Just below the cricondenbar the tangent-plane distance of the feed
+// is only about -1e-8 and the split nearly the feed itself.
+TEST_F(EnvelopeSaturation, FlashesBelowTheCricondenbarSplit) {
+    EnvelopeInfo info(m_state.get(), m_phases, 0, 2, 0);
+    EnvelopeControl control = Control();
+    TPEnvelope env;
+    ASSERT_TRUE(env.Execute(&info, &control));
+    double Tcb = 0.0, Pcb = 0.0, Pc = 0.0;
+    for (const Row& row : Rows(info)) {
+        if (row.type == Envelope::Pmax && Pcb == 0.0) {
+            Tcb = row.T;
+            Pcb = row.P;
+        }
+        if (row.type == Envelope::Crit && Pc == 0.0) Pc = row.P;
+    }
+    ASSERT_GT(Pcb, Pc);
+    ASSERT_GT(Pc, 0.0);
+    for (double f : {0.0, 0.25, 0.5, 0.75, 0.9, 0.99, 0.999, 0.9999}) {
+        const double P = Pc + f * (Pcb - Pc);
+        SCOPED_TRACE(testing::Message() << "T " << Tcb << " P " << P);
+        calvex::FlashSpec s;
+        s.T = Tcb;
+        s.P = P;
+        const calvex::FlashResult r = m_engine->Flash(s, m_z, m_settings);
+        ASSERT_EQ(r.hr, S_OK);
+        EXPECT_EQ(r.phases.size(), 2u);
+    }
+}
