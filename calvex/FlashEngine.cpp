@@ -509,10 +509,10 @@ bool FlashEngine::NewtonStability(double T, double P, const std::vector<double>&
 // Phase splits
 
 HRESULT FlashEngine::TwoPhaseSplit(double T, double P, const std::vector<double>& z, std::vector<FlashPhase>& ph,
-                                   int& iterations, double& residual) {
+                                   int& iterations, double& residual, bool convexFallback) {
     const std::vector<FlashPhase> start = ph;
     HRESULT hr = SubstituteAndMinimise(T, P, z, ph, iterations, residual);
-    if (hr != CALVEX_E_FLASHNOTCONVERGED) return hr;
+    if (hr != CALVEX_E_FLASHNOTCONVERGED || !convexFallback) return hr;
     // The second-order stage can stall far from the split when it starts
     // from a poor one (a hydrocarbon liquid and water beside a vapour that
     // the next test adds): successive substitution on Michelsen's convex
@@ -1151,9 +1151,18 @@ FlashResult FlashEngine::FlashPT(double T, double P, const std::vector<double>& 
         add.fraction = 0.0;
         if (!EvalPhase(add.model, false, T, P, add.x.data(), add.lnPhi.data())) return Failed(CALVEX_E_PROPERTYFAILED);
         const size_t before = ph.size();
+        const std::vector<FlashPhase> kept = ph;
         ph.push_back(std::move(add));
-        HRESULT hr = ph.size() == 2 ? TwoPhaseSplit(T, P, z, ph, r.iterations, r.residual)
+        // A trial barely below the tangent plane (at the edge of the
+        // envelope) gets the second-order split only; when that does not
+        // converge the phases found stand.
+        const bool marginal = tm > -1e-6;
+        HRESULT hr = ph.size() == 2 ? TwoPhaseSplit(T, P, z, ph, r.iterations, r.residual, !marginal)
                                     : MultiPhaseSplit(T, P, z, ph, r.iterations, r.residual);
+        if (hr == CALVEX_E_FLASHNOTCONVERGED && marginal) {
+            ph = kept;
+            break;
+        }
         if (FAILED(hr)) return Failed(hr);
         if (ph.size() <= before) break;  // the split gave nothing new
         // The largest phase leads the next test.
@@ -1694,8 +1703,12 @@ FlashResult FlashEngine::Saturation(bool temperatureUnknown, double fixed, doubl
     if (r.hr == CALVEX_E_PROPERTYFAILED) return r;
     if (SUCCEEDED(r.hr) && RightWayRound(r)) return r;
     // Substitution from Wilson's K values ends on the trivial solution or a
-    // bound where the curve nears the critical point, or on the point of the
-    // other kind beyond it: trace the curve instead.
+    // bound where the curve of one equation of state nears its critical
+    // point, or on the point of the other kind beyond it: trace the curve
+    // instead.
+    // (An activity liquid beside a vapour model has no critical point; where
+    // substitution fails there, the liquid is most often splitting.)
+    if (!m_thermo.SameFormulation()) return r;
     FlashResult t = SaturationByTrace(temperatureUnknown, fixed, beta, z, guess);
     if (SUCCEEDED(t.hr) && !RightWayRound(t)) return Failed(CALVEX_E_FLASHOUTOFREACH);
     if (SUCCEEDED(t.hr) || SUCCEEDED(r.hr)) return t;

@@ -158,8 +158,10 @@ private:
                        std::vector<double>& trial, PhaseModel& trialModel, double& tm);
     bool NewtonStability(double T, double P, const std::vector<double>& z, const double* d, PhaseModel model,
                          std::vector<double>& W, double& tm);
+    // convexFallback: a split the second-order stage leaves unconverged is
+    // finished on the convex phase-split function.
     HRESULT TwoPhaseSplit(double T, double P, const std::vector<double>& z, std::vector<FlashPhase>& ph,
-                          int& iterations, double& residual);
+                          int& iterations, double& residual, bool convexFallback = true);
     // The two-phase split by substitution on ln K and the second-order
     // stage of MinimiseGibbs.
     HRESULT SubstituteAndMinimise(double T, double P, const std::vector<double>& z, std::vector<FlashPhase>& ph,
