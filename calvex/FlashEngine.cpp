@@ -734,7 +734,10 @@ HRESULT FlashEngine::MinimiseGibbs(double T, double P, const std::vector<double>
     if (!gibbs(v, l, G)) return CALVEX_E_PROPERTYFAILED;
     const double tol = std::max(m_settings.lnfTolerance, 1e-14);
     int atNoiseFloor = 0;
-    for (int it = 0; it < 200; ++it) {
+    // A split of a trial barely below the tangent plane that has not
+    // converged in a few dozen steps is not pursued.
+    const int maxIterations = m_marginalSplit ? 30 : 200;
+    for (int it = 0; it < maxIterations; ++it) {
         iterations = it;
         double gmax = 0.0;
         for (int i : act) {
@@ -1157,8 +1160,10 @@ FlashResult FlashEngine::FlashPT(double T, double P, const std::vector<double>& 
         // envelope) gets the second-order split only; when that does not
         // converge the phases found stand.
         const bool marginal = tm > -1e-6;
+        m_marginalSplit = marginal;
         HRESULT hr = ph.size() == 2 ? TwoPhaseSplit(T, P, z, ph, r.iterations, r.residual, !marginal)
                                     : MultiPhaseSplit(T, P, z, ph, r.iterations, r.residual);
+        m_marginalSplit = false;
         if (hr == CALVEX_E_FLASHNOTCONVERGED && marginal) {
             ph = kept;
             break;

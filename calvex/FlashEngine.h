@@ -222,6 +222,7 @@ private:
     int m_nc;
     long m_evaluations = 0;
     bool m_liquidOnly = false;
+    bool m_marginalSplit = false;
     std::unique_ptr<Work> m_work;
 };
 
