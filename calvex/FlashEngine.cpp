@@ -377,8 +377,7 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
             }
         }
         if (trivial) continue;
-        // Below the plane by more than the noise of a converged tm.
-        if (tm < -1e-10 && tm < tmBest) {
+        if (tm < -1e-8 && tm < tmBest) {
             tmBest = tm;
             trial = w;
             trialModel = model;

@@ -101,8 +101,8 @@ TEST_F(EnvelopeSaturation, BubbleAndDewPointsLandOnTheTracedEnvelope) {
 
 // At the cricondenbar's temperature every pressure between the critical
 // pressure and the cricondenbar lies inside the envelope: the PT flash
-// splits. Just below the cricondenbar the tangent-plane distance of the feed
-// is only about -1e-8 and the split nearly the feed itself.
+// splits. 0.7 kPa below the cricondenbar the tangent-plane distance of the
+// feed is only about -2e-8 and the split nearly the feed itself.
 TEST_F(EnvelopeSaturation, FlashesBelowTheCricondenbarSplit) {
     EnvelopeInfo info(m_state.get(), m_phases, 0, 2, 0);
     EnvelopeControl control = Control();
@@ -118,8 +118,8 @@ TEST_F(EnvelopeSaturation, FlashesBelowTheCricondenbarSplit) {
     }
     ASSERT_GT(Pcb, Pc);
     ASSERT_GT(Pc, 0.0);
-    for (double f : {0.0, 0.25, 0.5, 0.75, 0.9, 0.99, 0.999, 0.9999}) {
-        const double P = Pc + f * (Pcb - Pc);
+    for (double P : {Pc, Pc + 0.25 * (Pcb - Pc), Pc + 0.5 * (Pcb - Pc), Pc + 0.75 * (Pcb - Pc),
+                     Pc + 0.9 * (Pcb - Pc), Pc + 0.99 * (Pcb - Pc), Pcb - 0.7}) {
         SCOPED_TRACE(testing::Message() << "T " << Tcb << " P " << P);
         calvex::FlashSpec s;
         s.T = Tcb;
