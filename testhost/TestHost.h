@@ -73,8 +73,8 @@ public:
     // Binds an alias to an object (null unbinds it).
     void Bind(const std::string& alias, Viewable* obj);
 
-    // Prints every log entry.
-    void DumpLog(std::FILE* out) const;
+    // Prints every log entry (configuration writes only when verbose).
+    void DumpLog(std::FILE* out, bool verbose = false) const;
 
     // An alias dies with its object.
     void DisconnectDeadObject(Viewable* dead) override;
@@ -120,6 +120,11 @@ private:
     bool CmdEnum(const ScriptCommand& cmd);
     bool CmdGenMsg(const ScriptCommand& cmd);
     bool CmdSvg(const ScriptCommand& cmd);
+    bool CmdCsv(const ScriptCommand& cmd);
+    bool CmdVars(const ScriptCommand& cmd);
+    // The plot (GenMessage of KIND and NAME at arguments 2 and 3), or null
+    // after a fault.
+    Viewable* AskPlot(const ScriptCommand& cmd);
     bool CmdAnswer(const ScriptCommand& cmd);
     bool CmdPick(const ScriptCommand& cmd);
     bool CmdConfig(const ScriptCommand& cmd);
@@ -153,6 +158,8 @@ private:
     // Error entries already matched by an "expect error".
     std::set<size_t> m_matchedErrors;
     std::map<std::string, Handler> m_commands;
+    // The command after the one running, while a script runs.
+    const ScriptCommand* m_nextCommand = nullptr;
 };
 
 }  // namespace plat

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "nexum/BinaryFile.h"
+#include "nexum/CaseFile.h"
 #include "nexum/Document.h"
 
 namespace {
@@ -28,6 +29,9 @@ public:
         uint8_t store = 1, owned = 0;
         if (!file.ReadInt(page) || !file.ReadShort(view) || !file.ReadByte(store) || !file.ReadByte(owned))
             return false;
+        // Both flags are 0 or 1: anything else is damage, and ownership
+        // never follows such a byte (the object stays with its owner).
+        if (store > 1 || owned > 1) return plat::CaseFile::Damaged(file);
         obj->SetPageNumber(page);
         obj->SetDefaultView(view);
         obj->SetShouldStore(store != 0);

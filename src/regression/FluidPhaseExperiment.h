@@ -163,6 +163,10 @@ public:
     // objects (the first failure is reported once) and fixes up the work
     // stream; true.
     bool RecallFixUp(int version);
+    // Takes the stream and data sets the case made for this experiment that
+    // its record did not claim (a record that failed part way), so that
+    // they die with it.
+    void ClaimRecalledParts();
     // The record carries the host face's selection and track numbers, the
     // displayed pane, the error-plot settings and the plots with their
     // settings records; besides them it holds the browser and one further
@@ -254,7 +258,7 @@ public:
     Text GetYLabel(int type);
     Text GetLegend(int type, int e);
     static Text GetXMoniker(int type, int e);
-    static Text GetYMoniker(int type, int e);
+    Text GetYMoniker(int type, int e) const;
 
 private:
     static void DeletePlotObjects(PlotObjects* p);

@@ -337,6 +337,13 @@ private:
     void IterateVariable(PropViewVariable& variable, Target what, int i, PropTablePoint& point);
     std::unique_ptr<PropTableRow> FlashPoint(PropTablePoint& point);
     void CalcRowProperty(PropTableRow& row, int k);
+    // The bulk values the phase-wise calculations leave empty: those of the
+    // one phase of a single-phase row, and the mass density of a row of
+    // several phases (total mass over total volume).
+    void FillBulkValues(PropTableRow& row, int k) const;
+    // Molar mass (kg/kmol) of a mole-fraction composition; empty when a
+    // component's molecular weight is missing.
+    double MolarMass(const double* x) const;
     void MixStreams(PropTablePoint& point) const;
     double StreamAmount(double x, QuarnStream* stream, int basis);
     void AddRow(std::unique_ptr<PropTableRow> row);

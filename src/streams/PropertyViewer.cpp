@@ -1,3 +1,4 @@
+#include <cmath>
 #include "streams/PropertyViewer.h"
 
 #include <algorithm>
@@ -262,9 +263,32 @@ bool PropViewerTable::ExtraDataItem(const VarDescription& vd, PropertyTableValue
             else
                 return false;
             return true;
+        // One slice of the grid: the X values (312 [s][j]) and plot data
+        // set k's values (320 [s][j][k]) of the rows of Y's value s.
+        case 312:
+            item.variable = Var(m_x);
+            return true;
+        case 320:
+            if (k < 0 || k >= static_cast<int>(m_dataSets.size())) return false;
+            item = m_dataSets[static_cast<size_t>(k)];
+            return true;
         default:
             return false;
     }
+}
+
+std::vector<const PropTableRow*> PropViewerTable::SliceRows(int s) const {
+    std::vector<const PropTableRow*> out;
+    PropViewVariable* y = Var(m_y);
+    if (!y || s < 0 || s >= y->Steps()) return out;
+    const double ys = y->Value(s);
+    if (ys == kEmpty) return out;
+    const double tol = 1e-9 * std::max(1.0, std::fabs(ys));
+    for (const auto& r : m_grid->Rows()) {
+        const double v = m_grid->GetBulkValue(*r, y);
+        if (v != kEmpty && std::fabs(v - ys) <= tol) out.push_back(r.get());
+    }
+    return out;
 }
 
 int PropViewerTable::EDVarType(const VarDescription& vd, bool shown, const PropertyTableValue& item) {
@@ -298,6 +322,12 @@ double PropViewerTable::ExtraDataValue(const VarDescription& vd, const PropertyT
         case 311: {
             // The X value, the Y value or a plot data set's value of grid row j.
             const auto& rows = m_grid->Rows();
+            if (j < 0 || j >= static_cast<int>(rows.size())) return kEmpty;
+            return m_grid->GetRowValue(*rows[static_cast<size_t>(j)], item);
+        }
+        case 312:
+        case 320: {
+            const std::vector<const PropTableRow*> rows = SliceRows(vd.Offset(1));
             if (j < 0 || j >= static_cast<int>(rows.size())) return kEmpty;
             return m_grid->GetRowValue(*rows[static_cast<size_t>(j)], item);
         }
@@ -336,7 +366,7 @@ double PropViewerTable::Value(const VarDescription& vd) {
             return (n == 303 || n == 305) ? c.number : c.phase;
         }
     }
-    if (vd.VariableIs("ExtraData") && n >= 300 && n <= 311) {
+    if (vd.VariableIs("ExtraData") && ((n >= 300 && n <= 312) || n == 320)) {
         // The table keeps temperatures in degrees Celsius; the host reads
         // every temperature in kelvin.
         PropertyTableValue item;
@@ -529,6 +559,10 @@ void PropViewerTable::Dimensions(const VarDescription& vd, DimInfo& dims) {
         return;
     }
     if (vd.VariableIs("ExtraData") && n == 311) { dims.AddDim(static_cast<int>(m_grid->Rows().size())); return; }
+    if (vd.VariableIs("ExtraData") && (n == 312 || n == 320)) {
+        dims.AddDim(static_cast<int>(SliceRows(vd.Offset(1)).size()));
+        return;
+    }
     if (vd.VariableIs("Name") && n == 310) { dims.AddDim(visible); return; }
     if (vd.VariableIs("Name") && n == 300) { dims.AddDim(static_cast<int>(m_grid->Streams().size())); return; }
     if ((vd.VariableIs("Enum") && (n == 303 || n == 304)) || (vd.VariableIs("Boolean") && n == 305) ||

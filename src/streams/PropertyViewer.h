@@ -83,6 +83,9 @@ private:
     // column or a plot data set; an empty item when that is missing. False
     // for the numbers that show no variable of the table.
     bool ExtraDataItem(const VarDescription& vd, PropertyTableValue& item) const;
+    // The grid rows of the Y variable's value s, in grid order (none
+    // without a Y variable or past its steps).
+    std::vector<const PropTableRow*> SliceRows(int s) const;
     // The variable type of ("ExtraData", n) from its item; the base's type
     // for the numbers that show no variable.
     int EDVarType(const VarDescription& vd, bool shown, const PropertyTableValue& item);

@@ -147,6 +147,8 @@ public:
     TwoDimPlot* UpdatePlot();
     TwoDimPlot* GetPlot() const { return myPlot; }
     Text GetLegend(int i);
+    // The name of special point j of the envelope plot, empty past the last.
+    Text SpecialPointLabel(int j) const;
     // The number of data sets of the plot (3: the two branches and the
     // special points; 0 without an envelope), the first row of the second
     // branch's separator and the number of special points.

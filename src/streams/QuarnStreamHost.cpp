@@ -424,6 +424,8 @@ Text QuarnStream::TextValue(const VarDescription& vd) {
         const double* row = myEnvelopeInfo->DataPoint(i);
         return row ? GetDataTypeStr(IsSet(row[0]) ? static_cast<int>(row[0]) : -32767) : Text();
     }
+    // The name of special point j of the envelope plot ("PointLabel.305.2.j").
+    if (vd.VariableIs("PointLabel") && number == 305 && i == 2) return SpecialPointLabel(vd.Offset(2));
     if (vd.VariableIs("PropertyPackageName") && number == 300) {
         FluidPackage* fp = GetFluidPackage();
         const char* model = fp ? fp->GetModelName() : nullptr;
