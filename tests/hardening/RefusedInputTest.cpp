@@ -39,7 +39,6 @@ set s :Temperature.300.0 26.85
 set s :Pressure.300.0 500
 set s :MolarFlow.300.0 10
 expect text s ErrorText.300 "The stream is solved"
-expect noerror
 )";
 
 // One refused input: the script lines that hand it over, the key it must
@@ -137,7 +136,7 @@ TEST_F(RefusedInputTest, CompositionEntries) {
 // Fractions that do not add up to one are scaled and the user is told.
 TEST_F(RefusedInputTest, NormalisedCompositionIsSaid) {
     ASSERT_TRUE(Run(std::string(kPackage) + kSolvedStream)) << host.Output();
-    ASSERT_TRUE(Run("set s :ExtraData.301.0 1\nset s :ExtraData.301.1 3\nsend s \"AcceptComp\"\n"
+    ASSERT_TRUE(Run("log clear\nset s :ExtraData.301.0 1\nset s :ExtraData.301.1 3\nsend s \"AcceptComp\"\n"
                     "expect value s :ExtraData.301.0 0.25 1e-12\nexpect noerror\n"))
         << host.Output();
     const plat::LogEntry* note = plat::HostLog().Last(plat::LogKind::Trace, "CompositionNormalized");
@@ -150,7 +149,7 @@ TEST_F(RefusedInputTest, NormalisedCompositionIsSaid) {
 // and the package's components as they were.
 TEST_F(RefusedInputTest, PackageComponents) {
     const char* kept = "expect text fp Selected.200.0 \"Propane\"\n"
-                       "expect text fp Selected.200.1 \"n-Butane\"";
+                       "expect text fp Selected.200.1 \"N-butane\"";
     const std::vector<Refusal> rows = {
         {"send fp \"AddId 999999\"", "NoSuchComponent 999999", kept},
         {"send fp \"AddId abc\"", "NoSuchComponent abc", kept},
@@ -307,6 +306,20 @@ TEST_F(RefusedInputTest, UnderdeterminedFluidPhaseFit) {
     const char* kept = "expect value exp :Number.500.0.1 0 1e-12\nexpect value exp :Number.500.1.0 0 1e-12\n"
                        "expect text exp Name.501 \"Not optimized\"";
     RunTable(set, {{"send exp \"Run\"", "TooFewPointsForFit 1", kept}});
+}
+
+// A property no model of the package calculates (Peng-Robinson gives no
+// surface tension) is said once per set-up of the package, not at every flash.
+TEST_F(RefusedInputTest, UnregisteredPropertySaidOncePerSetUp) {
+    ASSERT_TRUE(Run(std::string(kPackage) + "log clear\n" + kSolvedStream + "set s :Temperature.300.0 30\n"
+                    "set s :Temperature.300.0 40\nset s :Pressure.300.0 600\n"))
+        << host.Output();
+    EXPECT_EQ(plat::HostLog().Count(plat::LogKind::Error, "COMCalvex-PropertyNotRegistered"), 1);
+    // A new set-up (the liquid model changed) says it again, once.
+    ASSERT_TRUE(Run("log clear\nsettext setup Name.205 \"SRK\"\n"
+                    "set s :Temperature.300.0 35\nset s :Temperature.300.0 45\n"))
+        << host.Output();
+    EXPECT_EQ(plat::HostLog().Count(plat::LogKind::Error, "COMCalvex-PropertyNotRegistered"), 1);
 }
 
 }  // namespace
