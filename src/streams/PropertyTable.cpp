@@ -462,7 +462,15 @@ int PropViewGrid::Calculate() {
                 !Set(feed->GetComposition()[i]))
                 return MissingStreamSpec;
     }
-    if (!ok) return MissingVarData;
+    if (!ok) {
+        // Every fraction given: the composition has no remainder to take, and
+        // the user is told which fraction to free.
+        const bool allFixed = m_compositionMode != 0 &&
+                              std::all_of(m_compositions.begin(), m_compositions.end(),
+                                          [](const auto& c) { return c->IsSpecified(); });
+        if (allFixed) ErrorMsg(Text("PropTableCompositionFixed"), m_compositions.back()->Name().str());
+        return MissingVarData;
+    }
     // Every row stays in memory: a grid beyond the limit is refused before
     // anything is flashed or allocated.
     m_total = CountPoints();

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <variant>
 #include <vector>
 
 #include "streams/PropertyTable.h"
@@ -174,9 +176,16 @@ TEST_F(StreamCase, FractionsAboveOneGiveAnUnsolvedRowWithoutFlash) {
     ASSERT_EQ(g.grid.Rows().size(), 1u);
     EXPECT_EQ(g.grid.Rows()[0]->unsolved, 1);
     EXPECT_EQ(g.grid.FlashCount(), 0);
-    // Every fraction given: the check fails.
+    // Every fraction given: the check fails, and the message names the
+    // fraction to free.
     g.grid.Compositions()[2]->SetLower(0.1);
+    plat::HostLog().Clear();
     EXPECT_EQ(g.grid.Calculate(), PropViewGrid::MissingVarData);
+    std::string named;
+    for (const auto& e : plat::HostLog().Entries())
+        if (e.key == "PropTableCompositionFixed" && !e.args.empty())
+            if (const auto* text = std::get_if<std::string>(&e.args[0])) named = *text;
+    EXPECT_EQ(named, "Propane");
     // One open fraction takes the remainder.
     g.grid.Compositions()[1]->Reset(PropViewVariable::Free);
     g.grid.Compositions()[0]->Reset(PropViewVariable::Free);

@@ -52,7 +52,7 @@ std::vector<std::string> Fields(const std::string& line) {
 TEST_F(HostTest, LabelledValuesCarryTheirUnits) {
     ASSERT_TRUE(Run("create HostProbe p\nset p :Temperature.0 21.5\nset p PageNumber.0 25\n"
                     "get p :Temperature.0 \"Temperature\"\nget p PageNumber.0 \"Page\"\n"
-                    "create HostProbe q\nset q :Temperature.0 -32767\nget q :Temperature.0 \"Unset\"\n"
+                    "set p :Temperature.0 -32767\nget p :Temperature.0 \"Unset\"\n"
                     "settext p Label.0 \"hi\"\ngettext p Label.0 \"Label\"\n"))
         << host.Output();
     // A temperature in degrees Celsius with its unit; an untyped number has

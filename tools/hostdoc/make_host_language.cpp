@@ -97,8 +97,10 @@ by the object. Segments joined by `/` follow attached objects.
 - A grid needs exactly two of temperature, pressure, vapour fraction and
   enthalpy specified (fixed or a range), and in composition mode exactly one
   component fraction left free: it takes the remainder. A composition with
-  every fraction fixed does not define a grid (status "MissingVarData"); free
-  one fraction by setting its column to -32767 (`set TAB :ExtraData.310.I.0 -32767`).
+  every fraction fixed does not define a grid (status "MissingVarData"): the
+  error "PropTableCompositionFixed" names the fraction to free, which is done
+  by setting its column to -32767 (`set TAB :ExtraData.310.I.0 -32767`). A
+  one-component table leaves its only fraction free.
 - The property a table adds is the number in `:Selection.300` (its values:
   `enum TAB :Selection.300`); `send TAB "AddProperty NAME"` adds it and NAME
   becomes its column's header. Density is the mass density in kg/m3.
