@@ -463,14 +463,16 @@ TEST(PengRobinson, LnPhiOnTheExactRoot) {
         const double* bi = c.Get("PR_bmix")->GetContainer();
         ASSERT_TRUE(aVector && bi);
         const double* S = aVector + n;
-        const std::vector<double> Zpair = c.Vector("PR_Zfac");
+        const double* zv = c.Get("PR_Zfac")->VectorCalc(&c.Info());  // [Zvap, Zliq]
+        ASSERT_TRUE(zv);
+        const double Zpair[2] = {zv[0], zv[1]};
         ASSERT_LT(Zpair[1], 0.02) << "a dense liquid";
         const long double RT = static_cast<long double>(R) * k.T;
         const long double A = a * k.P / (RT * RT), B = b * k.P / RT;
         const long double c2 = -(1.0L - B), c1 = A - 2.0L * B - 3.0L * B * B, c0 = -(A * B - B * B - B * B * B);
         const long double sqrt2 = std::sqrt(2.0L);
         for (int root = 0; root < 2; ++root) {
-            long double Z = Zpair[static_cast<size_t>(root)];
+            long double Z = Zpair[root];
             for (int it = 0; it < 100; ++it) {
                 const long double step = (((Z + c2) * Z + c1) * Z + c0) / ((3.0L * Z + 2.0L * c2) * Z + c1);
                 Z -= step;
