@@ -1431,7 +1431,7 @@ FlashResult FlashEngine::SaturationWith(bool stableRoots, bool temperatureUnknow
 // variable u_s the one that changes fastest along the curve (Michelsen's
 // envelope method). Near the critical point that is one of the ln K, whose
 // step jumps over zero, so that the trivial solution K = 1, which satisfies
-// every equation but the specification, is never approached.
+// every equation but the one fixing u_s, is never approached.
 
 namespace {
 
@@ -1608,13 +1608,13 @@ FlashResult FlashEngine::SaturationByTrace(bool temperatureUnknown, double fixed
     std::vector<double> tangent(unu), previousStep(unu, 0.0), uNew(unu);
     previousStep[iP] = target >= u[static_cast<size_t>(it0)] ? 1.0 : -1.0;
     for (int step = 0; step < 400; ++step) {
-        // The tangent du/dS of the specification S = u_s: J du/dS = e_last.
+        // The tangent du/dS along the fixed variable S = u_s: J du/dS = e_last.
         if (!jacobian(u, s, u[static_cast<size_t>(s)])) return Failed(CALVEX_E_FLASHNOTCONVERGED);
         std::fill(tangent.begin(), tangent.end(), 0.0);
         tangent[static_cast<size_t>(nu - 1)] = 1.0;
         std::vector<double> A = J;
         if (!DenseSolve(nu, A, tangent)) return Failed(CALVEX_E_FLASHNOTCONVERGED);
-        // The fastest-changing variable becomes the specification, stepping
+        // The fastest-changing variable becomes the fixed one, stepping
         // on in the direction of the last step.
         int best = s;
         for (int k = 0; k < nu; ++k)
@@ -1635,7 +1635,7 @@ FlashResult FlashEngine::SaturationByTrace(bool temperatureUnknown, double fixed
         for (int tries = 0; tries < 12; ++tries) {
             for (int k = 0; k < nu; ++k)
                 uNew[static_cast<size_t>(k)] = u[static_cast<size_t>(k)] + dir * ds * tangent[static_cast<size_t>(k)];
-            // A ln K specification that would land on or near zero (the
+            // A fixed ln K that would land on or near zero (the
             // critical point) steps over it instead.
             if (s < m) {
                 const double from = u[static_cast<size_t>(s)], to = uNew[static_cast<size_t>(s)];
