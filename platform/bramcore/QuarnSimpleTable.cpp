@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "nexum/BinaryFile.h"
+#include "nexum/CaseFile.h"
 
 namespace {
 constexpr uint32_t kTableVersion = 1;
@@ -60,6 +61,8 @@ bool QuarnSimpleTable::RecallClassData(BinaryFile& file) {
     uint8_t f = 0;
     if (!file.ReadUInt(version) || version != kTableVersion) return false;
     if (!file.ReadUInt(n) || !file.ReadByte(f)) return false;
+    // Every point is four doubles of what is left.
+    if (!file.Fits(n, 32)) return plat::CaseFile::Damaged(file);
     // The count comes from the file: grow point by point rather than trust it
     // for one allocation, so a corrupt count fails at the end of the file.
     QuarnSimpleTable t;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "nexum/BinaryFile.h"
+#include "nexum/CaseFile.h"
 
 namespace {
 constexpr uint32_t kXYTableVersion = 1;
@@ -80,7 +81,9 @@ bool XYTableClass::RecallClassData(BinaryFile& file) {
     uint32_t version = 0, r = 0, c = 0;
     if (!file.ReadUInt(version) || version != kXYTableVersion) return false;
     if (!file.ReadUInt(r) || !file.ReadUInt(c)) return false;
-    if (c == 0 || c > 1000000 || r > 0x7FFFFFFF) return false;
+    // The dimensions must fit the cells that follow (a double each, at least).
+    if (c == 0 || c > 1000000 || r > 0x7FFFFFFF || !file.Fits(static_cast<int64_t>(r) * c, 8))
+        return plat::CaseFile::Damaged(file);
     std::vector<double> cells;
     const uint64_t total = static_cast<uint64_t>(r) * c;
     for (uint64_t i = 0; i < total; ++i) {

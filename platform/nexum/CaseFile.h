@@ -79,10 +79,26 @@ public:
     // reader can `return CaseFile::Damaged(file);`.
     static bool Damaged(BinaryFile& file);
 
+    // The ranges recalled values are checked against; each also takes the
+    // empty value (-32767) that marks a value never given.
+    // Finite and not negative (a temperature in K, a pressure, a flow).
+    static bool NotNegative(double v) { return v == kEmpty || (v >= 0.0 && v <= kLargest); }
+    // In 0..1, give or take rounding (a phase or mole fraction).
+    static bool Fraction(double v) { return v == kEmpty || (v >= -kFractionSlack && v <= 1.0 + kFractionSlack); }
+    // Finite (not a number nor an infinity).
+    static bool Finite(double v) { return v >= -kLargest && v <= kLargest; }
+    // An index into an array of n entries, or the empty value when allowed.
+    static bool Index(int64_t i, int64_t n, bool emptyAllowed) {
+        return (i >= 0 && i < n) || (emptyAllowed && i == static_cast<int64_t>(kEmpty));
+    }
+
     // True while a case is being written or read.
     static bool Active();
 
 private:
+    static constexpr double kEmpty = -32767.0;
+    static constexpr double kFractionSlack = 1e-9;
+    static constexpr double kLargest = 1.7976931348623157e308;
     static std::vector<int>& RecalledVersions(Viewable* obj);
 };
 

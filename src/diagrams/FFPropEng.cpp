@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "bramcore/IQuarnBinaryFile.h"
+#include "nexum/CaseFile.h"
 #include "components/ComponentInfo.h"
 #include "components/ComponentList.h"
 #include "components/IndexedComponentInfo.h"
@@ -569,6 +570,13 @@ bool ReadList(IQuarnBinaryFile* f, CPList& list) {
     return true;
 }
 
+// A list of pressures (kPa): each finite and not negative.
+bool PressuresInRange(const CPList& list) {
+    for (int i = 0; i < list.Count(); ++i)
+        if (!plat::CaseFile::NotNegative(*static_cast<const double*>(list.At(i)))) return false;
+    return true;
+}
+
 }  // namespace
 
 bool FFPropEng::Store(IQuarnBinaryFile* f) {
@@ -620,12 +628,20 @@ bool FFPropEng::Recall(IQuarnBinaryFile* f) {
         int32_t type = 0;
         if (ok) ok = f->ReadDouble(m_ternaryP) && f->ReadDouble(m_ternaryT) && f->ReadInt(type);
         if (ok) m_ternaryType = type;
+        if (ok && (!PressuresInRange(m_pressures) || !plat::CaseFile::NotNegative(m_ternaryP)))
+            return plat::CaseFile::Damaged(f->Handle());
     }
     if (ok && version >= 3) {
         ok = ReadList(f, m_pairPressures) && ReadList(f, m_pairTemperatures);
         int32_t points = 0, basis = 0;
         double from = 0.0, to = 1.0;
         if (ok) ok = f->ReadDouble(from) && f->ReadDouble(to) && f->ReadInt(points) && f->ReadInt(basis);
+        // The curves' fraction range lies in 0..1, their point count is what
+        // a user may ask for, and the basis is mole, mass or liquid volume.
+        if (ok && (!PressuresInRange(m_pairPressures) || !plat::CaseFile::Fraction(from) ||
+                   !plat::CaseFile::Fraction(to) || points < 0 || points > kMaxCurvePoints || basis < 0 ||
+                   basis > 2))
+            return plat::CaseFile::Damaged(f->Handle());
         if (ok) {
             m_spec.fractionFrom = from;
             m_spec.fractionTo = to;

@@ -162,6 +162,9 @@ class FFPropEng : public IFFPropEng, public QuarnBaseObject, public INotificatio
 public:
     static constexpr int kObjectType = 701;
     static constexpr int kStoreVersion = 4;
+    // Most points a binary curve may be asked for: every point of every
+    // curve is held in memory.
+    static constexpr int kMaxCurvePoints = 100000;
 
     // The prototype: registers the creator of type 701; no filter.
     FFPropEng();

@@ -354,7 +354,7 @@ void FFPropView::Specify(const VarDescription& vd, double v) {
             break;
         case kIndex:
             if (n == 303) {
-                if (!(v >= 10.0) || static_cast<int>(v) == e->GetNumPoint()) return;
+                if (!(v >= 10.0) || v > FFPropEng::kMaxCurvePoints || static_cast<int>(v) == e->GetNumPoint()) return;
                 e->SetNumPoint(static_cast<int>(v));
             } else if (n == 305) {
                 if (!(v > 0.0) || static_cast<int>(v) == e->GetEnvMaxPt()) return;

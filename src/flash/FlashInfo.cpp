@@ -9,6 +9,7 @@
 #include "fluidpackage/FluidPackage.h"
 #include "framework/PropertyInfo.h"
 #include "nexum/BinaryFile.h"
+#include "nexum/CaseFile.h"
 
 using namespace FenwixEnums;
 
@@ -384,6 +385,13 @@ bool FlashInfo::RecallClassData(BinaryFile& file) {
     } else if (specLocation >= 1 && specLocation <= n) {
         specType = phases[static_cast<size_t>(specLocation)]->GetPhaseType();
     }
+
+    // The vapour's and the specified phase's places are phase records of
+    // this flash (or none), and the specified phase's type one of the types.
+    using plat::CaseFile;
+    if (!CaseFile::Index(vapourLocation, n + 1, true) || !CaseFile::Index(specLocation, n + 1, true) ||
+        specType < Vapour || specType > NoPhaseType)
+        return CaseFile::Damaged(file);
 
     Free();
     m_vapourLocation = vapourLocation;

@@ -8,6 +8,7 @@
 
 #include "host/Module.h"
 #include "nexum/BinaryFile.h"
+#include "nexum/CaseFile.h"
 #include "nexum/Plots.h"
 #include "regression/DataSetOF.h"
 #include "regression/ErrorPropagation.h"
@@ -80,10 +81,17 @@ bool FluidPhaseDataSet::RecallRow(BinaryFile& f, FluidPhaseDataSetRow& r) const 
                                    &r.CalculatedActivityCoefficient, &r.CalculatedKFactor,
                                    &r.CalculatedRelativeVolatility, &r.CalculatedSeparationFactor})
         ok = ok && ReadDoubles(f, *a, n);
+    if (!ok) return false;
     // A not-specified component outside the row means none.
     for (int p = 0; p < 3; ++p)
         if (r.NotSpecifiedIndex[p] < 0 || r.NotSpecifiedIndex[p] >= n) r.NotSpecifiedIndex[p] = kEmptyInt;
-    return ok;
+    // The measured state: a temperature (K) and pressure not negative, the
+    // phases' compositions fractions.
+    using plat::CaseFile;
+    bool inRange = CaseFile::NotNegative(r.Temperature) && CaseFile::NotNegative(r.Pressure);
+    for (const std::vector<double>* a : {&r.Vapour, &r.LightLiquid, &r.HeavyLiquid})
+        for (double v : *a) inRange = inRange && CaseFile::Fraction(v);
+    return inRange || CaseFile::Damaged(f);
 }
 
 bool FluidPhaseDataSet::StoreClassData(BinaryFile& f) {

@@ -20,6 +20,7 @@
 #include "fluidpackage/FluidPackage.h"
 #include "host/Module.h"
 #include "nexum/BinaryFile.h"
+#include "nexum/CaseFile.h"
 #include "nexum/Document.h"
 #include "nexum/Messages.h"
 #include "nexum/Plots.h"
@@ -176,6 +177,7 @@ bool FluidPhaseExperiment::RecallClassData(BinaryFile& f, int version) {
     m_ipSets.clear();
     int32_t sets = kEmptyInt;
     if (!f.ReadInt(sets)) return false;
+    if (sets < 0) return plat::CaseFile::Damaged(f);
     if (sets > 0 && !f.Fits(sets)) return false;
     bool ok = true;
     for (int32_t i = 0; i < sets; ++i) {
@@ -186,6 +188,7 @@ bool FluidPhaseExperiment::RecallClassData(BinaryFile& f, int version) {
 
     int32_t current = kEmptyInt;
     if (!f.ReadInt(current)) return false;
+    if (!plat::CaseFile::Index(current, sets, true)) return plat::CaseFile::Damaged(f);
     if (current >= 0 && current < GetNumberOfIPSets()) m_currentIPSet = m_ipSets[static_cast<size_t>(current)].get();
 
     int32_t count = 0;
@@ -202,7 +205,9 @@ bool FluidPhaseExperiment::RecallClassData(BinaryFile& f, int version) {
     if (!(f.ReadInt(m_selection[0]) && f.ReadInt(m_selection[1]))) return false;
 
     int32_t nSets = 0;
-    if (!f.ReadInt(nSets) || !f.Fits(nSets)) return false;
+    if (!f.ReadInt(nSets)) return false;
+    if (nSets < 0) return plat::CaseFile::Damaged(f);
+    if (!f.Fits(nSets)) return false;
     for (FluidPhaseDataSet* set : m_dataSets) set->RemoveDeathPostee(this);
     m_dataSets.clear();
     m_currentDataSet = nullptr;
@@ -221,8 +226,10 @@ bool FluidPhaseExperiment::RecallClassData(BinaryFile& f, int version) {
     if (!listed) return false;
     FluidPhaseDataSet* currentSet = nullptr;
     if (!RecallPointerX(f, currentSet, FluidPhaseDataSetObject)) return false;
-    if (std::find(m_dataSets.begin(), m_dataSets.end(), currentSet) != m_dataSets.end())
-        m_currentDataSet = currentSet;
+    // The current data set is one of the experiment's.
+    if (currentSet && std::find(m_dataSets.begin(), m_dataSets.end(), currentSet) == m_dataSets.end())
+        return plat::CaseFile::Damaged(f);
+    m_currentDataSet = currentSet;
     int32_t track[4] = {0, 0, 0, 0};
     if (!(f.ReadInt(m_currentPane) && f.ReadInt(m_displayPane) && f.ReadInt(r.further) && f.Read(track, 4)))
         return false;

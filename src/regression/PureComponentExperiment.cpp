@@ -14,6 +14,7 @@
 #include "fluidpackage/FluidPackage.h"
 #include "host/Module.h"
 #include "nexum/BinaryFile.h"
+#include "nexum/CaseFile.h"
 #include "nexum/Messages.h"
 #include "regression/PureComponentBasis.h"
 
@@ -421,7 +422,9 @@ bool PureComponentExperiment::RecallClassData(BinaryFile& file, int version) {
     }
     PureComponentDataSet* current = nullptr;
     if (!Viewable::RecallPointerX(file, current, PureComponentDataSetObject)) return false;
-    m_current = m_dataSets.IndexOf(current) >= 0 ? current : nullptr;
+    // The current data set is one of the experiment's.
+    if (current && m_dataSets.IndexOf(current) < 0) return plat::CaseFile::Damaged(file);
+    m_current = current;
     if (version < 4) {
         Viewable* component = nullptr;
         if (!Viewable::RecallPointerX(file, component, QnPureCompObject)) return false;

@@ -38,6 +38,8 @@ constexpr int kEmptyInt = -32767;
 constexpr int kBulk = 10;
 // Steps of a freed or reset variable.
 constexpr int kResetSteps = 20;
+// Most steps a range may have.
+constexpr int kMaxSteps = 60000;
 // Largest number of grid points one calculation may produce: every row is
 // kept in memory, and each range may have up to 60000 steps.
 constexpr double kMaxGridPoints = 1.0e6;

@@ -14,6 +14,7 @@
 #include "fluidpackage/FluidPackage.h"
 #include "host/Module.h"
 #include "nexum/BinaryFile.h"
+#include "nexum/CaseFile.h"
 #include "nexum/Document.h"
 #include "nexum/Messages.h"
 #include "nexum/Plots.h"
@@ -58,6 +59,11 @@ bool PropViewVariable::Recall(BinaryFile& f, bool versioned) {
     // A variable of another kind, or a mode outside free, fixed, not used and
     // range, is not this variable's record.
     if (kind != m_kind || mode < Free || mode > Range) return false;
+    // A range's steps and bounds are what a user may give: a count the grid
+    // can hold, finite bounds.
+    if ((steps != proptable::kEmptyInt && (steps < 0 || steps > proptable::kMaxSteps)) ||
+        !plat::CaseFile::Finite(upper) || !plat::CaseFile::Finite(lower))
+        return plat::CaseFile::Damaged(f);
     m_unitType = unitType;
     m_index = index;
     m_upper = upper;

@@ -18,7 +18,7 @@ using proptable::kEmpty;
 using proptable::kEmptyInt;
 
 namespace {
-constexpr int kMaxSteps = 60000;
+using proptable::kMaxSteps;
 // The host's variable type of a temperature, and the offset of degrees Celsius.
 constexpr int kTemperatureType = 1;
 constexpr double kCelsius = 273.15;

@@ -12,11 +12,13 @@
 #include "flash/TPEnvelope.h"
 #include "fluidpackage/FluidPackage.h"
 #include "nexum/BinaryFile.h"
+#include "nexum/CaseFile.h"
 #include "nexum/Document.h"
 #include "nexum/Plots.h"
 #include "streams/QuarnStream.h"
 #include "streams/StreamManager.h"
 
+using plat::CaseFile;
 using streams::kEmpty;
 
 extern const ObjectTypeInfo* const QuarnStreamObject;
@@ -99,10 +101,22 @@ bool QuarnStream::RecallClassData(BinaryFile& f, int version) {
             row.assign(nc, kEmpty);
             if (!f.Read(row.data(), nc)) return false;
         }
+        // The edited row may hold amounts not yet normalised; the phases'
+        // rows of a fraction basis are fractions.
+        const bool fractions = basis <= LiqVolFractionBasis;
+        for (size_t p = 0; p < rows.size(); ++p)
+            for (double v : rows[p])
+                if (!CaseFile::NotNegative(v) || (p > 0 && fractions && !CaseFile::Fraction(v)))
+                    return CaseFile::Damaged(f);
         myDisplayComposition.swap(rows);
     }
-    if (!f.ReadDouble(myFeedMoleFlow) || !f.ReadDouble(myFeedMassFlow) || !f.ReadDouble(myFeedLiqVolFlow))
-        return false;
+    double flows[3] = {};
+    if (!f.ReadDouble(flows[0]) || !f.ReadDouble(flows[1]) || !f.ReadDouble(flows[2])) return false;
+    for (double v : flows)
+        if (!CaseFile::NotNegative(v)) return CaseFile::Damaged(f);
+    myFeedMoleFlow = flows[0];
+    myFeedMassFlow = flows[1];
+    myFeedLiqVolFlow = flows[2];
     uint8_t flash = 0;
     if (!f.ReadByte(flash)) return false;
     delete myFlashInfo;
@@ -145,6 +159,9 @@ bool QuarnStream::RecallClassData(BinaryFile& f, int version) {
     if (pending) {
         double v[5];
         if (!f.Read(v, 5)) return false;
+        if (!CaseFile::Fraction(v[0]) || !CaseFile::NotNegative(v[1]) || !CaseFile::NotNegative(v[2]) ||
+            !CaseFile::Finite(v[3]) || !CaseFile::Finite(v[4]))
+            return CaseFile::Damaged(f);
         myPendingFeed = std::make_unique<PendingFeed>();
         myPendingFeed->vapourFraction = v[0];
         myPendingFeed->pressure = v[1];

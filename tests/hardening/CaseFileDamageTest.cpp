@@ -170,6 +170,49 @@ TEST_F(CaseDamage, RecalledStatesOutsideTheirDomainAreDamagedRecords) {
     }
 }
 
+TEST_F(CaseDamage, RecalledValuesOutsideTheirRangesAreDamagedRecords) {
+    // Each value is written into a level of today's full case with the
+    // level's checksum made again, so that it reaches the level's reader.
+    ASSERT_TRUE(host.RunScript(Fixture("full-case.nxs"))) << host.Output();
+    struct Row {
+        const char* what;
+        const char* type;
+        const char* name;
+        int item;  // the level's item, counted as set_item.py counts
+        const char* was;
+        const char* value;
+    };
+    const Row rows[] = {
+        {"stream molar flow below 0", "QuarnStreamObject", "Feed", 22, "10", "-1"},
+        {"stream phase mole fraction above 1", "QuarnStreamObject", "Feed", 16, "0.6341326595414128", "1.5"},
+        {"flash vapour index beyond its phases", "QuarnStreamObject", "Feed", 27, "1", "9"},
+        {"table steps beyond a grid", "PropViewTableObject", "tab", 10, "20", "70000"},
+        {"data-set temperature below 0 K", "FluidPhaseDataSetObject", "DataSet1", 19, "303.15", "-5"},
+        {"data-set pressure below 0", "FluidPhaseDataSetObject", "DataSet1", 20, "700", "-700"},
+        {"data-set vapour fraction above 1", "FluidPhaseDataSetObject", "DataSet1", 23, "0.55", "1.55"},
+        {"experiment's current parameter set beyond its sets", "FluidPhaseExperimentObject", "exp", 9, "0", "5"},
+        {"data-set point count beyond its points", "PureComponentDataSetObject", "DataSet1", 3, "2", "5000"},
+        {"diagram pressure below 0", "EngineeringManagerObject", "EngineeringManager", 20, "1000", "-1000"},
+        {"diagram fraction above 1", "EngineeringManagerObject", "EngineeringManager", 28, "1", "2.5"},
+        {"diagram point count below 0", "EngineeringManagerObject", "EngineeringManager", 29, "51", "-3"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        ASSERT_EQ(Python(std::string("set_item.py' full.cas ") + r.type + " " + r.name + " " + r.type + " " +
+                         std::to_string(r.item) + " " + r.was + " " + r.value + " bad.cas"),
+                  0);
+        const size_t outputAt = host.Output().size();
+        ASSERT_TRUE(Run("log clear\ncase load bad.cas\nexpect error CaseFileDamaged\n")) << host.Output();
+        EXPECT_NE(host.Output().find(std::string("case load: partial: ") + r.type + " \"" + r.name + "\"", outputAt),
+                  std::string::npos)
+            << host.Output().substr(outputAt);
+        const plat::LogEntry* e = plat::HostLog().Last(plat::LogKind::Error, "CaseFileDamaged");
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->sourceType, r.type);
+        EXPECT_EQ(e->sourceName, r.name);
+    }
+}
+
 // ------------------------------------------------------------ equal stores
 
 TEST_F(CaseDamage, AStoreIsTheSameFromEveryHostAndAfterItsFirstRecall) {
