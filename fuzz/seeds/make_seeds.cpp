@@ -402,6 +402,34 @@ void PropertyTables() {
     Put("fuzz_property_table_record", "table-v5", std::string(1, '\x04') + record);
 }
 
+// Inputs of the host-command harness in its own line format: a byte that
+// picks the object, a byte for what is done (0 a command, 1 a message, 2 a
+// number, 3 a text), a byte that picks the command or variable, the rest;
+// and script lines of the host's language.
+void HostCommands() {
+    const auto line = [](int object, int mode, int which, const std::string& rest) {
+        return std::string{static_cast<char>(object), static_cast<char>(mode), static_cast<char>(which)} + rest +
+               "\n";
+    };
+    // The stream: a temperature, a pressure and a flow set, then its envelope.
+    Put("fuzz_host_commands", "stream.txt",
+        line(0, 2, 0, "40") + line(0, 2, 1, "700") + line(0, 2, 5, "12.5") + line(0, 0, 1, ""));
+    // The table given a range and calculated, then a property added.
+    Put("fuzz_host_commands", "table.txt",
+        line(5, 2, 0, "2") + line(5, 2, 2, "100") + line(5, 2, 3, "500") + line(5, 2, 4, "5") +
+            line(5, 0, 1, "") + line(5, 0, 0, "Density"));
+    // The package's model texts and the set-up's models.
+    Put("fuzz_host_commands", "setup.txt", line(3, 3, 0, "Peng-Robinson") + line(3, 3, 1, "NRTL") + line(1, 1, 0, "Edit"));
+    // Data-set values and the experiments' runs.
+    Put("fuzz_host_commands", "experiments.txt",
+        line(7, 2, 0, "-42.1") + line(7, 2, 1, "101.325") + line(6, 0, 1, "") + line(9, 2, 0, "700") +
+            line(9, 2, 1, "30") + line(9, 2, 2, "0.3") + line(8, 0, 0, ""));
+    // Script lines.
+    Put("fuzz_host_commands", "script.txt",
+        "get s :Temperature.300.0\nsettext fp Name.200 \"Light ends\"\nstatus s\ndims tab :ExtraData.310\n"
+        "enum tab :Enum.300\nexpect text tab Status.300 \"Calculated\"\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -437,6 +465,7 @@ int main(int argc, char** argv) {
     FullCase(host);
     DataFiles();
     PropertyTables();
+    HostCommands();
     host.Stop();
     return 0;
 }
