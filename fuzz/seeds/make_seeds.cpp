@@ -22,6 +22,8 @@
 #include "databases/IPInfo.h"
 #include "databases/IPLists.h"
 #include "databases/QnTokenFile.h"
+#include "diagrams/FluidFilter.h"
+#include "diagrams/LLVTernaryTsatDiagram.h"
 #include "fluidpackage/FluidPackageManager.h"
 #include "framework/PropertyPackageCatalogue.h"
 #include "nexum/BinaryFile.h"
@@ -402,6 +404,31 @@ void PropertyTables() {
     Put("fuzz_property_table_record", "table-v5", std::string(1, '\x04') + record);
 }
 
+// The LLV diagram of water, n-hexane and toluene at 101.325 kPa (one
+// region of tie lines), and an empty one, as the diagram writes them; the
+// package is the third of the full case's package manager.
+void LLVDiagrams(plat::TestHost& host) {
+    const char* const script =
+        "send fpm \"add\"\nobj llv = fpm QnFluidPackage.200.2\n"
+        "send llv \"AddId 19\"\nsend llv \"AddId 8\"\nsend llv \"AddId 16\"\n"
+        "obj llvsetup = llv COMFPackSetup.100\nsettext llvsetup Name.204 \"Peng-Robinson\"\n"
+        "settext llvsetup Name.205 \"Peng-Robinson\"\n";
+    const auto record = [](const TernaryLLVTsatDiagram& d) {
+        return Memory(BinaryFile::Tagged, [&](BinaryFile& f) { d.StoreClassData(f); });
+    };
+    Put("fuzz_llv_diagram_record", "empty.rec", record(TernaryLLVTsatDiagram()));
+    auto* package = host.RunScriptText(script, "<seeds>") ? dynamic_cast<FluidPackage*>(host.Alias("llv")) : nullptr;
+    if (!package) {
+        std::fprintf(stderr, "the LLV package was not made\n%s", host.Output().c_str());
+        return;
+    }
+    KovrinFluidFilter filter;
+    filter.SetFluidPackage(package, 0);
+    TernaryLLVTsatDiagram diagram;
+    if (diagram.Execute(&filter, 101.325) < 1) std::fprintf(stderr, "the LLV diagram found no region\n");
+    Put("fuzz_llv_diagram_record", "water-hexane-toluene.rec", record(diagram));
+}
+
 // Inputs of the host-command harness in its own line format: a byte that
 // picks the object, a byte for what is done (0 a command, 1 a message, 2 a
 // number, 3 a text), a byte that picks the command or variable, the rest;
@@ -466,6 +493,7 @@ int main(int argc, char** argv) {
     DataFiles();
     PropertyTables();
     HostCommands();
+    LLVDiagrams(host);
     host.Stop();
     return 0;
 }
