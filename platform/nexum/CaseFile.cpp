@@ -504,11 +504,13 @@ CaseLoadResult CaseFile::Load(Document& doc, BinaryFile& file) {
     }
 
     // The objects made for an owner whose record was not read whole may be
-    // held by nobody: the case deletes those no owner deleted when it closes.
+    // held by nobody, and so may an object whose own record was not read
+    // whole (its first level says whether the case owns it): the case
+    // deletes those no owner deleted when it closes.
     for (RecallEntry& e : ctx.entries) {
         if (!e.obj || e.caseOwned || e.ownerId == 0) continue;
         const RecallEntry& owner = ctx.entries[ctx.byId[e.ownerId]];
-        if (owner.dropped) doc.KeepRecallOrphan(e.obj);
+        if (owner.dropped || (e.dropped && !doc.Owns(e.obj))) doc.KeepRecallOrphan(e.obj);
     }
     for (const RecallEntry& e : ctx.entries)
         if (e.dropped || (e.fix == FixState::Done && !e.fixResult)) result.dropped.push_back(DroppedName(ctx, e));

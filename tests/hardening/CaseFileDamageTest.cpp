@@ -104,6 +104,21 @@ TEST_P(CaseReproducer, IsReportedWithoutCrashOrLeak) {
 INSTANTIATE_TEST_SUITE_P(Hardening, CaseReproducer, ::testing::ValuesIn(kReproducers),
                          [](const ::testing::TestParamInfo<Reproducer>& info) { return info.param.name; });
 
+TEST_F(CaseDamage, AnObjectWhoseFirstLevelIsDamagedIsDeletedWithTheCase) {
+    // The stream's first level says that the case owns it; refused, the
+    // stream is held by nobody but the case, which deletes it when it closes.
+    ASSERT_TRUE(host.RunScript(Fixture("case-silent-value-change.nxs"))) << host.Output();
+    ASSERT_EQ(Python("set_item.py' feed.cas QuarnStreamObject Feed ViewableObject 2 1 2 bad.cas"), 0);
+    ASSERT_TRUE(Run("log clear\ncase load bad.cas\nexpect error CaseFileDamaged\n")) << host.Output();
+    EXPECT_NE(host.Output().find("case load: partial: QuarnStreamObject \"Feed\""), std::string::npos)
+        << host.Output();
+    host.CloseDocument();
+    const plat::LogEntry* deleted = plat::HostLog().Last(plat::LogKind::Debug, "RecallOrphanDeleted");
+    ASSERT_NE(deleted, nullptr) << ErrorKeys();
+    EXPECT_EQ(deleted->sourceName, "Feed");
+    EXPECT_FALSE(plat::HostLog().Has(plat::LogKind::Error, "Leak")) << ErrorKeys();
+}
+
 TEST_F(CaseDamage, ARefusedLoadFailsTheScriptUnlessItsErrorIsExpected) {
     CopyIn("case-cut-at-20-bytes.cas");
     ASSERT_TRUE(Run("build FluidPackageManager fpm\nsend fpm \"add\"\n"));
