@@ -21,6 +21,7 @@ namespace calvex {
 namespace {
 
 constexpr double kEmpty = -32767.0;
+constexpr int kMostPhases = 3;  // a vapour and two liquids
 constexpr double kR = 8.31432;  // kJ/(kmol K)
 constexpr double R = 8.31432;  // kJ/(kmol K)
 
@@ -142,11 +143,11 @@ FlashResult FlashAtRoot(F&& f, const FlashResult& last, double a, double b, doub
 // ---------------------------------------------------------------------------
 // Rachford-Rice
 
-double RachfordRice(const double* z, const double* lnK, int n, double beta, double* dg) {
+double RachfordRiceK(const double* z, const double* K, int n, double beta, double* dg) {
     double g = 0.0, d = 0.0;
     for (int i = 0; i < n; ++i) {
         if (z[i] <= 0.0) continue;
-        const double km1 = std::exp(lnK[i]) - 1.0;
+        const double km1 = K[i] - 1.0;
         const double den = 1.0 + beta * km1;
         g += z[i] * km1 / den;
         d -= z[i] * km1 * km1 / (den * den);
@@ -155,13 +156,12 @@ double RachfordRice(const double* z, const double* lnK, int n, double beta, doub
     return g;
 }
 
-bool SolveRachfordRice(const double* z, const double* lnK, int n, double& beta) {
+bool SolveRachfordRiceK(const double* z, const double* K, int n, double& beta) {
     double kMax = 0.0, kMin = std::numeric_limits<double>::infinity();
     for (int i = 0; i < n; ++i) {
         if (z[i] <= 0.0) continue;
-        const double K = std::exp(lnK[i]);
-        kMax = std::max(kMax, K);
-        kMin = std::min(kMin, K);
+        kMax = std::max(kMax, K[i]);
+        kMin = std::min(kMin, K[i]);
     }
     if (!(kMax > 1.0) || !(kMin < 1.0)) return false;
     // The poles of g; the root lies strictly between them and g falls
@@ -172,7 +172,7 @@ bool SolveRachfordRice(const double* z, const double* lnK, int n, double& beta) 
     if (!(b > lo && b < hi)) b = std::isfinite(hi) && hi < 1e299 ? 0.5 * (lo + hi) : std::max(lo + 1.0, 0.5);
     for (int it = 0; it < 200; ++it) {
         double dg = 0.0;
-        const double g = RachfordRice(z, lnK, n, b, &dg);
+        const double g = RachfordRiceK(z, K, n, b, &dg);
         if (g == 0.0) break;
         if (g > 0.0)
             lo = b;
@@ -186,6 +186,27 @@ bool SolveRachfordRice(const double* z, const double* lnK, int n, double& beta) 
     }
     beta = b;
     return true;
+}
+
+namespace {
+
+// K of ln K, into a buffer of the caller's.
+const double* KOf(const double* lnK, int n, std::vector<double>& K) {
+    K.resize(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) K[static_cast<size_t>(i)] = std::exp(lnK[i]);
+    return K.data();
+}
+
+}  // namespace
+
+double RachfordRice(const double* z, const double* lnK, int n, double beta, double* dg) {
+    std::vector<double> K;
+    return RachfordRiceK(z, KOf(lnK, n, K), n, beta, dg);
+}
+
+bool SolveRachfordRice(const double* z, const double* lnK, int n, double& beta) {
+    std::vector<double> K;
+    return SolveRachfordRiceK(z, KOf(lnK, n, K), n, beta);
 }
 
 // ---------------------------------------------------------------------------
@@ -294,6 +315,11 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
         }
     }
 
+    // ln x of the phases present, for telling a trial that falls onto one.
+    std::vector<std::vector<double>> lnX(phases.size(), std::vector<double>(static_cast<size_t>(n), 0.0));
+    for (size_t k = 0; k < phases.size(); ++k)
+        for (int i = 0; i < n; ++i)
+            if (z[static_cast<size_t>(i)] > 0.0) lnX[k][static_cast<size_t>(i)] = SafeLog(phases[k].x[static_cast<size_t>(i)]);
     tmBest = 0.0;
     bool found = false;
     for (Seed& seed : seeds) {
@@ -305,7 +331,7 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
         DomEigenAccel accel(n, 2, true, false, false);
         accel.StartingIteration(4);
         accel.MaxAccelFrequency(4);
-        double tm = 0.0;
+        double tm = 0.0, tmPrevious = std::numeric_limits<double>::infinity();
         bool trivial = false;
         bool converged = false;
         for (int it = 0; it < 300; ++it) {
@@ -326,12 +352,14 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
                 lnWnew[static_cast<size_t>(i)] = d[i] - lnPhi[static_cast<size_t>(i)];
                 change = std::max(change, std::fabs(lnWnew[static_cast<size_t>(i)] - lnW[static_cast<size_t>(i)]));
             }
-            // The trial has fallen onto a phase already present.
-            for (const FlashPhase& ph : phases) {
+            // The trial has fallen onto a phase already present (ln w_i =
+            // ln W_i - ln sum W).
+            const double lnSum = std::log(sum);
+            for (const std::vector<double>& lnx : lnX) {
                 double r = 0.0;
                 for (int i = 0; i < n; ++i) {
                     if (z[static_cast<size_t>(i)] <= 0.0) continue;
-                    const double diff = SafeLog(w[static_cast<size_t>(i)]) - SafeLog(ph.x[static_cast<size_t>(i)]);
+                    const double diff = std::max(lnW[static_cast<size_t>(i)] - lnSum, -690.7755) - lnx[static_cast<size_t>(i)];
                     r += diff * diff;
                 }
                 // Near the trivial solution a positive tm means the trial sits
@@ -347,6 +375,11 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
             // trial still well above the tangent plane when its steps are
             // this small cannot end below it.
             if (tm > 1e-3 && change < 1e-6) break;
+            // A trial held well above the tangent plane on a plateau (near a
+            // saddle of tm) whose steps lower tm by less than 1e-4 of it shows
+            // no phase: it leaves the plateau, if ever, for the feed.
+            if (tm > 1e-2 && it >= 8 && tmPrevious - tm < 1e-4 * tm) break;
+            tmPrevious = tm;
             if (tm < -1e-3 && it >= 3) {
                 converged = true;  // clearly unstable: a good enough start for the split
                 break;
@@ -530,7 +563,7 @@ HRESULT FlashEngine::SubstituteAndMinimise(double T, double P, const std::vector
     const int n = m_nc;
     FlashPhase& A = ph[0];
     FlashPhase& B = ph[1];
-    std::vector<double> lnK(static_cast<size_t>(n)), lnKnew(static_cast<size_t>(n));
+    std::vector<double> lnK(static_cast<size_t>(n)), lnKnew(static_cast<size_t>(n)), Kv(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
         lnK[static_cast<size_t>(i)] = A.lnPhi[static_cast<size_t>(i)] - B.lnPhi[static_cast<size_t>(i)];
     double beta = 0.5;
@@ -541,13 +574,14 @@ HRESULT FlashEngine::SubstituteAndMinimise(double T, double P, const std::vector
     // One substitution: the split of the current K and ln K of its phases.
     auto step = [&](const std::vector<double>& lk, std::vector<double>& out, bool& single) -> bool {
         single = false;
-        if (!SolveRachfordRice(z.data(), lk.data(), n, beta)) {
+        for (int i = 0; i < n; ++i) Kv[static_cast<size_t>(i)] = std::exp(lk[static_cast<size_t>(i)]);
+        if (!SolveRachfordRiceK(z.data(), Kv.data(), n, beta)) {
             single = true;
             return true;
         }
         double sA = 0.0, sB = 0.0;
         for (int i = 0; i < n; ++i) {
-            const double K = std::exp(lk[static_cast<size_t>(i)]);
+            const double K = Kv[static_cast<size_t>(i)];
             const double xa = z[static_cast<size_t>(i)] / (1.0 + beta * (K - 1.0));
             A.x[static_cast<size_t>(i)] = xa;
             B.x[static_cast<size_t>(i)] = K * xa;
@@ -1039,7 +1073,7 @@ FlashResult FlashEngine::FlashPT(double T, double P, const std::vector<double>& 
         return Failed(CALVEX_E_PROPERTYFAILED);
     int positive = 0;
     for (double v : z) positive += v > 0.0 ? 1 : 0;
-    const int maxPhases = std::clamp(m_settings.maxPhases, 1, 3);
+    const int maxPhases = std::clamp(m_settings.maxPhases, 1, kMostPhases);
     std::vector<double> d(static_cast<size_t>(n)), trial;
     for (int round = 0; round < 6 && positive > 1 && maxPhases > 1; ++round) {
         const FlashPhase& ref = ph[0];
@@ -1049,10 +1083,20 @@ FlashResult FlashEngine::FlashPT(double T, double P, const std::vector<double>& 
                                             : 0.0;
         PhaseModel trialModel = PhaseModel::Stable;
         double tm = 0.0;
-        // The Wilson seeds come first; the test stops at the first clear instability.
-        const bool found = m_settings.stabilityTest == 0
-                               ? ph.size() == 1 && StabilityTest(T, P, ph, d.data(), false, trial, trialModel, tm)
-                               : StabilityTest(T, P, ph, d.data(), true, trial, trialModel, tm);
+        // The Wilson seeds come first; the test stops at the first clear
+        // instability. The feed is tried from the Wilson estimates (every
+        // seed at level 2 and up, and for a liquid split, where the Wilson
+        // vapour tells nothing); a converged split is tested from level 1
+        // on, at level 1 only while the engine may still add a phase or
+        // report one beyond the limit.
+        const int level = std::clamp(m_settings.stabilityTest, 0, 3);
+        bool found = false;
+        if (ph.size() == 1)
+            found = StabilityTest(T, P, ph, d.data(), level >= 1, trial, trialModel, tm);
+        else if (level == 0 || (level == 1 && static_cast<int>(ph.size()) >= kMostPhases))
+            break;
+        else
+            found = StabilityTest(T, P, ph, d.data(), true, trial, trialModel, tm);
         if (found && static_cast<int>(ph.size()) >= maxPhases) {
             r.furtherPhase = true;
             r.furtherPhaseTm = tm;

@@ -121,6 +121,9 @@ public:
 // bracket), out: the root, to |g| below 1e-15 or a bracket of 1e-15.
 double RachfordRice(const double* z, const double* lnK, int n, double beta, double* dg);
 bool SolveRachfordRice(const double* z, const double* lnK, int n, double& beta);
+// The same on K itself: the solve takes no exponential.
+double RachfordRiceK(const double* z, const double* K, int n, double beta, double* dg);
+bool SolveRachfordRiceK(const double* z, const double* K, int n, double& beta);
 
 // The engine over any thermodynamics.
 class FlashEngine : public IFlashEngine {
