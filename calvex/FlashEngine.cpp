@@ -16,6 +16,7 @@
 #include "framework/Property.h"
 #include "framework/PropertyInfo.h"
 #include "framework/PropertyPackage.h"
+#include "models/eos/CubicFamily.h"
 
 namespace calvex {
 namespace {
@@ -270,6 +271,7 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
         w(static_cast<size_t>(n)), lnPhi(static_cast<size_t>(n)), lnWnew(static_cast<size_t>(n));
     const bool same = m_thermo.SameFormulation();
     const bool haveWilson = WilsonLnK(T, P, lnK.data());
+    const bool split = phases.size() > 1;
     // The model of a trial phase: liquids only while the liquid split of a
     // bubble point is sought, else the vapour or liquid model asked for, or
     // the root of lower Gibbs energy of one formulation.
@@ -287,7 +289,9 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
     double feedSum = 0.0;
     for (double v : feed) feedSum += v;
     for (double& v : feed) v /= feedSum;
-    if (haveWilson) {
+    // Beside a converged split the Wilson estimates point at the phases
+    // already there: the trials rich in one component look for another.
+    if (haveWilson && !(split && all)) {
         Seed v{std::vector<double>(static_cast<size_t>(n)), modelFor(PhaseModel::Vapour)};
         Seed l{std::vector<double>(static_cast<size_t>(n)), modelFor(PhaseModel::Liquid)};
         for (int i = 0; i < n; ++i) {
@@ -363,8 +367,11 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
                     r += diff * diff;
                 }
                 // Near the trivial solution a positive tm means the trial sits
-                // in its basin: it ends there.
-                if ((r < 1e-6 && tm > -1e-8) || (r < 1e-4 && tm > 0.0)) trivial = true;
+                // in its basin: it ends there. Beside a converged split, whose
+                // phases are minima of tm on the tangent plane, a trial already
+                // close to one with tm above the plane is bound for it.
+                if ((r < 1e-6 && tm > -1e-8) || (r < 1e-4 && tm > 0.0) || (r < (split ? 1e-2 : 1e-3) && tm > 0.0))
+                    trivial = true;
             }
             if (trivial) break;
             if (change < 1e-10) {
@@ -1071,6 +1078,37 @@ FlashResult FlashEngine::FlashPT(double T, double P, const std::vector<double>& 
     ph[0].model = m_liquidOnly ? PhaseModel::Liquid : PhaseModel::Stable;
     if (!EvalPhase(ph[0].model, !m_liquidOnly, T, P, z.data(), ph[0].lnPhi.data()))
         return Failed(CALVEX_E_PROPERTYFAILED);
+    return SplitRounds(T, P, z, std::move(ph));
+}
+
+FlashResult FlashEngine::FlashPTFromSplit(double T, double P, const std::vector<double>& z,
+                                          std::vector<FlashPhase> split) {
+    // A converged split of lower Gibbs energy than the feed: the feed is
+    // unstable, and the split stands where the test of it finds no further
+    // phase, as the flash's own split would.
+    const int n = m_nc;
+    if (split.size() != 2 || m_liquidOnly) return FlashPT(T, P, z);
+    std::vector<double> lnPhiFeed(static_cast<size_t>(n));
+    PhaseModel feedModel = PhaseModel::Stable;
+    if (!EvalPhase(feedModel, true, T, P, z.data(), lnPhiFeed.data())) return FlashPT(T, P, z);
+    double gFeed = 0.0, gSplit = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const size_t ui = static_cast<size_t>(i);
+        if (z[ui] <= 0.0) continue;
+        gFeed += z[ui] * (std::log(z[ui]) + lnPhiFeed[ui]);
+        for (const FlashPhase& p : split) gSplit += p.fraction * p.x[ui] * (SafeLog(p.x[ui]) + p.lnPhi[ui]);
+    }
+    if (!(gSplit < gFeed - 1e-12 * std::fabs(gFeed))) return FlashPT(T, P, z);
+    std::stable_sort(split.begin(), split.end(),
+                     [](const FlashPhase& a, const FlashPhase& b) { return a.fraction > b.fraction; });
+    return SplitRounds(T, P, z, std::move(split));
+}
+
+FlashResult FlashEngine::SplitRounds(double T, double P, const std::vector<double>& z, std::vector<FlashPhase> ph) {
+    const int n = m_nc;
+    FlashResult r;
+    r.T = T;
+    r.P = P;
     int positive = 0;
     for (double v : z) positive += v > 0.0 ? 1 : 0;
     const int maxPhases = std::clamp(m_settings.maxPhases, 1, kMostPhases);
@@ -1083,12 +1121,12 @@ FlashResult FlashEngine::FlashPT(double T, double P, const std::vector<double>& 
                                             : 0.0;
         PhaseModel trialModel = PhaseModel::Stable;
         double tm = 0.0;
-        // The Wilson seeds come first; the test stops at the first clear
-        // instability. The feed is tried from the Wilson estimates (every
-        // seed at level 2 and up, and for a liquid split, where the Wilson
-        // vapour tells nothing); a converged split is tested from level 1
-        // on, at level 1 only while the engine may still add a phase or
-        // report one beyond the limit.
+        // The feed is tried from the Wilson estimates first, and from
+        // trials rich in each component where those show nothing (level 1
+        // and up); the test stops at the first clear instability. A
+        // converged split is tested from level 1 on: at level 1 while the
+        // engine may still add a phase or report one beyond the limit, at
+        // levels 2 and 3 every result.
         const int level = std::clamp(m_settings.stabilityTest, 0, 3);
         bool found = false;
         if (ph.size() == 1)
@@ -1727,6 +1765,130 @@ bool FlashEngine::TargetResidual(FlashResult& r, bool entropy, double target, do
     return true;
 }
 
+bool FlashEngine::CarriedValue(FlashResult& r, double T, bool entropy, const std::vector<double>& z, double& value) {
+    // The phases of r moved to T: one phase keeps its model and composition,
+    // two are split again from their K values, extrapolated in T from the
+    // last two splits; false where the split falls back to one phase or fails.
+    if (r.phases.size() == 2) {
+        const size_t n = static_cast<size_t>(m_nc);
+        std::vector<double> lnK(n);
+        for (size_t i = 0; i < n; ++i) lnK[i] = r.phases[0].lnPhi[i] - r.phases[1].lnPhi[i];
+        if (m_carriedBefore.size() == n && m_carriedT != r.T) {
+            const double t = (T - r.T) / (r.T - m_carriedT);
+            for (size_t i = 0; i < n; ++i) r.phases[0].lnPhi[i] += t * (lnK[i] - m_carriedBefore[i]);
+        }
+        m_carriedBefore.swap(lnK);
+        m_carriedT = r.T;
+    }
+    r.T = T;
+    if (r.phases.size() == 2) {
+        int iterations = 0;
+        double residual = 0.0;
+        if (TwoPhaseSplit(T, r.P, z, r.phases, iterations, residual, false) != S_OK || r.phases.size() != 2)
+            return false;
+    } else if (r.phases.size() != 1) {
+        return false;
+    }
+    return entropy ? ResultEntropy(r, value) : ResultEnthalpy(r, value);
+}
+
+FlashResult FlashEngine::NewtonT(double P, double target, bool entropy, const std::vector<double>& z, double start,
+                                 bool& handled) {
+    // Safeguarded Newton on T. Each round flashes at T (stability test and
+    // all), then carries that result's phases (the one phase as it is, or
+    // the split from its K values) through secant steps on the property,
+    // whose first slope is a difference of 1e-4 K, to where it meets the
+    // target; the flash there starts the next round. The full flashes keep a
+    // bracket of the root that every step stays inside. The answer is the
+    // flash at a temperature whose own step is below the tolerance.
+    handled = false;
+    const double lo = std::max(m_settings.TMin, 10.0), hi = m_settings.TMax;
+    const double xtol = m_settings.TTolerance >= 0.0 ? m_settings.TTolerance : EngineSettings().TTolerance;
+    double below = lo, above = hi;  // f < 0 at below, f > 0 at above (when flashed)
+    bool haveBelow = false, haveAbove = false;
+    double T = start, lastSlope = 0.0;
+    std::vector<FlashPhase> fromSplit;
+    for (int round = 0; round < 12; ++round) {
+        FlashResult r = fromSplit.empty() ? FlashPT(T, P, z) : FlashPTFromSplit(T, P, z, std::move(fromSplit));
+        fromSplit.clear();
+        double f = 0.0;
+        if (!TargetResidual(r, entropy, target, f)) return r;
+        if (f == 0.0) {
+            handled = true;
+            return r;
+        }
+        if (f < 0.0) {
+            below = T;
+            haveBelow = true;
+        } else {
+            above = T;
+            haveAbove = true;
+        }
+        if (r.phases.size() > 2) return r;  // three phases: the bracketing search
+        // The slope of the last round tells whether this flash is the answer.
+        if (round > 0 && lastSlope > 0.0 && std::fabs(f / lastSlope) < xtol) {
+            handled = true;
+            return r;
+        }
+        // Secant steps on the carried phases.
+        FlashResult carried = r;
+        m_carriedBefore.clear();
+        double t0 = T, f0 = f;
+        const double h = 1e-4 * (f < 0.0 ? 1.0 : -1.0);
+        double t1 = T + h, f1 = 0.0;
+        if (!CarriedValue(carried, t1, entropy, z, f1)) return r;
+        f1 -= target;
+        double slope = (f1 - f0) / (t1 - t0);
+        const double cap = 2.0 * (m_settings.TDelta > 0.0 ? m_settings.TDelta : EngineSettings().TDelta);
+        double tNext = T;
+        bool stepped = false, converged = false;
+        for (int it = 0; it < 30; ++it) {
+            if (!(slope > 0.0) || !std::isfinite(slope)) break;
+            double t2 = t1 - f1 / slope;
+            // Inside the bracket of the flashes, and at most 2 TDelta from
+            // this round's flash.
+            t2 = std::clamp(t2, T - cap, T + cap);
+            if (!(t2 > below && t2 < above)) t2 = 0.5 * ((haveBelow ? below : std::max(lo, T - cap)) +
+                                                          (haveAbove ? above : std::min(hi, T + cap)));
+            tNext = t2;
+            stepped = true;
+            if (std::fabs(t2 - t1) < 0.1 * xtol) {
+                converged = true;
+                break;
+            }
+            double f2 = 0.0;
+            if (!CarriedValue(carried, t2, entropy, z, f2)) break;  // the phases change on the way: flash there
+            f2 -= target;
+            if (f2 == f1) break;
+            slope = (f2 - f1) / (t2 - t1);
+            t0 = t1;
+            f0 = f1;
+            t1 = t2;
+            f1 = f2;
+        }
+        if (!stepped) return r;
+        lastSlope = slope;
+        // This flash is the answer where the step from it is below the tolerance.
+        const double dT = std::fabs(tNext - T);
+        if (dT < xtol && std::fabs(f / slope) < xtol) {
+            handled = true;
+            return r;
+        }
+        if (haveBelow && haveAbove && above - below < xtol) {
+            handled = true;
+            return r;
+        }
+        T = tNext;
+        if (!(T >= lo && T <= hi)) return r;
+        // The carried split at the new temperature starts the next flash.
+        if (carried.phases.size() == 2 && converged) {
+            double unused = 0.0;
+            if (CarriedValue(carried, T, entropy, z, unused)) fromSplit = std::move(carried.phases);
+        }
+    }
+    return FlashResult();
+}
+
 FlashResult FlashEngine::OuterT(double P, double target, bool entropy, const std::vector<double>& z, double guess) {
     int positive = 0;
     for (double v : z) positive += v > 0.0 ? 1 : 0;
@@ -1735,6 +1897,15 @@ FlashResult FlashEngine::OuterT(double P, double target, bool entropy, const std
         FlashResult r = PureSplit(kEmpty, P, target, entropy, true, z, handled);
         if (handled) return r;
     }
+    {
+        const double lo = std::max(m_settings.TMin, 10.0), hi = m_settings.TMax;
+        const double start = std::clamp(Given(guess) && guess > 0.0 ? guess : m_settings.TInit, lo, hi);
+        bool handled = false;
+        FlashResult r = NewtonT(P, target, entropy, z, start, handled);
+        if (handled) return r;
+    }
+    // Where Newton does not settle (three phases, a property that fails on
+    // the way): bracketing and Brent's method over complete flashes.
     FlashResult last;
     auto f = [&](double T, double& value) -> bool {
         last = FlashPT(T, P, z);
@@ -2237,6 +2408,13 @@ FlashResult FlashEngine::DewWithLiquidSplit(FlashResult single, bool temperature
 
 FlashResult FlashEngine::Flash(const FlashSpec& spec, const std::vector<double>& z, const EngineSettings& s) {
     m_settings = s;
+    // The components stay the same through the flash: the models resolve
+    // them once.
+    struct Hold {
+        FlashThermo& thermo;
+        explicit Hold(FlashThermo& t) : thermo(t) { thermo.HoldRequests(true); }
+        ~Hold() { thermo.HoldRequests(false); }
+    } hold(m_thermo);
     if (static_cast<int>(z.size()) != m_nc || m_nc < 1) return Failed(CALVEX_E_FLASHPHASEABSENT);
     const bool t = Given(spec.T), p = Given(spec.P), h = Given(spec.H), e = Given(spec.S);
     const bool v = Given(spec.vapourFraction), lam = Given(spec.homotopy);
@@ -2326,6 +2504,11 @@ PackageThermo::PackageThermo(PropertyPackage* vapour, PropertyPackage* liquid, C
 }
 
 PackageThermo::~PackageThermo() = default;
+
+void PackageThermo::HoldRequests(bool hold) {
+    m_hold.reset();
+    if (hold && m_info) m_hold = std::make_unique<plat::CubicRequestHold>(m_info.get());
+}
 
 void PackageThermo::Load(PhaseModel m, double T, double P, const double* x) {
     m_info->SetTemperature(T);

@@ -22,6 +22,9 @@ class ComponentList;
 class PropertyInfo;
 class PropertyPackage;
 class Property;
+namespace plat {
+class CubicRequestHold;
+}
 
 namespace calvex {
 
@@ -49,6 +52,10 @@ public:
     virtual bool LnIdealK(double T, double P, double* lnK) = 0;
     // The index of water among the components, -1 without it.
     virtual int WaterIndex() const { return -1; }
+    // Between HoldRequests(true) and HoldRequests(false) (one flash) the
+    // components stay as they are: what the models look up about them may be
+    // kept from call to call.
+    virtual void HoldRequests(bool) {}
 };
 
 // The flash settings the engine works to.
@@ -183,6 +190,17 @@ private:
     // false, with r failed, where the flash or the property failed.
     bool TargetResidual(FlashResult& r, bool entropy, double target, double& value);
     FlashResult OuterT(double P, double target, bool entropy, const std::vector<double>& z, double guess);
+    // The rounds of stability test and split from the phases ph (the feed
+    // alone, or a converged split), labelled.
+    FlashResult SplitRounds(double T, double P, const std::vector<double>& z, std::vector<FlashPhase> ph);
+    // The PT flash from a converged split at (T, P) (FlashPT where the split
+    // is not below the feed's Gibbs energy).
+    FlashResult FlashPTFromSplit(double T, double P, const std::vector<double>& z, std::vector<FlashPhase> split);
+    // The enthalpy (or entropy) of the phases of r carried to temperature T.
+    bool CarriedValue(FlashResult& r, double T, bool entropy, const std::vector<double>& z, double& value);
+    // Newton on T from start; handled false where it did not settle.
+    FlashResult NewtonT(double P, double target, bool entropy, const std::vector<double>& z, double start,
+                        bool& handled);
     FlashResult OuterP(double T, double target, bool entropy, const std::vector<double>& z);
     FlashResult PureSplit(double T, double P, double target, bool entropy, bool temperatureUnknown,
                           const std::vector<double>& z, bool& handled);
@@ -226,6 +244,10 @@ private:
     long m_evaluations = 0;
     bool m_liquidOnly = false;
     bool m_marginalSplit = false;
+    // The ln K and temperature of the split carried before the last, for
+    // extrapolating the next start.
+    std::vector<double> m_carriedBefore;
+    double m_carriedT = 0.0;
     std::unique_ptr<Work> m_work;
 };
 
@@ -250,6 +272,7 @@ public:
     bool Critical(int i, double& Tc, double& Pc, double& Vc, double& w) const override;
     bool LnIdealK(double T, double P, double* lnK) override;
     int WaterIndex() const override { return m_water; }
+    void HoldRequests(bool hold) override;
 
 private:
     void Load(PhaseModel m, double T, double P, const double* x);
@@ -268,6 +291,7 @@ private:
     Property* m_entropy[3] = {nullptr, nullptr, nullptr};
     Property* m_volume[3] = {nullptr, nullptr, nullptr};
     std::vector<double> m_tc, m_pc, m_vc, m_w;
+    std::unique_ptr<plat::CubicRequestHold> m_hold;
 };
 
 // Pure water from the IFC-67 steam equations: the phase from the saturation
