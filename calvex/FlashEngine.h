@@ -2,14 +2,18 @@
 // of a feed at every specified pair of state variables, computed with the
 // models of the property manager's packages.
 //
-// PT: the tangent-plane-distance stability test (Michelsen 1982) seeded with
-// Wilson K values in both directions and with trial phases rich in each
-// component; successive substitution on ln K with dominant-eigenvalue
-// acceleration and a Newton stage when substitution slows; the two-phase
-// split by a safeguarded Rachford-Rice solve over its whole bracket, three
-// phases by minimising Michelsen's convex phase-split function. Every other
-// flash type is an outer loop around it (bracketing on T or ln P) or the
-// saturation solver (Newton on T or ln P with substitution on ln K).
+// PT: the tangent-plane-distance stability test (Michelsen 1982) of the feed
+// from the Wilson K values, then trial phases rich in each component;
+// successive substitution on ln K with dominant-eigenvalue acceleration and a
+// Newton stage when substitution slows, Rachford-Rice solved on K over its
+// whole bracket; where a third phase is allowed the converged split is tested
+// once more and three phases are found by minimising Michelsen's convex
+// phase-split function. PH and PS: safeguarded Newton on T over carried
+// flashes; the other outer loops bracket on T or ln P; saturation points by
+// Newton on T or ln P with substitution on ln K. One file per stage:
+// FlashStability.cpp, FlashTwoPhaseSplit.cpp, FlashMultiPhaseSplit.cpp,
+// FlashSaturation.cpp, FlashOuterLoops.cpp; FlashEngine.cpp holds their order.
+// The settings' levels: docs/flash-settings.md.
 //
 // Units: T in K, P in kPa, H in kJ/kmol, S in kJ/(kmol K).
 #pragma once
@@ -61,7 +65,10 @@ public:
 // The flash settings the engine works to.
 struct EngineSettings {
     int maxPhases = 3;         // 1 to 3
-    int stabilityTest = 1;     // 0 none, 1 minimal, 2 medium, 3 extensive
+    // 0 none (the feed from the Wilson estimates only), 1 minimal (the feed,
+    // and a converged split where a further phase may be added or reported),
+    // 2 medium and 3 extensive (every result); docs/flash-settings.md.
+    int stabilityTest = 1;
     int maxIterations = 100;   // of the outer loops; inner loops take more
     double lnfTolerance = 1e-12;
     double TInit = 423.0, TMin = 2.0, TMax = 3000.0;  // K
@@ -193,9 +200,6 @@ private:
     // The rounds of stability test and split from the phases ph (the feed
     // alone, or a converged split), labelled.
     FlashResult SplitRounds(double T, double P, const std::vector<double>& z, std::vector<FlashPhase> ph);
-    // The PT flash from a converged split at (T, P) (FlashPT where the split
-    // is not below the feed's Gibbs energy).
-    FlashResult FlashPTFromSplit(double T, double P, const std::vector<double>& z, std::vector<FlashPhase> split);
     // The enthalpy (or entropy) of the phases of r carried to temperature T.
     bool CarriedValue(FlashResult& r, double T, bool entropy, const std::vector<double>& z, double& value);
     // Newton on T from start; handled false where it did not settle.
@@ -244,6 +248,8 @@ private:
     long m_evaluations = 0;
     bool m_liquidOnly = false;
     bool m_marginalSplit = false;
+    // A probe flash of an outer loop: a converged split is not tested again.
+    bool m_probe = false;
     // The ln K and temperature of the split carried before the last, for
     // extrapolating the next start.
     std::vector<double> m_carriedBefore;
