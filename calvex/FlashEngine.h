@@ -250,6 +250,10 @@ private:
     bool m_marginalSplit = false;
     // A probe flash of an outer loop: a converged split is not tested again.
     bool m_probe = false;
+    // A phase on the tangent plane of the feed that is not among the phases
+    // tested (the incipient vapour of a bubble point while its liquid is
+    // tested for splitting): trials bound for it end there.
+    const std::vector<double>* m_knownPhase = nullptr;
     // The ln K and temperature of the split carried before the last, for
     // extrapolating the next start.
     std::vector<double> m_carriedBefore;

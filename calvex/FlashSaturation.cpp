@@ -167,20 +167,15 @@ FlashResult FlashEngine::SaturationWith(bool stableRoots, bool temperatureUnknow
         int positive = 0;
         for (double v : z) positive += v > 0.0 ? 1 : 0;
         if (positive > 1 && norm < 1e-8) return Failed(CALVEX_E_FLASHOUTOFREACH);  // the trivial solution
-        // The saturation function and its derivative along 1/T or ln P.
-        double dg = 0.0;
+        // The saturation function; its derivative along 1/T or ln P only
+        // where a Newton step takes it.
         g = 0.0;
-        const double h = temperatureUnknown ? 1e-5 * T : 1e-6 * P;
-        if (!lnKAt(temperatureUnknown ? T + h : T, temperatureUnknown ? P : P + h, pl2, pv2, lnK2))
-            return Failed(CALVEX_E_PROPERTYFAILED);
         for (int i = 0; i < n; ++i) {
             const double zi = z[static_cast<size_t>(i)];
             if (zi <= 0.0) continue;
             const double K = std::exp(lnKnew[static_cast<size_t>(i)]);
             const double den = 1.0 + beta * (K - 1.0);
             g += zi * (K - 1.0) / den;
-            const double dlnK = (lnK2[static_cast<size_t>(i)] - lnKnew[static_cast<size_t>(i)]) / h;
-            dg += zi * K / (den * den) * dlnK;
         }
         r.residual = err;
         lnK = lnKnew;
@@ -197,7 +192,6 @@ FlashResult FlashEngine::SaturationWith(bool stableRoots, bool temperatureUnknow
             converged = true;
             break;
         }
-        if (dg == 0.0 || !std::isfinite(dg)) return Failed(CALVEX_E_FLASHNOTCONVERGED);
         // While the K values are far from those of the current T or P, a few
         // substitutions at fixed T or P come first: g is not yet to be trusted.
         if (err > 1e-2 && substitutions < 8) {
@@ -205,6 +199,19 @@ FlashResult FlashEngine::SaturationWith(bool stableRoots, bool temperatureUnknow
             continue;
         }
         substitutions = 0;
+        double dg = 0.0;
+        const double h = temperatureUnknown ? 1e-5 * T : 1e-6 * P;
+        if (!lnKAt(temperatureUnknown ? T + h : T, temperatureUnknown ? P : P + h, pl2, pv2, lnK2))
+            return Failed(CALVEX_E_PROPERTYFAILED);
+        for (int i = 0; i < n; ++i) {
+            const double zi = z[static_cast<size_t>(i)];
+            if (zi <= 0.0) continue;
+            const double K = std::exp(lnKnew[static_cast<size_t>(i)]);
+            const double den = 1.0 + beta * (K - 1.0);
+            const double dlnK = (lnK2[static_cast<size_t>(i)] - lnKnew[static_cast<size_t>(i)]) / h;
+            dg += zi * K / (den * den) * dlnK;
+        }
+        if (dg == 0.0 || !std::isfinite(dg)) return Failed(CALVEX_E_FLASHNOTCONVERGED);
         double next;
         if (temperatureUnknown) {
             // Newton in 1/T, at most 5 % per step.
@@ -586,7 +593,11 @@ FlashResult FlashEngine::BubbleWithLiquidSplit(FlashResult single, bool temperat
     if (FAILED(single.hr) || single.phases.size() != 2 || single.phases[0].fraction != 0.0 ||
         m_settings.maxPhases < 3)
         return single;
+    // The incipient vapour lies on the liquid's tangent plane: a trial
+    // liquid bound for it shows no split.
+    m_knownPhase = &single.phases[0].x;
     FlashResult split = LiquidSplit(single.T, single.P, z);
+    m_knownPhase = nullptr;
     if (FAILED(split.hr) || split.phases.size() < 2) return single;
     // The feed is two liquids at its one-liquid bubble point: the bubble
     // point is where the vapour in equilibrium with both liquids is
@@ -698,12 +709,20 @@ bool FlashEngine::IncipientLiquid(double T, double P, const std::vector<double>&
         }
         return r > 1e-4;
     };
+    // ln of the compositions a new liquid must differ from: the vapour and
+    // those excluded.
+    std::vector<std::vector<double>> known;
+    known.push_back(y);
+    for (const std::vector<double>* e : exclude) known.push_back(*e);
+    for (std::vector<double>& k : known)
+        for (int i = 0; i < n; ++i) k[static_cast<size_t>(i)] = y[static_cast<size_t>(i)] > 0.0 ? SafeLog(k[static_cast<size_t>(i)]) : 0.0;
+    std::vector<double> lnWold(un);
     bool found = false;
     tmBest = std::numeric_limits<double>::infinity();
     for (std::vector<double>& seed : seeds) {
         W = seed;
         bool converged = false;
-        double tm = 0.0;
+        double tm = 0.0, tmPrevious = std::numeric_limits<double>::infinity();
         for (int it = 0; it < 500; ++it) {
             double sum = 0.0;
             for (double v : W) sum += v;
@@ -720,14 +739,34 @@ bool FlashEngine::IncipientLiquid(double T, double P, const std::vector<double>&
                     continue;
                 }
                 const double lnWnew = std::min(d[ui] - lnPhi[ui], 50.0);
-                tm += W[ui] * (SafeLog(W[ui]) + lnPhi[ui] - d[ui] - 1.0);
-                change = std::max(change, std::fabs(lnWnew - SafeLog(W[ui])));
+                lnWold[ui] = SafeLog(W[ui]);
+                tm += W[ui] * (lnWold[ui] + lnPhi[ui] - d[ui] - 1.0);
+                change = std::max(change, std::fabs(lnWnew - lnWold[ui]));
                 W[ui] = std::exp(lnWnew);
             }
             if (change < 1e-11) {
                 converged = true;
                 break;
             }
+            // A trial beside the vapour or an excluded liquid, which lie on
+            // the tangent plane, with tm above it is bound for that phase:
+            // nothing new. One on a plateau well above the plane (near a
+            // saddle of tm) forms no liquid.
+            const double lnSum = std::log(sum);
+            bool known_ = false;
+            for (const std::vector<double>& k : known) {
+                double r = 0.0;
+                for (int i = 0; i < n; ++i) {
+                    const size_t ui = static_cast<size_t>(i);
+                    if (y[ui] <= 0.0) continue;
+                    const double diff = lnWold[ui] - lnSum - k[ui];
+                    r += diff * diff;
+                }
+                known_ = known_ || (r < 1e-2 && tm > 0.0);
+            }
+            if (known_) break;
+            if (tm > 1e-2 && it >= 8 && tmPrevious - tm < 1e-4 * tm) break;
+            tmPrevious = tm;
         }
         if (!converged) continue;
         // At a stationary point tm = 1 - sum W.

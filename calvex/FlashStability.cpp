@@ -96,6 +96,12 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
     for (size_t k = 0; k < phases.size(); ++k)
         for (int i = 0; i < n; ++i)
             if (z[static_cast<size_t>(i)] > 0.0) lnX[k][static_cast<size_t>(i)] = SafeLog(phases[k].x[static_cast<size_t>(i)]);
+    if (m_knownPhase && static_cast<int>(m_knownPhase->size()) == n) {
+        std::vector<double> lnKnown(static_cast<size_t>(n), 0.0);
+        for (int i = 0; i < n; ++i)
+            if (z[static_cast<size_t>(i)] > 0.0) lnKnown[static_cast<size_t>(i)] = SafeLog((*m_knownPhase)[static_cast<size_t>(i)]);
+        lnX.push_back(std::move(lnKnown));
+    }
     tmBest = 0.0;
     bool found = false;
     for (Seed& seed : seeds) {
@@ -142,7 +148,7 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
                 // in its basin: it ends there. Beside a converged split, whose
                 // phases are minima of tm on the tangent plane, a trial already
                 // close to one with tm above the plane is bound for it.
-                if ((r < 1e-6 && tm > -1e-8) || (r < 1e-4 && tm > 0.0) || (r < (split ? 1e-2 : 1e-3) && tm > 0.0))
+                if ((r < 1e-6 && tm > -1e-8) || (r < 1e-4 && tm > 0.0) || (r < (split || m_liquidOnly ? 1e-2 : 1e-3) && tm > 0.0))
                     trivial = true;
             }
             if (trivial) break;
