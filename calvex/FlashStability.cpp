@@ -102,6 +102,10 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
             if (z[static_cast<size_t>(i)] > 0.0) lnKnown[static_cast<size_t>(i)] = SafeLog((*m_knownPhase)[static_cast<size_t>(i)]);
         lnX.push_back(std::move(lnKnown));
     }
+    // Close beside a phase: a mean square difference of ln x below 1e-3
+    // beside a converged split (or the liquid of a liquid split), 1e-4 beside
+    // the feed.
+    const double nearby = (split || m_liquidOnly ? 1e-3 : 1e-4) * std::max(positive, 10);
     tmBest = 0.0;
     bool found = false;
     for (Seed& seed : seeds) {
@@ -148,7 +152,7 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
                 // in its basin: it ends there. Beside a converged split, whose
                 // phases are minima of tm on the tangent plane, a trial already
                 // close to one with tm above the plane is bound for it.
-                if ((r < 1e-6 && tm > -1e-8) || (r < 1e-4 && tm > 0.0) || (r < (split || m_liquidOnly ? 1e-2 : 1e-3) && tm > 0.0))
+                if ((r < 1e-6 && tm > -1e-8) || (r < 1e-4 && tm > 0.0) || (r < nearby && tm > 0.0))
                     trivial = true;
             }
             if (trivial) break;
