@@ -282,9 +282,11 @@ const std::vector<size_t>& PropViewerTable::SliceRows(int s) const {
     PropViewVariable* y = Var(m_y);
     if (!y || s < 0 || s >= y->Steps()) return none;
     SliceCache& c = m_sliceCache;
-    if (c.y != y || c.steps != y->Steps() || c.lower != y->Lower() || c.upper != y->Upper() ||
+    if (c.number != m_y || c.kind != y->Kind() || c.index != y->Index() || c.mode != y->Mode() ||
+        c.steps != y->Steps() || c.lower != y->Lower() || c.upper != y->Upper() ||
         c.rows != m_grid->RowCount() || c.generation != m_grid->Generation()) {
-        c = SliceCache{y, y->Steps(), y->Lower(), y->Upper(), m_grid->RowCount(), m_grid->Generation(), {}};
+        c = SliceCache{m_y, y->Kind(), y->Index(), y->Mode(), y->Steps(), y->Lower(), y->Upper(),
+                       m_grid->RowCount(), m_grid->Generation(), {}};
         c.slices.resize(static_cast<size_t>(y->Steps()));
         std::vector<double> values(c.slices.size());
         for (size_t k = 0; k < values.size(); ++k) values[k] = y->Value(static_cast<int>(k));
@@ -295,7 +297,8 @@ const std::vector<size_t>& PropViewerTable::SliceRows(int s) const {
             // on a range; a single value is the one candidate.
             size_t from = 0, to = values.size();
             if (values.size() > 1 && y->Upper() != y->Lower()) {
-                const double at = (v - y->Lower()) * static_cast<double>(values.size() - 1) / (y->Upper() - y->Lower());
+                const double at =
+                    (v - y->Lower()) * static_cast<double>(values.size() - 1) / (y->Upper() - y->Lower());
                 if (!std::isfinite(at) || at < -1.0 || at > static_cast<double>(values.size())) continue;
                 const long k0 = std::lround(at);
                 from = static_cast<size_t>(std::max(0L, k0 - 1));

@@ -137,7 +137,7 @@ private:
     // The grid rows of each slice of the Y variable, found in one pass over
     // the rows and kept while the rows and the Y variable stay as they were.
     struct SliceCache {
-        const void* y = nullptr;
+        int number = proptable::kEmptyInt, kind = 0, index = 0, mode = 0;
         int steps = 0;
         double lower = 0.0, upper = 0.0;
         size_t rows = 0;
