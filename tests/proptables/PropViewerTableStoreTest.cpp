@@ -65,6 +65,7 @@ struct Writer {
         ph.SetTemperature(T);
         ph.SetPressure(P);
         ph.GetComposition()[0] = 1.0;
+        ph.PhaseProperty(FenwixEnums::Density, 1.5);
         ph.StoreClassData(f);
         for (int k = 0; k < PropTablePoint::kProperties; ++k) {
             const bool vector = PhaseInfo::PropIdx(static_cast<FenwixEnums::MajorProperty>(k)) < 0 ||
@@ -191,7 +192,16 @@ TEST_F(PropViewerTableStoreTest, EveryVersionIsRead) {
         EXPECT_EQ(t->PropertyChoice(), 0);
         EXPECT_EQ(t->Notes(), Text("notes"));
         EXPECT_EQ(t->XVariable(), 2);
-        EXPECT_EQ(t->Grid().RowCount(), 1u);
+        ASSERT_EQ(t->Grid().RowCount(), 1u);
+        // The stored row in the table's layout: the bulk and the vapour at
+        // 20 C and 100 kPa, the chosen density as written.
+        const PropTableRow row = t->Grid().Row(0);
+        ASSERT_EQ(row.points.size(), 2u);
+        EXPECT_EQ(row.points[0]->GetPhaseType(), 10);
+        EXPECT_EQ(row.points[1]->GetPhaseType(), FenwixEnums::Vapour);
+        EXPECT_EQ(row.points[0]->GetTemperature(), 20.0);
+        EXPECT_EQ(row.points[1]->GetPressure(), 100.0);
+        EXPECT_EQ(row.points[1]->RefValue(FenwixEnums::Density, 0), 1.5);
         EXPECT_EQ(t->Grid().Compositions().size(), 1u);
         EXPECT_EQ(t->Status(), 0);
         EXPECT_TRUE(t->RecallFixUp(c.version));
