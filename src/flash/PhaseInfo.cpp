@@ -323,9 +323,18 @@ Phases PhaseInfo::CheckPhaseType(PropertyPackage* pp, PropertyInfo* info, int /*
     const bool haveL = gibbs(Liquid1, GL);
     const bool haveV = gibbs(Vapour, GV);
     const bool twoRoots = haveL && haveV && std::fabs(GL - GV) > 1e-10;
-    const Phases root = twoRoots ? (GL > GV ? Vapour : Liquid1) : (current == Vapour ? Vapour : Liquid1);
+    Phases root = current == Vapour ? Vapour : Liquid1;
+    if (twoRoots)
+        root = GL > GV ? Vapour : Liquid1;
+    else if (haveL != haveV)
+        root = haveV ? Vapour : Liquid1;
     m_type = root;
-    const double V = CalcMajorProperty(pp, info, Volume);
+    double V = CalcMajorProperty(pp, info, Volume);
+    if (V == kEmpty && !twoRoots) {
+        // One root: a model that gives no volume as one phase may as the other.
+        m_type = root == Vapour ? Liquid1 : Vapour;
+        V = CalcMajorProperty(pp, info, Volume);
+    }
     m_type = current;
 
     ComponentList* list = info->Get_pCL();
