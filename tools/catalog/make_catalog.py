@@ -138,6 +138,7 @@ def replace(cells, new):
 VOLUME = {
     "costald": [("Volume", "DROMILiqVolume"), ("Density", "DROMILiqDensity")],
     "rackett": [("Volume", "ZraMolarVolume"), ("Density", "ZraMolarDensity")],
+    "rackettsd": [("Volume", "RackettLiquidVolume"), ("Density", "RackettLiquidDensity")],
     "peneloux": [("Volume", "Pnlx_PR_LiqVol"), ("Zfactor", "Pnlx_PR_Zlfac"), ("Density", "Pnlx_PR_LiqDen")],
     "pr": [("Volume", "PR_LiqVol"), ("Zfactor", "PR_Zlfac"), ("Density", "PR_LiqDen")],
 }
@@ -193,7 +194,7 @@ class Package:
             out.append("IdealAssociation")
         if self.std in ("cs", "gs"):
             out.append({"cs": "ChaoSeader", "gs": "GraysonStreed"}[self.std])
-        out += {"costald": ["COSTALD"], "rackett": ["Rackett"],
+        out += {"costald": ["COSTALD"], "rackett": ["Rackett"], "rackettsd": ["Rackett"],
                 "peneloux": ["Peneloux", "Rackett"]}.get(self.volume, [])
         if self.enthalpy == "cavett":
             out.append("Cavett")

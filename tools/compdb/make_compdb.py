@@ -40,8 +40,15 @@ absolute ideal-gas entropy.
 
 Published-value checks (the run fails when one misses): water, methane,
 n-hexane, ethanol, benzene and carbon dioxide against their critical
-constants, and the vapour pressure of every component at its normal boiling
-point (3 %, except the components SOURCES.md lists as off).
+constants.
+
+Vapour-pressure anchors: every vapour-pressure equation must give 101.325 kPa
+at the record's normal boiling point (within 0.05 K) and the critical pressure
+at the critical temperature (1 %). A public equation that misses either is
+refitted to its own values up to 0.9 Tc with both points held (the log lists
+each refit and how far it moves from the public form). A "boiling point" below
+the melting point is a sublimation point and no anchor. Where the public table's
+boiling point is known off, the handbook value replaces it (TB_HANDBOOK).
 
 The output carries no timestamp, so running the converter again on the same
 data gives the same files.
@@ -97,17 +104,6 @@ LIQUID_KINDS = {"LiquidDensity", "EnthalpyOfVapourization", "LiquidHeatCapacity"
 EQ_KEY = {0: "SDtp", 1: "LDtp", 2: "VPtp", 4: "DHVtp", 5: "Cpstp", 6: "Cpltp", 7: "IGHtp",
           8: "Btp", 9: "MIltp", 10: "MIgtp", 11: "Kltp", 12: "Kgtp", 13: "Sigmatp",
           14: "PRMathias", 27: "GasHeatCap"}
-
-# Components whose vapour-pressure equation misses 101.325 kPa at the
-# tabulated normal boiling point by more than 3 % (SOURCES.md, Checks made),
-# and the ones whose "Tb" is a sublimation point.
-VP_AT_TB_EXCEPTIONS = {
-    "Ethylamine", "Acrylonitrile", "1,2-butadiene", "1,2,4-trichlorobenzene",
-    "Triethylene glycol", "Styrene", "Tetraethylene glycol", "Helium-4", "Helium",
-    "Di-n-butyl ether", "Anisole", "N-pentyl acetate", "2-methyl-1-butanol",
-    "Triethanolamine", "Dimethylethanolamine", "Methacrylic acid", "Methyldiethanolamine",
-    "N-methyldiethanolamine", "Methyl DiEthanolAmine", "N-methylformamide", "Carbon dioxide", "Sulfur hexafluoride",
-}
 
 # Published constants checked after the conversion: (id, Tc K, Pc kPa, w, MW),
 # each within 0.2 % (Tc within 0.1 K). Sources: Poling, Prausnitz, O'Connell,
@@ -536,6 +532,97 @@ def fit_antoine(target, tmin, tmax, comp, note):
     return eq, max_rel_dev(eq, target, temps, comp)
 
 
+# ---------------------------------------------------------------- vapour pressure anchors
+
+# Normal boiling points the public table gives off by more than the
+# equation can be trusted to settle, taken from the handbook instead:
+# ethanol 78.29 C (CRC Handbook of Chemistry and Physics, 97th ed.,
+# Physical Constants of Organic Compounds; NIST Chemistry WebBook
+# 351.44 K), where ChemSep lists 351.8 K.
+TB_HANDBOOK = {"64-17-5": 351.44}
+# The boiling point is met within this many kelvin and the critical
+# pressure within this fraction (a little inside the 0.05 K and 1 % the
+# databank is held to), or the equation is refitted.
+TB_TOLERANCE = 0.04
+PC_TOLERANCE = 0.008
+# The weight of the two anchor rows in the refit: they are met to about
+# 1e-9 in ln P while the rest of the curve follows the public form.
+ANCHOR_WEIGHT = 1e5
+
+
+def temperature_at(eq, comp, p, lo, hi):
+    """T where the equation gives the pressure p (bisection in ln P), or None."""
+    def f(T):
+        v = eq.value(T, comp)
+        return math.log(v / p) if v > 0.0 and math.isfinite(v) else None
+    fa, fb = f(lo), f(hi)
+    if fa is None or fb is None or fa * fb > 0.0:
+        return None
+    for _ in range(200):
+        mid = 0.5 * (lo + hi)
+        fm = f(mid)
+        if fm is None:
+            return None
+        if fa * fm <= 0.0:
+            hi, fb = mid, fm
+        else:
+            lo, fa = mid, fm
+    return 0.5 * (lo + hi)
+
+
+def sublimes(comp):
+    """True when the tabulated "normal boiling point" is a sublimation
+    point: below the melting point (carbon dioxide, sulfur hexafluoride)."""
+    return comp["tm"] is not None and comp["tb"] is not None and comp["tb"] < comp["tm"]
+
+
+def anchors_met(eq, comp):
+    """Both points met inside the equation's own range (the library
+    extrapolates outside it in another form)."""
+    tb, tc, pc = comp["tb"], comp["tc"], comp["pc"]
+    if eq.tmax < tc or (not sublimes(comp) and eq.tmin > tb):
+        return False
+    t = temperature_at(eq, comp, 101.325, 0.5 * tb, min(1.5 * tb, tc))
+    at_tb = sublimes(comp) or (t is not None and abs(t - tb) <= TB_TOLERANCE)
+    p = eq.value(tc, comp)
+    return at_tb and math.isfinite(p) and abs(p / pc - 1.0) <= PC_TOLERANCE
+
+
+def anchor_vapour_pressure(eq, comp, log):
+    """The vapour-pressure equation passing through the normal boiling point
+    (101.325 kPa) and the critical point (Tc, Pc) of the record: a public
+    equation that misses either is refitted as ln P = A + B/T + D ln T + E T^F
+    (Anto3, C = 0) to its own values up to 0.9 Tc, with the two points as
+    rows of overwhelming weight. A sublimation "boiling point" is no anchor."""
+    if eq is None or anchors_met(eq, comp):
+        return eq
+    tb, tc, pc = comp["tb"], comp["tc"], comp["pc"]
+    public = LibEq(eq.tdep, eq.shape, eq.x, eq.y, eq.coef, eq.tmin, eq.tmax, eq.xpow, eq.ypow)
+    F = eq.c(5) if eq.shape == "Anto3" and eq.c(2) == 0.0 and eq.c(5) > 0.0 else 6.0
+    lo = eq.tmin if sublimes(comp) else min(eq.tmin, tb)
+    top = min(eq.tmax, 0.9 * tc)
+    temps = sample(eq.tmin, top, 40) if top > eq.tmin else []
+
+    def basis(T):
+        x = T / tc
+        return [1.0, 1.0 / x, math.log(x), x ** F]
+    rows = [basis(T) for T in temps]
+    rhs = [math.log(public.value(T, comp)) for T in temps]
+    anchors = [(tc, pc)] + ([] if sublimes(comp) else [(tb, 101.325)])
+    for T, p in anchors:
+        rows.append([ANCHOR_WEIGHT * v for v in basis(T)])
+        rhs.append(ANCHOR_WEIGHT * math.log(p))
+    a, b, d, e = lstsq(rows, rhs)
+    # Back from T/Tc to T: ln(T/Tc) = ln T - ln Tc.
+    coef = [a - d * math.log(tc), b * tc, 0.0, d, e / tc ** F, F]
+    fitted = LibEq(2, "Anto3", "Xvar", "LnX", coef, lo, tc,
+                   note="anchored at Tb %.2f K and Tc %.2f K, Pc %.0f kPa" % (tb, tc, pc))
+    dev = max_rel_dev(fitted, lambda T: public.value(T, comp), temps, comp) if temps else 0.0
+    log.append("  %-6s %-28s VapourPressure             %s: largest deviation from the public form "
+               "%.3g %% up to %.1f K" % (comp["id"], comp["name"][:28], fitted.note, 100.0 * dev, top))
+    return fitted
+
+
 # ---------------------------------------------------------------- mapping
 
 def check_range(row, prop, comp):
@@ -692,7 +779,7 @@ def build_component(c, cid, eq_rows, log):
     name = c["name"]
     mw, tc, pc = num(c["MW"]), num(c["Tc_K"]), num(c["Pc_kPa"])
     comp = {"id": cid, "name": name, "mw": mw, "tc": tc, "pc": pc,
-            "tb": num(c["Tb_K"]), "tm": num(c["Tm_K"])}
+            "tb": TB_HANDBOOK.get(c["cas"], num(c["Tb_K"])), "tm": num(c["Tm_K"])}
     formula = c["formula"].strip()
     counts = smiles_atoms(c["smiles"].strip()) if c["smiles"].strip() else None
     if not formula:
@@ -715,6 +802,8 @@ def build_component(c, cid, eq_rows, log):
             if got:
                 eqs[TDEP[prop][0]] = got[0]
                 break
+    if 2 in eqs and tc and pc and comp["tb"]:
+        eqs[2] = anchor_vapour_pressure(eqs[2], comp, log)
 
     # Ideal-gas enthalpy from the ideal-gas heat capacity (Poly1 in T).
     hf, s_abs = num(c["Hf_ig_kJ_kmol"]), num(c["S_abs_ig_kJ_kmol_K"])
@@ -746,7 +835,7 @@ def build_component(c, cid, eq_rows, log):
     tm = num(c["Tm_K"])
     wilson = num(c["Wilson_volume_m3_kmol"])
     consts = [
-        ("MW", mw), ("boil", num(c["Tb_K"])), ("liqden", num(c["std_liquid_density_kg_m3"])),
+        ("MW", mw), ("boil", comp["tb"]), ("liqden", num(c["std_liquid_density_kg_m3"])),
         ("ChaoV", num(c["ChaoSeader_volume_m3_kmol"])),
         ("tc", tc), ("tc1", tc), ("pc", pc), ("pc1", pc),
         ("vc", num(c["Vc_m3_kmol"])), ("vc1", num(c["Vc_m3_kmol"])),
@@ -812,17 +901,14 @@ def check_published(built):
 
 
 def check_boiling_points(built, log):
+    """Every vapour-pressure equation boils at its record's normal boiling
+    point and reaches the critical pressure at the critical temperature."""
     for cid, (comp, eqs, consts) in sorted(built.items()):
         tb = dict(consts).get("boil")
         if tb is None or 2 not in eqs:
             continue
-        p = eqs[2].value(tb, comp)
-        dev = abs(p - 101.325) / 101.325
-        if dev > 0.03:
-            if comp["name"] in VP_AT_TB_EXCEPTIONS:
-                log.append("  %-6s %-28s vapour pressure at Tb %.1f kPa (known)" % (cid, comp["name"], p))
-            else:
-                fail("%s: vapour pressure %.2f kPa at its normal boiling point" % (comp["name"], p))
+        if not anchors_met(eqs[2], comp):
+            fail("%s: the vapour pressure misses the normal boiling point or the critical point" % comp["name"])
 
 
 def main():
