@@ -24,7 +24,7 @@ SOURCE = "tools/catalog/packages.txt"
 LIQUID_CLASS = {
     "PR": "PR", "SRK": "SRK", "RK": "RK", "ZJ": "ZJ", "PRSV": "PRSV", "KD": "KD",
     "NRTL": "NRTL", "GNRTL": "GNRTL", "CN": "CN", "MARG": "Margules", "VANL": "VanLaar",
-    "WIL": "Wilson", "UQ": "UNIQUAC", "UNIFV": "UNIFAC", "UNIFL": "UNIFAC",
+    "WIL": "Wilson", "UQ": "UNIQUAC", "UNIFV": "UNIFAC", "UNIFL": "UNIFAC LLE",
     "REG": "Regular Solution", "IDEAL": "Ideal Solution", "STEAM": "Steam", "EST": "",
 }
 VAPOUR_CLASS = {
@@ -227,7 +227,7 @@ class Package:
         lines = ["~" + self.key,
                  'Name "%s"' % self.name,
                  'Description "%s"' % self.description,
-                 'LiquidClass "%s"' % LIQUID_CLASS[self.liquid],
+                 'LiquidClass "%s"' % ("Grayson-Streed" if self.std == "gs" else LIQUID_CLASS[self.liquid]),
                  'VapourClass "%s"' % VAPOUR_CLASS[self.vapour]]
         lines += ['Option "%s"' % o for o in self.options()]
         if self.liquid == "EST":
