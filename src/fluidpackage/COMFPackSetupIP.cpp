@@ -18,8 +18,9 @@ namespace {
 
 constexpr double kEmpty = -32767.0;
 // A normal parameter that does not apply: the pair holds a non-condensable
-// compound, whose parameters the Henry model gives.
-constexpr double kHenryPair = -32768.0;
+// compound, whose parameters the Henry model gives. It reads as the one
+// empty value, so that nothing takes it for a parameter.
+constexpr double kHenryPair = kEmpty;
 // Chien-Null markers in place of a value.
 constexpr double kDiagonal = -3.0;
 constexpr double kBothCondensable = -2.0;
@@ -341,4 +342,62 @@ void COMFPackSetup::SetIPInfoForEstimation(IPInfo* info) {
             return true;
         },
         false);
+}
+
+// ---------------------------------------------------------------------------
+// Pairs without parameters
+
+namespace {
+
+// The activity models whose missing pairs the models would take as zero,
+// and the framework pane that holds a pair's parameters.
+int PaneOfMissingCheck(const Text& model) {
+    if (model == "NRTL" || model == "UNIQUAC" || model == "WILSON" || model == "MARGULES" ||
+        model == "VANLAAR" || model == "RKHMIX")
+        return 0;
+    if (model == "GNRTL") return 1;  // B = a/R; A holds the b term, often 0
+    return -1;
+}
+
+}  // namespace
+
+void COMFPackSetup::CheckMissingIPs() {
+    m_missingIPs = Text();
+    FluidPackage* owner = OwnerPackage(this);
+    ComponentManager* cm = owner ? owner->GetComponentManager() : nullptr;
+    const int n = NumbComp();
+    if (n < 2) return;
+    const bool henry = IsHenryPresent();
+    std::vector<bool> nonCondensable;
+    for (int i = 0; i < n; ++i) nonCondensable.push_back(henry && IsCompNonCondensable(i));
+    auto nameOf = [&](int i) {
+        ComponentInfo* c = cm && i < cm->ActualNC() ? cm->Comp(i) : nullptr;
+        return c ? c->NameGet(0) : Text("component ") + Text(std::to_string(i + 1));
+    };
+    std::string status;
+    for (const Text& model : m_ipModelNames) {
+        const int pane = PaneOfMissingCheck(model);
+        if (pane < 0) continue;
+        IDispatch* object = nullptr;
+        if (ParameterObject(model, &object) != S_OK || !object) continue;
+        Queried<IIPValueRead> read(object);
+        object->Release();
+        if (!read) continue;
+        for (int i = 0; i < n; ++i)
+            for (int j = i + 1; j < n; ++j) {
+                if (nonCondensable[static_cast<size_t>(i)] || nonCondensable[static_cast<size_t>(j)]) continue;
+                double ij = kEmpty, ji = kEmpty;
+                if (read->get_Value(pane, i, j, &ij) != S_OK || read->get_Value(pane, j, i, &ji) != S_OK) continue;
+                if (!plat::IsEmptyValue(ij) || !plat::IsEmptyValue(ji)) continue;
+                const std::string pair = model.str() + " " + nameOf(i).str() + " / " + nameOf(j).str();
+                status += (status.empty() ? "" : "; ") + pair;
+                if (std::find(m_reportedMissingIPs.begin(), m_reportedMissingIPs.end(), pair) !=
+                    m_reportedMissingIPs.end())
+                    continue;
+                m_reportedMissingIPs.push_back(pair);
+                ErrorMsg("MissingInteractionParameters", model.str().c_str(), nameOf(i).str().c_str(),
+                         nameOf(j).str().c_str());
+            }
+    }
+    m_missingIPs = Text(status);
 }
