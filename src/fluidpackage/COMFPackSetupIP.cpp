@@ -2,10 +2,15 @@
 // model (one matrix per model, a parameter per pane and ordered pair), read
 // and written for the host's view and the fluid package, the defaults of the
 // cubic equations of state, and copies to and from an IPInfo.
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "calvex_api/ModelSet.h"
 #include "components/ComponentInfo.h"
+#include "databases/ComponentManager.h"
+#include "databases/IPManager.h"
 #include "databases/IPInfo.h"
 #include "fluidpackage/COMFPackSetup.h"
 #include "fluidpackage/COMSetupCalls.h"
@@ -349,21 +354,31 @@ void COMFPackSetup::SetIPInfoForEstimation(IPInfo* info) {
 
 namespace {
 
-// The activity models whose missing pairs the models would take as zero,
-// and the framework pane that holds a pair's parameters.
-int PaneOfMissingCheck(const Text& model) {
-    if (model == "NRTL" || model == "UNIQUAC" || model == "WILSON" || model == "MARGULES" ||
-        model == "VANLAAR" || model == "RKHMIX")
-        return 0;
-    if (model == "GNRTL") return 1;  // B = a/R; A holds the b term, often 0
-    return -1;
+// The activity models whose missing pairs the models take as zero: the
+// library set of each and the pane that holds a pair's parameters.
+struct MissingCheck {
+    const char* model;
+    const char* key;
+    int pane;
+};
+constexpr MissingCheck kMissingChecks[] = {
+    {"NRTL", "nrtl", 0},     {"UNIQUAC", "uq", 0},  {"WILSON", "wl", 0}, {"MARGULES", "marg", 0},
+    {"VANLAAR", "vanl", 0},  {"GNRTL", "gnrtl", 1}, {"RKHMIX", "hmix", 0},
+};
+
+// A value that is no parameter: empty, or the zero a model puts in place
+// of a missing pair (method 7), or a value never set.
+bool NoParameter(const IPInfo& set, int i, int j, int pane) {
+    const IPEstimationMethods m = set.GetKijStatus(i, j, pane);
+    return plat::IsEmptyValue(set.GetKij(i, j, pane)) || m == IPMethodZeroKij || m == IPMethodNotSet ||
+           m == IPMethodNone;
 }
 
 }  // namespace
 
 void COMFPackSetup::CheckMissingIPs() {
     m_missingIPs = Text();
-    FluidPackage* owner = OwnerPackage(this);
+    FluidPackage* owner = dynamic_cast<FluidPackage*>(OwnerViewable());
     ComponentManager* cm = owner ? owner->GetComponentManager() : nullptr;
     const int n = NumbComp();
     if (n < 2) return;
@@ -375,20 +390,21 @@ void COMFPackSetup::CheckMissingIPs() {
         return c ? c->NameGet(0) : Text("component ") + Text(std::to_string(i + 1));
     };
     std::string status;
+    IPManager* sets = cm ? cm->GetIPManager() : nullptr;
     for (const Text& model : m_ipModelNames) {
-        const int pane = PaneOfMissingCheck(model);
-        if (pane < 0) continue;
-        IDispatch* object = nullptr;
-        if (ParameterObject(model, &object) != S_OK || !object) continue;
-        Queried<IIPValueRead> read(object);
-        object->Release();
-        if (!read) continue;
+        const MissingCheck* check = nullptr;
+        for (const MissingCheck& c : kMissingChecks)
+            if (model == c.model) check = &c;
+        IPInfo* set = nullptr;
+        if (check && sets)
+            for (int k = 0; k < sets->GetIPInfoList().Count() && !set; ++k)
+                if (sets->GetIPInfoList()[k] && sets->GetIPInfoList()[k]->GetName().EqualsNoCase(Text(check->key)))
+                    set = sets->GetIPInfoList()[k];
+        if (!set || set->GetNComponents() < n || check->pane >= set->GetVectorLength()) continue;
         for (int i = 0; i < n; ++i)
             for (int j = i + 1; j < n; ++j) {
                 if (nonCondensable[static_cast<size_t>(i)] || nonCondensable[static_cast<size_t>(j)]) continue;
-                double ij = kEmpty, ji = kEmpty;
-                if (read->get_Value(pane, i, j, &ij) != S_OK || read->get_Value(pane, j, i, &ji) != S_OK) continue;
-                if (!plat::IsEmptyValue(ij) || !plat::IsEmptyValue(ji)) continue;
+                if (!NoParameter(*set, i, j, check->pane) || !NoParameter(*set, j, i, check->pane)) continue;
                 const std::string pair = model.str() + " " + nameOf(i).str() + " / " + nameOf(j).str();
                 status += (status.empty() ? "" : "; ") + pair;
                 if (std::find(m_reportedMissingIPs.begin(), m_reportedMissingIPs.end(), pair) !=

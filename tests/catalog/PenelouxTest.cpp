@@ -23,8 +23,8 @@ class Peneloux : public CatalogCase {};
 }  // namespace
 
 // n-hexane at 25 C: 654.8 kg/m3 (CRC Handbook); the shifted liquid is within
-// 1 % of it where the plain Peng-Robinson root is about 5 % low. Propane
-// (Tb 231 K) keeps no shift: both packages give the same liquid.
+// 0.3 % of it (654.2) where the plain Peng-Robinson root is 1 % high (661.2).
+// Propane (Tb 231 K) keeps no shift: both packages give the same liquid.
 TEST_F(Peneloux, ShiftForHexaneNoneForPropane) {
     Components({kHexane});
     PropertyPackage* pnlx = m_cm->GetPP(Text("PR-pnlx"));
@@ -34,8 +34,8 @@ TEST_F(Peneloux, ShiftForHexaneNoneForPropane) {
     const double mw = m_cm->Comp(0)->BasicGet(MolecularWeight);
     const double shifted = Scalar(pnlx, Liquid1, Density, State(298.15, 101.325, {1.0})) * mw;
     const double plain = Scalar(pr, Liquid1, Density, State(298.15, 101.325, {1.0})) * mw;
-    EXPECT_GT(m_cm->Comp(0)->BasicGet(PenelouxVolumeTranslation), 0.0);
-    EXPECT_NEAR(shifted / 654.8, 1.0, 0.01) << shifted;
+    EXPECT_NE(m_cm->Comp(0)->BasicGet(PenelouxVolumeTranslation), 0.0);
+    EXPECT_NEAR(shifted / 654.8, 1.0, 0.003) << shifted;
     EXPECT_GT(std::fabs(plain / 654.8 - 1.0), std::fabs(shifted / 654.8 - 1.0));
     std::printf("n-hexane 25 C: Peneloux %.1f, Peng-Robinson %.1f kg/m3\n", shifted, plain);
 
