@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "HostProbe.h"
+#include "HostTables.h"
 #include "bramcore/BuilderRegistry.h"
 #include "bramcore/CaseManager.h"
 #include "bramcore/ExpMgrView.h"
@@ -139,6 +140,8 @@ TestHost::TestHost() {
         {"enum", &TestHost::CmdEnum},
         {"genmsg", &TestHost::CmdGenMsg},
         {"svg", &TestHost::CmdSvg},
+        {"csv", &TestHost::CmdCsv},
+        {"vars", &TestHost::CmdVars},
         {"answer", &TestHost::CmdAnswer},
         {"pick", &TestHost::CmdPick},
         {"config", &TestHost::CmdConfig},
@@ -175,6 +178,9 @@ bool TestHost::Start(const HostOptions& options) {
         LoadVarTypes((data / "host" / "vartypes.txt").string());
     ClearEnums();
     if (fs::exists(data / "host" / "enums.txt", ec)) LoadEnums((data / "host" / "enums.txt").string());
+    LoadHostUnits((data / "host" / "units.txt").string());
+    ClearVariableDescriptions();
+    LoadVariableDescriptions((data / "host" / "variables.txt").string());
 
     // "Executable": a fresh copy of the seed directory.
     const std::string source =
@@ -188,6 +194,17 @@ bool TestHost::Start(const HostOptions& options) {
         Stop();
         return false;
     }
+    // The copy keeps the files' times, as an installed directory would: what
+    // a case stores of a database file (its time) is then the same from
+    // every host process.
+    for (auto it = fs::recursive_directory_iterator(source, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        std::error_code timeEc;
+        const fs::path copy = fs::path(m_exeDir) / fs::relative(it->path(), source, timeEc);
+        if (!timeEc && it->is_regular_file(timeEc))
+            fs::last_write_time(copy, fs::last_write_time(it->path(), timeEc), timeEc);
+    }
+    ec.clear();
 
     if (options.workDir.empty()) {
         if (!MakeTempDir("phaselib-work", m_workDir)) {
@@ -327,8 +344,12 @@ bool TestHost::RunScriptText(const std::string& text, const std::string& name) {
         return Fault(none, 0, "ScriptNotStarted", name);
     }
     const int failedBefore = m_expectFailures;
-    for (const auto& cmd : commands)
-        if (!Execute(cmd)) return false;
+    for (size_t i = 0; i < commands.size(); ++i) {
+        m_nextCommand = i + 1 < commands.size() ? &commands[i + 1] : nullptr;
+        const bool ok = Execute(commands[i]);
+        m_nextCommand = nullptr;
+        if (!ok) return false;
+    }
     return m_expectFailures == failedBefore;
 }
 
@@ -337,8 +358,22 @@ bool TestHost::RunScriptText(const std::string& text, const std::string& name) {
 bool TestHost::Execute(const ScriptCommand& cmd) {
     auto it = m_commands.find(cmd.args[0].text);
     if (it == m_commands.end()) return Fault(cmd, 0, "ScriptUnknownCommand", cmd.args[0].text);
-    HostCallScope scope;
-    return (this->*(it->second))(cmd);
+    const size_t logged = HostLog().Entries().size();
+    bool ok = true;
+    {
+        HostCallScope scope;
+        ok = (this->*(it->second))(cmd);
+    }
+    // Each error the library logged is shown with the line that caused it.
+    const auto& entries = HostLog().Entries();
+    for (size_t i = logged; i < entries.size(); ++i)
+        if (entries[i].kind == LogKind::Error) Print(Where(cmd) + ": " + LogLine(entries[i]));
+    return ok;
+}
+
+bool TestHost::KnownVariable(const ScriptCommand& cmd, size_t pathArg, unsigned long before) {
+    if (UnknownVariableCount() == before) return true;
+    return Fault(cmd, pathArg, "ScriptUnknownVariable", cmd.args[pathArg].text);
 }
 
 void TestHost::Print(const std::string& line) {
@@ -445,8 +480,15 @@ double TestHost::HostValue(Viewable* obj, const VarDescription& var) {
     return v;
 }
 
-void TestHost::DumpLog(std::FILE* out) const {
-    for (const auto& e : HostLog().Entries()) std::fprintf(out, "%s\n", LogLine(e).c_str());
+void TestHost::DumpLog(std::FILE* out, bool verbose) const {
+    // Progress, busy and view notices and the settings the library writes
+    // to the configuration are host bookkeeping: shown only when asked for.
+    auto bookkeeping = [](LogKind k) {
+        return k == LogKind::Config || k == LogKind::Status || k == LogKind::StatusClear || k == LogKind::Busy ||
+               k == LogKind::View || k == LogKind::Debug;
+    };
+    for (const auto& e : HostLog().Entries())
+        if (verbose || !bookkeeping(e.kind)) std::fprintf(out, "%s\n", LogLine(e).c_str());
 }
 
 std::string TestHost::LogLine(const LogEntry& e) {
@@ -459,8 +501,11 @@ std::string TestHost::LogLine(const LogEntry& e) {
     return line;
 }
 
-// case new | case save FILE | case load FILE. A failed save or load is
-// printed and logged by the case file; the script goes on so it can check.
+// case new | case save FILE | case load FILE. A failed save is printed and
+// logged by the case file. A load first reads and checks the whole file: a
+// file the case file refuses leaves the open case as it was, and fails the
+// command (the script stops) unless the next line expects its error. A load
+// that dropped anything prints "case load: partial" and what it dropped.
 bool TestHost::CmdCase(const ScriptCommand& cmd) {
     if (cmd.args.size() < 2) return NeedArgs(cmd, 2, 3);
     const std::string& what = cmd.args[1].text;
@@ -479,13 +524,29 @@ bool TestHost::CmdCase(const ScriptCommand& cmd) {
             Print(Where(cmd) + ": case save " + cmd.args[2].text + " failed");
         return true;
     }
+    if (!CaseFile::Check(dir, name)) {
+        Print(Where(cmd) + ": case load " + cmd.args[2].text + " failed; the open case is kept");
+        const bool expected = m_nextCommand && m_nextCommand->args.size() >= 2 &&
+                              m_nextCommand->args[0].text == "expect" && m_nextCommand->args[1].text == "error";
+        return expected || Fault(cmd, 2, "ScriptCommandFailed", "case load " + cmd.args[2].text);
+    }
     // Aliases follow their objects into the recalled case by type and name.
     std::vector<std::pair<std::string, std::pair<std::string, std::string>>> bound;
     for (const auto& a : m_aliases)
         bound.push_back({a.first, {a.second->TypeInfo()->TypeName().str(), a.second->GetName().str()}});
     CloseDocument();
     OpenDocument();
-    if (!CaseFile::Load(*m_doc, dir, name)) Print(Where(cmd) + ": case load " + cmd.args[2].text + " failed");
+    const plat::CaseLoadResult loaded = CaseFile::Load(*m_doc, dir, name);
+    if (loaded.Refused()) {
+        // The file changed between the check and the load.
+        Print(Where(cmd) + ": case load " + cmd.args[2].text + " failed");
+        return Fault(cmd, 2, "ScriptCommandFailed", "case load " + cmd.args[2].text);
+    }
+    if (loaded.Partial()) {
+        std::string names;
+        for (const Text& t : loaded.dropped) names += (names.empty() ? "" : ", ") + t.str();
+        Print(Where(cmd) + ": case load: partial: " + names);
+    }
     const std::vector<Viewable*> objects = m_doc->GetObjectManager()->Objects();
     for (const auto& b : bound) {
         for (Viewable* obj : objects) {
@@ -519,8 +580,18 @@ bool TestHost::CmdFeature(const ScriptCommand& cmd) {
         ::ErrorMsg("FeatureNotRegistered", feature);
     } else {
         ExpMgrView* manager = CaseFeatureManager(m_doc);
-        obj = manager ? info->builder(manager, name.c_str()) : nullptr;
-        if (obj) manager->AddExperiment(feature.c_str(), obj);
+        // A feature of that kind and name already in the case (one recalled
+        // with it, say) is bound, not built again.
+        for (int i = 0; manager && i < manager->NumberOfExperiments() && !obj; ++i)
+            if (manager->FeatureName(i) == feature.c_str() && manager->Experiment(i) &&
+                manager->Experiment(i)->GetName() == name.c_str())
+                obj = manager->Experiment(i);
+        if (obj) {
+            Print("feature " + feature + " " + cmd.args[2].text + ": bound to \"" + name + "\" of the case");
+        } else {
+            obj = manager ? info->builder(manager, name.c_str()) : nullptr;
+            if (obj) manager->AddExperiment(feature.c_str(), obj);
+        }
     }
     if (!obj) Print(Where(cmd) + ": feature " + feature + ": nothing built");
     Bind(cmd.args[2].text, obj);
@@ -582,7 +653,8 @@ bool TestHost::CmdObj(const ScriptCommand& cmd) {
     VarDescription var;
     if (!ResolveVariable(cmd, 3, obj, var)) return false;
     Viewable* found = obj->AttachedObject(var);
-    if (!found) Print(Where(cmd) + ": obj " + cmd.args[1].text + ": no object at " + cmd.args[4].text);
+    // A path that leads to no object stops the script, as an unknown variable does.
+    if (!found) return Fault(cmd, 4, "ScriptUnknownVariable", cmd.args[4].text);
     Bind(cmd.args[1].text, found);
     return true;
 }
@@ -628,9 +700,10 @@ bool TestHost::CmdSet(const ScriptCommand& cmd) {
     } else if (!ParseNumber(cmd, 3, v)) {
         return false;
     }
+    const unsigned long before = UnknownVariableCount();
     if (obj->GetEDVarType(var) == kTemperatureType && !IsEmptyValue(v)) v += kCelsiusOffset;
     obj->Specify(var, v);
-    return true;
+    return KnownVariable(cmd, 2, before);
 }
 
 bool TestHost::CmdSetText(const ScriptCommand& cmd) {
@@ -638,26 +711,44 @@ bool TestHost::CmdSetText(const ScriptCommand& cmd) {
     Viewable* obj = nullptr;
     VarDescription var;
     if (!ResolveVariable(cmd, 1, obj, var)) return false;
+    const unsigned long before = UnknownVariableCount();
     obj->SpecifyText(var, Text(cmd.args[3].text));
-    return true;
+    return KnownVariable(cmd, 2, before);
 }
 
+// get ALIAS PATH ["LABEL"]: with a label the line reads "LABEL = VALUE UNIT"
+// (the unit the host shows the variable's type in).
 bool TestHost::CmdGet(const ScriptCommand& cmd) {
-    if (!NeedArgs(cmd, 3, 3)) return false;
+    if (!NeedArgs(cmd, 3, 4)) return false;
     Viewable* obj = nullptr;
     VarDescription var;
     if (!ResolveVariable(cmd, 1, obj, var)) return false;
-    Print("get " + cmd.args[1].text + " " + cmd.args[2].text + " = " + FormatNumber(HostValue(obj, var)));
+    const unsigned long before = UnknownVariableCount();
+    const double v = HostValue(obj, var);
+    if (!KnownVariable(cmd, 2, before)) return false;
+    if (cmd.args.size() == 4) {
+        const std::string unit = HostUnit(obj->GetEDVarType(var));
+        Print(cmd.args[3].text + " = " + (IsEmptyValue(v) ? std::string("(empty)") : FormatNumber(v)) +
+              (unit.empty() || IsEmptyValue(v) ? "" : " " + unit));
+        return true;
+    }
+    Print("get " + cmd.args[1].text + " " + cmd.args[2].text + " = " + FormatNumber(v));
     return true;
 }
 
 bool TestHost::CmdGetText(const ScriptCommand& cmd) {
-    if (!NeedArgs(cmd, 3, 3)) return false;
+    if (!NeedArgs(cmd, 3, 4)) return false;
     Viewable* obj = nullptr;
     VarDescription var;
     if (!ResolveVariable(cmd, 1, obj, var)) return false;
-    Print("gettext " + cmd.args[1].text + " " + cmd.args[2].text + " = \"" + obj->TextValue(var).str() +
-          "\"");
+    const unsigned long before = UnknownVariableCount();
+    const std::string text = obj->TextValue(var).str();
+    if (!KnownVariable(cmd, 2, before)) return false;
+    if (cmd.args.size() == 4) {
+        Print(cmd.args[3].text + " = " + text);
+        return true;
+    }
+    Print("gettext " + cmd.args[1].text + " " + cmd.args[2].text + " = \"" + text + "\"");
     return true;
 }
 
@@ -696,108 +787,6 @@ bool TestHost::CmdEnum(const ScriptCommand& cmd) {
     if (!ResolveVariable(cmd, 1, obj, var)) return false;
     VariableNameInfo info(var, obj->TypeInfo());
     Print("enum " + cmd.args[1].text + " " + cmd.args[2].text + " = " + EnumText(obj->GetEnumInfo(info)));
-    return true;
-}
-
-// genmsg ALIAS KIND NAME: prints the plot's data sets or the choice list that comes back.
-bool TestHost::CmdGenMsg(const ScriptCommand& cmd) {
-    if (!NeedArgs(cmd, 4, 4)) return false;
-    Viewable* obj = NeedAlias(cmd, 1);
-    int kind = 0;
-    if (!obj || !ParseInt(cmd, 2, kind)) return false;
-    MessageInfo info;
-    info.kind = kind;
-    info.text = Text(cmd.args[3].text);
-    const bool ok = obj->GenMessage(info);
-    const std::string head = "genmsg " + cmd.args[1].text + " " + cmd.args[2].text + " " + cmd.args[3].text;
-    if (!ok) {
-        Print(head + ": not handled");
-        return true;
-    }
-    if (info.enumResult) Print(head + " = " + EnumText(info.enumResult));
-    if (info.object) {
-        const std::vector<PlotSeries> series = EvaluatePlot(info.object);
-        Print(head + " = " + std::to_string(series.size()) + " data sets");
-        for (const auto& s : series) {
-            Print("  set " + std::to_string(s.index) + " \"" + s.legend.str() + "\"");
-            for (size_t i = 0; i < s.x.size(); ++i) {
-                std::string pt = "    " + FormatNumber(s.x[i]);
-                if (i < s.y.size()) pt += " " + FormatNumber(s.y[i]);
-                if (i < s.z.size()) pt += " " + FormatNumber(s.z[i]);
-                Print(pt);
-            }
-        }
-    }
-    if (!info.enumResult && !info.object) Print(head + " = ok");
-    return true;
-}
-
-namespace {
-
-// An axis label with its unit when the plot shows units.
-std::string AxisText(const Axis& axis) {
-    std::string text = axis.DisplayLabel().str();
-    if (axis.UnitsShown() && !axis.CurrentUnit().IsEmpty()) text += " (" + axis.CurrentUnit().str() + ")";
-    return text;
-}
-
-// The picture of a host plot object: its title, axes (corner labels of a
-// ternary plot) and every data set with its legend, read through the owner.
-SvgPlot PictureOf(Viewable* plot) {
-    const auto* ternary = dynamic_cast<EquTriDimPlot*>(plot);
-    SvgPlot svg(ternary != nullptr);
-    // A legend the plot hides (both legend flags 0) is not drawn.
-    auto legendShown = [](const PlotLegend& l) {
-        return !(l.Layout("Flag1", 1.0) == 0.0 && l.Layout("Flag2", 1.0) == 0.0);
-    };
-    const std::vector<PlotSeries> series = EvaluatePlot(plot);
-    if (auto* p = dynamic_cast<TwoDimPlot*>(plot)) {
-        svg.SetTitle(p->Title().str());
-        svg.SetLabels(AxisText(p->XAxis()), AxisText(p->YAxis()));
-        svg.SetLogAxes(p->XAxis().IsLog(), p->YAxis().IsLog());
-        svg.SetLegendShown(legendShown(p->Legend()));
-    } else if (auto* t = dynamic_cast<EquTriDimPlot*>(plot)) {
-        svg.SetTitle(t->Title().str());
-        svg.SetLabels(AxisText(t->XAxis()), AxisText(t->YAxis()), AxisText(t->ZAxis()));
-        svg.SetLegendShown(legendShown(t->Legend()));
-    } else if (auto* d = dynamic_cast<ThreeDimPlot*>(plot)) {
-        // A surface: its first data set with heights, projected with the
-        // plot's view angles.
-        svg.SetTitle(d->Title().str());
-        svg.SetLabels(AxisText(d->XAxis()), AxisText(d->YAxis()), AxisText(d->ZAxis()));
-        for (const PlotSeries& s : series) {
-            if (s.z.empty()) continue;
-            const PlotDataSet* set = d->DataSet(s.index);
-            svg.SetSurface(s.x, s.y, s.z, set ? set->rowLength : 0, d->Angle(0), d->Angle(1));
-            return svg;
-        }
-    }
-    for (const PlotSeries& s : series) {
-        const std::string legend = s.legend.IsEmpty() ? "set " + std::to_string(s.index) : s.legend.str();
-        // Few points are marked as well, so that a single point shows.
-        svg.AddSeries(legend, s.x, s.y, s.x.size() <= 50 ? SvgPlot::LineAndMarkers : SvgPlot::Line);
-    }
-    return svg;
-}
-
-}  // namespace
-
-// svg ALIAS KIND NAME FILE: writes the plot that GenMessage hands back (as
-// genmsg asks for it) as an SVG picture to FILE.
-bool TestHost::CmdSvg(const ScriptCommand& cmd) {
-    if (!NeedArgs(cmd, 5, 5)) return false;
-    Viewable* obj = NeedAlias(cmd, 1);
-    int kind = 0;
-    if (!obj || !ParseInt(cmd, 2, kind)) return false;
-    MessageInfo info;
-    info.kind = kind;
-    info.text = Text(cmd.args[3].text);
-    if (!obj->GenMessage(info) || !info.object) return Fault(cmd, 3, "ScriptNoPlot", cmd.args[3].text);
-    const SvgPlot svg = PictureOf(info.object);
-    const std::string& file = cmd.args[4].text;
-    if (file.empty() || !svg.WriteFile(file)) return Fault(cmd, 4, "ScriptFileNotWritten", file);
-    Print("svg " + cmd.args[1].text + " " + cmd.args[2].text + " " + cmd.args[3].text + " = " +
-          std::to_string(svg.SeriesCount()) + " data sets in " + file);
     return true;
 }
 
@@ -929,7 +918,9 @@ bool TestHost::ExpectValue(const ScriptCommand& cmd) {
     } else {
         tol = 1e-9 * std::max(1.0, std::fabs(want));
     }
+    const unsigned long before = UnknownVariableCount();
     const double got = HostValue(obj, var);
+    if (!KnownVariable(cmd, 3, before)) return false;
     bool ok;
     if (IsEmptyValue(want) || IsEmptyValue(got))
         ok = want == got;
@@ -947,7 +938,9 @@ bool TestHost::ExpectText(const ScriptCommand& cmd) {
     Viewable* obj = nullptr;
     VarDescription var;
     if (!ResolveVariable(cmd, 2, obj, var)) return false;
+    const unsigned long before = UnknownVariableCount();
     const std::string got = obj->TextValue(var).str();
+    if (!KnownVariable(cmd, 3, before)) return false;
     if (got != cmd.args[4].text)
         ExpectFailed(cmd, "text " + cmd.args[2].text + " " + cmd.args[3].text + " = \"" + got +
                               "\", expected \"" + cmd.args[4].text + "\"");

@@ -53,6 +53,13 @@ public:
 
     // What the scripts printed (get lines, expectation failures, dumps).
     const std::string& Output() const { return m_output; }
+    // Forgets what was printed, the faults and the failed expectations (a
+    // long-running driver of many scripts).
+    void ClearRecords() {
+        m_output.clear();
+        m_faults.clear();
+        m_expectFailures = 0;
+    }
     // Also write the output to this stream (null: keep it only in Output()).
     void SetEcho(std::FILE* out) { m_echo = out; }
 
@@ -66,8 +73,8 @@ public:
     // Binds an alias to an object (null unbinds it).
     void Bind(const std::string& alias, Viewable* obj);
 
-    // Prints every log entry.
-    void DumpLog(std::FILE* out) const;
+    // Prints every log entry (configuration writes only when verbose).
+    void DumpLog(std::FILE* out, bool verbose = false) const;
 
     // An alias dies with its object.
     void DisconnectDeadObject(Viewable* dead) override;
@@ -92,6 +99,9 @@ private:
     // The host value of a variable: degrees Celsius for a temperature.
     double HostValue(Viewable* obj, const VarDescription& var);
     std::string Where(const ScriptCommand& cmd) const;
+    // False, with the fault ScriptUnknownVariable at the path argument, when
+    // a variable call since the count was taken reached no class that knows it.
+    bool KnownVariable(const ScriptCommand& cmd, size_t pathArg, unsigned long before);
 
     bool CmdCase(const ScriptCommand& cmd);
     bool CmdBuild(const ScriptCommand& cmd);
@@ -110,6 +120,11 @@ private:
     bool CmdEnum(const ScriptCommand& cmd);
     bool CmdGenMsg(const ScriptCommand& cmd);
     bool CmdSvg(const ScriptCommand& cmd);
+    bool CmdCsv(const ScriptCommand& cmd);
+    bool CmdVars(const ScriptCommand& cmd);
+    // The plot (GenMessage of KIND and NAME at arguments 2 and 3), or null
+    // after a fault.
+    Viewable* AskPlot(const ScriptCommand& cmd);
     bool CmdAnswer(const ScriptCommand& cmd);
     bool CmdPick(const ScriptCommand& cmd);
     bool CmdConfig(const ScriptCommand& cmd);
@@ -143,6 +158,8 @@ private:
     // Error entries already matched by an "expect error".
     std::set<size_t> m_matchedErrors;
     std::map<std::string, Handler> m_commands;
+    // The command after the one running, while a script runs.
+    const ScriptCommand* m_nextCommand = nullptr;
 };
 
 }  // namespace plat

@@ -1,6 +1,6 @@
-// nexhost [--exe DIR] [--work DIR] SCRIPT: runs a host script, prints every
-// get and the log; exits 1 when an expectation failed, 2 on a script fault
-// or bad arguments.
+// nexhost [--exe DIR] [--work DIR] [--verbose] SCRIPT: runs a host script,
+// prints every get and the log; exits 1 when an expectation failed, 2 on a
+// script fault or bad arguments. nexhost --help prints the commands.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -9,18 +9,63 @@
 #include "TestHost.h"
 
 namespace {
+
+const char* const kHelp =
+    "usage: nexhost [--exe DIR] [--work DIR] [--verbose] SCRIPT\n"
+    "\n"
+    "Runs a host script: one command a line, '#' comments, \"...\" quotes an argument.\n"
+    "Units are the host's: temperatures in C, pressures in kPa, energies in kJ/kmol,\n"
+    "flows in kmol/h. The reference of the commands, objects and variables is\n"
+    "docs/host-language.md.\n"
+    "\n"
+    "Objects\n"
+    "  build BUILDER ALIAS                 the case's manager: FluidPackageManager, StreamManager\n"
+    "  feature FEATURE ALIAS [NAME]        PropertyTable, PhaseEquilibrium, FluidPhaseRegression,\n"
+    "                                      PureComponentRegression; binds one of that name in the case\n"
+    "  create TYPENAME ALIAS [OWNER]       a host-creatable object (QuarnStream, ...)\n"
+    "  obj NEWALIAS = ALIAS PATH           the object a variable leads to\n"
+    "  attachnew ALIAS PATH NAME NEWALIAS | attach ALIAS PATH OTHER\n"
+    "Variables and commands\n"
+    "  set ALIAS PATH VALUE | settext ALIAS PATH \"TEXT\" | send ALIAS \"COMMAND\"\n"
+    "  get ALIAS PATH [\"LABEL\"] | gettext ALIAS PATH [\"LABEL\"]\n"
+    "  dims | status | enum ALIAS PATH     sizes, editing state, the values of a choice\n"
+    "  vars ALIAS                          every described variable with its value and unit\n"
+    "Plots and tables\n"
+    "  genmsg ALIAS 6 NAME                 prints a plot's data\n"
+    "  svg ALIAS 6 NAME FILE               draws it as an SVG picture\n"
+    "  csv ALIAS 6 NAME FILE | csv ALIAS table PATH FILE | csv ALIAS vars all FILE\n"
+    "Case and host\n"
+    "  case new | case save FILE | case load FILE\n"
+    "  answer [KEY] N | pick \"FILE\" | config KEY \"VALUE\" | configchanged | playback on|off\n"
+    "  log dump | log clear\n"
+    "Checks\n"
+    "  expect error KEY [ARGS] | expect noerror | expect value ALIAS PATH VALUE [TOL]\n"
+    "  expect text ALIAS PATH \"TEXT\" | expect enum ALIAS PATH \"TEXT\" | expect file FILE\n"
+    "\n"
+    "Options\n"
+    "  --exe DIR    the \"Executable\" directory to copy (default: the build's data/exe)\n"
+    "  --work DIR   the working directory (default: the current one)\n"
+    "  --verbose    the log at the end includes the configuration the library writes\n";
+
 int Usage() {
-    std::fprintf(stderr, "usage: nexhost [--exe DIR] [--work DIR] SCRIPT\n");
+    std::fprintf(stderr, "usage: nexhost [--exe DIR] [--work DIR] [--verbose] SCRIPT (nexhost --help)\n");
     return 2;
 }
+
 }  // namespace
 
 int main(int argc, char** argv) {
     plat::HostOptions options;
     std::string script;
+    bool verbose = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if ((a == "--exe" || a == "--work") && i + 1 < argc) {
+        if (a == "--help" || a == "-h") {
+            std::fputs(kHelp, stdout);
+            return 0;
+        } else if (a == "--verbose") {
+            verbose = true;
+        } else if ((a == "--exe" || a == "--work") && i + 1 < argc) {
             (a == "--exe" ? options.exeSource : options.workDir) = argv[++i];
         } else if (!a.empty() && a[0] == '-') {
             return Usage();
@@ -43,7 +88,7 @@ int main(int argc, char** argv) {
     if (!host.Start(options)) return 2;
     host.RunScript(script);
     std::printf("--- log\n");
-    host.DumpLog(stdout);
+    host.DumpLog(stdout, verbose);
     const int faults = host.ScriptFaults();
     const int failed = host.ExpectFailures();
     host.Stop();

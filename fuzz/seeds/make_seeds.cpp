@@ -34,7 +34,11 @@
 #include "regression/ErrorPropagation.h"
 #include "regression/FluidPhaseExperiment.h"
 #include "regression/RUZView.h"
+#include "fluidpackage/COMFPackSetup.h"
+#include "fluidpackage/FluidPackage.h"
+#include "regression/PureComponentDataSet.h"
 #include "streams/PropertyViewer.h"
+#include "streams/QuarnStream.h"
 
 using namespace FenwixEnums;
 namespace fs = std::filesystem;
@@ -311,6 +315,75 @@ void Cases() {
     doc.Close();
 }
 
+// A case holding a package, streams (one solved, with its envelope), a
+// property table, both experiments with data sets and a phase-equilibrium
+// view with its plot, as the host writes it; and the same kinds of record in
+// the format without checksums, whose changed bytes reach the readers.
+void FullCase(plat::TestHost& host) {
+    if (!host.RunScript(std::string(PHASELIB_SOURCE_DIR) + "/tests/hardening/data/full-case.nxs"))
+        std::fprintf(stderr, "the full case was not written\n%s", host.Output().c_str());
+    Put("fuzz_case_file", "full.case", Slurp(host.WorkDir() + "/full.cas"));
+    Put("fuzz_case_file", "full-format1.case", Source("tests/hardening/data/full-case-format1.cas"));
+
+    // The records of the case's package, set-up, solved stream and
+    // pure-component data set, each as its own writer writes it, with the
+    // harness's leading byte that picks the record's version.
+    auto* package = dynamic_cast<FluidPackage*>(host.Alias("fp"));
+    auto* setup = dynamic_cast<COMFPackSetup*>(host.Alias("setup"));
+    auto* stream = dynamic_cast<QuarnStream*>(host.Alias("s1"));
+    auto* pds = dynamic_cast<PureComponentDataSet*>(host.Alias("pds"));
+    if (package)
+        Put("fuzz_package_record", "package.rec",
+            std::string(1, static_cast<char>(QnFluidPackageObject->version - 1)) +
+                Memory(BinaryFile::Tagged, [&](BinaryFile& f) { package->StoreClassData(f); }));
+    if (setup) {
+        Put("fuzz_package_record", "setup.rec",
+            std::string(1, '\x0d') + Memory(BinaryFile::Tagged, [&](BinaryFile& f) { setup->StoreClassData(f); }));
+        // A package file as the export names its companions, with the
+        // set-up's own property-manager and compound-collection texts.
+        const std::string document =
+            "<ThermoSettings>\n  <PropertyManager XMLFileName=\"fPM.XML\" />\n"
+            "  <CompoundCollection XMLFileName=\"fCC.XML\" />\n  <VaporModel Name=\"Peng-Robinson\" />\n"
+            "  <LiquidModel Name=\"Peng-Robinson\" />\n</ThermoSettings>\n";
+        Put("fuzz_package_file", "pr.ctf",
+            document + std::string(1, '\0') + setup->GetPMtext().str() + std::string(1, '\0') +
+                setup->GetCCtext().str());
+        Put("fuzz_extended_text", "texts.txt",
+            setup->GetEPPtext().str() + std::string(1, '\0') + setup->GetEFPtext().str());
+        Put("fuzz_extended_text", "named.txt",
+            std::string("Name: extension\nFiles: 1\n") + std::string(1, '\0') + "Flash: extension\n");
+    }
+    if (stream)
+        Put("fuzz_stream_record", "solved.rec",
+            std::string(1, '\x05') + Memory(BinaryFile::Tagged, [&](BinaryFile& f) { stream->StoreClassData(f); }));
+    if (pds)
+        Put("fuzz_pure_component_record", "dataset.rec",
+            std::string(1, '\x06') + Memory(BinaryFile::Tagged, [&](BinaryFile& f) { pds->StoreClassData(f); }));
+}
+
+// The inputs of the readers that take the project's own data files: the
+// model files and interaction-parameter databases of "Executable", the PPDS
+// fixtures, and a configuration file of the host's keys.
+void DataFiles() {
+    for (const char* model : {"vapour_pr.xml", "liquid_nrtl.xml", "liquid_unifac.xml"})
+        Put("fuzz_model_file", model, Slurp(g_exe + "calvex/models/" + model));
+    for (const char* db : {"nrtl.DAT", "pr.DAT"}) Put("fuzz_ip_headers", db, Slurp(g_exe + db));
+    Put("fuzz_config_file", "host.cfg",
+        "# host configuration\nPath.Executable=" + g_exe + "\nPureCompDataBasePath = comp.dat\n" +
+            "IPDataBasePath=" + g_exe + "\nDipprDataBase=source.dat\n\nnot a pair\n");
+    const std::string fpc = Source("tests/ppds/data/fpcbank.dat");
+    const std::string fmp = Source("tests/ppds/data/fmpbank.dat");
+    const std::string casn = Source("tests/ppds/data/casn.cmp");
+    // The harnesses split the rest of the input at size * byte / 255.
+    const auto at = [](size_t part, size_t whole) {
+        return static_cast<char>(whole ? (part * 255 + whole - 1) / whole : 0);
+    };
+    Put("fuzz_ppds", "bank.bin", std::string(1, at(fpc.size(), fpc.size() + fmp.size())) + fpc + fmp);
+    const size_t rest = fpc.size() + fmp.size() + casn.size();
+    Put("fuzz_ppds_converter", "bank.bin",
+        std::string(1, at(fpc.size(), rest)) + std::string(1, at(fmp.size(), rest - fpc.size())) + fpc + fmp + casn);
+}
+
 // A property table of the table's own writer: intensive variables with a
 // range, a selected property, notes and a plot data set; no fluid package,
 // so no rows. The first byte picks version 5.
@@ -361,6 +434,8 @@ int main(int argc, char** argv) {
     ExperimentalData();
     Parameters(host);
     Cases();
+    FullCase(host);
+    DataFiles();
     PropertyTables();
     host.Stop();
     return 0;

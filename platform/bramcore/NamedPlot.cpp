@@ -124,6 +124,8 @@ bool NamedPlot::GetYLogAxis() const {
 }
 
 bool NamedPlot::StoreClassData(BinaryFile& file) {
+    // A plot whose record was not recalled is stored as an empty one.
+    if (!m_plot) MakePlot(m_kind >= XY && m_kind <= Ternary ? m_kind : XY);
     if (!m_plot || !file.WriteInt(m_kind)) return false;
     if (auto* p = dynamic_cast<TwoDimPlot*>(m_plot)) return p->StorePlot(file);
     if (auto* p = dynamic_cast<ThreeDimPlot*>(m_plot)) return p->StorePlot(file);

@@ -1,6 +1,7 @@
 #include "bramcore/SvgPlot.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -24,6 +25,26 @@ std::string Tick(double v) {
     char buf[32];
     std::snprintf(buf, sizeof(buf), "%.4g", v);
     return buf;
+}
+// A tick value written with the decimals its step needs: 0.25 steps give
+// two, 10000 steps none; never an exponent between 1e-6 and 1e9.
+std::string RoundTick(double v, double step) {
+    if (std::fabs(v) < step * 1e-9) v = 0.0;
+    const double a = std::fabs(step);
+    if (a < 1e-6 || std::fabs(v) >= 1e9) return Tick(v);
+    int decimals = 0;
+    while (decimals < 8 && std::fabs(a * std::pow(10.0, decimals) - std::round(a * std::pow(10.0, decimals))) > 1e-6)
+        ++decimals;
+    char buf[48];
+    std::snprintf(buf, sizeof(buf), "%.*f", decimals, v);
+    return buf;
+}
+// A round step (1, 2 or 5 times a power of ten) giving about n intervals.
+double NiceStep(double range, int n) {
+    const double raw = range / n;
+    const double p = std::pow(10.0, std::floor(std::log10(raw)));
+    const double f = raw / p;
+    return (f < 1.5 ? 1.0 : f < 3.0 ? 2.0 : f < 7.0 ? 5.0 : 10.0) * p;
 }
 // A range whose high end is not above its low end (a single value) is
 // widened on both sides by 5 % of the low end, at least 1.
@@ -94,9 +115,16 @@ void SvgPlot::SetYRange(double lo, double hi) {
     m_yRange[1] = hi;
 }
 
+void SvgPlot::AddNamedPoints(const std::string& legend, const std::vector<double>& x,
+                             const std::vector<double>& y, const std::vector<std::string>& names) {
+    AddSeries(legend, x, y, Markers);
+    m_series.back().names = names;
+    m_series.back().names.resize(m_series.back().x.size());
+}
+
 void SvgPlot::AddSeries(const std::string& legend, const std::vector<double>& x, const std::vector<double>& y,
                         Style style) {
-    Series s{legend, x, y, style};
+    Series s{legend, x, y, style, {}};
     const size_t n = std::min(x.size(), y.size());
     s.x.resize(n);
     s.y.resize(n);
@@ -147,8 +175,19 @@ std::string SvgPlot::Legend(double left, double top) const {
     return o.str();
 }
 
+double SvgPlot::LegendWidth() const {
+    if (!m_legendShown || m_series.empty()) return 0.0;
+    size_t longest = 0;
+    for (const Series& s : m_series) longest = std::max(longest, s.legend.size());
+    return std::min(40.0 + 7.0 * static_cast<double>(longest), 300.0);
+}
+
 std::string SvgPlot::RenderXY(int width, int height) const {
-    const double left = 80, right = width - 170.0, top = 40, bottom = height - 60.0;
+    // The plot area takes the canvas but for the axis titles and tick values
+    // and, when there is one, the legend at the right.
+    const double legendWidth = LegendWidth();
+    const double left = 80, right = width - 20.0 - legendWidth, top = m_title.empty() ? 20.0 : 40.0,
+                 bottom = height - 55.0;
     auto tx = [this](double v) { return m_logX ? std::log10(v) : v; };
     auto ty = [this](double v) { return m_logY ? std::log10(v) : v; };
 
@@ -179,31 +218,59 @@ std::string SvgPlot::RenderXY(int width, int height) const {
     }
     Widen(xlo, xhi);
     Widen(ylo, yhi);
+    // Linear axes run between round ticks that enclose the data.
+    double xstep = 0.0, ystep = 0.0;
+    auto round = [](double& lo, double& hi, double& step, bool fixed) {
+        step = NiceStep(hi - lo, 5);
+        if (fixed) return;
+        lo = std::floor(lo / step + 1e-9) * step;
+        hi = std::ceil(hi / step - 1e-9) * step;
+    };
+    if (!m_logX) round(xlo, xhi, xstep, m_fixedX);
+    if (!m_logY) round(ylo, yhi, ystep, m_fixedY);
     auto px = [&](double X) { return left + (X - xlo) / (xhi - xlo) * (right - left); };
     auto py = [&](double Y) { return bottom - (Y - ylo) / (yhi - ylo) * (bottom - top); };
 
     std::ostringstream o;
     o << "<rect x=\"" << Num(left) << "\" y=\"" << Num(top) << "\" width=\"" << Num(right - left)
       << "\" height=\"" << Num(bottom - top) << "\" fill=\"none\" stroke=\"black\"/>\n";
-    // Five ticks on each axis with their values.
-    for (int k = 0; k <= 4; ++k) {
-        const double X = xlo + (xhi - xlo) * k / 4.0, Y = ylo + (yhi - ylo) * k / 4.0;
-        const double vx = m_logX ? std::pow(10.0, X) : X, vy = m_logY ? std::pow(10.0, Y) : Y;
+    // Ticks at round values (a log axis: five between its ends), with a
+    // light grid line across the plot.
+    auto ticks = [](double lo, double hi, double step, bool log) {
+        std::vector<double> t;
+        if (log || step <= 0.0) {
+            for (int k = 0; k <= 4; ++k) t.push_back(lo + (hi - lo) * k / 4.0);
+            return t;
+        }
+        for (double v = std::ceil(lo / step - 1e-9) * step; v <= hi + step * 1e-9 && t.size() < 40; v += step)
+            t.push_back(v);
+        return t;
+    };
+    for (double X : ticks(xlo, xhi, xstep, m_logX)) {
+        const std::string label = m_logX ? Tick(std::pow(10.0, X)) : RoundTick(X, xstep);
+        o << "<line x1=\"" << Num(px(X)) << "\" y1=\"" << Num(top) << "\" x2=\"" << Num(px(X)) << "\" y2=\""
+          << Num(bottom) << "\" stroke=\"#e6e6e6\"/>\n";
         o << "<line x1=\"" << Num(px(X)) << "\" y1=\"" << Num(bottom) << "\" x2=\"" << Num(px(X))
           << "\" y2=\"" << Num(bottom + 5) << "\" stroke=\"black\"/>\n";
         o << "<text x=\"" << Num(px(X)) << "\" y=\"" << Num(bottom + 18) << "\" text-anchor=\"middle\">"
-          << Tick(vx) << "</text>\n";
+          << label << "</text>\n";
+    }
+    for (double Y : ticks(ylo, yhi, ystep, m_logY)) {
+        const std::string label = m_logY ? Tick(std::pow(10.0, Y)) : RoundTick(Y, ystep);
+        o << "<line x1=\"" << Num(left) << "\" y1=\"" << Num(py(Y)) << "\" x2=\"" << Num(right) << "\" y2=\""
+          << Num(py(Y)) << "\" stroke=\"#e6e6e6\"/>\n";
         o << "<line x1=\"" << Num(left - 5) << "\" y1=\"" << Num(py(Y)) << "\" x2=\"" << Num(left)
           << "\" y2=\"" << Num(py(Y)) << "\" stroke=\"black\"/>\n";
         o << "<text x=\"" << Num(left - 8) << "\" y=\"" << Num(py(Y) + 4) << "\" text-anchor=\"end\">"
-          << Tick(vy) << "</text>\n";
+          << label << "</text>\n";
     }
-    o << "<text x=\"" << Num((left + right) / 2) << "\" y=\"" << Num(bottom + 40)
+    o << "<text x=\"" << Num((left + right) / 2) << "\" y=\"" << Num(bottom + 42)
       << "\" text-anchor=\"middle\" class=\"x-label\">" << SvgEscape(m_xLabel) << "</text>\n";
     o << "<text x=\"20\" y=\"" << Num((top + bottom) / 2)
       << "\" text-anchor=\"middle\" transform=\"rotate(-90 20 " << Num((top + bottom) / 2)
       << ")\" class=\"y-label\">" << SvgEscape(m_yLabel) << "</text>\n";
 
+    std::vector<std::array<double, 3>> placed;  // point names drawn: left, baseline, width
     for (size_t k = 0; k < m_series.size(); ++k) {
         const Series& s = m_series[k];
         std::vector<std::string> pieces(1);
@@ -217,7 +284,27 @@ std::string SvgPlot::RenderXY(int width, int height) const {
             pieces.back() += (pieces.back().empty() ? "" : " ") + pt;
             if (s.style != Line)
                 marks << "<circle cx=\"" << Num(px(tx(s.x[i]))) << "\" cy=\"" << Num(py(ty(s.y[i])))
-                      << "\" r=\"3\" fill=\"" << Colour(k) << "\"/>\n";
+                      << "\" r=\"" << (s.names.empty() ? "3" : "5") << "\" fill=\"" << Colour(k) << "\"/>\n";
+            // A named point carries its name beside it (left of it near the right edge).
+            if (i < s.names.size() && !s.names[i].empty()) {
+                const double X = px(tx(s.x[i])), Y = py(ty(s.y[i]));
+                const bool flip = X > right - 110.0;
+                // Names of points close together are stacked, not overprinted.
+                const double w = 7.0 * static_cast<double>(s.names[i].size());
+                const double x0 = flip ? X - 8 - w : X + 8;
+                double y0 = Y - 6;
+                for (int tries = 0; tries < 8; ++tries) {
+                    bool clash = false;
+                    for (const auto& b : placed)
+                        clash = clash || (x0 < b[0] + b[2] && b[0] < x0 + w && std::fabs(y0 - b[1]) < 14.0);
+                    if (!clash) break;
+                    y0 += 14.0;
+                }
+                placed.push_back({x0, y0, w});
+                marks << "<text x=\"" << Num(flip ? X - 8 : X + 8) << "\" y=\"" << Num(y0) << "\" text-anchor=\""
+                      << (flip ? "end" : "start") << "\" class=\"point-name\">" << SvgEscape(s.names[i])
+                      << "</text>\n";
+            }
         }
         o << "<g class=\"series\" data-legend=\"" << SvgEscape(s.legend) << "\">\n";
         if (s.style != Markers)
@@ -227,7 +314,7 @@ std::string SvgPlot::RenderXY(int width, int height) const {
                       << "\" stroke-width=\"1.5\" points=\"" << p << "\"/>\n";
         o << marks.str() << "</g>\n";
     }
-    o << Legend(right + 15, top + 10);
+    o << Legend(right + 12, top + 10);
     return o.str();
 }
 
@@ -263,6 +350,7 @@ std::string SvgPlot::RenderTernary(int width, int height) const {
     o << "<text x=\"" << Num(x0 + side) << "\" y=\"" << Num(y0 + 20)
       << "\" text-anchor=\"middle\" class=\"corner\">" << SvgEscape(m_zLabel) << "</text>\n";
 
+    std::vector<std::array<double, 3>> placed;  // point names drawn: left, baseline, width
     for (size_t k = 0; k < m_series.size(); ++k) {
         const Series& s = m_series[k];
         std::vector<std::string> pieces(1);

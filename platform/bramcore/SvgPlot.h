@@ -30,6 +30,10 @@ public:
 
     void AddSeries(const std::string& legend, const std::vector<double>& x, const std::vector<double>& y,
                    Style style = Line);
+    // Named points (an envelope's critical point, cricondenbar, ...): markers
+    // without a line, each with its name beside it.
+    void AddNamedPoints(const std::string& legend, const std::vector<double>& x, const std::vector<double>& y,
+                        const std::vector<std::string>& names);
     int SeriesCount() const { return static_cast<int>(m_series.size()) + (m_surface.x.empty() ? 0 : 1); }
     // The legend box (drawn unless hidden).
     void SetLegendShown(bool shown) { m_legendShown = shown; }
@@ -53,7 +57,9 @@ private:
         std::string legend;
         std::vector<double> x, y;
         Style style;
+        std::vector<std::string> names;  // of named points; empty otherwise
     };
+    double LegendWidth() const;
     bool Usable(double x, double y) const;
     std::string RenderXY(int width, int height) const;
     std::string RenderTernary(int width, int height) const;

@@ -5,6 +5,8 @@
 #include <string>
 #include <type_traits>
 
+#include <zlib.h>
+
 namespace {
 
 // Restores the read position unless the read is marked successful.
@@ -332,6 +334,27 @@ bool BinaryFile::ReadReference(uint32_t& id) {
     if (!GetLE(x)) return false;
     id = x;
     return guard.Succeed();
+}
+
+bool BinaryFile::Crc32(int64_t from, int64_t to, uint32_t& crc) {
+    if (from < 0 || to < from || to > Size()) return false;
+    const int32_t at = CurOffset();
+    if (!SeekTo(static_cast<int32_t>(from))) return false;
+    uLong c = crc32(0L, Z_NULL, 0);
+    unsigned char buf[4096];
+    bool ok = true;
+    for (int64_t left = to - from; left > 0;) {
+        const size_t n = static_cast<size_t>(left < 4096 ? left : 4096);
+        if (!ReadRaw(buf, n)) {
+            ok = false;
+            break;
+        }
+        c = crc32(c, buf, static_cast<uInt>(n));
+        left -= static_cast<int64_t>(n);
+    }
+    SeekTo(at);
+    crc = static_cast<uint32_t>(c);
+    return ok;
 }
 
 // ---- chunks ----------------------------------------------------------------

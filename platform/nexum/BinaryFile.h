@@ -88,6 +88,10 @@ public:
         return count >= 0 && count <= Readable() / (each > 1 ? each : 1);
     }
 
+    // CRC-32 (zlib's) of the bytes [from, to) as they are in the file; the
+    // position is left where it was. False when the range is not in the file.
+    bool Crc32(int64_t from, int64_t to, uint32_t& crc);
+
 protected:
     void ResetState() override { m_chunkEnds.clear(); }
 

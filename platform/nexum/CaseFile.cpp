@@ -1,5 +1,6 @@
 #include "nexum/CaseFile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -24,7 +25,8 @@ enum class FixState { Pending, Running, Done };
 
 struct LevelChunk {
     Text typeName;
-    int32_t offset = 0;  // where the level's chunk header starts
+    int32_t offset = 0;    // where the level's chunk header starts
+    bool damaged = false;  // its checksum does not match its bytes
 };
 
 struct RecallEntry {
@@ -37,6 +39,7 @@ struct RecallEntry {
     FixState fix = FixState::Pending;
     bool caseOwned = false;  // owned by the document since its creation
     bool fixResult = true;
+    bool dropped = false;  // not created, or a level of it not recalled
 };
 
 // The case being written or read. It watches every recalled object, so an
@@ -49,6 +52,11 @@ public:
     std::vector<RecallEntry> entries;         // recall: the object table
     std::map<uint32_t, size_t> byId;
     std::map<const Viewable*, size_t> byObject;
+    // recall: the entry and level being read, for the messages of readers
+    // and references
+    size_t current = static_cast<size_t>(-1);
+    Text currentLevel;
+    Text path;
 
     void DisconnectDeadObject(Viewable* dead) override {
         auto it = byObject.find(dead);
@@ -82,6 +90,19 @@ void LogError(const char* key, LogArgs args, const std::string& sourceType = std
     LogMessage(LogKind::Error, key, std::move(args), text, sourceType, sourceName);
 }
 
+// A damaged record: "CaseFileDamaged" with the file, the byte, the level's
+// type, the object's type and its name, in words that name the record.
+void LogRecordDamaged(const Text& path, int64_t offset, const Text& level, const Text& type, const Text& name) {
+    LogArgs args = MakeArgs(path, offset, level, type, name);
+    const std::string text = SafeFormat(FindString("CaseRecordDamaged").c_str(), args);
+    LogMessage(LogKind::Error, "CaseFileDamaged", std::move(args), text, type.str(), name.str());
+}
+
+void MarkCurrentDropped(CaseContext* ctx) {
+    if (ctx && ctx->phase == Phase::Reading && ctx->current < ctx->entries.size())
+        ctx->entries[ctx->current].dropped = true;
+}
+
 // The nearest owner of v that is itself stored, or null (the document).
 Viewable* StoredOwner(const Viewable* v, const Document& doc, const std::set<const Viewable*>& stored) {
     size_t guard = stored.size() + 1;
@@ -101,8 +122,15 @@ std::vector<Viewable*> StoreOrder(Document& doc) {
     std::vector<Viewable*> priority;
     for (const auto& m : doc.Managers())
         if (m.first == "EngineeringManager" && stored.count(m.second)) priority.push_back(m.second);
+    // The other managers in the order they were made, which a recall keeps
+    // (it makes them in table order), not in the order they were registered.
+    std::vector<Viewable*> managers;
     for (const auto& m : doc.Managers())
-        if (m.first != "EngineeringManager" && stored.count(m.second)) priority.push_back(m.second);
+        if (m.first != "EngineeringManager" && stored.count(m.second)) managers.push_back(m.second);
+    std::stable_sort(managers.begin(), managers.end(), [](const Viewable* a, const Viewable* b) {
+        return a->CreationSerial() < b->CreationSerial();
+    });
+    priority.insert(priority.end(), managers.begin(), managers.end());
     for (Viewable* v : all)
         if (stored.count(v)) priority.push_back(v);
 
@@ -121,14 +149,14 @@ std::vector<Viewable*> StoreOrder(Document& doc) {
     return order;
 }
 
-bool ReadHeader(BinaryFile& file, uint32_t& build) {
+bool ReadHeader(BinaryFile& file, uint32_t& build, uint32_t& format) {
     char magic[8] = {};
     if (!file.ReadBytes(magic, 8) || std::memcmp(magic, kMagic, 8) != 0) {
         LogError("NotACaseFile", MakeArgs(file.FullPath()));
         return false;
     }
-    uint32_t format = 0;
-    if (!file.ReadUInt(format) || format != CaseFile::kFormat) {
+    format = 0;
+    if (!file.ReadUInt(format) || format < CaseFile::kFirstFormat || format > CaseFile::kFormat) {
         LogError("CaseFormatUnknown", MakeArgs(file.FullPath(), format));
         return false;
     }
@@ -140,8 +168,10 @@ bool ReadHeader(BinaryFile& file, uint32_t& build) {
 }
 
 // Reads the object table and walks every level chunk, so that a damaged
-// layout is found before anything is created.
-bool ReadLayout(BinaryFile& file, CaseContext& ctx) {
+// layout is found before anything is created. From format 2 on, the table's
+// checksum must match (else the file is refused) and each level's checksum
+// is compared (a level that does not match is marked and later not read).
+bool ReadLayout(BinaryFile& file, CaseContext& ctx, uint32_t format) {
     auto damaged = [&]() {
         LogError("CaseFileDamaged", MakeArgs(file.FullPath(), file.CurOffset()));
         return false;
@@ -159,21 +189,53 @@ bool ReadLayout(BinaryFile& file, CaseContext& ctx) {
         ctx.byId[e.id] = ctx.entries.size();
         ctx.entries.push_back(std::move(e));
     }
+    const bool checked = format >= 2;
+    if (checked) {
+        const int32_t tableEnd = file.CurOffset();
+        uint32_t stored = 0, crc = 0;
+        if (!file.ReadUInt(stored) || !file.Crc32(0, tableEnd, crc)) return damaged();
+        if (stored != crc) {
+            file.SeekTo(tableEnd);
+            return damaged();
+        }
+    }
     for (RecallEntry& e : ctx.entries) {
         uint32_t id = 0, levels = 0;
         if (!file.ReadUInt(id) || id != e.id || !file.ReadUInt(levels) || levels > kMaxLevels)
             return damaged();
         for (uint32_t k = 0; k < levels; ++k) {
             LevelChunk c;
+            const int32_t start = file.CurOffset();
             if (!file.ReadText(c.typeName)) return damaged();
             c.offset = file.CurOffset();
             ChunkHeader chunk;
             int16_t version = 0;
             if (!chunk.Open(file, version) || !chunk.Close(file)) return damaged();
+            if (checked) {
+                const int32_t end = file.CurOffset();
+                uint32_t stored = 0, crc = 0;
+                if (!file.ReadUInt(stored) || !file.Crc32(start, end, crc)) return damaged();
+                c.damaged = stored != crc;
+            }
             e.chunks.push_back(std::move(c));
         }
     }
+    // Nothing follows the last level of a checked file.
+    if (checked && !file.AtEnd()) return damaged();
     return true;
+}
+
+// "Type "name"" of an entry, with its owner's when it has no name.
+Text DroppedName(const CaseContext& ctx, const RecallEntry& e) {
+    std::string s = e.typeName.str() + " \"" + e.name.str() + "\"";
+    if (e.name.Length() == 0 && e.ownerId != 0) {
+        auto it = ctx.byId.find(e.ownerId);
+        if (it != ctx.byId.end()) {
+            const RecallEntry& o = ctx.entries[it->second];
+            s = e.typeName.str() + " of " + o.typeName.str() + " \"" + o.name.str() + "\"";
+        }
+    }
+    return Text(s);
 }
 
 int LevelIndex(const std::vector<const ObjectTypeInfo*>& chain, const Text& typeName) {
@@ -223,12 +285,19 @@ bool CaseFile::Save(Document& doc, BinaryFile& file) {
             !file.WriteUInt(owner ? ctx.ids[owner] : 0) || !file.WriteText(v->GetName()))
             return writeFailed();
     }
+    // The checksum of everything so far, and of each level record after it.
+    auto writeCrc = [&file](int64_t from) {
+        uint32_t crc = 0;
+        return file.Crc32(from, file.CurOffset(), crc) && file.WriteUInt(crc);
+    };
+    if (!writeCrc(0)) return writeFailed();
     bool ok = true;
     for (Viewable* v : order) {
         const std::vector<const ObjectTypeInfo*> levels = v->TypeInfo()->Levels();
         if (!file.WriteUInt(ctx.ids[v]) || !file.WriteUInt(levels.size())) return writeFailed();
         for (const ObjectTypeInfo* level : levels) {
             ChunkHeader chunk;
+            const int32_t start = file.CurOffset();
             const int version = level->version;
             if (version < -32768 || version > 32767) {
                 LogError("CaseStoreFailed", MakeArgs(level->TypeName(), v->GetName()), TypeNameOf(v),
@@ -242,7 +311,7 @@ bool CaseFile::Save(Document& doc, BinaryFile& file) {
                          v->GetName().str());
                 ok = false;
             }
-            if (!chunk.Close(file)) return writeFailed();
+            if (!chunk.Close(file) || !writeCrc(start)) return writeFailed();
         }
     }
     return ok;
@@ -268,15 +337,53 @@ bool CaseFile::Save(Document& doc, const Text& dir, const Text& name) {
     return true;
 }
 
-bool CaseFile::Load(Document& doc, BinaryFile& file) {
+bool CaseFile::Check(BinaryFile& file) {
     if (ActiveContext()) {
         LogError("CaseBusy", MakeArgs(file.FullPath()));
         return false;
     }
     CaseContext ctx;
+    uint32_t build = 0, format = 0;
+    const int32_t at = file.CurOffset();
+    const bool ok = ReadHeader(file, build, format) && ReadLayout(file, ctx, format);
+    file.SeekTo(at);
+    return ok;
+}
+
+bool CaseFile::Check(const Text& dir, const Text& name) {
+    BinaryFile file(dir, name, BinaryFile::Tagged);
+    if (!file.Open(0)) {
+        LogError("CaseCannotOpen", MakeArgs(file.FullPath()));
+        return false;
+    }
+    const bool ok = Check(file);
+    file.Close();
+    return ok;
+}
+
+bool CaseFile::Damaged(BinaryFile& file) {
+    CaseContext* ctx = ActiveContext();
+    if (ctx && ctx->phase == Phase::Reading && ctx->current < ctx->entries.size()) {
+        RecallEntry& e = ctx->entries[ctx->current];
+        e.dropped = true;
+        LogRecordDamaged(file.FullPath(), file.CurOffset(), ctx->currentLevel, e.typeName, e.name);
+    } else {
+        LogError("CaseFileDamaged", MakeArgs(file.FullPath(), file.CurOffset()));
+    }
+    return false;
+}
+
+CaseLoadResult CaseFile::Load(Document& doc, BinaryFile& file) {
+    CaseLoadResult result;
+    if (ActiveContext()) {
+        LogError("CaseBusy", MakeArgs(file.FullPath()));
+        return result;
+    }
+    CaseContext ctx;
     ctx.doc = &doc;
-    uint32_t build = 0;
-    if (!ReadHeader(file, build) || !ReadLayout(file, ctx)) return false;
+    ctx.path = file.FullPath();
+    uint32_t build = 0, format = 0;
+    if (!ReadHeader(file, build, format) || !ReadLayout(file, ctx, format)) return result;
     ActiveScope scope(ctx);
     savedCaseBuildNumber = build;
 
@@ -287,6 +394,7 @@ bool CaseFile::Load(Document& doc, BinaryFile& file) {
         const ObjectTypeInfo* type = FindTypeInfo(e.typeName);
         if (!type) {
             LogError("UnknownObjectType", MakeArgs(e.typeName, e.name), e.typeName.str(), e.name.str());
+            e.dropped = true;
             continue;
         }
         Viewable* owner = &doc;
@@ -294,6 +402,7 @@ bool CaseFile::Load(Document& doc, BinaryFile& file) {
             owner = ctx.entries[ctx.byId[e.ownerId]].obj;
             if (!owner) {
                 LogError("RecallOwnerMissing", MakeArgs(e.typeName, e.name), e.typeName.str(), e.name.str());
+                e.dropped = true;
                 owner = &doc;
             }
         }
@@ -306,6 +415,7 @@ bool CaseFile::Load(Document& doc, BinaryFile& file) {
         Viewable* obj = const_cast<ObjectTypeInfo*>(type)->CreateInstanceForRecall(info);
         if (!obj) {
             LogError("CannotRecallObject", MakeArgs(e.typeName, e.name), e.typeName.str(), e.name.str());
+            e.dropped = true;
             continue;
         }
         // An object the case creates belongs to the case until it is handed
@@ -323,30 +433,44 @@ bool CaseFile::Load(Document& doc, BinaryFile& file) {
 
     // Pass 2: every level chunk of every object, with its recalled version.
     ctx.phase = Phase::Reading;
-    for (RecallEntry& e : ctx.entries) {
+    for (size_t i = 0; i < ctx.entries.size(); ++i) {
+        RecallEntry& e = ctx.entries[i];
+        ctx.current = i;
         for (const LevelChunk& c : e.chunks) {
             if (!e.obj) break;
+            ctx.currentLevel = c.typeName;
+            if (c.damaged) {
+                // Its bytes are not what was written: the level is not read.
+                LogRecordDamaged(file.FullPath(), c.offset, c.typeName, e.typeName, e.name);
+                e.dropped = true;
+                continue;
+            }
             const std::vector<const ObjectTypeInfo*> chain = e.obj->TypeInfo()->Levels();
             const int index = LevelIndex(chain, c.typeName);
             if (index < 0) {
                 LogError("UnknownCaseLevel", MakeArgs(c.typeName, e.name), e.typeName.str(), e.name.str());
+                e.dropped = true;
                 continue;
             }
             ObjectTypeInfo* level = const_cast<ObjectTypeInfo*>(chain[static_cast<size_t>(index)]);
             ChunkHeader chunk;
             int16_t version = 0;
             if (!file.SeekTo(c.offset) || !chunk.Open(file, version)) {
-                LogError("CaseFileDamaged", MakeArgs(file.FullPath(), c.offset));
+                LogRecordDamaged(file.FullPath(), c.offset, c.typeName, e.typeName, e.name);
+                e.dropped = true;
                 continue;
             }
             level->SetRecalledVersion(version);
             RecalledVersions(e.obj)[static_cast<size_t>(index)] = version;
-            if (!level->RecallClassData(file, e.obj))
+            if (!level->RecallClassData(file, e.obj)) {
                 LogError("RecallClassDataFailed", MakeArgs(c.typeName, e.name), e.typeName.str(),
                          e.name.str());
+                e.dropped = true;
+            }
             chunk.Close(file);
         }
     }
+    ctx.current = static_cast<size_t>(-1);
 
     // Pass 3: references.
     ctx.phase = Phase::Checking;
@@ -358,9 +482,11 @@ bool CaseFile::Load(Document& doc, BinaryFile& file) {
             if (version == -32767) continue;
             ObjectTypeInfo* level = const_cast<ObjectTypeInfo*>(chain[k]);
             level->SetRecalledVersion(version);
-            if (!level->CheckRecalledPointers(e.obj))
+            if (!level->CheckRecalledPointers(e.obj)) {
                 LogError("CheckRecalledPointersFailed", MakeArgs(chain[k]->TypeName(), e.name),
                          e.typeName.str(), e.name.str());
+                e.dropped = true;
+            }
         }
     }
 
@@ -376,18 +502,29 @@ bool CaseFile::Load(Document& doc, BinaryFile& file) {
         Viewable* owner = e.obj->OwnerViewable();
         if (owner && owner != &doc && owner->OwnerDocument() == &doc) doc.Disown(e.obj);
     }
-    return true;
+
+    // The objects made for an owner whose record was not read whole may be
+    // held by nobody: the case deletes those no owner deleted when it closes.
+    for (RecallEntry& e : ctx.entries) {
+        if (!e.obj || e.caseOwned || e.ownerId == 0) continue;
+        const RecallEntry& owner = ctx.entries[ctx.byId[e.ownerId]];
+        if (owner.dropped) doc.KeepRecallOrphan(e.obj);
+    }
+    for (const RecallEntry& e : ctx.entries)
+        if (e.dropped || (e.fix == FixState::Done && !e.fixResult)) result.dropped.push_back(DroppedName(ctx, e));
+    result.status = result.dropped.empty() ? CaseLoadResult::Status::Complete : CaseLoadResult::Status::Partial;
+    return result;
 }
 
-bool CaseFile::Load(Document& doc, const Text& dir, const Text& name) {
+CaseLoadResult CaseFile::Load(Document& doc, const Text& dir, const Text& name) {
     BinaryFile file(dir, name, BinaryFile::Tagged);
     if (!file.Open(0)) {
         LogError("CaseCannotOpen", MakeArgs(file.FullPath()));
-        return false;
+        return CaseLoadResult();
     }
-    const bool ok = Load(doc, file);
+    const CaseLoadResult result = Load(doc, file);
     file.Close();
-    return ok;
+    return result;
 }
 
 }  // namespace plat
@@ -418,9 +555,11 @@ bool Viewable::RecallPointerX(BinaryFile& file, Viewable*& obj, const ObjectType
     }
     if (!found) {
         plat::LogError("DanglingReference", plat::MakeArgs(static_cast<int64_t>(id)));
+        plat::MarkCurrentDropped(ctx);
         return true;
     }
     if (expected && !found->IsA(expected)) {
+        plat::MarkCurrentDropped(ctx);
         plat::LogError("ReferenceTypeMismatch",
                        plat::MakeArgs(expected->TypeName(), plat::TypeNameOf(found), found->GetName()),
                        plat::TypeNameOf(found), found->GetName().str());

@@ -42,6 +42,15 @@ void Document::Close() {
         delete obj;
     }
     m_managers.clear();
+    // What a partial recall made and no owner took: nothing else deletes it.
+    // Oldest first, so an orphan that holds a newer one deletes it itself.
+    while (!m_recallOrphans.empty()) {
+        Viewable* obj = m_recallOrphans.begin()->second;
+        m_recallOrphans.erase(m_recallOrphans.begin());
+        plat::LogMessage(plat::LogKind::Debug, "RecallOrphanDeleted", plat::MakeArgs(obj->SourceType(), obj->GetName()),
+                         obj->SourceType() + " " + obj->GetName().str(), obj->SourceType(), obj->GetName().str());
+        delete obj;
+    }
     for (Viewable* obj : m_objects.Objects()) {
         plat::LogMessage(plat::LogKind::Error, "Leak", plat::MakeArgs(obj->SourceType(), obj->GetName()),
                          "Leak: " + obj->SourceType() + " " + obj->GetName().str(), obj->SourceType(),
@@ -98,6 +107,10 @@ bool Document::Owns(const Viewable* obj) const {
     return it != m_owned.end() && it->second == obj;
 }
 
+void Document::KeepRecallOrphan(Viewable* obj) {
+    if (obj && obj != this && obj->m_document == this) m_recallOrphans[obj->CreationSerial()] = obj;
+}
+
 void Document::Register(Viewable* obj) {
     m_objects.Add(obj);
 }
@@ -105,6 +118,8 @@ void Document::Register(Viewable* obj) {
 void Document::Unregister(Viewable* obj) {
     m_objects.Remove(obj);
     Disown(obj);
+    auto orphan = m_recallOrphans.find(obj->CreationSerial());
+    if (orphan != m_recallOrphans.end() && orphan->second == obj) m_recallOrphans.erase(orphan);
     m_managers.erase(std::remove_if(m_managers.begin(), m_managers.end(),
                                     [obj](const std::pair<Text, Viewable*>& m) { return m.second == obj; }),
                      m_managers.end());

@@ -40,6 +40,10 @@ public:
     void Disown(Viewable* obj);
     bool Owns(const Viewable* obj) const;
 
+    // An object a recall made for an owner whose record was not read whole:
+    // if no owner has deleted it when the case closes, the case deletes it.
+    void KeepRecallOrphan(Viewable* obj);
+
 private:
     friend class Viewable;
     void Register(Viewable* obj);
@@ -47,6 +51,7 @@ private:
 
     ObjectManager m_objects;
     std::map<uint64_t, Viewable*> m_owned;  // by creation serial
+    std::map<uint64_t, Viewable*> m_recallOrphans;
     std::vector<std::pair<Text, Viewable*>> m_managers;
 };
 

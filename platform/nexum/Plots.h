@@ -160,6 +160,9 @@ public:
     Text xPath;
     Text yPath;
     Text zPath;  // three-dimensional sets only
+    // A text variable naming each point (its last index "[]" runs over the
+    // points), for sets of named points; not stored, set by the owner.
+    Text labelPath;
     int rowLength = 0;
     ColourResourceRef surfaceColours[3] = {DefaultColour, DefaultColour, DefaultColour};
     GraphAttrib attrib;

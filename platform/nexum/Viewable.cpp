@@ -3,9 +3,14 @@
 #include <algorithm>
 
 #include "nexum/BinaryFile.h"
+#include "nexum/CaseFile.h"
 #include "nexum/Document.h"
 
 namespace {
+unsigned long& UnknownVariables() {
+    static unsigned long count = 0;
+    return count;
+}
 
 // The root level of every stored object: page number, default view, the
 // should-store flag, and whether the case owns the object (so a recalled case
@@ -24,6 +29,9 @@ public:
         uint8_t store = 1, owned = 0;
         if (!file.ReadInt(page) || !file.ReadShort(view) || !file.ReadByte(store) || !file.ReadByte(owned))
             return false;
+        // Both flags are 0 or 1: anything else is damage, and ownership
+        // never follows such a byte (the object stays with its owner).
+        if (store > 1 || owned > 1) return plat::CaseFile::Damaged(file);
         obj->SetPageNumber(page);
         obj->SetDefaultView(view);
         obj->SetShouldStore(store != 0);
@@ -127,22 +135,30 @@ std::string Viewable::SourceType() const {
 
 double Viewable::Value(const VarDescription& vd) {
     if (vd.VariableIs("PageNumber")) return m_pageNumber;
+    ++UnknownVariables();
     return plat::kEmptyValue;
 }
 
 void Viewable::Specify(const VarDescription& vd, double value) {
-    if (vd.VariableIs("PageNumber") && !plat::IsEmptyValue(value) && value >= -2147483647.0 &&
-        value <= 2147483647.0)
+    if (!vd.VariableIs("PageNumber")) {
+        ++UnknownVariables();
+        return;
+    }
+    if (!plat::IsEmptyValue(value) && value >= -2147483647.0 && value <= 2147483647.0)
         m_pageNumber = static_cast<int>(value);
 }
 
 Text Viewable::TextValue(const VarDescription& vd) {
     if (vd.VariableIs("Name")) return GetName();
+    ++UnknownVariables();
     return Text();
 }
 
 void Viewable::SpecifyText(const VarDescription& vd, const Text& text) {
-    if (vd.VariableIs("Name")) SetName(text);
+    if (vd.VariableIs("Name"))
+        SetName(text);
+    else
+        ++UnknownVariables();
 }
 
 void Viewable::Dimensions(const VarDescription&, DimInfo&) {}
@@ -248,6 +264,15 @@ void Viewable::Trace(const Text& text, int, int colour) const {
 // ---------------------------------------------------------------------------
 
 namespace plat {
+
+unsigned long UnknownVariableCount() {
+    return UnknownVariables();
+}
+
+KnownVariableScope::KnownVariableScope() : m_count(UnknownVariables()) {}
+KnownVariableScope::~KnownVariableScope() {
+    UnknownVariables() = m_count;
+}
 
 int DeleteMarkedObjects() {
     int deleted = 0;

@@ -181,6 +181,23 @@ private:
 
 namespace plat {
 
+// How many variable reads and writes reached the base Viewable without being
+// one of its own (PageNumber, Name): a variable no class of the object
+// knows. The host compares the count around a call to tell the user of a
+// misspelt variable. An override that hands a variable it handled to the
+// base as well restores the count (KnownVariableScope).
+unsigned long UnknownVariableCount();
+class KnownVariableScope {
+public:
+    KnownVariableScope();
+    ~KnownVariableScope();
+    KnownVariableScope(const KnownVariableScope&) = delete;
+    KnownVariableScope& operator=(const KnownVariableScope&) = delete;
+
+private:
+    unsigned long m_count;
+};
+
 // Deletes the objects marked by "Delete" or "SetToBeDeletedTrue", in marking
 // order, and gives how many were deleted. The host runs it after its
 // outermost call has returned.

@@ -442,6 +442,8 @@ public:
     };
     double Value(const VarDescription& vd) override;
     void Specify(const VarDescription& vd, double value) override;
+    // Hands a variable the component handled to the Viewable base as well.
+    void AlsoToBase(const VarDescription& vd, double value);
     Text TextValue(const VarDescription& vd) override;
     void SpecifyText(const VarDescription& vd, const Text& text) override;
     void VariableStatus(const VarDescription& vd, ModifyState& state, int& flag) override;

@@ -739,6 +739,13 @@ double ComponentInfo::Value(const VarDescription& vd) {
     return Viewable::Value(vd);
 }
 
+// The equation's settings and coefficients are handed to the base as well;
+// they are variables of the component all the same.
+void ComponentInfo::AlsoToBase(const VarDescription& vd, double value) {
+    plat::KnownVariableScope known;
+    Viewable::Specify(vd, value);
+}
+
 void ComponentInfo::Specify(const VarDescription& vd, double value) {
     const int i = vd.Offset(1);
     const int j = vd.Offset(2);
@@ -861,12 +868,12 @@ void ComponentInfo::Specify(const VarDescription& vd, double value) {
         if (!isInt || n < 0 || n >= EQTypeCount) return;
         ClearFixCoeffFlag();
         ChangeEquation(selected, static_cast<EQType>(n));
-        return Viewable::Specify(vd, value);
+        return AlsoToBase(vd, value);
     }
     if (Named(vd, "PropertyEnum", 202) || Named(vd, "PropertyEnum", 203)) {
         if (!isInt || n < 0 || n >= XYShapeCount) return;
         EquationPutXYShape(selected, vd.Number() == 202 ? 1 : 0, static_cast<XYShape>(n));
-        return Viewable::Specify(vd, value);
+        return AlsoToBase(vd, value);
     }
     if (vd.Is(TypeNumber, 200)) {
         if (i < 0 || i >= EquationGetNumberCoef(selected)) return;
@@ -875,7 +882,7 @@ void ComponentInfo::Specify(const VarDescription& vd, double value) {
             return;
         }
         EquationPutCoef(selected, i, value, user);
-        return Viewable::Specify(vd, value);
+        return AlsoToBase(vd, value);
     }
     if (vd.Is(TypeTemperature, 211) || vd.Is(TypeTemperature, 212)) {
         if (IsEmpty(value) || !(value >= kLowestTemperature)) return;

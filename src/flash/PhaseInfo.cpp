@@ -13,12 +13,15 @@
 #include "framework/PropertyInfo.h"
 #include "framework/PropertyPackage.h"
 #include "nexum/BinaryFile.h"
+#include "nexum/CaseFile.h"
 
 using namespace FenwixEnums;
 
 namespace {
 
 constexpr double kEmpty = -32767.0;
+// How far outside 0..1 a stored fraction may lie from rounding.
+constexpr double kFractionSlack = 1e-9;
 constexpr double R = 8.31432;  // kJ/(kmol K), the library's gas constant
 // Slots that hold v^0.25-mixed values, and slots that are not mixed at all.
 constexpr int kViscositySlot = 10;
@@ -399,8 +402,17 @@ bool PhaseInfo::RecallClassData(BinaryFile& file) {
         return false;
     // Every stored value takes at least one byte: a count beyond the file is damage.
     if (count < 0 || count > file.Size() - file.CurOffset()) return false;
+    // A state outside its domain is a damaged record, not a state: the
+    // temperature (K) and pressure finite and not negative, the phase
+    // fraction and the mole fractions in 0..1; each may be the empty value.
+    // (0 stands in records of phases that were never flashed.)
+    const auto positive = [](double v) { return v == kEmpty || (std::isfinite(v) && v >= 0.0); };
+    const auto fraction01 = [](double v) { return v == kEmpty || (v >= -kFractionSlack && v <= 1.0 + kFractionSlack); };
+    if (!positive(T) || !positive(P) || !fraction01(fraction)) return plat::CaseFile::Damaged(file);
     std::unique_ptr<double[]> x(count > 0 ? new double[static_cast<size_t>(count)] : nullptr);
     if (count > 0 && !file.Read(x.get(), static_cast<uint32_t>(count))) return false;
+    for (int32_t i = 0; i < count; ++i)
+        if (!fraction01(x[static_cast<size_t>(i)])) return plat::CaseFile::Damaged(file);
     uint8_t present = 0;
     if (!file.ReadByte(present)) return false;
     // Versions 1 and 2 cached 17 properties, without the standard liquid volume.

@@ -122,8 +122,15 @@ bool AvailCompList::HoldsNames() const {
 const GenIndexItem* AvailCompList::ViewEntry(int n) const {
     if (!myIndex || n < 1) return nullptr;
     if (myIndex->MatchCount() > 0 && n <= myIndex->MatchCount()) return myIndex->Match(n - 1);
+    // While a search is typed only its matches are entries: a search that
+    // matches nothing offers no component.
+    if (Searching()) return nullptr;
     if (n <= myIndex->Count()) return myIndex->Item(n - 1);
     return nullptr;
+}
+
+bool AvailCompList::Searching() const {
+    return !myAbbrev.IsEmpty() && myAbbrev != " ";
 }
 
 double AvailCompList::Value(const VarDescription& vd) {

@@ -72,10 +72,12 @@ public:
     // How many times the display list was rebuilt.
     int RefreshCount() const { return myRefreshCount; }
 
-    // Entry n (counted from 1) of the current view: the n-th match while
-    // the search has matches, else the n-th entry of the full list; null
+    // Entry n (counted from 1) of the current view: the n-th match; without
+    // a search text the n-th entry of the full list past the matches; null
     // when there is none.
     const GenIndexItem* ViewEntry(int n) const;
+    // True while a search text is typed.
+    bool Searching() const;
     // True while the entries are component-name records (else foreign
     // databank entries).
     bool HoldsNames() const;

@@ -134,7 +134,8 @@ bool COMFPackSetup::ExportAsXML(const FileName& file) {
     }
     m_flashFamilyName = "QUARNFlash";
     const Text pm = GetPMtext();
-    const Text cc = GetCCtext();
+    // The databases path relative to "Executable": the file opens in any host.
+    const Text cc = comsetup::CCTextToKeep(GetCCtext());
     const Text ep = GetEPPtext();
     const Text ef = GetEFPtext();
     if (file.IsEmpty()) return true;
@@ -258,6 +259,7 @@ bool COMFPackSetup::ImportXML(const Text& fileName) {
             if (!ok) return failure();
 
             if (pm.IsEmpty() || cc.IsEmpty()) return true;
+            cc = comsetup::CCTextKept(cc);
             // A recall that fails leaves the objects half loaded: the caller
             // is told that nothing was recalled, and drops the package.
             if (!RecallComCalvex(pm.Trimmed(), cc.Trimmed(), ep.Trimmed(), ef.Trimmed())) return failure();

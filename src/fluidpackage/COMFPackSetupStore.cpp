@@ -2,6 +2,7 @@
 // as such: the record keeps their text forms, the chosen models with their
 // catalogues and a few indexes, and the fix-up rebuilds the objects from the
 // texts once every object of the case has been read.
+#include <algorithm>
 #include <string>
 
 #include "calvex_api/CalvexGuids.h"
@@ -16,6 +17,7 @@
 #include "framework/COMPropertyMaps.h"
 #include "host/Module.h"
 #include "nexum/BinaryFile.h"
+#include "nexum/FilePath.h"
 #include "nexum/Messages.h"
 
 using namespace comsetup;
@@ -78,9 +80,46 @@ bool RecallOption(BinaryFile& file, PhaseModelOptions& o) {
     return chunk.Close(file) && ok;
 }
 
+// Paths under the host's "Executable" directory are stored relative to it,
+// so that a case is the same from every host process and opens where that
+// directory is somewhere else; a recalled relative path is taken from there.
+std::string ExecutableDir() {
+    std::string dir = BuildFilePath(Text("Executable")).str();
+    std::replace(dir.begin(), dir.end(), '\\', '/');
+    return dir;
+}
+
+Text StoredPath(const Text& path) {
+    const std::string p = path.str();
+    std::string norm = p;
+    std::replace(norm.begin(), norm.end(), '\\', '/');
+    const std::string exe = ExecutableDir();
+    if (exe.size() > 1 && norm.compare(0, exe.size(), exe) == 0) return Text(p.substr(exe.size()));
+    return path;
+}
+
+Text RecalledPath(const Text& path) {
+    const std::string p = path.str();
+    if (p.empty() || p[0] == '/' || p[0] == '\\' || (p.size() > 1 && p[1] == ':')) return path;
+    return Text(ExecutableDir() + p);
+}
+
+// The same for the databases path a compound-collection text names.
+Text WithDatabasesPath(const Text& text, Text (*convert)(const Text&)) {
+    static const std::string kAttribute = "DatabasesPath=\"";
+    std::string s = text.str();
+    const size_t at = s.find(kAttribute);
+    if (at == std::string::npos) return text;
+    const size_t from = at + kAttribute.size();
+    const size_t to = s.find('"', from);
+    if (to == std::string::npos) return text;
+    s.replace(from, to - from, convert(Text(s.substr(from, to - from))).str());
+    return Text(s);
+}
+
 bool StoreModel(BinaryFile& file, const XMLPropPkgInfo& m) {
     ChunkHeader chunk;
-    if (!chunk.Create(file, 1) || !file.WriteText(m.name) || !file.WriteText(m.file) ||
+    if (!chunk.Create(file, 1) || !file.WriteText(m.name) || !file.WriteText(StoredPath(m.file)) ||
         !file.WriteText(m.description) || !file.WriteText(m.typeText) || !file.WriteInt(m.typeCode) ||
         !file.WriteInt(static_cast<long long>(m.options.size())))
         return false;
@@ -100,6 +139,7 @@ bool RecallModel(BinaryFile& file, XMLPropPkgInfo& m) {
              file.ReadText(m.typeText) && file.ReadInt(typeCode) && file.ReadInt(n) &&
              file.Fits(n, kMinOptionBytes);
         m.typeCode = typeCode;
+        m.file = RecalledPath(m.file);
         for (int32_t k = 0; ok && k < n; ++k) {
             PhaseModelOptions o;
             ok = RecallOption(file, o);
@@ -152,6 +192,14 @@ Text TextThrough(IUnknown* object, Call call) {
 
 }  // namespace
 
+Text comsetup::CCTextToKeep(const Text& cc) {
+    return WithDatabasesPath(cc, &StoredPath);
+}
+
+Text comsetup::CCTextKept(const Text& cc) {
+    return WithDatabasesPath(cc, &RecalledPath);
+}
+
 // ---------------------------------------------------------------------------
 // Text forms
 
@@ -180,7 +228,7 @@ Text COMFPackSetup::GetEFPtext() {
 bool COMFPackSetup::StoreClassData(BinaryFile& file) {
     if (!file.WriteText(GetPMtext())) return false;
     if (!file.WriteByte(m_compoundCollection ? 1 : 0)) return false;
-    if (m_compoundCollection && !file.WriteText(GetCCtext())) return false;
+    if (m_compoundCollection && !file.WriteText(comsetup::CCTextToKeep(GetCCtext()))) return false;
     return file.WriteText(m_vapourModelName) && file.WriteText(m_liquidModelName) &&
            file.WriteText(m_flashFamilyName) && file.WriteInt(m_selectedIPModel) &&
            file.WriteInt(m_selectedIPPane) && file.WriteInt(m_hostInteger) && StoreModels(file, m_vapourModels) &&
@@ -199,6 +247,7 @@ bool COMFPackSetup::RecallClassData(BinaryFile& file) {
               (flag != 1 || file.ReadText(m_compoundCollectionText)) && file.ReadText(vapour) &&
               file.ReadText(liquid) && file.ReadText(family) && file.ReadInt(model) && file.ReadInt(pane) &&
               file.ReadInt(host);
+    m_compoundCollectionText = comsetup::CCTextKept(m_compoundCollectionText);
     if (ok) {
         m_vapourModelName = vapour;
         m_liquidModelName = liquid;

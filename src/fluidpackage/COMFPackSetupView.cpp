@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-
 #include <vector>
 
 #include "calvex_api/ModelSet.h"
@@ -401,6 +400,12 @@ bool COMFPackSetup::SelectModel(bool vapour, const Text& name, bool recalling) {
     ModelMap& myMap = vapour ? m_vapourModels : m_liquidModels;
     ModelMap& otherMap = vapour ? m_liquidModels : m_vapourModels;
     const XMLPropPkgInfo* chosen = myMap.Find(name);
+    // A name the framework has no model file for is refused; the models
+    // chosen so far stay. A recalled case keeps the name it stored.
+    if (!chosen && name != kNone && !recalling) {
+        ErrorMsg("NoSuchPhaseModel", name);
+        return false;
+    }
     const XMLPropPkgInfo* otherModel = otherMap.Find(other);
     const Text newType = chosen ? chosen->typeText : Text();
     const Text otherType = otherModel ? otherModel->typeText : Text();
@@ -441,9 +446,16 @@ bool COMFPackSetup::SelectModel(bool vapour, const Text& name, bool recalling) {
     }
 
     m_firstModelFile = true;
+    const Text previous = mine;
     mine = name;
     if (!UpdateCOMCalvex(recalling)) {
         ErrorMsg("COMCalvex-FailedToSetUp");
+        // The package is set up again with the model that worked before.
+        if (previous != name && !recalling) {
+            mine = previous;
+            m_firstModelFile = true;
+            (void)UpdateCOMCalvex(recalling);
+        }
         return false;
     }
     return true;

@@ -9,6 +9,12 @@
 
 namespace comsetup {
 
+// A compound-collection text with its databases path relative to the host's
+// "Executable" directory, as a case or a package file keeps it, and the
+// text with that path made whole again for this host.
+Text CCTextToKeep(const Text& cc);
+Text CCTextKept(const Text& cc);
+
 // Runs f on the host's main thread and gives its result; off the main thread
 // the host runs it there and preset stands until it has.
 template <class R, class F>

@@ -553,7 +553,7 @@ void FluidPackage::CompleteRecallFixUp() {
 // ---- Dependents and change notification -----------------------------------
 
 void FluidPackage::AddDependent(FluidPackageDependent* d) {
-    if (d) myDependents += d;
+    if (d && myDependents.IndexOf(d) < 0) myDependents += d;
 }
 void FluidPackage::RemoveDependent(FluidPackageDependent* d) {
     myDependents -= d;

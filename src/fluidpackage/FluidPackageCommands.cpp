@@ -118,15 +118,18 @@ bool FluidPackage::Message(const Text& text) {
     if (command == "RemoveComp") {
         if (myRecalledWithCOM) return Viewable::Message(text);
         const Text name = rest.Token();
+        bool found = false;
         for (int k = 0; k < mySelectedNames.Count(); ++k) {
             CompName* entry = mySelectedNames[k];
             if (!entry || entry->GetName() != name) continue;
+            found = true;
             if (RemoveComponent(entry->GetId())) {
                 mySelectedNames -= entry;
                 delete entry;
             }
             break;
         }
+        if (!found) ErrorMsg("NoSuchComponent", name);
         return true;
     }
     if (command == "ViewComp") {
@@ -150,8 +153,13 @@ bool FluidPackage::Message(const Text& text) {
         return true;
     }
     if (command == "AddId") {
+        Text given = rest;
+        given.Trim();
         long id = 0;
-        if (NumberArg(rest, id)) (void)AddById(id);
+        if (NumberArg(rest, id))
+            (void)AddById(id);
+        else
+            ErrorMsg("NoSuchComponent", given);
         return true;
     }
     if (command == "SelectPP") {
@@ -194,7 +202,10 @@ bool FluidPackage::AddFromList(int n) {
     AvailCompList* list = myAvailCompList;
     if (!list || n < 1) return false;
     const GenIndexItem* item = list->ViewEntry(n);
-    if (!item || !item->entry) return false;
+    if (!item || !item->entry) {
+        ErrorMsg("NoSuchSearchEntry", list->GetAbbrev(), n);
+        return false;
+    }
     long id = -1;
     if (list->HoldsNames()) {
         id = static_cast<const CompName*>(item->entry)->GetId();
@@ -225,7 +236,14 @@ bool FluidPackage::AddFromList(int n) {
 bool FluidPackage::AddById(long id) {
     CompNameList* all = AllNames();
     CompName* source = all ? FindInList(id, *all) : nullptr;
-    if (!source) return false;
+    if (!source) {
+        ErrorMsg("NoSuchComponent", Text::Format("%ld", id));
+        return false;
+    }
+    if (CompName* held = FindInList(id, mySelectedNames)) {
+        ErrorMsg("ComponentAlreadyInPackage", held->GetName());
+        return false;
+    }
     if (source->GetFamily() == 1) {
         ErrorMsg("QnNoSolidSupport");
         return false;

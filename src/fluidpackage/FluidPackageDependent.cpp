@@ -80,7 +80,8 @@ FluidPackage* FluidPackageDependent::RejoinFluidPackage() {
     FluidPackage* package = m_fluidPackage;
     if (package) {
         RecallFixUpObject(package);
-        package->RemoveDependent(this);
+        // Once in the list, where the package's record put it: the order of
+        // the dependents is part of what the package stores.
         package->AddDependent(this);
         package->RemoveDeathPostee(this);
         package->AddDeathPostee(this);

@@ -374,9 +374,12 @@ HRESULT PropertyPackage::COMCalcOnMainThread(Phases phase, MajorProperty propert
         if (property != MoleWeight && property != MassFrac) {
             const HRESULT hr = EvaluatePhaseProp(manager, id, phaseObject);
             if (hr == CALVEX_E_PROPERTYNOTREGISTERED) {
-                const Text& what =
-                    FindString(Text::Format("MajorPropertyType%d", static_cast<int>(property)));
-                ErrorMsg("COMCalvex-PropertyNotRegistered", what);
+                // Said once per set-up of the package, not at every flash.
+                if (m_unregisteredReported.insert(static_cast<int>(property)).second) {
+                    const Text& what =
+                        FindString(Text::Format("MajorPropertyType%d", static_cast<int>(property)));
+                    ErrorMsg("COMCalvex-PropertyNotRegistered", what);
+                }
                 status.Check(hr, nullptr);
                 break;
             }
@@ -425,6 +428,7 @@ void PropertyPackage::SetCOMPropertyManager(ICalvexPropertyManager* manager) {
     if (m_comPropertyManager) ReleaseObject(m_comPropertyManager);
     m_comPropertyManager = manager;
     manager->AddRef();
+    m_unregisteredReported.clear();
 }
 
 void PropertyPackage::SetCOMFlashMgr(IFlashManager* manager) {

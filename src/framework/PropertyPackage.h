@@ -7,6 +7,7 @@
 #pragma once
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,9 @@ private:
                                 PropertyInfo* info, double* out);
 
     std::unique_ptr<Property*[]> m_matrix;
+    // Major properties the framework reported as calculated by no model of
+    // this set-up; each is reported once.
+    std::set<int> m_unregisteredReported;
     PropertyFixUpList m_fixUps;
     ComponentManager* m_componentManager = nullptr;
     PropertyList m_properties;

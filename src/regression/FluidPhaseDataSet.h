@@ -410,6 +410,10 @@ public:
     void AdoptPlot(int kind, class TwoDimPlot* plot, class Dim2GraphControl* parameters);
     void AdoptTernaryPlot(class EquTriDimPlot* plot);
     int GetNumberOfPlots(PlotTypeEnum kind) const;
+    // The curve view (CurvePlotSelection: 0 y-x, 1 pressure, 2 temperature)
+    // in which the plot kind reads its own quantities from a set of this
+    // data type, or -1 when the set has none of them to draw.
+    int PlotSelectionFor(PlotTypeEnum kind) const;
     Text GetXMoniker(PlotTypeEnum kind, int curve) const;
     Text GetYMoniker(PlotTypeEnum kind, int curve) const;
     Text GetXLabel(PlotTypeEnum kind);

@@ -108,6 +108,37 @@ int FluidPhaseDataSet::GetNumberOfPlots(PlotTypeEnum kind) const {
     }
 }
 
+int FluidPhaseDataSet::PlotSelectionFor(PlotTypeEnum kind) const {
+    const DataType t = m_dataType;
+    // Sets whose first series is a temperature (or a pressure) against x.
+    const bool temperatureSeries = t == TXConstantP || t == TYConstantP || t == TPX || t == TPXY;
+    const bool pressureSeries = t == PXConstantT || t == PYConstantT;
+    switch (kind) {
+        case TXPlot:
+        case TPXPlot:
+        case TPXYPlot:
+        case TXY2Plot:
+            if (temperatureSeries) return 0;
+            return t == TXYConstantP ? 2 : -1;
+        case PXPlot:
+        case PXY2Plot:
+            if (pressureSeries) return 0;
+            return t == PXYConstantT ? 1 : -1;
+        case PXYPlot:
+        case TXYPlot:
+            return t == PXYConstantT || t == TXYConstantP ? 0 : -1;
+        case TXXPlot:
+            return t == TXX ? 0 : -1;
+        case GammaPlot:
+            return t == Gamma ? 0 : -1;
+        case EnthalpyPlot:
+            return t == ExcessEnthalpyData ? 0 : -1;
+        // No data type fills the curves of these kinds.
+        default:
+            return -1;
+    }
+}
+
 Text FluidPhaseDataSet::GetXMoniker(PlotTypeEnum kind, int c) const {
     const int a = 341 + 2 * c;
     switch (kind) {
@@ -338,9 +369,19 @@ bool FluidPhaseDataSet::GenMessage(MessageInfo& info) {
     info.object = nullptr;
     if (kind == NoPlot && !triangle) {
         m_plotType = NoPlot;
+        ErrorMsg("DataSetPlotUnknown", info.text.str());
+        return true;
+    }
+    // A kind is drawn only from a set that holds its quantities, in the
+    // curve view that reads them; otherwise it is refused and nothing changes.
+    // (A three-component set draws its triangle alone.)
+    const int selection = kind == NoPlot ? 0 : PlotSelectionFor(static_cast<PlotTypeEnum>(kind));
+    if (selection < 0 && m_nc != 3) {
+        ErrorMsg("DataSetPlotNotForDataType", info.text.str(), static_cast<int>(m_dataType));
         return true;
     }
     if (kind != NoPlot) m_plotType = kind;
+    if (kind != NoPlot && m_nc != 3) m_curvePlotSelection = selection;
     PlotObjects& objects = Plots();
 
     if (m_nc == 3) {

@@ -361,6 +361,25 @@ bool FluidPhaseExperiment::FitHeatOfMixing() {
     return success;
 }
 
+int FluidPhaseExperiment::DistinctWeightedPoints(bool withoutExcessEnthalpy) const {
+    // A point is its measured state: temperature, pressure and the phase
+    // compositions; a point given twice counts once.
+    std::set<std::vector<double>> states;
+    for (FluidPhaseDataSet* set : m_dataSets) {
+        if (!set->IsActiveInOptimization() || !(set->GetWeight() > 0.0)) continue;
+        if (withoutExcessEnthalpy && set->GetObjFunType() == FluidPhaseDataSet::ExcessEnthalpy) continue;
+        for (int p = 0; p < set->GetNumberOfPoints(); ++p) {
+            const FluidPhaseDataSetRow* r = set->Row(p);
+            if (!r || !(r->PointWeight > 0.0)) continue;
+            std::vector<double> state{r->Temperature, r->Pressure, r->ExcessEnthalpy, r->Solubility12};
+            for (const std::vector<double>* x : {&r->Vapour, &r->LightLiquid, &r->HeavyLiquid})
+                state.insert(state.end(), x->begin(), x->end());
+            states.insert(std::move(state));
+        }
+    }
+    return static_cast<int>(states.size());
+}
+
 bool FluidPhaseExperiment::Execute() {
     if (!CheckData()) return false;
     int n = 0;
@@ -372,12 +391,24 @@ bool FluidPhaseExperiment::Execute() {
         TraceKey("NoDegressOfFreedom");
         return false;
     }
-    SignalBusy(true);
-    bool heSuccess = true;
     IPOptimizationInfo* hmix = HeatOfMixingSet();
     const bool anyHE = std::any_of(m_dataSets.begin(), m_dataSets.end(), [](FluidPhaseDataSet* s) {
         return s->IsActiveInOptimization() && s->GetObjFunType() == FluidPhaseDataSet::ExcessEnthalpy;
     });
+    // The minimiser varies every parameter but the heat-of-mixing ones fitted
+    // directly; points that cannot determine them would leave the package
+    // with one of many fits through them. Such a run is refused before the
+    // package is touched.
+    int varied = 0;
+    for (auto& s : m_ipSets)
+        if (!(s.get() == hmix && anyHE)) varied += s->NumberOfVariables();
+    const int points = DistinctWeightedPoints(hmix && anyHE);
+    if (varied > 0 && points < varied) {
+        ErrorMsg("TooFewPointsForFit", points, varied);
+        return false;
+    }
+    SignalBusy(true);
+    bool heSuccess = true;
     if (hmix && anyHE) heSuccess = FitHeatOfMixing();
     if (!heSuccess) ErrorMsg("HMixRegressionFailed");
 

@@ -61,6 +61,9 @@ public:
 
     // ---- Experiment ----
     bool CheckData() override;
+    // The number of different measured points with a weight above 0 in the
+    // active data sets (without the excess-enthalpy sets when asked).
+    int DistinctWeightedPoints(bool withoutExcessEnthalpy) const;
     bool Execute() override;
     void FluidPackageChanged(const ChangeMessage& message) override;
     void DisconnectDeadObject(Viewable* dead) override;
@@ -160,6 +163,10 @@ public:
     // objects (the first failure is reported once) and fixes up the work
     // stream; true.
     bool RecallFixUp(int version);
+    // Takes the stream and data sets the case made for this experiment that
+    // its record did not claim (a record that failed part way), so that
+    // they die with it.
+    void ClaimRecalledParts();
     // The record carries the host face's selection and track numbers, the
     // displayed pane, the error-plot settings and the plots with their
     // settings records; besides them it holds the browser and one further
@@ -251,7 +258,7 @@ public:
     Text GetYLabel(int type);
     Text GetLegend(int type, int e);
     static Text GetXMoniker(int type, int e);
-    static Text GetYMoniker(int type, int e);
+    Text GetYMoniker(int type, int e) const;
 
 private:
     static void DeletePlotObjects(PlotObjects* p);

@@ -8,6 +8,7 @@
 #include "regression/FluidPhaseExperimentPlots.h"
 
 #include <algorithm>
+#include <string>
 
 #include "bramcore/NamedPlot.h"
 #include "regression/RegressionPlotParts.h"
@@ -107,10 +108,19 @@ Text FluidPhaseExperiment::GetXMoniker(int type, int e) {
     return Moniker(XBase(type), (UnitlessX(type) ? 520 : 500) + e);
 }
 
-Text FluidPhaseExperiment::GetYMoniker(int type, int e) {
+Text FluidPhaseExperiment::GetYMoniker(int type, int e) const {
     if (type == OptimizerPlot) return Moniker(":Index", 503);
     if (type < 0 || type > 12) return Text("Unknow.0");
-    return Moniker(YBase(type), e == kShownEntries ? 531 : 510 + e);
+    const int number = e == kShownEntries ? 531 : 510 + e;
+    // Deviations are signed differences, not states: a temperature deviation
+    // is read as a temperature difference (kelvin, never offset or dropped
+    // when negative), a percentage as a plain number.
+    const char* base = YBase(type);
+    if (m_errorPlot.yMode == 1 && base != std::string(kUnitless))
+        base = base == std::string(":Temperature") ? ":DeltaTemp" : base;
+    else if (m_errorPlot.yMode == 2 && base != std::string(kUnitless))
+        base = kUnitless;
+    return Moniker(base, number);
 }
 
 // ---------------------------------------------------------------------------
@@ -158,7 +168,8 @@ void FluidPhaseExperiment::AddPlotDataset(TwoDimPlot* plot) {
         add(e + 1, GetXMoniker(type, e), GetYMoniker(type, e), e, false, legends ? GetLegend(type, e) : Text(),
             m_errorPlot.entries[static_cast<size_t>(e)].shown != 0);
     if (HasReferenceLine())
-        add(n + 1, GetXMoniker(type, kShownEntries), GetYMoniker(type, kShownEntries), n, true, Text(), true);
+        add(n + 1, GetXMoniker(type, kShownEntries), GetYMoniker(type, kShownEntries), n, true,
+            Text(m_errorPlot.yMode == 0 ? "y = x" : "zero deviation"), true);
 }
 
 void FluidPhaseExperiment::ShowErrorPlotCurve(int e) {
@@ -182,7 +193,10 @@ bool FluidPhaseExperiment::GenMessage(MessageInfo& info) {
         if (info.text == kPlotNames[k]) type = k;
     info.object = nullptr;
     m_plotType = type;
-    if (type == NoPlot) return true;
+    if (type == NoPlot) {
+        ErrorMsg("ExperimentPlotUnknown", info.text.str());
+        return true;
+    }
     PlotObjects& objects = Plots();
     TwoDimPlot*& plot = objects.plots[type];
     if (regplot::MakePlot(plot, objects.parameters[type], this, &objects)) {

@@ -20,6 +20,7 @@
 #include "fluidpackage/FluidPackage.h"
 #include "host/Module.h"
 #include "nexum/BinaryFile.h"
+#include "nexum/Document.h"
 #include "nexum/Messages.h"
 #include "nexum/Plots.h"
 #include "oswin/Bstr.h"
@@ -304,6 +305,27 @@ bool FluidPhaseExperiment::RecallFixUp(int) {
     return true;
 }
 
+void FluidPhaseExperiment::ClaimRecalledParts() {
+    Document* doc = OwnerDocument();
+    if (!doc) return;
+    for (Viewable* v : doc->GetObjectManager()->Objects()) {
+        if (v->OwnerViewable() != this) continue;
+        if (auto* stream = dynamic_cast<QuarnStream*>(v)) {
+            if (stream == m_stream) continue;
+            if (m_stream) {
+                delete stream;  // a second internal stream: nothing refers to it
+                continue;
+            }
+            m_stream = stream;
+            m_stream->AddDeathPostee(this);
+        } else if (auto* set = dynamic_cast<FluidPhaseDataSet*>(v)) {
+            if (std::find(m_dataSets.begin(), m_dataSets.end(), set) != m_dataSets.end()) continue;
+            m_dataSets.push_back(set);
+            set->AddDeathPostee(this);
+        }
+    }
+}
+
 const plat::HostTypeBody& FluidPhaseExperimentTypeBody() {
     static const plat::HostTypeBody body = [] {
         plat::HostTypeBody b;
@@ -314,7 +336,10 @@ const plat::HostTypeBody& FluidPhaseExperimentTypeBody() {
         };
         b.recall = [](BinaryFile& file, Viewable* obj) {
             auto* e = dynamic_cast<FluidPhaseExperiment*>(obj);
-            return e && e->RecallClassData(file, e->RecalledVersion(FluidPhaseExperimentObject));
+            if (!e) return false;
+            const bool ok = e->RecallClassData(file, e->RecalledVersion(FluidPhaseExperimentObject));
+            e->ClaimRecalledParts();
+            return ok;
         };
         b.checkPointers = [](Viewable*) { return true; };
         b.fixUp = [](Viewable* obj) {

@@ -23,6 +23,31 @@ namespace {
 // Host type codes of the data set's variables.
 constexpr int kTemperature = 1, kNumber = 100, kFlag = 104, kOption = 107, kExtraData = 1519;
 
+// Highest temperature a point may have (K): far beyond every equation's
+// range, it keeps out numbers whose arithmetic overflows.
+constexpr double kMaxTemperatureK = 1.0e5;
+
+// Whether a measured value of a property shown as host type valueType can be
+// a measurement: finite, and above 0 for the quantities that cannot be
+// otherwise (densities, pressures, heat capacities, viscosities and
+// conductivities; a surface tension may be 0). Energies, entropies and plain
+// numbers take any finite value.
+bool MeasuredValueInRange(int valueType, double v) {
+    if (!std::isfinite(v)) return false;
+    switch (valueType) {
+        case 2:     // pressure
+        case 1000:  // molar heat capacity
+        case 1001:  // molar density
+        case 1007:  // thermal conductivity
+        case 1008:  // viscosity
+        case 1011:  // mass heat capacity
+        case 1012:  // mass density
+            return v > 0.0;
+        case 1010: return v >= 0.0;  // surface tension
+        default: return true;
+    }
+}
+
 // The point index of a variable, -1 when none is given.
 int PointIndex(const VarDescription& vd) {
     const int i = vd.Offset(1);
@@ -232,9 +257,22 @@ void PureComponentDataSet::Specify(const VarDescription& vd, double value) {
         Viewable::Specify(vd, value);
         return;
     }
-    // A number that is neither finite nor the empty value is refused.
-    if (!std::isfinite(value)) return;
     const int i = PointIndex(vd);
+    // A point value that cannot be a measurement is refused with a message;
+    // the point keeps what it held. The empty value clears an entry.
+    bool inRange = std::isfinite(value);
+    if (inRange && !IsEmptyValue(value)) {
+        if (vd.Is(kNumber, 300) || vd.Is(kNumber, 301))
+            inRange = value >= 0.0;
+        else if (vd.Is(kTemperature, 301))
+            inRange = value > 0.0 && value <= kMaxTemperatureK;
+        else if (vd.Is(kExtraData, 301))
+            inRange = MeasuredValueInRange(pcreg::DataSetValueType(m_property, m_basis == 0), value);
+    }
+    if (!inRange) {
+        ErrorMsg("SpecRange");
+        return;
+    }
     // A point is entered within the table or in the one extra row after it.
     const bool pointOk = i >= 0 && i <= m_table.Count();
     // A new point counts with weight 1 until the user gives another.

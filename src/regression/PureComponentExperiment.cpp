@@ -1,5 +1,7 @@
 #include "regression/PureComponentExperiment.h"
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 #include <vector>
 
@@ -226,6 +228,20 @@ bool PureComponentExperiment::CheckData() {
     return ready;
 }
 
+int PureComponentExperiment::DistinctWeightedPoints(const QuarnSimpleTable& table) {
+    // The table is sorted on temperature; equal temperatures count once.
+    int distinct = 0;
+    double last = kEmptyValue;
+    for (int i = 0; i < table.Count(); ++i) {
+        const double w = table.weight[static_cast<size_t>(i)];
+        const double T = table.x[static_cast<size_t>(i)];
+        if (IsEmptyValue(w) || !(w > 0.0) || IsEmptyValue(T)) continue;
+        if (distinct == 0 || std::fabs(T - last) > 1e-9 * std::max(1.0, std::fabs(T))) ++distinct;
+        last = T;
+    }
+    return distinct;
+}
+
 bool PureComponentExperiment::Execute() {
     if (!CheckData()) return false;
     QuarnSimpleTable table;
@@ -237,6 +253,16 @@ bool PureComponentExperiment::Execute() {
     std::vector<unsigned char> fixed(static_cast<size_t>(n > 0 ? n : 1), 1);
     for (int i = 0; i < n; ++i)
         fixed[static_cast<size_t>(i)] = m_component->EquationGetCoefFlag(m_property, i) == 1 ? 0 : 1;
+
+    // Points that cannot determine the free coefficients would replace the
+    // equation by one of many that pass through them: the fit is refused
+    // and the component keeps its equation.
+    const int freeCoefficients = static_cast<int>(std::count(fixed.begin(), fixed.begin() + std::max(n, 0), 0));
+    const int distinct = DistinctWeightedPoints(table);
+    if (distinct < freeCoefficients) {
+        ErrorMsg("TooFewPointsForFit", distinct, freeCoefficients);
+        return false;
+    }
 
     // The equation (property id TDep + 59) and, for the vapour pressure,
     // liquid density, heat of vaporisation and liquid viscosity, the model

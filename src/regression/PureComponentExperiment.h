@@ -51,6 +51,9 @@ public:
     PureComponentDataSet* CurrentDataSet() const { return m_current; }
     // Appends the points of every set that takes part in the fit; false when none does.
     bool ConstructTableForRegression(QuarnSimpleTable& table) const;
+    // The number of different temperatures among the table's points with a
+    // weight above 0.
+    static int DistinctWeightedPoints(const QuarnSimpleTable& table);
 
     // ---- Component and equation ----
     ComponentInfo* GetComponent(int i) const;

@@ -62,8 +62,8 @@ Text PropViewVariable::UnitText() const {
     return conv ? conv->DefUnitConv(30000) : Text();
 }
 
-bool PropViewVariable::IsValidValue(double&) const {
-    return true;
+bool PropViewVariable::IsValidValue(double& v) const {
+    return !Set(v) || std::isfinite(v);
 }
 
 double PropViewVariable::Value(int k) const {
@@ -73,12 +73,12 @@ double PropViewVariable::Value(int k) const {
     return m_steps >= 1 ? kEmpty : m_upper;
 }
 
-void PropViewVariable::SetLower(double v) {
-    if (!IsValidValue(v)) return;
+bool PropViewVariable::SetLower(double v) {
+    if (!IsValidValue(v)) return false;
     if (!Set(m_upper)) {
         m_lower = m_upper = v;
         m_mode = Fixed;
-        return;
+        return true;
     }
     m_mode = Range;
     if (v > m_upper) {
@@ -87,14 +87,15 @@ void PropViewVariable::SetLower(double v) {
     } else {
         m_lower = v;
     }
+    return true;
 }
 
-void PropViewVariable::SetUpper(double v) {
-    if (!IsValidValue(v)) return;
+bool PropViewVariable::SetUpper(double v) {
+    if (!IsValidValue(v)) return false;
     if (!Set(m_lower)) {
         m_lower = m_upper = v;
         m_mode = Fixed;
-        return;
+        return true;
     }
     m_mode = Range;
     if (m_lower > v) {
@@ -103,6 +104,7 @@ void PropViewVariable::SetUpper(double v) {
     } else {
         m_upper = v;
     }
+    return true;
 }
 
 void PropViewVariable::Reset(int mode) {
@@ -116,6 +118,7 @@ PropViewIntensiveVariable::PropViewIntensiveVariable(const Text& name, int unitT
 
 bool PropViewIntensiveVariable::IsValidValue(double& v) const {
     if (!Set(v)) return true;
+    if (!std::isfinite(v)) return false;
     switch (m_kind) {
         case Temperature: return v > -kCelsius;
         case Pressure: return v > 0.0;
@@ -168,7 +171,7 @@ Text PropViewStreamVariable::Name() const {
 }
 
 bool PropViewStreamVariable::IsValidValue(double& v) const {
-    return !Set(v) || v >= 0.0;
+    return !Set(v) || (std::isfinite(v) && v >= 0.0);
 }
 
 void PropViewStreamVariable::StreamHasChanged(QuarnStream* stream, const NotificationMessage& what) {
@@ -629,7 +632,10 @@ std::unique_ptr<PropTableRow> PropViewGrid::FlashPoint(PropTablePoint& point) {
     }
     if (m_selected)
         for (PropViewMPropertyVariable* v : *m_selected)
-            if (v) CalcRowProperty(*row, v->MajorProperty());
+            if (v) {
+                CalcRowProperty(*row, v->MajorProperty());
+                FillBulkValues(*row, v->MajorProperty());
+            }
 
     PropTablePoint& bulk = *row->points[0];
     double vf = 0.0;
@@ -665,8 +671,15 @@ void PropViewGrid::CalcRowProperty(PropTableRow& row, int k) {
         for (size_t i = 1; i < row.points.size(); ++i) {
             PropTablePoint& p = *row.points[i];
             double* ref = p.Ref(k);
-            if (ref && LoadState(p, m_propertyInfo))
-                *ref = pp->CalcProperty(static_cast<Phases>(p.GetPhaseType()), mp, m_propertyInfo);
+            if (!ref || !LoadState(p, m_propertyInfo)) continue;
+            double v = pp->CalcProperty(static_cast<Phases>(p.GetPhaseType()), mp, m_propertyInfo);
+            // The package answers the molar density (kmol/m3); the table's
+            // column is the mass density (kg/m3): rho = M / V.
+            if (k == FenwixEnums::Density) {
+                const double mw = MolarMass(p.GetComposition());
+                v = Set(v) && Set(mw) ? v * mw : kEmpty;
+            }
+            *ref = v;
         }
     } else if (PhaseInfo::PropIdx(mp) < 0) {
         std::vector<double> buffer(static_cast<size_t>(nc));
@@ -688,6 +701,49 @@ void PropViewGrid::CalcRowProperty(PropTableRow& row, int k) {
         PhaseProperties(static_cast<int>(phases.size()) - 1, phases.data(), pp, m_propertyInfo, mp);
     }
     m_propertyInfo->SetComposition(saved);
+}
+
+void PropViewGrid::FillBulkValues(PropTableRow& row, int k) const {
+    if (row.points.size() < 2 || k < 0 || k >= PropTablePoint::kProperties) return;
+    PropTablePoint& bulk = *row.points[0];
+    double* to = bulk.Ref(k);
+    if (!to) return;
+    if (row.points.size() == 2) {
+        const double* from = row.points[1]->Ref(k);
+        if (!from) return;
+        const bool vector = PhaseInfo::PropIdx(static_cast<MajorProperty>(k)) < 0;
+        const int n = vector ? ComponentCount() : 1;
+        for (int i = 0; i < n; ++i)
+            if (!Set(to[i])) to[i] = from[i];
+        return;
+    }
+    if (k != FenwixEnums::Density || Set(*to)) return;
+    // Several phases: mass over volume, per kmol of feed,
+    // sum(beta M) / sum(beta M / rho).
+    double mass = 0.0, volume = 0.0;
+    for (size_t i = 1; i < row.points.size(); ++i) {
+        PropTablePoint& p = *row.points[i];
+        const double beta = p.GetPhaseFraction(), rho = p.RefValue(k, 0), mw = MolarMass(p.GetComposition());
+        if (!Set(beta) || !Set(rho) || !Set(mw) || rho <= 0.0) return;
+        mass += beta * mw;
+        volume += beta * mw / rho;
+    }
+    if (volume > 0.0) *to = mass / volume;
+}
+
+double PropViewGrid::MolarMass(const double* x) const {
+    ComponentList* list = m_fluidPackage ? m_fluidPackage->CompList() : nullptr;
+    const int nc = ComponentCount();
+    if (!x || !list || static_cast<int>(list->NC()) < nc) return kEmpty;
+    double mw = 0.0;
+    for (int i = 0; i < nc; ++i) {
+        if (!Set(x[i]) || x[i] == 0.0) continue;
+        ComponentInfo* c = (*list)[i] ? (*list)[i]->GetComponent() : nullptr;
+        const double m = c ? c->BasicGet(MolecularWeight) : kEmpty;
+        if (!Set(m)) return kEmpty;
+        mw += x[i] * m;
+    }
+    return mw;
 }
 
 void PropViewGrid::ConvertBasis(const double* in, double* out, int from, int to) const {

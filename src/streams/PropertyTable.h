@@ -74,9 +74,10 @@ public:
     // The value at step k (see the walk of the grid).
     double Value(int k) const;
     // A first entry fixes the variable; a second makes a range with the
-    // smaller value as lower bound. Values IsValidValue refuses are ignored.
-    void SetLower(double v);
-    void SetUpper(double v);
+    // smaller value as lower bound. A value IsValidValue refuses changes
+    // nothing and gives false.
+    bool SetLower(double v);
+    bool SetUpper(double v);
     // Empty bounds, steps 20 and the mode.
     void Reset(int mode);
 
@@ -322,6 +323,13 @@ private:
     void IterateVariable(PropViewVariable& variable, Target what, int i, PropTablePoint& point);
     std::unique_ptr<PropTableRow> FlashPoint(PropTablePoint& point);
     void CalcRowProperty(PropTableRow& row, int k);
+    // The bulk values the phase-wise calculations leave empty: those of the
+    // one phase of a single-phase row, and the mass density of a row of
+    // several phases (total mass over total volume).
+    void FillBulkValues(PropTableRow& row, int k) const;
+    // Molar mass (kg/kmol) of a mole-fraction composition; empty when a
+    // component's molecular weight is missing.
+    double MolarMass(const double* x) const;
     void MixStreams(PropTablePoint& point) const;
     double StreamAmount(double x, QuarnStream* stream, int basis);
     void AddRow(std::unique_ptr<PropTableRow> row);

@@ -2,6 +2,8 @@
 // variable (2-D), or one property as a surface over the X and Y variables
 // (3-D). The plots hold no numbers: each data set names variable paths of
 // the table (":ExtraData.311..."), which the host reads through Value.
+#include <algorithm>
+
 #include "bramcore/NamedPlot.h"
 #include "nexum/Messages.h"
 #include "nexum/Plots.h"
@@ -24,10 +26,13 @@ void MarkLabel(PlotElement& axis) {
     axis.PutLayout("LabelFlag2", 1.0);
 }
 
-// The unit of an axis: the host reads temperatures in kelvin.
+// The unit of an axis as the host shows it (temperatures in degrees Celsius).
 Text AxisUnit(const PropViewVariable& v) {
-    return v.EDVarType() == 1 ? Text("K") : v.UnitText();
+    return v.UnitText();
 }
+
+// At most this many slices of the Y variable are drawn as lines of their own.
+constexpr int kMaxSliceLines = 12;
 
 }  // namespace
 
@@ -82,22 +87,37 @@ bool PropViewerTable::Build2DPlot() {
     }
     TwoDimPlot& p = *m_plot2D;
     p.DestroyAllDataSets();
-    const int count = static_cast<int>(m_dataSets.size());
-    for (int k = 0; k < count; ++k) {
+    const int sets = static_cast<int>(m_dataSets.size());
+    // With a Y variable every slice is a line of its own (one per isotherm,
+    // say), named by its Y value; otherwise one line per data set.
+    PropViewVariable* y = Var(m_y);
+    const int slices = y ? std::min(std::max(y->Steps(), 1), kMaxSliceLines) : 0;
+    int count = 0;
+    for (int k = 0; k < sets; ++k) {
         const PropertyTableValue& ds = m_dataSets[static_cast<size_t>(k)];
-        XYDataStruct data;
-        data.xPath = Text(kXPath);
-        data.yPath = Text::Format(":ExtraData.311.2.[].%d", k);
-        data.attrib.colour = GetColourID(k);
-        data.attrib.lineWidth = 0;
-        data.attrib.pointSymbol = 101;
-        data.legend = LegendOf(ds);
-        PlotDataSet* set = p.CreateDataSet(k + 1, data);
-        if (!set) continue;
-        set->PutLayout("Setting", 1);
-        set->PutLayout("Shown", 1);
-        set->Display(true);
-        set->SetLegend(data.legend);
+        for (int s = 0; s < std::max(slices, 1); ++s) {
+            XYDataStruct data;
+            data.xPath = slices ? Text::Format(":ExtraData.312.%d.[]", s) : Text(kXPath);
+            data.yPath = slices ? Text::Format(":ExtraData.320.%d.[].%d", s, k)
+                                : Text::Format(":ExtraData.311.2.[].%d", k);
+            data.attrib.colour = GetColourID(count);
+            data.attrib.lineWidth = 0;
+            data.attrib.pointSymbol = 101;
+            data.attrib.lineFlag = 1;
+            data.legend = LegendOf(ds);
+            if (slices) {
+                const Text unit = y->UnitText();
+                const Text at = y->Name() + Text::Format(" %.6g", y->Value(s)) +
+                                (unit.IsEmpty() ? Text() : Text(" ") + unit);
+                data.legend = sets > 1 ? data.legend + Text(", ") + at : at;
+            }
+            PlotDataSet* set = p.CreateDataSet(++count, data);
+            if (!set) continue;
+            set->PutLayout("Setting", 1);
+            set->PutLayout("Shown", 1);
+            set->Display(true);
+            set->SetLegend(data.legend);
+        }
     }
     PlotLegend& legend = p.Legend();
     if (count < 2) {
@@ -111,6 +131,16 @@ bool PropViewerTable::Build2DPlot() {
         legend.PutLayout("Flag2", 0);
     } else {
         p.YAxis().MarkChanged();
+        // Curves of one property (its slices, or its phases): the property
+        // and its unit name the y axis.
+        bool oneVariable = true;
+        for (const PropertyTableValue& ds : m_dataSets)
+            oneVariable = oneVariable && ds.variable == m_dataSets[0].variable;
+        if (oneVariable && m_dataSets[0].variable) {
+            const PropViewVariable& v = *m_dataSets[0].variable;
+            const Text unit = v.UnitText();
+            p.YAxis().SetDisplayLabel(unit.IsEmpty() ? v.Name() : v.Name() + Text(" (") + unit + Text(")"));
+        }
         legend.PutLayout("Flag1", 1);
         legend.PutLayout("Flag2", 1);
     }

@@ -1,6 +1,8 @@
+#include <cmath>
 #include "streams/PropertyViewer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "bramcore/CaseServices.h"
 #include "fluidpackage/FluidPackage.h"
@@ -179,6 +181,30 @@ void PropViewerTable::SetSteps(PropViewVariable* first, PropViewVariable* second
     if (second) second->SetSteps(steps);
 }
 
+bool PropViewerTable::StepsAccepted(PropViewVariable* first, PropViewVariable* second, double steps) {
+    if (!(steps >= 2.0 && steps <= 2147483647.0) || steps != std::floor(steps)) {
+        ErrorMsg(Text("SpecRange"));
+        return false;
+    }
+    // The grid the new steps give, counted before anything changes.
+    const int n = static_cast<int>(steps);
+    const int oldFirst = first ? first->Steps() : 0, oldSecond = second ? second->Steps() : 0;
+    if (first) first->SetSteps(n);
+    if (second) second->SetSteps(n);
+    const double points = m_grid->CountPoints();
+    if (first) first->SetSteps(oldFirst);
+    if (second) second->SetSteps(oldSecond);
+    if (points > proptable::kMaxGridPoints) {
+        ErrorMsg(Text("PropTableTooManyPoints"), static_cast<long>(proptable::kMaxGridPoints));
+        return false;
+    }
+    if (n > kMaxSteps) {
+        ErrorMsg(Text("SpecRange"));
+        return false;
+    }
+    return true;
+}
+
 void PropViewerTable::ChooseX(int number) {
     PropViewVariable* v = Var(number);
     if (!v || number == m_x) return;
@@ -237,9 +263,32 @@ bool PropViewerTable::ExtraDataItem(const VarDescription& vd, PropertyTableValue
             else
                 return false;
             return true;
+        // One slice of the grid: the X values (312 [s][j]) and plot data
+        // set k's values (320 [s][j][k]) of the rows of Y's value s.
+        case 312:
+            item.variable = Var(m_x);
+            return true;
+        case 320:
+            if (k < 0 || k >= static_cast<int>(m_dataSets.size())) return false;
+            item = m_dataSets[static_cast<size_t>(k)];
+            return true;
         default:
             return false;
     }
+}
+
+std::vector<const PropTableRow*> PropViewerTable::SliceRows(int s) const {
+    std::vector<const PropTableRow*> out;
+    PropViewVariable* y = Var(m_y);
+    if (!y || s < 0 || s >= y->Steps()) return out;
+    const double ys = y->Value(s);
+    if (ys == kEmpty) return out;
+    const double tol = 1e-9 * std::max(1.0, std::fabs(ys));
+    for (const auto& r : m_grid->Rows()) {
+        const double v = m_grid->GetBulkValue(*r, y);
+        if (v != kEmpty && std::fabs(v - ys) <= tol) out.push_back(r.get());
+    }
+    return out;
 }
 
 int PropViewerTable::EDVarType(const VarDescription& vd, bool shown, const PropertyTableValue& item) {
@@ -273,6 +322,12 @@ double PropViewerTable::ExtraDataValue(const VarDescription& vd, const PropertyT
         case 311: {
             // The X value, the Y value or a plot data set's value of grid row j.
             const auto& rows = m_grid->Rows();
+            if (j < 0 || j >= static_cast<int>(rows.size())) return kEmpty;
+            return m_grid->GetRowValue(*rows[static_cast<size_t>(j)], item);
+        }
+        case 312:
+        case 320: {
+            const std::vector<const PropTableRow*> rows = SliceRows(vd.Offset(1));
             if (j < 0 || j >= static_cast<int>(rows.size())) return kEmpty;
             return m_grid->GetRowValue(*rows[static_cast<size_t>(j)], item);
         }
@@ -311,7 +366,7 @@ double PropViewerTable::Value(const VarDescription& vd) {
             return (n == 303 || n == 305) ? c.number : c.phase;
         }
     }
-    if (vd.VariableIs("ExtraData") && n >= 300 && n <= 311) {
+    if (vd.VariableIs("ExtraData") && ((n >= 300 && n <= 312) || n == 320)) {
         // The table keeps temperatures in degrees Celsius; the host reads
         // every temperature in kelvin.
         PropertyTableValue item;
@@ -397,20 +452,26 @@ void PropViewerTable::Specify(const VarDescription& vd, double value) {
     }
     if (vd.VariableIs("ExtraData")) {
         switch (n) {
-            case 300: if (x) { x->SetLower(value); Recalculate(); } return;
-            case 301: if (x) { x->SetUpper(value); Recalculate(); } return;
-            case 302:
-                if (iv < 2) break;  // passed to the base
-                SetSteps(x, y, iv);
-                m_slice = 0;
-                MoveKeyToSlice();
+            // A bound the axis variable refuses, or a step count that is no
+            // whole number from 2 to the most a table takes, changes nothing.
+            case 300:
+            case 301:
+            case 303:
+            case 304: {
+                PropViewVariable* axis = n <= 301 ? x : y;
+                if (!axis) return;
+                if (!(n == 300 || n == 303 ? axis->SetLower(value) : axis->SetUpper(value))) {
+                    ErrorMsg(Text("SpecRange"));
+                    return;
+                }
+                if (n >= 303) MoveKeyToSlice();
                 Recalculate();
                 return;
-            case 303: if (y) { y->SetLower(value); MoveKeyToSlice(); Recalculate(); } return;
-            case 304: if (y) { y->SetUpper(value); MoveKeyToSlice(); Recalculate(); } return;
+            }
+            case 302:
             case 305:
-                if (iv < 2) return;
-                SetSteps(y, x, iv);
+                if (!StepsAccepted(n == 302 ? x : y, n == 302 ? y : x, value)) return;
+                SetSteps(n == 302 ? x : y, n == 302 ? y : x, static_cast<int>(value));
                 m_slice = 0;
                 MoveKeyToSlice();
                 Recalculate();
@@ -498,6 +559,10 @@ void PropViewerTable::Dimensions(const VarDescription& vd, DimInfo& dims) {
         return;
     }
     if (vd.VariableIs("ExtraData") && n == 311) { dims.AddDim(static_cast<int>(m_grid->Rows().size())); return; }
+    if (vd.VariableIs("ExtraData") && (n == 312 || n == 320)) {
+        dims.AddDim(static_cast<int>(SliceRows(vd.Offset(1)).size()));
+        return;
+    }
     if (vd.VariableIs("Name") && n == 310) { dims.AddDim(visible); return; }
     if (vd.VariableIs("Name") && n == 300) { dims.AddDim(static_cast<int>(m_grid->Streams().size())); return; }
     if ((vd.VariableIs("Enum") && (n == 303 || n == 304)) || (vd.VariableIs("Boolean") && n == 305) ||

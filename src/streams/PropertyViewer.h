@@ -83,6 +83,9 @@ private:
     // column or a plot data set; an empty item when that is missing. False
     // for the numbers that show no variable of the table.
     bool ExtraDataItem(const VarDescription& vd, PropertyTableValue& item) const;
+    // The grid rows of the Y variable's value s, in grid order (none
+    // without a Y variable or past its steps).
+    std::vector<const PropTableRow*> SliceRows(int s) const;
     // The variable type of ("ExtraData", n) from its item; the base's type
     // for the numbers that show no variable.
     int EDVarType(const VarDescription& vd, bool shown, const PropertyTableValue& item);
@@ -100,6 +103,10 @@ private:
     void ChooseX(int number);
     void ChooseY(int number);
     void SetSteps(PropViewVariable* first, PropViewVariable* second, int steps);
+    // Whether a step count entered for the axes may be taken: a whole number
+    // from 2 up whose grid stays within the largest table; otherwise the
+    // reason is reported (SpecRange or PropTableTooManyPoints).
+    bool StepsAccepted(PropViewVariable* first, PropViewVariable* second, double steps);
     PropViewVariable* Var(int number) const { return m_grid->GetVariable(number); }
     // Column i among those not hidden, null past the end.
     const PropertyTableValue* VisibleColumn(int i) const;

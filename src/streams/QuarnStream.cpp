@@ -312,7 +312,8 @@ bool QuarnStream::Execute(const QuarnFlashType& type) {
         CalculatePhaseProperties();
         LoadDisplayComposition();
         if (RestrictNumbLiquidPhases()) LoadDisplayComposition();
-        return true;
+        // A state with infinite or undefined numbers is no solution.
+        if (ResultsAreFinite()) return true;
     }
     myStatus = FlashFailed;
     myStatusText = "QuarnFlashFailed";
@@ -327,6 +328,22 @@ bool QuarnStream::Execute(const QuarnFlashType& type) {
         LoadDisplayComposition();
     }
     return false;
+}
+
+bool QuarnStream::ResultsAreFinite() const {
+    if (!myFlashInfo) return true;
+    const auto finite = [](double v) { return !IsSet(v) || std::isfinite(v); };
+    for (int p = 0; p <= myNumberOfPhases; ++p) {
+        const PhaseInfo* ph = Phase(p);
+        if (!ph || (p > 0 && ph->GetState() == PhaseInfo::kInactive)) continue;
+        if (!finite(ph->GetTemperature()) || !finite(ph->GetPressure()) || !finite(ph->GetPhaseFraction()))
+            return false;
+        if (const double* x = ph->GetComposition())
+            for (unsigned i = 0; i < ph->GetCount(); ++i)
+                if (!finite(x[i])) return false;
+        if (!finite(ph->PhaseProperty(Enthalpy)) || !finite(ph->PhaseProperty(Entropy))) return false;
+    }
+    return true;
 }
 
 void QuarnStream::CalculateAndLoadProperties() {

@@ -147,6 +147,8 @@ public:
     TwoDimPlot* UpdatePlot();
     TwoDimPlot* GetPlot() const { return myPlot; }
     Text GetLegend(int i);
+    // The name of special point j of the envelope plot, empty past the last.
+    Text SpecialPointLabel(int j) const;
     // The number of data sets of the plot (3: the two branches and the
     // special points; 0 without an envelope), the first row of the second
     // branch's separator and the number of special points.
@@ -206,6 +208,12 @@ private:
     void ClearCopySource();
     // Vapour-phase set-up of the flash record for a given vapour fraction.
     void VapourFractionSetUp(double VF);
+    // Takes the edited overall composition into the feed and solves again;
+    // refuses (SpecRange, nothing changed) an edit with a refused entry or
+    // without a positive amount.
+    void AcceptEditedComposition();
+    // True when the solved state holds only finite numbers.
+    bool ResultsAreFinite() const;
     double PhaseValue(const VarDescription& vd, int i);
 
     int mySpecVapourFraction = 1;
@@ -243,6 +251,9 @@ private:
     int myCopyPhase = 0;
     Viewable* myAttachedObject = nullptr;  // watched as a death postee
     int myPlotTableSelect = 1;
+    // An entry of the composition being edited was refused: "AcceptComp"
+    // refuses the edit as a whole and shows the feed's composition again.
+    bool myCompositionEditRefused = false;
     VarEnumInfo* myPhaseEnum = nullptr;  // the last choice list of copy phases, one reference held
 };
 

@@ -7,12 +7,14 @@
 //   mass fraction        w_i = x_i MW_i / sum_j x_j MW_j
 //   liquid volume frac.  v_i = (x_i MW_i / rho_i) / sum_j (x_j MW_j / rho_j)
 // and a flow basis scales the fraction by the phase's flow in that basis.
+#include <cmath>
 #include <vector>
 
 #include "components/ComponentInfo.h"
 #include "components/ComponentList.h"
 #include "components/IndexedComponentInfo.h"
 #include "flash/FlashInfo.h"
+#include "nexum/Messages.h"
 #include "flash/PhaseInfo.h"
 #include "fluidpackage/FluidPackage.h"
 #include "streams/QuarnStream.h"
@@ -23,6 +25,8 @@ using streams::kEmpty;
 using streams::Product;
 
 namespace {
+// Fractions adding up to one within this are taken as they are.
+constexpr double kFractionSumTolerance = 1e-9;
 bool IsFlowBasis(int basis) {
     return basis >= QuarnStream::MoleFlowBasis && basis <= QuarnStream::LiqVolFlowBasis;
 }
@@ -141,15 +145,28 @@ void QuarnStream::NormalizeDisplayComposition(bool fillEqual) {
     if (n < 1 || !HasDisplayRows()) return;
     std::vector<double>& row = myDisplayComposition[0];
     double S = 0.0;
+    bool anySet = false;
     for (double v : row)
-        if (IsSet(v)) S += v;
+        if (IsSet(v)) {
+            S += v;
+            anySet = true;
+        }
     double flow = kEmpty;
     if (S > 0.0) {
+        // Fractions that do not add up to one are scaled; the user is told.
+        if (!IsFlowBasis(myBasis) && std::fabs(S - 1.0) > kFractionSumTolerance)
+            plat::LogMessage(plat::LogKind::Trace, "CompositionNormalized", plat::MakeArgs(S),
+                             FormattedText(Text("CompositionNormalized"), S).str(),
+                             TypeInfo() ? TypeInfo()->TypeName().str() : std::string(), GetName().str());
         for (double& v : row) {
             if (!IsSet(v)) v = 0.0;
             if (!IsFlowBasis(myBasis)) v /= S;
         }
         flow = S;
+    } else if (fillEqual && anySet) {
+        // Zeros typed in do not make a composition: nothing is invented.
+        ErrorMsg("SpecRange");
+        return;
     } else if (fillEqual) {
         for (double& v : row) v = 1.0 / n;
         flow = 1.0;
@@ -167,6 +184,32 @@ void QuarnStream::NormalizeDisplayComposition(bool fillEqual) {
     else
         SetFeedLiquidVolumeFlow(flow);
     myDisplayComposition[0] = edited;
+}
+
+void QuarnStream::AcceptEditedComposition() {
+    const int n = NumberOfComponents();
+    bool refuse = myCompositionEditRefused;
+    if (!refuse && n >= 1 && HasDisplayRows()) {
+        // Entries given but none positive: no composition to take. An edit
+        // with every entry empty clears the composition.
+        bool anySet = false, anyPositive = false;
+        for (double v : myDisplayComposition[0]) {
+            anySet = anySet || IsSet(v);
+            anyPositive = anyPositive || (IsSet(v) && v > 0.0);
+        }
+        refuse = anySet && !anyPositive;
+    }
+    myCompositionEditRefused = false;
+    if (refuse) {
+        ErrorMsg("SpecRange");
+        LoadDisplayComposition();
+        return;
+    }
+    NormalizeDisplayComposition(false);
+    LoadFeedComposition();
+    EraseCalculatedQuantities();
+    Execute(DefaultFlash);
+    NotifyAllObjects(QuarnStreamDependent::CompositionSet, false);
 }
 
 void QuarnStream::EraseComposition() {

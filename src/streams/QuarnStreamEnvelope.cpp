@@ -152,6 +152,19 @@ int QuarnStream::GetNumberOfPlots(int& firstBreak, int& specialPoints) const {
     return 3;
 }
 
+Text QuarnStream::SpecialPointLabel(int j) const {
+    const double* row = EnvelopeSeriesRow(2, j);
+    if (!row || !IsSet(row[0])) return Text();
+    switch (static_cast<int>(row[0])) {
+        case 2: return Text("Critical point");
+        case 3: return Text("Cricondentherm");
+        case 4: return Text("Min T");
+        case 5: return Text("Cricondenbar");
+        case 6: return Text("Min P");
+        default: return GetDataTypeStr(static_cast<int>(row[0]));
+    }
+}
+
 Text QuarnStream::GetLegend(int i) {
     if (!myEnvelopeInfo || i < 0 || i >= 2) return Text();
     int firstType = -32767;
@@ -225,5 +238,8 @@ TwoDimPlot* QuarnStream::UpdatePlot() {
             set->SetLegend(GetLegend(i - 1));
             set->attrib.text = set->Legend();
         }
+    // The special points are named one by one (critical point, cricondenbar,
+    // cricondentherm).
+    if (PlotDataSet* set = myPlot->DataSet(plots)) set->labelPath = Text("PointLabel.305.2.[]");
     return myPlot;
 }

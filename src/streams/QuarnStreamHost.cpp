@@ -5,6 +5,8 @@
 // of the library does: the host converts by the variable's type (1) and
 // shows degrees Celsius.
 
+#include <cmath>
+
 #include "bramcore/CaseManager.h"
 #include "bramcore/CaseServices.h"
 #include "components/ComponentInfo.h"
@@ -60,6 +62,30 @@ enum StreamVarType : int {
     kComposition = 1519,
     kSpeedOfSound = 3700
 };
+
+// Bounds of the state a host may give a stream. The upper bounds lie far
+// beyond the range of any model; they keep out numbers whose arithmetic
+// overflows (a temperature of 1e300 K gives an infinite enthalpy).
+constexpr double kMaxTemperatureK = 1.0e5;
+constexpr double kMaxPressureKPa = 1.0e8;
+
+// A state value of the given host type that a stream takes: the empty value
+// (which clears it) or a finite number in the quantity's range. Temperatures
+// are in kelvin, pressures in kPa; enthalpy and entropy take any finite value.
+bool StateValueInRange(int type, double v) {
+    if (!IsSet(v)) return true;
+    if (!std::isfinite(v)) return false;
+    switch (type) {
+        case kVapourFraction: return v >= 0.0 && v <= 1.0;
+        case kTemperature: return v > 0.0 && v <= kMaxTemperatureK;
+        case kPressure: return v > 0.0 && v <= kMaxPressureKPa;
+        case kMolarFlow:
+        case kMassFlow:
+        case kLiqVolFlow: return v >= 0.0;
+        default: return true;
+    }
+}
+
 
 // An index of the path; an absent one counts as 0.
 int Index(const VarDescription& vd, int k) {
@@ -218,7 +244,12 @@ double QuarnStream::Value(const VarDescription& vd) {
 }
 
 void QuarnStream::Specify(const VarDescription& vd, double value) {
-    if (myInternal) Viewable::Specify(vd, value);
+    if (myInternal) {
+        // The base hears of every value of a work stream as well; that is
+        // no sign of a variable the stream does not know.
+        plat::KnownVariableScope known;
+        Viewable::Specify(vd, value);
+    }
     const int type = vd.Type();
     const int number = vd.Number();
     const int i = Index(vd, 1);
@@ -229,34 +260,36 @@ void QuarnStream::Specify(const VarDescription& vd, double value) {
     if (number == 300) {
         switch (type) {
             case kVapourFraction:
-                if (i != 0) return;
-                if (!IsSet(value) || (value >= 0.0 && value <= 1.0))
-                    SetFeedSpec(0, value);
-                else
-                    ErrorMsg("SpecRange");
-                return;
             case kTemperature:
-                if (i == 0) Temperature(value);
-                return;
             case kMolarEnergy:
             case kMolarEntropy:
-                if (i == 0) SetFeedSpec(type, value);
-                return;
             case kPressure:
-                if (i == 0 && (!IsSet(value) || value > 0.0))
-                    SetFeedSpec(kPressure, value);
-                else
-                    ErrorMsg("SpecRange");
-                return;
             case kMolarFlow:
-                if (i == 0) SetFeedMoleFlow(value);
-                return;
             case kMassFlow:
-                if (i == 0) SetFeedMassFlow(value);
-                return;
             case kLiqVolFlow:
-                if (i == 0) SetFeedLiquidVolumeFlow(value);
-                return;
+                // Another phase than the overall one is not specified; a
+                // pressure there is refused, as is every value out of range
+                // (the stream keeps its value and its solution).
+                if (i != 0) {
+                    if (type == kPressure) ErrorMsg("SpecRange");
+                    return;
+                }
+                if (!StateValueInRange(type, value)) {
+                    ErrorMsg("SpecRange");
+                    return;
+                }
+                break;
+            default: break;
+        }
+        switch (type) {
+            case kVapourFraction: SetFeedSpec(0, value); return;
+            case kTemperature: Temperature(value); return;
+            case kMolarEnergy:
+            case kMolarEntropy: SetFeedSpec(type, value); return;
+            case kPressure: SetFeedSpec(kPressure, value); return;
+            case kMolarFlow: SetFeedMoleFlow(value); return;
+            case kMassFlow: SetFeedMassFlow(value); return;
+            case kLiqVolFlow: SetFeedLiquidVolumeFlow(value); return;
             default: break;
         }
     }
@@ -269,8 +302,15 @@ void QuarnStream::Specify(const VarDescription& vd, double value) {
         return;
     }
     if (type == kComposition && number == 301) {
-        if ((value >= 0.0 || !IsSet(value)) && GetFluidPackage() && HasDisplayRows())
-            SetDisplayComposition(0, i, value);
+        if (!GetFluidPackage() || !HasDisplayRows()) return;
+        if (IsSet(value) && !(std::isfinite(value) && value >= 0.0)) {
+            // A negative or non-finite amount: the entry keeps its value and
+            // the edit is not taken.
+            ErrorMsg("SpecRange");
+            myCompositionEditRefused = true;
+            return;
+        }
+        SetDisplayComposition(0, i, value);
         return;
     }
     if (type == kFlag) {
@@ -384,6 +424,8 @@ Text QuarnStream::TextValue(const VarDescription& vd) {
         const double* row = myEnvelopeInfo->DataPoint(i);
         return row ? GetDataTypeStr(IsSet(row[0]) ? static_cast<int>(row[0]) : -32767) : Text();
     }
+    // The name of special point j of the envelope plot ("PointLabel.305.2.j").
+    if (vd.VariableIs("PointLabel") && number == 305 && i == 2) return SpecialPointLabel(vd.Offset(2));
     if (vd.VariableIs("PropertyPackageName") && number == 300) {
         FluidPackage* fp = GetFluidPackage();
         const char* model = fp ? fp->GetModelName() : nullptr;
@@ -620,6 +662,7 @@ bool QuarnStream::Message(const Text& text) {
     const Text command = rest.Token();
     if (command == "EraseComp") {
         EraseComposition();
+        myCompositionEditRefused = false;
         return true;
     }
     if (command == "ResetEnvelopeControl") {
@@ -631,15 +674,12 @@ bool QuarnStream::Message(const Text& text) {
         return true;
     }
     if (command == "AcceptComp") {
-        NormalizeDisplayComposition(false);
-        LoadFeedComposition();
-        EraseCalculatedQuantities();
-        Execute(DefaultFlash);
-        NotifyAllObjects(QuarnStreamDependent::CompositionSet, false);
+        AcceptEditedComposition();
         return true;
     }
     if (command == "CancelComp") {
         LoadDisplayComposition();
+        myCompositionEditRefused = false;
         return true;
     }
     if (command == "SpecAs") {

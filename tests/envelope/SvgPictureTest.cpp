@@ -45,9 +45,28 @@ TEST(SvgPlotWriter, SeparatorsBreakTheLineAndLabelsAreEscaped) {
     EXPECT_NE(text.find(">dew<"), std::string::npos);
     EXPECT_NE(text.find(">crit<"), std::string::npos);
     EXPECT_EQ(text.find("-32767"), std::string::npos) << "no separator reaches the picture";
-    // The axis ranges: the data's extremes are tick values.
+    // The axes run between round ticks that enclose the data (x 200 to 380,
+    // y 5 to 9000): 200 to 400 by 50, 0 to 10000 by 2000, written plainly.
     EXPECT_NE(text.find(">200<"), std::string::npos);
-    EXPECT_NE(text.find(">9000<"), std::string::npos);
+    EXPECT_NE(text.find(">400<"), std::string::npos);
+    EXPECT_NE(text.find(">0<"), std::string::npos);
+    EXPECT_NE(text.find(">10000<"), std::string::npos);
+    EXPECT_EQ(text.find("e+"), std::string::npos);
+}
+
+// Small and large tick steps are written with the decimals they need and
+// no exponent; named points carry their names beside their markers.
+TEST(SvgPlotWriter, RoundTicksAndNamedPoints) {
+    SvgPlot svg;
+    svg.AddSeries("small", {0.0, 0.00004}, {0.0, 1.0});
+    svg.AddNamedPoints("special", {0.00001, 0.00003}, {0.5, 0.9}, {"Critical point", "Cricondenbar"});
+    const std::string text = svg.Render();
+    EXPECT_EQ(text.find("e-05"), std::string::npos);
+    EXPECT_NE(text.find(">0.00001<"), std::string::npos);
+    EXPECT_NE(text.find(">0.0<"), std::string::npos);
+    EXPECT_NE(text.find(">Critical point<"), std::string::npos);
+    EXPECT_NE(text.find(">Cricondenbar<"), std::string::npos);
+    EXPECT_NE(text.find(">special<"), std::string::npos);
 }
 
 TEST(SvgPlotWriter, LogarithmicAxisSkipsValuesThatAreNotPositive) {

@@ -122,8 +122,8 @@ TEST_F(AvailCompListTest, PatternSearchesOnlyWhenItChanges) {
     EXPECT_EQ(Visible(list), (std::vector<std::string>{"Propane\tC3H8"}));
     ASSERT_NE(list->ViewEntry(1), nullptr);
     EXPECT_EQ(list->ViewEntry(1), list->GetIndex()->Match(0));
-    // Past the matches the entries count from the full list.
-    EXPECT_EQ(list->ViewEntry(2), list->GetIndex()->Item(1));
+    // While a search is typed, nothing past its matches is an entry.
+    EXPECT_EQ(list->ViewEntry(2), nullptr);
     EXPECT_EQ(list->ViewEntry(0), nullptr);
     EXPECT_EQ(list->ViewEntry(list->GetIndex()->Count() + 1), nullptr);
 
@@ -136,9 +136,8 @@ TEST_F(AvailCompListTest, PatternSearchesOnlyWhenItChanges) {
 
     list->SpecifyText(Named("Abbrev", 100), " xqzzq");
     EXPECT_EQ(Visible(list), (std::vector<std::string>{"No Match"}));
-    // With nothing matched the entries count from the full list.
-    ASSERT_NE(list->ViewEntry(1), nullptr);
-    EXPECT_EQ(list->ViewEntry(1), list->GetIndex()->Item(0));
+    // A search that matches nothing offers no entry.
+    EXPECT_EQ(list->ViewEntry(1), nullptr);
 }
 
 // Setting the source it already has does nothing; the manager's notice of

@@ -141,6 +141,12 @@ std::string SaveToBytes(Document& doc) {
 bool LoadFromBytes(Document& doc, const std::string& bytes) {
     BinaryFile f(TheEmptyText, "case", BinaryFile::Tagged);
     EXPECT_TRUE(f.OpenInMemory(bytes));
+    return static_cast<bool>(CaseFile::Load(doc, f));
+}
+
+plat::CaseLoadResult LoadResultOf(Document& doc, const std::string& bytes) {
+    BinaryFile f(TheEmptyText, "case", BinaryFile::Tagged);
+    EXPECT_TRUE(f.OpenInMemory(bytes));
     return CaseFile::Load(doc, f);
 }
 
@@ -369,7 +375,7 @@ TEST_F(CaseFileTest, DamagedFilesCreateNothing) {
         const char* key;
     };
     // The magic (after the blob tag and count) and the format number.
-    const Row rows[] = {{5, 'Y', "NotACaseFile"}, {14, 2, "CaseFormatUnknown"}};
+    const Row rows[] = {{5, 'Y', "NotACaseFile"}, {14, 9, "CaseFormatUnknown"}};
     for (const Row& r : rows) {
         plat::HostLog().Clear();
         std::string bad = bytes;
@@ -380,11 +386,63 @@ TEST_F(CaseFileTest, DamagedFilesCreateNothing) {
     }
 }
 
+TEST_F(CaseFileTest, ChecksumsGuardTheTableAndEveryLevel) {
+    for (const char* name : {"a", "b"}) doc.Own(new Node(&doc, name));
+    static_cast<Node*>(Find(doc, "a"))->value = 1.25;
+    static_cast<Node*>(Find(doc, "b"))->value = 2.5;
+    const std::string bytes = SaveToBytes(doc);
+    ASSERT_EQ(bytes[14], static_cast<char>(CaseFile::kFormat));
+    {
+        Document d;
+        const plat::CaseLoadResult whole = LoadResultOf(d, bytes);
+        EXPECT_TRUE(whole.Complete());
+        EXPECT_TRUE(whole.dropped.empty());
+    }
+    // One byte of b's stored value: b's level is not read and is named, a is
+    // read whole, and the load is partial.
+    std::string changed = bytes;
+    double v = 2.5;
+    const size_t at = changed.find(std::string(reinterpret_cast<const char*>(&v), sizeof v));
+    ASSERT_NE(at, std::string::npos);
+    changed[at + 6] = static_cast<char>(changed[at + 6] ^ 0x01);
+    {
+        Document d;
+        const plat::CaseLoadResult partial = LoadResultOf(d, changed);
+        EXPECT_TRUE(partial.Partial());
+        EXPECT_EQ(partial.dropped, std::vector<Text>{Text("CfNodeObject \"b\"")});
+        EXPECT_EQ(static_cast<Node*>(Find(d, "a"))->value, 1.25);
+        EXPECT_EQ(static_cast<Node*>(Find(d, "b"))->value, 0.0);
+        const plat::LogEntry* e = plat::HostLog().Last(plat::LogKind::Error, "CaseFileDamaged");
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->sourceName, "b");
+        EXPECT_EQ(std::get<std::string>(e->args[2]), "CfNodeObject");
+        EXPECT_EQ(std::get<std::string>(e->args[3]), "CfNodeObject");
+    }
+    // A changed name in the object table, or a byte after the end: refused.
+    struct Row {
+        std::string bytes;
+        const char* what;
+    };
+    std::string renamed = bytes;
+    renamed[renamed.find("\x08\x01\x00\x00\x00" "a", 0) + 5] = 'c';
+    const Row rows[] = {{renamed, "table"}, {bytes + std::string(1, '\0'), "trailing byte"}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        plat::HostLog().Clear();
+        Document d;
+        EXPECT_TRUE(LoadResultOf(d, r.bytes).Refused());
+        EXPECT_EQ(d.GetObjectManager()->Count(), 0);
+        EXPECT_EQ(plat::HostLog().Keys(plat::LogKind::Error), std::vector<std::string>{"CaseFileDamaged"});
+    }
+}
+
 TEST_F(CaseFileTest, AFailedRecordIsReportedAndTheOthersGoOn) {
     for (const char* name : {"a", "bad", "c"}) doc.Own(new Node(&doc, name));
     static_cast<Node*>(Find(doc, "c"))->value = 3.0;
     FailRecallName() = "bad";
-    ASSERT_TRUE(LoadFromBytes(loaded, SaveToBytes(doc)));
+    const plat::CaseLoadResult result = LoadResultOf(loaded, SaveToBytes(doc));
+    ASSERT_TRUE(result.Partial());
+    EXPECT_EQ(result.dropped, std::vector<Text>{Text("CfNodeObject \"bad\"")});
     EXPECT_EQ(plat::HostLog().Keys(plat::LogKind::Error), std::vector<std::string>{"RecallClassDataFailed"});
     EXPECT_EQ(static_cast<Node*>(Find(loaded, "c"))->value, 3.0);
     EXPECT_EQ(FixLog().size(), 3u);

@@ -120,12 +120,44 @@ TEST_F(StreamCase, TwoDimensionalPlotOfTheTable) {
     const std::vector<plat::PlotSeries> series = plat::EvaluatePlot(plot);
     ASSERT_EQ(series.size(), 2u);
     EXPECT_EQ(series[0].x, (std::vector<double>{100.0, 200.0, 300.0}));
-    // The vapour's molar density near P/RT (kmol/m3) at 20 C: 0.041 at 100 kPa.
+    // The vapour's mass density near M P/RT (kg/m3) at 20 C: 0.658 at 100 kPa.
     ASSERT_EQ(series[0].y.size(), 3u);
-    EXPECT_NEAR(series[0].y[0], 100.0 / (8.314462618 * 293.15), 0.01 * 0.041);
+    EXPECT_NEAR(series[0].y[0], 16.04246 * 100.0 / (8.314462618 * 293.15), 0.01 * 0.658);
     EXPECT_GT(series[0].y[2], series[0].y[1]);
     // The host reads temperatures in kelvin.
     EXPECT_EQ(series[1].y, (std::vector<double>(3, 293.15)));
+}
+
+// With a Y variable the 2-D plot draws one line per slice (one isotherm
+// each), named by its Y value, instead of one line through every grid row.
+TEST_F(StreamCase, TwoDimensionalPlotHasOneLinePerSlice) {
+    FluidPackage* fp = Package({kMethane});
+    ASSERT_TRUE(SetModels(fp, "Peng-Robinson", "Peng-Robinson"));
+    PropViewerTable t(nullptr, Text("table"));
+    t.SetFluidPackage(fp, 1);
+    ASSERT_TRUE(MethaneTable(t));
+    Specify(t, ":Enum.301", 1);  // temperature, 0 to 100 C (the host gives kelvin)
+    Specify(t, ":ExtraData.303", 273.15);
+    Specify(t, ":ExtraData.304", 373.15);
+    ASSERT_EQ(t.Status(), PropViewGrid::CalculatedOK);
+    ASSERT_EQ(t.Grid().Rows().size(), 9u);
+    Specify(t, ":Enum.305.0", 5);  // the density
+    auto* plot = dynamic_cast<TwoDimPlot*>(AskPlot(t, "ThePlot"));
+    ASSERT_NE(plot, nullptr);
+    ASSERT_EQ(plot->DataSetCount(), 3);
+    const std::vector<plat::PlotSeries> series = plat::EvaluatePlot(plot);
+    const double T[3] = {0.0, 50.0, 100.0};
+    for (int s = 0; s < 3; ++s) {
+        EXPECT_EQ(series[s].x, (std::vector<double>{100.0, 200.0, 300.0})) << s;
+        ASSERT_EQ(series[s].y.size(), 3u);
+        // Ideal-gas density M P / (R T) within 1 % at these pressures.
+        for (int j = 0; j < 3; ++j)
+            EXPECT_NEAR(series[s].y[j], 16.04246 * series[s].x[j] / (8.314462618 * (T[s] + 273.15)),
+                        0.01 * series[s].y[j]) << s << " " << j;
+        EXPECT_NE(plot->DataSet(s + 1)->Legend().str().find(Text::Format("%g", T[s]).str()), std::string::npos)
+            << plot->DataSet(s + 1)->Legend().str();
+    }
+    EXPECT_EQ(plot->Legend().Layout(Text("Flag1")), 1.0);
 }
 
 TEST_F(StreamCase, ThreeDimensionalPlotNeedsBothAxes) {

@@ -295,8 +295,12 @@ TEST_F(StreamCase, PengRobinsonRowsMatchTheStreamFlash) {
             const int k = s.PhaseIndex(static_cast<FenwixEnums::Phases>(p.GetPhaseType()), 1);
             ASSERT_GT(k, 0);
             EXPECT_NEAR(p.GetComposition()[0], s.PhaseMolarComposition(k)[0], 1e-10);
-            const double rho = s.GetPhaseProperty(k, FenwixEnums::Density);
-            EXPECT_NEAR(p.RefValue(FenwixEnums::Density, 0), rho, 1e-10 * std::fabs(rho));
+            // The stream's molar density (kmol/m3) times the phase's molar
+            // mass is the table's mass density (kg/m3); molar masses of
+            // ChemSep 8.32.
+            const double mw = 44.09562 * p.GetComposition()[0] + 58.1222 * p.GetComposition()[1];
+            const double rho = s.GetPhaseProperty(k, FenwixEnums::Density) * mw;
+            EXPECT_NEAR(p.RefValue(FenwixEnums::Density, 0), rho, 1e-9 * std::fabs(rho));
         }
     }
     // The propane-butane mixture at 500 kPa boils between 0 and 60 C
@@ -304,6 +308,80 @@ TEST_F(StreamCase, PengRobinsonRowsMatchTheStreamFlash) {
     EXPECT_EQ(g.grid.Rows().front()->points.size(), 2u);
     EXPECT_EQ(g.grid.Rows().front()->points[1]->GetPhaseType(), FenwixEnums::Liquid1);
     EXPECT_EQ(g.grid.Rows().back()->points[1]->GetPhaseType(), FenwixEnums::Vapour);
+}
+
+// Every unit-bearing column of a table of methane at 25 C and 5000 kPa on
+// Peng-Robinson against the hand calculation of the same equation of state
+// (Tc 190.56 K, Pc 4599 kPa, omega 0.011, M 16.04246 kg/kmol of ChemSep
+// 8.32; ideal-gas Cp of its DIPPR 100 equation; R 8.314462618 kJ/kmol-K):
+// Z = 0.899529, V = Z R T / P, rho = M / V; H = Hf(ideal gas, 25 C) + H_res
+// with Hf = -74520 kJ/kmol; Cp = Cp_ig + dH_res/dT; Cv = Cp + T (dP/dT)_V^2
+// / (dP/dV)_T; S = S_ig(25 C, 101.325 kPa) - R ln(P / 101.325) + S_res with
+// S_ig = 186.27 kJ/kmol-K. A single-phase point's bulk values are those of
+// its one phase.
+TEST_F(StreamCase, MethaneColumnsHoldTheirUnits) {
+    FluidPackage* fp = Package({kMethane});
+    ASSERT_TRUE(SetModels(fp, "Peng-Robinson", "Peng-Robinson"));
+    Grid g(fp);
+    struct Column {
+        int k;
+        const char* name;
+        double expected, tolerance;  // in the column's unit
+    };
+    const Column columns[] = {
+        {FenwixEnums::MoleWeight, "M (kg/kmol)", 16.04246, 1e-6},
+        {FenwixEnums::Volume, "V (m3/kmol)", 0.445979, 0.0002},
+        {FenwixEnums::Zfactor, "Z", 0.899529, 0.0004},
+        {FenwixEnums::Density, "rho (kg/m3)", 35.9714, 0.05},
+        {FenwixEnums::Enthalpy, "H (kJ/kmol)", -75432.95, 1.0},
+        {FenwixEnums::Cp, "Cp (kJ/kmol-K)", 41.558, 0.1},
+        {FenwixEnums::Cv, "Cv (kJ/kmol-K)", 28.069, 0.1},
+        {FenwixEnums::Entropy, "S (kJ/kmol-K)", 151.675, 0.01},
+        // Transport: the dilute-gas values of ChemSep's DIPPR 102 equations
+        // (0.011144 cP, 0.034204 W/m-K) raised by the dense-gas correction,
+        // which at 5 MPa lies between 0 and 15 %.
+        {FenwixEnums::Viscosity, "mu (cP)", 0.011144 * 1.075, 0.011144 * 0.075},
+        {FenwixEnums::Conductivity, "k (W/m-K)", 0.034204 * 1.075, 0.034204 * 0.075},
+    };
+    for (const Column& c : columns) g.Select(c.k, c.name);
+    g.grid.TemperatureVar().SetLower(25.0);
+    g.grid.PressureVar().SetLower(5000.0);
+    ASSERT_EQ(g.grid.Calculate(), PropViewGrid::CalculatedOK);
+    ASSERT_EQ(g.grid.Rows().size(), 1u);
+    const PropTableRow& row = *g.grid.Rows()[0];
+    ASSERT_EQ(row.points.size(), 2u);  // the bulk and the vapour
+    EXPECT_EQ(row.points[1]->GetPhaseType(), FenwixEnums::Vapour);
+    EXPECT_DOUBLE_EQ(row.points[0]->GetTemperature(), 25.0);
+    EXPECT_DOUBLE_EQ(row.points[0]->GetPressure(), 5000.0);
+    for (const Column& c : columns)
+        for (const auto& p : row.points)
+            EXPECT_NEAR(p->RefValue(c.k, 0), c.expected, c.tolerance) << c.name << " phase " << p->GetPhaseType();
+}
+
+// A point of two phases has the mass density of the whole: its mass over its
+// volume, sum(beta M) / sum(beta M / rho) over the phases.
+TEST_F(StreamCase, TwoPhaseBulkDensityIsMassOverVolume) {
+    FluidPackage* fp = Package({kPropane, kButane});
+    ASSERT_TRUE(SetModels(fp, "Peng-Robinson", "Peng-Robinson"));
+    Grid g(fp);
+    g.Select(FenwixEnums::Density, "Density");
+    g.grid.TemperatureVar().SetLower(26.85);
+    g.grid.PressureVar().SetLower(500.0);
+    g.grid.Compositions()[0]->SetLower(0.4);
+    ASSERT_EQ(g.grid.Calculate(), PropViewGrid::CalculatedOK);
+    ASSERT_EQ(g.grid.Rows().size(), 1u);
+    const PropTableRow& row = *g.grid.Rows()[0];
+    ASSERT_EQ(row.points.size(), 3u);
+    double mass = 0.0, volume = 0.0;
+    for (size_t i = 1; i < row.points.size(); ++i) {
+        const PropTablePoint& p = *row.points[i];
+        const double mw = 44.09562 * p.GetComposition()[0] + 58.1222 * p.GetComposition()[1];
+        mass += p.GetPhaseFraction() * mw;
+        volume += p.GetPhaseFraction() * mw / p.RefValue(FenwixEnums::Density, 0);
+    }
+    EXPECT_NEAR(row.points[0]->RefValue(FenwixEnums::Density, 0), mass / volume, 1e-9 * mass / volume);
+    // Between the vapour's and the liquid's.
+    EXPECT_GT(row.points[0]->RefValue(FenwixEnums::Density, 0), row.points[1]->RefValue(FenwixEnums::Density, 0));
 }
 
 // ---------------------------------------------------------------- large grids
@@ -399,7 +477,8 @@ TEST_F(StreamCase, SteamTableMatchesIfc67) {
     EXPECT_NEAR(mw, 18.01528, 1e-9);
     EXPECT_NEAR(dhMolar / mw, dhIfc * 18.02 / 18.01528, 2e-4 * dhIfc);
     EXPECT_NEAR(liquid.points[1]->RefValue(FenwixEnums::Cp, 0) / mw, 4.170725852, 1e-3 * 4.1707);
-    EXPECT_NEAR(liquid.points[1]->RefValue(FenwixEnums::Density, 0) * mw, 997.95721560998, 5e-4 * 997.96);
+    // The density column is the mass density (kg/m3).
+    EXPECT_NEAR(liquid.points[1]->RefValue(FenwixEnums::Density, 0), 997.95721560998, 5e-4 * 997.96);
 }
 
 // Liquid water at 101.325 kPa warmed from 25 to 50 C takes 104.5 kJ/kg

@@ -46,23 +46,25 @@ bool Reads(const PlotDataSet* set, const char* base) {
 TEST_F(DataSetPlots, CurvesOfEachKind) {
     Package({kWater, kEthanol});
     F* s = NewSet();
+    // Each kind asked of a set whose data type it draws.
     struct Case {
         const char* name;
+        F::DataType type;
         int kind, curves;
         const char* firstX;
         const char* firstY;
     };
     const Case cases[] = {
-        {"TX", 0, 2, ":Index.341.[]", ":Temperature.342.[]"},
-        {"PX", 1, 2, ":Index.341.[]", ":Pressure.342.[]"},
-        {"PXY", 3, 3, ":Index.341.[]", ":Index.342.[]"},
-        {"TXX", 5, 4, ":Index.341.[]", ":Temperature.342.[]"},
-        {"Gamma", 7, 4, ":Index.341.[]", ":Index.342.[]"},
-        {"Solubility", 8, 0, nullptr, nullptr},
-        {"Enthalpy", 9, 2, ":Index.341.[]", ":Enthalpy.342.[]"},
-        {"TXY2", 13, 4, ":Index.341.[]", ":Temperature.342.[]"},
+        {"TX", F::TXConstantP, 0, 2, ":Index.341.[]", ":Temperature.342.[]"},
+        {"PX", F::PXConstantT, 1, 2, ":Index.341.[]", ":Pressure.342.[]"},
+        {"PXY", F::PXYConstantT, 3, 3, ":Index.341.[]", ":Index.342.[]"},
+        {"TXX", F::TXX, 5, 4, ":Index.341.[]", ":Temperature.342.[]"},
+        {"Gamma", F::Gamma, 7, 4, ":Index.341.[]", ":Index.342.[]"},
+        {"Enthalpy", F::ExcessEnthalpyData, 9, 2, ":Index.341.[]", ":Enthalpy.342.[]"},
+        {"TXY2", F::TXYConstantP, 13, 4, ":Index.341.[]", ":Temperature.342.[]"},
     };
     for (const Case& c : cases) {
+        s->SetDataSetType(c.type, false);
         auto* plot = dynamic_cast<TwoDimPlot*>(AskPlot(*s, c.name));
         ASSERT_NE(plot, nullptr) << c.name;
         EXPECT_EQ(s->GetPlotType(), c.kind);
@@ -81,12 +83,90 @@ TEST_F(DataSetPlots, CurvesOfEachKind) {
     EXPECT_EQ(txx->DataSet(2)->attrib.lineFlag, 1);
     EXPECT_EQ(txx->DataSet(3)->attrib.lineFlag, 0);
     // Asked again, the same plot comes back.
+    s->SetDataSetType(F::TXConstantP, false);
     EXPECT_EQ(AskPlot(*s, "TX"), s->GetPlot(F::TXPlot));
     // An unknown name hands back nothing; so does the triangle for two components.
     EXPECT_EQ(AskPlot(*s, "Ternary"), nullptr);
     EXPECT_EQ(s->GetPlotType(), F::NoPlot);
     EXPECT_EQ(AskPlot(*s, "TernaryRectangularPlot"), nullptr);
     EXPECT_EQ(s->GetTernaryPlot(), nullptr);
+}
+
+// Each named plot draws its own quantities from a vapour-liquid set: the
+// temperature (or pressure) plots read temperatures (pressures) against x or
+// y, the y-x diagrams y against x; a kind the set's data type cannot fill is
+// refused with a message and an unknown name is said, the plot kind kept.
+TEST_F(DataSetPlots, EachKindDrawsItsOwnQuantities) {
+    Package({kWater, kEthanol});
+    F* s = NewSet();
+    const double T[3] = {360.0, 355.0, 352.0}, P[3] = {101.325, 101.325, 101.325};
+    const double x[3] = {0.05, 0.3, 0.7}, y[3] = {0.35, 0.6, 0.75};
+    auto fill = [&](F::DataType type) {
+        // A change of data type drops the points: the set starts empty.
+        s->SetDataSetType(F::NoDataKind, false);
+        s->SetDataSetType(type, false);
+        for (int p = 0; p < 3; ++p) {
+            s->AddRow();
+            s->SetTemperature(T[p], p);
+            s->SetPressure(P[p] * (type == F::PXYConstantT ? p + 1 : 1), p);
+            s->SetDisplayComposition(x[p], p, 0, F::LightLiquidPhase);
+            s->SetDisplayComposition(y[p], p, 0, F::VapourPhase);
+        }
+        // The points are drawn once the set counts as calculated (which
+        // also picks the pair of components the curves show).
+        s->GetModelCurves().Calculated = 1;
+        s->GetModelCurves().ShowPoints = 1;
+        s->GetModelCurves().ComponentI = 0;
+        s->GetModelCurves().ComponentJ = 1;
+    };
+    enum Quantity { X, Y, Temp, Pres };
+    struct Case {
+        F::DataType type;
+        const char* name;
+        int curve;  // 1: the first points, 3: the second points
+        Quantity xq, yq;
+    };
+    const Case cases[] = {
+        {F::TXYConstantP, "TX", 1, X, Temp},   {F::TXYConstantP, "TXY2", 1, X, Temp},
+        {F::TXYConstantP, "TXY2", 3, Y, Temp}, {F::TXYConstantP, "TXY", 1, X, Y},
+        {F::TXYConstantP, "TPXY", 1, X, Temp}, {F::PXYConstantT, "PX", 1, X, Pres},
+        {F::PXYConstantT, "PXY2", 3, Y, Pres}, {F::PXYConstantT, "PXY", 1, X, Y},
+    };
+    auto expected = [&](Quantity q, int p, F::DataType type) {
+        switch (q) {
+            case X: return x[p];
+            case Y: return y[p];
+            case Temp: return T[p];
+            default: return P[p] * (type == F::PXYConstantT ? p + 1 : 1);
+        }
+    };
+    for (const Case& c : cases) {
+        fill(c.type);
+        auto* plot = dynamic_cast<TwoDimPlot*>(AskPlot(*s, c.name));
+        ASSERT_NE(plot, nullptr) << c.name;
+        const std::vector<PlotSeries> series = plat::EvaluatePlot(plot);
+        ASSERT_GE(series.size(), static_cast<size_t>(c.curve)) << c.name;
+        const PlotSeries& points = series[static_cast<size_t>(c.curve - 1)];
+        ASSERT_EQ(points.x.size(), 3u) << c.name;
+        for (int p = 0; p < 3; ++p) {
+            EXPECT_NEAR(points.x[p], expected(c.xq, p, c.type), 1e-4) << c.name << " " << p;
+            EXPECT_NEAR(points.y[p], expected(c.yq, p, c.type), 1e-4) << c.name << " " << p;
+        }
+    }
+
+    // Refused: the activity coefficients, liquid-liquid and solubility plots
+    // of a T-x-y set, and a name no plot has.
+    fill(F::TXYConstantP);
+    ASSERT_NE(AskPlot(*s, "TXY2"), nullptr);
+    for (const char* name : {"Gamma", "TXX", "Solubility", "PX", "Gibb"}) {
+        plat::HostLog().Clear();
+        EXPECT_EQ(AskPlot(*s, name), nullptr) << name;
+        EXPECT_TRUE(plat::HostLog().ExpectErrors({"DataSetPlotNotForDataType"})) << name;
+        EXPECT_EQ(s->GetPlotType(), F::TXY2Plot) << name;
+    }
+    plat::HostLog().Clear();
+    EXPECT_EQ(AskPlot(*s, "Nonsense"), nullptr);
+    EXPECT_TRUE(plat::HostLog().ExpectErrors({"DataSetPlotUnknown"}));
 }
 
 TEST_F(DataSetPlots, ThreeComponentSetIsDrawnOnTheTriangle) {
@@ -200,11 +280,14 @@ TEST_F(DataSetPlots, XYDiagramWithItsDiagonalAndModelCurves) {
 TEST_F(DataSetPlots, LabelsFollowTheKindAndDeletedPlotsAreForgotten) {
     Package({kWater, kEthanol});
     F* s = NewSet();
+    s->SetDataSetType(F::TXConstantP, false);
     auto* tx = dynamic_cast<TwoDimPlot*>(AskPlot(*s, "TX"));
+    s->SetDataSetType(F::PXConstantT, false);
     auto* px = dynamic_cast<TwoDimPlot*>(AskPlot(*s, "PX"));
     ASSERT_TRUE(tx && px);
     EXPECT_EQ(tx->YAxis().DisplayLabel(), FindString(Text("Temperature")));
     // Through the host's change of kind every open plot is relabelled.
+    Specify(*s, ":IntegerCode.301", 0.0);
     Specify(*s, ":IntegerCode.301", 2.0);
     EXPECT_EQ(tx->YAxis().DisplayLabel(), FindString(Text("Pressure")));
     EXPECT_EQ(px->YAxis().DisplayLabel(), FindString(Text("Pressure")));
@@ -213,8 +296,10 @@ TEST_F(DataSetPlots, LabelsFollowTheKindAndDeletedPlotsAreForgotten) {
     delete tx;
     EXPECT_EQ(s->GetPlot(F::TXPlot), nullptr);
     EXPECT_EQ(s->GetPlot(F::PXPlot), px);
+    Specify(*s, ":IntegerCode.301", 0.0);
     EXPECT_NE(AskPlot(*s, "TX"), nullptr);
     // A recalled plot and its settings belong to the set as if it had made them.
+    s->SetDataSetType(F::Gamma, false);
     auto* recalled = new TwoDimPlot(s);
     s->AdoptPlot(F::GammaPlot, recalled, new Dim2GraphControl());
     EXPECT_EQ(AskPlot(*s, "Gamma"), recalled);

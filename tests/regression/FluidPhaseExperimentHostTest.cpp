@@ -175,8 +175,13 @@ TEST_F(FPHost, ErrorPlotValuesKindsAndTitles) {
 
 // Each curve reads its points through the experiment's columns: an axis with
 // a unit reads x at 500 + e, a unit-less one at 520 + e; y is 510 + e, and the
-// reference line reads 530 and 531.
-TEST(FPHostPlots, CurvesReadTheColumnsOfTheirAxes) {
+// reference line reads 530 and 531. Calculated values (y mode 0) read y in
+// the unit of the axis; deviations (y mode 1) read a temperature as a
+// temperature difference and percentages (y mode 2) as plain numbers, so that
+// a negative deviation is neither dropped nor offset.
+TEST_F(FPHost, CurvesReadTheColumnsOfTheirAxes) {
+    FluidPhaseExperiment& e = NewExperiment(Package({kMEK, kToluene}, "Ideal Gas", "Wilson"));
+    e.SetErrorPlotYMode(0);
     struct Case {
         int type;
         const char *xBase, *yBase;
@@ -192,13 +197,25 @@ TEST(FPHostPlots, CurvesReadTheColumnsOfTheirAxes) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FluidPhaseExperiment::GetXMoniker(c.type, 3), moniker(c.xBase, c.xFirst + 3)) << c.type;
-        EXPECT_EQ(FluidPhaseExperiment::GetYMoniker(c.type, 3), moniker(c.yBase, 513)) << c.type;
+        EXPECT_EQ(e.GetYMoniker(c.type, 3), moniker(c.yBase, 513)) << c.type;
         EXPECT_EQ(FluidPhaseExperiment::GetXMoniker(c.type, 10), moniker(c.xBase, 530)) << c.type;
-        EXPECT_EQ(FluidPhaseExperiment::GetYMoniker(c.type, 10), moniker(c.yBase, 531)) << c.type;
+        EXPECT_EQ(e.GetYMoniker(c.type, 10), moniker(c.yBase, 531)) << c.type;
     }
     // The objective over the iterations.
     EXPECT_EQ(FluidPhaseExperiment::GetXMoniker(0, 0), moniker(":Index", 504));
-    EXPECT_EQ(FluidPhaseExperiment::GetYMoniker(0, 0), moniker(":Index", 503));
+    EXPECT_EQ(e.GetYMoniker(0, 0), moniker(":Index", 503));
+
+    struct Deviation {
+        int yMode, type;
+        const char* yBase;
+    };
+    const Deviation deviations[] = {{1, 1, ":DeltaTemp"}, {1, 4, ":Pressure"}, {1, 5, ":Index"},
+                                    {1, 10, ":DeltaTemp"}, {2, 1, ":Index"},    {2, 4, ":Index"}};
+    for (const Deviation& d : deviations) {
+        e.SetErrorPlotYMode(d.yMode);
+        EXPECT_EQ(e.GetYMoniker(d.type, 3), moniker(d.yBase, 513)) << d.yMode << " " << d.type;
+        EXPECT_EQ(e.GetYMoniker(d.type, 10), moniker(d.yBase, 531)) << d.yMode << " " << d.type;
+    }
 }
 
 TEST_F(FPHost, OptimizerPlotBeforeAnyRunAndUnknownNames) {

@@ -1,0 +1,38 @@
+// The host's own tables besides strings and variable types: the unit in
+// which it shows each variable type, and the descriptions of the variables
+// of each object type (what "vars" lists and the host-language reference
+// is generated from).
+#pragma once
+#include <string>
+#include <vector>
+
+class ObjectTypeInfo;
+
+namespace plat {
+
+// "code<TAB>unit" lines; the unit a value of that host type code is shown in
+// (empty for a plain number or an unknown code).
+bool LoadHostUnits(const std::string& path);
+std::string HostUnit(int typeCode);
+
+// One described variable of an object type: its path with sample indexes,
+// what it holds, and whether it is a text.
+struct HostVariableDescription {
+    std::string typeName;  // the object's type name, without "Object"
+    std::string path;      // e.g. ":Temperature.300.0"
+    std::string meaning;
+    bool text = false;     // read with gettext, written with settext
+};
+
+// "TypeName<TAB>Path<TAB>Meaning" lines, '#' comments; a path written as
+// "text:Name.300" is a text variable.
+bool LoadVariableDescriptions(const std::string& path);
+void ClearVariableDescriptions();
+// Every description, in file order.
+const std::vector<HostVariableDescription>& AllVariableDescriptions();
+// The descriptions of a type and its base types, base types last.
+std::vector<HostVariableDescription> VariableDescriptionsOf(const ObjectTypeInfo* type);
+// A type name without its "Object" suffix.
+std::string BareTypeName(const std::string& typeName);
+
+}  // namespace plat
