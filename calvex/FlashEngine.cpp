@@ -357,7 +357,25 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
                 W[static_cast<size_t>(i)] = z[static_cast<size_t>(i)] > 0.0 ? std::exp(lnW[static_cast<size_t>(i)]) : 0.0;
             }
         }
-        (void)converged;
+        // Substitution crawls where the trial nears the feed close to a
+        // critical point or the cricondenbar: a trial still near the
+        // tangent plane is finished by Newton steps.
+        if (!converged && !trivial && std::fabs(tm) < 1e-4 && !m_liquidOnly) {
+            double tmNewton = tm;
+            if (NewtonStability(T, P, z, d, model, W, tmNewton) && tmNewton < tm) {
+                double sum = 0.0;
+                for (int i = 0; i < n; ++i) sum += W[static_cast<size_t>(i)];
+                for (int i = 0; i < n; ++i) w[static_cast<size_t>(i)] = W[static_cast<size_t>(i)] / sum;
+                double r = 0.0;
+                for (int i = 0; i < n; ++i) {
+                    if (z[static_cast<size_t>(i)] <= 0.0) continue;
+                    const double diff = SafeLog(w[static_cast<size_t>(i)]) - SafeLog(z[static_cast<size_t>(i)]);
+                    r += diff * diff;
+                }
+                tm = tmNewton;
+                trivial = r < 1e-10;
+            }
+        }
         if (trivial) continue;
         if (tm < -1e-8 && tm < tmBest) {
             tmBest = tm;
@@ -370,11 +388,145 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
     return found;
 }
 
+// Second-order minimisation of the tangent-plane distance of a trial phase
+// of mole numbers W (Michelsen 1982): in alpha_i = 2 sqrt(W_i) the gradient
+// is sqrt(W_i) g_i with g_i = ln W_i + ln phi_i(w) - d_i and the Hessian
+// delta_ij + sqrt(W_i W_j) d ln phi_i/d W_j (by differences), shifted until
+// its Cholesky factor exists; each step halved until tm falls. W and tm out.
+bool FlashEngine::NewtonStability(double T, double P, const std::vector<double>& z, const double* d,
+                                  PhaseModel model, std::vector<double>& W, double& tmOut) {
+    const int n = m_nc;
+    std::vector<int> act;
+    for (int i = 0; i < n; ++i)
+        if (z[static_cast<size_t>(i)] > 0.0 && W[static_cast<size_t>(i)] > 0.0) act.push_back(i);
+    const int m = static_cast<int>(act.size());
+    if (m < 2) return false;
+    const size_t un = static_cast<size_t>(n), um = static_cast<size_t>(m);
+    std::vector<double> w(un, 0.0), lnPhi(un), lnPhi2(un), g(un), Wt(un), H(um * um), L(um * um), step(um);
+    // tm of W with its ln phi into lnPhi.
+    auto evaluate = [&](const std::vector<double>& Wv, double& tmv) -> bool {
+        double sum = 0.0;
+        for (int i : act) sum += Wv[static_cast<size_t>(i)];
+        for (int i = 0; i < n; ++i) w[static_cast<size_t>(i)] = Wv[static_cast<size_t>(i)] / sum;
+        PhaseModel mm = model;
+        if (!EvalPhase(mm, false, T, P, w.data(), lnPhi.data())) return false;
+        tmv = 1.0;
+        for (int i : act) {
+            const size_t ui = static_cast<size_t>(i);
+            g[ui] = std::log(Wv[ui]) + lnPhi[ui] - d[i];
+            tmv += Wv[ui] * (g[ui] - 1.0);
+        }
+        return std::isfinite(tmv);
+    };
+    double tm = 0.0;
+    if (!evaluate(W, tm)) return false;
+    for (int it = 0; it < 40; ++it) {
+        double gmax = 0.0;
+        for (int i : act) gmax = std::max(gmax, std::fabs(g[static_cast<size_t>(i)]));
+        if (gmax < 1e-11) break;
+        const std::vector<double> lnPhi0 = lnPhi, g0 = g;
+        double sum = 0.0;
+        for (int i : act) sum += W[static_cast<size_t>(i)];
+        for (int c = 0; c < m; ++c) {
+            const size_t j = static_cast<size_t>(act[static_cast<size_t>(c)]);
+            const double h = 1e-6 * W[j];
+            for (int i = 0; i < n; ++i) w[static_cast<size_t>(i)] = (W[static_cast<size_t>(i)] + (static_cast<size_t>(i) == j ? h : 0.0)) / (sum + h);
+            PhaseModel mm = model;
+            if (!EvalPhase(mm, false, T, P, w.data(), lnPhi2.data())) return false;
+            for (int r = 0; r < m; ++r) {
+                const size_t i = static_cast<size_t>(act[static_cast<size_t>(r)]);
+                H[static_cast<size_t>(r * m + c)] = std::sqrt(W[i] * W[j]) * (lnPhi2[i] - lnPhi0[i]) / h;
+            }
+        }
+        for (int r = 0; r < m; ++r) {
+            for (int c = 0; c < r; ++c) {
+                const double v = 0.5 * (H[static_cast<size_t>(r * m + c)] + H[static_cast<size_t>(c * m + r)]);
+                H[static_cast<size_t>(r * m + c)] = H[static_cast<size_t>(c * m + r)] = v;
+            }
+            H[static_cast<size_t>(r * m + r)] += 1.0;
+        }
+        double shift = 0.0;
+        bool factored = false;
+        for (int attempt = 0; attempt < 40 && !factored; ++attempt) {
+            factored = true;
+            for (int r = 0; r < m && factored; ++r)
+                for (int c = 0; c <= r; ++c) {
+                    double v = H[static_cast<size_t>(r * m + c)] + (r == c ? shift : 0.0);
+                    for (int k = 0; k < c; ++k) v -= L[static_cast<size_t>(r * m + k)] * L[static_cast<size_t>(c * m + k)];
+                    if (r == c) {
+                        if (!(v > 0.0)) {
+                            factored = false;
+                            break;
+                        }
+                        L[static_cast<size_t>(r * m + r)] = std::sqrt(v);
+                    } else {
+                        L[static_cast<size_t>(r * m + c)] = v / L[static_cast<size_t>(c * m + c)];
+                    }
+                }
+            if (!factored) shift = shift == 0.0 ? 1e-6 : shift * 10.0;
+        }
+        if (!factored) return false;
+        for (int r = 0; r < m; ++r) {
+            const size_t i = static_cast<size_t>(act[static_cast<size_t>(r)]);
+            double v = -std::sqrt(W[i]) * g0[i];
+            for (int k = 0; k < r; ++k) v -= L[static_cast<size_t>(r * m + k)] * step[static_cast<size_t>(k)];
+            step[static_cast<size_t>(r)] = v / L[static_cast<size_t>(r * m + r)];
+        }
+        for (int r = m - 1; r >= 0; --r) {
+            double v = step[static_cast<size_t>(r)];
+            for (int k = r + 1; k < m; ++k) v -= L[static_cast<size_t>(k * m + r)] * step[static_cast<size_t>(k)];
+            step[static_cast<size_t>(r)] = v / L[static_cast<size_t>(r * m + r)];
+        }
+        bool accepted = false;
+        for (double t = 1.0; t > 1e-6 && !accepted; t *= 0.5) {
+            Wt = W;
+            bool positive = true;
+            for (int r = 0; r < m; ++r) {
+                const size_t i = static_cast<size_t>(act[static_cast<size_t>(r)]);
+                const double alpha = 2.0 * std::sqrt(W[i]) + t * step[static_cast<size_t>(r)];
+                Wt[i] = 0.25 * alpha * alpha;
+                positive = positive && alpha > 0.0;
+            }
+            double tmt = 0.0;
+            if (!positive || !evaluate(Wt, tmt)) continue;
+            if (tmt <= tm + 1e-15) {
+                W = Wt;
+                tm = tmt;
+                accepted = true;
+            }
+        }
+        if (!accepted) {
+            if (!evaluate(W, tm)) return false;
+            break;
+        }
+    }
+    tmOut = tm;
+    return true;
+}
+
 // ---------------------------------------------------------------------------
 // Phase splits
 
 HRESULT FlashEngine::TwoPhaseSplit(double T, double P, const std::vector<double>& z, std::vector<FlashPhase>& ph,
-                                   int& iterations, double& residual) {
+                                   int& iterations, double& residual, bool convexFallback) {
+    const std::vector<FlashPhase> start = ph;
+    HRESULT hr = SubstituteAndMinimise(T, P, z, ph, iterations, residual);
+    if (hr != CALVEX_E_FLASHNOTCONVERGED || !convexFallback) return hr;
+    // The second-order stage can stall far from the split when it starts
+    // from a poor one (a hydrocarbon liquid and water beside a vapour that
+    // the next test adds): successive substitution on Michelsen's convex
+    // phase-split function, which converges from any start, takes over.
+    ph = start;
+    hr = MultiPhaseSplit(T, P, z, ph, iterations, residual);
+    if (FAILED(hr) || ph.size() != 1) return hr;
+    // No split after all: the feed is one phase.
+    ph[0].x = z;
+    ph[0].fraction = 1.0;
+    return EvalPhase(ph[0].model, false, T, P, z.data(), ph[0].lnPhi.data()) ? S_OK : CALVEX_E_PROPERTYFAILED;
+}
+
+HRESULT FlashEngine::SubstituteAndMinimise(double T, double P, const std::vector<double>& z,
+                                           std::vector<FlashPhase>& ph, int& iterations, double& residual) {
     const int n = m_nc;
     FlashPhase& A = ph[0];
     FlashPhase& B = ph[1];
@@ -581,7 +733,10 @@ HRESULT FlashEngine::MinimiseGibbs(double T, double P, const std::vector<double>
     if (!gibbs(v, l, G)) return CALVEX_E_PROPERTYFAILED;
     const double tol = std::max(m_settings.lnfTolerance, 1e-14);
     int atNoiseFloor = 0;
-    for (int it = 0; it < 200; ++it) {
+    // A split of a trial barely below the tangent plane that has not
+    // converged in a few dozen steps is not pursued.
+    const int maxIterations = m_marginalSplit ? 30 : 200;
+    for (int it = 0; it < maxIterations; ++it) {
         iterations = it;
         double gmax = 0.0;
         for (int i : act) {
@@ -892,7 +1047,20 @@ bool FlashEngine::VapourLike(double T, double P, const FlashPhase& p) {
 
 void FlashEngine::Label(double T, double P, std::vector<FlashPhase>& ph) {
     if (!m_thermo.SameFormulation()) {
-        for (FlashPhase& p : ph) p.label = p.model == PhaseModel::Vapour ? PhaseLabel::Vapour : PhaseLabel::Liquid;
+        // Two models: a phase is named by the model it takes, unless both
+        // give it the same fugacities (one equation of state behind both,
+        // on its one root), when its density names it as for one model.
+        std::vector<double> lv(static_cast<size_t>(m_nc)), ll(static_cast<size_t>(m_nc));
+        for (FlashPhase& p : ph) {
+            p.label = p.model == PhaseModel::Vapour ? PhaseLabel::Vapour : PhaseLabel::Liquid;
+            if (!m_thermo.LnPhi(PhaseModel::Vapour, T, P, p.x.data(), lv.data()) ||
+                !m_thermo.LnPhi(PhaseModel::Liquid, T, P, p.x.data(), ll.data()))
+                continue;
+            double gap = 0.0;
+            for (int i = 0; i < m_nc; ++i)
+                gap = std::max(gap, std::fabs(lv[static_cast<size_t>(i)] - ll[static_cast<size_t>(i)]));
+            if (gap < 1e-9 && ph.size() == 1) p.label = VapourLike(T, P, p) ? PhaseLabel::Vapour : PhaseLabel::Liquid;
+        }
         std::stable_sort(ph.begin(), ph.end(), [](const FlashPhase& a, const FlashPhase& b) {
             return a.label == PhaseLabel::Vapour && b.label != PhaseLabel::Vapour;
         });
@@ -915,6 +1083,30 @@ void FlashEngine::Label(double T, double P, std::vector<FlashPhase>& ph) {
     const bool first = VapourLike(T, P, sorted[0]);
     sorted[0].label = first ? PhaseLabel::Vapour : PhaseLabel::Liquid;
     ph.swap(sorted);
+}
+
+void FlashEngine::NameLiquids(std::vector<FlashPhase>& ph) const {
+    std::vector<FlashPhase*> liquids;
+    for (FlashPhase& p : ph)
+        if (p.label != PhaseLabel::Vapour) liquids.push_back(&p);
+    for (FlashPhase* p : liquids) p->label = PhaseLabel::Liquid;
+    if (liquids.size() < 2) return;
+    const int w = m_thermo.WaterIndex();
+    FlashPhase* aqueous = nullptr;
+    if (w >= 0 && w < m_nc)
+        for (FlashPhase* p : liquids)
+            if (p->x[static_cast<size_t>(w)] > 0.5 &&
+                (!aqueous || p->x[static_cast<size_t>(w)] > aqueous->x[static_cast<size_t>(w)]))
+                aqueous = p;
+    bool first = true;
+    for (FlashPhase* p : liquids) {
+        if (p == aqueous) {
+            p->label = PhaseLabel::Aqueous;
+            continue;
+        }
+        p->label = first ? PhaseLabel::Liquid : PhaseLabel::SecondLiquid;
+        first = false;
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -949,6 +1141,10 @@ FlashResult FlashEngine::FlashPT(double T, double P, const std::vector<double>& 
         const bool found = m_settings.stabilityTest == 0
                                ? ph.size() == 1 && StabilityTest(T, P, ph, d.data(), false, trial, trialModel, tm)
                                : StabilityTest(T, P, ph, d.data(), true, trial, trialModel, tm);
+        if (found && static_cast<int>(ph.size()) >= maxPhases) {
+            r.furtherPhase = true;
+            r.furtherPhaseTm = tm;
+        }
         if (!found || static_cast<int>(ph.size()) >= maxPhases) break;
         FlashPhase add;
         add.model = trialModel;
@@ -957,9 +1153,20 @@ FlashResult FlashEngine::FlashPT(double T, double P, const std::vector<double>& 
         add.fraction = 0.0;
         if (!EvalPhase(add.model, false, T, P, add.x.data(), add.lnPhi.data())) return Failed(CALVEX_E_PROPERTYFAILED);
         const size_t before = ph.size();
+        const std::vector<FlashPhase> kept = ph;
         ph.push_back(std::move(add));
-        HRESULT hr = ph.size() == 2 ? TwoPhaseSplit(T, P, z, ph, r.iterations, r.residual)
+        // A trial barely below the tangent plane (at the edge of the
+        // envelope) gets the second-order split only; when that does not
+        // converge the phases found stand.
+        const bool marginal = tm > -1e-6;
+        m_marginalSplit = marginal;
+        HRESULT hr = ph.size() == 2 ? TwoPhaseSplit(T, P, z, ph, r.iterations, r.residual, !marginal)
                                     : MultiPhaseSplit(T, P, z, ph, r.iterations, r.residual);
+        m_marginalSplit = false;
+        if (hr == CALVEX_E_FLASHNOTCONVERGED && marginal) {
+            ph = kept;
+            break;
+        }
         if (FAILED(hr)) return Failed(hr);
         if (ph.size() <= before) break;  // the split gave nothing new
         // The largest phase leads the next test.
@@ -1211,6 +1418,318 @@ FlashResult FlashEngine::SaturationWith(bool stableRoots, bool temperatureUnknow
     r.phases.push_back(std::move(V));
     r.phases.push_back(std::move(L));
     return r;
+}
+
+// ---------------------------------------------------------------------------
+// Saturation by continuation: the curve of phase fraction beta traced from a
+// point at low pressure, which substitution finds readily, to the given T or
+// P. Each point solves F = 0 by Newton's method in u = (ln K of the
+// components present, ln T, ln P):
+//   F_i = ln K_i + ln phi_i(y) - ln phi_i(x),  F_m = sum (y_i - x_i),
+//   F_m+1 = u_s - S,
+// x_i = z_i/(1 + beta (K_i - 1)), y_i = K_i x_i, with the specified
+// variable u_s the one that changes fastest along the curve (Michelsen's
+// envelope method). Near the critical point that is one of the ln K, whose
+// step jumps over zero, so that the trivial solution K = 1, which satisfies
+// every equation but the specification, is never approached.
+
+namespace {
+
+// Solves a x = b by Gaussian elimination with partial pivoting (a row-major,
+// n x n, overwritten); false for a singular matrix.
+bool DenseSolve(int n, std::vector<double>& a, std::vector<double>& b) {
+    for (int c = 0; c < n; ++c) {
+        int p = c;
+        for (int r = c + 1; r < n; ++r)
+            if (std::fabs(a[static_cast<size_t>(r * n + c)]) > std::fabs(a[static_cast<size_t>(p * n + c)])) p = r;
+        if (!(std::fabs(a[static_cast<size_t>(p * n + c)]) > 1e-300)) return false;
+        if (p != c) {
+            for (int k = 0; k < n; ++k) std::swap(a[static_cast<size_t>(p * n + k)], a[static_cast<size_t>(c * n + k)]);
+            std::swap(b[static_cast<size_t>(p)], b[static_cast<size_t>(c)]);
+        }
+        for (int r = c + 1; r < n; ++r) {
+            const double f = a[static_cast<size_t>(r * n + c)] / a[static_cast<size_t>(c * n + c)];
+            if (f == 0.0) continue;
+            for (int k = c; k < n; ++k) a[static_cast<size_t>(r * n + k)] -= f * a[static_cast<size_t>(c * n + k)];
+            b[static_cast<size_t>(r)] -= f * b[static_cast<size_t>(c)];
+        }
+    }
+    for (int c = n - 1; c >= 0; --c) {
+        double s = b[static_cast<size_t>(c)];
+        for (int k = c + 1; k < n; ++k) s -= a[static_cast<size_t>(c * n + k)] * b[static_cast<size_t>(k)];
+        b[static_cast<size_t>(c)] = s / a[static_cast<size_t>(c * n + c)];
+    }
+    return Finite(b.data(), n);
+}
+
+}  // namespace
+
+FlashResult FlashEngine::SaturationByTrace(bool temperatureUnknown, double fixed, double beta,
+                                           const std::vector<double>& z, double guess) {
+    const int n = m_nc;
+    const size_t un = static_cast<size_t>(n);
+    std::vector<int> act;
+    for (int i = 0; i < n; ++i)
+        if (z[static_cast<size_t>(i)] > 0.0) act.push_back(i);
+    const int m = static_cast<int>(act.size());
+    if (m < 2 || !(fixed > 0.0)) return Failed(CALVEX_E_FLASHOUTOFREACH);
+    const int nu = m + 2, iT = m, iP = m + 1;
+    const size_t unu = static_cast<size_t>(nu);
+    const bool same = m_thermo.SameFormulation();
+    const double lnTlo = std::log(std::max(m_settings.TMin, 1.0)), lnThi = std::log(m_settings.TMax);
+    const double lnPlo = std::log(m_settings.PMin), lnPhi = std::log(m_settings.PMax);
+    std::vector<double> x(un, 0.0), y(un, 0.0), px(un), py(un);
+    PhaseModel mx = PhaseModel::Liquid, my = PhaseModel::Vapour;
+
+    // The residuals of u with u_s specified at S.
+    auto residual = [&](const std::vector<double>& u, int s, double S, std::vector<double>& F) -> bool {
+        if (!(u[iT] > lnTlo && u[iT] < lnThi && u[iP] > lnPlo && u[iP] < lnPhi)) return false;
+        const double T = std::exp(u[iT]), P = std::exp(u[iP]);
+        double sx = 0.0, sy = 0.0, g = 0.0;
+        for (int a = 0; a < m; ++a) {
+            const size_t i = static_cast<size_t>(act[static_cast<size_t>(a)]);
+            const double K = std::exp(u[static_cast<size_t>(a)]);
+            x[i] = z[i] / (1.0 + beta * (K - 1.0));
+            y[i] = K * x[i];
+            if (!(x[i] > 0.0) || !(y[i] > 0.0) || !std::isfinite(y[i])) return false;
+            sx += x[i];
+            sy += y[i];
+            g += y[i] - x[i];
+        }
+        for (int a = 0; a < m; ++a) {
+            const size_t i = static_cast<size_t>(act[static_cast<size_t>(a)]);
+            x[i] /= sx;
+            y[i] /= sy;
+        }
+        mx = same ? PhaseModel::Stable : PhaseModel::Liquid;
+        my = same ? PhaseModel::Stable : PhaseModel::Vapour;
+        if (!EvalPhase(mx, false, T, P, x.data(), px.data())) return false;
+        if (!EvalPhase(my, false, T, P, y.data(), py.data())) return false;
+        for (int a = 0; a < m; ++a) {
+            const size_t i = static_cast<size_t>(act[static_cast<size_t>(a)]);
+            F[static_cast<size_t>(a)] = u[static_cast<size_t>(a)] + py[i] - px[i];
+        }
+        F[static_cast<size_t>(m)] = g;
+        F[static_cast<size_t>(m + 1)] = u[static_cast<size_t>(s)] - S;
+        return true;
+    };
+    std::vector<double> F(unu), Ft(unu), ut(unu), J(unu * unu), rhs(unu);
+    // The Jacobian at u (F its residuals) by forward differences.
+    auto jacobian = [&](const std::vector<double>& u, int s, double S) -> bool {
+        for (int k = 0; k < nu; ++k) {
+            ut = u;
+            const double h = 1e-7 * std::max(1.0, std::fabs(u[static_cast<size_t>(k)]));
+            ut[static_cast<size_t>(k)] += h;
+            if (!residual(ut, s, S, Ft)) return false;
+            for (int r = 0; r < nu; ++r)
+                J[static_cast<size_t>(r * nu + k)] = (Ft[static_cast<size_t>(r)] - F[static_cast<size_t>(r)]) / h;
+        }
+        return residual(u, s, S, F);
+    };
+    auto norm = [](const std::vector<double>& v) {
+        double e = 0.0;
+        for (double t : v) e = std::max(e, std::fabs(t));
+        return e;
+    };
+    // Newton on u with u_s = S; the iterations taken, or -1.
+    auto solve = [&](std::vector<double>& u, int s, double S) -> int {
+        u[static_cast<size_t>(s)] = S;
+        if (!residual(u, s, S, F)) return -1;
+        for (int it = 0; it < 25; ++it) {
+            double kMax = 0.0;
+            for (int a = 0; a < m; ++a) kMax = std::max(kMax, std::fabs(u[static_cast<size_t>(a)]));
+            if (kMax < 1e-5) return -1;  // fallen onto the trivial solution
+            if (norm(F) < 1e-11) return it;
+            if (!jacobian(u, s, S)) return -1;
+            for (int r = 0; r < nu; ++r) rhs[static_cast<size_t>(r)] = -F[static_cast<size_t>(r)];
+            std::vector<double> A = J;
+            if (!DenseSolve(nu, A, rhs)) return -1;
+            double scale = 1.0;
+            for (int k = 0; k < nu; ++k) {
+                const double cap = k < m ? 1.0 : 0.1;
+                scale = std::min(scale, cap / std::max(std::fabs(rhs[static_cast<size_t>(k)]), 1e-300));
+            }
+            for (int k = 0; k < nu; ++k) u[static_cast<size_t>(k)] += scale * rhs[static_cast<size_t>(k)];
+            if (!residual(u, s, S, F)) return -1;
+        }
+        return norm(F) < 1e-9 ? 25 : -1;
+    };
+
+    // The start: the point of this phase fraction at a low pressure.
+    const double target = std::log(fixed);
+    const int it0 = temperatureUnknown ? iP : iT;  // the given variable
+    std::vector<double> u(unu);
+    bool started = false;
+    for (double P0 : {50.0, 10.0, 300.0, 1.0}) {
+        if (P0 < m_settings.PMin || P0 > m_settings.PMax) continue;
+        FlashResult s = FlashSaturation(true, P0, beta, z, guess);
+        if (FAILED(s.hr) || s.phases.size() != 2) continue;
+        for (int a = 0; a < m; ++a) {
+            const size_t i = static_cast<size_t>(act[static_cast<size_t>(a)]);
+            u[static_cast<size_t>(a)] = SafeLog(s.phases[0].x[i]) - SafeLog(s.phases[1].x[i]);
+        }
+        u[iT] = std::log(s.T);
+        u[iP] = std::log(s.P);
+        if (solve(u, iP, u[iP]) >= 0) {
+            started = true;
+            break;
+        }
+    }
+    if (!started) return Failed(CALVEX_E_FLASHOUTOFREACH);
+    // At low pressure the saturation temperature rises with pressure: the
+    // trace heads for the given value.
+
+    // The point of the given T or P solved from a start on the curve.
+    auto finish = [&](std::vector<double> from) -> FlashResult {
+        if (solve(from, it0, target) < 0) return Failed(CALVEX_E_FLASHNOTCONVERGED);
+        if (!residual(from, it0, target, F)) return Failed(CALVEX_E_PROPERTYFAILED);
+        FlashResult r;
+        r.T = temperatureUnknown ? std::exp(from[iT]) : fixed;
+        r.P = temperatureUnknown ? fixed : std::exp(from[iP]);
+        r.residual = norm(F);
+        FlashPhase V, L;
+        V.label = PhaseLabel::Vapour;
+        V.model = my;
+        V.x = y;
+        V.lnPhi = py;
+        V.fraction = beta;
+        L.label = PhaseLabel::Liquid;
+        L.model = mx;
+        L.x = x;
+        L.lnPhi = px;
+        L.fraction = 1.0 - beta;
+        r.phases.push_back(std::move(V));
+        r.phases.push_back(std::move(L));
+        return r;
+    };
+    // Along the curve from low pressure upwards.
+    int s = iP;
+    double ds = 0.1;
+    std::vector<double> tangent(unu), previousStep(unu, 0.0), uNew(unu);
+    previousStep[iP] = target >= u[static_cast<size_t>(it0)] ? 1.0 : -1.0;
+    for (int step = 0; step < 400; ++step) {
+        // The tangent du/dS of the specification S = u_s: J du/dS = e_last.
+        if (!jacobian(u, s, u[static_cast<size_t>(s)])) return Failed(CALVEX_E_FLASHNOTCONVERGED);
+        std::fill(tangent.begin(), tangent.end(), 0.0);
+        tangent[static_cast<size_t>(nu - 1)] = 1.0;
+        std::vector<double> A = J;
+        if (!DenseSolve(nu, A, tangent)) return Failed(CALVEX_E_FLASHNOTCONVERGED);
+        // The fastest-changing variable becomes the specification, stepping
+        // on in the direction of the last step.
+        int best = s;
+        for (int k = 0; k < nu; ++k)
+            if (std::fabs(tangent[static_cast<size_t>(k)]) > std::fabs(tangent[static_cast<size_t>(best)])) best = k;
+        const double ratio = tangent[static_cast<size_t>(best)];
+        for (double& t : tangent) t /= ratio;
+        ds = std::fabs(ds * ratio);
+        double dot = 0.0;
+        for (int k = 0; k < nu; ++k) dot += tangent[static_cast<size_t>(k)] * previousStep[static_cast<size_t>(k)];
+        const double dir = dot >= 0.0 ? 1.0 : -1.0;
+        s = best;
+        // At most 0.15 in ln T and ln P and 0.5 in ln K per step.
+        for (int k = 0; k < nu; ++k) {
+            const double cap = k < m ? 0.5 : 0.15;
+            ds = std::min(ds, cap / std::max(std::fabs(tangent[static_cast<size_t>(k)]), 1e-300));
+        }
+        int iterations = -1;
+        for (int tries = 0; tries < 12; ++tries) {
+            for (int k = 0; k < nu; ++k)
+                uNew[static_cast<size_t>(k)] = u[static_cast<size_t>(k)] + dir * ds * tangent[static_cast<size_t>(k)];
+            // A ln K specification that would land on or near zero (the
+            // critical point) steps over it instead.
+            if (s < m) {
+                const double from = u[static_cast<size_t>(s)], to = uNew[static_cast<size_t>(s)];
+                if (from * to <= 0.0 || std::fabs(to) < 0.02) {
+                    const double over = from > 0.0 ? -std::max(std::fabs(from), 0.02) : std::max(std::fabs(from), 0.02);
+                    const double scale = (over - from) / (to - from);
+                    for (int k = 0; k < nu; ++k)
+                        uNew[static_cast<size_t>(k)] =
+                            u[static_cast<size_t>(k)] + scale * (uNew[static_cast<size_t>(k)] - u[static_cast<size_t>(k)]);
+                }
+            }
+            iterations = solve(uNew, s, uNew[static_cast<size_t>(s)]);
+            if (iterations >= 0) break;
+            ds *= 0.5;
+        }
+        if (iterations < 0) return Failed(CALVEX_E_FLASHNOTCONVERGED);
+        // Beyond the critical point, where the ln K change sign, the
+        // incipient phase is of the other kind: a bubble curve has become a
+        // dew curve. The point asked for lies before it or not at all.
+        // (Away from it a single ln K may pass zero: every one passes it
+        // together only there.)
+        double critical = 2.0;  // the fraction of the step at which K = 1
+        int flipped = 0;
+        double widest = 0.0;
+        for (int a = 0; a < m; ++a) {
+            const double from = u[static_cast<size_t>(a)], to = uNew[static_cast<size_t>(a)];
+            if ((from > 0.0) == (to > 0.0)) continue;
+            ++flipped;
+            if (std::fabs(from - to) > widest) {
+                widest = std::fabs(from - to);
+                critical = from / (from - to);
+            }
+        }
+        if (flipped < m) critical = 2.0;
+        // The given T or P passed: solve for it from between the two points.
+        const double a = u[static_cast<size_t>(it0)] - target, b = uNew[static_cast<size_t>(it0)] - target;
+        if (a == 0.0) return finish(u);
+        if ((a < 0.0) != (b < 0.0) || b == 0.0) {
+            // Both in one step: shorter steps tell which comes first.
+            if (critical <= 1.0 && ds > 1e-6) {
+                ds *= 0.25;
+                continue;
+            }
+            const double t = a / (a - b);
+            if (t > critical) return Failed(CALVEX_E_FLASHOUTOFREACH);
+            std::vector<double> from(unu);
+            for (int k = 0; k < nu; ++k)
+                from[static_cast<size_t>(k)] =
+                    u[static_cast<size_t>(k)] + t * (uNew[static_cast<size_t>(k)] - u[static_cast<size_t>(k)]);
+            FlashResult r = finish(from);
+            if (SUCCEEDED(r.hr)) return r;
+            // The interpolated start failed: from the nearer point instead.
+            return finish(std::fabs(a) < std::fabs(b) ? u : uNew);
+        }
+        if (critical <= 1.0) return Failed(CALVEX_E_FLASHOUTOFREACH);
+        for (int k = 0; k < nu; ++k)
+            previousStep[static_cast<size_t>(k)] = uNew[static_cast<size_t>(k)] - u[static_cast<size_t>(k)];
+        u = uNew;
+        if (iterations <= 3) ds *= 1.5;
+        // The curve has left the range of T and P.
+        if (u[iT] <= lnTlo + 1e-3 || u[iT] >= lnThi - 1e-3 || u[iP] <= lnPlo + 1e-3 || u[iP] >= lnPhi - 1e-3) break;
+    }
+    return Failed(CALVEX_E_FLASHOUTOFREACH);
+}
+
+FlashResult FlashEngine::Saturation(bool temperatureUnknown, double fixed, double beta, const std::vector<double>& z,
+                                    double guess) {
+    FlashResult r = FlashSaturation(temperatureUnknown, fixed, beta, z, guess);
+    if (r.hr == CALVEX_E_PROPERTYFAILED) return r;
+    if (SUCCEEDED(r.hr) && RightWayRound(r)) return r;
+    // Substitution from Wilson's K values ends on the trivial solution or a
+    // bound where the curve of one equation of state nears its critical
+    // point, or on the point of the other kind beyond it: trace the curve
+    // instead.
+    // (An activity liquid beside a vapour model has no critical point; where
+    // substitution fails there, the liquid is most often splitting.)
+    if (!m_thermo.SameFormulation()) return r;
+    FlashResult t = SaturationByTrace(temperatureUnknown, fixed, beta, z, guess);
+    if (SUCCEEDED(t.hr) && !RightWayRound(t)) return Failed(CALVEX_E_FLASHOUTOFREACH);
+    if (SUCCEEDED(t.hr) || SUCCEEDED(r.hr)) return t;
+    return r;
+}
+
+bool FlashEngine::RightWayRound(const FlashResult& r) {
+    // Of one formulation, the phase called vapour is the less dense: a
+    // bubble point whose incipient phase is the denser is a dew point of
+    // the feed (beyond the critical point), and the reverse.
+    if (!m_thermo.SameFormulation() || r.phases.size() != 2) return true;
+    double vV = 0.0, vL = 0.0;
+    const FlashPhase& V = r.phases[0];
+    const FlashPhase& L = r.phases[1];
+    PhaseModel mv = V.model, ml = L.model;
+    if (!m_thermo.Volume(mv, r.T, r.P, V.x.data(), vV) || !m_thermo.Volume(ml, r.T, r.P, L.x.data(), vL)) return true;
+    return vV >= vL;
 }
 
 // ---------------------------------------------------------------------------
@@ -1780,7 +2299,7 @@ FlashResult FlashEngine::Flash(const FlashSpec& spec, const std::vector<double>&
         r = OuterT(spec.P, spec.S, true, z, guess);
     else if (p && v)
         r = DewWithLiquidSplit(
-            BubbleWithLiquidSplit(FlashSaturation(true, spec.P, spec.vapourFraction, z, guess), true, spec.P, z), true,
+            BubbleWithLiquidSplit(Saturation(true, spec.P, spec.vapourFraction, z, guess), true, spec.P, z), true,
             spec.P, spec.vapourFraction, z, guess);
     else if (t && h)
         r = OuterP(spec.T, spec.H, false, z);
@@ -1788,7 +2307,7 @@ FlashResult FlashEngine::Flash(const FlashSpec& spec, const std::vector<double>&
         r = OuterP(spec.T, spec.S, true, z);
     else if (t && v)
         r = DewWithLiquidSplit(
-            BubbleWithLiquidSplit(FlashSaturation(false, spec.T, spec.vapourFraction, z, kEmpty), false, spec.T, z),
+            BubbleWithLiquidSplit(Saturation(false, spec.T, spec.vapourFraction, z, kEmpty), false, spec.T, z),
             false, spec.T, spec.vapourFraction, z, kEmpty);
     else if (h && v)
         r = HV(spec.H, spec.vapourFraction, z, guess);
@@ -1808,6 +2327,7 @@ FlashResult FlashEngine::Flash(const FlashSpec& spec, const std::vector<double>&
         for (const FlashPhase& ph : r.phases) zi += ph.fraction * ph.x[static_cast<size_t>(i)];
         if (std::fabs(zi - z[static_cast<size_t>(i)]) > 1e-10) return Failed(CALVEX_E_FLASHNOTCONVERGED);
     }
+    NameLiquids(r.phases);
     return r;
 }
 
@@ -1845,6 +2365,7 @@ PackageThermo::PackageThermo(PropertyPackage* vapour, PropertyPackage* liquid, C
         m_pc.push_back(c ? c->BasicGet(CriticalPressure) : kEmpty);
         m_vc.push_back(c ? c->BasicGet(CriticalVolume) : kEmpty);
         m_w.push_back(c ? c->BasicGet(AcentricFactor) : kEmpty);
+        if (c && c->IdGet() == plat::kWaterId && m_water < 0) m_water = i;
     }
 }
 

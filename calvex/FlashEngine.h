@@ -47,6 +47,8 @@ public:
     virtual bool Critical(int i, double& Tc, double& Pc, double& Vc, double& w) const = 0;
     // ln(Psat_i(T)/P) of every component from its vapour-pressure equation.
     virtual bool LnIdealK(double T, double P, double* lnK) = 0;
+    // The index of water among the components, -1 without it.
+    virtual int WaterIndex() const { return -1; }
 };
 
 // The flash settings the engine works to.
@@ -74,7 +76,9 @@ struct FlashSpec {
     double TGuess = -32767.0;
 };
 
-enum class PhaseLabel { Vapour, Liquid };
+// What a phase of a result is called: the vapour, the first liquid, a
+// second liquid, and the aqueous liquid (a liquid more than half water).
+enum class PhaseLabel { Vapour, Liquid, SecondLiquid, Aqueous };
 
 struct FlashPhase {
     PhaseLabel label = PhaseLabel::Liquid;
@@ -93,6 +97,11 @@ struct FlashResult {
     std::vector<FlashPhase> phases;  // vapour first, then the liquids
     int iterations = 0;              // of the last inner solve
     double residual = 0.0;           // largest ln f difference between phases
+    // The stability test found a further phase that the limit on the number
+    // of phases kept out (its tangent-plane distance in furtherPhaseTm);
+    // the phases are the best split within the limit.
+    bool furtherPhase = false;
+    double furtherPhaseTm = 0.0;
 };
 
 // The engine interface through which the flash manager runs a flash, so that a
@@ -128,6 +137,10 @@ public:
     // The saturation solver from a start: theta (T or P) and ln K (vapour over liquid).
     FlashResult SaturationFrom(bool temperatureUnknown, double fixed, double beta, const std::vector<double>& z,
                                double theta, std::vector<double> lnK, double lambda = 1.0);
+    // The saturation point by tracing the curve of phase fraction beta from
+    // low pressure to the given T or P.
+    FlashResult SaturationByTrace(bool temperatureUnknown, double fixed, double beta, const std::vector<double>& z,
+                                  double guess);
 
     // Mixture enthalpy and entropy of a result.
     using PhaseProperty = bool (FlashThermo::*)(PhaseModel, double, double, const double*, double&);
@@ -143,14 +156,25 @@ private:
     bool EvalPhase(PhaseModel& m, bool choose, double T, double P, const double* x, double* lnPhi);
     bool StabilityTest(double T, double P, const std::vector<FlashPhase>& phases, const double* d, bool all,
                        std::vector<double>& trial, PhaseModel& trialModel, double& tm);
+    bool NewtonStability(double T, double P, const std::vector<double>& z, const double* d, PhaseModel model,
+                         std::vector<double>& W, double& tm);
+    // convexFallback: a split the second-order stage leaves unconverged is
+    // finished on the convex phase-split function.
     HRESULT TwoPhaseSplit(double T, double P, const std::vector<double>& z, std::vector<FlashPhase>& ph,
-                          int& iterations, double& residual);
+                          int& iterations, double& residual, bool convexFallback = true);
+    // The two-phase split by substitution on ln K and the second-order
+    // stage of MinimiseGibbs.
+    HRESULT SubstituteAndMinimise(double T, double P, const std::vector<double>& z, std::vector<FlashPhase>& ph,
+                                  int& iterations, double& residual);
     HRESULT MinimiseGibbs(double T, double P, const std::vector<double>& z, FlashPhase& A, FlashPhase& B,
                           double& beta, std::vector<double>& xA, std::vector<double>& xB, int& iterations,
                           double& residual);
     HRESULT MultiPhaseSplit(double T, double P, const std::vector<double>& z, std::vector<FlashPhase>& ph,
                             int& iterations, double& residual);
     void Label(double T, double P, std::vector<FlashPhase>& ph);
+    // The liquids of a result told apart: the aqueous one where water
+    // dominates it, the first liquid, then second liquids.
+    void NameLiquids(std::vector<FlashPhase>& ph) const;
     bool VapourLike(double T, double P, const FlashPhase& p);
     // The enthalpy (or entropy) of a flash result less target into value;
     // false, with r failed, where the flash or the property failed.
@@ -159,6 +183,12 @@ private:
     FlashResult OuterP(double T, double target, bool entropy, const std::vector<double>& z);
     FlashResult PureSplit(double T, double P, double target, bool entropy, bool temperatureUnknown,
                           const std::vector<double>& z, bool& handled);
+    // The saturation point by substitution, else by tracing the curve of
+    // the phase fraction from low pressure (SaturationByTrace).
+    FlashResult Saturation(bool temperatureUnknown, double fixed, double beta, const std::vector<double>& z,
+                           double guess);
+    // A saturation result whose vapour is no denser than its liquid.
+    bool RightWayRound(const FlashResult& r);
     FlashResult SaturationWith(bool stableRoots, bool temperatureUnknown, double fixed, double beta,
                                const std::vector<double>& z, double theta, std::vector<double> lnK, double lambda);
     // The split of the feed into liquids alone (at most two).
@@ -192,6 +222,7 @@ private:
     int m_nc;
     long m_evaluations = 0;
     bool m_liquidOnly = false;
+    bool m_marginalSplit = false;
     std::unique_ptr<Work> m_work;
 };
 
@@ -215,6 +246,7 @@ public:
     bool Volume(PhaseModel m, double T, double P, const double* x, double& V) override;
     bool Critical(int i, double& Tc, double& Pc, double& Vc, double& w) const override;
     bool LnIdealK(double T, double P, double* lnK) override;
+    int WaterIndex() const override { return m_water; }
 
 private:
     void Load(PhaseModel m, double T, double P, const double* x);
@@ -225,6 +257,7 @@ private:
     bool m_usable = false;
     bool m_steam = false;
     bool m_same = false;
+    int m_water = -1;
     ComponentList* m_list;
     std::unique_ptr<PropertyInfo> m_info;
     Property* m_lnPhi[3] = {nullptr, nullptr, nullptr};

@@ -12,6 +12,7 @@
 #include "calvex_api/PropertyManager.h"
 #include "components/ComponentList.h"
 #include "databases/ComponentManager.h"
+#include "nexum/Messages.h"
 #include "oswin/ComRegistry.h"
 
 namespace calvex {
@@ -29,6 +30,19 @@ void Hold(I*& slot, I* object) {
 
 double OrEmpty(double v) {
     return std::isfinite(v) ? v : kEmpty;
+}
+
+// The framework's phase type of a result phase: the vapour, the first
+// liquid, and the second liquid whether aqueous or not (the library keeps
+// both liquids of a result as liquid-1 records, which every reader of a
+// two-liquid result expects).
+LONG PhaseTypeOf(PhaseLabel label) {
+    switch (label) {
+        case PhaseLabel::Vapour: return CalvexPhaseType::Vapour;
+        case PhaseLabel::SecondLiquid:
+        case PhaseLabel::Aqueous: return CalvexPhaseType::Liquid2;
+        default: return CalvexPhaseType::Liquid;
+    }
 }
 
 }  // namespace
@@ -167,6 +181,9 @@ HRESULT FlashManager::Flash(IDispatch* phaseCollection) {
     }
     const FlashResult r = engine->Flash(spec, z, settings);
     if (FAILED(r.hr)) return r.hr;
+    // The split stands, but the user learns that the limit on the number of
+    // phases hides a further one.
+    if (r.furtherPhase) ErrorMsg(Text("CalvexFlash-FurtherPhase"), settings.maxPhases, r.furtherPhaseTm);
     if (static_cast<int>(r.phases.size()) > collection->Count() || r.phases.empty())
         return CALVEX_E_FLASHPHASEABSENT;
 
@@ -178,7 +195,7 @@ HRESULT FlashManager::Flash(IDispatch* phaseCollection) {
         out->put_Temperature(r.T);
         out->put_Pressure(r.P);
         out->put_PhaseFraction(ph.fraction);
-        out->put_PhaseType(ph.label == PhaseLabel::Vapour ? CalvexPhaseType::Vapour : CalvexPhaseType::Liquid);
+        out->put_PhaseType(PhaseTypeOf(ph.label));
         RealArray* x = new RealArray(ph.x);
         const HRESULT hr = out->SetComposition(x);
         x->Release();

@@ -3,7 +3,8 @@
 // clears them), takes its settings from the flash control of the property
 // manager it was initialised with, and has the flash engine solve the
 // equilibrium with the property objects of that manager's packages. The
-// result goes into the collection's phases: vapour type 3, every liquid type 4.
+// result goes into the collection's phases: vapour type 3, the first liquid
+// type 4, a second liquid type 7.
 #pragma once
 #include <memory>
 

@@ -152,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     plat::Host().answers.clear();
     plat::Host().keyedAnswers.clear();
     plat::Host().defaultAnswer = 1;
-    plat::Host().BreakAfter(2000);
+    plat::Host().BreakAfter(200);
 
     const std::string text = fuzz::Bytes(data, size);
     // The script parser reads the whole input, faults and all.

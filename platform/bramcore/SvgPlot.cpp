@@ -350,7 +350,6 @@ std::string SvgPlot::RenderTernary(int width, int height) const {
     o << "<text x=\"" << Num(x0 + side) << "\" y=\"" << Num(y0 + 20)
       << "\" text-anchor=\"middle\" class=\"corner\">" << SvgEscape(m_zLabel) << "</text>\n";
 
-    std::vector<std::array<double, 3>> placed;  // point names drawn: left, baseline, width
     for (size_t k = 0; k < m_series.size(); ++k) {
         const Series& s = m_series[k];
         std::vector<std::string> pieces(1);

@@ -439,12 +439,7 @@ CaseLoadResult CaseFile::Load(Document& doc, BinaryFile& file) {
         for (const LevelChunk& c : e.chunks) {
             if (!e.obj) break;
             ctx.currentLevel = c.typeName;
-            if (c.damaged) {
-                // Its bytes are not what was written: the level is not read.
-                LogRecordDamaged(file.FullPath(), c.offset, c.typeName, e.typeName, e.name);
-                e.dropped = true;
-                continue;
-            }
+            if (c.damaged) LogRecordDamaged(file.FullPath(), c.offset, c.typeName, e.typeName, e.name);
             const std::vector<const ObjectTypeInfo*> chain = e.obj->TypeInfo()->Levels();
             const int index = LevelIndex(chain, c.typeName);
             if (index < 0) {
@@ -462,7 +457,12 @@ CaseLoadResult CaseFile::Load(Document& doc, BinaryFile& file) {
             }
             level->SetRecalledVersion(version);
             RecalledVersions(e.obj)[static_cast<size_t>(index)] = version;
-            if (!level->RecallClassData(file, e.obj)) {
+            // A level whose checksum fails is not read: its reader is given
+            // no bytes, so the object goes the way of a record that could not
+            // be read (its first read fails).
+            BinaryFile nothing(file.FullPath(), TheEmptyText, BinaryFile::Tagged);
+            if (c.damaged) nothing.OpenInMemory();
+            if (!level->RecallClassData(c.damaged ? nothing : file, e.obj)) {
                 LogError("RecallClassDataFailed", MakeArgs(c.typeName, e.name), e.typeName.str(),
                          e.name.str());
                 e.dropped = true;

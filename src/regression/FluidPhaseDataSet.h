@@ -39,6 +39,9 @@ public:
     virtual void DeleteDataSet(FluidPhaseDataSet*) {}
     // The set's data kind changed (what the owner shows of it is rebuilt).
     virtual void DataSetTypeChanged(FluidPhaseDataSet*) {}
+    // The set was calculated on the host's request (what the owner shows of
+    // its calculated values is renewed).
+    virtual void DataSetWasCalculated(FluidPhaseDataSet*) {}
 };
 
 // One measured point; arrays hold one entry per component of the set.

@@ -1445,6 +1445,8 @@ bool FluidPhaseDataSet::Message(const Text& text) {
     }
     if (command == "Calculate") {
         Calculate();
+        // The experiment's error plot shows the new calculated values.
+        if (m_experiment) m_experiment->DataSetWasCalculated(this);
         return true;
     }
     if (command == "DeleteDataSet") {

@@ -241,7 +241,7 @@ public:
     void SetErrorPlotComponent(int c);
     void RebuildErrorPlotEntries();
     // Recalculates the entries of the set (all when null) and the ranges.
-    void DataSetWasCalculated(FluidPhaseDataSet* set);
+    void DataSetWasCalculated(FluidPhaseDataSet* set) override;
     // The y value of one point by the y mode; the empty value when missing.
     static double ErrorPlotYValue(int mode, double calculated, double experimental);
     // Whether the error plot has a reference line; its point (0, 1), x or y.

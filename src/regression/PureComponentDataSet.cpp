@@ -29,18 +29,17 @@ constexpr double kMaxTemperatureK = 1.0e5;
 
 // Whether a measured value of a property shown as host type valueType can be
 // a measurement: finite, and above 0 for the quantities that cannot be
-// otherwise (densities, pressures, heat capacities, viscosities and
-// conductivities; a surface tension may be 0). Energies, entropies and plain
-// numbers take any finite value.
+// otherwise (pressures, densities, viscosities and conductivities; a surface
+// tension may be 0). Energies, entropies, heat capacities (whose equations
+// are also fitted to values of either sign) and plain numbers take any
+// finite value.
 bool MeasuredValueInRange(int valueType, double v) {
     if (!std::isfinite(v)) return false;
     switch (valueType) {
         case 2:     // pressure
-        case 1000:  // molar heat capacity
         case 1001:  // molar density
         case 1007:  // thermal conductivity
         case 1008:  // viscosity
-        case 1011:  // mass heat capacity
         case 1012:  // mass density
             return v > 0.0;
         case 1010: return v >= 0.0;  // surface tension

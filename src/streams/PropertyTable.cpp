@@ -256,40 +256,77 @@ PropTablePoint::PropTablePoint(int components, int streams)
     : PhaseInfo(static_cast<unsigned>(std::max(components, 0)), 1),
       m_amounts(static_cast<size_t>(std::max(streams, 0)), kEmpty) {
     ResetPhaseInfo(components);
-    BuildVectors();
 }
 
 PropTablePoint::PropTablePoint(const PhaseInfo& phase, int streams)
     : PhaseInfo(phase), m_amounts(static_cast<size_t>(std::max(streams, 0)), kEmpty) {
     CreateOtherProps();
-    BuildVectors();
 }
 
 PropTablePoint::PropTablePoint(const PropTablePoint& o) : PhaseInfo(o), m_amounts(o.m_amounts) {
     CreateOtherProps();
-    BuildVectors();
 }
 
-void PropTablePoint::BuildVectors() {
-    for (int k = 0; k < kProperties; ++k)
-        if (PropIdx(static_cast<MajorProperty>(k)) < 0 || k == Zfactor)
-            m_vectors[static_cast<size_t>(k)].assign(GetCount(), kEmpty);
+bool PropTablePoint::IsVectorProperty(int k) {
+    return k >= 0 && k < kProperties && (PropIdx(static_cast<MajorProperty>(k)) < 0 || k == Zfactor);
+}
+
+const double* PropTablePoint::PresentVector(int k) const {
+    if (!IsVectorProperty(k) || !(m_vectorMask & (1u << k))) return nullptr;
+    const int before = __builtin_popcount(m_vectorMask & ((1u << k) - 1u));
+    return m_vectorData.get() + static_cast<size_t>(before) * GetCount();
+}
+
+double* PropTablePoint::Vector(int k) {
+    if (!IsVectorProperty(k) || GetCount() == 0) return nullptr;
+    if (!(m_vectorMask & (1u << k))) {
+        // One vector more: the block is made again with the new one in its place.
+        const size_t nc = GetCount();
+        const int count = __builtin_popcount(m_vectorMask);
+        const int before = __builtin_popcount(m_vectorMask & ((1u << k) - 1u));
+        std::unique_ptr<double[]> block(new double[static_cast<size_t>(count + 1) * nc]);
+        const double* old = m_vectorData.get();
+        std::copy(old, old + static_cast<size_t>(before) * nc, block.get());
+        std::fill(block.get() + static_cast<size_t>(before) * nc, block.get() + static_cast<size_t>(before + 1) * nc,
+                  kEmpty);
+        std::copy(old + static_cast<size_t>(before) * nc, old + static_cast<size_t>(count) * nc,
+                  block.get() + static_cast<size_t>(before + 1) * nc);
+        m_vectorData = std::move(block);
+        m_vectorMask |= 1u << k;
+    }
+    return const_cast<double*>(PresentVector(k));
 }
 
 double* PropTablePoint::Ref(int k) {
     if (k < 0 || k >= kProperties) return nullptr;
-    std::vector<double>& v = m_vectors[static_cast<size_t>(k)];
-    if (!v.empty()) return v.data();
+    if (double* v = Vector(k)) return v;
     const int slot = PropIdx(static_cast<MajorProperty>(k));
     return (slot >= 0 && GetOtherProps()) ? GetOtherProps() + slot : nullptr;
 }
 
 double PropTablePoint::RefValue(int k, int i) const {
-    double* p = const_cast<PropTablePoint*>(this)->Ref(k);
-    if (!p) return kEmpty;
-    const std::vector<double>& v = m_vectors[static_cast<size_t>(k)];
-    if (!v.empty()) return (i >= 0 && static_cast<size_t>(i) < v.size()) ? v[static_cast<size_t>(i)] : kEmpty;
-    return i == 0 ? *p : kEmpty;
+    if (k < 0 || k >= kProperties) return kEmpty;
+    if (IsVectorProperty(k) && GetCount() > 0) {
+        const double* v = PresentVector(k);
+        return (v && i >= 0 && static_cast<unsigned>(i) < GetCount()) ? v[i] : kEmpty;
+    }
+    const int slot = PropIdx(static_cast<MajorProperty>(k));
+    return (i == 0 && slot >= 0 && GetOtherProps()) ? GetOtherProps()[slot] : kEmpty;
+}
+
+size_t PropTablePoint::Footprint() const {
+    const size_t vectors = static_cast<size_t>(__builtin_popcount(m_vectorMask)) * GetCount();
+    return sizeof(*this) + (GetCount() + (GetOtherProps() ? NumbProp : 0) + vectors + m_amounts.capacity()) *
+                               sizeof(double);
+}
+
+size_t PropViewGrid::Footprint() const {
+    size_t bytes = m_rows.capacity() * sizeof(m_rows[0]);
+    for (const auto& r : m_rows) {
+        bytes += sizeof(PropTableRow) + r->points.capacity() * sizeof(r->points[0]);
+        for (const auto& p : r->points) bytes += p->Footprint();
+    }
+    return bytes;
 }
 
 PropTablePoint* PropTableRow::Point(int phase) const {
@@ -425,7 +462,15 @@ int PropViewGrid::Calculate() {
                 !Set(feed->GetComposition()[i]))
                 return MissingStreamSpec;
     }
-    if (!ok) return MissingVarData;
+    if (!ok) {
+        // Every fraction given: the composition has no remainder to take, and
+        // the user is told which fraction to free.
+        const bool allFixed = m_compositionMode != 0 &&
+                              std::all_of(m_compositions.begin(), m_compositions.end(),
+                                          [](const auto& c) { return c->IsSpecified(); });
+        if (allFixed) ErrorMsg(Text("PropTableCompositionFixed"), m_compositions.back()->Name().str());
+        return MissingVarData;
+    }
     // Every row stays in memory: a grid beyond the limit is refused before
     // anything is flashed or allocated.
     m_total = CountPoints();

@@ -209,10 +209,22 @@ public:
     // The number of properties a point keeps as per-component vectors.
     static int VectorCount();
 
+    // True for a property a point keeps as a per-component vector.
+    static bool IsVectorProperty(int k);
+    // Bytes the point holds, its own object and what it allocated.
+    size_t Footprint() const;
+
 private:
-    void BuildVectors();
+    // The vector of property k among those present, null when absent; Vector
+    // makes it (filled with the empty value) when it is not there yet.
+    const double* PresentVector(int k) const;
+    double* Vector(int k);
     std::vector<double> m_amounts;
-    std::array<std::vector<double>, kProperties> m_vectors;
+    // The per-component vectors of the properties calculated for this point,
+    // GetCount() values each, in property order. A vector exists only once a
+    // property needs it, so that a point keeps what its table shows.
+    uint32_t m_vectorMask = 0;
+    std::unique_ptr<double[]> m_vectorData;
 };
 
 struct PropTableRow {
@@ -307,6 +319,8 @@ public:
     const std::array<unsigned char, 11>& PhasePresence() const { return m_presence; }
     // Flashes done by the last calculation.
     long FlashCount() const { return m_flashes; }
+    // Bytes the result rows hold (their objects and what they allocated).
+    size_t Footprint() const;
     // True when the last walk stopped at the host's break request.
     bool Interrupted() const { return m_interrupted; }
 

@@ -94,9 +94,13 @@ bool PropTablePoint::Store(BinaryFile& f) const {
     bool ok = f.WriteInt(nc) && f.WriteInt(StreamCount()) && f.WriteInt(kRecordVersion) &&
               const_cast<PropTablePoint*>(this)->StoreClassData(f);
     if (ok && StreamCount() > 0) ok = f.Write(m_amounts.data(), static_cast<uint32_t>(StreamCount()));
-    for (int k = 0; ok && k < kProperties; ++k) {
-        const std::vector<double>& v = m_vectors[static_cast<size_t>(k)];
-        if (!v.empty()) ok = f.Write(v.data(), static_cast<uint32_t>(v.size()));
+    // Every vector property is written; one never calculated holds the
+    // empty value throughout.
+    const std::vector<double> none(static_cast<size_t>(nc), kEmpty);
+    for (int k = 0; ok && nc > 0 && k < kProperties; ++k) {
+        if (!IsVectorProperty(k)) continue;
+        const double* v = PresentVector(k);
+        ok = f.Write(v ? v : none.data(), static_cast<uint32_t>(nc));
     }
     return ok;
 }
@@ -112,27 +116,26 @@ std::unique_ptr<PropTablePoint> PropTablePoint::Recall(BinaryFile& f, bool versi
     if (!p->RecallClassData(f) || static_cast<int>(p->GetCount()) != nc) return nullptr;
     p->CreateOtherProps();
     if (ns > 0 && !f.Read(p->m_amounts.data(), static_cast<uint32_t>(ns))) return nullptr;
-    for (int k = 0; k < kProperties; ++k) {
-        std::vector<double>& v = p->m_vectors[static_cast<size_t>(k)];
-        if (!v.empty() && !f.Read(v.data(), static_cast<uint32_t>(v.size()))) return nullptr;
-        // Older builds kept a density vector too; its values are the
-        // phase's density, which the property cache holds.
-        if (!versioned && k == FenwixEnums::Density && v.empty() && nc > 0) {
-            std::vector<double> density(static_cast<size_t>(nc));
-            if (!f.Read(density.data(), static_cast<uint32_t>(nc))) return nullptr;
+    std::vector<double> v(static_cast<size_t>(nc));
+    for (int k = 0; nc > 0 && k < kProperties; ++k) {
+        if (IsVectorProperty(k)) {
+            if (!f.Read(v.data(), static_cast<uint32_t>(nc))) return nullptr;
+            // Only a vector holding a value is kept.
+            if (std::any_of(v.begin(), v.end(), [](double x) { return x != kEmpty; }))
+                std::copy(v.begin(), v.end(), p->Vector(k));
+        } else if (!versioned && k == FenwixEnums::Density) {
+            // Older builds kept a density vector too; its values are the
+            // phase's density, which the property cache holds.
+            if (!f.Read(v.data(), static_cast<uint32_t>(nc))) return nullptr;
         }
     }
     return p;
 }
 
 int PropTablePoint::VectorCount() {
-    static const int count = [] {
-        const PropTablePoint probe(1, 0);
-        int n = 0;
-        for (const auto& v : probe.m_vectors) n += v.empty() ? 0 : 1;
-        return n;
-    }();
-    return count;
+    int n = 0;
+    for (int k = 0; k < kProperties; ++k) n += IsVectorProperty(k) ? 1 : 0;
+    return n;
 }
 
 bool PropTableRow::Store(BinaryFile& f) const {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <utility>
 #include <vector>
 
 #include "models/eos/CubicEOSSolver.h"
@@ -180,4 +182,66 @@ TEST(CubicEOSSolver, FifthDistinctCallEvictsTheFirst) {
     s.Solve(T + 4.0, P, z, 0.0, 0.0, c);
     s.Solve(T, P, z, 0.0, 0.0, c + 0.5e-12);
     EXPECT_NEAR(z[0], 1.0 - 0.105, 1e-9) << "evicted by the fifth distinct set";
+}
+
+// Every real root the solver returns satisfies its cubic to rounding: the
+// residual, evaluated in long double, stays within 4 epsilon of the sum of
+// the magnitudes of the expanded terms. The cases are the hard ones for a
+// closed form: dense liquids (Peng-Robinson, Omega_a 0.45724 and Omega_b
+// 0.0778, water, n-hexane, propane, methane and n-decane at 100 kPa and
+// 1 kPa), a compressed liquid, near-triple roots (the critical point of each
+// form) and a root pair about to merge.
+TEST(CubicEOSSolver, EveryRootSatisfiesTheCubicToRounding) {
+    // Reduced A and B of a pure component at T (K) and P (kPa).
+    auto pr = [](double Tc, double Pc, double w, double T, double P) {
+        const double m = 0.37464 + 1.54226 * w - 0.26992 * w * w;
+        const double s = 1.0 + m * (1.0 - std::sqrt(T / Tc));
+        const double a = 0.45724 * R * R * Tc * Tc / Pc * s * s, b = 0.0778 * R * Tc / Pc;
+        return std::pair{a * P / (R * T * R * T), b * P / (R * T)};
+    };
+    // The critical constants of the Soave form, Omega_b = (2^(1/3) - 1)/3 and
+    // Omega_a = 1/(9 (2^(1/3) - 1)), whose cubic has the triple root 1/3.
+    const double srkB = (std::cbrt(2.0) - 1.0) / 3.0, srkA = 1.0 / (9.0 * (std::cbrt(2.0) - 1.0));
+    struct Case {
+        const char* what;
+        int u, w;
+        std::pair<double, double> AB;
+    } cases[] = {
+        {"water, 280 K, 100 kPa", 2, -1, pr(647.096, 22064, 0.3443, 280.0, 100.0)},
+        {"water, 280 K, 1 kPa", 2, -1, pr(647.096, 22064, 0.3443, 280.0, 1.0)},
+        {"n-hexane, 200 K, 100 kPa", 2, -1, pr(507.82, 3044.1, 0.300, 200.0, 100.0)},
+        {"propane, 150 K, 100 kPa", 2, -1, pr(369.89, 4251.2, 0.1521, 150.0, 100.0)},
+        {"methane, 150 K, 100 kPa", 2, -1, pr(190.564, 4599.2, 0.01142, 150.0, 100.0)},
+        {"n-decane, 300 K, 100 kPa", 2, -1, pr(617.7, 2110.0, 0.49, 300.0, 100.0)},
+        {"n-decane, 300 K, 50 MPa, one root", 2, -1, pr(617.7, 2110.0, 0.49, 300.0, 50000.0)},
+        {"Soave critical point", 1, 0, {srkA, srkB}},
+        {"Soave, next to the critical point", 1, 0, {srkA * (1.0 + 1e-7), srkB}},
+        {"Peng-Robinson critical point", 2, -1, {0.45723552892138218938, 0.077796073903888455972}},
+        {"Peng-Robinson, next to the critical point", 2, -1, {0.457235 * (1.0 - 1e-6), 0.077796}},
+        {"Soave, two roots about to merge", 1, 0, {0.057447444724816056, 0.01}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto [A, B] = c.AB;
+        CubicEOSSolver solver(c.u, c.w);
+        double z[2];
+        solver.Solve(kT, kP, z, AFor(A), B, 0.0);
+        // The cubic the solver was handed: A and B formed as it forms them.
+        const double RT = R * kT;
+        const long double Bs = B * kP / RT, As = AFor(A) * kP / (RT * RT);
+        const long double u = c.u, w = c.w;
+        const long double c2 = -(1.0L + Bs - u * Bs), c1 = w * Bs * Bs + As - u * Bs - u * Bs * Bs,
+                          c0 = -(As * Bs) - w * Bs * Bs - w * Bs * Bs * Bs;
+        for (double root : {z[0], z[1]}) {
+            const long double Z = root;
+            const long double f = ((Z + c2) * Z + c1) * Z + c0;
+            const long double scale = std::fabs(Z * Z * Z) + (1.0L + std::fabs(Bs - u * Bs)) * Z * Z +
+                                      (As + std::fabs(w) * Bs * Bs + u * Bs + u * Bs * Bs) * std::fabs(Z) +
+                                      As * Bs + std::fabs(w) * (Bs * Bs + Bs * Bs * Bs);
+            EXPECT_LE(std::fabs(f), 4.0L * std::numeric_limits<double>::epsilon() * scale)
+                << "Z " << root << ", relative residual " << static_cast<double>(std::fabs(f) / scale);
+        }
+        EXPECT_GT(z[1], B);
+        EXPECT_LE(z[1], z[0]);
+    }
 }

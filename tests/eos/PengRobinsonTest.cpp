@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <set>
+#include <tuple>
 
 #include "CubicCase.h"
 #include "components/IndexedComponentInfo.h"
@@ -407,6 +408,86 @@ TEST(PengRobinson, LnPhiIsTheDerivativeOfResidualGibbsEnergy) {
                                          {0.7, 0.15, 0.02, 0.1, 0.03}, kPRDeltas);
     ExpectLnPhiIsResidualGibbsDerivative(c, "PR", "PR_LnLiqFugCoeff", "PR_Zlfac", 330.0, 5000.0,
                                          {0.1, 0.3, 0.5, 0.05, 0.05}, kPRDeltas);
+}
+
+// ln phi on both roots of dense liquids against ln phi on the exact root:
+// with a, b, b_i and S_i of the family at the state, the root of
+// Z^3 - (1 - B) Z^2 + (A - 2 B - 3 B^2) Z - (A B - B^2 - B^3) = 0 is found by
+// Newton steps in long double from the library's root, and
+//   ln phi_i = (b_i/b)(Z - 1) - ln(Z - B)
+//              - A/(2 sqrt2 B) (2 S_i/a - b_i/b) ln((Z + (1 + sqrt2) B)/(Z + (1 - sqrt2) B))
+// is evaluated in long double. ln(Z - B) magnifies any error of a liquid root
+// by 1/(Z - B), about 1e4 in water at 100 kPa, so the trace components of a
+// water-rich liquid and the natural gas's liquid at 150-200 K must agree to
+// 1e-12.
+TEST(PengRobinson, LnPhiOnTheExactRoot) {
+    // Water, n-hexane and methane with critical constants and acentric
+    // factors of their own, and k_ij the user gives.
+    auto with = [](CompData d, double Tc, double Pc, double w) {
+        d.Tc = Tc;
+        d.Pc = Pc;
+        d.w = d.wsrk = w;
+        return d;
+    };
+    const std::vector<CompData> wet = {with(kWater, 647.096, 22064.0, 0.3443),
+                                       with(kHexane, 507.82, 3044.1, 0.300),
+                                       with(kMethane, 190.564, 4599.2, 0.01142)};
+    const std::vector<CompData> gas = {kNitrogen, kCO2,      kMethane,   kEthane,  kPropane,
+                                       kIsobutane, kButane, kIsopentane, kPentane, kHexane};
+    const std::vector<double> gasX = {0.0343, 0.0034, 0.6251, 0.1565, 0.1322,
+                                      0.0161, 0.0248, 0.0035, 0.0029, 0.0012};
+    struct Case {
+        const char* what;
+        const std::vector<CompData>& components;
+        double T, P;  // K, kPa
+        std::vector<double> x;
+    } cases[] = {
+        {"water-rich liquid with trace n-hexane and methane", wet, 280.0, 100.0, {1.0 - 1.06e-9, 1.1e-24, 1.06e-9}},
+        {"natural gas, 150 K", gas, 150.0, 100.0, gasX},
+        {"natural gas, 200 K", gas, 200.0, 100.0, gasX},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        PRCase c(k.components);
+        if (&k.components == &wet) {
+            for (auto [i, j, kij] : {std::tuple{1, 0, 0.5}, {2, 0, 0.5}, {2, 1, 0.0422}}) {
+                c.Pr()->PutKij(i, j, 0, kij, IPMethodUserSpecified);
+                c.Pr()->PutKij(j, i, 0, kij, IPMethodUserSpecified);
+            }
+        }
+        c.Build({"PR_amix", "PR_bmix", "PR_Zfac", "PR_LnVapFugCoeff", "PR_LnLiqFugCoeff"});
+        c.State(k.T, k.P, k.x);
+        const int n = static_cast<int>(k.x.size());
+        const double a = c.Calc("PR_amix"), b = c.Calc("PR_bmix");
+        const double* aVector = c.Get("PR_amix")->GetVector();  // a_ii, then S_i
+        const double* bi = c.Get("PR_bmix")->GetContainer();
+        ASSERT_TRUE(aVector && bi);
+        const double* S = aVector + n;
+        const double* zv = c.Get("PR_Zfac")->VectorCalc(&c.Info());  // [Zvap, Zliq]
+        ASSERT_TRUE(zv);
+        const double Zpair[2] = {zv[0], zv[1]};
+        ASSERT_LT(Zpair[1], 0.02) << "a dense liquid";
+        const long double RT = static_cast<long double>(R) * k.T;
+        const long double A = a * k.P / (RT * RT), B = b * k.P / RT;
+        const long double c2 = -(1.0L - B), c1 = A - 2.0L * B - 3.0L * B * B, c0 = -(A * B - B * B - B * B * B);
+        const long double sqrt2 = std::sqrt(2.0L);
+        for (int root = 0; root < 2; ++root) {
+            long double Z = Zpair[root];
+            for (int it = 0; it < 100; ++it) {
+                const long double step = (((Z + c2) * Z + c1) * Z + c0) / ((3.0L * Z + 2.0L * c2) * Z + c1);
+                Z -= step;
+                if (std::fabs(step) <= 1e-30L * Z) break;
+            }
+            const std::vector<double> lnPhi = c.Vector(root == 0 ? "PR_LnVapFugCoeff" : "PR_LnLiqFugCoeff");
+            const long double L = std::log((Z + (1.0L + sqrt2) * B) / (Z + (1.0L - sqrt2) * B)) / (2.0L * sqrt2);
+            for (int i = 0; i < n; ++i) {
+                const long double beta = bi[i] / static_cast<long double>(b);
+                const long double exact = beta * (Z - 1.0L) - std::log(Z - B) - A / B * (2.0L * S[i] / a - beta) * L;
+                EXPECT_NEAR(lnPhi[static_cast<size_t>(i)], static_cast<double>(exact), 1e-12)
+                    << (root == 0 ? "vapour" : "liquid") << " root, component " << i;
+            }
+        }
+    }
 }
 
 TEST(PengRobinson, TraceAndPureComponentConventions) {

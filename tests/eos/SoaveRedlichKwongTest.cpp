@@ -178,9 +178,10 @@ TEST(SoaveRedlichKwong, PureComponentParameters) {
     EXPECT_NEAR(h.Calc("SRK_bmix"), 0.4 * kBc * eff.Tc / eff.Pc + 0.6 * kBc * kMethane.Tc / kMethane.Pc, 1e-15);
 }
 
-// The k_ij of water are written at the first Calc of a temperature (method
-// 15), over a user value; the same temperature writes nothing again; a
-// single-component request writes nothing.
+// The k_ij of water and of component 54 with aromatics are written at the
+// first Calc of a temperature (method 15), except over a value the user
+// specified, which stands at every temperature; a single-component request
+// writes nothing.
 TEST(SoaveRedlichKwong, TemperatureDependentKij) {
     SRKCase c({kWater, kMethane, kNitrogen, kPropane, kTEG, kBenzene});
     IPInfo* srk = c.Srk();
@@ -188,34 +189,43 @@ TEST(SoaveRedlichKwong, TemperatureDependentKij) {
     c.Build({"SRK_amix"});
     EXPECT_EQ(srk->GetKij(1, 0, 0), 0.3);
 
-    const double T = 350.0;
-    c.State(T, 1000.0, {0.3, 0.2, 0.1, 0.1, 0.2, 0.1});
-    c.Calc("SRK_amix");
+    const std::vector<double> x = {0.3, 0.2, 0.1, 0.1, 0.2, 0.1};
+    auto nitrogen = [](double T) { return 0.0067 * T - 2.238 - 4.686e-6 * T * T; };
+    auto teg = [](double T) { return 0.00135 * T - 1.0447; };
+    auto benzene = [](double T) { return std::exp(0.46717 - 1012.7 / T); };
     struct Row {
         int i, j;
         double k;
-    } rows[] = {
-        {1, 0, 0.5},
-        {2, 0, 0.0067 * T - 2.238 - 4.686e-6 * T * T},
-        {3, 0, 0.48},
-        {4, 0, 0.00135 * T - 1.0447},
-        {5, 4, std::exp(0.46717 - 1012.7 / T)},
+        IPEstimationMethods method;
     };
-    for (const Row& r : rows) {
-        EXPECT_NEAR(srk->GetKij(r.i, r.j, 0), r.k, 1e-14) << r.i << ", " << r.j;
-        EXPECT_NEAR(srk->GetKij(r.j, r.i, 0), r.k, 1e-14) << r.i << ", " << r.j;
-        EXPECT_EQ(srk->GetKijStatus(r.i, r.j, 0), IPMethodCorrelation) << r.i << ", " << r.j;
-    }
+    auto expectRows = [&](double T, std::initializer_list<Row> rows) {
+        for (const Row& r : rows) {
+            EXPECT_NEAR(srk->GetKij(r.i, r.j, 0), r.k, 1e-14) << r.i << ", " << r.j << " at " << T;
+            EXPECT_NEAR(srk->GetKij(r.j, r.i, 0), r.k, 1e-14) << r.i << ", " << r.j << " at " << T;
+            EXPECT_EQ(srk->GetKijStatus(r.i, r.j, 0), r.method) << r.i << ", " << r.j << " at " << T;
+        }
+    };
+    constexpr IPEstimationMethods kCorr = IPMethodCorrelation;
+    constexpr IPEstimationMethods kUser = IPMethodUserSpecified;
+    double T = 350.0;
+    c.State(T, 1000.0, x);
+    const double a350 = c.Calc("SRK_amix");
+    expectRows(T, {{1, 0, 0.3, kUser}, {2, 0, nitrogen(T), kCorr}, {3, 0, 0.48, kCorr}, {4, 0, teg(T), kCorr},
+                   {5, 4, benzene(T), kCorr}});
 
-    // A user value written after the first Calc stands at the same T and is
-    // used; another temperature writes the correlation over it.
+    // User values given after the first Calc are used at once and stand at
+    // the next temperature, where the other pairs follow T.
     srk->PutKij(2, 0, 0, 0.2, IPMethodUserSpecified);
     srk->PutKij(0, 2, 0, 0.2, IPMethodUserSpecified);
+    srk->PutKij(5, 4, 0, 0.07, IPMethodUserSpecified);
+    srk->PutKij(4, 5, 0, 0.07, IPMethodUserSpecified);
+    EXPECT_NE(c.Calc("SRK_amix"), a350);
+    expectRows(T, {{2, 0, 0.2, kUser}, {5, 4, 0.07, kUser}});
+    T = 360.0;
+    c.State(T, 1000.0, x);
     c.Calc("SRK_amix");
-    EXPECT_EQ(srk->GetKij(2, 0, 0), 0.2);
-    c.State(360.0, 1000.0, {0.3, 0.2, 0.1, 0.1, 0.2, 0.1});
-    c.Calc("SRK_amix");
-    EXPECT_NEAR(srk->GetKij(2, 0, 0), 0.0067 * 360.0 - 2.238 - 4.686e-6 * 360.0 * 360.0, 1e-14);
+    expectRows(T, {{1, 0, 0.3, kUser}, {2, 0, 0.2, kUser}, {3, 0, 0.48, kCorr}, {4, 0, teg(T), kCorr},
+                   {5, 4, 0.07, kUser}});
 
     // A pure water case: a = alpha a_c and no pair is written.
     SRKCase w({kWater});

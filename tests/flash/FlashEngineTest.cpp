@@ -194,8 +194,10 @@ TEST_F(EngineCase, BubblePointOfTwoLiquids) {
     ASSERT_EQ(r.phases.size(), 3u);
     EXPECT_EQ(r.phases[0].label, PhaseLabel::Vapour);
     EXPECT_EQ(r.phases[0].fraction, 0.0);
-    EXPECT_EQ(r.phases[1].label, PhaseLabel::Liquid);
-    EXPECT_EQ(r.phases[2].label, PhaseLabel::Liquid);
+    // The two liquids named apart: the hexane-rich one and the aqueous one.
+    const int aqueous = r.phases[1].x[1] > 0.5 ? 1 : 2;
+    EXPECT_EQ(r.phases[static_cast<size_t>(aqueous)].label, PhaseLabel::Aqueous);
+    EXPECT_EQ(r.phases[static_cast<size_t>(3 - aqueous)].label, PhaseLabel::Liquid);
     EXPECT_NEAR(r.T - 273.15, 61.6, 1.0);
     // The incipient vapour is in equilibrium with both liquids.
     EXPECT_LT(FugacityGap(r), 1e-10);

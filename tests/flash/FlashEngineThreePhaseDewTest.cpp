@@ -53,8 +53,10 @@ protected:
         ASSERT_EQ(r.phases.size(), 3u);
         EXPECT_EQ(r.phases[0].label, PhaseLabel::Vapour);
         EXPECT_EQ(r.phases[0].fraction, 1.0);
-        EXPECT_EQ(r.phases[1].label, PhaseLabel::Liquid);
-        EXPECT_EQ(r.phases[2].label, PhaseLabel::Liquid);
+        // The aqueous liquid and the hydrocarbon liquid are named apart.
+        const size_t aqueous = r.phases[1].x[static_cast<size_t>(water)] > 0.5 ? 1 : 2;
+        EXPECT_EQ(r.phases[aqueous].label, PhaseLabel::Aqueous);
+        EXPECT_EQ(r.phases[3 - aqueous].label, PhaseLabel::Liquid);
         EXPECT_EQ(r.phases[1].fraction + r.phases[2].fraction, 0.0);
         EXPECT_LT(FugacityGap(r), 1e-10);
         EXPECT_LT(BalanceGap(r, z), 1e-12);

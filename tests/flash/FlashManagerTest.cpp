@@ -325,7 +325,7 @@ TEST_F(FlashDriver, SaturationTypesFixUpToAVapourPhase) {
 
 TEST_F(FlashDriver, PhasesReadBackWithTheirTypes) {
     // Vapour 3 and two liquids 4 read back as one vapour and two liquid-1
-    // phases; the stand-in's liquid-2 code 7 would read back as unknown.
+    // phases (the stand-in's second-liquid code 7 reads back as liquid 1 too).
     m_engine->answers.push_back(ScriptedEngine::Phases(
         300.0, 1000.0,
         {{PhaseLabel::Vapour, {0.9, 0.1, 0.0}}, {PhaseLabel::Liquid, {0.1, 0.8, 0.1}},
@@ -344,7 +344,8 @@ TEST_F(FlashDriver, PhasesReadBackWithTheirTypes) {
 
 namespace {
 
-// A flash manager that answers every flash with one existing phase of code 7.
+// A flash manager that answers every flash with one existing phase of code 7
+// (a second liquid).
 class Code7Flash : public plat::ComObject<Code7Flash, IFlashManager> {
 public:
     HRESULT Initialize(ICalvexPropertyManager*) override { return S_OK; }
@@ -370,14 +371,16 @@ public:
 
 }  // namespace
 
-TEST_F(FlashDriver, LiquidTwoCodeReadsBackAsUnknown) {
+// The framework's second-liquid code is a liquid-1 record: the second liquid
+// of a result is not lost as a phase of unknown type.
+TEST_F(FlashDriver, SecondLiquidCodeReadsBackAsLiquid) {
     auto* fake = new Code7Flash;
     m_package->SetCOMFlashMgr(fake);
     fake->Release();
     FlashManager driver(m_package.get());
     SetFeed({0.3, 0.3, 0.4}, 300.0, 1000.0);
     ASSERT_EQ(driver.Execute(PTFlash, m_flashInfo.get(), m_control.get()), FlashSucceeded);
-    EXPECT_EQ(m_flashInfo->GetPhase(1)->GetPhaseType(), NoPhaseType);
+    EXPECT_EQ(m_flashInfo->GetPhase(1)->GetPhaseType(), Liquid1);
     EXPECT_EQ(m_flashInfo->GetPhase(2)->GetState(), PhaseInfo::kInactive);
     EXPECT_EQ(m_flashInfo->GetPhase(2)->GetPhaseFraction(), 0.0);
 }

@@ -52,8 +52,9 @@ TEST_F(CommandsTest, SelectPPOfNoMatchChangesNothingPastTheNamesClearsTheSet) {
     EXPECT_EQ(m_fp->GetShownIPInfo(), (*m_fp->GetIPInfoList())[0]);
 }
 
-// Unknown commands get the framework's answer; the accepted no-ops and a
-// removal of a name not selected change nothing and answer true.
+// Unknown commands get the framework's answer; the accepted no-ops change
+// nothing and answer true; a removal of a name not selected and ids no
+// component has change nothing and are said (NoSuchComponent).
 TEST_F(CommandsTest, OtherCommandsAndNoOps) {
     EXPECT_EQ(m_fp->Message("NoSuchCommand 3"), m_fp->Viewable::Message("NoSuchCommand 3"));
     EXPECT_TRUE(m_fp->Message("QuarnDataType"));
@@ -63,7 +64,8 @@ TEST_F(CommandsTest, OtherCommandsAndNoOps) {
     for (const char* bad : {"Add x", "Add 0", "Add -2", "AddId", "AddId 987654", "Edit 0", "Clone x"})
         EXPECT_TRUE(m_fp->Message(bad)) << bad;
     EXPECT_EQ(m_fp->NumberofComponents(), 0);
-    EXPECT_TRUE(plat::HostLog().ExpectErrors({}));
+    EXPECT_TRUE(plat::HostLog().ExpectErrors({"NoSuchComponent", "NoSuchComponent", "NoSuchComponent"}));
+    plat::HostLog().Clear();
     // No flowsheet host is registered: the export fails.
     EXPECT_TRUE(m_fp->Message("ExportFPToTARVO"));
     EXPECT_TRUE(plat::HostLog().ExpectErrors({"ExportFluidPackageFailed"}));

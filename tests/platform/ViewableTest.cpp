@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -48,10 +49,22 @@ public:
     }
 };
 
-// Records which objects died, in order.
+// Records which objects died, in order, by the labels the test gave them:
+// a dying object is matched by its address while it is still alive, and a
+// freed address is never compared afterwards.
 struct Watcher : ViewableDeathPostee {
-    std::vector<Viewable*> dead;
-    void DisconnectDeadObject(Viewable* v) override { dead.push_back(v); }
+    // Watches v under label (once, however often it is called).
+    void Watch(Viewable* v, const std::string& label) {
+        labels[v] = label;
+        v->AddDeathPostee(this);
+    }
+    std::map<const Viewable*, std::string> labels;
+    std::vector<std::string> dead;
+    void DisconnectDeadObject(Viewable* v) override {
+        const auto it = labels.find(v);
+        dead.push_back(it == labels.end() ? std::string("unlabelled") : it->second);
+        if (it != labels.end()) labels.erase(it);
+    }
 };
 
 // Records its own destruction.
@@ -392,10 +405,10 @@ TEST_F(ViewableTest, DeleteIsDeferredToTheOutermostHostCall) {
     auto* a = new Tracked(&doc, &died, "a");
     auto* b = new Tracked(&doc, &died, "b");
     auto* c = new Tracked(a, &died, "c");
-    a->AddDeathPostee(&watcher);
-    a->AddDeathPostee(&watcher);  // no duplicates
-    b->AddDeathPostee(&watcher);
-    c->AddDeathPostee(&watcher);
+    watcher.Watch(a, "a");
+    watcher.Watch(a, "a");  // no duplicates
+    watcher.Watch(b, "b");
+    watcher.Watch(c, "c");
     {
         plat::HostCallScope outer;
         {
@@ -413,7 +426,7 @@ TEST_F(ViewableTest, DeleteIsDeferredToTheOutermostHostCall) {
         EXPECT_EQ(plat::MarkedObjects(), (std::vector<Viewable*>{b, a}));
     }
     EXPECT_EQ(died, (std::vector<std::string>{"c", "b", "a"}));
-    EXPECT_EQ(watcher.dead, (std::vector<Viewable*>{c, b, a}));
+    EXPECT_EQ(watcher.dead, (std::vector<std::string>{"c", "b", "a"}));
     EXPECT_TRUE(plat::MarkedObjects().empty());
     EXPECT_EQ(doc.GetObjectManager()->Count(), 0);
 }
@@ -423,20 +436,20 @@ TEST_F(ViewableTest, PosteesThatDieOrLeaveAreNotCalled) {
     Watcher stays;
     {
         Watcher gone;
-        t.AddDeathPostee(&gone);
-        t.AddDeathPostee(&stays);
+        gone.Watch(&t, "t");
+        stays.Watch(&t, "t");
     }  // a postee that dies first leaves the object; the sanitizer checks it
     Watcher removed;
-    t.AddDeathPostee(&removed);
+    removed.Watch(&t, "t");
     t.RemoveDeathPostee(&removed);
     auto* other = new Thermo(&doc);
-    other->AddDeathPostee(&stays);
+    stays.Watch(other, "other");
     // A postee that is itself an object, dying while it watches.
     auto* watchingObject = new Thermo(&doc);
     other->AddDeathPostee(watchingObject);
     delete watchingObject;
     delete other;
-    EXPECT_EQ(stays.dead, (std::vector<Viewable*>{other}));
+    EXPECT_EQ(stays.dead, (std::vector<std::string>{"other"}));
     EXPECT_TRUE(removed.dead.empty());
 }
 

@@ -44,12 +44,14 @@ TEST_F(StreamCase, TableOnPengRobinsonMethane) {
     t.SetFluidPackage(fp, 1);
     EXPECT_EQ(t.Columns().size(), 5u);
 
-    // Y with 70000 steps, then X: X gets the cap of 60000.
+    // Y with 70000 steps, beyond the 60000 an axis takes: refused, the
+    // steps stay 20, and X then takes them.
     Specify(t, ":Enum.301", 1);  // temperature
     Specify(t, ":ExtraData.305", 70000);
-    EXPECT_EQ(Value(t, ":ExtraData.305"), 60000);
+    EXPECT_TRUE(plat::HostLog().Has(plat::LogKind::Error, "SpecRange"));
+    EXPECT_EQ(Value(t, ":ExtraData.305"), 20);
     Specify(t, ":Enum.300", 2);  // pressure
-    EXPECT_EQ(Value(t, ":ExtraData.302"), 60000);
+    EXPECT_EQ(Value(t, ":ExtraData.302"), 20);
 
     // A small table: temperature 0..100 C in 3 slices, pressure 100..300 kPa
     // in 3 steps. The host reads and writes temperatures in kelvin.

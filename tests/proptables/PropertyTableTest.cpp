@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <variant>
 #include <vector>
 
 #include "streams/PropertyTable.h"
@@ -174,9 +176,16 @@ TEST_F(StreamCase, FractionsAboveOneGiveAnUnsolvedRowWithoutFlash) {
     ASSERT_EQ(g.grid.Rows().size(), 1u);
     EXPECT_EQ(g.grid.Rows()[0]->unsolved, 1);
     EXPECT_EQ(g.grid.FlashCount(), 0);
-    // Every fraction given: the check fails.
+    // Every fraction given: the check fails, and the message names the
+    // fraction to free.
     g.grid.Compositions()[2]->SetLower(0.1);
+    plat::HostLog().Clear();
     EXPECT_EQ(g.grid.Calculate(), PropViewGrid::MissingVarData);
+    std::string named;
+    for (const auto& e : plat::HostLog().Entries())
+        if (e.key == "PropTableCompositionFixed" && !e.args.empty())
+            if (const auto* text = std::get_if<std::string>(&e.args[0])) named = *text;
+    EXPECT_EQ(named, "Propane");
     // One open fraction takes the remainder.
     g.grid.Compositions()[1]->Reset(PropViewVariable::Free);
     g.grid.Compositions()[0]->Reset(PropViewVariable::Free);
@@ -503,4 +512,36 @@ TEST_F(StreamCase, SteamTableWarmsLiquidWater) {
     ASSERT_GT(mw, 0.0);
     const double dh = (warm.PhaseProperty(FenwixEnums::Enthalpy) - cold.PhaseProperty(FenwixEnums::Enthalpy)) / mw;
     EXPECT_NEAR(dh, 104.5, 5e-3 * 104.5);
+}
+
+// ---------------------------------------------------------------- footprint
+
+// A point keeps what its table shows: the state, the composition and the
+// chosen properties; a per-component property takes room only once chosen.
+// The bound is per grid point of propane/n-butane, a row holding the bulk
+// and each phase (one or two here).
+TEST_F(StreamCase, GridKeepsOnlyWhatItShows) {
+    FluidPackage* fp = Package({kPropane, kButane});
+    ASSERT_TRUE(SetModels(fp, "Peng-Robinson", "Peng-Robinson"));
+    Grid g(fp);
+    g.Select(FenwixEnums::Density, "Density");
+    g.Select(FenwixEnums::Cp, "Cp");
+    Range(g.grid.TemperatureVar(), 0.0, 60.0, 10);
+    Range(g.grid.PressureVar(), 300.0, 700.0, 10);
+    g.grid.Compositions()[0]->SetLower(0.4);
+    ASSERT_EQ(g.grid.Calculate(), PropViewGrid::CalculatedOK);
+    ASSERT_EQ(g.grid.Rows().size(), 100u);
+    const double scalarOnly = static_cast<double>(g.grid.Footprint()) / 100.0;
+    EXPECT_LT(scalarOnly, 800.0);
+    for (const auto& row : g.grid.Rows())
+        for (const auto& p : row->points) EXPECT_EQ(p->RefValue(FenwixEnums::LnFugCoeff, 0), -32767.0);
+
+    // ln phi per component: two more doubles in each phase point.
+    g.Select(FenwixEnums::LnFugCoeff, "ln phi");
+    ASSERT_EQ(g.grid.Calculate(), PropViewGrid::CalculatedOK);
+    const double withVector = static_cast<double>(g.grid.Footprint()) / 100.0;
+    EXPECT_GT(withVector, scalarOnly);
+    EXPECT_LT(withVector, scalarOnly + 3 * 2 * sizeof(double) + 1);
+    const PropTablePoint& phase = *g.grid.Rows().front()->points[1];
+    EXPECT_NE(phase.RefValue(FenwixEnums::LnFugCoeff, 1), -32767.0);
 }

@@ -303,3 +303,50 @@ TEST_F(FPHost, RegressionThroughTheHostMatchesTheEngine) {
     ASSERT_EQ(plot->DataSetCount(), 2);
     EXPECT_EQ(plot->DataSet(1)->Legend(), Text("DataSet1"));
 }
+
+// The temperature error plot of a T-x-y set holds every point's deviation
+// with its sign: calculated minus experimental bubble temperature, the
+// negative ones too (read as a temperature difference, never dropped or
+// offset), about the zero line.
+TEST_F(FPHost, TemperatureDeviationsKeepTheirSigns) {
+    FluidPackage* fp = Package({kMEK, kToluene}, "Ideal Gas", "Wilson", &UseTableVapourPressures);
+    FluidPhaseExperiment& e = NewExperiment(fp);
+    ASSERT_TRUE(e.Message(Text("AddDS")));
+    F* set = e.CurrentDataSet();
+    Specify(*set, ":Option.301", 6);  // T-x-y at constant pressure
+    Specify(*set, ":Enum.301", 0);    // bubble temperature
+    TypePoints(*set);
+    const int n = set->GetNumberOfPoints();
+    ASSERT_EQ(n, 9);
+    ASSERT_TRUE(set->Message(Text("Calculate")));
+    // Experimental temperatures set 0.2 K above and 0.3 K below the model's
+    // bubble temperatures, alternately; the model's stay where they are.
+    for (int p = 0; p < n; ++p)
+        set->Specify(VarDescription(Text::Format(":ExtraData.301.3.%d", p)),
+                     set->GetCalculatedTemperature(p) + (p % 2 == 0 ? 0.2 : -0.3));
+    ASSERT_TRUE(set->Message(Text("Calculate")));
+    int negative = 0, positive = 0;
+    std::vector<double> deviation(static_cast<size_t>(n));
+    for (int p = 0; p < n; ++p) {
+        deviation[static_cast<size_t>(p)] = set->GetCalculatedTemperature(p) - set->GetTemperature(p);
+        (deviation[static_cast<size_t>(p)] < 0.0 ? negative : positive) += 1;
+    }
+    EXPECT_EQ(negative, 5);
+    EXPECT_EQ(positive, 4);
+    EXPECT_NEAR(deviation[0], -0.2, 1e-3);
+    EXPECT_NEAR(deviation[1], 0.3, 1e-3);
+    EXPECT_EQ(e.ErrorPlot().yMode, 1);  // deviations, the default
+    for (const char* name : {"TempTemp", "DeltaTempTemp"}) {
+        auto* plot = dynamic_cast<TwoDimPlot*>(AskPlot(e, name));
+        ASSERT_NE(plot, nullptr) << name;
+        const std::vector<plat::PlotSeries> series = plat::EvaluatePlot(plot);
+        ASSERT_EQ(series.size(), 2u) << name;
+        ASSERT_EQ(series[0].y.size(), static_cast<size_t>(n)) << name;
+        for (int p = 0; p < n; ++p)
+            EXPECT_NEAR(series[0].y[static_cast<size_t>(p)], deviation[static_cast<size_t>(p)], 1e-9) << name << p;
+        // The zero line (kept just off 0 by the host's 0/1 correction).
+        ASSERT_EQ(series[1].y.size(), 2u) << name;
+        EXPECT_NEAR(series[1].y[0], 0.0, 1e-4) << name;
+        EXPECT_NE(plot->DataSet(2)->Legend(), Text()) << name;
+    }
+}

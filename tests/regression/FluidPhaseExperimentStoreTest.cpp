@@ -215,11 +215,14 @@ TEST_F(ExperimentStore, ARegressedExperimentComesBackFromTheCase) {
     const std::array<double, 2> fitted = Lambdas(fp);
     const std::vector<std::string> names = {e->GetDataSet(0)->GetName().str(), typed->GetName().str()};
     const double P4 = e->GetDataSet(0)->GetPressure(4);
+    // The saved objects die with the old case: the recalled ones are told
+    // from them by their creation serials, never by addresses.
+    const uint64_t serial = e->CreationSerial(), plotSerial = pressTemp->CreationSerial();
 
     ASSERT_TRUE(Run("case save fpex.case\ncase load fpex.case\n")) << host.Output();
     auto* back = dynamic_cast<FluidPhaseExperiment*>(host.Alias("exp"));
     ASSERT_NE(back, nullptr);
-    ASSERT_NE(back, e);
+    EXPECT_NE(back->CreationSerial(), serial) << "the alias names the recalled object";
     EXPECT_EQ(back->GetNumberOfIPSets(), ipSets);
     IPOptimizationInfo* w = back->GetIPSet(Text("wl"));
     ASSERT_NE(w, nullptr);
@@ -267,7 +270,7 @@ TEST_F(ExperimentStore, ARegressedExperimentComesBackFromTheCase) {
     // The plot comes back with its settings and is the one the host gets.
     TwoDimPlot* plot = back->GetCurrentPlot(FluidPhaseExperiment::PressTempPlot);
     ASSERT_NE(plot, nullptr);
-    EXPECT_NE(plot, pressTemp);
+    EXPECT_NE(plot->CreationSerial(), plotSerial);
     ASSERT_NE(plot->GraphControl(), nullptr);
     EXPECT_EQ(plot->GraphControl()->Get(Text("XMin")), 0.25);
     EXPECT_EQ(Shown(*back, "PressTemp"), plot);

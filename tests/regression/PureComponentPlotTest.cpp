@@ -37,12 +37,15 @@ TEST_F(RegressionCase, PlotShowsPointsFitAndTheModelsOfTheProperty) {
     Components({kWater});
     auto& e = NewExperiment();
     e.Message("AddDS");
-    Type(*e.CurrentDataSet(), {300.0, 350.0, 400.0, 450.0, 500.0}, {3.5366, 41.682, 245.75, 932.04, 2638.9});
+    // Six points for the six coefficients of water's equation (IAPWS-95
+    // saturation pressures, kPa; 550 K: 6117.2).
+    Type(*e.CurrentDataSet(), {300.0, 350.0, 400.0, 450.0, 500.0, 550.0},
+         {3.5366, 41.682, 245.75, 932.04, 2638.9, 6117.2});
     ASSERT_TRUE(e.Message("Run"));
     std::vector<PlotSeries> plot = PlotOf(e);
     ASSERT_EQ(Legends(plot),
               (std::vector<std::string>{"experiment", "Regressed", "PRSV kappa1", "MathiasCopeman"}));
-    EXPECT_EQ(plot[0].x.size(), 5u);
+    EXPECT_EQ(plot[0].x.size(), 6u);
     EXPECT_DOUBLE_EQ(plot[0].y[2], 245.75);
     ASSERT_EQ(plot[1].x.size(), 20u);
     ComponentInfo* water = e.GetComponent();

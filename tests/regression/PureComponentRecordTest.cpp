@@ -140,13 +140,14 @@ TEST_F(RegressionCase, StoreAndRecallKeepTheFittedExperiment) {
     const double avg = e->GetAveragePercentDeviation(), avgAbs = e->GetAverageDeviation();
     ASSERT_NE(avg, -32767.0);
     e->Specify(VarDescription(":Number.520"), 1.0);
+    const uint64_t serial = e->CreationSerial();  // the saved object dies with the old case
     ASSERT_TRUE(Run("genmsg exp 6 PureCompExpPlot\ncase save pcreg.case\ncase load pcreg.case\n"))
         << host.Output();
     EXPECT_EQ(plat::HostLog().Count(plat::LogKind::Error), 0) << host.Output();
 
     auto* back = static_cast<PureComponentExperiment*>(host.Alias("exp"));
     ASSERT_NE(back, nullptr);
-    ASSERT_NE(back, e);
+    EXPECT_NE(back->CreationSerial(), serial) << "the alias names the recalled object";
     EXPECT_EQ(back->GetProperty(), FenwixEnums::VapourPressure);
     EXPECT_EQ(back->CurrentStatus(), Experiment::Optimized);
     EXPECT_EQ(back->Notes(), "IF97 saturation");

@@ -179,7 +179,6 @@ TEST_F(HostCommandsTest, LinkedPathsReachAttachedObjects) {
             "expect value h Child.0/:Temperature.0 80\n"
             "expect text h Child.0/Name.0 \"kid\"\n"
             "obj k2 = h Child.0\n"
-            "obj none = h Link.0\n"
             "create HostProbe p\n"
             "attach h Link.0 p\n"
             "attach h Link.0 h\n"  // refused: not a probe
@@ -188,10 +187,12 @@ TEST_F(HostCommandsTest, LinkedPathsReachAttachedObjects) {
         << host.Output();
     EXPECT_EQ(host.Alias("k2"), host.Alias("k"));
     EXPECT_EQ(host.Alias("t"), nullptr);
-    EXPECT_EQ(host.Alias("none"), nullptr);
     EXPECT_NE(host.Output().find("attachnew Child.0: nothing attached"), std::string::npos) << host.Output();
     EXPECT_NE(host.Output().find("attach Link.0 h: refused"), std::string::npos) << host.Output();
-    EXPECT_NE(host.Output().find("obj none: no object at Link.0"), std::string::npos) << host.Output();
+    // A path that leads to no object stops the script.
+    EXPECT_FALSE(Run("obj none = h Other.0\n"));
+    EXPECT_EQ(host.Faults().back().key, "ScriptUnknownVariable");
+    EXPECT_EQ(host.Alias("none"), nullptr);
 
     // The linked probe dies; the link and the alias go, the path no longer resolves.
     ASSERT_TRUE(Run("send p Delete\n"));

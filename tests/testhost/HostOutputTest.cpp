@@ -52,11 +52,12 @@ std::vector<std::string> Fields(const std::string& line) {
 TEST_F(HostTest, LabelledValuesCarryTheirUnits) {
     ASSERT_TRUE(Run("create HostProbe p\nset p :Temperature.0 21.5\nset p PageNumber.0 25\n"
                     "get p :Temperature.0 \"Temperature\"\nget p PageNumber.0 \"Page\"\n"
-                    "get p :Pressure.0 \"Pressure\"\nsettext p Label.0 \"hi\"\ngettext p Label.0 \"Label\"\n"))
+                    "set p :Temperature.0 -32767\nget p :Temperature.0 \"Unset\"\n"
+                    "settext p Label.0 \"hi\"\ngettext p Label.0 \"Label\"\n"))
         << host.Output();
     // A temperature in degrees Celsius with its unit; an untyped number has
     // none, nor has an empty value.
-    for (const char* line : {"Temperature = 21.5 C\n", "Page = 25\n", "Pressure = (empty)\n", "Label = hi\n"})
+    for (const char* line : {"Temperature = 21.5 C\n", "Page = 25\n", "Unset = (empty)\n", "Label = hi\n"})
         EXPECT_NE(host.Output().find(line), std::string::npos) << line << host.Output();
 }
 

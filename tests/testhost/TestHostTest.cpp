@@ -191,6 +191,14 @@ TEST_F(HostTest, ScriptFaultsStopTheRunAndSayWhere) {
         {"playback maybe", 10, "maybe", "ScriptBadArguments"},
         {"case open x", 6, "open", "ScriptBadArguments"},
         {"send p \"Fail", 8, "\"Fail", "ScriptUnterminatedQuote"},
+        // Variables and objects the object does not know.
+        {"set p :Temprature.0 21.5", 7, ":Temprature.0", "ScriptUnknownVariable"},
+        {"get p :Temprature.0", 7, ":Temprature.0", "ScriptUnknownVariable"},
+        {"gettext p Lable.0", 11, "Lable.0", "ScriptUnknownVariable"},
+        {"settext p Lable.0 x", 11, "Lable.0", "ScriptUnknownVariable"},
+        {"expect value p :Temprature.0 1", 16, ":Temprature.0", "ScriptUnknownVariable"},
+        {"expect text p Lable.0 \"x\"", 15, "Lable.0", "ScriptUnknownVariable"},
+        {"obj q = p Nothing.0", 11, "Nothing.0", "ScriptUnknownVariable"},
     };
     ASSERT_TRUE(Run("create HostProbe p\n"));
     for (const auto& c : cases) {
@@ -268,19 +276,22 @@ TEST_F(HostTest, CaseSaveAndLoadRebindAliases) {
     EXPECT_EQ(Doc()->GetObjectManager()->Count(), 2);
     EXPECT_EQ(Probe(host, "r")->OwnerViewable(), Probe(host, "p"));
 
-    // A file that is not a case recalls nothing and the script goes on.
+    // A file that is not a case is refused before the open case is closed:
+    // the command fails unless the next line expects its error, and the
+    // recalled objects and their aliases stay.
     {
         std::FILE* f = std::fopen("junk.case", "wb");
         ASSERT_NE(f, nullptr);
         std::fputs("not a case", f);
         std::fclose(f);
     }
-    ASSERT_TRUE(Run("case load junk.case\n")) << host.Output();
+    EXPECT_FALSE(Run("case load junk.case\n")) << host.Output();
     EXPECT_NE(host.Output().find("case load junk.case failed"), std::string::npos);
-    EXPECT_EQ(host.Alias("p"), nullptr);
-    EXPECT_EQ(Doc()->GetObjectManager()->Count(), 0);
+    ASSERT_TRUE(Run("case load junk.case\nexpect error NotACaseFile\n")) << host.Output();
+    EXPECT_EQ(Probe(host, "p")->Label().str(), "first");
+    EXPECT_EQ(Doc()->GetObjectManager()->Count(), 2);
 
-    ASSERT_TRUE(Run("create HostProbe p\ncase new\n"));
+    ASSERT_TRUE(Run("case new\ncreate HostProbe p\ncase new\n"));
     EXPECT_EQ(host.Alias("p"), nullptr);
 }
 
@@ -344,6 +355,19 @@ TEST_F(HostTest, DriverReportsFailureOfAScript) {
     EXPECT_EQ(host.ExpectFailures(), 2);
     EXPECT_FALSE(host.RunScript(host.WorkDir() + "missing.nxs"));
     EXPECT_EQ(host.Faults().back().key, "ScriptCannotOpen");
+}
+
+// Each error the library logs is shown with the script line that caused it.
+TEST_F(HostTest, LoggedErrorsAreShownWithTheirLine) {
+    ASSERT_TRUE(Run("create HostProbe p\n# the probe fails on request\nsend p \"Fail 7\"\nsend p \"Fail 8\"\n"
+                    "expect error HostProbeFailed p 7\nexpect error HostProbeFailed p 8\n"))
+        << host.Output();
+    const std::string& out = host.Output();
+    const size_t first = out.find("<test>:3: Error HostProbeFailed p 7");
+    const size_t second = out.find("<test>:4: Error HostProbeFailed p 8");
+    EXPECT_NE(first, std::string::npos) << out;
+    EXPECT_NE(second, std::string::npos) << out;
+    EXPECT_LT(first, second);
 }
 
 }  // namespace

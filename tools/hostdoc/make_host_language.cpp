@@ -5,6 +5,11 @@
 // their type (data/host/units.txt) and the values of every integer choice
 // (data/host/enums.txt, read through the host as `enum` reads them).
 //
+// Both first make one object of each described type in the test host and
+// read every described variable of it: a row the object does not know (or a
+// text row that does not read as text) fails with exit 1, naming the type
+// and path, so that the table cannot drift from what the objects answer.
+//
 // make_host_language OUT        writes the reference to OUT
 // make_host_language --check F  exits 1 when F differs from what it would write
 #include <cstdio>
@@ -97,8 +102,10 @@ by the object. Segments joined by `/` follow attached objects.
 - A grid needs exactly two of temperature, pressure, vapour fraction and
   enthalpy specified (fixed or a range), and in composition mode exactly one
   component fraction left free: it takes the remainder. A composition with
-  every fraction fixed does not define a grid (status "MissingVarData"); free
-  one fraction by setting its column to -32767 (`set TAB :ExtraData.310.I.0 -32767`).
+  every fraction fixed does not define a grid (status "MissingVarData"): the
+  error "PropTableCompositionFixed" names the fraction to free, which is done
+  by setting its column to -32767 (`set TAB :ExtraData.310.I.0 -32767`). A
+  one-component table leaves its only fraction free.
 - The property a table adds is the number in `:Selection.300` (its values:
   `enum TAB :Selection.300`); `send TAB "AddProperty NAME"` adds it and NAME
   becomes its column's header. Density is the mass density in kg/m3.
@@ -164,6 +171,58 @@ std::string Reference() {
     return o.str();
 }
 
+// One object of every described type, each bound to the alias of its type
+// name: a propane/n-butane Peng-Robinson package and what is made on it.
+const char* const kObjects = R"(build FluidPackageManager QnFluidPackageManager
+send QnFluidPackageManager "add"
+obj QnFluidPackage = QnFluidPackageManager QnFluidPackage.200.0
+send QnFluidPackage "AddId 3"
+send QnFluidPackage "AddId 5"
+obj COMFPackSetup = QnFluidPackage COMFPackSetup.100
+settext COMFPackSetup Name.204 "Peng-Robinson"
+settext COMFPackSetup Name.205 "Peng-Robinson"
+build StreamManager sm
+attachnew sm QuarnStream.200 "Feed" QuarnStream
+feature PropertyTable PropViewTable
+attach PropViewTable QnFluidPackage.200 QnFluidPackage
+feature PhaseEquilibrium FFPropView
+feature FluidPhaseRegression FluidPhaseExperiment
+attach FluidPhaseExperiment QnFluidPackage.200 QnFluidPackage
+send FluidPhaseExperiment "AddDS"
+obj FluidPhaseDataSet = FluidPhaseExperiment FluidPhaseDataSet.501
+)";
+
+// Reads every described variable of the objects kObjects makes; prints each
+// row the object does not know and returns how many there were (-1 when the
+// objects could not be made).
+int UnknownRows(plat::TestHost& host) {
+    host.ClearRecords();
+    if (!host.RunScriptText(kObjects, "<described objects>")) {
+        std::fprintf(stderr, "the described objects could not be made:\n%s", host.Output().c_str());
+        return -1;
+    }
+    int unknown = 0;
+    std::set<std::string> skipped;
+    for (const plat::HostVariableDescription& d : plat::AllVariableDescriptions()) {
+        if (!host.Alias(d.typeName)) {
+            if (skipped.insert(d.typeName).second)
+                std::printf("%s: no object of this type is made; its variables are not checked\n",
+                            d.typeName.c_str());
+            continue;
+        }
+        host.ClearRecords();
+        const std::string line = (d.text ? "gettext " : "get ") + d.typeName + " " + d.path;
+        if (host.RunScriptText(line, "<described variable>")) continue;
+        bool notKnown = false;
+        for (const plat::ScriptFault& f : host.Faults()) notKnown = notKnown || f.key == "ScriptUnknownVariable";
+        std::fprintf(stderr, "data/host/variables.txt: %s has no %svariable %s%s\n", d.typeName.c_str(),
+                     d.text ? "text " : "", d.path.c_str(),
+                     notKnown ? "" : (": " + host.Output()).c_str());
+        ++unknown;
+    }
+    return unknown;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -177,7 +236,9 @@ int main(int argc, char** argv) {
     options.enterWorkDir = false;
     if (!host.Start(options)) return 2;
     const std::string text = Reference();
+    const int unknown = UnknownRows(host);
     host.Stop();
+    if (unknown != 0) return 1;
     const std::string file = argv[argc - 1];
     if (check) {
         std::ifstream in(file, std::ios::binary);

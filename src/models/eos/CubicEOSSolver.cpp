@@ -6,12 +6,17 @@ namespace {
 
 constexpr double kEmpty = -32767.0;
 constexpr double kThird = 0.3333333333333333;
-// Short decimal forms of sqrt(3)/2, pi/2 and 2 pi/3, kept as the model has
-// always used them so that roots agree with earlier results to the last digit.
+// Short decimal forms of sqrt(3)/2, pi/2 and 2 pi/3, as the model has always
+// used them: the imaginary-part value of a complex pair keeps them, while the
+// real roots are polished to rounding afterwards.
 constexpr double kHalfSqrt3 = 0.8660254;
 constexpr double kHalfPi = 1.5707963;
 constexpr double kTwoPiOver3 = 2.0943951;
 constexpr double kMatch = 1e-12;  // absolute tolerance of a cache match
+// Newton steps on a root at most; two or three are the rule, more only near
+// a multiple root, where each step gains less.
+constexpr int kMaxPolishSteps = 16;
+constexpr double kSmallStep = 1e-9;  // relative Newton step that ends the polish
 
 double SignedCubeRoot(double x) {
     const double r = std::pow(std::fabs(x), kThird);
@@ -60,6 +65,27 @@ void CubicEOSSolver::Cardano() {
     }
 }
 
+double CubicEOSSolver::Polish(double z) const {
+    const double c2 = m_c2, c1 = m_c1, c0 = m_c0;
+    double f = ((z + c2) * z + c1) * z + c0;
+    for (int step = 0; step < kMaxPolishSteps && f != 0.0; ++step) {
+        const double df = (3.0 * z + 2.0 * c2) * z + c1;
+        if (df == 0.0) break;
+        const double dz = f / df;
+        const double next = z - dz;
+        // A Newton step leaves a residual of the order of its square: once
+        // the step is below 1e-9 of Z that is below rounding, and there is
+        // nothing left to evaluate.
+        if (std::fabs(dz) <= kSmallStep * std::fabs(next)) return next;
+        const double fNext = ((next + c2) * next + c1) * next + c0;
+        // A residual that stops falling is down to rounding: keep the better.
+        if (!(std::fabs(fNext) < std::fabs(f))) break;
+        z = next;
+        f = fNext;
+    }
+    return z;
+}
+
 void CubicEOSSolver::Solve(double T, double P, double out[2], double a, double b, double c) {
     // Newest entry first, then the older ones.
     for (int n = 0, k = m_cursor; n < kCacheEntries; ++n, k = (k + 1) % kCacheEntries) {
@@ -83,6 +109,16 @@ void CubicEOSSolver::Solve(double T, double P, double out[2], double a, double b
     m_c0 = -(m_A * m_B) - w * m_B * m_B - w * m_B * m_B * m_B;
 
     Cardano();
+    // The closed form leaves errors far above rounding (the short constants,
+    // cancellation in dense liquids and near multiple roots), which ln(Z - B)
+    // magnifies in a dense liquid: each real root is polished on the cubic.
+    // With one real root the other two slots are the complex pair's real part
+    // and the size of its imaginary part, not roots.
+    m_root[0] = Polish(m_root[0]);
+    if (m_rootCount > 1) {
+        m_root[1] = Polish(m_root[1]);
+        m_root[2] = m_rootCount == 2 ? m_root[1] : Polish(m_root[2]);
+    }
     for (double& z : m_root) z -= m_C;
 
     double Zvap;

@@ -100,9 +100,13 @@ void SRK_amix::PureTerms(const std::vector<plat::RequestComponent>& rc, double T
 }
 
 void SRK_amix::TemperatureKij(const std::vector<plat::RequestComponent>& rc, double T, int water, int c54) {
+    // A value the user specified stands at every temperature.
+    IPInfo* ip = GetIPInfo();
+    auto userValue = [ip](int i, int j) { return ip && ip->IsUserStatus(i, j, 0); };
     if (water >= 0) {
         // Every pair (j, water), water's own included.
         for (const plat::RequestComponent& e : rc) {
+            if (userValue(e.caseIndex, water)) continue;
             plat::KijOfT kij;
             if (!plat::WaterKij(m_id[static_cast<size_t>(e.caseIndex)], T, kij)) {
                 if (m_family[static_cast<size_t>(e.caseIndex)] != 0) continue;
@@ -115,7 +119,8 @@ void SRK_amix::TemperatureKij(const std::vector<plat::RequestComponent>& rc, dou
     // Component 54 with aromatics.
     for (const plat::RequestComponent& e : rc) {
         plat::KijOfT kij;
-        if (plat::Component54AromaticKij(m_id[static_cast<size_t>(e.caseIndex)], T, kij))
+        if (plat::Component54AromaticKij(m_id[static_cast<size_t>(e.caseIndex)], T, kij) &&
+            !userValue(e.caseIndex, c54))
             PutKijOfT(e.caseIndex, c54, kij);
     }
 }

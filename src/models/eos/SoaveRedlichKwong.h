@@ -32,7 +32,8 @@ double SRKSlope(double w);
 // a k_ij of its pairs) the temperature terms are formed again; when T or the
 // components change, the k_ij of water with every component of the request
 // and of component 54 with the aromatics are first written into the set
-// (method 15), replacing what it held for those pairs.
+// (method 15), replacing what it held for those pairs except a value the
+// user specified, which stands at every temperature.
 // Hydrogen and helium take their effective critical constants at each T.
 //
 // The result vector holds 2 nc doubles: by request position, entries
