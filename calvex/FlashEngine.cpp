@@ -1022,94 +1022,6 @@ HRESULT FlashEngine::MultiPhaseSplit(double T, double P, const std::vector<doubl
 }
 
 // ---------------------------------------------------------------------------
-// Labels
-
-bool FlashEngine::VapourLike(double T, double P, const FlashPhase& p) {
-    double V = 0.0;
-    PhaseModel m = p.model;
-    if (!m_thermo.Volume(m, T, P, p.x.data(), V)) return p.model == PhaseModel::Vapour;
-    // Li's pseudo-critical temperature and the Peng-Robinson covolume of the
-    // phase: a fluid more expanded than the critical state (V/b above the
-    // critical 3.95), or above its pseudo-critical temperature, counts as
-    // vapour.
-    double num = 0.0, den = 0.0, b = 0.0;
-    for (int i = 0; i < m_nc; ++i) {
-        double Tc, Pc, Vc, w;
-        if (!m_thermo.Critical(i, Tc, Pc, Vc, w)) return p.model == PhaseModel::Vapour;
-        const double xi = p.x[static_cast<size_t>(i)];
-        num += xi * Vc * Tc;
-        den += xi * Vc;
-        b += xi * 0.0777961 * R * Tc / Pc;
-    }
-    const double Tpc = den > 0.0 ? num / den : 0.0;
-    return V / b > 3.95 || T > Tpc;
-}
-
-void FlashEngine::Label(double T, double P, std::vector<FlashPhase>& ph) {
-    if (!m_thermo.SameFormulation()) {
-        // Two models: a phase is named by the model it takes, unless both
-        // give it the same fugacities (one equation of state behind both,
-        // on its one root), when its density names it as for one model.
-        std::vector<double> lv(static_cast<size_t>(m_nc)), ll(static_cast<size_t>(m_nc));
-        for (FlashPhase& p : ph) {
-            p.label = p.model == PhaseModel::Vapour ? PhaseLabel::Vapour : PhaseLabel::Liquid;
-            if (!m_thermo.LnPhi(PhaseModel::Vapour, T, P, p.x.data(), lv.data()) ||
-                !m_thermo.LnPhi(PhaseModel::Liquid, T, P, p.x.data(), ll.data()))
-                continue;
-            double gap = 0.0;
-            for (int i = 0; i < m_nc; ++i)
-                gap = std::max(gap, std::fabs(lv[static_cast<size_t>(i)] - ll[static_cast<size_t>(i)]));
-            if (gap < 1e-9 && ph.size() == 1) p.label = VapourLike(T, P, p) ? PhaseLabel::Vapour : PhaseLabel::Liquid;
-        }
-        std::stable_sort(ph.begin(), ph.end(), [](const FlashPhase& a, const FlashPhase& b) {
-            return a.label == PhaseLabel::Vapour && b.label != PhaseLabel::Vapour;
-        });
-        return;
-    }
-    // One formulation: the lightest phase is the vapour when it is
-    // vapour-like, or when it shares that likeness with the only other phase;
-    // every other phase is a liquid.
-    std::vector<double> V(ph.size(), 0.0);
-    for (size_t k = 0; k < ph.size(); ++k) {
-        PhaseModel m = ph[k].model;
-        if (!m_thermo.Volume(m, T, P, ph[k].x.data(), V[k])) V[k] = 0.0;
-    }
-    std::vector<size_t> order(ph.size());
-    for (size_t k = 0; k < order.size(); ++k) order[k] = k;
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return V[a] > V[b]; });
-    std::vector<FlashPhase> sorted;
-    for (size_t k : order) sorted.push_back(std::move(ph[k]));
-    for (FlashPhase& p : sorted) p.label = PhaseLabel::Liquid;
-    const bool first = VapourLike(T, P, sorted[0]);
-    sorted[0].label = first ? PhaseLabel::Vapour : PhaseLabel::Liquid;
-    ph.swap(sorted);
-}
-
-void FlashEngine::NameLiquids(std::vector<FlashPhase>& ph) const {
-    std::vector<FlashPhase*> liquids;
-    for (FlashPhase& p : ph)
-        if (p.label != PhaseLabel::Vapour) liquids.push_back(&p);
-    for (FlashPhase* p : liquids) p->label = PhaseLabel::Liquid;
-    if (liquids.size() < 2) return;
-    const int w = m_thermo.WaterIndex();
-    FlashPhase* aqueous = nullptr;
-    if (w >= 0 && w < m_nc)
-        for (FlashPhase* p : liquids)
-            if (p->x[static_cast<size_t>(w)] > 0.5 &&
-                (!aqueous || p->x[static_cast<size_t>(w)] > aqueous->x[static_cast<size_t>(w)]))
-                aqueous = p;
-    bool first = true;
-    for (FlashPhase* p : liquids) {
-        if (p == aqueous) {
-            p->label = PhaseLabel::Aqueous;
-            continue;
-        }
-        p->label = first ? PhaseLabel::Liquid : PhaseLabel::SecondLiquid;
-        first = false;
-    }
-}
-
-// ---------------------------------------------------------------------------
 // PT
 
 FlashResult FlashEngine::FlashPT(double T, double P, const std::vector<double>& z) {
@@ -1431,7 +1343,7 @@ FlashResult FlashEngine::SaturationWith(bool stableRoots, bool temperatureUnknow
 // variable u_s the one that changes fastest along the curve (Michelsen's
 // envelope method). Near the critical point that is one of the ln K, whose
 // step jumps over zero, so that the trivial solution K = 1, which satisfies
-// every equation but the specification, is never approached.
+// every equation but the one fixing u_s, is never approached.
 
 namespace {
 
@@ -1608,13 +1520,13 @@ FlashResult FlashEngine::SaturationByTrace(bool temperatureUnknown, double fixed
     std::vector<double> tangent(unu), previousStep(unu, 0.0), uNew(unu);
     previousStep[iP] = target >= u[static_cast<size_t>(it0)] ? 1.0 : -1.0;
     for (int step = 0; step < 400; ++step) {
-        // The tangent du/dS of the specification S = u_s: J du/dS = e_last.
+        // The tangent du/dS along the fixed variable S = u_s: J du/dS = e_last.
         if (!jacobian(u, s, u[static_cast<size_t>(s)])) return Failed(CALVEX_E_FLASHNOTCONVERGED);
         std::fill(tangent.begin(), tangent.end(), 0.0);
         tangent[static_cast<size_t>(nu - 1)] = 1.0;
         std::vector<double> A = J;
         if (!DenseSolve(nu, A, tangent)) return Failed(CALVEX_E_FLASHNOTCONVERGED);
-        // The fastest-changing variable becomes the specification, stepping
+        // The fastest-changing variable becomes the fixed one, stepping
         // on in the direction of the last step.
         int best = s;
         for (int k = 0; k < nu; ++k)
@@ -1635,7 +1547,7 @@ FlashResult FlashEngine::SaturationByTrace(bool temperatureUnknown, double fixed
         for (int tries = 0; tries < 12; ++tries) {
             for (int k = 0; k < nu; ++k)
                 uNew[static_cast<size_t>(k)] = u[static_cast<size_t>(k)] + dir * ds * tangent[static_cast<size_t>(k)];
-            // A ln K specification that would land on or near zero (the
+            // A fixed ln K that would land on or near zero (the
             // critical point) steps over it instead.
             if (s < m) {
                 const double from = u[static_cast<size_t>(s)], to = uNew[static_cast<size_t>(s)];

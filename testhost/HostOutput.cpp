@@ -206,14 +206,23 @@ int Extent(Viewable* obj, const VarDescription& vd, int dim) {
 
 }  // namespace
 
-Viewable* TestHost::AskPlot(const ScriptCommand& cmd) {
+// Sends the GenMessage of "ALIAS KIND NAME" (arguments 1 to 3): false when
+// the alias or the kind is bad, else `handled` says whether the object took it.
+bool TestHost::SendGenMessage(const ScriptCommand& cmd, MessageInfo& info, bool& handled) {
     Viewable* obj = NeedAlias(cmd, 1);
     int kind = 0;
-    if (!obj || !ParseInt(cmd, 2, kind)) return nullptr;
-    MessageInfo info;
+    if (!obj || !ParseInt(cmd, 2, kind)) return false;
     info.kind = kind;
     info.text = Text(cmd.args[3].text);
-    if (!obj->GenMessage(info) || !info.object) {
+    handled = obj->GenMessage(info);
+    return true;
+}
+
+Viewable* TestHost::AskPlot(const ScriptCommand& cmd) {
+    MessageInfo info;
+    bool handled = false;
+    if (!SendGenMessage(cmd, info, handled)) return nullptr;
+    if (!handled || !info.object) {
         Fault(cmd, 3, "ScriptNoPlot", cmd.args[3].text);
         return nullptr;
     }
@@ -224,13 +233,9 @@ Viewable* TestHost::AskPlot(const ScriptCommand& cmd) {
 // the choice list that comes back.
 bool TestHost::CmdGenMsg(const ScriptCommand& cmd) {
     if (!NeedArgs(cmd, 4, 4)) return false;
-    Viewable* obj = NeedAlias(cmd, 1);
-    int kind = 0;
-    if (!obj || !ParseInt(cmd, 2, kind)) return false;
     MessageInfo info;
-    info.kind = kind;
-    info.text = Text(cmd.args[3].text);
-    const bool ok = obj->GenMessage(info);
+    bool ok = false;
+    if (!SendGenMessage(cmd, info, ok)) return false;
     const std::string head = "genmsg " + cmd.args[1].text + " " + cmd.args[2].text + " " + cmd.args[3].text;
     if (!ok) {
         Print(head + ": not handled");

@@ -122,6 +122,8 @@ private:
     bool CmdSvg(const ScriptCommand& cmd);
     bool CmdCsv(const ScriptCommand& cmd);
     bool CmdVars(const ScriptCommand& cmd);
+    // Sends the GenMessage of ALIAS KIND NAME; false on a bad alias or kind.
+    bool SendGenMessage(const ScriptCommand& cmd, MessageInfo& info, bool& handled);
     // The plot (GenMessage of KIND and NAME at arguments 2 and 3), or null
     // after a fault.
     Viewable* AskPlot(const ScriptCommand& cmd);

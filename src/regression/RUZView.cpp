@@ -197,12 +197,13 @@ double RUZView::Value(const VarDescription& vd) {
                                                                       : kEmpty;
             }
             if (n == 201) {
-                if (!Displayed()) break;
+                if (!Displayed()) return kEmpty;
                 const RUZAvailableDataSet* e = Entry(i);
                 return e ? static_cast<double>(e->selected) : kEmpty;
             }
             if (n == 202) {
-                if (!m_hasFlags) break;
+                // Whether two or more sets are ticked; empty before any list was shown.
+                if (!m_hasFlags) return kEmpty;
                 int ticked = 0;
                 for (uint8_t f : m_flags) ticked += f == 1 ? 1 : 0;
                 return ticked >= 2 ? 1.0 : 0.0;

@@ -1,0 +1,100 @@
+// Naming the phases of a flash result: which phase is the vapour, and how
+// the liquids are told apart (the water-rich one is aqueous, the others the
+// first and second liquid).
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "calvex/FlashEngine.h"
+
+namespace calvex {
+namespace {
+constexpr double R = 8.31432;  // kJ/(kmol K)
+}  // namespace
+
+bool FlashEngine::VapourLike(double T, double P, const FlashPhase& p) {
+    double V = 0.0;
+    PhaseModel m = p.model;
+    if (!m_thermo.Volume(m, T, P, p.x.data(), V)) return p.model == PhaseModel::Vapour;
+    // Li's pseudo-critical temperature and the Peng-Robinson covolume of the
+    // phase: a fluid more expanded than the critical state (V/b above the
+    // critical 3.95), or above its pseudo-critical temperature, counts as
+    // vapour.
+    double num = 0.0, den = 0.0, b = 0.0;
+    for (int i = 0; i < m_nc; ++i) {
+        double Tc, Pc, Vc, w;
+        if (!m_thermo.Critical(i, Tc, Pc, Vc, w)) return p.model == PhaseModel::Vapour;
+        const double xi = p.x[static_cast<size_t>(i)];
+        num += xi * Vc * Tc;
+        den += xi * Vc;
+        b += xi * 0.0777961 * R * Tc / Pc;
+    }
+    const double Tpc = den > 0.0 ? num / den : 0.0;
+    return V / b > 3.95 || T > Tpc;
+}
+
+void FlashEngine::Label(double T, double P, std::vector<FlashPhase>& ph) {
+    if (!m_thermo.SameFormulation()) {
+        // Two models: a phase is named by the model it takes, unless both
+        // give it the same fugacities (one equation of state behind both,
+        // on its one root), when its density names it as for one model.
+        std::vector<double> lv(static_cast<size_t>(m_nc)), ll(static_cast<size_t>(m_nc));
+        for (FlashPhase& p : ph) {
+            p.label = p.model == PhaseModel::Vapour ? PhaseLabel::Vapour : PhaseLabel::Liquid;
+            if (!m_thermo.LnPhi(PhaseModel::Vapour, T, P, p.x.data(), lv.data()) ||
+                !m_thermo.LnPhi(PhaseModel::Liquid, T, P, p.x.data(), ll.data()))
+                continue;
+            double gap = 0.0;
+            for (int i = 0; i < m_nc; ++i)
+                gap = std::max(gap, std::fabs(lv[static_cast<size_t>(i)] - ll[static_cast<size_t>(i)]));
+            if (gap < 1e-9 && ph.size() == 1) p.label = VapourLike(T, P, p) ? PhaseLabel::Vapour : PhaseLabel::Liquid;
+        }
+        std::stable_sort(ph.begin(), ph.end(), [](const FlashPhase& a, const FlashPhase& b) {
+            return a.label == PhaseLabel::Vapour && b.label != PhaseLabel::Vapour;
+        });
+        return;
+    }
+    // One formulation: the lightest phase is the vapour when it is
+    // vapour-like, or when it shares that likeness with the only other phase;
+    // every other phase is a liquid.
+    std::vector<double> V(ph.size(), 0.0);
+    for (size_t k = 0; k < ph.size(); ++k) {
+        PhaseModel m = ph[k].model;
+        if (!m_thermo.Volume(m, T, P, ph[k].x.data(), V[k])) V[k] = 0.0;
+    }
+    std::vector<size_t> order(ph.size());
+    for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return V[a] > V[b]; });
+    std::vector<FlashPhase> sorted;
+    for (size_t k : order) sorted.push_back(std::move(ph[k]));
+    for (FlashPhase& p : sorted) p.label = PhaseLabel::Liquid;
+    const bool first = VapourLike(T, P, sorted[0]);
+    sorted[0].label = first ? PhaseLabel::Vapour : PhaseLabel::Liquid;
+    ph.swap(sorted);
+}
+
+void FlashEngine::NameLiquids(std::vector<FlashPhase>& ph) const {
+    std::vector<FlashPhase*> liquids;
+    for (FlashPhase& p : ph)
+        if (p.label != PhaseLabel::Vapour) liquids.push_back(&p);
+    for (FlashPhase* p : liquids) p->label = PhaseLabel::Liquid;
+    if (liquids.size() < 2) return;
+    const int w = m_thermo.WaterIndex();
+    FlashPhase* aqueous = nullptr;
+    if (w >= 0 && w < m_nc)
+        for (FlashPhase* p : liquids)
+            if (p->x[static_cast<size_t>(w)] > 0.5 &&
+                (!aqueous || p->x[static_cast<size_t>(w)] > aqueous->x[static_cast<size_t>(w)]))
+                aqueous = p;
+    bool first = true;
+    for (FlashPhase* p : liquids) {
+        if (p == aqueous) {
+            p->label = PhaseLabel::Aqueous;
+            continue;
+        }
+        p->label = first ? PhaseLabel::Liquid : PhaseLabel::SecondLiquid;
+        first = false;
+    }
+}
+
+}  // namespace calvex
