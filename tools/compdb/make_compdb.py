@@ -42,13 +42,16 @@ Published-value checks (the run fails when one misses): water, methane,
 n-hexane, ethanol, benzene and carbon dioxide against their critical
 constants.
 
-Vapour-pressure anchors: every vapour-pressure equation must give 101.325 kPa
-at the record's normal boiling point (within 0.05 K) and the critical pressure
-at the critical temperature (1 %). A public equation that misses either is
-refitted to its own values up to 0.9 Tc with both points held (the log lists
-each refit and how far it moves from the public form). A "boiling point" below
-the melting point is a sublimation point and no anchor. Where the public table's
-boiling point is known off, the handbook value replaces it (TB_HANDBOOK).
+Vapour pressure: every public equation of a component (ChemSep's first, then
+the DIPPR rows of Perry's Table 2-8 in vp_perry_2_8.tsv and the other rows of
+component_equations.csv) is a candidate, taken unchanged. ChemSep's stays
+when it gives 101.325 kPa within 0.05 K of the record's normal boiling point
+and the critical pressure within 1 % at the critical temperature; otherwise
+the candidate that comes closest is taken (the log names each choice and the
+records that no public equation brings within those figures). A "boiling
+point" below the melting point is a sublimation point and no test. Where the
+public table's boiling point is known off, the handbook value replaces it
+(TB_HANDBOOK).
 
 The output carries no timestamp, so running the converter again on the same
 data gives the same files.
@@ -532,7 +535,7 @@ def fit_antoine(target, tmin, tmax, comp, note):
     return eq, max_rel_dev(eq, target, temps, comp)
 
 
-# ---------------------------------------------------------------- vapour pressure anchors
+# ---------------------------------------------------------------- vapour pressure checks
 
 # Normal boiling points the public table gives off by more than the
 # equation can be trusted to settle, taken from the handbook instead:
@@ -540,20 +543,49 @@ def fit_antoine(target, tmin, tmax, comp, note):
 # Physical Constants of Organic Compounds; NIST Chemistry WebBook
 # 351.44 K), where ChemSep lists 351.8 K.
 TB_HANDBOOK = {"64-17-5": 351.44}
-# The boiling point is met within this many kelvin and the critical
-# pressure within this fraction (a little inside the 0.05 K and 1 % the
-# databank is held to), or the equation is refitted.
-TB_TOLERANCE = 0.04
-PC_TOLERANCE = 0.008
-# The weight of the two anchor rows in the refit: they are met to about
-# 1e-9 in ln P while the rest of the curve follows the public form.
-ANCHOR_WEIGHT = 1e5
+# How closely a vapour-pressure equation should meet its record: 101.325 kPa
+# within this many kelvin of the normal boiling point, the critical pressure
+# within this fraction at the critical temperature.
+TB_TOLERANCE = 0.05
+PC_TOLERANCE = 0.01
+# The second public source of vapour-pressure equations (DIPPR 101 rows of
+# Perry's Table 2-8, see the file's header).
+PERRY_VP = os.path.join(HERE, "vp_perry_2_8.tsv")
+
+
+def read_perry_vp(path=PERRY_VP):
+    """The Table 2-8 rows as rows of component_equations.csv, by CAS."""
+    rows = {}
+    with open(path, encoding="utf-8") as f:
+        lines = [line.rstrip("\n") for line in f if not line.startswith("#")]
+    for line in lines[1:]:
+        cas, name, c1, c2, c3, c4, c5, tmin, tmax = line.split("\t")
+        rows[cas] = {"cas": cas, "name": name.strip(), "property": "VapourPressure", "form": "DIPPR101",
+                     "A": c1, "B": c2, "C": c3, "D": c4, "E": c5, "F": "", "Tmin_K": tmin,
+                     "Tmax_K": tmax, "Tc_K": "", "Pc_Pa": "", "result_units": "Pa",
+                     "source_eqno": "101", "note": "",
+                     "source": "Perry's Chemical Engineers' Handbook 8th ed. (DIPPR data), Table 2-8"}
+    return rows
+
+
+def library_value(eq, T, comp):
+    """The equation as the library evaluates it: above its range the
+    vapour pressure goes on as exp(a + b/T) through the end point's value
+    and slope."""
+    if T <= eq.tmax:
+        return eq.value(T, comp)
+    t0 = eq.tmax
+    h = 1e-6 * t0
+    y0 = eq.value(t0, comp)
+    slope = (math.log(y0) - math.log(eq.value(t0 - h, comp))) / h
+    b = -slope * t0 * t0
+    return math.exp(math.log(y0) - b / t0 + b / T)
 
 
 def temperature_at(eq, comp, p, lo, hi):
     """T where the equation gives the pressure p (bisection in ln P), or None."""
     def f(T):
-        v = eq.value(T, comp)
+        v = library_value(eq, T, comp)
         return math.log(v / p) if v > 0.0 and math.isfinite(v) else None
     fa, fb = f(lo), f(hi)
     if fa is None or fb is None or fa * fb > 0.0:
@@ -576,51 +608,50 @@ def sublimes(comp):
     return comp["tm"] is not None and comp["tb"] is not None and comp["tb"] < comp["tm"]
 
 
-def anchors_met(eq, comp):
-    """Both points met inside the equation's own range (the library
-    extrapolates outside it in another form)."""
+def vapour_pressure_misses(eq, comp):
+    """(kelvin from the normal boiling point, fraction from the critical
+    pressure at the critical temperature) of an equation; the first is 0
+    where the record has no liquid boiling point, None where the equation
+    never reaches 101.325 kPa."""
     tb, tc, pc = comp["tb"], comp["tc"], comp["pc"]
-    if eq.tmax < tc or (not sublimes(comp) and eq.tmin > tb):
-        return False
-    t = temperature_at(eq, comp, 101.325, 0.5 * tb, min(1.5 * tb, tc))
-    at_tb = sublimes(comp) or (t is not None and abs(t - tb) <= TB_TOLERANCE)
-    p = eq.value(tc, comp)
-    return at_tb and math.isfinite(p) and abs(p / pc - 1.0) <= PC_TOLERANCE
+    d_tb = 0.0
+    if tb and not sublimes(comp):
+        t = temperature_at(eq, comp, 101.325, 0.5 * tb, min(1.5 * tb, tc))
+        d_tb = None if t is None else t - tb
+    p = library_value(eq, tc, comp)
+    return d_tb, (p / pc - 1.0) if math.isfinite(p) else float("inf")
 
 
-def anchor_vapour_pressure(eq, comp, log):
-    """The vapour-pressure equation passing through the normal boiling point
-    (101.325 kPa) and the critical point (Tc, Pc) of the record: a public
-    equation that misses either is refitted as ln P = A + B/T + D ln T + E T^F
-    (Anto3, C = 0) to its own values up to 0.9 Tc, with the two points as
-    rows of overwhelming weight. A sublimation "boiling point" is no anchor."""
-    if eq is None or anchors_met(eq, comp):
-        return eq
-    tb, tc, pc = comp["tb"], comp["tc"], comp["pc"]
-    public = LibEq(eq.tdep, eq.shape, eq.x, eq.y, eq.coef, eq.tmin, eq.tmax, eq.xpow, eq.ypow)
-    F = eq.c(5) if eq.shape == "Anto3" and eq.c(2) == 0.0 and eq.c(5) > 0.0 else 6.0
-    lo = eq.tmin if sublimes(comp) else min(eq.tmin, tb)
-    top = min(eq.tmax, 0.9 * tc)
-    temps = sample(eq.tmin, top, 40) if top > eq.tmin else []
+def vapour_pressure_score(eq, comp):
+    """How far an equation misses its record, in units of the tolerances
+    (1 or less: it meets both points)."""
+    d_tb, d_pc = vapour_pressure_misses(eq, comp)
+    if d_tb is None:
+        return float("inf")
+    return max(abs(d_tb) / TB_TOLERANCE, abs(d_pc) / PC_TOLERANCE)
 
-    def basis(T):
-        x = T / tc
-        return [1.0, 1.0 / x, math.log(x), x ** F]
-    rows = [basis(T) for T in temps]
-    rhs = [math.log(public.value(T, comp)) for T in temps]
-    anchors = [(tc, pc)] + ([] if sublimes(comp) else [(tb, 101.325)])
-    for T, p in anchors:
-        rows.append([ANCHOR_WEIGHT * v for v in basis(T)])
-        rhs.append(ANCHOR_WEIGHT * math.log(p))
-    a, b, d, e = lstsq(rows, rhs)
-    # Back from T/Tc to T: ln(T/Tc) = ln T - ln Tc.
-    coef = [a - d * math.log(tc), b * tc, 0.0, d, e / tc ** F, F]
-    fitted = LibEq(2, "Anto3", "Xvar", "LnX", coef, lo, tc,
-                   note="anchored at Tb %.2f K and Tc %.2f K, Pc %.0f kPa" % (tb, tc, pc))
-    dev = max_rel_dev(fitted, lambda T: public.value(T, comp), temps, comp) if temps else 0.0
-    log.append("  %-6s %-28s VapourPressure             %s: largest deviation from the public form "
-               "%.3g %% up to %.1f K" % (comp["id"], comp["name"][:28], fitted.note, 100.0 * dev, top))
-    return fitted
+
+def choose_vapour_pressure(candidates, comp, log):
+    """The first public equation (ChemSep's) as it is when it meets the
+    record's normal boiling point and critical point; otherwise the public
+    equation of another source that comes closest, when it comes closer.
+    No equation is refitted: each is a published one, unchanged."""
+    if not candidates:
+        return None
+    scored = [(vapour_pressure_score(eq, comp), i, eq, src) for i, (eq, src) in enumerate(candidates)]
+    first = scored[0]
+    best = min(scored, key=lambda s: (s[0], s[1]))
+    chosen = first if first[0] <= 1.0 or best[0] >= first[0] else best
+    if chosen is not first:
+        log.append("  %-6s %-28s VapourPressure             %s instead of %s (%s)" %
+                   (comp["id"], comp["name"][:28], chosen[3], first[3], miss_text(first[2], comp)))
+    return chosen[2]
+
+
+def miss_text(eq, comp):
+    d_tb, d_pc = vapour_pressure_misses(eq, comp)
+    tb = "no 101.325 kPa" if d_tb is None else "Tb %+.2f K" % d_tb
+    return "%s, P(Tc)/Pc - 1 %+.1f %%" % (tb, 100.0 * d_pc)
 
 
 # ---------------------------------------------------------------- mapping
@@ -775,7 +806,7 @@ def constant_line(key, value):
 
 # ---------------------------------------------------------------- components
 
-def build_component(c, cid, eq_rows, log):
+def build_component(c, cid, eq_rows, log, perry_row=None):
     name = c["name"]
     mw, tc, pc = num(c["MW"]), num(c["Tc_K"]), num(c["Pc_kPa"])
     comp = {"id": cid, "name": name, "mw": mw, "tc": tc, "pc": pc,
@@ -794,16 +825,30 @@ def build_component(c, cid, eq_rows, log):
     by_prop = {}
     for r in eq_rows:
         by_prop.setdefault(r["property"], []).append(r)
+    if perry_row is not None:
+        by_prop.setdefault("VapourPressure", []).append(perry_row)
     for prop, rows in by_prop.items():
         if prop not in TDEP:
             fail("unknown property " + prop)
+        if prop == "VapourPressure" and tc and pc:
+            # Every public equation is a candidate; the record keeps the
+            # one that agrees with its boiling and critical points.
+            candidates = []
+            for r in choose_rows(rows, prop):
+                own_log = []
+                got = convert_row(r, prop, comp, own_log)
+                if got:
+                    candidates.append((got[0], r["source"].split(" (")[0] + " " + r["form"], own_log))
+            chosen = choose_vapour_pressure([(eq, src) for eq, src, _ in candidates], comp, log)
+            if chosen is not None:
+                eqs[2] = chosen
+                log.extend(next(lg for eq, _, lg in candidates if eq is chosen))
+            continue
         for r in choose_rows(rows, prop):
             got = convert_row(r, prop, comp, log)
             if got:
                 eqs[TDEP[prop][0]] = got[0]
                 break
-    if 2 in eqs and tc and pc and comp["tb"]:
-        eqs[2] = anchor_vapour_pressure(eqs[2], comp, log)
 
     # Ideal-gas enthalpy from the ideal-gas heat capacity (Poly1 in T).
     hf, s_abs = num(c["Hf_ig_kJ_kmol"]), num(c["S_abs_ig_kJ_kmol_K"])
@@ -901,14 +946,18 @@ def check_published(built):
 
 
 def check_boiling_points(built, log):
-    """Every vapour-pressure equation boils at its record's normal boiling
-    point and reaches the critical pressure at the critical temperature."""
+    """Lists every record whose vapour-pressure equation misses its normal
+    boiling point or critical point by more than the tolerances: the public
+    sources disagree there by that much (see the log)."""
+    misses = []
     for cid, (comp, eqs, consts) in sorted(built.items()):
-        tb = dict(consts).get("boil")
-        if tb is None or 2 not in eqs:
+        if 2 not in eqs:
             continue
-        if not anchors_met(eqs[2], comp):
-            fail("%s: the vapour pressure misses the normal boiling point or the critical point" % comp["name"])
+        if vapour_pressure_score(eqs[2], comp) > 1.0:
+            misses.append("  %-6s %-28s %s" % (cid, comp["name"][:28], miss_text(eqs[2], comp)))
+    log.append("Vapour pressure beyond %.2f K of Tb or %.0f %% of Pc at Tc (%d records):" %
+               (TB_TOLERANCE, 100 * PC_TOLERANCE, len(misses)))
+    log.extend(misses)
 
 
 def main():
@@ -931,12 +980,14 @@ def main():
     if len(ids) != len(comps):
         fail("component_ids.csv covers %d of %d components" % (len(ids), len(comps)))
 
+    perry = read_perry_vp()
     log = []
     built = {}
     records = []
     for r in sorted(ids, key=lambda r: int(r["id"])):
         cid = int(r["id"])
-        text, comp, eqs, consts = build_component(comps[r["cas"]], cid, eq_rows.get(r["cas"], []), log)
+        text, comp, eqs, consts = build_component(comps[r["cas"]], cid, eq_rows.get(r["cas"], []), log,
+                                                  perry.get(r["cas"]))
         built[cid] = (comp, eqs, consts)
         records.append(text)
     check_published(built)
