@@ -411,8 +411,13 @@ void COMFPackSetup::CheckMissingIPs() {
                     m_reportedMissingIPs.end())
                     continue;
                 m_reportedMissingIPs.push_back(pair);
-                ErrorMsg("MissingInteractionParameters", model.str().c_str(), nameOf(i).str().c_str(),
-                         nameOf(j).str().c_str());
+                // A notice, not an error: the package works (the pair is
+                // ideal) and whatever the user does next goes on.
+                plat::LogArgs args = plat::MakeArgs(model.str().c_str(), nameOf(i).str().c_str(),
+                                                    nameOf(j).str().c_str());
+                const std::string text = plat::SafeFormat(FindString(Text("MissingInteractionParameters")).c_str(), args);
+                plat::LogMessage(plat::LogKind::Trace, "MissingInteractionParameters", std::move(args), text,
+                                 SourceType(), GetName().str());
             }
     }
     m_missingIPs = Text(status);

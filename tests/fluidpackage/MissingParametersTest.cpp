@@ -22,7 +22,7 @@ protected:
     static std::vector<std::string> Messages() {
         std::vector<std::string> out;
         for (const plat::LogEntry& e : plat::HostLog().Entries())
-            if (e.kind == LogKind::Error && e.key == "MissingInteractionParameters") out.push_back(e.text);
+            if (e.kind == LogKind::Trace && e.key == "MissingInteractionParameters") out.push_back(e.text);
         return out;
     }
     static Text Status(COMFPackSetup* setup) {
