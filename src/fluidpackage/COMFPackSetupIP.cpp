@@ -417,7 +417,7 @@ void COMFPackSetup::CheckMissingIPs() {
                                                     nameOf(j).str().c_str());
                 const std::string text = plat::SafeFormat(FindString(Text("MissingInteractionParameters")).c_str(), args);
                 plat::LogMessage(plat::LogKind::Trace, "MissingInteractionParameters", std::move(args), text,
-                                 SourceType(), GetName().str());
+                                 TypeInfo() ? TypeInfo()->TypeName().str() : std::string(), GetName().str());
             }
     }
     m_missingIPs = Text(status);
