@@ -76,7 +76,7 @@ const Spread kPublicSpread[] = {
     {"3-methylhexane", 0.15, 1.0}, {"3-methylpentane", 0.10, 1.0}, {"3-pentanone", 0.10, 1.0},
     {"Acetaldehyde", 0.25, 1.0}, {"Acetic anhydride", 0.90, 44.0}, {"Acetone", 0.10, 1.0},
     {"Acetonitrile", 0.15, 1.0}, {"Acrylic acid", 0.20, 58.5}, {"Acrylonitrile", 0.30, 1.0},
-    {"Aniline", 0.65, 20.5}, {"Anisole", 0.05, 2.0}, {"Biphenyl", 0.20, 5.0}, {"Butanal", 0.10, 13.5},
+    {"Aniline", 0.65, 20.5}, {"Anisole", 0.05, 2.0}, {"Biphenyl", 0.15, 5.0}, {"Butanal", 0.10, 13.5},
     {"Carbon disulfide", 0.05, 2.0}, {"Carbonyl sulfide", 0.20, 4.5}, {"Chloroform", 0.10, 1.5},
     {"Chlorotrifluoromethane (R13)", 0.25, 1.0}, {"Cis-2-butene", 0.15, 1.0}, {"Cis-2-hexene", 0.05, 44.0},
     {"Cyclohexene", 0.15, 1.5}, {"Di-n-butyl ether", 1.40, 2.5}, {"Dichlorodifluoromethane (R12)", 0.10, 1.0},

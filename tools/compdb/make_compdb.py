@@ -569,17 +569,9 @@ def read_perry_vp(path=PERRY_VP):
 
 
 def library_value(eq, T, comp):
-    """The equation as the library evaluates it: above its range the
-    vapour pressure goes on as exp(a + b/T) through the end point's value
-    and slope."""
-    if T <= eq.tmax:
-        return eq.value(T, comp)
-    t0 = eq.tmax
-    h = 1e-6 * t0
-    y0 = eq.value(t0, comp)
-    slope = (math.log(y0) - math.log(eq.value(t0 - h, comp))) / h
-    b = -slope * t0 * t0
-    return math.exp(math.log(y0) - b / t0 + b / T)
+    """The equation as the databank gives it (the component's equation
+    evaluation applies the shape beyond the range too)."""
+    return eq.value(T, comp)
 
 
 def temperature_at(eq, comp, p, lo, hi):
