@@ -415,7 +415,8 @@ void COMFPackSetup::CheckMissingIPs() {
                 // ideal) and whatever the user does next goes on.
                 plat::LogArgs args = plat::MakeArgs(model.str().c_str(), nameOf(i).str().c_str(),
                                                     nameOf(j).str().c_str());
-                const std::string text = plat::SafeFormat(FindString(Text("MissingInteractionParameters")).c_str(), args);
+                const Text& format = FindString(Text("MissingInteractionParameters"));
+                const std::string text = plat::SafeFormat(format.c_str(), args);
                 plat::LogMessage(plat::LogKind::Trace, "MissingInteractionParameters", std::move(args), text,
                                  TypeInfo() ? TypeInfo()->TypeName().str() : std::string(), GetName().str());
             }
