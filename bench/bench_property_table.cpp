@@ -69,7 +69,7 @@ Case& TheCase() {
 __attribute__((noinline)) size_t CalculateGrid() {
     Case& c = TheCase();
     c.grid->Calculate();
-    return c.grid->Rows().size();
+    return c.grid->RowCount();
 }
 
 namespace {
@@ -77,7 +77,7 @@ namespace {
 void BM_PropertyTableGrid10(benchmark::State& state) {
     CalculateGrid();  // the flash objects are built on the first calculation
     for (auto _ : state) benchmark::DoNotOptimize(CalculateGrid());
-    state.counters["points"] = static_cast<double>(TheCase().grid->Rows().size());
+    state.counters["points"] = static_cast<double>(TheCase().grid->RowCount());
     state.counters["solved"] = static_cast<double>(TheCase().grid->FlashCount());
 }
 

@@ -2,12 +2,15 @@
 // (two phases) and 320 K / 5000 kPa (one phase, decided by the stability
 // test): through the flash driver (FlashManager::Execute, the stand-in's
 // flash manager and phase collection) and through the flash engine alone;
-// and the engine's PH flash at 5000 kPa and the two-phase point's enthalpy.
+// and the engine's PH flash at 5000 kPa and the two-phase point's enthalpy,
+// its bubble pressure at 220 K and dew temperature at 4000 kPa, and a PT
+// flash of a 40-component gas (C1 to C20 and isomers) at 250 K / 5000 kPa.
 //
 // Instructions per flash: bench/callgrind.sh build-release . bench_flash
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -35,6 +38,10 @@ namespace {
 const int kIds[] = {13, 14, 1, 2, 3, 4, 5, 6, 7, 8};
 const double kZ[] = {0.0343, 0.0034, 0.6251, 0.1565, 0.1322, 0.0161, 0.0248, 0.0035, 0.0029, 0.0012};
 
+// The 40-component gas: methane 30 parts, the others 1/(1 + 0.1 i).
+const int kIds40[] = {13, 14, 15, 1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 16, 17, 18, 24, 22,
+                      31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 55, 56, 57, 58, 59, 60, 61, 62, 63, 80};
+
 template <class I>
 I* Create(REFCLSID clsid) {
     I* p = nullptr;
@@ -57,6 +64,10 @@ struct Case {
     std::unique_ptr<FlashInfo> flashInfo;
     std::unique_ptr<FlashControl> control;
     std::unique_ptr<FlashManager> driver;
+    std::unique_ptr<ComponentManager> cm40;
+    std::unique_ptr<calvex::PackageThermo> thermo40;
+    std::unique_ptr<calvex::FlashEngine> engine40;
+    std::vector<double> z40;
     long flashes = 0;
 
     Case() {
@@ -93,6 +104,18 @@ struct Case {
         flashInfo = std::make_unique<FlashInfo>(info.get(), 3);
         control = std::make_unique<FlashControl>();
         driver = std::make_unique<FlashManager>(com.get());
+
+        cm40 = std::make_unique<ComponentManager>(nullptr);
+        for (int id : kIds40) cm40->AddComponent(id, 0);
+        PropertyPackage* pr40 = cm40->GetPP(Text("pr"));
+        thermo40 = std::make_unique<calvex::PackageThermo>(pr40, pr40, cm40->GetCompList());
+        engine40 = std::make_unique<calvex::FlashEngine>(*thermo40);
+        double sum40 = 0.0;
+        for (size_t i = 0; i < std::size(kIds40); ++i) {
+            z40.push_back(kIds40[i] == 1 ? 30.0 : 1.0 / (1.0 + 0.1 * static_cast<double>(i)));
+            sum40 += z40.back();
+        }
+        for (double& v : z40) v /= sum40;
     }
 };
 
@@ -115,6 +138,12 @@ __attribute__((noinline)) size_t EngineFlash(const calvex::FlashSpec& s) {
     Case& c = TheCase();
     ++c.flashes;
     return c.engine->Flash(s, c.z, c.settings).phases.size();
+}
+
+__attribute__((noinline)) size_t EngineFlash40(const calvex::FlashSpec& s) {
+    Case& c = TheCase();
+    ++c.flashes;
+    return c.engine40->Flash(s, c.z40, c.settings).phases.size();
 }
 
 __attribute__((noinline)) int DriverFlash(double T, double P) {
@@ -154,6 +183,39 @@ void BM_EnginePH(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(EngineFlash(ph));
     Report(state);
 }
+void BM_EngineBubbleP(benchmark::State& state) {
+    TheCase();
+    calvex::FlashSpec s;
+    s.T = 220.0;
+    s.vapourFraction = 0.0;
+    if (EngineFlash(s) != 2) {
+        state.SkipWithError("no bubble point at 220 K");
+        return;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(EngineFlash(s));
+    Report(state);
+}
+void BM_EngineDewT(benchmark::State& state) {
+    TheCase();
+    calvex::FlashSpec s;
+    s.P = 4000.0;
+    s.vapourFraction = 1.0;
+    if (EngineFlash(s) != 2) {
+        state.SkipWithError("no dew point at 4000 kPa");
+        return;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(EngineFlash(s));
+    Report(state);
+}
+void BM_Engine40TwoPhase(benchmark::State& state) {
+    TheCase();
+    if (EngineFlash40(PT(250.0, 5000.0)) != 2) {
+        state.SkipWithError("the 40-component gas is not two phases at 250 K");
+        return;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(EngineFlash40(PT(250.0, 5000.0)));
+    Report(state);
+}
 void BM_DriverTwoPhase(benchmark::State& state) {
     DriverFlash(250.0, 5000.0);  // the framework's objects are set up on the first flash
     for (auto _ : state) benchmark::DoNotOptimize(DriverFlash(250.0, 5000.0));
@@ -170,5 +232,8 @@ void BM_DriverOnePhase(benchmark::State& state) {
 BENCHMARK(BM_EngineTwoPhase)->Apply(FixedIterations);
 BENCHMARK(BM_EngineOnePhase)->Apply(FixedIterations);
 BENCHMARK(BM_EnginePH)->Apply(FixedIterations);
+BENCHMARK(BM_EngineBubbleP)->Apply(FixedIterations);
+BENCHMARK(BM_EngineDewT)->Apply(FixedIterations);
+BENCHMARK(BM_Engine40TwoPhase)->Apply(FixedIterations);
 BENCHMARK(BM_DriverTwoPhase)->Apply(FixedIterations);
 BENCHMARK(BM_DriverOnePhase)->Apply(FixedIterations);

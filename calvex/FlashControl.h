@@ -26,7 +26,9 @@ struct FlashSettings {
     double relativeTolerance = 0.0;
     double trivialSolutionTolerance = 5e-5;
     int maxEquilibriumPhases = 3;
-    int stabilityTestMethod = 1;  // 0 none, 1 minimal, 2 medium, 3 extensive
+    // 0 none, 1 minimal, 2 medium, 3 extensive: what each tests is in
+    // docs/flash-settings.md.
+    int stabilityTestMethod = 1;
     FlashVariableRecord pressure{100.0, 1e-4, 320000.0, 1.2, 1e-4};
     FlashVariableRecord temperature{423.0, 2.0, 3000.0, 70.0, 1e-7};
     FlashVariableRecord phaseFraction{};

@@ -2,14 +2,18 @@
 // of a feed at every specified pair of state variables, computed with the
 // models of the property manager's packages.
 //
-// PT: the tangent-plane-distance stability test (Michelsen 1982) seeded with
-// Wilson K values in both directions and with trial phases rich in each
-// component; successive substitution on ln K with dominant-eigenvalue
-// acceleration and a Newton stage when substitution slows; the two-phase
-// split by a safeguarded Rachford-Rice solve over its whole bracket, three
-// phases by minimising Michelsen's convex phase-split function. Every other
-// flash type is an outer loop around it (bracketing on T or ln P) or the
-// saturation solver (Newton on T or ln P with substitution on ln K).
+// PT: the tangent-plane-distance stability test (Michelsen 1982) of the feed
+// from the Wilson K values, then trial phases rich in each component;
+// successive substitution on ln K with dominant-eigenvalue acceleration and a
+// Newton stage when substitution slows, Rachford-Rice solved on K over its
+// whole bracket; where a third phase is allowed the converged split is tested
+// once more and three phases are found by minimising Michelsen's convex
+// phase-split function. PH and PS: safeguarded Newton on T over carried
+// flashes; the other outer loops bracket on T or ln P; saturation points by
+// Newton on T or ln P with substitution on ln K. One file per stage:
+// FlashStability.cpp, FlashTwoPhaseSplit.cpp, FlashMultiPhaseSplit.cpp,
+// FlashSaturation.cpp, FlashOuterLoops.cpp; FlashEngine.cpp holds their order.
+// The settings' levels: docs/flash-settings.md.
 //
 // Units: T in K, P in kPa, H in kJ/kmol, S in kJ/(kmol K).
 #pragma once
@@ -22,6 +26,9 @@ class ComponentList;
 class PropertyInfo;
 class PropertyPackage;
 class Property;
+namespace plat {
+class CubicRequestHold;
+}
 
 namespace calvex {
 
@@ -49,12 +56,19 @@ public:
     virtual bool LnIdealK(double T, double P, double* lnK) = 0;
     // The index of water among the components, -1 without it.
     virtual int WaterIndex() const { return -1; }
+    // Between HoldRequests(true) and HoldRequests(false) (one flash) the
+    // components stay as they are: what the models look up about them may be
+    // kept from call to call.
+    virtual void HoldRequests(bool) {}
 };
 
 // The flash settings the engine works to.
 struct EngineSettings {
     int maxPhases = 3;         // 1 to 3
-    int stabilityTest = 1;     // 0 none, 1 minimal, 2 medium, 3 extensive
+    // 0 none (the feed from the Wilson estimates only), 1 minimal (the feed,
+    // and a converged split where a further phase may be added or reported),
+    // 2 medium and 3 extensive (every result); docs/flash-settings.md.
+    int stabilityTest = 1;
     int maxIterations = 100;   // of the outer loops; inner loops take more
     double lnfTolerance = 1e-12;
     double TInit = 423.0, TMin = 2.0, TMax = 3000.0;  // K
@@ -121,6 +135,9 @@ public:
 // bracket), out: the root, to |g| below 1e-15 or a bracket of 1e-15.
 double RachfordRice(const double* z, const double* lnK, int n, double beta, double* dg);
 bool SolveRachfordRice(const double* z, const double* lnK, int n, double& beta);
+// The same on K itself: the solve takes no exponential.
+double RachfordRiceK(const double* z, const double* K, int n, double beta, double* dg);
+bool SolveRachfordRiceK(const double* z, const double* K, int n, double& beta);
 
 // The engine over any thermodynamics.
 class FlashEngine : public IFlashEngine {
@@ -180,6 +197,14 @@ private:
     // false, with r failed, where the flash or the property failed.
     bool TargetResidual(FlashResult& r, bool entropy, double target, double& value);
     FlashResult OuterT(double P, double target, bool entropy, const std::vector<double>& z, double guess);
+    // The rounds of stability test and split from the phases ph (the feed
+    // alone, or a converged split), labelled.
+    FlashResult SplitRounds(double T, double P, const std::vector<double>& z, std::vector<FlashPhase> ph);
+    // The enthalpy (or entropy) of the phases of r carried to temperature T.
+    bool CarriedValue(FlashResult& r, double T, bool entropy, const std::vector<double>& z, double& value);
+    // Newton on T from start; handled false where it did not settle.
+    FlashResult NewtonT(double P, double target, bool entropy, const std::vector<double>& z, double start,
+                        bool& handled);
     FlashResult OuterP(double T, double target, bool entropy, const std::vector<double>& z);
     FlashResult PureSplit(double T, double P, double target, bool entropy, bool temperatureUnknown,
                           const std::vector<double>& z, bool& handled);
@@ -223,6 +248,16 @@ private:
     long m_evaluations = 0;
     bool m_liquidOnly = false;
     bool m_marginalSplit = false;
+    // A probe flash of an outer loop: a converged split is not tested again.
+    bool m_probe = false;
+    // A phase on the tangent plane of the feed that is not among the phases
+    // tested (the incipient vapour of a bubble point while its liquid is
+    // tested for splitting): trials bound for it end there.
+    const std::vector<double>* m_knownPhase = nullptr;
+    // The ln K and temperature of the split carried before the last, for
+    // extrapolating the next start.
+    std::vector<double> m_carriedBefore;
+    double m_carriedT = 0.0;
     std::unique_ptr<Work> m_work;
 };
 
@@ -247,6 +282,7 @@ public:
     bool Critical(int i, double& Tc, double& Pc, double& Vc, double& w) const override;
     bool LnIdealK(double T, double P, double* lnK) override;
     int WaterIndex() const override { return m_water; }
+    void HoldRequests(bool hold) override;
 
 private:
     void Load(PhaseModel m, double T, double P, const double* x);
@@ -265,6 +301,7 @@ private:
     Property* m_entropy[3] = {nullptr, nullptr, nullptr};
     Property* m_volume[3] = {nullptr, nullptr, nullptr};
     std::vector<double> m_tc, m_pc, m_vc, m_w;
+    std::unique_ptr<plat::CubicRequestHold> m_hold;
 };
 
 // Pure water from the IFC-67 steam equations: the phase from the saturation

@@ -33,9 +33,9 @@ double OrEmpty(double v) {
 }
 
 // The framework's phase type of a result phase: the vapour, the first
-// liquid, and the second liquid whether aqueous or not (the library keeps
-// both liquids of a result as liquid-1 records, which every reader of a
-// two-liquid result expects).
+// liquid, and the second liquid whether aqueous or not (the water-rich
+// liquid, where water dominates one, is the second liquid; its properties
+// come from the package's second-liquid models).
 LONG PhaseTypeOf(PhaseLabel label) {
     switch (label) {
         case PhaseLabel::Vapour: return CalvexPhaseType::Vapour;

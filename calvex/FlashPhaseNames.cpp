@@ -6,31 +6,20 @@
 #include <vector>
 
 #include "calvex/FlashEngine.h"
+#include "flash/PhaseInfo.h"
 
 namespace calvex {
-namespace {
-constexpr double R = 8.31432;  // kJ/(kmol K)
-}  // namespace
 
 bool FlashEngine::VapourLike(double T, double P, const FlashPhase& p) {
     double V = 0.0;
     PhaseModel m = p.model;
     if (!m_thermo.Volume(m, T, P, p.x.data(), V)) return p.model == PhaseModel::Vapour;
-    // Li's pseudo-critical temperature and the Peng-Robinson covolume of the
-    // phase: a fluid more expanded than the critical state (V/b above the
-    // critical 3.95), or above its pseudo-critical temperature, counts as
-    // vapour.
-    double num = 0.0, den = 0.0, b = 0.0;
-    for (int i = 0; i < m_nc; ++i) {
-        double Tc, Pc, Vc, w;
-        if (!m_thermo.Critical(i, Tc, Pc, Vc, w)) return p.model == PhaseModel::Vapour;
-        const double xi = p.x[static_cast<size_t>(i)];
-        num += xi * Vc * Tc;
-        den += xi * Vc;
-        b += xi * 0.0777961 * R * Tc / Pc;
-    }
-    const double Tpc = den > 0.0 ? num / den : 0.0;
-    return V / b > 3.95 || T > Tpc;
+    auto critical = [this](int i, double& Tc, double& Pc, double& Vc) {
+        double w = 0.0;
+        return m_thermo.Critical(i, Tc, Pc, Vc, w);
+    };
+    const int vapourLike = VapourLikePhase(T, V, m_nc, p.x.data(), critical);
+    return vapourLike < 0 ? p.model == PhaseModel::Vapour : vapourLike == 1;
 }
 
 void FlashEngine::Label(double T, double P, std::vector<FlashPhase>& ph) {
@@ -95,6 +84,12 @@ void FlashEngine::NameLiquids(std::vector<FlashPhase>& ph) const {
         p->label = first ? PhaseLabel::Liquid : PhaseLabel::SecondLiquid;
         first = false;
     }
+    // The vapour, the first liquid, then the second liquids in their order,
+    // as the phase records of a result are read.
+    auto rank = [](const FlashPhase& p) {
+        return p.label == PhaseLabel::Vapour ? 0 : p.label == PhaseLabel::Liquid ? 1 : 2;
+    };
+    std::stable_sort(ph.begin(), ph.end(), [&](const FlashPhase& a, const FlashPhase& b) { return rank(a) < rank(b); });
 }
 
 }  // namespace calvex

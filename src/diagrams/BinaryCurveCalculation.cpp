@@ -164,7 +164,7 @@ bool BinaryCurveCalculation::ThreePhaseFound(double& yV, double& xL1, double& xL
             if (!ph || ph->GetState() == PhaseInfo::kInactive || !ph->GetComposition()) continue;
             if (ph->GetPhaseType() == Vapour) {
                 yV = ph->GetComposition()[0];
-            } else if (ph->GetPhaseType() == Liquid1 && ph->GetPhaseFraction() > 1e-6) {
+            } else if (IsLiquidPhaseType(ph->GetPhaseType()) && ph->GetPhaseFraction() > 1e-6) {
                 (xL1 == kEmpty ? xL1 : xL2) = ph->GetComposition()[0];
             }
         }

@@ -233,7 +233,7 @@ unsigned KovrinFlash::GetNumberOfLiquidPhases() {
     const int last = std::min(static_cast<int>(GetNumberMaxPhases()), myFlashInfo->GetNumberOfPhases());
     unsigned count = 0;
     for (int k = 1; k <= last; ++k)
-        if (Product(k)->IsActivePhase() && Product(k)->GetPhaseType() == Liquid1) ++count;
+        if (Product(k)->IsActivePhase() && IsLiquidPhaseType(Product(k)->GetPhaseType())) ++count;
     return count;
 }
 
@@ -317,7 +317,7 @@ int KovrinFlash::PerformFlash(HFSFlashType type, int, int nc, int& nLiquids, int
         for (int k = 0; k < estimates; ++k) {
             PhaseInfo* ph = Product(k + 2);
             if (!ph) break;
-            ph->SetPhaseType(Liquid1);
+            ph->SetPhaseType(k == 0 ? Liquid1 : Liquid2);
             if (liquidFractions) ph->SetPhaseFraction((1.0 - vf) * liquidFractions[k]);
             if (x && x[k])
                 for (int i = 0; i < ncUse; ++i) ph->GetComposition()[i] = x[k][i];
@@ -387,7 +387,7 @@ int KovrinFlash::PerformFlash(HFSFlashType type, int, int nc, int& nLiquids, int
         if (!ph || !ph->IsActivePhase() || !ph->GetComposition() || ph->GetComposition()[0] == kEmpty)
             continue;
         if (ph->GetPhaseType() == Vapour) vapours.push_back(ph);
-        if (ph->GetPhaseType() == Liquid1) liquids.push_back(ph);
+        if (IsLiquidPhaseType(ph->GetPhaseType())) liquids.push_back(ph);
     }
     const int found = static_cast<int>(vapours.size() + liquids.size());
     if (static_cast<int>(liquids.size()) > std::max(maxLiquids, 0)) {
@@ -628,7 +628,7 @@ void KovrinFlash::PrintFlashError(HFSFlashType type, int status) {
     // Each liquid with its share of the total liquid.
     std::vector<PhaseInfo*> liquids;
     for (int k = 1; k <= myFlashInfo->GetNumberOfPhases(); ++k)
-        if (Product(k)->IsActivePhase() && Product(k)->GetPhaseType() == Liquid1)
+        if (Product(k)->IsActivePhase() && IsLiquidPhaseType(Product(k)->GetPhaseType()))
             liquids.push_back(Product(k));
     if (liquids.size() > 1) {
         double S = 0.0;

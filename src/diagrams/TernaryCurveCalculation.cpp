@@ -54,7 +54,7 @@ bool TernaryCurveTracer::IsSplit() {
     if (!(p1->GetPhaseFraction() > 0.0) || !(p2->GetPhaseFraction() > 0.0)) return false;
     if (kind == TernaryVapourLiquid) {
         if (p1->GetPhaseType() == p2->GetPhaseType()) return false;
-    } else if (p1->GetPhaseType() != Liquid1 || p2->GetPhaseType() != Liquid1) {
+    } else if (!IsLiquidPhaseType(p1->GetPhaseType()) || !IsLiquidPhaseType(p2->GetPhaseType())) {
         return false;
     }
     // Each phase's type must be the stable root at its own composition.
@@ -168,7 +168,7 @@ int TernaryCurveTracer::Execute(FlashInfo* flashInfo, FlashControl* control, int
                     flashInfo->RemoveTrivialPhasesExcept(2, 0);
                 else
                     flashInfo->RemoveTrivialPhasesExcept(1, 1);
-                if (flashInfo->GetPhase(1)->GetPhaseType() != Liquid1) ResetRecord();
+                if (!IsLiquidPhaseType(flashInfo->GetPhase(1)->GetPhaseType())) ResetRecord();
                 continue;
             }
             const double* x1 = flashInfo->GetPhase(1)->GetComposition();

@@ -167,7 +167,7 @@ int Envelope::InitEnvelope() {
         m_T = ph[0]->GetTemperature();
         const double f1 = ph[1]->GetPhaseFraction(), f2 = ph[2]->GetPhaseFraction();
         const int t1 = ph[1]->GetPhaseType(), t2 = ph[2]->GetPhaseType();
-        const bool vl = (t1 == Vapour && t2 == Liquid1) || (t1 == Liquid1 && t2 == Vapour);
+        const bool vl = (t1 == Vapour && IsLiquidPhaseType(t2)) || (IsLiquidPhaseType(t1) && t2 == Vapour);
         if (f1 != kEmpty && f2 != kEmpty && std::fabs(f1 + f2 - 1.0) <= 0.001 && vl &&
             ph[1]->GetComposition() && ph[2]->GetComposition()) {
             PhaseInfo* vap = t1 == Vapour ? ph[1] : ph[2];

@@ -332,7 +332,7 @@ int LiqLiqFXEnvelope::InitEnvelope() {
     const int pure = Envelope::InitEnvelope();
     m_phaseX = m_phaseY = Liquid1;
     PhaseInfo** ph = m_info->m_phases;
-    if (ph && ph[1] && ph[2] && ph[1]->GetPhaseType() == Liquid1 && ph[2]->GetPhaseType() == Liquid1 &&
+    if (ph && ph[1] && ph[2] && IsLiquidPhaseType(ph[1]->GetPhaseType()) && IsLiquidPhaseType(ph[2]->GetPhaseType()) &&
         ph[1]->GetState() != PhaseInfo::kInactive && ph[2]->GetState() != PhaseInfo::kInactive &&
         ph[1]->GetComposition() && ph[2]->GetComposition()) {
         const double f1 = ph[1]->GetPhaseFraction(), f2 = ph[2]->GetPhaseFraction();

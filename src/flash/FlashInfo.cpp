@@ -141,6 +141,16 @@ PhaseInfo* FlashInfo::LocatePhase(Phases type) const {
 }
 
 PhaseInfo* FlashInfo::LocateSecondPhase(Phases type) const {
+    if (type == Liquid1) {
+        // The second liquid: the first liquid record (second or aqueous
+        // liquid, or a second liquid-1 record as older results hold it)
+        // other than the first liquid.
+        const PhaseInfo* first = LocatePhase(Liquid1);
+        for (int i = 1; i <= m_n; ++i)
+            if (m_phases[i] && m_phases[i] != first && IsLiquidPhaseType(m_phases[i]->GetPhaseType()))
+                return m_phases[i];
+        return nullptr;
+    }
     int seen = 0;
     for (int i = 1; i <= m_n; ++i)
         if (m_phases[i] && m_phases[i]->GetPhaseType() == type && ++seen == 2) return m_phases[i];
@@ -148,6 +158,7 @@ PhaseInfo* FlashInfo::LocateSecondPhase(Phases type) const {
 }
 
 bool FlashInfo::IsSecondPhasePresent(Phases type) const {
+    if (type == Liquid1) return LocateSecondPhase(type) != nullptr;
     int seen = 0;
     for (int i = 1; i <= m_n; ++i)
         if (m_phases[i] && m_phases[i]->GetPhaseType() == type) ++seen;
@@ -221,7 +232,7 @@ double FlashInfo::GetBulkLiqCompI(int i) const {
     int count = 0;
     for (int k = 1; k <= m_n; ++k) {
         const PhaseInfo* ph = m_phases[k];
-        if (!ph || ph->GetPhaseType() != Liquid1 || ph->GetState() == PhaseInfo::kInactive) continue;
+        if (!ph || !IsLiquidPhaseType(ph->GetPhaseType()) || ph->GetState() == PhaseInfo::kInactive) continue;
         const double x = CompositionOf(ph, i);
         if (x == kEmpty) continue;
         sum += x;
@@ -304,7 +315,7 @@ void FlashInfo::RemoveTrivialPhasesExcept(int maxLiquids, int maxVapours) {
             ph->Empty();
         } else if (!IsTrivial(ph)) {
             if (ph->GetPhaseType() == Vapour) ++vapours;
-            if (ph->GetPhaseType() == Liquid1) ++liquids;
+            if (IsLiquidPhaseType(ph->GetPhaseType())) ++liquids;
         }
     }
     for (int i = 1; i <= m_n; ++i) {
@@ -312,7 +323,7 @@ void FlashInfo::RemoveTrivialPhasesExcept(int maxLiquids, int maxVapours) {
         if (!ph || !ph->IsActivePhase() || !IsTrivial(ph)) continue;
         if (ph->GetPhaseType() == Vapour) {
             if (++vapours > maxVapours) ph->Empty();
-        } else if (ph->GetPhaseType() == Liquid1) {
+        } else if (IsLiquidPhaseType(ph->GetPhaseType())) {
             if (++liquids > maxLiquids) ph->Empty();
         } else {
             ph->Empty();

@@ -49,7 +49,9 @@ public:
     PhaseInfo* LocateSecondPhase(FenwixEnums::Phases type) const;
     int GetPhaseLocation(FenwixEnums::Phases type) const;
     bool IsPhasePresent(FenwixEnums::Phases type) const { return LocatePhase(type) != nullptr; }
-    // True when exactly two phases have the type.
+    // True when exactly two phases have the type; for liquid 1, when a
+    // second liquid (a liquid-2 or aqueous record, or a second liquid-1
+    // record) is there besides the first.
     bool IsSecondPhasePresent(FenwixEnums::Phases type) const;
     bool IsIndexValid(int i) const { return i >= 0 && i < NumberOfComponents(); }
 
@@ -61,16 +63,17 @@ public:
     double GetVolume(FenwixEnums::Phases type) const;
     double GetCompositionI(FenwixEnums::Phases type, int i) const;
     double* GetComposition(FenwixEnums::Phases type) const;
-    // which 0: the first phase's fraction; which 1: the second liquid-1
-    // phase's (0.0 for any other type). -32767.0 when the phase is missing.
+    // which 0: the first phase's fraction; which 1: the second liquid's
+    // (asked as liquid 1; 0.0 for any other type). -32767.0 when the phase is missing.
     double GetPhaseFraction(FenwixEnums::Phases type, int which) const;
-    // The second phase of the type, only when exactly two have it.
+    // The second phase of the type, only when exactly two have it (the
+    // second liquid for liquid 1).
     double GetSecondLiquidCompositionI(FenwixEnums::Phases type, int i) const;
     double* GetSecondLiquidComposition(FenwixEnums::Phases type) const;
     double FeedCompositionI(int i) const;
     double* FeedComposition() const;
-    // The plain mean of component i over the liquid-1 phases that are not
-    // inactive; -32767.0 when there is none.
+    // The plain mean of component i over the liquid phases (first, second
+    // and aqueous) that are not inactive; -32767.0 when there is none.
     double GetBulkLiqCompI(int i) const;
     void GetBulkLiqComp(double* out) const;
 

@@ -89,10 +89,9 @@ int PhaseOfCode(LONG code) {
         case 3:
             return Vapour;
         case 4:
-        case 7:
-            // A second liquid is a second liquid-1 record, as every reader
-            // of a result with two liquids expects.
             return Liquid1;
+        case 7:
+            return Liquid2;
         case 5:
             return Aqueous;
         case 6:

@@ -22,7 +22,6 @@ namespace {
 constexpr double kEmpty = -32767.0;
 // How far outside 0..1 a stored fraction may lie from rounding.
 constexpr double kFractionSlack = 1e-9;
-constexpr double R = 8.31432;  // kJ/(kmol K), the library's gas constant
 // Slots that hold v^0.25-mixed values, and slots that are not mixed at all.
 constexpr int kViscositySlot = 10;
 constexpr int kConductivitySlot = 11;
@@ -292,17 +291,7 @@ void PhaseInfo::CombineProperties(int n, PhaseInfo** phases, int slot) {
     }
 }
 
-double PhaseInfo::VolumeAt(PropertyPackage* pp, PropertyInfo* info, double T, double P) {
-    const double T0 = m_temperature, P0 = m_pressure;
-    m_temperature = T;
-    m_pressure = P;
-    const double v = CalcMajorProperty(pp, info, Volume);
-    m_temperature = T0;
-    m_pressure = P0;
-    return v;
-}
-
-Phases PhaseInfo::CheckPhaseType(PropertyPackage* pp, PropertyInfo* info, int hint) {
+Phases PhaseInfo::CheckPhaseType(PropertyPackage* pp, PropertyInfo* info, int /*hint*/) {
     const int current = m_type;
     const auto unchanged = static_cast<Phases>(current);
     m_decidedBy = kNotDecided;
@@ -314,12 +303,13 @@ Phases PhaseInfo::CheckPhaseType(PropertyPackage* pp, PropertyInfo* info, int hi
     const int n = static_cast<int>(m_count);
     const double* x = m_composition;
 
-    int pure = -1;
+    bool pure = false;
     for (int i = 0; i < n; ++i)
-        if (x[i] >= 1.0) pure = i;
+        if (x[i] >= 1.0) pure = true;
 
     // The molar Gibbs energy of each root, up to terms common to both:
-    // G/RT = sum x_i ln f_i; the stable root has the lower one.
+    // G/RT = sum x_i ln f_i; the stable root has the lower one. Where the
+    // two agree (one root) either root's volume is the phase's.
     std::vector<double> lnf(static_cast<size_t>(n));
     auto gibbs = [&](Phases type, double& G) {
         m_type = type;
@@ -332,52 +322,37 @@ Phases PhaseInfo::CheckPhaseType(PropertyPackage* pp, PropertyInfo* info, int hi
     double GL = 0.0, GV = 0.0;
     const bool haveL = gibbs(Liquid1, GL);
     const bool haveV = gibbs(Vapour, GV);
-    m_type = current;
-    if (haveL && haveV && std::fabs(GL - GV) > 1e-10) {
-        m_decidedBy = kByFugacities;
-        return GL > GV ? Vapour : Liquid1;
+    const bool twoRoots = haveL && haveV && std::fabs(GL - GV) > 1e-10;
+    Phases root = current == Vapour ? Vapour : Liquid1;
+    if (twoRoots)
+        root = GL > GV ? Vapour : Liquid1;
+    else if (haveL != haveV)
+        root = haveV ? Vapour : Liquid1;
+    m_type = root;
+    double V = CalcMajorProperty(pp, info, Volume);
+    if (V == kEmpty && !twoRoots) {
+        // One root: a model that gives no volume as one phase may as the other.
+        m_type = root == Vapour ? Liquid1 : Vapour;
+        V = CalcMajorProperty(pp, info, Volume);
     }
+    m_type = current;
 
     ComponentList* list = info->Get_pCL();
-    auto component = [&](int i) -> ComponentInfo* {
-        if (!list || i < 0 || i >= static_cast<int>(list->NC()) || !(*list)[i]) return nullptr;
-        return (*list)[i]->GetComponent();
+    auto critical = [&](int i, double& Tc, double& Pc, double& Vc) {
+        if (!list || i < 0 || i >= static_cast<int>(list->NC()) || !(*list)[i]) return false;
+        ComponentInfo* c = (*list)[i]->GetComponent();
+        if (!c) return false;
+        Tc = c->BasicGet(CriticalTemperature);
+        Pc = c->BasicGet(CriticalPressure);
+        Vc = c->BasicGet(CriticalVolume);
+        if (Vc == kEmpty) Vc = 0.0;
+        return Tc != kEmpty && Pc != kEmpty;
     };
-
-    if (pure >= 0) {
-        // One root only: a pure phase denser than at its critical point is a liquid.
-        ComponentInfo* c = component(pure);
-        const double Tc = c ? c->BasicGet(CriticalTemperature) : kEmpty;
-        const double Pc = c ? c->BasicGet(CriticalPressure) : kEmpty;
-        if (Tc == kEmpty || Pc == kEmpty) return unchanged;
-        const double Vcrit = VolumeAt(pp, info, 0.99999 * Tc, Pc);
-        const double V = VolumeAt(pp, info, m_temperature, m_pressure);
-        if (Vcrit == kEmpty || V == kEmpty) return unchanged;
-        m_decidedBy = kByPureVolume;
-        return Vcrit > V ? Liquid1 : Vapour;
-    }
-
-    if (current == Vapour) {
-        // A mixture "vapour" with a liquid-like compressibility and
-        // compressibility coefficient is a liquid.
-        const double P = m_pressure, T = m_temperature;
-        const double V1 = VolumeAt(pp, info, T, P + 0.0001);
-        const double V0 = VolumeAt(pp, info, T, P);
-        if (V1 == kEmpty || V0 == kEmpty || V0 == 0.0) return unchanged;
-        m_decidedBy = kByCompressibility;
-        const double Z = P * V0 / T / R;
-        const double D = -2.0 * (V1 - V0) / (V0 * 0.0001);
-        double heavy = 0.0, light = 0.0;
-        for (int i = 0; i < n; ++i) {
-            ComponentInfo* c = component(i);
-            const double Tb = c ? c->BasicGet(NormalBoilingPoint) : kEmpty;
-            (Tb != kEmpty && Tb > 230.0 ? heavy : light) += x[i];
-        }
-        if (Z < 0.75 || heavy > light) {
-            if (hint == 1 || (D > 0.0 && 0.1 / P > D)) return Liquid1;
-        }
-    }
-    return unchanged;
+    const int vapourLike = V == kEmpty ? -1 : VapourLikePhase(m_temperature, V, n, x, critical);
+    if (vapourLike < 0) return unchanged;
+    m_decidedBy = twoRoots ? kByFugacities : pure ? kByPureVolume : kByCompressibility;
+    if (vapourLike == 1) return Vapour;
+    return IsLiquidPhaseType(current) ? unchanged : Liquid1;
 }
 
 // --- store and recall --------------------------------------------------------

@@ -5,6 +5,45 @@
 #pragma once
 #include "framework/PropertyEnums.h"
 
+// Whether a phase type is one of the liquids (the first, the second or the
+// aqueous liquid).
+inline bool IsLiquidPhaseType(int type) {
+    return type == FenwixEnums::Liquid1 || type == FenwixEnums::Liquid2 || type == FenwixEnums::Aqueous;
+}
+
+// The one rule that names a single phase vapour or liquid; the flash, the
+// phase records and through them the streams, tables and diagrams all use
+// it. A fluid is vapour when it is more expanded than the critical state of
+// a cubic equation of state, V/b above 3.95 (V_c/b of the Peng-Robinson
+// critical point, with the Peng-Robinson covolume mixed linearly,
+// b = sum x_i 0.0777961 R Tc_i/Pc_i), or when it is hotter than its
+// pseudo-critical temperature (Li: Tpc = sum x_i Vc_i Tc_i / sum x_i Vc_i,
+// Kay's sum x_i Tc_i where no critical volume is known); any other fluid is
+// liquid. T in K, V the phase's molar volume in m3/kmol; critical(i, Tc, Pc,
+// Vc) gives component i's constants (K, kPa, m3/kmol, Vc 0 when unknown) or
+// false when it has none. Returns 1 for vapour, 0 for liquid, -1 when the
+// rule cannot decide (no volume, or a component without constants).
+template <class Critical>
+int VapourLikePhase(double T, double V, int n, const double* x, Critical critical) {
+    constexpr double R = 8.31432;  // kJ/(kmol K)
+    if (!(V > 0.0) || !(T > 0.0) || !x) return -1;
+    double num = 0.0, den = 0.0, kay = 0.0, b = 0.0;
+    for (int i = 0; i < n; ++i) {
+        double Tc = 0.0, Pc = 0.0, Vc = 0.0;
+        if (!critical(i, Tc, Pc, Vc) || !(Tc > 0.0) || !(Pc > 0.0)) return -1;
+        const double xi = x[i];
+        if (Vc > 0.0) {
+            num += xi * Vc * Tc;
+            den += xi * Vc;
+        }
+        kay += xi * Tc;
+        b += xi * 0.0777961 * R * Tc / Pc;
+    }
+    if (!(b > 0.0)) return -1;
+    const double Tpc = den > 0.0 ? num / den : kay;
+    return V / b > 3.95 || T > Tpc ? 1 : 0;
+}
+
 class BinaryFile;
 class PropertyInfo;
 class PropertyPackage;
@@ -18,7 +57,8 @@ public:
     static constexpr int kGiven = 0;
     static constexpr int kCalculated = 1;
     static constexpr int kInactive = 5;
-    // How CheckPhaseType decided the type.
+    // How CheckPhaseType decided the type: by the volume of the root of
+    // lower Gibbs energy, or of the one root of a pure phase or of a mixture.
     static constexpr int kNotDecided = 0;
     static constexpr int kByFugacities = 1;
     static constexpr int kByPureVolume = 4;
@@ -78,8 +118,12 @@ public:
     // surface tension, speed of sound and Joule-Thomson are not mixed.
     void CombineProperties(int n, PhaseInfo** phases, int slot);
     // The type this phase's state calls for under a package that calculates
-    // liquid and vapour with one formulation: by the Gibbs energies of the
-    // two roots, else by volume tests; decided-by records how.
+    // liquid and vapour with one formulation: the root of lower Gibbs energy
+    // (either, when the two agree) named by VapourLikePhase; a liquid keeps
+    // its own liquid type (first, second or aqueous). The type unchanged,
+    // and decided-by 0, when the state is not complete, the package uses two
+    // formulations or the rule cannot decide; decided-by records how. hint,
+    // the type the caller expects, does not sway the rule.
     FenwixEnums::Phases CheckPhaseType(PropertyPackage* pp, PropertyInfo* info, int hint);
 
     bool StoreClassData(BinaryFile& file);
@@ -107,7 +151,6 @@ private:
     void CopyFrom(const PhaseInfo& o);
     // The state of this phase loaded into info; false when it cannot be.
     bool Load(PropertyInfo* info) const;
-    double VolumeAt(PropertyPackage* pp, PropertyInfo* info, double T, double P);
 
     unsigned m_count = 0;
     int m_type = FenwixEnums::NoPhaseType;

@@ -468,8 +468,10 @@ bool SetHostBuildBody(const Text& name, ViewableBuilderFnc body) {
 }
 
 const std::vector<Text>& PhaseDisplayNames() {
-    static const std::vector<Text> names = {"Vapour", "Liquid", "Liquid",  "Aqueous", "Solid",
-                                            "Dense",  "Stable", "Hydrate", "Wax",     "UnknownPhase"};
+    // The second liquid has a name of its own, so that the two liquids of a
+    // three-phase stream are told apart.
+    static const std::vector<Text> names = {"Vapour", "Liquid", "Liquid 2", "Aqueous", "Solid",
+                                            "Dense",  "Stable", "Hydrate",  "Wax",     "UnknownPhase"};
     return names;
 }
 

@@ -321,18 +321,138 @@ size_t PropTablePoint::Footprint() const {
 }
 
 size_t PropViewGrid::Footprint() const {
-    size_t bytes = m_rows.capacity() * sizeof(m_rows[0]);
-    for (const auto& r : m_rows) {
-        bytes += sizeof(PropTableRow) + r->points.capacity() * sizeof(r->points[0]);
-        for (const auto& p : r->points) bytes += p->Footprint();
-    }
-    return bytes;
+    return m_data.Footprint();
 }
 
 PropTablePoint* PropTableRow::Point(int phase) const {
     for (const auto& p : points)
         if (p && p->GetPhaseType() == phase) return p.get();
     return nullptr;
+}
+
+// ===================================================================== store of rows
+
+void PropTableData::Clear() {
+    m_rowStart.clear();
+    m_rowStart.shrink_to_fit();
+    m_unsolved.clear();
+    m_unsolved.shrink_to_fit();
+    m_phase.clear();
+    m_phase.shrink_to_fit();
+    m_blocks.clear();
+    m_points = 0;
+}
+
+void PropTableData::Reset(int components, int streams, const std::vector<int>& properties) {
+    Clear();
+    m_components = std::max(components, 0);
+    m_streams = std::max(streams, 0);
+    m_properties.clear();
+    m_offset.fill(-1);
+    m_span.fill(0);
+    int width = 4 + m_streams + m_components;
+    for (int k : properties) {
+        if (k < 0 || k >= kMaxProperty || k == FenwixEnums::Enthalpy || m_offset[static_cast<size_t>(k)] >= 0)
+            continue;
+        // A property kept per component takes one value a component; the
+        // Z factor, which points keep in a vector, is one value.
+        const int span = (PropTablePoint::IsVectorProperty(k) && k != Zfactor) ? m_components : 1;
+        m_properties.push_back(k);
+        m_offset[static_cast<size_t>(k)] = width;
+        m_span[static_cast<size_t>(k)] = span;
+        width += span;
+    }
+    m_width = width;
+}
+
+long PropTableData::FindPoint(size_t row, int phase) const {
+    if (row >= RowCount()) return -1;
+    for (size_t p = m_rowStart[row], end = RowEnd(row); p < end; ++p)
+        if (m_phase[p] == phase) return static_cast<long>(p);
+    return -1;
+}
+
+double PropTableData::Amount(size_t point, int j) const {
+    return (j >= 0 && j < m_streams) ? Record(point)[4 + j] : kEmpty;
+}
+
+double PropTableData::Fraction(size_t point, int i) const {
+    return (i >= 0 && i < m_components) ? Record(point)[4 + m_streams + i] : kEmpty;
+}
+
+double PropTableData::Property(size_t point, int k, int i) const {
+    if (k == FenwixEnums::Enthalpy) return i == 0 ? Enthalpy(point) : kEmpty;
+    const int at = PropertyOffset(k);
+    if (at < 0 || i < 0 || i >= m_span[static_cast<size_t>(k)]) return kEmpty;
+    return Record(point)[at + i];
+}
+
+double* PropTableData::NewRecord() {
+    const size_t width = static_cast<size_t>(m_width), full = kBlockPoints * width;
+    if (m_points % kBlockPoints == 0) m_blocks.emplace_back();
+    std::vector<double>& block = m_blocks.back();
+    // A small table takes what it needs; a block never grows past its size.
+    if (block.size() + width > block.capacity())
+        block.reserve(std::min(full, std::max(2 * block.capacity(), 16 * width)));
+    block.resize(block.size() + width);
+    ++m_points;
+    return block.data() + block.size() - width;
+}
+
+bool PropTableData::Append(const PropTableRow& row) {
+    if (row.points.empty() || !HasLayout() || m_points + row.points.size() > UINT32_MAX) return false;
+    m_rowStart.push_back(static_cast<uint32_t>(m_points));
+    m_unsolved.push_back(row.unsolved ? 1 : 0);
+    for (const auto& p : row.points) {
+        const int phase = p->GetPhaseType();
+        m_phase.push_back(static_cast<uint8_t>((phase >= 0 && phase <= kBulk) ? phase : FenwixEnums::NoPhaseType));
+        double* r = NewRecord();
+        r[0] = p->GetTemperature();
+        r[1] = p->GetPressure();
+        r[2] = p->GetPhaseFraction();
+        r[3] = p->PhaseProperty(FenwixEnums::Enthalpy);
+        double* a = r + 4;
+        for (int j = 0; j < m_streams; ++j) a[j] = j < p->StreamCount() ? p->Amounts()[j] : kEmpty;
+        double* x = a + m_streams;
+        const double* px = p->GetComposition();
+        const int nc = static_cast<int>(p->GetCount());
+        for (int i = 0; i < m_components; ++i) x[i] = (px && i < nc) ? px[i] : kEmpty;
+        for (int k : m_properties) {
+            double* v = r + m_offset[static_cast<size_t>(k)];
+            for (int i = 0; i < m_span[static_cast<size_t>(k)]; ++i) v[i] = p->RefValue(k, i);
+        }
+    }
+    return true;
+}
+
+PropTableRow PropTableData::MakeRow(size_t row) const {
+    PropTableRow out;
+    if (row >= RowCount()) return out;
+    out.unsolved = m_unsolved[row];
+    for (size_t p = m_rowStart[row], end = RowEnd(row); p < end; ++p) {
+        auto point = std::make_unique<PropTablePoint>(m_components, m_streams);
+        point->SetPhaseType(m_phase[p]);
+        point->SetTemperature(Temperature(p));
+        point->SetPressure(Pressure(p));
+        point->SetPhaseFraction(PhaseFraction(p));
+        point->PhaseProperty(FenwixEnums::Enthalpy, Enthalpy(p));
+        for (int j = 0; j < m_streams; ++j) point->Amounts()[j] = Amount(p, j);
+        for (int i = 0; i < m_components; ++i) point->GetComposition()[i] = Fraction(p, i);
+        for (int k : m_properties) {
+            double* to = point->Ref(k);
+            if (!to) continue;
+            for (int i = 0; i < m_span[static_cast<size_t>(k)]; ++i) to[i] = Property(p, k, i);
+        }
+        out.points.push_back(std::move(point));
+    }
+    return out;
+}
+
+size_t PropTableData::Footprint() const {
+    size_t bytes = m_blocks.capacity() * sizeof(m_blocks[0]) + m_rowStart.capacity() * sizeof(uint32_t) +
+                   m_unsolved.capacity() + m_phase.capacity();
+    for (const std::vector<double>& block : m_blocks) bytes += block.capacity() * sizeof(double);
+    return bytes;
 }
 
 // ===================================================================== grid
@@ -373,7 +493,8 @@ PropViewVariable* PropViewGrid::GetVariable(int n) const {
 }
 
 void PropViewGrid::ClearResults() {
-    m_rows.clear();
+    m_data.Clear();
+    ++m_generation;
     m_presence.fill(0);
     m_presence[kBulk] = 1;
 }
@@ -478,7 +599,7 @@ int PropViewGrid::Calculate() {
         ErrorMsg(Text("PropTableTooManyPoints"), static_cast<long>(proptable::kMaxGridPoints));
         return TooManyPoints;
     }
-    m_rows.reserve(static_cast<size_t>(m_total));
+    m_data.Reset(ComponentCount(), StreamCount(), SelectedProperties());
     m_done = 0;
     m_reportStep = std::max(1L, static_cast<long>(m_total / 100.0));
     m_nextReport = 0;
@@ -487,7 +608,7 @@ int PropViewGrid::Calculate() {
     GeneratePoints(point);
     UserStatusClear(2);
     SignalBusy(false);
-    if (m_interrupted) ErrorMsg(Text("PropTableIncomplete"), static_cast<long>(m_rows.size()),
+    if (m_interrupted) ErrorMsg(Text("PropTableIncomplete"), static_cast<long>(m_data.RowCount()),
                                 static_cast<long>(m_total));
     return CalculatedOK;
 }
@@ -497,8 +618,16 @@ bool PropViewGrid::StopRequested() {
     return m_interrupted;
 }
 
+std::vector<int> PropViewGrid::SelectedProperties() const {
+    std::vector<int> ids;
+    if (m_selected)
+        for (const PropViewMPropertyVariable* v : *m_selected)
+            if (v) ids.push_back(v->MajorProperty());
+    return ids;
+}
+
 void PropViewGrid::AddRow(std::unique_ptr<PropTableRow> row) {
-    m_rows.push_back(std::move(row));
+    (void)m_data.Append(*row);
     ++m_done;
     if (m_done >= m_nextReport) {
         UserStatusReport(FormattedText(Text("PropTableProgress"), m_done, static_cast<long>(m_total)), 2);
@@ -978,38 +1107,33 @@ void PropViewGrid::BuildKeyRow(PropTableRow& key, bool calculate) {
     ExpandProperties(calculate);
 }
 
-bool PropViewGrid::MatchesKey(const PropTableRow& key, const PropTableRow& row) const {
-    if (row.unsolved || row.points.empty() || key.points.empty()) return false;
+bool PropViewGrid::MatchesKey(const PropTableRow& key, size_t row) const {
+    if (row >= m_data.RowCount() || m_data.Unsolved(row) || key.points.empty()) return false;
+    const long at = m_data.FindPoint(row, kBulk);
+    if (at < 0) return false;
+    const size_t r = static_cast<size_t>(at);
     const PropTablePoint& k = *key.points[0];
-    const PropTablePoint& r = *row.points[0];
     auto near = [](double a, double b) { return Set(a) && std::fabs(a - b) <= 1e-7; };
-    if (Set(k.GetTemperature()) && !near(r.GetTemperature(), k.GetTemperature())) return false;
-    if (Set(k.GetPressure()) && !near(r.GetPressure(), k.GetPressure())) return false;
-    if (Set(k.GetPhaseFraction()) && !near(r.GetPhaseFraction(), k.GetPhaseFraction())) return false;
+    if (Set(k.GetTemperature()) && !near(m_data.Temperature(r), k.GetTemperature())) return false;
+    if (Set(k.GetPressure()) && !near(m_data.Pressure(r), k.GetPressure())) return false;
+    if (Set(k.GetPhaseFraction()) && !near(m_data.PhaseFraction(r), k.GetPhaseFraction())) return false;
     const double kh = k.PhaseProperty(FenwixEnums::Enthalpy);
-    if (Set(kh) && !near(r.PhaseProperty(FenwixEnums::Enthalpy), kh)) return false;
-    const unsigned nc = std::min(k.GetCount(), r.GetCount());
-    for (unsigned i = 0; i < nc; ++i)
-        if (Set(k.GetComposition()[i]) && !near(r.GetComposition()[i], k.GetComposition()[i])) return false;
-    const int ns = std::min(k.StreamCount(), r.StreamCount());
+    if (Set(kh) && !near(m_data.Enthalpy(r), kh)) return false;
+    const int nc = std::min(static_cast<int>(k.GetCount()), m_data.Components());
+    for (int i = 0; i < nc; ++i)
+        if (Set(k.GetComposition()[i]) && !near(m_data.Fraction(r, i), k.GetComposition()[i])) return false;
+    const int ns = std::min(k.StreamCount(), m_data.StreamCount());
     for (int j = 0; j < ns; ++j)
-        if (Set(k.Amounts()[j]) && !near(r.Amounts()[j], k.Amounts()[j])) return false;
+        if (Set(k.Amounts()[j]) && !near(m_data.Amount(r, j), k.Amounts()[j])) return false;
     return true;
 }
 
-void PropViewGrid::FilterRows(const PropTableRow& key, std::vector<const PropTableRow*>& out,
-                              std::vector<std::unique_ptr<PropTableRow>>& keyCopies) const {
+void PropViewGrid::FilterRows(const PropTableRow& key, std::vector<long>& out) const {
     out.clear();
-    keyCopies.clear();
-    for (const auto& r : m_rows)
-        if (MatchesKey(key, *r)) out.push_back(r.get());
-    if (!out.empty()) return;
+    for (size_t r = 0; r < m_data.RowCount(); ++r)
+        if (MatchesKey(key, r)) out.push_back(static_cast<long>(r));
     // The table always shows a row: the key itself.
-    auto copy = std::make_unique<PropTableRow>();
-    copy->unsolved = key.unsolved;
-    for (const auto& p : key.points) copy->points.push_back(std::make_unique<PropTablePoint>(*p));
-    out.push_back(copy.get());
-    keyCopies.push_back(std::move(copy));
+    if (out.empty()) out.push_back(kKeyRow);
 }
 
 void PropViewGrid::BuildValueList(PropertyTableValueList& list) const {
@@ -1057,7 +1181,24 @@ double PropViewGrid::GetRowValue(const PropTableRow& row, const PropertyTableVal
     }
 }
 
-double PropViewGrid::GetBulkValue(const PropTableRow& row, const PropViewVariable* variable) const {
+double PropViewGrid::GetRowValue(size_t r, const PropertyTableValue& item) const {
+    const long at = item.variable ? m_data.FindPoint(r, item.phase) : -1;
+    if (at < 0) return kEmpty;
+    const size_t p = static_cast<size_t>(at);
+    const int i = item.variable->Index();
+    switch (item.variable->Kind()) {
+        case PropViewVariable::Temperature: return m_data.Temperature(p);
+        case PropViewVariable::Pressure: return m_data.Pressure(p);
+        case PropViewVariable::PhaseFraction: return m_data.PhaseFraction(p);
+        case PropViewVariable::Enthalpy: return m_data.Enthalpy(p);
+        case PropViewVariable::Composition: return m_data.Fraction(p, i);
+        case PropViewVariable::StreamAmount: return m_data.Amount(p, i);
+        case PropViewVariable::MajorProp: return m_data.Property(p, item.variable->MajorProperty(), i);
+        default: return kEmpty;
+    }
+}
+
+double PropViewGrid::GetBulkValue(size_t r, const PropViewVariable* variable) const {
     PropertyTableValue item{const_cast<PropViewVariable*>(variable), kBulk, 0, 0, 0};
-    return GetRowValue(row, item);
+    return GetRowValue(r, item);
 }

@@ -1,8 +1,8 @@
 // Property tables: the variables of a table (independent state variables,
 // component fractions, stream amounts and dependent major properties), the
 // grid that walks every combination of the independent variables, flashes
-// each state point on the fluid package and keeps the phase properties of
-// every point as a row.
+// each state point on the fluid package and keeps what the table shows of
+// every point in one compact store.
 //
 // Units: temperatures in the points and the variables are degrees Celsius
 // (kelvin only while a point is flashed), pressures kPa, compositions and
@@ -11,6 +11,7 @@
 #pragma once
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -39,7 +40,8 @@ constexpr int kBulk = 10;
 // Steps of a freed or reset variable.
 constexpr int kResetSteps = 20;
 // Largest number of grid points one calculation may produce: every row is
-// kept in memory, and each range may have up to 60000 steps.
+// kept in memory (about 250 bytes a row for a ten-component gas with one
+// property chosen), and each range may have up to 60000 steps.
 constexpr double kMaxGridPoints = 1.0e6;
 // Cases saved by builds before this one carry no version numbers in the
 // records of the table, its grid, rows, points and variables.
@@ -227,6 +229,8 @@ private:
     std::unique_ptr<double[]> m_vectorData;
 };
 
+// A grid row being calculated, the key row, or a row of an older case as it
+// is read: the bulk point and one point per phase found.
 struct PropTableRow {
     std::vector<std::unique_ptr<PropTablePoint>> points;
     unsigned char unsolved = 0;
@@ -236,6 +240,84 @@ struct PropTableRow {
     bool Store(BinaryFile& f) const;
     // Reads a row of n points into a new row; null when damaged.
     static std::unique_ptr<PropTableRow> Recall(BinaryFile& f, int n, bool versioned);
+};
+
+// The calculated rows of a grid as the table shows them. Each point (the
+// bulk, or one phase of a row) is its phase id and one record of doubles of
+// the same width for the whole table:
+//   temperature (C), pressure (kPa), phase fraction, enthalpy,
+//   the stream amounts, the composition,
+//   the chosen properties: one value each, or one per component for a
+//   per-component property.
+// Records are kept in blocks of a fixed number of points, so a growing table
+// copies at most one block and a table at the grid limit stays a few hundred
+// megabytes. The
+// enthalpy property is the enthalpy field; a property not kept reads empty.
+class PropTableData {
+public:
+    // An empty store of records for nc components, ns streams and the
+    // properties (major property ids; repeats and the enthalpy are dropped).
+    void Reset(int components, int streams, const std::vector<int>& properties);
+    void Clear();
+    bool HasLayout() const { return m_width > 0; }
+    int Components() const { return m_components; }
+    int StreamCount() const { return m_streams; }
+    const std::vector<int>& Properties() const { return m_properties; }
+
+    size_t RowCount() const { return m_unsolved.size(); }
+    bool Unsolved(size_t row) const { return m_unsolved[row] != 0; }
+    int PointCount(size_t row) const { return static_cast<int>(RowEnd(row) - m_rowStart[row]); }
+    // The point index of point j of the row, and the first point of the row
+    // with the phase id (-1 without one).
+    size_t PointIndex(size_t row, int j) const { return m_rowStart[row] + static_cast<size_t>(j); }
+    long FindPoint(size_t row, int phase) const;
+    int Phase(size_t point) const { return m_phase[point]; }
+
+    double Temperature(size_t point) const { return Record(point)[0]; }
+    double Pressure(size_t point) const { return Record(point)[1]; }
+    double PhaseFraction(size_t point) const { return Record(point)[2]; }
+    double Enthalpy(size_t point) const { return Record(point)[3]; }
+    double Amount(size_t point, int j) const;
+    double Fraction(size_t point, int i) const;
+    // Entry i of major property k (the only entry of a scalar is 0).
+    double Property(size_t point, int k, int i) const;
+
+    // Packs a row; false (nothing added) for a row without points or
+    // beyond what the store can index.
+    bool Append(const PropTableRow& row);
+    // The row as points, with the kept properties in their places.
+    PropTableRow MakeRow(size_t row) const;
+    // Bytes held: the records, the row and point indexes.
+    size_t Footprint() const;
+
+    // The record: the layout, the row index, the phase ids and the point
+    // records. Recall reads into a new store and replaces this one only
+    // when the whole record was read.
+    bool Store(BinaryFile& f) const;
+    bool Recall(BinaryFile& f);
+
+private:
+    static constexpr size_t kBlockPoints = 4096;
+    size_t RowEnd(size_t row) const { return row + 1 < m_rowStart.size() ? m_rowStart[row + 1] : m_points; }
+    const double* Record(size_t point) const {
+        return m_blocks[point / kBlockPoints].data() + (point % kBlockPoints) * static_cast<size_t>(m_width);
+    }
+    double* NewRecord();
+    int PropertyOffset(int k) const { return (k >= 0 && k < kMaxProperty) ? m_offset[static_cast<size_t>(k)] : -1; }
+
+    static constexpr int kMaxProperty = FenwixEnums::NumberOfMajorProperties;
+    int m_components = 0;
+    int m_streams = 0;
+    int m_width = 0;
+    std::vector<int> m_properties;
+    std::array<int, kMaxProperty> m_offset{};
+    std::array<int, kMaxProperty> m_span{};
+    std::vector<uint32_t> m_rowStart;
+    std::vector<uint8_t> m_unsolved;
+    std::vector<uint8_t> m_phase;
+    size_t m_points = 0;
+    // Full blocks of kBlockPoints records; the last grows to that size.
+    std::vector<std::vector<double>> m_blocks;
 };
 
 // One column or plot data set: a variable seen in a phase.
@@ -296,13 +378,17 @@ public:
     // The key row from the fixed variables; the properties are expanded
     // again and, unless calculate is false, the grid calculated.
     void BuildKeyRow(PropTableRow& key, bool calculate = true);
-    void FilterRows(const PropTableRow& key, std::vector<const PropTableRow*>& out,
-                    std::vector<std::unique_ptr<PropTableRow>>& keyCopies) const;
-    bool MatchesKey(const PropTableRow& key, const PropTableRow& row) const;
+    // The grid rows whose bulk holds the key's fixed values, in grid order;
+    // when none does, the one entry kKeyRow: the table shows the key itself.
+    static constexpr long kKeyRow = -1;
+    void FilterRows(const PropTableRow& key, std::vector<long>& out) const;
+    bool MatchesKey(const PropTableRow& key, size_t row) const;
     void BuildValueList(PropertyTableValueList& list) const;
     void SetRowValue(PropTableRow& row, const PropertyTableValue& item, double v) const;
+    // The value of an item in a row of points (the key), or in grid row r.
     double GetRowValue(const PropTableRow& row, const PropertyTableValue& item) const;
-    double GetBulkValue(const PropTableRow& row, const PropViewVariable* variable) const;
+    double GetRowValue(size_t r, const PropertyTableValue& item) const;
+    double GetBulkValue(size_t r, const PropViewVariable* variable) const;
 
     // in (nc values, one may be empty) from one basis to another; an entry
     // that needs a missing or zero molecular weight or density is empty.
@@ -314,13 +400,18 @@ public:
     PropViewIntensiveVariable& PhaseFractionVar() { return m_phaseFraction; }
     std::vector<std::unique_ptr<PropViewCompositionVariable>>& Compositions() { return m_compositions; }
     std::vector<std::unique_ptr<PropViewStreamVariable>>& Streams() { return m_streams; }
-    const std::vector<std::unique_ptr<PropTableRow>>& Rows() const { return m_rows; }
+    size_t RowCount() const { return m_data.RowCount(); }
+    // Grid row r as points (for a look at one row; the table reads the store).
+    PropTableRow Row(size_t r) const { return m_data.MakeRow(r); }
+    const PropTableData& Data() const { return m_data; }
     const std::vector<std::unique_ptr<PropViewMPropertyVariable>>& Expanded() const { return m_expanded; }
     const std::array<unsigned char, 11>& PhasePresence() const { return m_presence; }
     // Flashes done by the last calculation.
     long FlashCount() const { return m_flashes; }
-    // Bytes the result rows hold (their objects and what they allocated).
+    // Bytes the results hold.
     size_t Footprint() const;
+    // Changes whenever the results are cleared or read anew.
+    long Generation() const { return m_generation; }
     // True when the last walk stopped at the host's break request.
     bool Interrupted() const { return m_interrupted; }
 
@@ -347,6 +438,8 @@ private:
     void MixStreams(PropTablePoint& point) const;
     double StreamAmount(double x, QuarnStream* stream, int basis);
     void AddRow(std::unique_ptr<PropTableRow> row);
+    // The ids of the chosen properties.
+    std::vector<int> SelectedProperties() const;
     bool StopRequested();
     PropertyPackage* Package() const;
     int Basis() const { return m_basis ? *m_basis : 0; }
@@ -368,7 +461,8 @@ private:
     MajorPropertyList* m_selected;                 // the table's, not owned
     std::vector<std::unique_ptr<PropViewMPropertyVariable>> m_expanded;
     int m_compositionMode = 1;
-    std::vector<std::unique_ptr<PropTableRow>> m_rows;
+    PropTableData m_data;
+    long m_generation = 0;
     std::array<unsigned char, 11> m_presence{};
     // Progress of a walk.
     double m_total = 0.0;

@@ -26,6 +26,9 @@ using proptable::kEmpty;
 namespace {
 
 constexpr int32_t kRecordVersion = 1;
+// The grid's record from version 2 keeps its rows in the compact layout of
+// the store; version 1 kept every point as a whole phase record.
+constexpr int32_t kGridRecordVersion = 2;
 // Smallest size of a stored double (raw encoding; tagged items are larger).
 constexpr int64_t kDoubleBytes = 8;
 
@@ -157,14 +160,68 @@ std::unique_ptr<PropTableRow> PropTableRow::Recall(BinaryFile& f, int n, bool ve
     return row;
 }
 
+// ===================================================================== store of rows
+
+bool PropTableData::Store(BinaryFile& f) const {
+    bool ok = f.WriteInt(m_components) && f.WriteInt(m_streams) && f.WriteUInt(m_properties.size());
+    for (int k : m_properties) ok = ok && f.WriteInt(k);
+    ok = ok && f.WriteUInt(RowCount()) && f.WriteUInt(m_points);
+    for (size_t r = 0; ok && r < RowCount(); ++r) ok = f.WriteUInt(m_rowStart[r]) && f.WriteByte(m_unsolved[r]);
+    ok = ok && f.Write(m_phase.data(), static_cast<uint32_t>(m_points));
+    for (size_t p = 0; ok && p < m_points; ++p) ok = f.Write(Record(p), static_cast<uint32_t>(m_width));
+    return ok;
+}
+
+bool PropTableData::Recall(BinaryFile& f) {
+    // Room for a component, stream and property count the host can make;
+    // larger counts are damage, not a table.
+    constexpr int32_t kMaxCount = 100000;
+    int32_t nc = 0, ns = 0;
+    uint32_t n = 0;
+    if (!f.ReadInt(nc) || !f.ReadInt(ns) || !f.ReadUInt(n) || nc < 0 || ns < 0 || nc > kMaxCount ||
+        ns > kMaxCount || !f.Fits(n, 1))
+        return false;
+    std::vector<int> properties;
+    for (uint32_t i = 0; i < n; ++i) {
+        int32_t k = 0;
+        if (!f.ReadInt(k) || k < 0 || k >= kMaxProperty) return false;
+        properties.push_back(k);
+    }
+    PropTableData read;
+    read.Reset(nc, ns, properties);
+    // A repeated property or the enthalpy among them: not this writer's layout.
+    if (read.m_properties.size() != properties.size()) return false;
+    uint32_t rows = 0, points = 0;
+    if (!f.ReadUInt(rows) || !f.ReadUInt(points) || !f.Fits(rows, 2) || !f.Fits(points, 1)) return false;
+    read.m_rowStart.reserve(rows);
+    read.m_unsolved.reserve(rows);
+    for (uint32_t r = 0; r < rows; ++r) {
+        uint32_t start = 0;
+        uint8_t unsolved = 0;
+        if (!f.ReadUInt(start) || !f.ReadByte(unsolved)) return false;
+        // Rows follow each other: each starts where the one before ends.
+        if (start > points || (r == 0 && start != 0) || (r > 0 && start < read.m_rowStart.back())) return false;
+        read.m_rowStart.push_back(start);
+        read.m_unsolved.push_back(unsolved ? 1 : 0);
+    }
+    read.m_phase.resize(points);
+    if (!f.Read(read.m_phase.data(), points)) return false;
+    for (uint8_t phase : read.m_phase)
+        if (phase > kBulk) return false;
+    if (!f.Fits(static_cast<int64_t>(points) * read.m_width, kDoubleBytes)) return false;
+    for (uint32_t p = 0; p < points; ++p)
+        if (!f.Read(read.NewRecord(), static_cast<uint32_t>(read.m_width))) return false;
+    *this = std::move(read);
+    return true;
+}
+
 // ===================================================================== grid
 
 bool PropViewGrid::Store(BinaryFile& f) const {
-    bool ok = f.WriteInt(kRecordVersion) && m_temperature.Store(f) && m_pressure.Store(f) &&
+    bool ok = f.WriteInt(kGridRecordVersion) && m_temperature.Store(f) && m_pressure.Store(f) &&
               m_enthalpy.Store(f) && m_phaseFraction.Store(f) &&
               f.Write(m_presence.data(), static_cast<uint32_t>(m_presence.size())) &&
-              f.WriteInt(m_compositionMode) && f.WriteUInt(m_rows.size());
-    for (const auto& r : m_rows) ok = ok && f.WriteInt(static_cast<int>(r->points.size())) && r->Store(f);
+              f.WriteInt(m_compositionMode) && m_data.Store(f);
     ok = ok && f.WriteUInt(m_compositions.size());
     for (const auto& c : m_compositions) ok = ok && c->Store(f);
     ok = ok && f.WriteUInt(m_streams.size());
@@ -177,24 +234,35 @@ bool PropViewGrid::Recall(BinaryFile& f, Viewable* owner, bool versioned) {
     m_compositions.clear();
     m_streams.clear();
     m_expanded.clear();
-    if (!ReadVersion(f, versioned) || !m_temperature.Recall(f, versioned) ||
+    int32_t version = 1;
+    if ((versioned && (!f.ReadInt(version) || version < 1)) || !m_temperature.Recall(f, versioned) ||
         !m_pressure.Recall(f, versioned) || !m_enthalpy.Recall(f, versioned) ||
         !m_phaseFraction.Recall(f, versioned))
         return false;
     std::array<uint8_t, 11> presence{};
     int32_t mode = 1;
-    uint32_t rows = 0;
     if (!f.Read(presence.data(), static_cast<uint32_t>(presence.size())) || !f.ReadInt(mode) ||
-        (mode != 0 && mode != 1) || !f.ReadUInt(rows) || !f.Fits(rows, 2))
+        (mode != 0 && mode != 1))
         return false;
     std::copy(presence.begin(), presence.end(), m_presence.begin());
     m_compositionMode = mode;
-    for (uint32_t r = 0; r < rows; ++r) {
-        int32_t n = 0;
-        if (!f.ReadInt(n) || n < 0) return false;
-        std::unique_ptr<PropTableRow> row = PropTableRow::Recall(f, n, versioned);
-        if (!row) return false;
-        m_rows.push_back(std::move(row));
+    if (version >= kGridRecordVersion) {
+        if (!m_data.Recall(f)) return false;
+    } else {
+        // Rows of whole points (older builds): each is packed as it is read,
+        // in the layout of its first point and the chosen properties.
+        uint32_t rows = 0;
+        if (!f.ReadUInt(rows) || !f.Fits(rows, 2)) return false;
+        for (uint32_t r = 0; r < rows; ++r) {
+            int32_t n = 0;
+            if (!f.ReadInt(n) || n < 0) return false;
+            std::unique_ptr<PropTableRow> row = PropTableRow::Recall(f, n, versioned);
+            if (!row) return false;
+            if (!m_data.HasLayout() && !row->points.empty())
+                m_data.Reset(static_cast<int>(row->points[0]->GetCount()), row->points[0]->StreamCount(),
+                             SelectedProperties());
+            (void)m_data.Append(*row);
+        }
     }
     uint32_t count = 0;
     if (!f.ReadUInt(count) || !f.Fits(count, 8)) return false;
@@ -263,9 +331,9 @@ bool PropViewerTable::StoreClassData(BinaryFile& f) {
          f.WriteInt(m_currentColumn) && m_grid->Store(f);
     ok = ok && f.WriteText(m_notes) && f.WriteByte(m_threeD) && f.WriteInt(m_x) && f.WriteInt(m_y) &&
          f.WriteInt(m_slice) && m_key.Store(f);
-    ok = ok && StoreValues(f, m_columns) && StoreValues(f, m_dataSets) && f.WriteUInt(m_displayed.size());
-    for (const PropTableRow* r : m_displayed)
-        ok = ok && f.WriteInt(static_cast<int>(r->points.size())) && r->Store(f);
+    // The displayed rows are the grid's rows that match the key and are
+    // filtered again on recall: none is written.
+    ok = ok && StoreValues(f, m_columns) && StoreValues(f, m_dataSets) && f.WriteUInt(0);
     ok = ok && f.WriteInt(m_status) && f.WriteUInt(m_grid->Streams().size());
     for (const auto& s : m_grid->Streams()) ok = ok && StorePointer(f, s->Stream());
     // The plots are made again on request.
@@ -299,7 +367,6 @@ bool PropViewerTable::RecallClassData(BinaryFile& f, int version) {
     m_currentColumn = column;
 
     m_displayed.clear();
-    m_keyCopies.clear();
     m_grid = std::make_unique<PropViewGrid>(&m_selected, &m_basis);
     if (!m_grid->Recall(f, this, versioned)) return false;
 

@@ -51,7 +51,7 @@ PropViewerTable::PropViewerTable(Viewable* owner, const Text& name)
     : FluidPackageDependent(owner, PropViewTableObject),
       m_grid(std::make_unique<PropViewGrid>(&m_selected, &m_basis)) {
     m_grid->BuildKeyRow(m_key);
-    m_grid->FilterRows(m_key, m_displayed, m_keyCopies);
+    m_grid->FilterRows(m_key, m_displayed);
     m_grid->BuildValueList(m_columns);
     m_status = PropViewGrid::NoFluidPackage;
     if (!name.IsEmpty()) SetName(name);
@@ -89,7 +89,7 @@ bool PropViewerTable::HasEnteredData() const {
     if (m_x != kEmptyInt || m_y != kEmptyInt) return true;
     if (m_displayed.empty()) return false;
     for (const PropertyTableValue& c : m_columns)
-        if (!c.hidden && m_grid->GetRowValue(*m_displayed[0], c) != kEmpty) return true;
+        if (!c.hidden && DisplayedValue(0, c) != kEmpty) return true;
     return false;
 }
 
@@ -108,7 +108,7 @@ void PropViewerTable::CalculateSettled() {
 }
 
 void PropViewerTable::Refilter() {
-    m_grid->FilterRows(m_key, m_displayed, m_keyCopies);
+    m_grid->FilterRows(m_key, m_displayed);
 }
 
 // Columns and data sets follow their variable numbers after the grid's
@@ -277,18 +277,50 @@ bool PropViewerTable::ExtraDataItem(const VarDescription& vd, PropertyTableValue
     }
 }
 
-std::vector<const PropTableRow*> PropViewerTable::SliceRows(int s) const {
-    std::vector<const PropTableRow*> out;
+const std::vector<size_t>& PropViewerTable::SliceRows(int s) const {
+    static const std::vector<size_t> none;
     PropViewVariable* y = Var(m_y);
-    if (!y || s < 0 || s >= y->Steps()) return out;
-    const double ys = y->Value(s);
-    if (ys == kEmpty) return out;
-    const double tol = 1e-9 * std::max(1.0, std::fabs(ys));
-    for (const auto& r : m_grid->Rows()) {
-        const double v = m_grid->GetBulkValue(*r, y);
-        if (v != kEmpty && std::fabs(v - ys) <= tol) out.push_back(r.get());
+    if (!y || s < 0 || s >= y->Steps()) return none;
+    SliceCache& c = m_sliceCache;
+    if (c.number != m_y || c.kind != y->Kind() || c.index != y->Index() || c.mode != y->Mode() ||
+        c.steps != y->Steps() || c.lower != y->Lower() || c.upper != y->Upper() ||
+        c.rows != m_grid->RowCount() || c.generation != m_grid->Generation()) {
+        c = SliceCache{m_y, y->Kind(), y->Index(), y->Mode(), y->Steps(), y->Lower(), y->Upper(),
+                       m_grid->RowCount(), m_grid->Generation(), {}};
+        c.slices.resize(static_cast<size_t>(y->Steps()));
+        std::vector<double> values(c.slices.size());
+        for (size_t k = 0; k < values.size(); ++k) values[k] = y->Value(static_cast<int>(k));
+        for (size_t r = 0; r < c.rows; ++r) {
+            const double v = m_grid->GetBulkValue(r, y);
+            if (v == kEmpty) continue;
+            // The nearest step and its neighbours are the only candidates
+            // on a range; a single value is the one candidate.
+            size_t from = 0, to = values.size();
+            if (values.size() > 1 && y->Upper() != y->Lower()) {
+                const double at =
+                    (v - y->Lower()) * static_cast<double>(values.size() - 1) / (y->Upper() - y->Lower());
+                if (!std::isfinite(at) || at < -1.0 || at > static_cast<double>(values.size())) continue;
+                const long k0 = std::lround(at);
+                from = static_cast<size_t>(std::max(0L, k0 - 1));
+                to = static_cast<size_t>(std::min(static_cast<long>(values.size()), k0 + 2));
+            }
+            for (size_t k = from; k < to; ++k) {
+                const double ys = values[k];
+                if (ys != kEmpty && std::fabs(v - ys) <= 1e-9 * std::max(1.0, std::fabs(ys))) {
+                    c.slices[k].push_back(r);
+                    break;
+                }
+            }
+        }
     }
-    return out;
+    return c.slices[static_cast<size_t>(s)];
+}
+
+double PropViewerTable::DisplayedValue(size_t j, const PropertyTableValue& item) const {
+    if (j >= m_displayed.size()) return kEmpty;
+    const long r = m_displayed[j];
+    return r == PropViewGrid::kKeyRow ? m_grid->GetRowValue(m_key, item)
+                                      : m_grid->GetRowValue(static_cast<size_t>(r), item);
 }
 
 int PropViewerTable::EDVarType(const VarDescription& vd, bool shown, const PropertyTableValue& item) {
@@ -317,19 +349,16 @@ double PropViewerTable::ExtraDataValue(const VarDescription& vd, const PropertyT
         case 306:
             return m_grid->GetRowValue(m_key, item);
         case 310:
-            if (j < 0 || j >= static_cast<int>(m_displayed.size())) return kEmpty;
-            return m_grid->GetRowValue(*m_displayed[static_cast<size_t>(j)], item);
-        case 311: {
+            return j < 0 ? kEmpty : DisplayedValue(static_cast<size_t>(j), item);
+        case 311:
             // The X value, the Y value or a plot data set's value of grid row j.
-            const auto& rows = m_grid->Rows();
-            if (j < 0 || j >= static_cast<int>(rows.size())) return kEmpty;
-            return m_grid->GetRowValue(*rows[static_cast<size_t>(j)], item);
-        }
+            if (j < 0 || static_cast<size_t>(j) >= m_grid->RowCount()) return kEmpty;
+            return m_grid->GetRowValue(static_cast<size_t>(j), item);
         case 312:
         case 320: {
-            const std::vector<const PropTableRow*> rows = SliceRows(vd.Offset(1));
+            const std::vector<size_t>& rows = SliceRows(vd.Offset(1));
             if (j < 0 || j >= static_cast<int>(rows.size())) return kEmpty;
-            return m_grid->GetRowValue(*rows[static_cast<size_t>(j)], item);
+            return m_grid->GetRowValue(rows[static_cast<size_t>(j)], item);
         }
         default:
             return kEmpty;
@@ -558,7 +587,7 @@ void PropViewerTable::Dimensions(const VarDescription& vd, DimInfo& dims) {
         dims.AddDim(static_cast<int>(m_displayed.size()));
         return;
     }
-    if (vd.VariableIs("ExtraData") && n == 311) { dims.AddDim(static_cast<int>(m_grid->Rows().size())); return; }
+    if (vd.VariableIs("ExtraData") && n == 311) { dims.AddDim(static_cast<int>(m_grid->RowCount())); return; }
     if (vd.VariableIs("ExtraData") && (n == 312 || n == 320)) {
         dims.AddDim(static_cast<int>(SliceRows(vd.Offset(1)).size()));
         return;

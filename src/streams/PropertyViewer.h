@@ -67,7 +67,8 @@ public:
     int Slice() const { return m_slice; }
     PropViewGrid& Grid() { return *m_grid; }
     const PropertyTableValueList& Columns() const { return m_columns; }
-    const std::vector<const PropTableRow*>& Displayed() const { return m_displayed; }
+    // The grid rows the table shows (PropViewGrid::kKeyRow: the key row).
+    const std::vector<long>& Displayed() const { return m_displayed; }
     const MajorPropertyList& Selected() const { return m_selected; }
     static const char* StatusKey(int status);
     const PropertyTableValueList& DataSets() const { return m_dataSets; }
@@ -85,7 +86,9 @@ private:
     bool ExtraDataItem(const VarDescription& vd, PropertyTableValue& item) const;
     // The grid rows of the Y variable's value s, in grid order (none
     // without a Y variable or past its steps).
-    std::vector<const PropTableRow*> SliceRows(int s) const;
+    const std::vector<size_t>& SliceRows(int s) const;
+    // The value of an item in displayed row j.
+    double DisplayedValue(size_t j, const PropertyTableValue& item) const;
     // The variable type of ("ExtraData", n) from its item; the base's type
     // for the numbers that show no variable.
     int EDVarType(const VarDescription& vd, bool shown, const PropertyTableValue& item);
@@ -130,8 +133,18 @@ private:
     PropTableRow m_key;
     PropertyTableValueList m_columns;
     PropertyTableValueList m_dataSets;
-    std::vector<const PropTableRow*> m_displayed;
-    std::vector<std::unique_ptr<PropTableRow>> m_keyCopies;
+    std::vector<long> m_displayed;
+    // The grid rows of each slice of the Y variable, found in one pass over
+    // the rows and kept while the rows and the Y variable stay as they were.
+    struct SliceCache {
+        int number = proptable::kEmptyInt, kind = 0, index = 0, mode = 0;
+        int steps = 0;
+        double lower = 0.0, upper = 0.0;
+        size_t rows = 0;
+        long generation = -1;
+        std::vector<std::vector<size_t>> slices;
+    };
+    mutable SliceCache m_sliceCache;
     int m_status = PropViewGrid::NoFluidPackage;
     int m_basis = 0;
     TwoDimPlot* m_plot2D = nullptr;         // owned

@@ -25,6 +25,14 @@ constexpr int kPresent = PhaseInfo::kCalculated;
 bool IsPresent(const PhaseInfo* ph) {
     return ph && ph->GetState() != kAbsent && ph->GetPhaseType() != NoPhaseType;
 }
+
+// Whether a phase record answers a search for a phase type: liquid 1 stands
+// for any liquid (the first, then the second or aqueous one), as a result
+// with two liquids is read liquid by liquid.
+bool OfType(const PhaseInfo* ph, int type) {
+    if (!ph) return false;
+    return type == Liquid1 ? IsLiquidPhaseType(ph->GetPhaseType()) : ph->GetPhaseType() == type;
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -283,7 +291,7 @@ bool StreamCalculation::RestrictNumbLiquidPhases() {
     std::vector<int> liquids;
     for (int i = 1; i <= myNumberOfPhases; ++i) {
         const PhaseInfo* ph = Phase(i);
-        if (ph->GetState() != kAbsent && ph->GetPhaseType() == Liquid1) liquids.push_back(i);
+        if (ph->GetState() != kAbsent && IsLiquidPhaseType(ph->GetPhaseType())) liquids.push_back(i);
     }
     if (static_cast<int>(liquids.size()) <= L) return false;
     PhaseInfo* target = Phase(liquids[static_cast<size_t>(L) - 1]);
@@ -394,11 +402,12 @@ void StreamCalculation::ExportPhaseInfo(PhaseInfo**& dest, int n, bool inOrder) 
         if (inOrder) {
             src = Phase(k);
         } else {
+            // A liquid-1 slot takes the next liquid of the result, first or second.
             const int t = dest[k]->GetPhaseType();
             const int wanted = t == Liquid1 ? ++liquidsMet : 1;
             int seen = 0;
             for (int i = 0; i <= myNumberOfPhases && !src; ++i)
-                if (Phase(i)->GetPhaseType() == t && ++seen == wanted) src = Phase(i);
+                if (OfType(Phase(i), t) && ++seen == wanted) src = Phase(i);
         }
         if (IsPresent(src))
             *dest[k] = *src;
@@ -448,7 +457,7 @@ PhaseInfo* StreamCalculation::GetPhase(const Phases& type, int k) {
 int StreamCalculation::PhaseIndex(const Phases& type, int k) const {
     int seen = 0;
     for (int i = 0; myFlashInfo && i <= myNumberOfPhases; ++i)
-        if (Phase(i)->GetPhaseType() == type && ++seen == k) return i;
+        if (OfType(Phase(i), type) && ++seen == k) return i;
     return -32767;
 }
 

@@ -113,7 +113,8 @@ public:
     double PhaseMoleFraction(const int& p) const;
     FenwixEnums::Phases PhaseId(const int& p) const;
     double* PhaseMolarComposition(const int& p);
-    // The k-th record (k from 1) of the type, scanning records 0..n.
+    // The k-th record (k from 1) of the type, scanning records 0..n; liquid 1
+    // stands for any liquid, so that (liquid 1, 2) is the second liquid.
     PhaseInfo* GetPhase(const FenwixEnums::Phases& type, int k);
     int PhaseIndex(const FenwixEnums::Phases& type, int k) const;
     double PhaseMoleEnthalpy(const int& p) const { return Stored(p, FenwixEnums::Enthalpy); }

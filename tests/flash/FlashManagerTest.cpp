@@ -324,22 +324,36 @@ TEST_F(FlashDriver, SaturationTypesFixUpToAVapourPhase) {
 }
 
 TEST_F(FlashDriver, PhasesReadBackWithTheirTypes) {
-    // Vapour 3 and two liquids 4 read back as one vapour and two liquid-1
-    // phases (the stand-in's second-liquid code 7 reads back as liquid 1 too).
-    m_engine->answers.push_back(ScriptedEngine::Phases(
-        300.0, 1000.0,
-        {{PhaseLabel::Vapour, {0.9, 0.1, 0.0}}, {PhaseLabel::Liquid, {0.1, 0.8, 0.1}},
-         {PhaseLabel::Liquid, {0.0, 0.0, 1.0}}},
-        {0.3, 0.3, 0.4}));
-    SetFeed({0.3, 0.3, 0.4}, 300.0, 1000.0);
-    ASSERT_EQ(Run(PTFlash), FlashSucceeded);
-    EXPECT_EQ(m_flashInfo->GetPhase(1)->GetPhaseType(), Vapour);
-    EXPECT_EQ(m_flashInfo->GetVapourLocation(), 1);
-    EXPECT_TRUE(m_flashInfo->IsSecondPhasePresent(Liquid1));
-    EXPECT_DOUBLE_EQ(m_flashInfo->GetPhaseFraction(Liquid1, 1), 0.4);
-    EXPECT_DOUBLE_EQ(m_flashInfo->GetSecondLiquidCompositionI(Liquid1, 2), 1.0);
-    EXPECT_EQ(m_flashInfo->GetPhase(2)->GetState(), PhaseInfo::kCalculated);
-
+    // A vapour (code 3), a first liquid (4) and a second liquid (7 for a
+    // second or aqueous liquid) read back as vapour, liquid 1 and liquid 2;
+    // two liquids of code 4, as older results hold them, still read as a
+    // first and a second liquid.
+    struct Case {
+        PhaseLabel second;
+        Phases type;
+    };
+    for (const Case& c : {Case{PhaseLabel::SecondLiquid, Liquid2}, Case{PhaseLabel::Aqueous, Liquid2},
+                          Case{PhaseLabel::Liquid, Liquid1}}) {
+        SCOPED_TRACE(static_cast<int>(c.second));
+        m_engine->answers.push_back(ScriptedEngine::Phases(
+            300.0, 1000.0,
+            {{PhaseLabel::Vapour, {0.9, 0.1, 0.0}}, {PhaseLabel::Liquid, {0.1, 0.8, 0.1}},
+             {c.second, {0.0, 0.0, 1.0}}},
+            {0.3, 0.3, 0.4}));
+        SetFeed({0.3, 0.3, 0.4}, 300.0, 1000.0);
+        ASSERT_EQ(Run(PTFlash), FlashSucceeded);
+        EXPECT_EQ(m_flashInfo->GetPhase(1)->GetPhaseType(), Vapour);
+        EXPECT_EQ(m_flashInfo->GetPhase(2)->GetPhaseType(), Liquid1);
+        EXPECT_EQ(m_flashInfo->GetPhase(3)->GetPhaseType(), c.type);
+        EXPECT_EQ(m_flashInfo->GetVapourLocation(), 1);
+        EXPECT_TRUE(m_flashInfo->IsSecondPhasePresent(Liquid1));
+        EXPECT_DOUBLE_EQ(m_flashInfo->GetPhaseFraction(Liquid1, 0), 0.3);
+        EXPECT_DOUBLE_EQ(m_flashInfo->GetPhaseFraction(Liquid1, 1), 0.4);
+        EXPECT_DOUBLE_EQ(m_flashInfo->GetCompositionI(Liquid1, 1), 0.8);
+        EXPECT_DOUBLE_EQ(m_flashInfo->GetSecondLiquidCompositionI(Liquid1, 2), 1.0);
+        EXPECT_DOUBLE_EQ(m_flashInfo->GetBulkLiqCompI(2), 0.55);
+        EXPECT_EQ(m_flashInfo->GetPhase(2)->GetState(), PhaseInfo::kCalculated);
+    }
 }
 
 namespace {
@@ -371,16 +385,16 @@ public:
 
 }  // namespace
 
-// The framework's second-liquid code is a liquid-1 record: the second liquid
+// The framework's second-liquid code is a liquid-2 record: the second liquid
 // of a result is not lost as a phase of unknown type.
-TEST_F(FlashDriver, SecondLiquidCodeReadsBackAsLiquid) {
+TEST_F(FlashDriver, SecondLiquidCodeReadsBackAsSecondLiquid) {
     auto* fake = new Code7Flash;
     m_package->SetCOMFlashMgr(fake);
     fake->Release();
     FlashManager driver(m_package.get());
     SetFeed({0.3, 0.3, 0.4}, 300.0, 1000.0);
     ASSERT_EQ(driver.Execute(PTFlash, m_flashInfo.get(), m_control.get()), FlashSucceeded);
-    EXPECT_EQ(m_flashInfo->GetPhase(1)->GetPhaseType(), Liquid1);
+    EXPECT_EQ(m_flashInfo->GetPhase(1)->GetPhaseType(), Liquid2);
     EXPECT_EQ(m_flashInfo->GetPhase(2)->GetState(), PhaseInfo::kInactive);
     EXPECT_EQ(m_flashInfo->GetPhase(2)->GetPhaseFraction(), 0.0);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "HostTest.h"
+#include "calvex/FlashEngine.h"
 #include "calvex/PropertyManager.h"
 #include "calvex_api/CalvexApi.h"
 #include "databases/ComponentDBManager.h"
@@ -387,6 +388,56 @@ TEST_F(PengRobinsonPhases, PurePropaneIsTypedByTheFugacitiesOfItsTwoRoots) {
     PhaseInfo unset = State(Vapour, kEmpty, 500.0, {1.0});
     EXPECT_EQ(unset.CheckPhaseType(package, info.get(), 0), Vapour);
     EXPECT_EQ(unset.GetDecidedBy(), PhaseInfo::kNotDecided);
+}
+
+// One rule names a single phase, whether the flash engine names it or a
+// phase record checks its type. A lean natural gas (methane 0.85, ethane
+// 0.07, propane 0.03, n-butane 0.01, CO2 0.02, N2 0.02; critical point near
+// -53 C) at -100 C is one liquid from its bubble pressure (near 2.46 MPa) up
+// to 20 MPa, and at -80 C / 5 MPa too; well above its cricondentherm it is
+// vapour.
+TEST_F(PengRobinsonPhases, TheFlashAndThePhaseRecordNameALeanGasAlike) {
+    Build({1, 2, 3, 5, 14, 13});
+    const std::vector<double> z = {0.85, 0.07, 0.03, 0.01, 0.02, 0.02};
+    calvex::PackageThermo thermo(package, package, info->Get_pCL());
+    ASSERT_TRUE(thermo.Usable());
+    calvex::FlashEngine engine(thermo);
+    calvex::EngineSettings settings;
+
+    calvex::FlashSpec bubble;
+    bubble.T = 173.15;
+    bubble.vapourFraction = 0.0;
+    const calvex::FlashResult b = engine.Flash(bubble, z, settings);
+    ASSERT_EQ(b.hr, S_OK);
+    const double Pb = b.P;
+    EXPECT_NEAR(Pb, 2460.0, 60.0);
+
+    struct Case {
+        double T, P;  // K, kPa
+        Phases expected;
+    };
+    const Case cases[] = {
+        {173.15, 1.0005 * Pb, Liquid1}, {173.15, Pb + 100.0, Liquid1}, {173.15, 3000.0, Liquid1},
+        {173.15, 4000.0, Liquid1},      {173.15, 5000.0, Liquid1},     {173.15, 7500.0, Liquid1},
+        {173.15, 10000.0, Liquid1},     {173.15, 15000.0, Liquid1},    {173.15, 20000.0, Liquid1},
+        {193.15, 5000.0, Liquid1},      {300.0, 5000.0, Vapour},       {300.0, 20000.0, Vapour},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.T << " K, " << c.P << " kPa");
+        const calvex::FlashResult r = engine.FlashPT(c.T, c.P, z);
+        ASSERT_EQ(r.hr, S_OK);
+        ASSERT_EQ(r.phases.size(), 1u);
+        EXPECT_EQ(r.phases[0].label, c.expected == Vapour ? calvex::PhaseLabel::Vapour : calvex::PhaseLabel::Liquid);
+        // The record's check agrees whatever type it starts from.
+        for (int start : {Vapour, Liquid1}) {
+            PhaseInfo p = State(start, c.T, c.P, z);
+            EXPECT_EQ(p.CheckPhaseType(package, info.get(), 0), c.expected) << "from " << start;
+            EXPECT_NE(p.GetDecidedBy(), PhaseInfo::kNotDecided);
+        }
+    }
+    // A second liquid stays a second liquid.
+    PhaseInfo second = State(Liquid2, 173.15, 5000.0, z);
+    EXPECT_EQ(second.CheckPhaseType(package, info.get(), 0), Liquid2);
 }
 
 TEST_F(PengRobinsonPhases, TheBulkEnthalpyIsTheFractionWeightedSumOfThePhases) {

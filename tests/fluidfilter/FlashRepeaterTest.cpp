@@ -241,33 +241,42 @@ TEST_F(FlashRepeaterTest, PHFlashWithoutVapourLeavesTheVapourArray) {
 }
 
 // H = (1 - vf) (mixed liquid enthalpy) + vf Hv - hRef, with the enthalpies of
-// the phases from the package.
+// the phases from the package. The second liquid reads the same whether the
+// engine names it a second liquid, the aqueous liquid, or (as older results
+// did) a first liquid again.
 TEST_F(FlashRepeaterTest, PVFlashReturnsTheMixtureEnthalpyAboveTheReference) {
     ScriptedEngine& engine = Script();
-    engine.answers.push_back(ScriptedEngine::Result(210.0, 2000.0,
-                                                    {{PhaseLabel::Vapour, 0.25, {0.9, 0.08, 0.02}},
-                                                     {PhaseLabel::Liquid, 0.45, {0.4, 0.3, 0.3}},
-                                                     {PhaseLabel::Liquid, 0.30, {0.2, 0.4, 0.4}}}));
-    double T = 210.0, P = 2000.0, Hv = kEmpty, H = kEmpty, vf = 0.25;
-    double z[] = {0.5, 0.3, 0.2}, y[3];
-    double x0[3], x1[3];
-    double* x[] = {x0, x1};
-    double Hl[2], fractions[2];
-    int nLiquids = 0;
-    const double hRef = 1234.5;
-    ASSERT_EQ(m_flash->PerformFlash(FlashRepeater::PVFlash, 0, 3, nLiquids, 2, T, P, z, hRef, y, x, Hv, Hl, H,
-                                    vf, fractions),
-              0);
-    ASSERT_EQ(engine.specs.size(), 1u);
-    EXPECT_EQ(engine.specs[0].vapourFraction, 0.25);
-    ASSERT_EQ(nLiquids, 2);
-    EXPECT_NEAR(fractions[0], 0.6, 1e-12);
-    EXPECT_NEAR(fractions[1], 0.4, 1e-12);
-    // Each phase enthalpy is the package's for that phase state.
-    EXPECT_NEAR(Hv, m_flash->CalcMajorProperty(210.0, 2000.0, y, Vapour, FenwixEnums::Enthalpy), 1e-9);
-    EXPECT_NEAR(Hl[1], m_flash->CalcMajorProperty(210.0, 2000.0, x1, Liquid1, FenwixEnums::Enthalpy), 1e-9);
-    const double expected = 0.75 * (0.6 * Hl[0] + 0.4 * Hl[1]) + 0.25 * Hv - hRef;
-    EXPECT_NEAR(H, expected, 1e-9 * std::fabs(expected));
+    for (PhaseLabel second : {PhaseLabel::SecondLiquid, PhaseLabel::Aqueous, PhaseLabel::Liquid}) {
+        SCOPED_TRACE(static_cast<int>(second));
+        engine.answers.push_back(ScriptedEngine::Result(210.0, 2000.0,
+                                                        {{PhaseLabel::Vapour, 0.25, {0.9, 0.08, 0.02}},
+                                                         {PhaseLabel::Liquid, 0.45, {0.4, 0.3, 0.3}},
+                                                         {second, 0.30, {0.2, 0.4, 0.4}}}));
+        double T = 210.0, P = 2000.0, Hv = kEmpty, H = kEmpty, vf = 0.25;
+        double z[] = {0.5, 0.3, 0.2}, y[3];
+        double x0[3], x1[3];
+        double* x[] = {x0, x1};
+        double Hl[2], fractions[2];
+        int nLiquids = 0;
+        const double hRef = 1234.5;
+        const size_t before = engine.specs.size();
+        ASSERT_EQ(m_flash->PerformFlash(FlashRepeater::PVFlash, 0, 3, nLiquids, 2, T, P, z, hRef, y, x, Hv, Hl,
+                                        H, vf, fractions),
+                  0);
+        ASSERT_EQ(engine.specs.size(), before + 1);
+        EXPECT_EQ(engine.specs.back().vapourFraction, 0.25);
+        ASSERT_EQ(nLiquids, 2);
+        EXPECT_EQ(m_flash->GetNumberOfLiquidPhases(), 2u);
+        EXPECT_NEAR(fractions[0], 0.6, 1e-12);
+        EXPECT_NEAR(fractions[1], 0.4, 1e-12);
+        EXPECT_NEAR(x1[2], 0.4, 1e-12);
+        EXPECT_NEAR(m_flash->GetSecondLiquidComposition(1), 0.4, 1e-12);
+        // Each phase enthalpy is the package's for that phase state.
+        EXPECT_NEAR(Hv, m_flash->CalcMajorProperty(210.0, 2000.0, y, Vapour, FenwixEnums::Enthalpy), 1e-9);
+        EXPECT_NEAR(Hl[1], m_flash->CalcMajorProperty(210.0, 2000.0, x1, Liquid1, FenwixEnums::Enthalpy), 1e-9);
+        const double expected = 0.75 * (0.6 * Hl[0] + 0.4 * Hl[1]) + 0.25 * Hv - hRef;
+        EXPECT_NEAR(H, expected, 1e-9 * std::fabs(expected));
+    }
 }
 
 TEST_F(FlashRepeaterTest, UnknownTypeRunsNoFlashAndBubbleDewWrapperChecksItsType) {

@@ -65,6 +65,7 @@ struct Writer {
         ph.SetTemperature(T);
         ph.SetPressure(P);
         ph.GetComposition()[0] = 1.0;
+        ph.PhaseProperty(FenwixEnums::Density, 1.5);
         ph.StoreClassData(f);
         for (int k = 0; k < PropTablePoint::kProperties; ++k) {
             const bool vector = PhaseInfo::PropIdx(static_cast<FenwixEnums::MajorProperty>(k)) < 0 ||
@@ -191,7 +192,16 @@ TEST_F(PropViewerTableStoreTest, EveryVersionIsRead) {
         EXPECT_EQ(t->PropertyChoice(), 0);
         EXPECT_EQ(t->Notes(), Text("notes"));
         EXPECT_EQ(t->XVariable(), 2);
-        EXPECT_EQ(t->Grid().Rows().size(), 1u);
+        ASSERT_EQ(t->Grid().RowCount(), 1u);
+        // The stored row in the table's layout: the bulk and the vapour at
+        // 20 C and 100 kPa, the chosen density as written.
+        const PropTableRow row = t->Grid().Row(0);
+        ASSERT_EQ(row.points.size(), 2u);
+        EXPECT_EQ(row.points[0]->GetPhaseType(), 10);
+        EXPECT_EQ(row.points[1]->GetPhaseType(), FenwixEnums::Vapour);
+        EXPECT_EQ(row.points[0]->GetTemperature(), 20.0);
+        EXPECT_EQ(row.points[1]->GetPressure(), 100.0);
+        EXPECT_EQ(row.points[1]->RefValue(FenwixEnums::Density, 0), 1.5);
         EXPECT_EQ(t->Grid().Compositions().size(), 1u);
         EXPECT_EQ(t->Status(), 0);
         EXPECT_TRUE(t->RecallFixUp(c.version));
@@ -204,7 +214,7 @@ TEST_F(PropViewerTableStoreTest, EveryVersionIsRead) {
         }
         ASSERT_EQ(t->Selected().size(), 1u);
         EXPECT_EQ(t->Selected()[0]->PlainName(), Text("Density"));
-        EXPECT_EQ(t->Grid().Rows().size(), 3u);
+        EXPECT_EQ(t->Grid().RowCount(), 3u);
         EXPECT_EQ(t->Grid().Compositions()[0]->Name(), Text("Methane"));
         // Variables 0-3, methane, density: the columns and the data set find theirs.
         ASSERT_EQ(t->DataSets().size(), 1u);
@@ -225,7 +235,7 @@ TEST_F(PropViewerTableStoreTest, CalculatedTableRoundTrips) {
     testsupport::Specify(t, ":Enum.306.0", 0);
     t.SpecifyText(VarDescription(Text("Notes.400")), Text("methane at 20 C"));
     ASSERT_EQ(t.Status(), 0);
-    ASSERT_EQ(t.Grid().Rows().size(), 3u);
+    ASSERT_EQ(t.Grid().RowCount(), 3u);
 
     BinaryFile out("", "rec", BinaryFile::Tagged);
     ASSERT_TRUE(out.OpenInMemory());
@@ -236,7 +246,7 @@ TEST_F(PropViewerTableStoreTest, CalculatedTableRoundTrips) {
     EXPECT_EQ(testsupport::TextOf(*r, "Notes.400"), Text("methane at 20 C"));
     EXPECT_EQ(r->Status(), 0);
     EXPECT_EQ(r->XVariable(), 2);
-    ASSERT_EQ(r->Grid().Rows().size(), 3u);
+    ASSERT_EQ(r->Grid().RowCount(), 3u);
     ASSERT_EQ(r->DataSets().size(), 1u);
     EXPECT_EQ(r->DataSets()[0].phase, 0);
     for (int j = 0; j < 3; ++j)
@@ -245,6 +255,13 @@ TEST_F(PropViewerTableStoreTest, CalculatedTableRoundTrips) {
             EXPECT_EQ(r->Value(vd), t.Value(vd)) << path << " " << j;
         }
     EXPECT_GT(testsupport::Value(*r, ":ExtraData.311.2.2.0"), 0.0);
+
+    // Every cut of the compact record fails without reading past its end.
+    const std::string bytes = out.MemoryContents();
+    for (size_t n = 0; n < bytes.size(); ++n) {
+        auto cut = Recalled(fp);
+        EXPECT_FALSE(Recall(*cut, bytes.substr(0, n), 5)) << n;
+    }
 }
 
 TEST_F(PropViewerTableStoreTest, DamagedRecordsFailWithoutHarm) {
@@ -260,7 +277,7 @@ TEST_F(PropViewerTableStoreTest, DamagedRecordsFailWithoutHarm) {
     huge.gridRows = 0xFFFFFFF0u;
     auto t = Recalled(fp);
     EXPECT_FALSE(Recall(*t, WriteTable(huge), 5));
-    EXPECT_TRUE(t->Grid().Rows().empty());
+    EXPECT_EQ(t->Grid().RowCount(), 0u);
 }
 
 TEST_F(PropViewerTableStoreTest, LegacyContainerIsReadAndDropped) {

@@ -66,7 +66,7 @@ TEST_F(StreamCase, TableOnPengRobinsonMethane) {
     EXPECT_TRUE(t.Message(Text("AddProperty Density again")));
     EXPECT_EQ(t.Selected().size(), 1u);
     EXPECT_EQ(t.Columns().size(), 6u);
-    ASSERT_EQ(t.Grid().Rows().size(), 9u);
+    ASSERT_EQ(t.Grid().RowCount(), 9u);
     // The first slice (0 C) shows three rows, pressure in the third column.
     ASSERT_EQ(t.Displayed().size(), 3u);
     EXPECT_DOUBLE_EQ(Value(t, ":ExtraData.310.1.0"), 273.15);
@@ -142,7 +142,7 @@ TEST_F(StreamCase, TwoDimensionalPlotHasOneLinePerSlice) {
     Specify(t, ":ExtraData.303", 273.15);
     Specify(t, ":ExtraData.304", 373.15);
     ASSERT_EQ(t.Status(), PropViewGrid::CalculatedOK);
-    ASSERT_EQ(t.Grid().Rows().size(), 9u);
+    ASSERT_EQ(t.Grid().RowCount(), 9u);
     Specify(t, ":Enum.305.0", 5);  // the density
     auto* plot = dynamic_cast<TwoDimPlot*>(AskPlot(t, "ThePlot"));
     ASSERT_NE(plot, nullptr);
@@ -231,7 +231,7 @@ TEST_F(StreamCase, TableCommandsOfTheHost) {
     plat::Host().Answer("DeletePropertyTableInfo", 0);
     Specify(*t, ":Boolean.302", 0);
     EXPECT_EQ(Value(*t, ":Boolean.302"), 1);
-    EXPECT_EQ(t->Grid().Rows().size(), 3u);
+    EXPECT_EQ(t->Grid().RowCount(), 3u);
 
     plat::HostLog().Clear();
     EXPECT_TRUE(t->Message(Text("OpenPage")));

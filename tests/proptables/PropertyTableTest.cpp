@@ -35,7 +35,7 @@ struct Grid {
     // The bulk values of one intensive variable in row order.
     std::vector<double> Column(PropViewVariable& v) const {
         std::vector<double> out;
-        for (const auto& r : grid.Rows()) out.push_back(grid.GetBulkValue(*r, &v));
+        for (size_t r = 0; r < grid.RowCount(); ++r) out.push_back(grid.GetBulkValue(r, &v));
         return out;
     }
     MajorPropertyList selected;
@@ -127,7 +127,7 @@ TEST_F(StreamCase, GridWalksRangesInNestedOrder) {
     g.grid.PressureVar().SetLower(1000.0);
     ASSERT_EQ(g.grid.Calculate(), PropViewGrid::CalculatedOK);
     EXPECT_EQ(g.Column(g.grid.TemperatureVar()), (std::vector<double>{0.0, 50.0, 100.0}));
-    for (const auto& r : g.grid.Rows()) EXPECT_EQ(r->unsolved, 0);
+    for (size_t r = 0; r < g.grid.RowCount(); ++r) EXPECT_FALSE(g.grid.Data().Unsolved(r));
     EXPECT_EQ(g.grid.PhaseFractionVar().Mode(), PropViewVariable::NotUsed);
 
     Range(g.grid.TemperatureVar(), 0.0, 100.0, 2);
@@ -149,7 +149,7 @@ TEST_F(StreamCase, GridRefusesIncompleteVariables) {
     g.grid.PhaseFractionVar().SetLower(0.5);
     EXPECT_EQ(g.grid.Calculate(), PropViewGrid::MissingVarData);
     EXPECT_EQ(g.grid.FlashCount(), 0);
-    EXPECT_TRUE(g.grid.Rows().empty());
+    EXPECT_EQ(g.grid.RowCount(), 0u);
     // Enthalpy and vapour fraction with temperature: the fraction is dropped.
     g.grid.PhaseFractionVar().Reset(PropViewVariable::Free);
     g.grid.PressureVar().Reset(PropViewVariable::Free);
@@ -173,8 +173,8 @@ TEST_F(StreamCase, FractionsAboveOneGiveAnUnsolvedRowWithoutFlash) {
     g.grid.Compositions()[0]->SetLower(0.7);
     g.grid.Compositions()[1]->SetLower(0.6);
     ASSERT_EQ(g.grid.Calculate(), PropViewGrid::CalculatedOK);
-    ASSERT_EQ(g.grid.Rows().size(), 1u);
-    EXPECT_EQ(g.grid.Rows()[0]->unsolved, 1);
+    ASSERT_EQ(g.grid.RowCount(), 1u);
+    EXPECT_TRUE(g.grid.Data().Unsolved(0));
     EXPECT_EQ(g.grid.FlashCount(), 0);
     // Every fraction given: the check fails, and the message names the
     // fraction to free.
@@ -191,8 +191,9 @@ TEST_F(StreamCase, FractionsAboveOneGiveAnUnsolvedRowWithoutFlash) {
     g.grid.Compositions()[0]->Reset(PropViewVariable::Free);
     g.grid.Compositions()[0]->SetLower(0.25);
     ASSERT_EQ(g.grid.Calculate(), PropViewGrid::CalculatedOK);
-    ASSERT_EQ(g.grid.Rows().size(), 1u);
-    const PropTablePoint& bulk = *g.grid.Rows()[0]->points[0];
+    ASSERT_EQ(g.grid.RowCount(), 1u);
+    const PropTableRow first = g.grid.Row(0);
+    const PropTablePoint& bulk = *first.points[0];
     EXPECT_NEAR(bulk.GetComposition()[1], 0.65, 1e-12);
 }
 
@@ -205,8 +206,8 @@ TEST_F(StreamCase, MassBasisIsConvertedBothWays) {
     g.grid.PressureVar().SetLower(100.0);
     g.grid.Compositions()[0]->SetLower(0.5);
     ASSERT_EQ(g.grid.Calculate(), PropViewGrid::CalculatedOK);
-    ASSERT_EQ(g.grid.Rows().size(), 1u);
-    const PropTableRow& row = *g.grid.Rows()[0];
+    ASSERT_EQ(g.grid.RowCount(), 1u);
+    const PropTableRow row = g.grid.Row(0);
     ASSERT_EQ(row.unsolved, 0);
     // A vapour at 100 C and 1 bar: one phase and the bulk, both back in mass fractions.
     EXPECT_NEAR(row.points[0]->GetComposition()[0], 0.5, 1e-12);
@@ -242,8 +243,9 @@ TEST_F(StreamCase, StreamAmountsWeightTheMixedFeed) {
     EXPECT_EQ(g.grid.Calculate(), PropViewGrid::MissingStreamSpec);
     SetFeed(*a, {1.0, 0.0});
     ASSERT_EQ(g.grid.Calculate(), PropViewGrid::CalculatedOK);
-    ASSERT_EQ(g.grid.Rows().size(), 1u);
-    const PropTablePoint& bulk = *g.grid.Rows()[0]->points[0];
+    ASSERT_EQ(g.grid.RowCount(), 1u);
+    const PropTableRow first = g.grid.Row(0);
+    const PropTablePoint& bulk = *first.points[0];
     EXPECT_NEAR(bulk.GetComposition()[0], (1.0 * 1.0 + 3.0 * 0.2) / 4.0, 1e-12);
     EXPECT_EQ(bulk.Amounts()[1], 3.0);
 }
@@ -256,21 +258,20 @@ TEST_F(StreamCase, KeyRowSelectsRows) {
     Range(g.grid.PressureVar(), 100.0, 200.0, 2);
     PropTableRow key;
     g.grid.BuildKeyRow(key);  // calculates
-    ASSERT_EQ(g.grid.Rows().size(), 6u);
-    std::vector<const PropTableRow*> shown;
-    std::vector<std::unique_ptr<PropTableRow>> copies;
-    g.grid.FilterRows(key, shown, copies);
+    ASSERT_EQ(g.grid.RowCount(), 6u);
+    std::vector<long> shown;
+    g.grid.FilterRows(key, shown);
     EXPECT_EQ(shown.size(), 6u);
     PropertyTableValue t{&g.grid.TemperatureVar(), 10, 0, 1, 0};
     g.grid.SetRowValue(key, t, 50.0);
-    g.grid.FilterRows(key, shown, copies);
+    g.grid.FilterRows(key, shown);
     ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(g.grid.GetBulkValue(*shown[1], &g.grid.PressureVar()), 200.0);
+    EXPECT_EQ(g.grid.GetBulkValue(static_cast<size_t>(shown[1]), &g.grid.PressureVar()), 200.0);
     g.grid.SetRowValue(key, t, 51.0);
-    g.grid.FilterRows(key, shown, copies);
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(copies.size(), 1u);
-    EXPECT_EQ(g.grid.GetBulkValue(*shown[0], &g.grid.TemperatureVar()), 51.0);
+    g.grid.FilterRows(key, shown);
+    // No row matches: the table shows the key itself.
+    ASSERT_EQ(shown, std::vector<long>{PropViewGrid::kKeyRow});
+    EXPECT_EQ(g.grid.GetRowValue(key, t), 51.0);
 }
 
 // The grid's rows are the library's own flash of the same state points: a
@@ -285,10 +286,11 @@ TEST_F(StreamCase, PengRobinsonRowsMatchTheStreamFlash) {
     g.grid.PressureVar().SetLower(500.0);
     g.grid.Compositions()[0]->SetLower(0.4);
     ASSERT_EQ(g.grid.Calculate(), PropViewGrid::CalculatedOK);
-    ASSERT_EQ(g.grid.Rows().size(), 4u);
-    for (const auto& row : g.grid.Rows()) {
-        ASSERT_EQ(row->unsolved, 0);
-        const double T = row->points[0]->GetTemperature();
+    ASSERT_EQ(g.grid.RowCount(), 4u);
+    for (size_t r = 0; r < g.grid.RowCount(); ++r) {
+        const PropTableRow row = g.grid.Row(r);
+        ASSERT_EQ(row.unsolved, 0);
+        const double T = row.points[0]->GetTemperature();
         TestStream s;
         s.scripted = false;
         s.SetFluidPackage(fp, 1);
@@ -296,11 +298,11 @@ TEST_F(StreamCase, PengRobinsonRowsMatchTheStreamFlash) {
         s.Pressure(500.0);
         s.Temperature(T + 273.15);
         ASSERT_EQ(s.StatusText(), "SolvedQuarnStream") << T;
-        EXPECT_NEAR(row->points[0]->GetPhaseFraction(), s.VapFraction(), 1e-10) << T;
-        EXPECT_NEAR(row->points[0]->PhaseProperty(FenwixEnums::Enthalpy), s.PhaseMoleEnthalpy(0),
+        EXPECT_NEAR(row.points[0]->GetPhaseFraction(), s.VapFraction(), 1e-10) << T;
+        EXPECT_NEAR(row.points[0]->PhaseProperty(FenwixEnums::Enthalpy), s.PhaseMoleEnthalpy(0),
                     1e-10 * std::fabs(s.PhaseMoleEnthalpy(0))) << T;
-        for (size_t i = 1; i < row->points.size(); ++i) {
-            const PropTablePoint& p = *row->points[i];
+        for (size_t i = 1; i < row.points.size(); ++i) {
+            const PropTablePoint& p = *row.points[i];
             const int k = s.PhaseIndex(static_cast<FenwixEnums::Phases>(p.GetPhaseType()), 1);
             ASSERT_GT(k, 0);
             EXPECT_NEAR(p.GetComposition()[0], s.PhaseMolarComposition(k)[0], 1e-10);
@@ -314,9 +316,10 @@ TEST_F(StreamCase, PengRobinsonRowsMatchTheStreamFlash) {
     }
     // The propane-butane mixture at 500 kPa boils between 0 and 60 C
     // (bubble point 300 K at 539 kPa): the first row is liquid, the last vapour.
-    EXPECT_EQ(g.grid.Rows().front()->points.size(), 2u);
-    EXPECT_EQ(g.grid.Rows().front()->points[1]->GetPhaseType(), FenwixEnums::Liquid1);
-    EXPECT_EQ(g.grid.Rows().back()->points[1]->GetPhaseType(), FenwixEnums::Vapour);
+    const PropTableRow first = g.grid.Row(0), last = g.grid.Row(g.grid.RowCount() - 1);
+    ASSERT_EQ(first.points.size(), 2u);
+    EXPECT_EQ(first.points[1]->GetPhaseType(), FenwixEnums::Liquid1);
+    EXPECT_EQ(last.points[1]->GetPhaseType(), FenwixEnums::Vapour);
 }
 
 // Every unit-bearing column of a table of methane at 25 C and 5000 kPa on
@@ -356,8 +359,8 @@ TEST_F(StreamCase, MethaneColumnsHoldTheirUnits) {
     g.grid.TemperatureVar().SetLower(25.0);
     g.grid.PressureVar().SetLower(5000.0);
     ASSERT_EQ(g.grid.Calculate(), PropViewGrid::CalculatedOK);
-    ASSERT_EQ(g.grid.Rows().size(), 1u);
-    const PropTableRow& row = *g.grid.Rows()[0];
+    ASSERT_EQ(g.grid.RowCount(), 1u);
+    const PropTableRow row = g.grid.Row(0);
     ASSERT_EQ(row.points.size(), 2u);  // the bulk and the vapour
     EXPECT_EQ(row.points[1]->GetPhaseType(), FenwixEnums::Vapour);
     EXPECT_DOUBLE_EQ(row.points[0]->GetTemperature(), 25.0);
@@ -378,8 +381,8 @@ TEST_F(StreamCase, TwoPhaseBulkDensityIsMassOverVolume) {
     g.grid.PressureVar().SetLower(500.0);
     g.grid.Compositions()[0]->SetLower(0.4);
     ASSERT_EQ(g.grid.Calculate(), PropViewGrid::CalculatedOK);
-    ASSERT_EQ(g.grid.Rows().size(), 1u);
-    const PropTableRow& row = *g.grid.Rows()[0];
+    ASSERT_EQ(g.grid.RowCount(), 1u);
+    const PropTableRow row = g.grid.Row(0);
     ASSERT_EQ(row.points.size(), 3u);
     double mass = 0.0, volume = 0.0;
     for (size_t i = 1; i < row.points.size(); ++i) {
@@ -403,7 +406,7 @@ TEST_F(StreamCase, HugeGridIsRefusedBeforeAnyFlash) {
     Range(g.grid.PressureVar(), 100.0, 200.0, 60000);
     EXPECT_EQ(g.grid.Calculate(), PropViewGrid::TooManyPoints);
     EXPECT_EQ(g.grid.FlashCount(), 0);
-    EXPECT_TRUE(g.grid.Rows().empty());
+    EXPECT_EQ(g.grid.RowCount(), 0u);
     EXPECT_TRUE(plat::HostLog().Has(plat::LogKind::Error, "PropTableTooManyPoints"));
 }
 
@@ -415,7 +418,7 @@ TEST_F(StreamCase, LongGridReportsProgressAndHonoursBreak) {
     Range(g.grid.PressureVar(), 100.0, 1000.0, 10);
     plat::HostLog().Clear();
     ASSERT_EQ(g.grid.Calculate(), PropViewGrid::CalculatedOK);
-    ASSERT_EQ(g.grid.Rows().size(), 4010u);
+    ASSERT_EQ(g.grid.RowCount(), 4010u);
     // Status reports in slot 2 at least every 1 % of the points, then the slot cleared.
     int reports = 0, lastDone = 0, maxGap = 0;
     bool clearedLast = false;
@@ -442,8 +445,8 @@ TEST_F(StreamCase, LongGridReportsProgressAndHonoursBreak) {
     EXPECT_EQ(g.grid.Calculate(), PropViewGrid::CalculatedOK);
     plat::Host().BreakAfter(-1);
     EXPECT_TRUE(g.grid.Interrupted());
-    EXPECT_GT(g.grid.Rows().size(), 0u);
-    EXPECT_LT(g.grid.Rows().size(), 1000u);
+    EXPECT_GT(g.grid.RowCount(), 0u);
+    EXPECT_LT(g.grid.RowCount(), 1000u);
     EXPECT_TRUE(plat::HostLog().Has(plat::LogKind::Error, "PropTableIncomplete"));
     EXPECT_EQ(plat::HostLog().Count(plat::LogKind::StatusClear), 1);
 }
@@ -464,9 +467,9 @@ TEST_F(StreamCase, SteamTableMatchesIfc67) {
     g.grid.TemperatureVar().SetLower(26.85);
     Range(g.grid.PressureVar(), 3.5, 3000.0, 2);
     ASSERT_EQ(g.grid.Calculate(), PropViewGrid::CalculatedOK);
-    ASSERT_EQ(g.grid.Rows().size(), 2u);
-    const PropTableRow& gas = *g.grid.Rows()[0];
-    const PropTableRow& liquid = *g.grid.Rows()[1];
+    ASSERT_EQ(g.grid.RowCount(), 2u);
+    const PropTableRow gas = g.grid.Row(0);
+    const PropTableRow liquid = g.grid.Row(1);
     if (gas.unsolved || liquid.unsolved) GTEST_SKIP() << "the steam package does not flash here";
     ASSERT_EQ(gas.points.size(), 2u);
     ASSERT_EQ(liquid.points.size(), 2u);
@@ -502,11 +505,13 @@ TEST_F(StreamCase, SteamTableWarmsLiquidWater) {
     Range(g.grid.TemperatureVar(), 25.0, 50.0, 2);
     g.grid.PressureVar().SetLower(101.325);
     ASSERT_EQ(g.grid.Calculate(), PropViewGrid::CalculatedOK);
-    ASSERT_EQ(g.grid.Rows().size(), 2u);
-    const PropTablePoint& cold = *g.grid.Rows()[0]->points[0];
-    const PropTablePoint& warm = *g.grid.Rows()[1]->points[0];
-    ASSERT_EQ(g.grid.Rows()[0]->unsolved, 0);
-    ASSERT_EQ(g.grid.Rows()[1]->unsolved, 0);
+    ASSERT_EQ(g.grid.RowCount(), 2u);
+    const PropTableRow coldRow = g.grid.Row(0);
+    const PropTablePoint& cold = *coldRow.points[0];
+    const PropTableRow warmRow = g.grid.Row(1);
+    const PropTablePoint& warm = *warmRow.points[0];
+    ASSERT_EQ(coldRow.unsolved, 0);
+    ASSERT_EQ(warmRow.unsolved, 0);
     EXPECT_EQ(cold.GetPhaseFraction(), 0.0);
     const double mw = cold.RefValue(FenwixEnums::MoleWeight, 0);
     ASSERT_GT(mw, 0.0);
@@ -519,7 +524,9 @@ TEST_F(StreamCase, SteamTableWarmsLiquidWater) {
 // A point keeps what its table shows: the state, the composition and the
 // chosen properties; a per-component property takes room only once chosen.
 // The bound is per grid point of propane/n-butane, a row holding the bulk
-// and each phase (one or two here).
+// and each phase (one or two here): at most three records of eight doubles
+// (state, two fractions, two properties), and the growing last block at
+// most twice what it holds.
 TEST_F(StreamCase, GridKeepsOnlyWhatItShows) {
     FluidPackage* fp = Package({kPropane, kButane});
     ASSERT_TRUE(SetModels(fp, "Peng-Robinson", "Peng-Robinson"));
@@ -530,11 +537,11 @@ TEST_F(StreamCase, GridKeepsOnlyWhatItShows) {
     Range(g.grid.PressureVar(), 300.0, 700.0, 10);
     g.grid.Compositions()[0]->SetLower(0.4);
     ASSERT_EQ(g.grid.Calculate(), PropViewGrid::CalculatedOK);
-    ASSERT_EQ(g.grid.Rows().size(), 100u);
+    ASSERT_EQ(g.grid.RowCount(), 100u);
     const double scalarOnly = static_cast<double>(g.grid.Footprint()) / 100.0;
-    EXPECT_LT(scalarOnly, 800.0);
-    for (const auto& row : g.grid.Rows())
-        for (const auto& p : row->points) EXPECT_EQ(p->RefValue(FenwixEnums::LnFugCoeff, 0), -32767.0);
+    EXPECT_LT(scalarOnly, 2 * (3 * 8 * sizeof(double) + 6));
+    for (size_t r = 0; r < g.grid.RowCount(); ++r)
+        for (const auto& p : g.grid.Row(r).points) EXPECT_EQ(p->RefValue(FenwixEnums::LnFugCoeff, 0), -32767.0);
 
     // ln phi per component: two more doubles in each phase point.
     g.Select(FenwixEnums::LnFugCoeff, "ln phi");
@@ -542,6 +549,7 @@ TEST_F(StreamCase, GridKeepsOnlyWhatItShows) {
     const double withVector = static_cast<double>(g.grid.Footprint()) / 100.0;
     EXPECT_GT(withVector, scalarOnly);
     EXPECT_LT(withVector, scalarOnly + 3 * 2 * sizeof(double) + 1);
-    const PropTablePoint& phase = *g.grid.Rows().front()->points[1];
+    const PropTableRow front = g.grid.Row(0);
+    const PropTablePoint& phase = *front.points[1];
     EXPECT_NE(phase.RefValue(FenwixEnums::LnFugCoeff, 1), -32767.0);
 }

@@ -111,6 +111,25 @@ by the object. Segments joined by `/` follow attached objects.
   becomes its column's header. Density is the mass density in kg/m3.
 - The bulk values of a single-phase point are those of its one phase; the bulk
   density of a point of several phases is its mass over its volume.
+
+## Finding components
+
+A package takes its components from its list of available components,
+`obj LIST = FP AvailCompList.200`, searched by the text in `Abbrev.100`:
+
+- `settext LIST Abbrev.100 "TEXT"` keeps the names that start with TEXT's first
+  letter and hold its other letters in the same order ("nhx" finds n-hexane);
+  a leading space lets the first letter stand anywhere, and a leading `@` asks
+  for the whole name ("@water"). Case does not matter.
+- `enum LIST :Choice.100` prints what was found: entry 0 is "No Match", then
+  one entry per component, its name and formula. `send FP "Add N"` adds entry
+  N to the package. A search that finds nothing leaves "No Match" alone, and
+  "Add" then adds nothing and reports "NoSuchSearchEntry".
+- By formula: `set LIST :Flag.101 1` matches the text against the formulas.
+  `settext LIST Abbrev.100 "@CO2"` then finds carbon dioxide alone, and
+  `send FP "Add 1"` adds it; "CO2" without the `@` also finds every formula
+  holding C, O and 2 in that order (formic acid CH2O2, acetic acid C2H4O2, ...).
+  `set LIST :Flag.101 0` searches the names again.
 )";
 
 std::string Cell(std::string s) {
@@ -181,6 +200,7 @@ send QnFluidPackage "AddId 5"
 obj COMFPackSetup = QnFluidPackage COMFPackSetup.100
 settext COMFPackSetup Name.204 "Peng-Robinson"
 settext COMFPackSetup Name.205 "Peng-Robinson"
+obj AvailCompList = QnFluidPackage AvailCompList.200
 build StreamManager sm
 attachnew sm QuarnStream.200 "Feed" QuarnStream
 feature PropertyTable PropViewTable

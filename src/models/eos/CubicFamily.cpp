@@ -466,6 +466,17 @@ private:
 
 }  // namespace
 
+struct plat::CubicRequestHold::Scope {
+    explicit Scope(PropertyInfo* info) : scope(info) {}
+    ScopedRequest scope;
+};
+
+plat::CubicRequestHold::CubicRequestHold(PropertyInfo* info) {
+    if (info) m_scope = std::make_unique<Scope>(info);
+}
+
+plat::CubicRequestHold::~CubicRequestHold() = default;
+
 CubicAmix::CubicAmix(RegProp* reg, const char* defaultKey, double acFactor)
     : Property(reg), m_defaultKey(defaultKey), m_acFactor(acFactor) {
     SetReady(false);

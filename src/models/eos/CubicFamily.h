@@ -41,6 +41,24 @@ constexpr double kTraceMark = 70.0;
 //   L = ln((Z + d1 B)/(Z + d2 B))/(d1 - d2) = ln((V + d1 b)/(V + d2 b))/(d1 - d2),
 // which for the Soave form is ln((Z + B)/Z). Departures are at the same T and P
 // as the ideal gas.
+// Holds the components of the property requests on info resolved for as long
+// as it lives: every cubic property called with info meanwhile (the phases of
+// a flash, each at its own composition, temperature and pressure) resolves
+// its components once instead of on every call. The component list of info
+// must not change while it is held; holds are released in the reverse order
+// of their making, on the thread that made them.
+class CubicRequestHold {
+public:
+    explicit CubicRequestHold(PropertyInfo* info);
+    ~CubicRequestHold();
+    CubicRequestHold(const CubicRequestHold&) = delete;
+    CubicRequestHold& operator=(const CubicRequestHold&) = delete;
+
+private:
+    struct Scope;
+    std::unique_ptr<Scope> m_scope;
+};
+
 class CubicForm {
 public:
     CubicForm(int u, int w);

@@ -1,0 +1,312 @@
+// The outer loops of the flash engine: a given enthalpy or entropy at fixed
+// P (PH, PS) by safeguarded Newton on T, each full flash carried (its one
+// phase as it is, its split from extrapolated K) through secant steps to
+// the target and the split found there tested as the flash's own; at fixed
+// T (TH, TS) and along the saturation curve (HV) by bracketing and Brent's
+// method over complete flashes, which also takes over where Newton does not
+// settle. A pure component splits at its saturation temperature by the
+// lever rule.
+#include "calvex/FlashEngine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "calvex_api/FlashManager.h"
+#include "calvex_api/PropertyManager.h"
+#include "components/ComponentInfo.h"
+#include "components/ComponentList.h"
+#include "components/EquationEnums.h"
+#include "components/IndexedComponentInfo.h"
+#include "flash/FlashUtility.h"
+#include "framework/ConvergenceAcceleration.h"
+#include "framework/Property.h"
+#include "framework/PropertyInfo.h"
+#include "framework/PropertyPackage.h"
+#include "models/eos/CubicFamily.h"
+#include "calvex/FlashStages.h"
+
+namespace calvex {
+
+using namespace flashstage;
+
+// ---------------------------------------------------------------------------
+// Outer loops
+
+FlashResult FlashEngine::PureSplit(double T, double P, double target, bool entropy, bool temperatureUnknown,
+                                   const std::vector<double>& z, bool& handled) {
+    handled = false;
+    FlashResult sat = FlashSaturation(temperatureUnknown, temperatureUnknown ? P : T, 0.0, z,
+                                      temperatureUnknown ? m_settings.TInit : kEmpty);
+    if (FAILED(sat.hr)) return sat;  // above the critical point: a one-phase answer
+    double hv = 0.0, hl = 0.0;
+    const FlashPhase& V = sat.phases[0];
+    const FlashPhase& L = sat.phases[1];
+    const bool ok = entropy ? m_thermo.Entropy(V.model, sat.T, sat.P, z.data(), hv) &&
+                                  m_thermo.Entropy(L.model, sat.T, sat.P, z.data(), hl)
+                            : m_thermo.Enthalpy(V.model, sat.T, sat.P, z.data(), hv) &&
+                                  m_thermo.Enthalpy(L.model, sat.T, sat.P, z.data(), hl);
+    if (!ok) return Failed(CALVEX_E_PROPERTYFAILED);
+    if (target < std::min(hl, hv) || target > std::max(hl, hv) || hv == hl) return sat;
+    handled = true;
+    // One temperature at this pressure: the answer is the vapour fraction.
+    const double beta = (target - hl) / (hv - hl);
+    sat.phases[0].fraction = beta;
+    sat.phases[1].fraction = 1.0 - beta;
+    sat.phases[0].x = z;
+    sat.phases[1].x = z;
+    return sat;
+}
+
+bool FlashEngine::TargetResidual(FlashResult& r, bool entropy, double target, double& value) {
+    if (FAILED(r.hr)) return false;
+    double v = 0.0;
+    if (!(entropy ? ResultEntropy(r, v) : ResultEnthalpy(r, v))) {
+        r.hr = CALVEX_E_PROPERTYFAILED;
+        return false;
+    }
+    value = v - target;
+    return true;
+}
+
+bool FlashEngine::CarriedValue(FlashResult& r, double T, bool entropy, const std::vector<double>& z, double& value) {
+    // The phases of r moved to T: one phase keeps its model and composition,
+    // two are split again from their K values, extrapolated in T from the
+    // last two splits; false where the split falls back to one phase or fails.
+    if (r.phases.size() == 2) {
+        const size_t n = static_cast<size_t>(m_nc);
+        std::vector<double> lnK(n);
+        for (size_t i = 0; i < n; ++i) lnK[i] = r.phases[0].lnPhi[i] - r.phases[1].lnPhi[i];
+        if (m_carriedBefore.size() == n && m_carriedT != r.T) {
+            const double t = (T - r.T) / (r.T - m_carriedT);
+            for (size_t i = 0; i < n; ++i) r.phases[0].lnPhi[i] += t * (lnK[i] - m_carriedBefore[i]);
+        }
+        m_carriedBefore.swap(lnK);
+        m_carriedT = r.T;
+    }
+    r.T = T;
+    if (r.phases.size() == 2) {
+        int iterations = 0;
+        double residual = 0.0;
+        if (TwoPhaseSplit(T, r.P, z, r.phases, iterations, residual, false) != S_OK || r.phases.size() != 2)
+            return false;
+    } else if (r.phases.size() != 1) {
+        return false;
+    }
+    return entropy ? ResultEntropy(r, value) : ResultEnthalpy(r, value);
+}
+
+FlashResult FlashEngine::NewtonT(double P, double target, bool entropy, const std::vector<double>& z, double start,
+                                 bool& handled) {
+    // Safeguarded Newton on T. Each round flashes at T, then carries that result's phases (the one phase as it is, or
+    // the split from its K values) through secant steps on the property,
+    // whose first slope is a difference of 1e-4 K, to where it meets the
+    // target, where the next round flashes. The flashes keep a bracket of
+    // the root that every step stays inside. The answer is the complete
+    // flash at a temperature whose own step is below the tolerance.
+    handled = false;
+    const double lo = std::max(m_settings.TMin, 10.0), hi = m_settings.TMax;
+    const double xtol = m_settings.TTolerance >= 0.0 ? m_settings.TTolerance : EngineSettings().TTolerance;
+    double below = lo, above = hi;  // f < 0 at below, f > 0 at above (when flashed)
+    bool haveBelow = false, haveAbove = false;
+    double T = start, lastSlope = 0.0;
+    // A probe (the first flash, and one after secant steps that did not
+    // settle) skips the test of its converged split: the flash that ends the
+    // search is a complete one.
+    bool probe = true;
+    auto finish = [&](FlashResult& r) {
+        if (!probe) {
+            handled = true;
+            return;
+        }
+        FlashResult complete = FlashPT(T, P, z);
+        handled = complete.hr == S_OK && complete.phases.size() == r.phases.size();
+        r = std::move(complete);
+    };
+    for (int round = 0; round < 12; ++round) {
+        m_probe = probe;
+        FlashResult r = FlashPT(T, P, z);
+        m_probe = false;
+        double f = 0.0;
+        if (!TargetResidual(r, entropy, target, f)) return r;
+        if (f == 0.0) {
+            finish(r);
+            return r;
+        }
+        if (f < 0.0) {
+            below = T;
+            haveBelow = true;
+        } else {
+            above = T;
+            haveAbove = true;
+        }
+        if (r.phases.size() > 2) return r;  // three phases: the bracketing search
+        // The slope of the last round tells whether this flash is the answer.
+        if (round > 0 && lastSlope > 0.0 && std::fabs(f / lastSlope) < xtol) {
+            finish(r);
+            return r;
+        }
+        // Secant steps on the carried phases.
+        FlashResult carried = r;
+        m_carriedBefore.clear();
+        double t0 = T, f0 = f;
+        const double h = 1e-4 * (f < 0.0 ? 1.0 : -1.0);
+        double t1 = T + h, f1 = 0.0;
+        if (!CarriedValue(carried, t1, entropy, z, f1)) return r;
+        f1 -= target;
+        double slope = (f1 - f0) / (t1 - t0);
+        const double cap = 2.0 * (m_settings.TDelta > 0.0 ? m_settings.TDelta : EngineSettings().TDelta);
+        double tNext = T;
+        bool stepped = false, converged = false;
+        for (int it = 0; it < 30; ++it) {
+            if (!(slope > 0.0) || !std::isfinite(slope)) break;
+            double t2 = t1 - f1 / slope;
+            // Inside the bracket of the flashes, and at most 2 TDelta from
+            // this round's flash.
+            const double free = t2;
+            t2 = std::clamp(t2, T - cap, T + cap);
+            if (!(t2 > below && t2 < above)) t2 = 0.5 * ((haveBelow ? below : std::max(lo, T - cap)) +
+                                                          (haveAbove ? above : std::min(hi, T + cap)));
+            tNext = t2;
+            stepped = true;
+            if (t2 != free) break;  // held back by a safeguard: a flash there first
+            if (std::fabs(t2 - t1) < 0.1 * xtol) {
+                converged = true;
+                break;
+            }
+            double f2 = 0.0;
+            if (!CarriedValue(carried, t2, entropy, z, f2)) break;  // the phases change on the way: flash there
+            f2 -= target;
+            if (f2 == f1) break;
+            slope = (f2 - f1) / (t2 - t1);
+            t0 = t1;
+            f0 = f1;
+            t1 = t2;
+            f1 = f2;
+        }
+        if (!stepped) return r;
+        lastSlope = slope;
+        // This flash is the answer where the step from it is below the tolerance.
+        const double dT = std::fabs(tNext - T);
+        if (dT < xtol && std::fabs(f / slope) < xtol) {
+            finish(r);
+            return r;
+        }
+        if (haveBelow && haveAbove && above - below < xtol) {
+            finish(r);
+            return r;
+        }
+        T = tNext;
+        if (!(T >= lo && T <= hi)) return r;
+        probe = !converged;
+    }
+    return FlashResult();
+}
+
+FlashResult FlashEngine::OuterT(double P, double target, bool entropy, const std::vector<double>& z, double guess) {
+    int positive = 0;
+    for (double v : z) positive += v > 0.0 ? 1 : 0;
+    if (positive == 1) {
+        bool handled = false;
+        FlashResult r = PureSplit(kEmpty, P, target, entropy, true, z, handled);
+        if (handled) return r;
+    }
+    {
+        const double lo = std::max(m_settings.TMin, 10.0), hi = m_settings.TMax;
+        const double start = std::clamp(Given(guess) && guess > 0.0 ? guess : m_settings.TInit, lo, hi);
+        bool handled = false;
+        FlashResult r = NewtonT(P, target, entropy, z, start, handled);
+        if (handled) return r;
+    }
+    // Where Newton does not settle (three phases, a property that fails on
+    // the way): bracketing and Brent's method over complete flashes.
+    FlashResult last;
+    auto f = [&](double T, double& value) -> bool {
+        last = FlashPT(T, P, z);
+        return TargetResidual(last, entropy, target, value);
+    };
+    const double lo = std::max(m_settings.TMin, 10.0), hi = m_settings.TMax;
+    double a = std::clamp(Given(guess) && guess > 0.0 ? guess : m_settings.TInit, lo, hi);
+    double fa = 0.0;
+    if (!f(a, fa)) return last;
+    if (fa == 0.0) return last;
+    // The enthalpy and entropy rise with temperature: step towards the root.
+    const double delta = m_settings.TDelta > 0.0 ? m_settings.TDelta : EngineSettings().TDelta;
+    double step = fa < 0.0 ? delta : -delta;
+    double b = a, fb = fa;
+    for (int k = 0; k < 60; ++k) {
+        a = b;
+        fa = fb;
+        b = std::clamp(a + step, lo, hi);
+        if (!f(b, fb)) return last;
+        if ((fa < 0.0) != (fb < 0.0) || fb == 0.0) break;
+        if (b == lo || b == hi) return Failed(CALVEX_E_FLASHOUTOFREACH);
+        step *= 1.6;
+    }
+    const double xtol = m_settings.TTolerance >= 0.0 ? m_settings.TTolerance : EngineSettings().TTolerance;
+    return FlashAtRoot(f, last, a, b, fa, fb, xtol);
+}
+
+FlashResult FlashEngine::OuterP(double T, double target, bool entropy, const std::vector<double>& z) {
+    int positive = 0;
+    for (double v : z) positive += v > 0.0 ? 1 : 0;
+    if (positive == 1) {
+        bool handled = false;
+        FlashResult r = PureSplit(T, kEmpty, target, entropy, false, z, handled);
+        if (handled) return r;
+    }
+    FlashResult last;
+    auto f = [&](double lnP, double& value) -> bool {
+        last = FlashPT(T, std::exp(lnP), z);
+        return TargetResidual(last, entropy, target, value);
+    };
+    const double lo = std::log(std::max(m_settings.PMin, 1e-4)), hi = std::log(m_settings.PMax);
+    double a = std::log(m_settings.PInit > 0.0 ? m_settings.PInit : 100.0);
+    double fa = 0.0, fb = 0.0;
+    if (!f(a, fa)) return last;
+    if (fa == 0.0) return last;
+    double b = a + 0.05;
+    if (!f(b, fb)) return last;
+    // Walk in the direction that brings the residual towards zero.
+    double step = (std::fabs(fb) < std::fabs(fa)) ? 0.5 : -0.5;
+    if ((fa < 0.0) == (fb < 0.0)) {
+        a = b;
+        fa = fb;
+        for (int k = 0; k < 60; ++k) {
+            b = std::clamp(a + step, lo, hi);
+            if (!f(b, fb)) return last;
+            if ((fa < 0.0) != (fb < 0.0) || fb == 0.0) break;
+            if (b == lo || b == hi) return Failed(CALVEX_E_FLASHOUTOFREACH);
+            a = b;
+            fa = fb;
+        }
+    }
+    return FlashAtRoot(f, last, a, b, fa, fb, 1e-13);
+}
+
+FlashResult FlashEngine::HV(double H, double beta, const std::vector<double>& z, double guess) {
+    FlashResult last;
+    auto f = [&](double lnP, double& value) -> bool {
+        last = FlashSaturation(true, std::exp(lnP), beta, z, guess);
+        return TargetResidual(last, false, H, value);
+    };
+    const double lo = std::log(std::max(m_settings.PMin, 1e-3));
+    double a = std::log(m_settings.PInit > 0.0 ? m_settings.PInit : 100.0);
+    double fa = 0.0, fb = 0.0;
+    if (!f(a, fa)) return last;
+    double b = a;
+    for (int k = 0; k < 40; ++k) {
+        // Along the saturation line the enthalpy rises with pressure below the
+        // critical region; step up while too low, down while too high.
+        b = a + (fa < 0.0 ? 0.5 : -0.5);
+        if (b < lo) return Failed(CALVEX_E_FLASHOUTOFREACH);
+        if (!f(b, fb)) return Failed(CALVEX_E_FLASHOUTOFREACH);
+        if ((fa < 0.0) != (fb < 0.0) || fb == 0.0) break;
+        a = b;
+        fa = fb;
+    }
+    return FlashAtRoot(f, last, a, b, fa, fb, 1e-13);
+}
+
+}  // namespace calvex

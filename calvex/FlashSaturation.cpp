@@ -1,0 +1,1021 @@
+// The saturation-point stage of the flash engine: bubble and dew points and
+// any fixed vapour fraction at a given T or P. Substitution on ln K with a
+// Newton step on 1/T or ln P from Wilson's start; where that ends on the
+// trivial solution or beyond the critical point, the curve of the vapour
+// fraction is traced from low pressure by Newton's method on ln K, ln T and
+// ln P with the fastest-changing variable fixed. Where three phases are
+// allowed, a bubble point is checked for the liquid splitting in two (and
+// moved to where the vapour forms over both liquids), and a dew point for a
+// second liquid condensing (moved to the liquid that forms first, or solved
+// for both liquids at once by Newton's method).
+#include "calvex/FlashEngine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "calvex_api/FlashManager.h"
+#include "calvex_api/PropertyManager.h"
+#include "components/ComponentInfo.h"
+#include "components/ComponentList.h"
+#include "components/EquationEnums.h"
+#include "components/IndexedComponentInfo.h"
+#include "flash/FlashUtility.h"
+#include "framework/ConvergenceAcceleration.h"
+#include "framework/Property.h"
+#include "framework/PropertyInfo.h"
+#include "framework/PropertyPackage.h"
+#include "models/eos/CubicFamily.h"
+#include "calvex/FlashStages.h"
+
+namespace calvex {
+
+using namespace flashstage;
+
+// ---------------------------------------------------------------------------
+// Saturation: a fixed phase fraction beta of the phase of K = y/x at fixed T
+// (pressure unknown) or fixed P (temperature unknown). Newton on 1/T or ln P
+// with the K values substituted at each step.
+
+double FlashEngine::WilsonSaturation(bool temperatureUnknown, double fixed, double beta, const std::vector<double>& z,
+                                     double guess) const {
+    const int n = m_nc;
+    std::vector<double> lnK(static_cast<size_t>(n));
+    auto g = [&](double theta) {
+        const double T = temperatureUnknown ? theta : fixed;
+        const double P = temperatureUnknown ? fixed : theta;
+        if (!WilsonLnK(T, P, lnK.data())) return std::numeric_limits<double>::quiet_NaN();
+        return RachfordRice(z.data(), lnK.data(), n, beta, nullptr);
+    };
+    // g rises with T and falls with P; bisection on 1/T or ln P.
+    double lo = temperatureUnknown ? std::max(m_settings.TMin, 20.0) : std::max(m_settings.PMin, 1e-3);
+    double hi = temperatureUnknown ? std::min(m_settings.TMax, 2000.0) : std::min(m_settings.PMax, 1e5);
+    const double glo = g(lo), ghi = g(hi);
+    if (std::isnan(glo) || std::isnan(ghi)) return guess;
+    if (temperatureUnknown ? (glo > 0.0 || ghi < 0.0) : (glo < 0.0 || ghi > 0.0)) return guess;
+    for (int it = 0; it < 100; ++it) {
+        const double mid = temperatureUnknown ? 2.0 / (1.0 / lo + 1.0 / hi) : std::sqrt(lo * hi);
+        const double gm = g(mid);
+        if ((gm > 0.0) == temperatureUnknown)
+            hi = mid;
+        else
+            lo = mid;
+        if (hi / lo - 1.0 < 1e-6) break;
+    }
+    return 0.5 * (lo + hi);
+}
+
+FlashResult FlashEngine::FlashSaturation(bool temperatureUnknown, double fixed, double beta,
+                                         const std::vector<double>& z, double guess, double lambda) {
+    const int n = m_nc;
+    if (!(beta >= 0.0 && beta <= 1.0)) return Failed(CALVEX_E_FLASHOUTOFREACH);
+    double theta = WilsonSaturation(temperatureUnknown, fixed, beta, z, guess);
+    if (!Given(theta) || !(theta > 0.0)) theta = temperatureUnknown ? m_settings.TInit : m_settings.PInit;
+    std::vector<double> lnK(static_cast<size_t>(n));
+    {
+        const double T = temperatureUnknown ? theta : fixed;
+        const double P = temperatureUnknown ? fixed : theta;
+        if (!WilsonLnK(T, P, lnK.data())) std::fill(lnK.begin(), lnK.end(), 0.0);
+    }
+    return SaturationFrom(temperatureUnknown, fixed, beta, z, theta, lnK, lambda);
+}
+
+FlashResult FlashEngine::SaturationFrom(bool temperatureUnknown, double fixed, double beta,
+                                        const std::vector<double>& z, double theta, std::vector<double> lnK,
+                                        double lambda) {
+    // The liquid and vapour roots first; near a mixture's critical point,
+    // where the cubic keeps one root, each phase takes its root of lower
+    // Gibbs energy instead.
+    FlashResult r = SaturationWith(false, temperatureUnknown, fixed, beta, z, theta, lnK, lambda);
+    if (FAILED(r.hr) && m_thermo.SameFormulation()) {
+        int positive = 0;
+        for (double v : z) positive += v > 0.0 ? 1 : 0;
+        if (positive > 1) {
+            FlashResult s = SaturationWith(true, temperatureUnknown, fixed, beta, z, theta, lnK, lambda);
+            if (SUCCEEDED(s.hr)) return s;
+        }
+    }
+    return r;
+}
+
+FlashResult FlashEngine::SaturationWith(bool stableRoots, bool temperatureUnknown, double fixed, double beta,
+                                        const std::vector<double>& z, double theta, std::vector<double> lnK,
+                                        double lambda) {
+    const int n = m_nc;
+    if (!(beta >= 0.0 && beta <= 1.0) || static_cast<int>(lnK.size()) != n) return Failed(CALVEX_E_FLASHOUTOFREACH);
+    const double lo = temperatureUnknown ? std::max(m_settings.TMin, 1.0) : m_settings.PMin;
+    const double hi = temperatureUnknown ? m_settings.TMax : m_settings.PMax;
+    std::vector<double> lnKnew(static_cast<size_t>(n)), lnK2(static_cast<size_t>(n)), x(static_cast<size_t>(n)),
+        y(static_cast<size_t>(n)), pl(static_cast<size_t>(n)), pv(static_cast<size_t>(n)), pl2(static_cast<size_t>(n)),
+        pv2(static_cast<size_t>(n)), ideal(static_cast<size_t>(n));
+    const double tol = std::max(m_settings.lnfTolerance, 1e-14);
+    const bool blend = Given(lambda) && lambda < 1.0;
+    // ln K of the phases at (T, P), blended with the ideal K values along the homotopy path.
+    auto lnKAt = [&](double T, double P, std::vector<double>& outL, std::vector<double>& outV,
+                     std::vector<double>& out) -> bool {
+        PhaseModel ml = stableRoots ? PhaseModel::Stable : PhaseModel::Liquid;
+        PhaseModel mv = stableRoots ? PhaseModel::Stable : PhaseModel::Vapour;
+        if (!EvalPhase(ml, false, T, P, x.data(), outL.data())) return false;
+        if (!EvalPhase(mv, false, T, P, y.data(), outV.data())) return false;
+        for (int i = 0; i < n; ++i) out[static_cast<size_t>(i)] = outL[static_cast<size_t>(i)] - outV[static_cast<size_t>(i)];
+        if (blend) {
+            if (!m_thermo.LnIdealK(T, P, ideal.data())) return false;
+            for (int i = 0; i < n; ++i)
+                out[static_cast<size_t>(i)] = std::log(lambda * std::exp(out[static_cast<size_t>(i)]) +
+                                                       (1.0 - lambda) * std::exp(ideal[static_cast<size_t>(i)]));
+        }
+        return true;
+    };
+    FlashResult r;
+    bool converged = false;
+    int it = 0;
+    double g = 0.0;
+    bool havePrevious = false;
+    double thetaPrevious = 0.0, gPrevious = 0.0;
+    int substitutions = 0;
+    DomEigenAccel accel(n, 2, true, false, false);
+    accel.StartingIteration(5);
+    accel.MaxAccelFrequency(5);
+    // The noise check reads the last projection, which is kept only when
+    // predictions are checked; without that check it refuses every step.
+    accel.SetNoiseTolerance(0.0);
+    for (; it < 10 * std::max(m_settings.maxIterations, 20); ++it) {
+        double sx = 0.0, sy = 0.0;
+        for (int i = 0; i < n; ++i) {
+            const double K = std::exp(lnK[static_cast<size_t>(i)]);
+            const double xi = z[static_cast<size_t>(i)] / (1.0 + beta * (K - 1.0));
+            x[static_cast<size_t>(i)] = xi;
+            y[static_cast<size_t>(i)] = K * xi;
+            sx += xi;
+            sy += K * xi;
+        }
+        if (!(sx > 0.0) || !(sy > 0.0)) return Failed(CALVEX_E_FLASHNOTCONVERGED);
+        for (int i = 0; i < n; ++i) {
+            x[static_cast<size_t>(i)] /= sx;
+            y[static_cast<size_t>(i)] /= sy;
+        }
+        const double T = temperatureUnknown ? theta : fixed;
+        const double P = temperatureUnknown ? fixed : theta;
+        if (!lnKAt(T, P, pl, pv, lnKnew)) return Failed(CALVEX_E_PROPERTYFAILED);
+        double err = 0.0, norm = 0.0;
+        for (int i = 0; i < n; ++i) {
+            if (z[static_cast<size_t>(i)] <= 0.0) continue;
+            err = std::max(err, std::fabs(lnKnew[static_cast<size_t>(i)] - lnK[static_cast<size_t>(i)]));
+            norm += lnKnew[static_cast<size_t>(i)] * lnKnew[static_cast<size_t>(i)];
+        }
+        int positive = 0;
+        for (double v : z) positive += v > 0.0 ? 1 : 0;
+        if (positive > 1 && norm < 1e-8) return Failed(CALVEX_E_FLASHOUTOFREACH);  // the trivial solution
+        // The saturation function; its derivative along 1/T or ln P only
+        // where a Newton step takes it.
+        g = 0.0;
+        for (int i = 0; i < n; ++i) {
+            const double zi = z[static_cast<size_t>(i)];
+            if (zi <= 0.0) continue;
+            const double K = std::exp(lnKnew[static_cast<size_t>(i)]);
+            const double den = 1.0 + beta * (K - 1.0);
+            g += zi * (K - 1.0) / den;
+        }
+        r.residual = err;
+        lnK = lnKnew;
+        // Near a critical point substitution crawls with one dominant
+        // eigenvalue close to 1; its extrapolation removes that mode.
+        if (err < 1e-3) {
+            accel.Accelerate(lnK.data());
+        } else {
+            accel.Reset();
+        }
+        // g carries rounding noise of about 1e-13: 1e-12 closes sum y = 1 well
+        // inside what the phases' fugacities can tell.
+        if (std::fabs(g) < 1e-12 && err < tol) {
+            converged = true;
+            break;
+        }
+        // While the K values are far from those of the current T or P, a few
+        // substitutions at fixed T or P come first: g is not yet to be trusted.
+        if (err > 1e-2 && substitutions < 8) {
+            ++substitutions;
+            continue;
+        }
+        substitutions = 0;
+        double dg = 0.0;
+        const double h = temperatureUnknown ? 1e-5 * T : 1e-6 * P;
+        if (!lnKAt(temperatureUnknown ? T + h : T, temperatureUnknown ? P : P + h, pl2, pv2, lnK2))
+            return Failed(CALVEX_E_PROPERTYFAILED);
+        for (int i = 0; i < n; ++i) {
+            const double zi = z[static_cast<size_t>(i)];
+            if (zi <= 0.0) continue;
+            const double K = std::exp(lnKnew[static_cast<size_t>(i)]);
+            const double den = 1.0 + beta * (K - 1.0);
+            const double dlnK = (lnK2[static_cast<size_t>(i)] - lnKnew[static_cast<size_t>(i)]) / h;
+            dg += zi * K / (den * den) * dlnK;
+        }
+        if (dg == 0.0 || !std::isfinite(dg)) return Failed(CALVEX_E_FLASHNOTCONVERGED);
+        double next;
+        if (temperatureUnknown) {
+            // Newton in 1/T, at most 5 % per step.
+            const double inv = 1.0 / theta;
+            const double dgdinv = -dg * theta * theta;
+            double ninv = inv - g / dgdinv;
+            ninv = std::clamp(ninv, inv * 0.95, inv * 1.05);
+            next = 1.0 / ninv;
+        } else {
+            const double dglnP = dg * theta;
+            const double step = std::clamp(-g / dglnP, -0.3, 0.3);
+            next = theta * std::exp(step);
+        }
+        // Two iterates on either side of the root bracket it: a step that
+        // leaves the bracket is replaced by its midpoint, which ends the
+        // see-saw of substitution and Newton between two pressures.
+        if (havePrevious && (g > 0.0) != (gPrevious > 0.0)) {
+            const double a = std::min(thetaPrevious, theta), b = std::max(thetaPrevious, theta);
+            if (!(next > a && next < b)) next = temperatureUnknown ? 2.0 / (1.0 / a + 1.0 / b) : std::sqrt(a * b);
+        }
+        havePrevious = true;
+        thetaPrevious = theta;
+        gPrevious = g;
+        if (next < lo || next > hi) {
+            if (theta <= lo || theta >= hi) return Failed(CALVEX_E_FLASHOUTOFREACH);
+            next = std::clamp(next, lo, hi);
+        }
+        theta = next;
+    }
+    r.iterations = it;
+    if (!converged) return Failed(CALVEX_E_FLASHNOTCONVERGED);
+    r.T = temperatureUnknown ? theta : fixed;
+    r.P = temperatureUnknown ? fixed : theta;
+    FlashPhase V, L;
+    V.label = PhaseLabel::Vapour;
+    V.model = stableRoots ? PhaseModel::Stable : PhaseModel::Vapour;
+    V.x = y;
+    V.lnPhi = pv;
+    V.fraction = beta;
+    L.label = PhaseLabel::Liquid;
+    L.model = stableRoots ? PhaseModel::Stable : PhaseModel::Liquid;
+    L.x = x;
+    L.lnPhi = pl;
+    L.fraction = 1.0 - beta;
+    r.phases.push_back(std::move(V));
+    r.phases.push_back(std::move(L));
+    return r;
+}
+
+// ---------------------------------------------------------------------------
+// Saturation by continuation: the curve of phase fraction beta traced from a
+// point at low pressure, which substitution finds readily, to the given T or
+// P. Each point solves F = 0 by Newton's method in u = (ln K of the
+// components present, ln T, ln P):
+//   F_i = ln K_i + ln phi_i(y) - ln phi_i(x),  F_m = sum (y_i - x_i),
+//   F_m+1 = u_s - S,
+// x_i = z_i/(1 + beta (K_i - 1)), y_i = K_i x_i, with the specified
+// variable u_s the one that changes fastest along the curve (Michelsen's
+// envelope method). Near the critical point that is one of the ln K, whose
+// step jumps over zero, so that the trivial solution K = 1, which satisfies
+// every equation but the one fixing u_s, is never approached.
+
+namespace {
+
+// Solves a x = b by Gaussian elimination with partial pivoting (a row-major,
+// n x n, overwritten); false for a singular matrix.
+bool DenseSolve(int n, std::vector<double>& a, std::vector<double>& b) {
+    for (int c = 0; c < n; ++c) {
+        int p = c;
+        for (int r = c + 1; r < n; ++r)
+            if (std::fabs(a[static_cast<size_t>(r * n + c)]) > std::fabs(a[static_cast<size_t>(p * n + c)])) p = r;
+        if (!(std::fabs(a[static_cast<size_t>(p * n + c)]) > 1e-300)) return false;
+        if (p != c) {
+            for (int k = 0; k < n; ++k) std::swap(a[static_cast<size_t>(p * n + k)], a[static_cast<size_t>(c * n + k)]);
+            std::swap(b[static_cast<size_t>(p)], b[static_cast<size_t>(c)]);
+        }
+        for (int r = c + 1; r < n; ++r) {
+            const double f = a[static_cast<size_t>(r * n + c)] / a[static_cast<size_t>(c * n + c)];
+            if (f == 0.0) continue;
+            for (int k = c; k < n; ++k) a[static_cast<size_t>(r * n + k)] -= f * a[static_cast<size_t>(c * n + k)];
+            b[static_cast<size_t>(r)] -= f * b[static_cast<size_t>(c)];
+        }
+    }
+    for (int c = n - 1; c >= 0; --c) {
+        double s = b[static_cast<size_t>(c)];
+        for (int k = c + 1; k < n; ++k) s -= a[static_cast<size_t>(c * n + k)] * b[static_cast<size_t>(k)];
+        b[static_cast<size_t>(c)] = s / a[static_cast<size_t>(c * n + c)];
+    }
+    return Finite(b.data(), n);
+}
+
+}  // namespace
+
+FlashResult FlashEngine::SaturationByTrace(bool temperatureUnknown, double fixed, double beta,
+                                           const std::vector<double>& z, double guess) {
+    const int n = m_nc;
+    const size_t un = static_cast<size_t>(n);
+    std::vector<int> act;
+    for (int i = 0; i < n; ++i)
+        if (z[static_cast<size_t>(i)] > 0.0) act.push_back(i);
+    const int m = static_cast<int>(act.size());
+    if (m < 2 || !(fixed > 0.0)) return Failed(CALVEX_E_FLASHOUTOFREACH);
+    const int nu = m + 2, iT = m, iP = m + 1;
+    const size_t unu = static_cast<size_t>(nu);
+    const bool same = m_thermo.SameFormulation();
+    const double lnTlo = std::log(std::max(m_settings.TMin, 1.0)), lnThi = std::log(m_settings.TMax);
+    const double lnPlo = std::log(m_settings.PMin), lnPhi = std::log(m_settings.PMax);
+    std::vector<double> x(un, 0.0), y(un, 0.0), px(un), py(un);
+    PhaseModel mx = PhaseModel::Liquid, my = PhaseModel::Vapour;
+
+    // The residuals of u with u_s specified at S.
+    auto residual = [&](const std::vector<double>& u, int s, double S, std::vector<double>& F) -> bool {
+        if (!(u[iT] > lnTlo && u[iT] < lnThi && u[iP] > lnPlo && u[iP] < lnPhi)) return false;
+        const double T = std::exp(u[iT]), P = std::exp(u[iP]);
+        double sx = 0.0, sy = 0.0, g = 0.0;
+        for (int a = 0; a < m; ++a) {
+            const size_t i = static_cast<size_t>(act[static_cast<size_t>(a)]);
+            const double K = std::exp(u[static_cast<size_t>(a)]);
+            x[i] = z[i] / (1.0 + beta * (K - 1.0));
+            y[i] = K * x[i];
+            if (!(x[i] > 0.0) || !(y[i] > 0.0) || !std::isfinite(y[i])) return false;
+            sx += x[i];
+            sy += y[i];
+            g += y[i] - x[i];
+        }
+        for (int a = 0; a < m; ++a) {
+            const size_t i = static_cast<size_t>(act[static_cast<size_t>(a)]);
+            x[i] /= sx;
+            y[i] /= sy;
+        }
+        mx = same ? PhaseModel::Stable : PhaseModel::Liquid;
+        my = same ? PhaseModel::Stable : PhaseModel::Vapour;
+        if (!EvalPhase(mx, false, T, P, x.data(), px.data())) return false;
+        if (!EvalPhase(my, false, T, P, y.data(), py.data())) return false;
+        for (int a = 0; a < m; ++a) {
+            const size_t i = static_cast<size_t>(act[static_cast<size_t>(a)]);
+            F[static_cast<size_t>(a)] = u[static_cast<size_t>(a)] + py[i] - px[i];
+        }
+        F[static_cast<size_t>(m)] = g;
+        F[static_cast<size_t>(m + 1)] = u[static_cast<size_t>(s)] - S;
+        return true;
+    };
+    std::vector<double> F(unu), Ft(unu), ut(unu), J(unu * unu), rhs(unu);
+    // The Jacobian at u (F its residuals) by forward differences.
+    auto jacobian = [&](const std::vector<double>& u, int s, double S) -> bool {
+        for (int k = 0; k < nu; ++k) {
+            ut = u;
+            const double h = 1e-7 * std::max(1.0, std::fabs(u[static_cast<size_t>(k)]));
+            ut[static_cast<size_t>(k)] += h;
+            if (!residual(ut, s, S, Ft)) return false;
+            for (int r = 0; r < nu; ++r)
+                J[static_cast<size_t>(r * nu + k)] = (Ft[static_cast<size_t>(r)] - F[static_cast<size_t>(r)]) / h;
+        }
+        return residual(u, s, S, F);
+    };
+    auto norm = [](const std::vector<double>& v) {
+        double e = 0.0;
+        for (double t : v) e = std::max(e, std::fabs(t));
+        return e;
+    };
+    // Newton on u with u_s = S; the iterations taken, or -1.
+    auto solve = [&](std::vector<double>& u, int s, double S) -> int {
+        u[static_cast<size_t>(s)] = S;
+        if (!residual(u, s, S, F)) return -1;
+        for (int it = 0; it < 25; ++it) {
+            double kMax = 0.0;
+            for (int a = 0; a < m; ++a) kMax = std::max(kMax, std::fabs(u[static_cast<size_t>(a)]));
+            if (kMax < 1e-5) return -1;  // fallen onto the trivial solution
+            if (norm(F) < 1e-11) return it;
+            if (!jacobian(u, s, S)) return -1;
+            for (int r = 0; r < nu; ++r) rhs[static_cast<size_t>(r)] = -F[static_cast<size_t>(r)];
+            std::vector<double> A = J;
+            if (!DenseSolve(nu, A, rhs)) return -1;
+            double scale = 1.0;
+            for (int k = 0; k < nu; ++k) {
+                const double cap = k < m ? 1.0 : 0.1;
+                scale = std::min(scale, cap / std::max(std::fabs(rhs[static_cast<size_t>(k)]), 1e-300));
+            }
+            for (int k = 0; k < nu; ++k) u[static_cast<size_t>(k)] += scale * rhs[static_cast<size_t>(k)];
+            if (!residual(u, s, S, F)) return -1;
+        }
+        return norm(F) < 1e-9 ? 25 : -1;
+    };
+
+    // The start: the point of this phase fraction at a low pressure.
+    const double target = std::log(fixed);
+    const int it0 = temperatureUnknown ? iP : iT;  // the given variable
+    std::vector<double> u(unu);
+    bool started = false;
+    for (double P0 : {50.0, 10.0, 300.0, 1.0}) {
+        if (P0 < m_settings.PMin || P0 > m_settings.PMax) continue;
+        FlashResult s = FlashSaturation(true, P0, beta, z, guess);
+        if (FAILED(s.hr) || s.phases.size() != 2) continue;
+        for (int a = 0; a < m; ++a) {
+            const size_t i = static_cast<size_t>(act[static_cast<size_t>(a)]);
+            u[static_cast<size_t>(a)] = SafeLog(s.phases[0].x[i]) - SafeLog(s.phases[1].x[i]);
+        }
+        u[iT] = std::log(s.T);
+        u[iP] = std::log(s.P);
+        if (solve(u, iP, u[iP]) >= 0) {
+            started = true;
+            break;
+        }
+    }
+    if (!started) return Failed(CALVEX_E_FLASHOUTOFREACH);
+    // At low pressure the saturation temperature rises with pressure: the
+    // trace heads for the given value.
+
+    // The point of the given T or P solved from a start on the curve.
+    auto finish = [&](std::vector<double> from) -> FlashResult {
+        if (solve(from, it0, target) < 0) return Failed(CALVEX_E_FLASHNOTCONVERGED);
+        if (!residual(from, it0, target, F)) return Failed(CALVEX_E_PROPERTYFAILED);
+        FlashResult r;
+        r.T = temperatureUnknown ? std::exp(from[iT]) : fixed;
+        r.P = temperatureUnknown ? fixed : std::exp(from[iP]);
+        r.residual = norm(F);
+        FlashPhase V, L;
+        V.label = PhaseLabel::Vapour;
+        V.model = my;
+        V.x = y;
+        V.lnPhi = py;
+        V.fraction = beta;
+        L.label = PhaseLabel::Liquid;
+        L.model = mx;
+        L.x = x;
+        L.lnPhi = px;
+        L.fraction = 1.0 - beta;
+        r.phases.push_back(std::move(V));
+        r.phases.push_back(std::move(L));
+        return r;
+    };
+    // Along the curve from low pressure upwards.
+    int s = iP;
+    double ds = 0.1;
+    std::vector<double> tangent(unu), previousStep(unu, 0.0), uNew(unu);
+    previousStep[iP] = target >= u[static_cast<size_t>(it0)] ? 1.0 : -1.0;
+    for (int step = 0; step < 400; ++step) {
+        // The tangent du/dS along the fixed variable S = u_s: J du/dS = e_last.
+        if (!jacobian(u, s, u[static_cast<size_t>(s)])) return Failed(CALVEX_E_FLASHNOTCONVERGED);
+        std::fill(tangent.begin(), tangent.end(), 0.0);
+        tangent[static_cast<size_t>(nu - 1)] = 1.0;
+        std::vector<double> A = J;
+        if (!DenseSolve(nu, A, tangent)) return Failed(CALVEX_E_FLASHNOTCONVERGED);
+        // The fastest-changing variable becomes the fixed one, stepping
+        // on in the direction of the last step.
+        int best = s;
+        for (int k = 0; k < nu; ++k)
+            if (std::fabs(tangent[static_cast<size_t>(k)]) > std::fabs(tangent[static_cast<size_t>(best)])) best = k;
+        const double ratio = tangent[static_cast<size_t>(best)];
+        for (double& t : tangent) t /= ratio;
+        ds = std::fabs(ds * ratio);
+        double dot = 0.0;
+        for (int k = 0; k < nu; ++k) dot += tangent[static_cast<size_t>(k)] * previousStep[static_cast<size_t>(k)];
+        const double dir = dot >= 0.0 ? 1.0 : -1.0;
+        s = best;
+        // At most 0.15 in ln T and ln P and 0.5 in ln K per step.
+        for (int k = 0; k < nu; ++k) {
+            const double cap = k < m ? 0.5 : 0.15;
+            ds = std::min(ds, cap / std::max(std::fabs(tangent[static_cast<size_t>(k)]), 1e-300));
+        }
+        int iterations = -1;
+        for (int tries = 0; tries < 12; ++tries) {
+            for (int k = 0; k < nu; ++k)
+                uNew[static_cast<size_t>(k)] = u[static_cast<size_t>(k)] + dir * ds * tangent[static_cast<size_t>(k)];
+            // A fixed ln K that would land on or near zero (the
+            // critical point) steps over it instead.
+            if (s < m) {
+                const double from = u[static_cast<size_t>(s)], to = uNew[static_cast<size_t>(s)];
+                if (from * to <= 0.0 || std::fabs(to) < 0.02) {
+                    const double over = from > 0.0 ? -std::max(std::fabs(from), 0.02) : std::max(std::fabs(from), 0.02);
+                    const double scale = (over - from) / (to - from);
+                    for (int k = 0; k < nu; ++k)
+                        uNew[static_cast<size_t>(k)] =
+                            u[static_cast<size_t>(k)] + scale * (uNew[static_cast<size_t>(k)] - u[static_cast<size_t>(k)]);
+                }
+            }
+            iterations = solve(uNew, s, uNew[static_cast<size_t>(s)]);
+            if (iterations >= 0) break;
+            ds *= 0.5;
+        }
+        if (iterations < 0) return Failed(CALVEX_E_FLASHNOTCONVERGED);
+        // Beyond the critical point, where the ln K change sign, the
+        // incipient phase is of the other kind: a bubble curve has become a
+        // dew curve. The point asked for lies before it or not at all.
+        // (Away from it a single ln K may pass zero: every one passes it
+        // together only there.)
+        double critical = 2.0;  // the fraction of the step at which K = 1
+        int flipped = 0;
+        double widest = 0.0;
+        for (int a = 0; a < m; ++a) {
+            const double from = u[static_cast<size_t>(a)], to = uNew[static_cast<size_t>(a)];
+            if ((from > 0.0) == (to > 0.0)) continue;
+            ++flipped;
+            if (std::fabs(from - to) > widest) {
+                widest = std::fabs(from - to);
+                critical = from / (from - to);
+            }
+        }
+        if (flipped < m) critical = 2.0;
+        // The given T or P passed: solve for it from between the two points.
+        const double a = u[static_cast<size_t>(it0)] - target, b = uNew[static_cast<size_t>(it0)] - target;
+        if (a == 0.0) return finish(u);
+        if ((a < 0.0) != (b < 0.0) || b == 0.0) {
+            // Both in one step: shorter steps tell which comes first.
+            if (critical <= 1.0 && ds > 1e-6) {
+                ds *= 0.25;
+                continue;
+            }
+            const double t = a / (a - b);
+            if (t > critical) return Failed(CALVEX_E_FLASHOUTOFREACH);
+            std::vector<double> from(unu);
+            for (int k = 0; k < nu; ++k)
+                from[static_cast<size_t>(k)] =
+                    u[static_cast<size_t>(k)] + t * (uNew[static_cast<size_t>(k)] - u[static_cast<size_t>(k)]);
+            FlashResult r = finish(from);
+            if (SUCCEEDED(r.hr)) return r;
+            // The interpolated start failed: from the nearer point instead.
+            return finish(std::fabs(a) < std::fabs(b) ? u : uNew);
+        }
+        if (critical <= 1.0) return Failed(CALVEX_E_FLASHOUTOFREACH);
+        for (int k = 0; k < nu; ++k)
+            previousStep[static_cast<size_t>(k)] = uNew[static_cast<size_t>(k)] - u[static_cast<size_t>(k)];
+        u = uNew;
+        if (iterations <= 3) ds *= 1.5;
+        // The curve has left the range of T and P.
+        if (u[iT] <= lnTlo + 1e-3 || u[iT] >= lnThi - 1e-3 || u[iP] <= lnPlo + 1e-3 || u[iP] >= lnPhi - 1e-3) break;
+    }
+    return Failed(CALVEX_E_FLASHOUTOFREACH);
+}
+
+FlashResult FlashEngine::Saturation(bool temperatureUnknown, double fixed, double beta, const std::vector<double>& z,
+                                    double guess) {
+    FlashResult r = FlashSaturation(temperatureUnknown, fixed, beta, z, guess);
+    if (r.hr == CALVEX_E_PROPERTYFAILED) return r;
+    if (SUCCEEDED(r.hr) && RightWayRound(r)) return r;
+    // Substitution from Wilson's K values ends on the trivial solution or a
+    // bound where the curve of one equation of state nears its critical
+    // point, or on the point of the other kind beyond it: trace the curve
+    // instead.
+    // (An activity liquid beside a vapour model has no critical point; where
+    // substitution fails there, the liquid is most often splitting.)
+    if (!m_thermo.SameFormulation()) return r;
+    FlashResult t = SaturationByTrace(temperatureUnknown, fixed, beta, z, guess);
+    if (SUCCEEDED(t.hr) && !RightWayRound(t)) return Failed(CALVEX_E_FLASHOUTOFREACH);
+    if (SUCCEEDED(t.hr) || SUCCEEDED(r.hr)) return t;
+    return r;
+}
+
+bool FlashEngine::RightWayRound(const FlashResult& r) {
+    // Of one formulation, the phase called vapour is the less dense: a
+    // bubble point whose incipient phase is the denser is a dew point of
+    // the feed (beyond the critical point), and the reverse.
+    if (!m_thermo.SameFormulation() || r.phases.size() != 2) return true;
+    double vV = 0.0, vL = 0.0;
+    const FlashPhase& V = r.phases[0];
+    const FlashPhase& L = r.phases[1];
+    PhaseModel mv = V.model, ml = L.model;
+    if (!m_thermo.Volume(mv, r.T, r.P, V.x.data(), vV) || !m_thermo.Volume(ml, r.T, r.P, L.x.data(), vL)) return true;
+    return vV >= vL;
+}
+
+
+FlashResult FlashEngine::LiquidSplit(double T, double P, const std::vector<double>& z) {
+    const bool saved = m_liquidOnly;
+    const int savedPhases = m_settings.maxPhases;
+    m_liquidOnly = true;
+    m_settings.maxPhases = std::min(savedPhases, 2);
+    FlashResult r = FlashPT(T, P, z);
+    m_liquidOnly = saved;
+    m_settings.maxPhases = savedPhases;
+    for (FlashPhase& p : r.phases) p.label = PhaseLabel::Liquid;
+    return r;
+}
+
+FlashResult FlashEngine::BubbleWithLiquidSplit(FlashResult single, bool temperatureUnknown, double fixed,
+                                               const std::vector<double>& z) {
+    // Only a bubble point (no vapour yet) of a feed that may split into two
+    // liquids, with room for three phases, is looked at again.
+    if (FAILED(single.hr) || single.phases.size() != 2 || single.phases[0].fraction != 0.0 ||
+        m_settings.maxPhases < 3)
+        return single;
+    // The incipient vapour lies on the liquid's tangent plane: a trial
+    // liquid bound for it shows no split.
+    m_knownPhase = &single.phases[0].x;
+    FlashResult split = LiquidSplit(single.T, single.P, z);
+    m_knownPhase = nullptr;
+    if (FAILED(split.hr) || split.phases.size() < 2) return single;
+    // The feed is two liquids at its one-liquid bubble point: the bubble
+    // point is where the vapour in equilibrium with both liquids is
+    // incipient, sum_i x1_i K_i = 1 along the liquid split. Bracketing on T
+    // (g rises with T) or ln P (g falls with P).
+    const int n = m_nc;
+    std::vector<double> y(static_cast<size_t>(n)), pv(static_cast<size_t>(n));
+    FlashResult last;
+    auto g = [&](double theta, double& value) -> bool {
+        const double T = temperatureUnknown ? theta : fixed;
+        const double P = temperatureUnknown ? fixed : theta;
+        last = LiquidSplit(T, P, z);
+        if (FAILED(last.hr)) return false;
+        const FlashPhase& L = last.phases[0];
+        double sum = 1.0;
+        std::fill(y.begin(), y.end(), 0.0);
+        for (int i = 0; i < n; ++i) y[static_cast<size_t>(i)] = L.x[static_cast<size_t>(i)];
+        for (int it = 0; it < 200; ++it) {
+            PhaseModel mv = PhaseModel::Vapour;
+            double s = 0.0;
+            for (double v : y) s += v;
+            for (double& v : y) v /= s;
+            if (!EvalPhase(mv, false, T, P, y.data(), pv.data())) return false;
+            double change = 0.0;
+            sum = 0.0;
+            for (int i = 0; i < n; ++i) {
+                const double yi = L.x[static_cast<size_t>(i)] *
+                                  std::exp(L.lnPhi[static_cast<size_t>(i)] - pv[static_cast<size_t>(i)]);
+                change = std::max(change, std::fabs(yi / s - y[static_cast<size_t>(i)]));
+                y[static_cast<size_t>(i)] = yi;
+                sum += yi;
+            }
+            if (change < 1e-13) break;
+        }
+        value = temperatureUnknown ? sum - 1.0 : 1.0 - sum;
+        return true;
+    };
+    double a = temperatureUnknown ? single.T : single.P;
+    double fa = 0.0;
+    if (!g(a, fa)) return Failed(CALVEX_E_FLASHNOTCONVERGED);
+    // Below the one-liquid bubble point of the split feed lies the answer:
+    // step away from it until g changes sign.
+    double step = temperatureUnknown ? -2.0 : 0.05;
+    double b = a, fb = fa;
+    for (int k = 0; k < 60 && (fa > 0.0) == (fb > 0.0); ++k) {
+        a = b;
+        fa = fb;
+        b = temperatureUnknown ? a + (fa > 0.0 ? step : -step) : a * std::exp(fa > 0.0 ? step : -step);
+        if (!g(b, fb)) return Failed(CALVEX_E_FLASHNOTCONVERGED);
+        step *= 1.3;
+    }
+    if ((fa > 0.0) == (fb > 0.0)) return Failed(CALVEX_E_FLASHOUTOFREACH);
+    double root = b;
+    if (!Brent(g, a, b, fa, fb, temperatureUnknown ? 1e-10 : 1e-10 * a, 200, root)) return Failed(CALVEX_E_FLASHNOTCONVERGED);
+    double fr = 0.0;
+    if (!g(root, fr) || last.phases.size() < 2) return Failed(CALVEX_E_FLASHNOTCONVERGED);
+    FlashResult r;
+    r.T = temperatureUnknown ? root : fixed;
+    r.P = temperatureUnknown ? fixed : root;
+    FlashPhase V;
+    V.label = PhaseLabel::Vapour;
+    V.model = PhaseModel::Vapour;
+    double s = 0.0;
+    for (double v : y) s += v;
+    for (double& v : y) v /= s;
+    V.x = y;
+    PhaseModel mv = PhaseModel::Vapour;
+    V.lnPhi.assign(static_cast<size_t>(n), 0.0);
+    if (!EvalPhase(mv, false, r.T, r.P, V.x.data(), V.lnPhi.data())) return Failed(CALVEX_E_PROPERTYFAILED);
+    V.fraction = 0.0;
+    r.phases.push_back(std::move(V));
+    for (FlashPhase& p : last.phases) r.phases.push_back(std::move(p));
+    return r;
+}
+
+bool FlashEngine::IncipientLiquid(double T, double P, const std::vector<double>& y, const std::vector<double>& lnPhiV,
+                                  const std::vector<const std::vector<double>*>& exclude, std::vector<double>& wBest,
+                                  double& tmBest) {
+    const int n = m_nc;
+    const size_t un = static_cast<size_t>(n);
+    std::vector<double> d(un), W(un), w(un), lnPhi(un), lnK(un);
+    int positive = 0;
+    for (int i = 0; i < n; ++i) {
+        d[static_cast<size_t>(i)] = y[static_cast<size_t>(i)] > 0.0
+                                        ? std::log(y[static_cast<size_t>(i)]) + lnPhiV[static_cast<size_t>(i)]
+                                        : 0.0;
+        positive += y[static_cast<size_t>(i)] > 0.0 ? 1 : 0;
+    }
+    if (positive < 2) return false;
+    // Seeds: liquids rich in each component, and the Wilson liquid.
+    std::vector<std::vector<double>> seeds;
+    for (int k = 0; k < n; ++k) {
+        if (y[static_cast<size_t>(k)] <= 0.0) continue;
+        std::vector<double> s(un);
+        for (int i = 0; i < n; ++i) s[static_cast<size_t>(i)] = i == k ? 0.999 : 0.001 * y[static_cast<size_t>(i)];
+        seeds.push_back(std::move(s));
+    }
+    if (WilsonLnK(T, P, lnK.data())) {
+        std::vector<double> s(un);
+        for (int i = 0; i < n; ++i) s[static_cast<size_t>(i)] = y[static_cast<size_t>(i)] / std::exp(lnK[static_cast<size_t>(i)]);
+        seeds.push_back(std::move(s));
+    }
+    auto distinct = [&](const std::vector<double>& a, const std::vector<double>& b) {
+        double r = 0.0;
+        for (int i = 0; i < n; ++i) {
+            if (y[static_cast<size_t>(i)] <= 0.0) continue;
+            const double diff = SafeLog(a[static_cast<size_t>(i)]) - SafeLog(b[static_cast<size_t>(i)]);
+            r += diff * diff;
+        }
+        return r > 1e-4;
+    };
+    // ln of the compositions a new liquid must differ from: the vapour and
+    // those excluded.
+    std::vector<std::vector<double>> known;
+    known.push_back(y);
+    for (const std::vector<double>* e : exclude) known.push_back(*e);
+    for (std::vector<double>& k : known)
+        for (int i = 0; i < n; ++i) k[static_cast<size_t>(i)] = y[static_cast<size_t>(i)] > 0.0 ? SafeLog(k[static_cast<size_t>(i)]) : 0.0;
+    std::vector<double> lnWold(un);
+    bool found = false;
+    tmBest = std::numeric_limits<double>::infinity();
+    for (std::vector<double>& seed : seeds) {
+        W = seed;
+        bool converged = false;
+        double tm = 0.0, tmPrevious = std::numeric_limits<double>::infinity();
+        for (int it = 0; it < 500; ++it) {
+            double sum = 0.0;
+            for (double v : W) sum += v;
+            if (!(sum > 0.0) || !std::isfinite(sum)) break;
+            for (int i = 0; i < n; ++i) w[static_cast<size_t>(i)] = W[static_cast<size_t>(i)] / sum;
+            PhaseModel m = PhaseModel::Liquid;
+            if (!EvalPhase(m, false, T, P, w.data(), lnPhi.data())) break;
+            double change = 0.0;
+            tm = 1.0;
+            for (int i = 0; i < n; ++i) {
+                const size_t ui = static_cast<size_t>(i);
+                if (y[ui] <= 0.0) {
+                    W[ui] = 0.0;
+                    continue;
+                }
+                const double lnWnew = std::min(d[ui] - lnPhi[ui], 50.0);
+                lnWold[ui] = SafeLog(W[ui]);
+                tm += W[ui] * (lnWold[ui] + lnPhi[ui] - d[ui] - 1.0);
+                change = std::max(change, std::fabs(lnWnew - lnWold[ui]));
+                W[ui] = std::exp(lnWnew);
+            }
+            if (change < 1e-11) {
+                converged = true;
+                break;
+            }
+            // A trial beside the vapour or an excluded liquid, which lie on
+            // the tangent plane, with tm above it is bound for that phase:
+            // nothing new. One on a plateau well above the plane (near a
+            // saddle of tm) forms no liquid.
+            const double lnSum = std::log(sum);
+            bool known_ = false;
+            for (const std::vector<double>& k : known) {
+                double r = 0.0;
+                for (int i = 0; i < n; ++i) {
+                    const size_t ui = static_cast<size_t>(i);
+                    if (y[ui] <= 0.0) continue;
+                    const double diff = lnWold[ui] - lnSum - k[ui];
+                    r += diff * diff;
+                }
+                known_ = known_ || (r < 1e-2 && tm > 0.0);
+            }
+            if (known_) break;
+            if (tm > 1e-2 && it >= 8 && tmPrevious - tm < 1e-4 * tm) break;
+            tmPrevious = tm;
+        }
+        if (!converged) continue;
+        // At a stationary point tm = 1 - sum W.
+        double sum = 0.0;
+        for (double v : W) sum += v;
+        tm = 1.0 - sum;
+        for (int i = 0; i < n; ++i) w[static_cast<size_t>(i)] = W[static_cast<size_t>(i)] / sum;
+        bool isNew = distinct(w, y);
+        for (const std::vector<double>* e : exclude) isNew = isNew && distinct(w, *e);
+        if (isNew && tm < tmBest) {
+            tmBest = tm;
+            wBest = w;
+            found = true;
+        }
+    }
+    return found;
+}
+
+FlashResult FlashEngine::ThreePhaseDew(bool temperatureUnknown, double fixed, const std::vector<double>& z,
+                                       double theta, const std::vector<double>& x1Start,
+                                       const std::vector<double>& x2Start, double& delta) {
+    const int n = m_nc;
+    std::vector<int> act;
+    for (int i = 0; i < n; ++i)
+        if (z[static_cast<size_t>(i)] > 0.0) act.push_back(i);
+    const int m = static_cast<int>(act.size());
+    const int nu = 2 * m + 2;
+    const size_t un = static_cast<size_t>(n);
+    std::vector<double> u(static_cast<size_t>(nu)), F(static_cast<size_t>(nu)), Ft(static_cast<size_t>(nu)),
+        ut(static_cast<size_t>(nu)), du(static_cast<size_t>(nu)), J(static_cast<size_t>(nu * nu));
+    std::vector<double> x1(un, 0.0), x2(un, 0.0), y(un, 0.0), l1(un), l2(un), lv(un);
+    for (int a = 0; a < m; ++a) {
+        const size_t i = static_cast<size_t>(act[static_cast<size_t>(a)]);
+        u[static_cast<size_t>(a)] = SafeLog(x1Start[i]);
+        u[static_cast<size_t>(m + a)] = SafeLog(x2Start[i]);
+    }
+    u[static_cast<size_t>(2 * m)] = std::log(theta);
+    u[static_cast<size_t>(2 * m + 1)] = 0.0;
+    const double lo = temperatureUnknown ? std::max(m_settings.TMin, 1.0) : m_settings.PMin;
+    const double hi = temperatureUnknown ? m_settings.TMax : m_settings.PMax;
+    // The residuals: ln f of each liquid against the vapour, and the sums of
+    // the liquid mole fractions.
+    auto residual = [&](const std::vector<double>& v, std::vector<double>& out) -> bool {
+        const double th = std::exp(v[static_cast<size_t>(2 * m)]);
+        if (!(th >= lo && th <= hi)) return false;
+        const double T = temperatureUnknown ? th : fixed;
+        const double P = temperatureUnknown ? fixed : th;
+        const double dl = v[static_cast<size_t>(2 * m + 1)];
+        double s1 = 0.0, s2 = 0.0;
+        for (int a = 0; a < m; ++a) {
+            const size_t i = static_cast<size_t>(act[static_cast<size_t>(a)]);
+            x1[i] = std::exp(v[static_cast<size_t>(a)]);
+            x2[i] = std::exp(v[static_cast<size_t>(m + a)]);
+            y[i] = z[i] - dl * (x1[i] - x2[i]);
+            if (!(y[i] > 0.0)) return false;
+            s1 += x1[i];
+            s2 += x2[i];
+        }
+        PhaseModel ml = PhaseModel::Liquid, mv = PhaseModel::Vapour;
+        if (!EvalPhase(ml, false, T, P, x1.data(), l1.data())) return false;
+        ml = PhaseModel::Liquid;
+        if (!EvalPhase(ml, false, T, P, x2.data(), l2.data())) return false;
+        if (!EvalPhase(mv, false, T, P, y.data(), lv.data())) return false;
+        for (int a = 0; a < m; ++a) {
+            const size_t i = static_cast<size_t>(act[static_cast<size_t>(a)]);
+            const double fv = std::log(y[i]) + lv[i];
+            out[static_cast<size_t>(a)] = v[static_cast<size_t>(a)] + l1[i] - fv;
+            out[static_cast<size_t>(m + a)] = v[static_cast<size_t>(m + a)] + l2[i] - fv;
+        }
+        out[static_cast<size_t>(2 * m)] = s1 - 1.0;
+        out[static_cast<size_t>(2 * m + 1)] = s2 - 1.0;
+        return true;
+    };
+    auto norm = [](const std::vector<double>& v) {
+        double e = 0.0;
+        for (double t : v) e = std::max(e, std::fabs(t));
+        return e;
+    };
+    if (!residual(u, F)) return Failed(CALVEX_E_PROPERTYFAILED);
+    double err = norm(F);
+    const double tol = std::max(m_settings.lnfTolerance, 1e-13);
+    int it = 0;
+    bool converged = false;
+    for (; it < 60; ++it) {
+        if (err < tol) {
+            converged = true;
+            break;
+        }
+        // Jacobian by forward differences.
+        for (int k = 0; k < nu; ++k) {
+            ut = u;
+            const double h = 1e-7;
+            ut[static_cast<size_t>(k)] += h;
+            if (!residual(ut, Ft)) {
+                ut[static_cast<size_t>(k)] = u[static_cast<size_t>(k)] - h;
+                if (!residual(ut, Ft)) return Failed(CALVEX_E_PROPERTYFAILED);
+                for (int r = 0; r < nu; ++r)
+                    J[static_cast<size_t>(r * nu + k)] = (F[static_cast<size_t>(r)] - Ft[static_cast<size_t>(r)]) / h;
+            } else {
+                for (int r = 0; r < nu; ++r)
+                    J[static_cast<size_t>(r * nu + k)] = (Ft[static_cast<size_t>(r)] - F[static_cast<size_t>(r)]) / h;
+            }
+        }
+        // Gaussian elimination with partial pivoting on J du = -F.
+        for (int r = 0; r < nu; ++r) du[static_cast<size_t>(r)] = -F[static_cast<size_t>(r)];
+        for (int c = 0; c < nu; ++c) {
+            int p = c;
+            for (int r = c + 1; r < nu; ++r)
+                if (std::fabs(J[static_cast<size_t>(r * nu + c)]) > std::fabs(J[static_cast<size_t>(p * nu + c)])) p = r;
+            if (!(std::fabs(J[static_cast<size_t>(p * nu + c)]) > 1e-300)) return Failed(CALVEX_E_FLASHNOTCONVERGED);
+            if (p != c) {
+                for (int k = 0; k < nu; ++k)
+                    std::swap(J[static_cast<size_t>(p * nu + k)], J[static_cast<size_t>(c * nu + k)]);
+                std::swap(du[static_cast<size_t>(p)], du[static_cast<size_t>(c)]);
+            }
+            for (int r = c + 1; r < nu; ++r) {
+                const double f = J[static_cast<size_t>(r * nu + c)] / J[static_cast<size_t>(c * nu + c)];
+                if (f == 0.0) continue;
+                for (int k = c; k < nu; ++k) J[static_cast<size_t>(r * nu + k)] -= f * J[static_cast<size_t>(c * nu + k)];
+                du[static_cast<size_t>(r)] -= f * du[static_cast<size_t>(c)];
+            }
+        }
+        for (int c = nu - 1; c >= 0; --c) {
+            double s = du[static_cast<size_t>(c)];
+            for (int k = c + 1; k < nu; ++k) s -= J[static_cast<size_t>(c * nu + k)] * du[static_cast<size_t>(k)];
+            du[static_cast<size_t>(c)] = s / J[static_cast<size_t>(c * nu + c)];
+        }
+        if (!Finite(du.data(), nu)) return Failed(CALVEX_E_FLASHNOTCONVERGED);
+        // Steps limited to a factor e^2 on the mole fractions and 5 % on T or P.
+        double scale = 1.0;
+        for (int k = 0; k < 2 * m; ++k) scale = std::min(scale, 2.0 / std::max(std::fabs(du[static_cast<size_t>(k)]), 1e-300));
+        scale = std::min(scale, 0.05 / std::max(std::fabs(du[static_cast<size_t>(2 * m)]), 1e-300));
+        // Backtracking until the residual is evaluable and does not grow much.
+        bool stepped = false;
+        for (int b = 0; b < 30; ++b, scale *= 0.5) {
+            for (int k = 0; k < nu; ++k) ut[static_cast<size_t>(k)] = u[static_cast<size_t>(k)] + scale * du[static_cast<size_t>(k)];
+            if (!residual(ut, Ft)) continue;
+            const double e = norm(Ft);
+            if (e < 2.0 * err || b == 29) {
+                u = ut;
+                F = Ft;
+                err = e;
+                stepped = true;
+                break;
+            }
+        }
+        if (!stepped) return Failed(CALVEX_E_FLASHNOTCONVERGED);
+    }
+    if (!converged) return Failed(CALVEX_E_FLASHNOTCONVERGED);
+    // The compositions and ln phi at the converged point.
+    if (!residual(u, F)) return Failed(CALVEX_E_PROPERTYFAILED);
+    delta = u[static_cast<size_t>(2 * m + 1)];
+    const double th = std::exp(u[static_cast<size_t>(2 * m)]);
+    FlashResult r;
+    r.T = temperatureUnknown ? th : fixed;
+    r.P = temperatureUnknown ? fixed : th;
+    r.iterations = it;
+    r.residual = norm(F);
+    FlashPhase V, L1, L2;
+    V.label = PhaseLabel::Vapour;
+    V.model = PhaseModel::Vapour;
+    V.fraction = 1.0;
+    V.x = y;
+    V.lnPhi = lv;
+    L1.label = L2.label = PhaseLabel::Liquid;
+    L1.model = L2.model = PhaseModel::Liquid;
+    L1.x = x1;
+    L1.lnPhi = l1;
+    L2.x = x2;
+    L2.lnPhi = l2;
+    r.phases.push_back(std::move(V));
+    r.phases.push_back(std::move(L1));
+    r.phases.push_back(std::move(L2));
+    return r;
+}
+
+FlashResult FlashEngine::DewWithLiquidSplit(FlashResult single, bool temperatureUnknown, double fixed, double beta,
+                                            const std::vector<double>& z, double guess) {
+    // Only a dew point (no liquid yet), with room for three phases, is
+    // looked at again.
+    if (beta != 1.0 || m_settings.maxPhases < 3) return single;
+    std::vector<double> w;
+    if (FAILED(single.hr)) {
+        // The Wilson start knows nothing of a liquid-liquid split and may
+        // end at the trivial solution where the condensate is a near-pure
+        // liquid (water beside hydrocarbons): start again from the
+        // incipient liquids of the vapour at the Wilson estimate, the one
+        // forming first kept by the check below.
+        double theta = WilsonSaturation(temperatureUnknown, fixed, 1.0, z, guess);
+        if (!Given(theta) || !(theta > 0.0)) theta = temperatureUnknown ? m_settings.TInit : m_settings.PInit;
+        const double T = temperatureUnknown ? theta : fixed;
+        const double P = temperatureUnknown ? fixed : theta;
+        std::vector<double> lnPhiV(static_cast<size_t>(m_nc));
+        PhaseModel mv = PhaseModel::Vapour;
+        if (!EvalPhase(mv, false, T, P, z.data(), lnPhiV.data())) return single;
+        std::vector<const std::vector<double>*> exclude;
+        std::vector<std::vector<double>> tried;
+        FlashResult found;
+        found.hr = single.hr;
+        for (int k = 0; k < m_nc && FAILED(found.hr); ++k) {
+            double tm = 0.0;
+            if (!IncipientLiquid(T, P, z, lnPhiV, exclude, w, tm)) break;
+            tried.push_back(w);
+            exclude.clear();
+            for (const std::vector<double>& t : tried) exclude.push_back(&t);
+            std::vector<double> lnK(static_cast<size_t>(m_nc));
+            for (int i = 0; i < m_nc; ++i)
+                lnK[static_cast<size_t>(i)] = SafeLog(z[static_cast<size_t>(i)]) - SafeLog(w[static_cast<size_t>(i)]);
+            found = SaturationFrom(temperatureUnknown, fixed, 1.0, z, theta, lnK);
+        }
+        if (FAILED(found.hr) || found.phases.size() != 2) return single;
+        single = std::move(found);
+    }
+    if (single.phases.size() != 2 || single.phases[0].fraction != 1.0) return single;
+    FlashResult current = std::move(single);
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const FlashPhase& V = current.phases[0];
+        const FlashPhase& L = current.phases[1];
+        double tm = 0.0;
+        if (!IncipientLiquid(current.T, current.P, V.x, V.lnPhi, {&L.x}, w, tm)) return current;
+        const double theta = temperatureUnknown ? current.T : current.P;
+        if (tm < -1e-8) {
+            // The vapour is already supersaturated in another liquid: the
+            // liquid found condenses only from a metastable vapour, and the
+            // dew point is where the other liquid forms.
+            std::vector<double> lnK(static_cast<size_t>(m_nc));
+            for (int i = 0; i < m_nc; ++i)
+                lnK[static_cast<size_t>(i)] = SafeLog(z[static_cast<size_t>(i)]) - SafeLog(w[static_cast<size_t>(i)]);
+            FlashResult next = SaturationFrom(temperatureUnknown, fixed, 1.0, z, theta, lnK);
+            if (FAILED(next.hr) || next.phases.size() != 2) return Failed(CALVEX_E_FLASHNOTCONVERGED);
+            current = std::move(next);
+            continue;
+        }
+        // A second liquid at the tangent plane of the vapour as well: the
+        // vapour may hold both. It does where the split delta of the feed
+        // between them vanishes; else the one liquid stands.
+        if (tm < 1e-6) {
+            double delta = 0.0;
+            FlashResult three = ThreePhaseDew(temperatureUnknown, fixed, z, theta, L.x, w, delta);
+            if (SUCCEEDED(three.hr)) {
+                double gap = 0.0;
+                for (int i = 0; i < m_nc; ++i)
+                    gap = std::max(gap, std::fabs(three.phases[0].x[static_cast<size_t>(i)] - z[static_cast<size_t>(i)]));
+                if (gap <= 1e-12) return three;
+            }
+        }
+        return current;
+    }
+    return Failed(CALVEX_E_FLASHNOTCONVERGED);
+}
+
+}  // namespace calvex

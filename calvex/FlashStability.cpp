@@ -1,0 +1,329 @@
+// The stability stage of the flash engine: whether a phase (the feed, or the
+// phases of a converged split, which share one tangent plane) lets a further
+// phase form. Michelsen's tangent-plane distance tm of trial phases, each
+// minimised by successive substitution on ln W with dominant-eigenvalue
+// acceleration: the Wilson vapour and liquid first, then trials rich in one
+// component. A trial ends as soon as tm is clearly negative (a start for the
+// split), once it falls onto a phase present above the tangent plane, or
+// on a plateau well above it; one left crawling near the plane is finished
+// by second-order (Newton) steps.
+#include "calvex/FlashEngine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "calvex_api/FlashManager.h"
+#include "calvex_api/PropertyManager.h"
+#include "components/ComponentInfo.h"
+#include "components/ComponentList.h"
+#include "components/EquationEnums.h"
+#include "components/IndexedComponentInfo.h"
+#include "flash/FlashUtility.h"
+#include "framework/ConvergenceAcceleration.h"
+#include "framework/Property.h"
+#include "framework/PropertyInfo.h"
+#include "framework/PropertyPackage.h"
+#include "models/eos/CubicFamily.h"
+#include "calvex/FlashStages.h"
+
+namespace calvex {
+
+using namespace flashstage;
+
+// ---------------------------------------------------------------------------
+// Stability
+
+bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase>& phases, const double* d, bool all,
+                                std::vector<double>& trial, PhaseModel& trialModel, double& tmBest) {
+    const int n = m_nc;
+    const std::vector<double>& z = phases.front().x;
+    std::vector<double> lnK(static_cast<size_t>(n)), W(static_cast<size_t>(n)), lnW(static_cast<size_t>(n)),
+        w(static_cast<size_t>(n)), lnPhi(static_cast<size_t>(n)), lnWnew(static_cast<size_t>(n));
+    const bool same = m_thermo.SameFormulation();
+    const bool haveWilson = WilsonLnK(T, P, lnK.data());
+    const bool split = phases.size() > 1;
+    // The model of a trial phase: liquids only while the liquid split of a
+    // bubble point is sought, else the vapour or liquid model asked for, or
+    // the root of lower Gibbs energy of one formulation.
+    auto modelFor = [&](PhaseModel wanted) {
+        return m_liquidOnly ? PhaseModel::Liquid : same ? PhaseModel::Stable : wanted;
+    };
+
+    struct Seed {
+        std::vector<double> W;
+        PhaseModel model;
+    };
+    std::vector<Seed> seeds;
+    std::vector<double> feed(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) feed[static_cast<size_t>(i)] = std::exp(d[i]);  // z_i phi_i of the reference
+    double feedSum = 0.0;
+    for (double v : feed) feedSum += v;
+    for (double& v : feed) v /= feedSum;
+    // Beside a converged split the Wilson estimates point at the phases
+    // already there: the trials rich in one component look for another.
+    if (haveWilson && !(split && all)) {
+        Seed v{std::vector<double>(static_cast<size_t>(n)), modelFor(PhaseModel::Vapour)};
+        Seed l{std::vector<double>(static_cast<size_t>(n)), modelFor(PhaseModel::Liquid)};
+        for (int i = 0; i < n; ++i) {
+            v.W[static_cast<size_t>(i)] = z[static_cast<size_t>(i)] * std::exp(lnK[static_cast<size_t>(i)]);
+            l.W[static_cast<size_t>(i)] = z[static_cast<size_t>(i)] / std::exp(lnK[static_cast<size_t>(i)]);
+        }
+        seeds.push_back(std::move(v));
+        seeds.push_back(std::move(l));
+    }
+    int positive = 0;
+    for (int i = 0; i < n; ++i) positive += z[static_cast<size_t>(i)] > 0.0 ? 1 : 0;
+    if (all || !haveWilson) {
+        // Trial phases rich in one component find a near-pure incipient phase
+        // (water beside hydrocarbons) that the Wilson estimates miss.
+        for (int k = 0; k < n; ++k) {
+            if (z[static_cast<size_t>(k)] <= 0.0 || positive < 2) continue;
+            Seed s{std::vector<double>(static_cast<size_t>(n)), modelFor(PhaseModel::Liquid)};
+            for (int i = 0; i < n; ++i)
+                s.W[static_cast<size_t>(i)] = i == k ? 0.999 : 0.001 * z[static_cast<size_t>(i)];
+            seeds.push_back(std::move(s));
+        }
+        if (!same && !haveWilson && !m_liquidOnly) {
+            Seed s{z, PhaseModel::Vapour};
+            seeds.push_back(std::move(s));
+        }
+    }
+
+    // ln x of the phases present, for telling a trial that falls onto one.
+    std::vector<std::vector<double>> lnX(phases.size(), std::vector<double>(static_cast<size_t>(n), 0.0));
+    for (size_t k = 0; k < phases.size(); ++k)
+        for (int i = 0; i < n; ++i)
+            if (z[static_cast<size_t>(i)] > 0.0) lnX[k][static_cast<size_t>(i)] = SafeLog(phases[k].x[static_cast<size_t>(i)]);
+    if (m_knownPhase && static_cast<int>(m_knownPhase->size()) == n) {
+        std::vector<double> lnKnown(static_cast<size_t>(n), 0.0);
+        for (int i = 0; i < n; ++i)
+            if (z[static_cast<size_t>(i)] > 0.0) lnKnown[static_cast<size_t>(i)] = SafeLog((*m_knownPhase)[static_cast<size_t>(i)]);
+        lnX.push_back(std::move(lnKnown));
+    }
+    // Close beside a phase: a mean square difference of ln x below 1e-3
+    // beside a converged split (or the liquid of a liquid split), 1e-4 beside
+    // the feed.
+    const double nearby = (split || m_liquidOnly ? 1e-3 : 1e-4) * std::max(positive, 10);
+    tmBest = 0.0;
+    bool found = false;
+    for (Seed& seed : seeds) {
+        PhaseModel model = seed.model;
+        for (int i = 0; i < n; ++i) {
+            W[static_cast<size_t>(i)] = seed.W[static_cast<size_t>(i)];
+            lnW[static_cast<size_t>(i)] = SafeLog(W[static_cast<size_t>(i)]);
+        }
+        DomEigenAccel accel(n, 2, true, false, false);
+        accel.StartingIteration(4);
+        accel.MaxAccelFrequency(4);
+        double tm = 0.0, tmPrevious = std::numeric_limits<double>::infinity();
+        bool trivial = false;
+        bool converged = false;
+        for (int it = 0; it < 300; ++it) {
+            double sum = 0.0;
+            for (int i = 0; i < n; ++i) sum += W[static_cast<size_t>(i)];
+            if (!(sum > 0.0) || !std::isfinite(sum)) break;
+            for (int i = 0; i < n; ++i) w[static_cast<size_t>(i)] = W[static_cast<size_t>(i)] / sum;
+            if (!EvalPhase(model, false, T, P, w.data(), lnPhi.data())) break;
+            tm = 1.0;
+            double change = 0.0;
+            for (int i = 0; i < n; ++i) {
+                if (z[static_cast<size_t>(i)] <= 0.0) {
+                    lnWnew[static_cast<size_t>(i)] = -1e3;
+                    continue;
+                }
+                const double Wi = W[static_cast<size_t>(i)];
+                tm += Wi * (lnW[static_cast<size_t>(i)] + lnPhi[static_cast<size_t>(i)] - d[i] - 1.0);
+                lnWnew[static_cast<size_t>(i)] = d[i] - lnPhi[static_cast<size_t>(i)];
+                change = std::max(change, std::fabs(lnWnew[static_cast<size_t>(i)] - lnW[static_cast<size_t>(i)]));
+            }
+            // The trial has fallen onto a phase already present (ln w_i =
+            // ln W_i - ln sum W).
+            const double lnSum = std::log(sum);
+            for (const std::vector<double>& lnx : lnX) {
+                double r = 0.0;
+                for (int i = 0; i < n; ++i) {
+                    if (z[static_cast<size_t>(i)] <= 0.0) continue;
+                    const double diff = std::max(lnW[static_cast<size_t>(i)] - lnSum, -690.7755) - lnx[static_cast<size_t>(i)];
+                    r += diff * diff;
+                }
+                // Near the trivial solution a positive tm means the trial sits
+                // in its basin: it ends there. Beside a converged split, whose
+                // phases are minima of tm on the tangent plane, a trial already
+                // close to one with tm above the plane is bound for it.
+                if ((r < 1e-6 && tm > -1e-8) || (r < 1e-4 && tm > 0.0) || (r < nearby && tm > 0.0))
+                    trivial = true;
+            }
+            if (trivial) break;
+            if (change < 1e-10) {
+                converged = true;
+                break;
+            }
+            // Substitution lowers tm at every step and the steps shrink: a
+            // trial still well above the tangent plane when its steps are
+            // this small cannot end below it.
+            if (tm > 1e-3 && change < 1e-6) break;
+            // A trial held well above the tangent plane on a plateau (near a
+            // saddle of tm) whose steps lower tm by less than 1e-4 of it shows
+            // no phase: it leaves the plateau, if ever, for the feed.
+            if (tm > 1e-2 && it >= 8 && tmPrevious - tm < 1e-4 * tm) break;
+            tmPrevious = tm;
+            if (tm < -1e-3 && it >= 3) {
+                converged = true;  // clearly unstable: a good enough start for the split
+                break;
+            }
+            accel.Accelerate(lnWnew.data());
+            for (int i = 0; i < n; ++i) {
+                lnW[static_cast<size_t>(i)] = std::min(lnWnew[static_cast<size_t>(i)], 50.0);
+                W[static_cast<size_t>(i)] = z[static_cast<size_t>(i)] > 0.0 ? std::exp(lnW[static_cast<size_t>(i)]) : 0.0;
+            }
+        }
+        // Substitution crawls where the trial nears the feed close to a
+        // critical point or the cricondenbar: a trial still near the
+        // tangent plane is finished by Newton steps.
+        if (!converged && !trivial && std::fabs(tm) < 1e-4 && !m_liquidOnly) {
+            double tmNewton = tm;
+            if (NewtonStability(T, P, z, d, model, W, tmNewton) && tmNewton < tm) {
+                double sum = 0.0;
+                for (int i = 0; i < n; ++i) sum += W[static_cast<size_t>(i)];
+                for (int i = 0; i < n; ++i) w[static_cast<size_t>(i)] = W[static_cast<size_t>(i)] / sum;
+                double r = 0.0;
+                for (int i = 0; i < n; ++i) {
+                    if (z[static_cast<size_t>(i)] <= 0.0) continue;
+                    const double diff = SafeLog(w[static_cast<size_t>(i)]) - SafeLog(z[static_cast<size_t>(i)]);
+                    r += diff * diff;
+                }
+                tm = tmNewton;
+                trivial = r < 1e-10;
+            }
+        }
+        if (trivial) continue;
+        if (tm < -1e-8 && tm < tmBest) {
+            tmBest = tm;
+            trial = w;
+            trialModel = model;
+            found = true;
+            if (tm < -1e-6) break;  // one clear instability is enough to split
+        }
+    }
+    return found;
+}
+
+// Second-order minimisation of the tangent-plane distance of a trial phase
+// of mole numbers W (Michelsen 1982): in alpha_i = 2 sqrt(W_i) the gradient
+// is sqrt(W_i) g_i with g_i = ln W_i + ln phi_i(w) - d_i and the Hessian
+// delta_ij + sqrt(W_i W_j) d ln phi_i/d W_j (by differences), shifted until
+// its Cholesky factor exists; each step halved until tm falls. W and tm out.
+bool FlashEngine::NewtonStability(double T, double P, const std::vector<double>& z, const double* d,
+                                  PhaseModel model, std::vector<double>& W, double& tmOut) {
+    const int n = m_nc;
+    std::vector<int> act;
+    for (int i = 0; i < n; ++i)
+        if (z[static_cast<size_t>(i)] > 0.0 && W[static_cast<size_t>(i)] > 0.0) act.push_back(i);
+    const int m = static_cast<int>(act.size());
+    if (m < 2) return false;
+    const size_t un = static_cast<size_t>(n), um = static_cast<size_t>(m);
+    std::vector<double> w(un, 0.0), lnPhi(un), lnPhi2(un), g(un), Wt(un), H(um * um), L(um * um), step(um);
+    // tm of W with its ln phi into lnPhi.
+    auto evaluate = [&](const std::vector<double>& Wv, double& tmv) -> bool {
+        double sum = 0.0;
+        for (int i : act) sum += Wv[static_cast<size_t>(i)];
+        for (int i = 0; i < n; ++i) w[static_cast<size_t>(i)] = Wv[static_cast<size_t>(i)] / sum;
+        PhaseModel mm = model;
+        if (!EvalPhase(mm, false, T, P, w.data(), lnPhi.data())) return false;
+        tmv = 1.0;
+        for (int i : act) {
+            const size_t ui = static_cast<size_t>(i);
+            g[ui] = std::log(Wv[ui]) + lnPhi[ui] - d[i];
+            tmv += Wv[ui] * (g[ui] - 1.0);
+        }
+        return std::isfinite(tmv);
+    };
+    double tm = 0.0;
+    if (!evaluate(W, tm)) return false;
+    for (int it = 0; it < 40; ++it) {
+        double gmax = 0.0;
+        for (int i : act) gmax = std::max(gmax, std::fabs(g[static_cast<size_t>(i)]));
+        if (gmax < 1e-11) break;
+        const std::vector<double> lnPhi0 = lnPhi, g0 = g;
+        double sum = 0.0;
+        for (int i : act) sum += W[static_cast<size_t>(i)];
+        for (int c = 0; c < m; ++c) {
+            const size_t j = static_cast<size_t>(act[static_cast<size_t>(c)]);
+            const double h = 1e-6 * W[j];
+            for (int i = 0; i < n; ++i) w[static_cast<size_t>(i)] = (W[static_cast<size_t>(i)] + (static_cast<size_t>(i) == j ? h : 0.0)) / (sum + h);
+            PhaseModel mm = model;
+            if (!EvalPhase(mm, false, T, P, w.data(), lnPhi2.data())) return false;
+            for (int r = 0; r < m; ++r) {
+                const size_t i = static_cast<size_t>(act[static_cast<size_t>(r)]);
+                H[static_cast<size_t>(r * m + c)] = std::sqrt(W[i] * W[j]) * (lnPhi2[i] - lnPhi0[i]) / h;
+            }
+        }
+        for (int r = 0; r < m; ++r) {
+            for (int c = 0; c < r; ++c) {
+                const double v = 0.5 * (H[static_cast<size_t>(r * m + c)] + H[static_cast<size_t>(c * m + r)]);
+                H[static_cast<size_t>(r * m + c)] = H[static_cast<size_t>(c * m + r)] = v;
+            }
+            H[static_cast<size_t>(r * m + r)] += 1.0;
+        }
+        double shift = 0.0;
+        bool factored = false;
+        for (int attempt = 0; attempt < 40 && !factored; ++attempt) {
+            factored = true;
+            for (int r = 0; r < m && factored; ++r)
+                for (int c = 0; c <= r; ++c) {
+                    double v = H[static_cast<size_t>(r * m + c)] + (r == c ? shift : 0.0);
+                    for (int k = 0; k < c; ++k) v -= L[static_cast<size_t>(r * m + k)] * L[static_cast<size_t>(c * m + k)];
+                    if (r == c) {
+                        if (!(v > 0.0)) {
+                            factored = false;
+                            break;
+                        }
+                        L[static_cast<size_t>(r * m + r)] = std::sqrt(v);
+                    } else {
+                        L[static_cast<size_t>(r * m + c)] = v / L[static_cast<size_t>(c * m + c)];
+                    }
+                }
+            if (!factored) shift = shift == 0.0 ? 1e-6 : shift * 10.0;
+        }
+        if (!factored) return false;
+        for (int r = 0; r < m; ++r) {
+            const size_t i = static_cast<size_t>(act[static_cast<size_t>(r)]);
+            double v = -std::sqrt(W[i]) * g0[i];
+            for (int k = 0; k < r; ++k) v -= L[static_cast<size_t>(r * m + k)] * step[static_cast<size_t>(k)];
+            step[static_cast<size_t>(r)] = v / L[static_cast<size_t>(r * m + r)];
+        }
+        for (int r = m - 1; r >= 0; --r) {
+            double v = step[static_cast<size_t>(r)];
+            for (int k = r + 1; k < m; ++k) v -= L[static_cast<size_t>(k * m + r)] * step[static_cast<size_t>(k)];
+            step[static_cast<size_t>(r)] = v / L[static_cast<size_t>(r * m + r)];
+        }
+        bool accepted = false;
+        for (double t = 1.0; t > 1e-6 && !accepted; t *= 0.5) {
+            Wt = W;
+            bool positive = true;
+            for (int r = 0; r < m; ++r) {
+                const size_t i = static_cast<size_t>(act[static_cast<size_t>(r)]);
+                const double alpha = 2.0 * std::sqrt(W[i]) + t * step[static_cast<size_t>(r)];
+                Wt[i] = 0.25 * alpha * alpha;
+                positive = positive && alpha > 0.0;
+            }
+            double tmt = 0.0;
+            if (!positive || !evaluate(Wt, tmt)) continue;
+            if (tmt <= tm + 1e-15) {
+                W = Wt;
+                tm = tmt;
+                accepted = true;
+            }
+        }
+        if (!accepted) {
+            if (!evaluate(W, tm)) return false;
+            break;
+        }
+    }
+    tmOut = tm;
+    return true;
+}
+
+}  // namespace calvex

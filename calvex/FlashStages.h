@@ -1,0 +1,134 @@
+// What the stages of the flash engine share inside the library: the empty
+// value, the phase limit, the gas constant, small numerical guards, the failed
+// result, and Brent's method over a bracketed root (the flash at that root for
+// the outer loops).
+#pragma once
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "calvex/FlashEngine.h"
+
+namespace calvex {
+namespace flashstage {
+
+constexpr double kEmpty = -32767.0;
+constexpr int kMostPhases = 3;  // a vapour and two liquids
+constexpr double kR = 8.31432;  // kJ/(kmol K)
+
+inline bool Given(double v) {
+    return v != kEmpty;
+}
+
+inline bool Finite(const double* v, int n) {
+    for (int i = 0; i < n; ++i)
+        if (!std::isfinite(v[i])) return false;
+    return true;
+}
+
+inline double SafeLog(double x) {
+    return std::log(std::max(x, 1e-300));
+}
+
+inline FlashResult Failed(HRESULT hr) {
+    FlashResult r;
+    r.hr = hr;
+    return r;
+}
+
+// Brent's method on f over [a, b] with f(a) fa and f(b) fb of opposite signs.
+// Ends when the bracket is below xtol or f vanishes; false when f fails.
+template <class F>
+bool Brent(F&& f, double a, double b, double fa, double fb, double xtol, int maxIter, double& root) {
+    double c = a, fc = fa, d = b - a, e = d;
+    for (int it = 0; it < maxIter; ++it) {
+        if ((fb > 0.0) == (fc > 0.0)) {
+            c = a;
+            fc = fa;
+            d = e = b - a;
+        }
+        if (std::fabs(fc) < std::fabs(fb)) {
+            a = b;
+            b = c;
+            c = a;
+            fa = fb;
+            fb = fc;
+            fc = fa;
+        }
+        const double tol = 2.0 * 1e-16 * std::fabs(b) + 0.5 * xtol;
+        const double m = 0.5 * (c - b);
+        if (std::fabs(m) <= tol || fb == 0.0) {
+            root = b;
+            return true;
+        }
+        if (std::fabs(e) >= tol && std::fabs(fa) > std::fabs(fb)) {
+            double p, q, r;
+            const double s = fb / fa;
+            if (a == c) {
+                p = 2.0 * m * s;
+                q = 1.0 - s;
+            } else {
+                q = fa / fc;
+                r = fb / fc;
+                p = s * (2.0 * m * q * (q - r) - (b - a) * (r - 1.0));
+                q = (q - 1.0) * (r - 1.0) * (s - 1.0);
+            }
+            if (p > 0.0)
+                q = -q;
+            else
+                p = -p;
+            if (2.0 * p < std::min(3.0 * m * q - std::fabs(tol * q), std::fabs(e * q))) {
+                e = d;
+                d = p / q;
+            } else {
+                d = m;
+                e = m;
+            }
+        } else {
+            d = m;
+            e = m;
+        }
+        a = b;
+        fa = fb;
+        b += std::fabs(d) > tol ? d : (m > 0.0 ? tol : -tol);
+        if (!f(b, fb)) return false;
+    }
+    root = b;
+    return true;
+}
+
+// The flash at the root of f in [a, b], f(a) fa and f(b) fb, f leaving its
+// flash in last: out of reach where the two signs agree and neither is a root.
+// Brent's method ends on the end of its last bracket with the smaller
+// residual, most often the point it evaluated last; the flash of the smallest
+// residual so far is kept as well, so that a root already evaluated is not
+// flashed once more.
+template <class F>
+FlashResult FlashAtRoot(F&& f, const FlashResult& last, double a, double b, double fa, double fb,
+                        double xtol) {
+    if ((fa < 0.0) == (fb < 0.0) && fb != 0.0) return Failed(CALVEX_E_FLASHOUTOFREACH);
+    double flashed = std::numeric_limits<double>::quiet_NaN();
+    double bestX = flashed, bestResidual = std::numeric_limits<double>::infinity();
+    FlashResult best;
+    auto tracked = [&](double x, double& value) {
+        flashed = x;
+        if (!f(x, value)) return false;
+        if (std::fabs(value) < bestResidual) {
+            bestResidual = std::fabs(value);
+            bestX = x;
+            best = last;
+        }
+        return true;
+    };
+    double root = b;
+    if (!Brent(tracked, a, b, fa, fb, xtol, 200, root)) return last;
+    if (root == flashed) return last;
+    if (root == bestX) return best;
+    double fr = 0.0;
+    f(root, fr);
+    return last;
+}
+
+
+}  // namespace flashstage
+}  // namespace calvex
