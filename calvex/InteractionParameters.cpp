@@ -54,7 +54,24 @@ InteractionParameterSet::~InteractionParameterSet() {
     static_cast<ICalvexPropertyManager*>(m_manager)->Release();
 }
 
-IPInfo* InteractionParameterSet::Set(LONG pane, LONG i, LONG j, HRESULT& hr) const {
+namespace {
+
+LONG LibraryPaneOf(const std::string& model, LONG pane) {
+    // The framework orders the NRTL panes a_ij, b_ij, alpha and the
+    // generalised NRTL panes A, B, E, F, G', C, D; the library's sets hold
+    // a_ij, alpha, b_ij and A, B, C, D, E, F, G'.
+    if (model == "NRTL" && (pane == 1 || pane == 2)) return 3 - pane;
+    if (model == "GNRTL") {
+        static const LONG kLibrary[] = {0, 1, 4, 5, 6, 2, 3};
+        if (pane >= 0 && pane < 7) return kLibrary[pane];
+    }
+    return pane;
+}
+
+}  // namespace
+
+IPInfo* InteractionParameterSet::Set(LONG& pane, LONG i, LONG j, HRESULT& hr) const {
+    pane = LibraryPaneOf(IPModelNameOfKey(m_model), pane);
     IPInfo* ip = m_manager->FindIPSet(m_model);
     if (!ip) {
         hr = E_UNEXPECTED;

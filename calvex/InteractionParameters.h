@@ -49,8 +49,10 @@ public:
     HRESULT get_Name(BSTR* name) override;
 
 private:
-    // The set with (pane, i, j) inside it; null otherwise (hr says why).
-    IPInfo* Set(LONG pane, LONG i, LONG j, HRESULT& hr) const;
+    // The set with (pane, i, j) inside it, pane turned into the library's
+    // pane of the framework's (the NRTL and generalised NRTL panes are
+    // ordered differently); null otherwise (hr says why).
+    IPInfo* Set(LONG& pane, LONG i, LONG j, HRESULT& hr) const;
     HRESULT Write(LONG pane, LONG i, LONG j, double value, bool user);
 
     PropertyManager* m_manager;

@@ -35,7 +35,7 @@ class PropertyManager
     : public plat::ComObject<PropertyManager, ICalvexPropertyManager, ICalvexPropertyManagerAux,
                              ICOMExtensionHandler, ICalvexPropertyManagerFlash, ICalvexModelSet,
                              ICalvexCaseComponents, ICalvexTextForm, ICalvexStreamRead,
-                             ICalvexExtensionText> {
+                             ICalvexExtensionText, ICalvexIPModels> {
 public:
     // The two phase models: the vapour package answers phase code 3, the
     // liquid package every other phase.
@@ -106,6 +106,8 @@ public:
     HRESULT GetIPModels(LONG* n, VARIANT* names, VARIANT* paneCounts) override;
     HRESULT Complete(ICompoundCollection* compounds) override;
     HRESULT FinishModels() override;
+    // ICalvexIPModels: Complete.
+    HRESULT SetIPModelCompounds(ICompoundCollection* compounds) override { return Complete(compounds); }
 
     // The catalogue key a phase model was loaded from ("" when none).
     const std::string& ModelKey(PhaseModel model) const { return m_modelKeys[model]; }

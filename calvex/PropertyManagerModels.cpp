@@ -66,6 +66,23 @@ const char* LibraryClassOf(const std::string& className) {
     return r ? r->GetName() : nullptr;
 }
 
+// Every "@phase,property" reference of the package's properties that points
+// at old points at now instead: a cell replaced after the package was read
+// is what its dependants compute with. References by class name keep the
+// class they name.
+void Repoint(PropertyPackage* package, Property* old, Property* now) {
+    if (!old || !now || old == now) return;
+    const PropertyList& list = package->GetPropertyList();
+    for (int i = 0; i < list.Count(); ++i) {
+        Property* q = list[i];
+        if (!q || q == now || !q->GetRegistration()) continue;
+        const char* const* refs = q->GetRegistration()->GetReferences();
+        Property** deps = q->GetDependencies();
+        for (int k = 0; refs && refs[k] && deps && k < q->NumberOfDependencies(); ++k)
+            if (refs[k][0] == '@' && deps[k] == old) deps[k] = now;
+    }
+}
+
 // The rows of a package that a phase model's option replaces.
 std::vector<Phases> RowsOf(PropertyManager::PhaseModel model) {
     if (model == PropertyManager::VapourModel) return {Vapour};
@@ -141,6 +158,9 @@ HRESULT PropertyManager::LoadModelFile(BSTR path, VARIANT_BOOL first) {
             if (hr != S_OK) return hr;
         }
     }
+    // A new vapour model reaches the liquid package's vapour row too.
+    if (models.size() == 1 && models[0] == VapourModel && m_componentManager && !m_modelKeys[LiquidModel].empty())
+        return BuildModel(LiquidModel);
     return S_OK;
 }
 
@@ -151,12 +171,33 @@ HRESULT PropertyManager::BuildModel(PhaseModel model) {
     // rules without their per-component terms.
     std::unique_ptr<PropertyPackage> package(ReadProp().ReadInProp(m_modelKeys[model].c_str()));
     if (!package) return CALVEX_E_PACKAGEBUILD;
+    if (model == LiquidModel && !m_modelKeys[VapourModel].empty() &&
+        m_modelKeys[VapourModel] != m_modelKeys[LiquidModel]) {
+        // The liquid's own references to the vapour (the saturated vapour's
+        // fugacity coefficient of a standard state) reach the chosen vapour
+        // model: its vapour classes answer the liquid package's vapour row.
+        std::unique_ptr<PropertyPackage> vapour(ReadProp().ReadInProp(m_modelKeys[VapourModel].c_str()));
+        if (!vapour) return CALVEX_E_PACKAGEBUILD;
+        for (int col = 0; col < PropertyPackage::kMajorColumns; ++col) {
+            const MajorProperty mp = static_cast<MajorProperty>(col);
+            Property* v = vapour->GetMajorProp(Vapour, mp);
+            RegProp* reg = v ? QuietFind(v->GetName()) : nullptr;
+            Property* p = reg ? reg->FindOrBuild(package.get()) : nullptr;
+            if (!p) continue;
+            Repoint(package.get(), package->GetMajorProp(Vapour, mp), p);
+            package->SetMajorProp(Vapour, mp, p);
+        }
+        if (!package->DoFixUps()) return CALVEX_E_PACKAGEBUILD;
+    }
     for (const CreatedOption& o : m_createdOptions) {
         if (o.model != model) continue;
         RegProp* reg = QuietFind(o.libraryClass.c_str());
         Property* p = reg ? reg->FindOrBuild(package.get()) : nullptr;
         if (!p || !package->DoFixUps()) return CALVEX_E_PACKAGEBUILD;
-        for (Phases row : RowsOf(model)) package->SetMajorProp(row, o.property, p);
+        for (Phases row : RowsOf(model)) {
+            Repoint(package.get(), package->GetMajorProp(row, o.property), p);
+            package->SetMajorProp(row, o.property, p);
+        }
     }
     if (!package->FinishPropertyPackage(m_componentManager)) return CALVEX_E_PACKAGEBUILD;
     m_packages[model] = package.get();

@@ -91,6 +91,17 @@ protected:
     ~ICalvexModelSet() = default;
 };
 
+// The property manager's IP-model interface: the models learn the compounds
+// their interaction-parameter sets are over (the packages are built over
+// the collection's compounds).
+struct ICalvexIPModels : IDispatch {
+    static constexpr IID iid = GuidFrom("8A39F3CA-B819-D467-29D8-BE3DAD320F8F");
+    virtual HRESULT SetIPModelCompounds(ICompoundCollection* compounds) = 0;
+
+protected:
+    ~ICalvexIPModels() = default;
+};
+
 // The interaction-parameter manager.
 struct ICalvexIPManager : IDispatch {
     static constexpr IID iid = GuidFrom("827AA393-B4C2-99AD-0717-842144926FF3");

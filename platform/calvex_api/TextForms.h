@@ -9,7 +9,7 @@
 
 // The text interface: the object's state as a text (a new BSTR).
 struct ICalvexTextForm : IDispatch {
-    static constexpr IID iid = GuidFrom("7C1E5A20-3B94-4F0D-A6E2-91D84B0C5F37");
+    static constexpr IID iid = GuidFrom("83D499CD-887D-0DE4-EF48-ABC70F26E68D");
     virtual HRESULT GetText(BSTR* text) = 0;
 
 protected:
@@ -19,7 +19,7 @@ protected:
 // The stream-read interface: the object takes a text written by its text
 // interface. The object is left as it was when the text is refused.
 struct ICalvexStreamRead : IDispatch {
-    static constexpr IID iid = GuidFrom("2E8B4D61-9A07-4C35-B1F8-6D3A0E92C7A4");
+    static constexpr IID iid = GuidFrom("9E36EB51-46EC-30D5-E0A6-A78A77549F03");
     virtual HRESULT ReadStreamText(BSTR text) = 0;
 
 protected:
@@ -29,7 +29,7 @@ protected:
 // The streaming parser (CLSID_CalvexStreamingXMLParser): checks that a text
 // is a well-formed document and has the target read it.
 struct ICalvexStreamingXMLParser : IDispatch {
-    static constexpr IID iid = GuidFrom("B4F2C83E-61D5-4A9B-8E07-3C5A91D6E240");
+    static constexpr IID iid = GuidFrom("8A8B6E61-7B15-D1DC-39E4-CB1232D74BCE");
     virtual HRESULT ReadInto(BSTR text, IDispatch* target) = 0;
 
 protected:

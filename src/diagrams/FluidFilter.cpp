@@ -1,6 +1,7 @@
 #include "diagrams/FluidFilter.h"
 
 #include <algorithm>
+#include <string>
 
 #include "bramcore/IQuarnBinaryFile.h"
 #include "components/ComponentInfo.h"
@@ -359,9 +360,21 @@ FlashRepeater* KovrinFluidFilter::CreateFlashObject(int, double* marks) {
 // Model name
 
 Text KovrinFluidFilter::TarvoModelName(const Text& model) {
+    // Liquid models whose own name holds a hyphen: the name is theirs
+    // whichever vapour model follows.
+    static const char* const kHyphenatedLiquids[] = {"Chien-Null", "Grayson-Streed", "Chao-Seader"};
     Text left = model;
+    bool named = false;
+    for (const char* liquid : kHyphenatedLiquids) {
+        const std::string name(liquid);
+        if (model.str() == name || model.str().compare(0, name.size() + 1, name + "-") == 0) {
+            left = Text(liquid);
+            named = true;
+            break;
+        }
+    }
     const int last = static_cast<int>(model.str().rfind('-'));
-    if (last >= 0) {
+    if (!named && last >= 0) {
         left = model.SubText(0, last);
         const Text right = model.SubText(last + 1);
         // Vapour models whose own name holds a hyphen: the liquid model ends

@@ -645,6 +645,7 @@ bool COMFPackSetup::SetIPModelsInfo() {
             }
             VariantClear(&names);
             VariantClear(&counts);
+            if (failure == S_OK) CheckMissingIPs();
             return failure == S_OK;
         },
         true);

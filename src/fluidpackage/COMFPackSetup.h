@@ -9,6 +9,7 @@
 // All set-ups of the process share one property-enumeration registry; each
 // set-up that took a reference to it gives that reference back once.
 #pragma once
+#include <string>
 #include <vector>
 
 #include "fluidpackage/XMLPropPkgInfo.h"
@@ -121,6 +122,13 @@ public:
         m_selectedIPPane = pane;
     }
     bool IsHenryPresent() const;
+    // Names every pair of condensable compounds that an activity model of
+    // the package has no parameters for ("MissingInteractionParameters",
+    // once per model and pair) and keeps the list as the set-up's status.
+    void CheckMissingIPs();
+    // The pairs without parameters as "MODEL a / b" entries joined by "; ",
+    // empty when every pair has its parameters (host variable Name.216).
+    const Text& MissingIPsStatus() const { return m_missingIPs; }
 
     // ---- Components ----
     void CleanupCOMCalvex();
@@ -325,6 +333,8 @@ private:
     IDispatch* m_propertyManagerAux = nullptr;
     std::vector<Text> m_ipModelNames;
     std::vector<int> m_ipModelParamCounts;
+    Text m_missingIPs;                       // status of CheckMissingIPs
+    std::vector<std::string> m_reportedMissingIPs;  // model and compound names already reported
     Text m_databasesPath;
     Text m_modelsPath;
     ModelMap m_vapourModels;

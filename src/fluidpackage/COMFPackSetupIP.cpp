@@ -2,10 +2,15 @@
 // model (one matrix per model, a parameter per pane and ordered pair), read
 // and written for the host's view and the fluid package, the defaults of the
 // cubic equations of state, and copies to and from an IPInfo.
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "calvex_api/ModelSet.h"
 #include "components/ComponentInfo.h"
+#include "databases/ComponentManager.h"
+#include "databases/IPManager.h"
 #include "databases/IPInfo.h"
 #include "fluidpackage/COMFPackSetup.h"
 #include "fluidpackage/COMSetupCalls.h"
@@ -18,8 +23,9 @@ namespace {
 
 constexpr double kEmpty = -32767.0;
 // A normal parameter that does not apply: the pair holds a non-condensable
-// compound, whose parameters the Henry model gives.
-constexpr double kHenryPair = -32768.0;
+// compound, whose parameters the Henry model gives. It reads as the one
+// empty value, so that nothing takes it for a parameter.
+constexpr double kHenryPair = kEmpty;
 // Chien-Null markers in place of a value.
 constexpr double kDiagonal = -3.0;
 constexpr double kBothCondensable = -2.0;
@@ -341,4 +347,79 @@ void COMFPackSetup::SetIPInfoForEstimation(IPInfo* info) {
             return true;
         },
         false);
+}
+
+// ---------------------------------------------------------------------------
+// Pairs without parameters
+
+namespace {
+
+// The activity models whose missing pairs the models take as zero: the
+// library set of each and the pane that holds a pair's parameters.
+struct MissingCheck {
+    const char* model;
+    const char* key;
+    int pane;
+};
+constexpr MissingCheck kMissingChecks[] = {
+    {"NRTL", "nrtl", 0},     {"UNIQUAC", "uq", 0},  {"WILSON", "wl", 0}, {"MARGULES", "marg", 0},
+    {"VANLAAR", "vanl", 0},  {"GNRTL", "gnrtl", 1}, {"RKHMIX", "hmix", 0},
+};
+
+// A value that is no parameter: empty, or the zero a model puts in place
+// of a missing pair (method 7), or a value never set.
+bool NoParameter(const IPInfo& set, int i, int j, int pane) {
+    const IPEstimationMethods m = set.GetKijStatus(i, j, pane);
+    return plat::IsEmptyValue(set.GetKij(i, j, pane)) || m == IPMethodZeroKij || m == IPMethodNotSet ||
+           m == IPMethodNone;
+}
+
+}  // namespace
+
+void COMFPackSetup::CheckMissingIPs() {
+    m_missingIPs = Text();
+    FluidPackage* owner = dynamic_cast<FluidPackage*>(OwnerViewable());
+    ComponentManager* cm = owner ? owner->GetComponentManager() : nullptr;
+    const int n = NumbComp();
+    if (n < 2) return;
+    const bool henry = IsHenryPresent();
+    std::vector<bool> nonCondensable;
+    for (int i = 0; i < n; ++i) nonCondensable.push_back(henry && IsCompNonCondensable(i));
+    auto nameOf = [&](int i) {
+        ComponentInfo* c = cm && i < cm->ActualNC() ? cm->Comp(i) : nullptr;
+        return c ? c->NameGet(0) : Text("component ") + Text(std::to_string(i + 1));
+    };
+    std::string status;
+    IPManager* sets = cm ? cm->GetIPManager() : nullptr;
+    for (const Text& model : m_ipModelNames) {
+        const MissingCheck* check = nullptr;
+        for (const MissingCheck& c : kMissingChecks)
+            if (model == c.model) check = &c;
+        IPInfo* set = nullptr;
+        if (check && sets)
+            for (int k = 0; k < sets->GetIPInfoList().Count() && !set; ++k)
+                if (sets->GetIPInfoList()[k] && sets->GetIPInfoList()[k]->GetName().EqualsNoCase(Text(check->key)))
+                    set = sets->GetIPInfoList()[k];
+        if (!set || set->GetNComponents() < n || check->pane >= set->GetVectorLength()) continue;
+        for (int i = 0; i < n; ++i)
+            for (int j = i + 1; j < n; ++j) {
+                if (nonCondensable[static_cast<size_t>(i)] || nonCondensable[static_cast<size_t>(j)]) continue;
+                if (!NoParameter(*set, i, j, check->pane) || !NoParameter(*set, j, i, check->pane)) continue;
+                const std::string pair = model.str() + " " + nameOf(i).str() + " / " + nameOf(j).str();
+                status += (status.empty() ? "" : "; ") + pair;
+                if (std::find(m_reportedMissingIPs.begin(), m_reportedMissingIPs.end(), pair) !=
+                    m_reportedMissingIPs.end())
+                    continue;
+                m_reportedMissingIPs.push_back(pair);
+                // A notice, not an error: the package works (the pair is
+                // ideal) and whatever the user does next goes on.
+                plat::LogArgs args = plat::MakeArgs(model.str().c_str(), nameOf(i).str().c_str(),
+                                                    nameOf(j).str().c_str());
+                const Text& format = FindString(Text("MissingInteractionParameters"));
+                const std::string text = plat::SafeFormat(format.c_str(), args);
+                plat::LogMessage(plat::LogKind::Trace, "MissingInteractionParameters", std::move(args), text,
+                                 TypeInfo() ? TypeInfo()->TypeName().str() : std::string(), GetName().str());
+            }
+    }
+    m_missingIPs = Text(status);
 }

@@ -356,11 +356,11 @@ bool COMFPackSetup::RecallComCalvex(const Text& pm, const Text& cc, const Text& 
             // 5. The models learn the compounds; the set-up learns the models' IP sets.
             bool modelsSet = false;
             if (failure == S_OK && parserMade) {
-                Queried<ICalvexModelSet> ipModels(m_propertyManager);
+                Queried<ICalvexIPModels> ipModels(m_propertyManager);
                 if (!ipModels) {
                     fail("COMCalvex-QIFailed", ipModels.hr);
                 } else {
-                    const HRESULT hr = ipModels->Complete(m_compoundCollection);
+                    const HRESULT hr = ipModels->SetIPModelCompounds(m_compoundCollection);
                     if (hr != S_OK) fail("COMCalvex-SetIPModelsInfoFailed", hr);
                 }
                 if (failure == S_OK) modelsSet = SetIPModelsInfo();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "calvex_api/ModelSet.h"
 #include "fluidpackage/COMFPackSetup.h"
@@ -92,6 +93,8 @@ Text COMFPackSetup::TextValue(const VarDescription& vd) {
         }
         case 215:
             return Text("Vapor: ") + m_vapourModelName + "     Liquid: " + m_liquidModelName;
+        case 216:
+            return m_missingIPs;
         case 221:
         case 222: {
             const std::vector<Text>& files = vd.Number() == 221 ? m_extPkgNames : m_extFlashNames;
@@ -261,6 +264,25 @@ bool COMFPackSetup::GenMessage(MessageInfo& info) {
     return Viewable::GenMessage(info);
 }
 
+namespace {
+
+// The parameters of an interaction-parameter model in the framework's pane
+// order, each with its unit; a model not listed shows "aij", "bij", ...
+std::vector<const char*> PaneNames(const Text& model) {
+    if (model == "PR" || model == "SRK" || model == "PRSV") return {"kij (-)"};
+    if (model == "NRTL") return {"aij (cal/mol)", "bij (cal/mol/K)", "alpha (-)"};
+    if (model == "UNIQUAC" || model == "WILSON") return {"aij (cal/mol)", "bij (cal/mol/K)"};
+    if (model == "MARGULES" || model == "VANLAAR") return {"aij (-)", "bij (1/K)"};
+    if (model == "GNRTL")
+        return {"Aij (-)", "Bij (K)", "Eij (-)", "Fij (1/K)", "Gij (K2)", "alpha Cij (-)", "alpha Dij (1/K)"};
+    if (model == "RKHMIX")
+        return {"a0 (kJ/kmol)", "a1 (kJ/kmol)", "a2 (kJ/kmol)", "a3 (kJ/kmol)", "a4 (kJ/kmol)",
+                "a5 (kJ/kmol)", "a6 (kJ/kmol)", "a7 (kJ/kmol)", "a8 (kJ/kmol)", "a9 (kJ/kmol)"};
+    return {};
+}
+
+}  // namespace
+
 VarEnumInfo* COMFPackSetup::GetEnumInfo(VariableNameInfo& info) {
     if (info.Is(105, 240)) {
         auto* list = new VarEnumInfo;
@@ -278,8 +300,11 @@ VarEnumInfo* COMFPackSetup::GetEnumInfo(VariableNameInfo& info) {
                 list->AddEntry(3, Text("Option"));
             } else {
                 const int panes = GetIPModelParamCount(m_selectedIPModel);
+                const std::vector<const char*> names = PaneNames(GetSelectedIPModelName());
                 for (int p = 0; p < panes && p < 26; ++p)
-                    list->AddEntry(p, Text(std::string(1, static_cast<char>('a' + p)) + "ij"));
+                    list->AddEntry(p, p < static_cast<int>(names.size())
+                                          ? Text(names[static_cast<size_t>(p)])
+                                          : Text(std::string(1, static_cast<char>('a' + p)) + "ij"));
             }
         }
         m_ipParamEnum.Reset(list);

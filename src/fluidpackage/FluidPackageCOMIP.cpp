@@ -114,9 +114,14 @@ void FluidPackage::SetOldIPsInCOMCalvex() {
                 const int q = COMPaneOf(model, p);
                 if (q < 0) continue;
                 for (int i = 0; i < n; ++i)
-                    for (int j = 0; j < n; ++j)
-                        myCOMSetup->SetSpecificIPsByPane(
-                            i, j, q, COMValueOf(model, q, old[(static_cast<size_t>(p) * n + i) * n + j]), model);
+                    for (int j = 0; j < n; ++j) {
+                        // An empty value is no parameter: writing it would
+                        // mark the pair as the user's, and a reset of the
+                        // parameters would then pass it by.
+                        const double v = old[(static_cast<size_t>(p) * n + i) * n + j];
+                        if (plat::IsEmptyValue(v)) continue;
+                        myCOMSetup->SetSpecificIPsByPane(i, j, q, COMValueOf(model, q, v), model);
+                    }
             }
         });
     }

@@ -350,7 +350,7 @@ namespace {
 // The COM model of an old library class.
 Text LiquidModelOf(const Text& cls) {
     if (cls == "PR") return "Peng-Robinson";
-    if (cls == "ZJ") return "Zudkevitch-Joffee";
+    if (cls == "ZJ") return "Zudkevitch-Joffe";
     if (cls == "RK") return "Redlich-Kwong";
     if (cls == "VanLaar") return "van Laar";
     return cls;
@@ -358,7 +358,7 @@ Text LiquidModelOf(const Text& cls) {
 
 Text VapourModelOf(const Text& cls) {
     if (cls == "PR") return "Peng-Robinson";
-    if (cls == "ZJ") return "Zudkevitch-Joffee";
+    if (cls == "ZJ") return "Zudkevitch-Joffe";
     if (cls == "RK") return "SRK";
     if (cls == "Virial") return "Ideal Gas";
     return cls;

@@ -35,8 +35,9 @@ namespace {
 
 constexpr double kEmpty = -32767.0;
 // Shown in the parameter matrix for a Henry pair whose value the Henry-pair
-// matrix shows, and in the Henry-pair matrix for every other pair.
-constexpr double kShownElsewhere = -32768.0;
+// matrix shows, and in the Henry-pair matrix for every other pair: the one
+// empty value.
+constexpr double kShownElsewhere = -32767.0;
 constexpr double kCelsius = 273.15;
 // Entry statuses of the estimation settings.
 enum EstEntry { EstT = 0, EstP = 1, EstLow = 2, EstUp = 3, EstPoints = 4 };

@@ -19,7 +19,7 @@
 namespace catalogtest {
 
 // Databank ids (component_ids.csv).
-constexpr long kMethane = 1, kPropane = 3, kHexane = 8, kBenzene = 17, kWater = 19, kEthanol = 451;
+constexpr long kMethane = 1, kPropane = 3, kHexane = 8, kDecane = 12, kBenzene = 17, kWater = 19, kEthanol = 451;
 
 class CatalogCase : public HostTest {
 protected:

@@ -213,19 +213,18 @@ TEST_F(ModelEvaluationTest, PengRobinsonReportsThePRModelWithThePaneCountOfTheLi
     EXPECT_FALSE(m_setup->IsHenryPresent());
     EXPECT_EQ(m_setup->GetSelectedIPModel(), 0);
 
-    // NRTL liquid (its liquid volume from the Peng-Robinson root, Henry
-    // constants for gases), SRK vapour: every set the packages compute with.
+    // NRTL liquid (its Rackett liquid volume needs no set; Henry constants
+    // for gases), SRK vapour: every set the packages compute with.
     m_setup->SetLiquidXMLFile(Text("liquid_nrtl.xml"));
     m_setup->SetVaporXMLFile(Text("vapour_srk.xml"));
     m_setup->SelectIPModel(0, 1);
     ASSERT_TRUE(m_setup->ParseXMLFilesAndCreatePropObjects(2));
     ASSERT_TRUE(m_setup->FinishPkg());
     ASSERT_TRUE(m_setup->SetIPModelsInfo());
-    ASSERT_EQ(m_setup->GetNumIPModels(), 4);
+    ASSERT_EQ(m_setup->GetNumIPModels(), 3);
     EXPECT_EQ(m_setup->GetIPModelName(0), "SRK");
     EXPECT_EQ(m_setup->GetIPModelName(1), "NRTL");
-    EXPECT_EQ(m_setup->GetIPModelName(2), "PR");
-    EXPECT_EQ(m_setup->GetIPModelName(3), "HENRY");
+    EXPECT_EQ(m_setup->GetIPModelName(2), "HENRY");
     EXPECT_EQ(m_setup->GetIPModelParamCount(1), m_cm->GetIP(Text("nrtl"))->GetVectorLength());
     EXPECT_EQ(m_setup->GetIPModelParamCount(1), 3);
     EXPECT_TRUE(m_setup->IsHenryPresent());

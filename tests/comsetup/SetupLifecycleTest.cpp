@@ -244,14 +244,14 @@ TEST_F(SetupLifecycleTest, PackageFileNamesTheThreeModelFiles) {
 // their catalogue classes.
 Text LiquidModelOf(const Text& c) {
     if (c == "PR") return Text("Peng-Robinson");
-    if (c == "ZJ") return Text("Zudkevitch-Joffee");
+    if (c == "ZJ") return Text("Zudkevitch-Joffe");
     if (c == "RK") return Text("Redlich-Kwong");
     if (c == "VanLaar") return Text("van Laar");
     return c;
 }
 Text VapourModelOf(const Text& c) {
     if (c == "PR") return Text("Peng-Robinson");
-    if (c == "ZJ") return Text("Zudkevitch-Joffee");
+    if (c == "ZJ") return Text("Zudkevitch-Joffe");
     if (c == "RK") return Text("SRK");
     if (c == "Virial") return Text("Ideal Gas");
     return c;
@@ -278,10 +278,10 @@ TEST_F(SetupLifecycleTest, ShippedCataloguesHoldAModelForEveryCatalogueClass) {
     }
     EXPECT_GE(checked, 80);  // every record of the catalogue with a liquid class
     for (const char* name :
-         {"Peng-Robinson", "Redlich-Kwong", "Zudkevitch-Joffee", "van Laar", "SRK", "NRTL", "GNRTL", "CN",
+         {"Peng-Robinson", "Redlich-Kwong", "Zudkevitch-Joffe", "van Laar", "SRK", "NRTL", "GNRTL", "CN",
           "Margules", "Wilson", "UNIQUAC", "UNIFAC", "KD", "Ideal Solution"})
         EXPECT_NE(setup->LiquidModels().Find(Text(name)), nullptr) << name;
-    for (const char* name : {"Peng-Robinson", "Zudkevitch-Joffee", "SRK", "Ideal Gas", "KD"})
+    for (const char* name : {"Peng-Robinson", "Zudkevitch-Joffe", "SRK", "Ideal Gas", "KD"})
         EXPECT_NE(setup->VapourModels().Find(Text(name)), nullptr) << name;
 
     // The liquid options that old packages are converted to, each a choice of

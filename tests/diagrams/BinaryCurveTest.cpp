@@ -167,8 +167,7 @@ TEST_F(BinaryCurveTest, EthanolWaterAzeotropeWithPublishedNrtlParameters) {
     EXPECT_NEAR(xAz, 0.894, 0.03);
     EXPECT_NEAR(tMin, 78.15, 0.3);
     // Pure ends: the normal boiling points of water and ethanol (NIST
-    // Chemistry WebBook: 99.97 C, 78.29 C); the database's vapour-pressure
-    // equation puts ethanol's 0.4 C higher, hence 0.5 C.
+    // Chemistry WebBook: 99.97 C, 78.29 C).
     EXPECT_NEAR(txy->GetY(0, 0), 99.97, 0.5);
     EXPECT_NEAR(txy->GetY(0, 50), 78.29, 0.5);
 }

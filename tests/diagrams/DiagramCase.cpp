@@ -187,12 +187,13 @@ void DiagramCase::SetNrtl(int i, int j, double aij, double aji, double bij, doub
     IIPSpecifiedValue* put = nullptr;
     ASSERT_EQ(object->QueryInterface(IIPSpecifiedValue::iid, reinterpret_cast<void**>(&put)), S_OK);
     object->Release();
+    // The framework's NRTL panes: a_ij, b_ij, alpha.
     EXPECT_EQ(put->PutSpecifiedValue(0, i, j, aij), S_OK);
     EXPECT_EQ(put->PutSpecifiedValue(0, j, i, aji), S_OK);
-    EXPECT_EQ(put->PutSpecifiedValue(1, i, j, alpha), S_OK);
-    EXPECT_EQ(put->PutSpecifiedValue(1, j, i, alpha), S_OK);
-    EXPECT_EQ(put->PutSpecifiedValue(2, i, j, bij), S_OK);
-    EXPECT_EQ(put->PutSpecifiedValue(2, j, i, bji), S_OK);
+    EXPECT_EQ(put->PutSpecifiedValue(1, i, j, bij), S_OK);
+    EXPECT_EQ(put->PutSpecifiedValue(1, j, i, bji), S_OK);
+    EXPECT_EQ(put->PutSpecifiedValue(2, i, j, alpha), S_OK);
+    EXPECT_EQ(put->PutSpecifiedValue(2, j, i, alpha), S_OK);
     put->Release();
 }
 

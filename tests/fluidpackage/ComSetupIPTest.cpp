@@ -219,7 +219,7 @@ TEST_F(ComSetupIPTest, HenryAndChienNullMarkers) {
         if (set->GetKind(k) == IPInfo::Asymmetric) asymmetric = k;
     ASSERT_GE(asymmetric, 0);
     setup->SelectIPModel(nrtl, asymmetric);
-    EXPECT_EQ(setup->GetNormalIPs(0, 3), -32768.0);
+    EXPECT_EQ(setup->GetNormalIPs(0, 3), kEmpty) << "a Henry pair reads the one empty value";
     const double back = setup->GetNormalIPs(3, none);
     setup->SetNormalIPs(none, 3, 123.0);
     EXPECT_DOUBLE_EQ(setup->GetNormalIPs(none, 3), 123.0);

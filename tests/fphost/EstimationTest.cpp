@@ -133,7 +133,7 @@ TEST_F(EstimationTest, HenryPairOfAnActivitySetLivesInTheHenryMatrix) {
     m_fp->Specify(Var(105, 240), m_fp->GetIPInfoList()->IndexOf(nrtl) + 1);
     EXPECT_EQ(m_fp->Value(Var(100, 282)), 1.0);
     const double a01 = nrtl->GetKij(0, 1, 0);
-    EXPECT_EQ(m_fp->Value(Var(100, 300, 0, 1)), -32768.0);
+    EXPECT_EQ(m_fp->Value(Var(100, 300, 0, 1)), -32767.0) << "shown in the Henry matrix: the empty value here";
     EXPECT_EQ(m_fp->Value(Var(100, 290, 0, 1)), a01);
     EXPECT_EQ(m_fp->Value(Var(100, 290, 1, 1)), -32767.0);
     m_fp->Specify(Var(100, 300, 0, 1), 0.5);

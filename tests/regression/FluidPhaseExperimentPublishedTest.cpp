@@ -130,7 +130,8 @@ TEST_P(FPPublished, BubblePressureFitsOfTheTable) {
     EXPECT_EQ(e.ErrorKey(), Text("Optimized")) << m.liquid;
     EXPECT_EQ(e.CurrentStatus(), Experiment::Optimized);
     if (Text(m.set) == Text("nrtl")) {
-        EXPECT_EQ(CaseSet(fp, "nrtl")->GetKij(1, 0, 2), 0.3);
+        // The framework's pane 2 is the library set's pane 1 (a_ij, alpha, b_ij).
+        EXPECT_EQ(CaseSet(fp, "nrtl")->GetKij(1, 0, 1), 0.3);
     }
 
     const std::vector<Point> pts = MekTolueneInnerPoints();

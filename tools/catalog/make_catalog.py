@@ -24,7 +24,7 @@ SOURCE = "tools/catalog/packages.txt"
 LIQUID_CLASS = {
     "PR": "PR", "SRK": "SRK", "RK": "RK", "ZJ": "ZJ", "PRSV": "PRSV", "KD": "KD",
     "NRTL": "NRTL", "GNRTL": "GNRTL", "CN": "CN", "MARG": "Margules", "VANL": "VanLaar",
-    "WIL": "Wilson", "UQ": "UNIQUAC", "UNIFV": "UNIFAC", "UNIFL": "UNIFAC",
+    "WIL": "Wilson", "UQ": "UNIQUAC", "UNIFV": "UNIFAC", "UNIFL": "UNIFAC LLE",
     "REG": "Regular Solution", "IDEAL": "Ideal Solution", "STEAM": "Steam", "EST": "",
 }
 VAPOUR_CLASS = {
@@ -138,6 +138,7 @@ def replace(cells, new):
 VOLUME = {
     "costald": [("Volume", "DROMILiqVolume"), ("Density", "DROMILiqDensity")],
     "rackett": [("Volume", "ZraMolarVolume"), ("Density", "ZraMolarDensity")],
+    "rackettsd": [("Volume", "RackettLiquidVolume"), ("Density", "RackettLiquidDensity")],
     "peneloux": [("Volume", "Pnlx_PR_LiqVol"), ("Zfactor", "Pnlx_PR_Zlfac"), ("Density", "Pnlx_PR_LiqDen")],
     "pr": [("Volume", "PR_LiqVol"), ("Zfactor", "PR_Zlfac"), ("Density", "PR_LiqDen")],
 }
@@ -193,7 +194,7 @@ class Package:
             out.append("IdealAssociation")
         if self.std in ("cs", "gs"):
             out.append({"cs": "ChaoSeader", "gs": "GraysonStreed"}[self.std])
-        out += {"costald": ["COSTALD"], "rackett": ["Rackett"],
+        out += {"costald": ["COSTALD"], "rackett": ["Rackett"], "rackettsd": ["Rackett"],
                 "peneloux": ["Peneloux", "Rackett"]}.get(self.volume, [])
         if self.enthalpy == "cavett":
             out.append("Cavett")
@@ -226,7 +227,7 @@ class Package:
         lines = ["~" + self.key,
                  'Name "%s"' % self.name,
                  'Description "%s"' % self.description,
-                 'LiquidClass "%s"' % LIQUID_CLASS[self.liquid],
+                 'LiquidClass "%s"' % ("Grayson-Streed" if self.std == "gs" else LIQUID_CLASS[self.liquid]),
                  'VapourClass "%s"' % VAPOUR_CLASS[self.vapour]]
         lines += ['Option "%s"' % o for o in self.options()]
         if self.liquid == "EST":

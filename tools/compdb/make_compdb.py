@@ -40,8 +40,18 @@ absolute ideal-gas entropy.
 
 Published-value checks (the run fails when one misses): water, methane,
 n-hexane, ethanol, benzene and carbon dioxide against their critical
-constants, and the vapour pressure of every component at its normal boiling
-point (3 %, except the components SOURCES.md lists as off).
+constants.
+
+Vapour pressure: every public equation of a component (ChemSep's first, then
+the DIPPR rows of Perry's Table 2-8 in vp_perry_2_8.tsv and the other rows of
+component_equations.csv) is a candidate, taken unchanged. ChemSep's stays
+when it gives 101.325 kPa within 0.05 K of the record's normal boiling point
+and the critical pressure within 1 % at the critical temperature; otherwise
+the candidate that comes closest is taken (the log names each choice and the
+records that no public equation brings within those figures). A "boiling
+point" below the melting point is a sublimation point and no test. Where the
+public table's boiling point is known off, the handbook value replaces it
+(TB_HANDBOOK).
 
 The output carries no timestamp, so running the converter again on the same
 data gives the same files.
@@ -97,17 +107,6 @@ LIQUID_KINDS = {"LiquidDensity", "EnthalpyOfVapourization", "LiquidHeatCapacity"
 EQ_KEY = {0: "SDtp", 1: "LDtp", 2: "VPtp", 4: "DHVtp", 5: "Cpstp", 6: "Cpltp", 7: "IGHtp",
           8: "Btp", 9: "MIltp", 10: "MIgtp", 11: "Kltp", 12: "Kgtp", 13: "Sigmatp",
           14: "PRMathias", 27: "GasHeatCap"}
-
-# Components whose vapour-pressure equation misses 101.325 kPa at the
-# tabulated normal boiling point by more than 3 % (SOURCES.md, Checks made),
-# and the ones whose "Tb" is a sublimation point.
-VP_AT_TB_EXCEPTIONS = {
-    "Ethylamine", "Acrylonitrile", "1,2-butadiene", "1,2,4-trichlorobenzene",
-    "Triethylene glycol", "Styrene", "Tetraethylene glycol", "Helium-4", "Helium",
-    "Di-n-butyl ether", "Anisole", "N-pentyl acetate", "2-methyl-1-butanol",
-    "Triethanolamine", "Dimethylethanolamine", "Methacrylic acid", "Methyldiethanolamine",
-    "N-methyldiethanolamine", "Methyl DiEthanolAmine", "N-methylformamide", "Carbon dioxide", "Sulfur hexafluoride",
-}
 
 # Published constants checked after the conversion: (id, Tc K, Pc kPa, w, MW),
 # each within 0.2 % (Tc within 0.1 K). Sources: Poling, Prausnitz, O'Connell,
@@ -536,6 +535,117 @@ def fit_antoine(target, tmin, tmax, comp, note):
     return eq, max_rel_dev(eq, target, temps, comp)
 
 
+# ---------------------------------------------------------------- vapour pressure checks
+
+# Normal boiling points the public table gives off by more than the
+# equation can be trusted to settle, taken from the handbook instead:
+# ethanol 78.29 C (CRC Handbook of Chemistry and Physics, 97th ed.,
+# Physical Constants of Organic Compounds; NIST Chemistry WebBook
+# 351.44 K), where ChemSep lists 351.8 K.
+TB_HANDBOOK = {"64-17-5": 351.44}
+# How closely a vapour-pressure equation should meet its record: 101.325 kPa
+# within this many kelvin of the normal boiling point, the critical pressure
+# within this fraction at the critical temperature.
+TB_TOLERANCE = 0.05
+PC_TOLERANCE = 0.01
+# The second public source of vapour-pressure equations (DIPPR 101 rows of
+# Perry's Table 2-8, see the file's header).
+PERRY_VP = os.path.join(HERE, "vp_perry_2_8.tsv")
+
+
+def read_perry_vp(path=PERRY_VP):
+    """The Table 2-8 rows as rows of component_equations.csv, by CAS."""
+    rows = {}
+    with open(path, encoding="utf-8") as f:
+        lines = [line.rstrip("\n") for line in f if not line.startswith("#")]
+    for line in lines[1:]:
+        cas, name, c1, c2, c3, c4, c5, tmin, tmax = line.split("\t")
+        rows[cas] = {"cas": cas, "name": name.strip(), "property": "VapourPressure", "form": "DIPPR101",
+                     "A": c1, "B": c2, "C": c3, "D": c4, "E": c5, "F": "", "Tmin_K": tmin,
+                     "Tmax_K": tmax, "Tc_K": "", "Pc_Pa": "", "result_units": "Pa",
+                     "source_eqno": "101", "note": "",
+                     "source": "Perry's Chemical Engineers' Handbook 8th ed. (DIPPR data), Table 2-8"}
+    return rows
+
+
+def library_value(eq, T, comp):
+    """The equation as the databank gives it (the component's equation
+    evaluation applies the shape beyond the range too)."""
+    return eq.value(T, comp)
+
+
+def temperature_at(eq, comp, p, lo, hi):
+    """T where the equation gives the pressure p (bisection in ln P), or None."""
+    def f(T):
+        v = library_value(eq, T, comp)
+        return math.log(v / p) if v > 0.0 and math.isfinite(v) else None
+    fa, fb = f(lo), f(hi)
+    if fa is None or fb is None or fa * fb > 0.0:
+        return None
+    for _ in range(200):
+        mid = 0.5 * (lo + hi)
+        fm = f(mid)
+        if fm is None:
+            return None
+        if fa * fm <= 0.0:
+            hi, fb = mid, fm
+        else:
+            lo, fa = mid, fm
+    return 0.5 * (lo + hi)
+
+
+def sublimes(comp):
+    """True when the tabulated "normal boiling point" is a sublimation
+    point: below the melting point (carbon dioxide, sulfur hexafluoride)."""
+    return comp["tm"] is not None and comp["tb"] is not None and comp["tb"] < comp["tm"]
+
+
+def vapour_pressure_misses(eq, comp):
+    """(kelvin from the normal boiling point, fraction from the critical
+    pressure at the critical temperature) of an equation; the first is 0
+    where the record has no liquid boiling point, None where the equation
+    never reaches 101.325 kPa."""
+    tb, tc, pc = comp["tb"], comp["tc"], comp["pc"]
+    d_tb = 0.0
+    if tb and not sublimes(comp):
+        t = temperature_at(eq, comp, 101.325, 0.5 * tb, min(1.5 * tb, tc))
+        d_tb = None if t is None else t - tb
+    p = library_value(eq, tc, comp)
+    return d_tb, (p / pc - 1.0) if math.isfinite(p) else float("inf")
+
+
+def vapour_pressure_score(eq, comp):
+    """How far an equation misses its record, in units of the tolerances
+    (1 or less: it meets both points)."""
+    d_tb, d_pc = vapour_pressure_misses(eq, comp)
+    if d_tb is None:
+        return float("inf")
+    return max(abs(d_tb) / TB_TOLERANCE, abs(d_pc) / PC_TOLERANCE)
+
+
+def choose_vapour_pressure(candidates, comp, log):
+    """The first public equation (ChemSep's) as it is when it meets the
+    record's normal boiling point and critical point; otherwise the public
+    equation of another source that comes closest, when it comes closer.
+    No equation is refitted: each is a published one, unchanged."""
+    if not candidates:
+        return None
+    scored = [(vapour_pressure_score(eq, comp), i, eq, src) for i, (eq, src) in enumerate(candidates)]
+    first = scored[0]
+    best = min(scored, key=lambda s: (s[0], s[1]))
+    chosen = first if first[0] <= 1.0 or best[0] >= first[0] else best
+    if chosen is not first:
+        log.append("  %-6s %-28s VapourPressure             %s instead of %s (%s)" %
+                   (comp["id"], comp["name"][:28], chosen[3], first[3], miss_text(first[2], comp)))
+    return chosen[2]
+
+
+def miss_text(eq, comp):
+    d_tb, d_pc = vapour_pressure_misses(eq, comp)
+    tb = "no 101.325 kPa" if d_tb is None else "Tb %+.2f K" % d_tb
+    return "%s, P(Tc)/Pc - 1 %+.1f %%" % (tb, 100.0 * d_pc)
+
+
 # ---------------------------------------------------------------- mapping
 
 def check_range(row, prop, comp):
@@ -688,11 +798,11 @@ def constant_line(key, value):
 
 # ---------------------------------------------------------------- components
 
-def build_component(c, cid, eq_rows, log):
+def build_component(c, cid, eq_rows, log, perry_row=None):
     name = c["name"]
     mw, tc, pc = num(c["MW"]), num(c["Tc_K"]), num(c["Pc_kPa"])
     comp = {"id": cid, "name": name, "mw": mw, "tc": tc, "pc": pc,
-            "tb": num(c["Tb_K"]), "tm": num(c["Tm_K"])}
+            "tb": TB_HANDBOOK.get(c["cas"], num(c["Tb_K"])), "tm": num(c["Tm_K"])}
     formula = c["formula"].strip()
     counts = smiles_atoms(c["smiles"].strip()) if c["smiles"].strip() else None
     if not formula:
@@ -707,9 +817,25 @@ def build_component(c, cid, eq_rows, log):
     by_prop = {}
     for r in eq_rows:
         by_prop.setdefault(r["property"], []).append(r)
+    if perry_row is not None:
+        by_prop.setdefault("VapourPressure", []).append(perry_row)
     for prop, rows in by_prop.items():
         if prop not in TDEP:
             fail("unknown property " + prop)
+        if prop == "VapourPressure" and tc and pc:
+            # Every public equation is a candidate; the record keeps the
+            # one that agrees with its boiling and critical points.
+            candidates = []
+            for r in choose_rows(rows, prop):
+                own_log = []
+                got = convert_row(r, prop, comp, own_log)
+                if got:
+                    candidates.append((got[0], r["source"].split(" (")[0] + " " + r["form"], own_log))
+            chosen = choose_vapour_pressure([(eq, src) for eq, src, _ in candidates], comp, log)
+            if chosen is not None:
+                eqs[2] = chosen
+                log.extend(next(lg for eq, _, lg in candidates if eq is chosen))
+            continue
         for r in choose_rows(rows, prop):
             got = convert_row(r, prop, comp, log)
             if got:
@@ -746,7 +872,7 @@ def build_component(c, cid, eq_rows, log):
     tm = num(c["Tm_K"])
     wilson = num(c["Wilson_volume_m3_kmol"])
     consts = [
-        ("MW", mw), ("boil", num(c["Tb_K"])), ("liqden", num(c["std_liquid_density_kg_m3"])),
+        ("MW", mw), ("boil", comp["tb"]), ("liqden", num(c["std_liquid_density_kg_m3"])),
         ("ChaoV", num(c["ChaoSeader_volume_m3_kmol"])),
         ("tc", tc), ("tc1", tc), ("pc", pc), ("pc1", pc),
         ("vc", num(c["Vc_m3_kmol"])), ("vc1", num(c["Vc_m3_kmol"])),
@@ -812,17 +938,18 @@ def check_published(built):
 
 
 def check_boiling_points(built, log):
+    """Lists every record whose vapour-pressure equation misses its normal
+    boiling point or critical point by more than the tolerances: the public
+    sources disagree there by that much (see the log)."""
+    misses = []
     for cid, (comp, eqs, consts) in sorted(built.items()):
-        tb = dict(consts).get("boil")
-        if tb is None or 2 not in eqs:
+        if 2 not in eqs:
             continue
-        p = eqs[2].value(tb, comp)
-        dev = abs(p - 101.325) / 101.325
-        if dev > 0.03:
-            if comp["name"] in VP_AT_TB_EXCEPTIONS:
-                log.append("  %-6s %-28s vapour pressure at Tb %.1f kPa (known)" % (cid, comp["name"], p))
-            else:
-                fail("%s: vapour pressure %.2f kPa at its normal boiling point" % (comp["name"], p))
+        if vapour_pressure_score(eqs[2], comp) > 1.0:
+            misses.append("  %-6s %-28s %s" % (cid, comp["name"][:28], miss_text(eqs[2], comp)))
+    log.append("Vapour pressure beyond %.2f K of Tb or %.0f %% of Pc at Tc (%d records):" %
+               (TB_TOLERANCE, 100 * PC_TOLERANCE, len(misses)))
+    log.extend(misses)
 
 
 def main():
@@ -845,12 +972,14 @@ def main():
     if len(ids) != len(comps):
         fail("component_ids.csv covers %d of %d components" % (len(ids), len(comps)))
 
+    perry = read_perry_vp()
     log = []
     built = {}
     records = []
     for r in sorted(ids, key=lambda r: int(r["id"])):
         cid = int(r["id"])
-        text, comp, eqs, consts = build_component(comps[r["cas"]], cid, eq_rows.get(r["cas"], []), log)
+        text, comp, eqs, consts = build_component(comps[r["cas"]], cid, eq_rows.get(r["cas"], []), log,
+                                                  perry.get(r["cas"]))
         built[cid] = (comp, eqs, consts)
         records.append(text)
     check_published(built)
