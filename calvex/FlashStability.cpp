@@ -106,6 +106,7 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
     // beside a converged split (or the liquid of a liquid split), 1e-4 beside
     // the feed.
     const double nearby = (split || m_liquidOnly ? 1e-3 : 1e-4) * std::max(positive, 10);
+    std::vector<double> distance(lnX.size());
     tmBest = 0.0;
     bool found = false;
     for (Seed& seed : seeds) {
@@ -120,9 +121,31 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
         double tm = 0.0, tmPrevious = std::numeric_limits<double>::infinity();
         bool trivial = false;
         bool converged = false;
-        for (int it = 0; it < 300; ++it) {
-            double sum = 0.0;
+        // Sum of W, its log and the squared distances of ln w from the
+        // phases present, of the iterate W; worked out once per iterate.
+        double sum = 0.0, lnSum = 0.0;
+        bool measured = false;
+        auto measure = [&]() {
+            sum = 0.0;
             for (int i = 0; i < n; ++i) sum += W[static_cast<size_t>(i)];
+            measured = true;
+            if (!(sum > 0.0) || !std::isfinite(sum)) return false;
+            lnSum = std::log(sum);
+            for (size_t k = 0; k < lnX.size(); ++k) {
+                const std::vector<double>& lnx = lnX[k];
+                double r = 0.0;
+                for (int i = 0; i < n; ++i) {
+                    if (z[static_cast<size_t>(i)] <= 0.0) continue;
+                    const double diff = std::max(lnW[static_cast<size_t>(i)] - lnSum, -690.7755) - lnx[static_cast<size_t>(i)];
+                    r += diff * diff;
+                }
+                distance[k] = r;
+            }
+            return true;
+        };
+        for (int it = 0; it < 300; ++it) {
+            if (!measured && !measure()) break;
+            measured = false;
             if (!(sum > 0.0) || !std::isfinite(sum)) break;
             for (int i = 0; i < n; ++i) w[static_cast<size_t>(i)] = W[static_cast<size_t>(i)] / sum;
             if (!EvalPhase(model, false, T, P, w.data(), lnPhi.data())) break;
@@ -140,14 +163,7 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
             }
             // The trial has fallen onto a phase already present (ln w_i =
             // ln W_i - ln sum W).
-            const double lnSum = std::log(sum);
-            for (const std::vector<double>& lnx : lnX) {
-                double r = 0.0;
-                for (int i = 0; i < n; ++i) {
-                    if (z[static_cast<size_t>(i)] <= 0.0) continue;
-                    const double diff = std::max(lnW[static_cast<size_t>(i)] - lnSum, -690.7755) - lnx[static_cast<size_t>(i)];
-                    r += diff * diff;
-                }
+            for (const double r : distance) {
                 // Near the trivial solution a positive tm means the trial sits
                 // in its basin: it ends there. Beside a converged split, whose
                 // phases are minima of tm on the tangent plane, a trial already
@@ -177,6 +193,14 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
             for (int i = 0; i < n; ++i) {
                 lnW[static_cast<size_t>(i)] = std::min(lnWnew[static_cast<size_t>(i)], 50.0);
                 W[static_cast<size_t>(i)] = z[static_cast<size_t>(i)] > 0.0 ? std::exp(lnW[static_cast<size_t>(i)]) : 0.0;
+            }
+            // Beside a converged split a trial still above the tangent plane
+            // whose next iterate already lies close to a phase present is
+            // bound for that phase: it ends before that iterate's ln phi.
+            if (split && tm > 0.0 && measure()) {
+                for (const double r : distance)
+                    if (r < nearby) trivial = true;
+                if (trivial) break;
             }
         }
         // Substitution crawls where the trial nears the feed close to a
