@@ -54,6 +54,7 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
     struct Seed {
         std::vector<double> W;
         PhaseModel model;
+        int rich = -1;  // the component a trial rich in one component is rich in
     };
     std::vector<Seed> seeds;
     std::vector<double> feed(static_cast<size_t>(n));
@@ -64,8 +65,8 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
     // Beside a converged split the Wilson estimates point at the phases
     // already there: the trials rich in one component look for another.
     if (haveWilson && !(split && all)) {
-        Seed v{std::vector<double>(static_cast<size_t>(n)), modelFor(PhaseModel::Vapour)};
-        Seed l{std::vector<double>(static_cast<size_t>(n)), modelFor(PhaseModel::Liquid)};
+        Seed v{std::vector<double>(static_cast<size_t>(n)), modelFor(PhaseModel::Vapour), -1};
+        Seed l{std::vector<double>(static_cast<size_t>(n)), modelFor(PhaseModel::Liquid), -1};
         for (int i = 0; i < n; ++i) {
             v.W[static_cast<size_t>(i)] = z[static_cast<size_t>(i)] * std::exp(lnK[static_cast<size_t>(i)]);
             l.W[static_cast<size_t>(i)] = z[static_cast<size_t>(i)] / std::exp(lnK[static_cast<size_t>(i)]);
@@ -80,13 +81,10 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
         // (water beside hydrocarbons) that the Wilson estimates miss.
         for (int k = 0; k < n; ++k) {
             if (z[static_cast<size_t>(k)] <= 0.0 || positive < 2) continue;
-            Seed s{std::vector<double>(static_cast<size_t>(n)), modelFor(PhaseModel::Liquid)};
-            for (int i = 0; i < n; ++i)
-                s.W[static_cast<size_t>(i)] = i == k ? 0.999 : 0.001 * z[static_cast<size_t>(i)];
-            seeds.push_back(std::move(s));
+            seeds.push_back(Seed{{}, modelFor(PhaseModel::Liquid), k});
         }
         if (!same && !haveWilson && !m_liquidOnly) {
-            Seed s{z, PhaseModel::Vapour};
+            Seed s{z, PhaseModel::Vapour, -1};
             seeds.push_back(std::move(s));
         }
     }
@@ -109,11 +107,30 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
     std::vector<double> distance(lnX.size());
     tmBest = 0.0;
     bool found = false;
+    // The trials rich in one component share their minor parts and logs.
+    std::vector<double> minor, lnMinor;
+    const double lnRich = SafeLog(0.999);
+    for (const Seed& seed : seeds) {
+        if (seed.rich < 0 || !minor.empty()) continue;
+        minor.resize(static_cast<size_t>(n));
+        lnMinor.resize(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            minor[static_cast<size_t>(i)] = 0.001 * z[static_cast<size_t>(i)];
+            lnMinor[static_cast<size_t>(i)] = SafeLog(minor[static_cast<size_t>(i)]);
+        }
+    }
     for (Seed& seed : seeds) {
         PhaseModel model = seed.model;
-        for (int i = 0; i < n; ++i) {
-            W[static_cast<size_t>(i)] = seed.W[static_cast<size_t>(i)];
-            lnW[static_cast<size_t>(i)] = SafeLog(W[static_cast<size_t>(i)]);
+        if (seed.rich >= 0) {
+            W = minor;
+            lnW = lnMinor;
+            W[static_cast<size_t>(seed.rich)] = 0.999;
+            lnW[static_cast<size_t>(seed.rich)] = lnRich;
+        } else {
+            for (int i = 0; i < n; ++i) {
+                W[static_cast<size_t>(i)] = seed.W[static_cast<size_t>(i)];
+                lnW[static_cast<size_t>(i)] = SafeLog(W[static_cast<size_t>(i)]);
+            }
         }
         DomEigenAccel accel(n, 2, true, false, false);
         accel.StartingIteration(4);
