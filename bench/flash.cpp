@@ -2,9 +2,10 @@
 // (two phases) and 320 K / 5000 kPa (one phase, decided by the stability
 // test): through the flash driver (FlashManager::Execute, the stand-in's
 // flash manager and phase collection) and through the flash engine alone;
-// and the engine's PH flash at 5000 kPa and the two-phase point's enthalpy,
-// its bubble pressure at 220 K and dew temperature at 4000 kPa, and a PT
-// flash of a 40-component gas (C1 to C20 and isomers) at 250 K / 5000 kPa.
+// and the engine's PH flash at 5000 kPa and a TH flash at 250 K, both to the
+// two-phase point's enthalpy, the gas's bubble pressure at 220 K and dew
+// temperature at 4000 kPa, and a PT flash of a 40-component gas (C1 to C20
+// and isomers) at 250 K / 5000 kPa.
 //
 // Instructions per flash: bench/callgrind.sh build-release . bench_flash
 #include <benchmark/benchmark.h>
@@ -183,6 +184,19 @@ void BM_EnginePH(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(EngineFlash(ph));
     Report(state);
 }
+// An enthalpy at fixed T: the pressure sought, from the enthalpy of the
+// two-phase flash at 250 K / 5000 kPa.
+void BM_EngineTH(benchmark::State& state) {
+    Case& c = TheCase();
+    calvex::FlashSpec th;
+    th.T = 250.0;
+    if (!c.engine->ResultEnthalpy(c.engine->Flash(PT(th.T, 5000.0), c.z, c.settings), th.H)) {
+        state.SkipWithError("no enthalpy at 250 K");
+        return;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(EngineFlash(th));
+    Report(state);
+}
 void BM_EngineBubbleP(benchmark::State& state) {
     TheCase();
     calvex::FlashSpec s;
@@ -232,6 +246,7 @@ void BM_DriverOnePhase(benchmark::State& state) {
 BENCHMARK(BM_EngineTwoPhase)->Apply(FixedIterations);
 BENCHMARK(BM_EngineOnePhase)->Apply(FixedIterations);
 BENCHMARK(BM_EnginePH)->Apply(FixedIterations);
+BENCHMARK(BM_EngineTH)->Apply(FixedIterations);
 BENCHMARK(BM_EngineBubbleP)->Apply(FixedIterations);
 BENCHMARK(BM_EngineDewT)->Apply(FixedIterations);
 BENCHMARK(BM_Engine40TwoPhase)->Apply(FixedIterations);

@@ -54,6 +54,7 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
     struct Seed {
         std::vector<double> W;
         PhaseModel model;
+        int rich = -1;  // the component a trial rich in one component is rich in
     };
     std::vector<Seed> seeds;
     std::vector<double> feed(static_cast<size_t>(n));
@@ -64,8 +65,8 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
     // Beside a converged split the Wilson estimates point at the phases
     // already there: the trials rich in one component look for another.
     if (haveWilson && !(split && all)) {
-        Seed v{std::vector<double>(static_cast<size_t>(n)), modelFor(PhaseModel::Vapour)};
-        Seed l{std::vector<double>(static_cast<size_t>(n)), modelFor(PhaseModel::Liquid)};
+        Seed v{std::vector<double>(static_cast<size_t>(n)), modelFor(PhaseModel::Vapour), -1};
+        Seed l{std::vector<double>(static_cast<size_t>(n)), modelFor(PhaseModel::Liquid), -1};
         for (int i = 0; i < n; ++i) {
             v.W[static_cast<size_t>(i)] = z[static_cast<size_t>(i)] * std::exp(lnK[static_cast<size_t>(i)]);
             l.W[static_cast<size_t>(i)] = z[static_cast<size_t>(i)] / std::exp(lnK[static_cast<size_t>(i)]);
@@ -80,13 +81,10 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
         // (water beside hydrocarbons) that the Wilson estimates miss.
         for (int k = 0; k < n; ++k) {
             if (z[static_cast<size_t>(k)] <= 0.0 || positive < 2) continue;
-            Seed s{std::vector<double>(static_cast<size_t>(n)), modelFor(PhaseModel::Liquid)};
-            for (int i = 0; i < n; ++i)
-                s.W[static_cast<size_t>(i)] = i == k ? 0.999 : 0.001 * z[static_cast<size_t>(i)];
-            seeds.push_back(std::move(s));
+            seeds.push_back(Seed{{}, modelFor(PhaseModel::Liquid), k});
         }
         if (!same && !haveWilson && !m_liquidOnly) {
-            Seed s{z, PhaseModel::Vapour};
+            Seed s{z, PhaseModel::Vapour, -1};
             seeds.push_back(std::move(s));
         }
     }
@@ -106,13 +104,33 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
     // beside a converged split (or the liquid of a liquid split), 1e-4 beside
     // the feed.
     const double nearby = (split || m_liquidOnly ? 1e-3 : 1e-4) * std::max(positive, 10);
+    std::vector<double> distance(lnX.size());
     tmBest = 0.0;
     bool found = false;
+    // The trials rich in one component share their minor parts and logs.
+    std::vector<double> minor, lnMinor;
+    const double lnRich = SafeLog(0.999);
+    for (const Seed& seed : seeds) {
+        if (seed.rich < 0 || !minor.empty()) continue;
+        minor.resize(static_cast<size_t>(n));
+        lnMinor.resize(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            minor[static_cast<size_t>(i)] = 0.001 * z[static_cast<size_t>(i)];
+            lnMinor[static_cast<size_t>(i)] = SafeLog(minor[static_cast<size_t>(i)]);
+        }
+    }
     for (Seed& seed : seeds) {
         PhaseModel model = seed.model;
-        for (int i = 0; i < n; ++i) {
-            W[static_cast<size_t>(i)] = seed.W[static_cast<size_t>(i)];
-            lnW[static_cast<size_t>(i)] = SafeLog(W[static_cast<size_t>(i)]);
+        if (seed.rich >= 0) {
+            W = minor;
+            lnW = lnMinor;
+            W[static_cast<size_t>(seed.rich)] = 0.999;
+            lnW[static_cast<size_t>(seed.rich)] = lnRich;
+        } else {
+            for (int i = 0; i < n; ++i) {
+                W[static_cast<size_t>(i)] = seed.W[static_cast<size_t>(i)];
+                lnW[static_cast<size_t>(i)] = SafeLog(W[static_cast<size_t>(i)]);
+            }
         }
         DomEigenAccel accel(n, 2, true, false, false);
         accel.StartingIteration(4);
@@ -120,9 +138,31 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
         double tm = 0.0, tmPrevious = std::numeric_limits<double>::infinity();
         bool trivial = false;
         bool converged = false;
-        for (int it = 0; it < 300; ++it) {
-            double sum = 0.0;
+        // Sum of W, its log and the squared distances of ln w from the
+        // phases present, of the iterate W; worked out once per iterate.
+        double sum = 0.0, lnSum = 0.0;
+        bool measured = false;
+        auto measure = [&]() {
+            sum = 0.0;
             for (int i = 0; i < n; ++i) sum += W[static_cast<size_t>(i)];
+            measured = true;
+            if (!(sum > 0.0) || !std::isfinite(sum)) return false;
+            lnSum = std::log(sum);
+            for (size_t k = 0; k < lnX.size(); ++k) {
+                const std::vector<double>& lnx = lnX[k];
+                double r = 0.0;
+                for (int i = 0; i < n; ++i) {
+                    if (z[static_cast<size_t>(i)] <= 0.0) continue;
+                    const double diff = std::max(lnW[static_cast<size_t>(i)] - lnSum, -690.7755) - lnx[static_cast<size_t>(i)];
+                    r += diff * diff;
+                }
+                distance[k] = r;
+            }
+            return true;
+        };
+        for (int it = 0; it < 300; ++it) {
+            if (!measured && !measure()) break;
+            measured = false;
             if (!(sum > 0.0) || !std::isfinite(sum)) break;
             for (int i = 0; i < n; ++i) w[static_cast<size_t>(i)] = W[static_cast<size_t>(i)] / sum;
             if (!EvalPhase(model, false, T, P, w.data(), lnPhi.data())) break;
@@ -140,14 +180,7 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
             }
             // The trial has fallen onto a phase already present (ln w_i =
             // ln W_i - ln sum W).
-            const double lnSum = std::log(sum);
-            for (const std::vector<double>& lnx : lnX) {
-                double r = 0.0;
-                for (int i = 0; i < n; ++i) {
-                    if (z[static_cast<size_t>(i)] <= 0.0) continue;
-                    const double diff = std::max(lnW[static_cast<size_t>(i)] - lnSum, -690.7755) - lnx[static_cast<size_t>(i)];
-                    r += diff * diff;
-                }
+            for (const double r : distance) {
                 // Near the trivial solution a positive tm means the trial sits
                 // in its basin: it ends there. Beside a converged split, whose
                 // phases are minima of tm on the tangent plane, a trial already
@@ -177,6 +210,14 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
             for (int i = 0; i < n; ++i) {
                 lnW[static_cast<size_t>(i)] = std::min(lnWnew[static_cast<size_t>(i)], 50.0);
                 W[static_cast<size_t>(i)] = z[static_cast<size_t>(i)] > 0.0 ? std::exp(lnW[static_cast<size_t>(i)]) : 0.0;
+            }
+            // Beside a converged split a trial still above the tangent plane
+            // whose next iterate already lies close to a phase present is
+            // bound for that phase: it ends before that iterate's ln phi.
+            if (split && tm > 0.0 && measure()) {
+                for (const double r : distance)
+                    if (r < nearby) trivial = true;
+                if (trivial) break;
             }
         }
         // Substitution crawls where the trial nears the feed close to a

@@ -9,7 +9,9 @@
 //   - methane/propane bubble pressures and dew temperatures up to the
 //     critical region and water/n-hexane/methane three-phase PT sweeps on
 //     the Peng-Robinson written out for the tests (tests/flash/PlainPR.h);
-//   - n-hexane/water bubble and dew points at one atmosphere (catalogue).
+//   - n-hexane/water bubble and dew points at one atmosphere (catalogue);
+//   - TH and TS flashes back from points of the gas grid, HV flashes back
+//     from its bubble and dew points.
 // Every line: the case, the result code, T, P, then per phase its label,
 // fraction and composition.
 //
@@ -157,6 +159,49 @@ void Dump(std::ostream& out) {
         for (double T = 285.0; T <= 315.0; T += 5.0) Write(out, "whm-pt2", engine.Flash(Spec(T, 1000.0), z, two));
         for (double T = 300.0; T <= 480.0; T += 20.0) Write(out, "whm-bubble", engine.Flash(Spec(T, kNone, 0.0), z, settings));
         for (double P = 200.0; P <= 3000.0; P += 400.0) Write(out, "whm-dew", engine.Flash(Spec(kNone, P, 1.0), z, settings));
+    }
+    // The outer loops at fixed T and along the saturation line (after the
+    // rest, so that an earlier dump still checks): a TH and a TS flash back
+    // from every 25th point of the gas grid, an HV flash back from its
+    // bubble points and dew points.
+    ComponentDBManager::SetHierarchy(Text());
+    {
+        Catalogue gas({13, 14, 1, 2, 3, 4, 5, 6, 7, 8},
+                      {0.0343, 0.0034, 0.6251, 0.1565, 0.1322, 0.0161, 0.0248, 0.0035, 0.0029, 0.0012});
+        for (int a = 0; a < 40; ++a)
+            for (int b = 0; b < 40; ++b) {
+                if ((a * 40 + b) % 25 != 0) continue;
+                const double T = 150.0 + 200.0 * a / 39, P = 100.0 + 14900.0 * b / 39;
+                const FlashResult r = gas.engine->Flash(Spec(T, P), gas.z, settings);
+                double H = 0.0, S = 0.0;
+                if (FAILED(r.hr) || !gas.engine->ResultEnthalpy(r, H) || !gas.engine->ResultEntropy(r, S)) continue;
+                FlashSpec th;
+                th.T = T;
+                th.H = H;
+                Write(out, "gas-th", gas.engine->Flash(th, gas.z, settings));
+                FlashSpec ts;
+                ts.T = T;
+                ts.S = S;
+                Write(out, "gas-ts", gas.engine->Flash(ts, gas.z, settings));
+            }
+        for (double T = 150.0; T <= 260.0; T += 10.0) {
+            const FlashResult r = gas.engine->Flash(Spec(T, kNone, 0.0), gas.z, settings);
+            double H = 0.0;
+            if (FAILED(r.hr) || !gas.engine->ResultEnthalpy(r, H)) continue;
+            FlashSpec hv;
+            hv.H = H;
+            hv.vapourFraction = 0.0;
+            Write(out, "gas-hv", gas.engine->Flash(hv, gas.z, settings));
+        }
+        for (double P = 500.0; P <= 8000.0; P += 1500.0) {
+            const FlashResult r = gas.engine->Flash(Spec(kNone, P, 1.0), gas.z, settings);
+            double H = 0.0;
+            if (FAILED(r.hr) || !gas.engine->ResultEnthalpy(r, H)) continue;
+            FlashSpec hv;
+            hv.H = H;
+            hv.vapourFraction = 1.0;
+            Write(out, "gas-hv", gas.engine->Flash(hv, gas.z, settings));
+        }
     }
 }
 
