@@ -13,9 +13,13 @@ using plat::kEmptyValue;
 
 namespace {
 constexpr double R = 8.31432;  // kJ/(kmol K)
-}
 
-double ZraMolarVolume::Calc(PropertyInfo* info) {
+// The mixture's Rackett volume (m3/kmol) with each component's Z_RA from
+// zraOf, mixed by mole fraction with Tc/Pc and T/Tc (components below 1e-5
+// left out); empty where a component lacks its constants or the mixture is
+// above its pseudo-critical temperature.
+template <class ZraOf>
+double MixtureRackettVolume(PropertyInfo* info, ZraOf zraOf) {
     const int n = info->GetNC();
     const double* x = info->GetComposition();
     const double T = info->GetTemperature();
@@ -25,16 +29,25 @@ double ZraMolarVolume::Calc(PropertyInfo* info) {
         if (!(x[i] > 1e-5)) continue;
         ComponentInfo* c = plat::StateComponent(info, i);
         if (!c) return kEmptyValue;
-        const double w = c->BasicGet(FenwixEnums::AcentricFactor);
         const double tc = c->BasicGet(FenwixEnums::CriticalTemperature);
         const double pc = c->BasicGet(FenwixEnums::CriticalPressure);
-        if (IsEmptyValue(w) || IsEmptyValue(tc) || IsEmptyValue(pc) || tc <= 0.0 || pc <= 0.0) return kEmptyValue;
-        zra += x[i] * (0.29056 - 0.08775 * w);
+        if (IsEmptyValue(tc) || IsEmptyValue(pc) || tc <= 0.0 || pc <= 0.0) return kEmptyValue;
+        const double z = zraOf(c);
+        if (IsEmptyValue(z)) return kEmptyValue;
+        zra += x[i] * z;
         q += x[i] * tc / pc;
         trm += x[i] * T / tc;
     }
     if (!(trm < 1.0) || !(zra > 0.0)) return kEmptyValue;
     return R * q * std::pow(zra, 1.0 + std::pow(1.0 - trm, 0.2857142857142857));
+}
+}  // namespace
+
+double ZraMolarVolume::Calc(PropertyInfo* info) {
+    return MixtureRackettVolume(info, [](ComponentInfo* c) {
+        const double w = c->BasicGet(FenwixEnums::AcentricFactor);
+        return IsEmptyValue(w) ? kEmptyValue : 0.29056 - 0.08775 * w;
+    });
 }
 
 double ZraMassDensity::Calc(PropertyInfo* info) {
@@ -78,25 +91,7 @@ double RackettLiquidVolume::ComponentZra(ComponentInfo* c) {
 }
 
 double RackettLiquidVolume::Calc(PropertyInfo* info) {
-    const int n = info->GetNC();
-    const double* x = info->GetComposition();
-    const double T = info->GetTemperature();
-    if (n <= 0 || !x || IsEmptyValue(T)) return kEmptyValue;
-    double zra = 0.0, q = 0.0, trm = 0.0;
-    for (int i = 0; i < n; ++i) {
-        if (!(x[i] > 1e-5)) continue;
-        ComponentInfo* c = plat::StateComponent(info, i);
-        if (!c) return kEmptyValue;
-        const double z = ComponentZra(c);
-        if (IsEmptyValue(z)) return kEmptyValue;
-        const double tc = c->BasicGet(FenwixEnums::CriticalTemperature);
-        const double pc = c->BasicGet(FenwixEnums::CriticalPressure);
-        zra += x[i] * z;
-        q += x[i] * tc / pc;
-        trm += x[i] * T / tc;
-    }
-    if (!(trm < 1.0) || !(zra > 0.0)) return kEmptyValue;
-    return R * q * std::pow(zra, 1.0 + std::pow(1.0 - trm, 0.2857142857142857));
+    return MixtureRackettVolume(info, ComponentZra);
 }
 
 double RackettLiquidDensity::Calc(PropertyInfo* info) {
