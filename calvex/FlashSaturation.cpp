@@ -870,30 +870,9 @@ FlashResult FlashEngine::ThreePhaseDew(bool temperatureUnknown, double fixed, co
                     J[static_cast<size_t>(r * nu + k)] = (Ft[static_cast<size_t>(r)] - F[static_cast<size_t>(r)]) / h;
             }
         }
-        // Gaussian elimination with partial pivoting on J du = -F.
+        // J du = -F.
         for (int r = 0; r < nu; ++r) du[static_cast<size_t>(r)] = -F[static_cast<size_t>(r)];
-        for (int c = 0; c < nu; ++c) {
-            int p = c;
-            for (int r = c + 1; r < nu; ++r)
-                if (std::fabs(J[static_cast<size_t>(r * nu + c)]) > std::fabs(J[static_cast<size_t>(p * nu + c)])) p = r;
-            if (!(std::fabs(J[static_cast<size_t>(p * nu + c)]) > 1e-300)) return Failed(CALVEX_E_FLASHNOTCONVERGED);
-            if (p != c) {
-                for (int k = 0; k < nu; ++k)
-                    std::swap(J[static_cast<size_t>(p * nu + k)], J[static_cast<size_t>(c * nu + k)]);
-                std::swap(du[static_cast<size_t>(p)], du[static_cast<size_t>(c)]);
-            }
-            for (int r = c + 1; r < nu; ++r) {
-                const double f = J[static_cast<size_t>(r * nu + c)] / J[static_cast<size_t>(c * nu + c)];
-                if (f == 0.0) continue;
-                for (int k = c; k < nu; ++k) J[static_cast<size_t>(r * nu + k)] -= f * J[static_cast<size_t>(c * nu + k)];
-                du[static_cast<size_t>(r)] -= f * du[static_cast<size_t>(c)];
-            }
-        }
-        for (int c = nu - 1; c >= 0; --c) {
-            double s = du[static_cast<size_t>(c)];
-            for (int k = c + 1; k < nu; ++k) s -= J[static_cast<size_t>(c * nu + k)] * du[static_cast<size_t>(k)];
-            du[static_cast<size_t>(c)] = s / J[static_cast<size_t>(c * nu + c)];
-        }
+        if (!DenseSolve(nu, J, du)) return Failed(CALVEX_E_FLASHNOTCONVERGED);
         if (!Finite(du.data(), nu)) return Failed(CALVEX_E_FLASHNOTCONVERGED);
         // Steps limited to a factor e^2 on the mole fractions and 5 % on T or P.
         double scale = 1.0;
