@@ -343,10 +343,12 @@ void FFPropView::Specify(const VarDescription& vd, double v) {
         }
         case kFraction:
             if (n == 301) {
-                if (v == e->GetXstart() || !(v < e->GetXend()) || v < 0.0) return;
+                if (v == e->GetXstart()) return;
+                if (!(v < e->GetXend()) || v < 0.0) return ErrorMsg(Text("SpecRange"));
                 e->SetXstart(v);
             } else if (n == 302) {
-                if (v == e->GetXend() || !(v > e->GetXstart()) || v > 1.0) return;
+                if (v == e->GetXend()) return;
+                if (!(v > e->GetXstart()) || v > 1.0) return ErrorMsg(Text("SpecRange"));
                 e->SetXend(v);
             } else {
                 return Viewable::Specify(vd, v);
@@ -354,10 +356,12 @@ void FFPropView::Specify(const VarDescription& vd, double v) {
             break;
         case kIndex:
             if (n == 303) {
-                if (!(v >= 10.0) || v > FFPropEng::kMaxCurvePoints || static_cast<int>(v) == e->GetNumPoint()) return;
+                if (static_cast<int>(v) == e->GetNumPoint()) return;
+                if (!(v >= 10.0) || v > FFPropEng::kMaxCurvePoints) return ErrorMsg(Text("SpecRange"));
                 e->SetNumPoint(static_cast<int>(v));
             } else if (n == 305) {
-                if (!(v > 0.0) || static_cast<int>(v) == e->GetEnvMaxPt()) return;
+                if (!(v > 0.0)) return ErrorMsg(Text("SpecRange"));
+                if (static_cast<int>(v) == e->GetEnvMaxPt()) return;
                 e->SetEnvMaxPt(static_cast<int>(v));
                 TernaryCurveCalculation* calc = e->GetTernaryCurveCalc();
                 go = calc && calc->CalcStatus() == 4;

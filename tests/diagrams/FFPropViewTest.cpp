@@ -60,12 +60,15 @@ feature PhaseEquilibrium pe
 expect text pe TernaryStatus.300 "Select fluid package"
 expect value pe :Index.303 51
 set pe :Index.303 5
+expect error SpecRange
 expect value pe :Index.303 51
 set pe :Index.303 10
 expect value pe :Index.303 10
 set pe :Fraction.301 1.0
+expect error SpecRange
 expect value pe :Fraction.301 0
 set pe :Fraction.302 1.5
+expect error SpecRange
 expect value pe :Fraction.302 1
 expect value pe :Index.230.1 0.9999999999
 expect value pe :Index.230.0 0
