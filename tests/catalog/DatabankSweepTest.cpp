@@ -139,7 +139,7 @@ const Spread* SpreadOf(const std::string& name) {
 TEST_F(DatabankSweep, VapourPressureMeetsTheBoilingAndCriticalPointsOfEveryRecord) {
     CompNameList* all = FluidPackageManager::CompDBMan->GetAllComponentNames();
     ASSERT_NE(all, nullptr);
-    int checked = 0, withinIssueFigures = 0;
+    int checked = 0, withinBothFigures = 0;
     std::vector<long> ids;
     for (int k = 0; k < all->Count(); ++k) ids.push_back((*all)[k]->GetId());
     for (long id : ids) {
@@ -164,10 +164,10 @@ TEST_F(DatabankSweep, VapourPressureMeetsTheBoilingAndCriticalPointsOfEveryRecor
         if (!plat::IsEmptyValue(tm) && tb < tm) continue;
         const double T = BoilingTemperature(c.get(), 101.325, 0.5 * tb, std::min(1.5 * tb, tc));
         EXPECT_NEAR(T, tb, kelvin) << name;
-        if (std::fabs(T - tb) <= 0.05 && std::fabs(atTc / pc - 1.0) <= 0.01) ++withinIssueFigures;
+        if (std::fabs(T - tb) <= 0.05 && std::fabs(atTc / pc - 1.0) <= 0.01) ++withinBothFigures;
     }
     EXPECT_GE(checked, 230);
-    std::printf("%d of %d records within 0.05 K of Tb and 1 %% of Pc\n", withinIssueFigures, checked);
+    std::printf("%d of %d records within 0.05 K of Tb and 1 %% of Pc\n", withinBothFigures, checked);
 }
 
 // Vapour pressures against published values: propane at 300 K 997.6 kPa

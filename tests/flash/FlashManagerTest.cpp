@@ -540,7 +540,7 @@ TEST_F(FlashDriverOnPengRobinson, MethaneHexaneWaterReadsBackAsOneVapourAndTwoLi
     ASSERT_EQ(FlashFeed(z, 300.0, 1000.0), FlashSucceeded);
     ASSERT_TRUE(m_flashInfo->IsPhasePresent(Vapour));
     ASSERT_TRUE(m_flashInfo->IsSecondPhasePresent(Liquid1));
-    // Fractions near 0.29, 0.31 and 0.40 (issue figures, within 0.03).
+    // Fractions near 0.29, 0.31 and 0.40 (reference figures, within 0.03).
     EXPECT_NEAR(m_flashInfo->GetPhaseFraction(Vapour, 0), 0.29, 0.03);
     const double l1 = m_flashInfo->GetPhaseFraction(Liquid1, 0);
     const double l2 = m_flashInfo->GetPhaseFraction(Liquid1, 1);

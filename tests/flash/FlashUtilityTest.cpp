@@ -80,7 +80,7 @@ TEST(FlashUtility, RachfordRice) {
     FlashUtility u;
     {
         // The root of sum z_i (K_i - 1)/(1 + beta (K_i - 1)) found by bisection
-        // to machine precision is 0.1493725 (issue figure 0.149372).
+        // to machine precision is 0.1493725 (published figure 0.149372).
         double z[3] = {0.2, 0.3, 0.5};
         double K[3] = {3.5, 1.2, 0.25};
         double beta = 0.5;

@@ -43,7 +43,7 @@ TEST_F(StreamCase, PropaneButaneOnPengRobinson) {
     const std::vector<Critical> c{Constants(fp, 0), Constants(fp, 1)};
     std::vector<double> y;
     const double beta = PRFlash(c, 0.0033, 300.0, 500.0, {0.4, 0.6}, y);
-    EXPECT_NEAR(beta, 0.189, 0.003);  // the published figure the issue gives
+    EXPECT_NEAR(beta, 0.189, 0.003);  // the published figure
     EXPECT_NEAR(y[0], 0.634, 0.003);
     const int v = s->PhaseIndex(Vapour, 1);
     ASSERT_GT(v, 0);
