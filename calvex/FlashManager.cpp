@@ -1,5 +1,6 @@
 #include "calvex/FlashManager.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "calvex/CompoundCollection.h"
@@ -10,7 +11,9 @@
 #include "calvex/RealArray.h"
 #include "calvex_api/CalvexGuids.h"
 #include "calvex_api/PropertyManager.h"
+#include "components/ComponentInfo.h"
 #include "components/ComponentList.h"
+#include "components/IndexedComponentInfo.h"
 #include "databases/ComponentManager.h"
 #include "nexum/Messages.h"
 #include "oswin/ComRegistry.h"
@@ -68,7 +71,15 @@ IFlashEngine* FlashManager::Engine() {
     ComponentList* list = cm ? cm->GetCompList() : nullptr;
     const int nc = list ? static_cast<int>(list->NC()) : -1;
     if (!vapour || !liquid || !list) return nullptr;
-    if (m_engine && m_builtFor[0] == vapour && m_builtFor[1] == liquid && m_builtFor[2] == list && m_builtNC == nc)
+    std::vector<long> ids;
+    ids.reserve(static_cast<size_t>(std::max(nc, 0)));
+    for (int i = 0; i < nc; ++i) {
+        IndexedComponentInfo* e = (*list)[i];
+        ComponentInfo* c = e ? e->GetComponent() : nullptr;
+        ids.push_back(c ? c->IdGet() : -1);
+    }
+    if (m_engine && m_builtSerial[0] == vapour->Serial() && m_builtSerial[1] == liquid->Serial() &&
+        m_builtList == list && m_builtIds == ids)
         return m_engine.get();
     m_engine.reset();
     m_thermo = std::make_unique<PackageThermo>(vapour, liquid, list);
@@ -80,10 +91,10 @@ IFlashEngine* FlashManager::Engine() {
         m_thermo.reset();
         return nullptr;
     }
-    m_builtFor[0] = vapour;
-    m_builtFor[1] = liquid;
-    m_builtFor[2] = list;
-    m_builtNC = nc;
+    m_builtSerial[0] = vapour->Serial();
+    m_builtSerial[1] = liquid->Serial();
+    m_builtList = list;
+    m_builtIds = std::move(ids);
     return m_engine.get();
 }
 

@@ -6,7 +6,9 @@
 // result goes into the collection's phases: vapour type 3, the first liquid
 // type 4, a second liquid type 7.
 #pragma once
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "calvex/FlashEngine.h"
 #include "calvex_api/FlashManager.h"
@@ -45,8 +47,12 @@ private:
     std::shared_ptr<IFlashEngine> m_override;
     std::unique_ptr<PackageThermo> m_thermo;
     std::unique_ptr<IFlashEngine> m_engine;
-    const void* m_builtFor[3] = {nullptr, nullptr, nullptr};
-    int m_builtNC = -1;
+    // What the engine was built on: the two packages by their serials and
+    // the component list's components by their ids (addresses alone can be
+    // taken again by new objects).
+    std::uint64_t m_builtSerial[2] = {0, 0};
+    const void* m_builtList = nullptr;
+    std::vector<long> m_builtIds;
     FlashSpec m_lastSpec;
     EngineSettings m_lastSettings;
     const void* m_lastCollection = nullptr;

@@ -1,5 +1,7 @@
 #include "framework/PropertyPackage.h"
 
+#include <atomic>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -175,8 +177,14 @@ void PropertyPackage::SetDescription(const char* text) {
         m_description.reset();
 }
 
+std::uint64_t PropertyPackage::NextSerial() {
+    static std::atomic<std::uint64_t> next{1};
+    return next++;
+}
+
 void PropertyPackage::AddProperty(Property* p) {
     m_properties.Append(p);
+    m_serial = NextSerial();
 }
 
 void PropertyPackage::NewFixUp(Property** where, const char* name) {

@@ -5,6 +5,7 @@
 // property framework when a property manager of it is attached, otherwise
 // through the property object of its matrix.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <set>
@@ -155,6 +156,10 @@ public:
     [[nodiscard]] bool FinishPropertyPackage(ComponentManager* cm);
     // False after a finish that left a property not ready.
     bool IsUsable() const { return m_usable; }
+    // A number no other package of the process has had, renewed whenever a
+    // property is added: what caches built on the package's properties
+    // compare, since a package's address can be taken again by a new one.
+    std::uint64_t Serial() const { return m_serial; }
     // Tells every property that the component list changed.
     void CmpListChangeRestart();
 
@@ -204,6 +209,8 @@ private:
     IFlashManager* m_comFlashManager = nullptr;
     IPropertyEnumerationRegistry* m_comEnum = nullptr;
     bool m_usable = true;
+    std::uint64_t m_serial = NextSerial();
+    static std::uint64_t NextSerial();
 };
 
 // The framework's compound collection of a component list, or null (no
