@@ -66,6 +66,16 @@ double FlashEngine::WilsonSaturation(bool temperatureUnknown, double fixed, doub
     return 0.5 * (lo + hi);
 }
 
+namespace {
+// A saturation point's two phases: the vapour (fraction beta) and the liquid.
+void AddSaturationPhases(FlashResult& r, double beta, PhaseModel vapourModel, const std::vector<double>& y,
+                         const std::vector<double>& lnPhiY, PhaseModel liquidModel, const std::vector<double>& x,
+                         const std::vector<double>& lnPhiX) {
+    r.phases.push_back({PhaseLabel::Vapour, vapourModel, beta, y, lnPhiY});
+    r.phases.push_back({PhaseLabel::Liquid, liquidModel, 1.0 - beta, x, lnPhiX});
+}
+}  // namespace
+
 FlashResult FlashEngine::FlashSaturation(bool temperatureUnknown, double fixed, double beta,
                                          const std::vector<double>& z, double guess, double lambda) {
     const int n = m_nc;
@@ -245,19 +255,8 @@ FlashResult FlashEngine::SaturationWith(bool stableRoots, bool temperatureUnknow
     if (!converged) return Failed(CALVEX_E_FLASHNOTCONVERGED);
     r.T = temperatureUnknown ? theta : fixed;
     r.P = temperatureUnknown ? fixed : theta;
-    FlashPhase V, L;
-    V.label = PhaseLabel::Vapour;
-    V.model = stableRoots ? PhaseModel::Stable : PhaseModel::Vapour;
-    V.x = y;
-    V.lnPhi = pv;
-    V.fraction = beta;
-    L.label = PhaseLabel::Liquid;
-    L.model = stableRoots ? PhaseModel::Stable : PhaseModel::Liquid;
-    L.x = x;
-    L.lnPhi = pl;
-    L.fraction = 1.0 - beta;
-    r.phases.push_back(std::move(V));
-    r.phases.push_back(std::move(L));
+    AddSaturationPhases(r, beta, stableRoots ? PhaseModel::Stable : PhaseModel::Vapour, y, pv,
+                        stableRoots ? PhaseModel::Stable : PhaseModel::Liquid, x, pl);
     return r;
 }
 
@@ -428,19 +427,7 @@ FlashResult FlashEngine::SaturationByTrace(bool temperatureUnknown, double fixed
         r.T = temperatureUnknown ? std::exp(from[iT]) : fixed;
         r.P = temperatureUnknown ? fixed : std::exp(from[iP]);
         r.residual = norm(F);
-        FlashPhase V, L;
-        V.label = PhaseLabel::Vapour;
-        V.model = my;
-        V.x = y;
-        V.lnPhi = py;
-        V.fraction = beta;
-        L.label = PhaseLabel::Liquid;
-        L.model = mx;
-        L.x = x;
-        L.lnPhi = px;
-        L.fraction = 1.0 - beta;
-        r.phases.push_back(std::move(V));
-        r.phases.push_back(std::move(L));
+        AddSaturationPhases(r, beta, my, y, py, mx, x, px);
         return r;
     };
     // Along the curve from low pressure upwards.
