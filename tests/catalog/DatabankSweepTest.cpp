@@ -47,99 +47,18 @@ double BoilingTemperature(ComponentInfo* c, double P, double lo, double hi) {
 }
 
 
-// Records whose published vapour-pressure equations do not meet their own
-// normal boiling point within 0.05 K or their critical pressure within 1 %:
-// neither ChemSep's equation nor the DIPPR equation of Perry's Table 2-8 does,
-// the two sources and the record's constants disagreeing by that much (the
-// databank converter's log lists each one). Each is held to what its equation
-// reaches, as the library evaluates it (beyond its range an equation goes on
-// as an Antoine curve): kelvin from the boiling point, percent from Pc.
-struct Spread {
-    const char* name;
-    double kelvin;
-    double percent;
-};
-const Spread kPublicSpread[] = {
-    {"1,1,1,2-tetrafluoroethane (R134a)", 0.05, 8.5}, {"1,1,1-trichloroethane", 0.10, 4.0},
-    {"1,1,1-trifluoroethane (R143a)", 0.10, 8.0}, {"1,1,2-trichloroethane", 0.35, 1.0},
-    {"1,1-dichloroethane", 0.30, 1.0}, {"1,2,4-trichlorobenzene", 1.50, 55.5},
-    {"1,2,4-trimethylbenzene", 0.20, 1.0}, {"1,2-dichloroethane", 0.20, 2.5},
-    {"1,2-propylene glycol", 0.45, 197.5}, {"1,2-propylene oxide", 0.25, 1.0}, {"1,4-butanediol", 0.65, 1.0},
-    {"1-butanol", 0.15, 1.0}, {"1-heptanol", 0.10, 2.0}, {"1-hexanol", 0.55, 2.0}, {"1-hexene", 0.05, 2.5},
-    {"1-methylnaphthalene", 0.40, 3.0}, {"1-nitropropane", 0.40, 13.0}, {"1-octene", 0.10, 1.0},
-    {"1-pentanol", 0.20, 1.0}, {"1-pentene", 0.15, 1.0}, {"1-propanol", 0.45, 3.0},
-    {"2,2,4-trimethylpentane", 0.15, 1.0}, {"2,2-dimethylbutane", 0.15, 2.0}, {"2-butanol", 0.15, 1.0},
-    {"2-heptanone", 0.20, 1.5}, {"2-hexanone", 0.05, 2.0}, {"2-methyl-1-butanol", 1.15, 1.5},
-    {"2-methyl-1-pentene", 0.05, 4.0}, {"2-methyl-1-propanol", 0.25, 5.0}, {"2-methyl-2-butene", 0.10, 12.5},
-    {"2-methyl-2-propanol", 0.15, 1.0}, {"2-methylhexane", 0.10, 1.0}, {"2-methylnaphthalene", 0.55, 9.5},
-    {"2-nitropropane", 0.30, 12.0}, {"2-pentanol", 0.15, 10.5}, {"2-pentanone", 0.25, 1.0},
-    {"3-methylhexane", 0.15, 1.0}, {"3-methylpentane", 0.10, 1.0}, {"3-pentanone", 0.10, 1.0},
-    {"Acetaldehyde", 0.25, 1.0}, {"Acetic anhydride", 0.90, 44.0}, {"Acetone", 0.10, 1.0},
-    {"Acetonitrile", 0.15, 1.0}, {"Acrylic acid", 0.20, 58.5}, {"Acrylonitrile", 0.30, 1.0},
-    {"Aniline", 0.65, 20.5}, {"Anisole", 0.05, 2.0}, {"Biphenyl", 0.15, 5.0}, {"Butanal", 0.10, 13.5},
-    {"Carbon disulfide", 0.05, 2.0}, {"Carbonyl sulfide", 0.20, 4.5}, {"Chloroform", 0.10, 1.5},
-    {"Chlorotrifluoromethane (R13)", 0.25, 1.0}, {"Cis-2-butene", 0.15, 1.0}, {"Cis-2-hexene", 0.05, 44.0},
-    {"Cyclohexene", 0.15, 1.5}, {"Di-n-butyl ether", 1.40, 2.5}, {"Dichlorodifluoromethane (R12)", 0.10, 1.0},
-    {"Dichlorofluoromethane (R21)", 0.10, 9.5}, {"Dichloromethane", 0.15, 7.0}, {"Diethanolamine", 0.35, 10.0},
-    {"Diethylamine", 0.30, 1.5}, {"Diethylene glycol", 0.30, 45.0}, {"Diisopropyl ether", 0.20, 1.0},
-    {"Diisopropylamine", 0.10, 2.0}, {"Dimethyl carbonate", 0.15, 62.0}, {"Dimethyl disulfide", 0.05, 10.0},
-    {"Dimethyl ether", 0.10, 2.5}, {"Dimethyl sulfoxide", 0.25, 2.0}, {"Dimethylamine", 0.25, 2.0},
-    {"Dimethylethanolamine", 2.85, 3.5}, {"Ethyl acetate", 0.15, 1.0}, {"Ethyl formate", 0.15, 1.0},
-    {"Ethylamine", 0.20, 1.0}, {"Ethylene", 0.10, 1.0}, {"Ethylene carbonate", 0.45, 1.0},
-    {"Ethylene glycol", 0.25, 1.0}, {"Ethylene oxide", 0.15, 1.5}, {"Ethylenediamine", 0.20, 1.0},
-    {"Fluorine", 0.10, 1.0}, {"Fluorobenzene", 0.55, 1.0}, {"Formic acid", 0.25, 1.0}, {"Furfural", 0.30, 1.0},
-    {"Glycerol", 0.50, 14.0}, {"Helium-4", 0.10, 1.0}, {"Hexafluoroethane (R116)", 0.20, 13.0},
-    {"Hexanal", 0.20, 7.0}, {"Hydrogen chloride", 0.10, 1.0}, {"Hydrogen fluoride", 0.40, 1.0},
-    {"Hydrogen sulfide", 0.15, 1.0}, {"Isobutane", 0.10, 1.0}, {"Isobutene", 0.10, 2.5},
-    {"Isobutyl acetate", 0.25, 3.5}, {"Isoprene", 0.05, 6.0}, {"Isopropanol", 0.15, 1.0},
-    {"Isopropyl acetate", 0.10, 24.5}, {"M-cresol", 0.15, 1.5}, {"M-dichlorobenzene", 0.15, 1.0},
-    {"M-xylene", 0.15, 1.0}, {"Mesitylene", 0.45, 3.5}, {"Methacrylic acid", 0.75, 15.5},
-    {"Methacrylonitrile", 0.15, 6.0}, {"Methyl acetate", 0.15, 1.5}, {"Methyl DiEthanolAmine", 5.75, 788.0},
-    {"Methyl ethyl ketone", 0.25, 1.0}, {"Methyl iodide", 0.25, 27.0}, {"Methyl isobutyl ketone", 0.20, 1.0},
-    {"Methyl isopropyl ketone", 0.05, 25.0}, {"Methyl methacrylate", 1.00, 3.5},
-    {"Methyl tert-butyl ether", 0.10, 4.5}, {"Methylacetylene", 0.20, 1.0}, {"Methylcyclohexane", 0.10, 1.0},
-    {"Monochlorobenzene", 0.25, 1.0}, {"Monoethanolamine", 0.80, 1.5}, {"Morpholine", 0.10, 11.0},
-    {"N,n-dimethylacetamide", 0.25, 1.0}, {"N,n-dimethylformamide", 0.25, 1.5}, {"N-butyl acetate", 0.10, 5.5},
-    {"N-butylbenzene", 0.10, 1.0}, {"N-butyric acid", 0.15, 15.0}, {"N-decane", 0.20, 1.5},
-    {"N-eicosane", 0.35, 1.0}, {"N-heptadecane", 0.95, 1.0}, {"N-hexadecane", 0.10, 1.0},
-    {"N-methyl-2-pyrrolidone", 0.50, 12.5}, {"N-methylformamide", 13.55, 5.5}, {"N-nonadecane", 0.45, 2.5},
-    {"N-nonane", 0.20, 1.0}, {"N-octadecane", 0.25, 6.0}, {"N-pentadecane", 0.20, 1.0},
-    {"N-pentyl acetate", 1.80, 15.0}, {"N-propyl acetate", 0.10, 1.0}, {"N-propyl formate", 0.30, 3.0},
-    {"N-tetradecane", 0.05, 2.0}, {"N-tridecane", 0.10, 1.5}, {"N-undecane", 0.05, 1.5},
-    {"Naphthalene", 0.15, 1.0}, {"Neopentane", 0.10, 1.0}, {"Nitrobenzene", 1.15, 27.0},
-    {"Nitroethane", 0.10, 43.0}, {"Nitromethane", 0.30, 4.5}, {"O-cresol", 0.15, 1.5},
-    {"O-dichlorobenzene", 0.10, 1.0}, {"P-cresol", 0.25, 1.0}, {"P-cymene", 0.05, 3.5},
-    {"P-dichlorobenzene", 0.10, 1.0}, {"Pentafluoroethane (R125)", 0.05, 5.5}, {"Pentanal", 0.05, 4.0},
-    {"Phenol", 0.10, 1.5}, {"Piperazine", 0.40, 27.5}, {"Propadiene", 0.15, 2.5}, {"Propanal", 0.05, 10.0},
-    {"Propane", 0.10, 1.0}, {"Propionic acid", 0.10, 6.5}, {"Propionitrile", 0.30, 1.0},
-    {"Propylene carbonate", 0.45, 1.0}, {"Pyridine", 0.40, 2.0}, {"Styrene", 0.35, 1.0},
-    {"Sulfolane", 0.75, 29.5}, {"Tert-butyl mercaptan", 0.05, 7.5}, {"Tetrachloroethylene", 0.15, 6.5},
-    {"Tetraethylene glycol", 5.30, 11.5}, {"Tetrafluoromethane (R14)", 0.15, 2.0}, {"Thiophene", 0.10, 2.0},
-    {"Trans-2-hexene", 0.05, 15.5}, {"Trichloroethylene", 0.60, 56.5},
-    {"Trichlorofluoromethane (R11)", 0.05, 9.5}, {"Triethanolamine", 3.85, 1.5}, {"Triethylamine", 1.15, 1.5},
-    {"Triethylene glycol", 2.55, 80.5}, {"Trifluoromethane (R23)", 0.15, 1.5}, {"Trimethylamine", 0.25, 1.0},
-    {"Vinyl acetate", 0.25, 27.0}, {"Vinyl chloride", 0.15, 2.0}, {"Vinylacetylene", 0.25, 1.0},
-};
-
-const Spread* SpreadOf(const std::string& name) {
-    for (const Spread& s : kPublicSpread)
-        if (name == s.name) return &s;
-    return nullptr;
-}
-
 }  // namespace
 
 // Every record of the databank: the equation gives 101.325 kPa within
 // 0.05 K of the record's normal boiling point and the critical pressure
-// within 1 % at the critical temperature, or, for a record whose published
-// equations disagree with it by more, within what they reach. A "normal
-// boiling point" below the melting point is a sublimation point (carbon
-// dioxide, sulfur hexafluoride), where the liquid's equation has no value to
-// meet; carbon dioxide's record holds neither.
+// within 1 % at the critical temperature. A "normal boiling point" below the
+// melting point is a sublimation point (carbon dioxide, sulfur
+// hexafluoride), where the liquid's equation has no value to meet; carbon
+// dioxide's record holds neither.
 TEST_F(DatabankSweep, VapourPressureMeetsTheBoilingAndCriticalPointsOfEveryRecord) {
     CompNameList* all = FluidPackageManager::CompDBMan->GetAllComponentNames();
     ASSERT_NE(all, nullptr);
-    int checked = 0, withinBothFigures = 0;
+    int checked = 0;
     std::vector<long> ids;
     for (int k = 0; k < all->Count(); ++k) ids.push_back((*all)[k]->GetId());
     for (long id : ids) {
@@ -158,16 +77,12 @@ TEST_F(DatabankSweep, VapourPressureMeetsTheBoilingAndCriticalPointsOfEveryRecor
             continue;
         }
         ++checked;
-        const Spread* spread = SpreadOf(name);
-        const double kelvin = spread ? spread->kelvin : 0.05, percent = spread ? spread->percent : 1.0;
-        EXPECT_NEAR(atTc / pc, 1.0, percent / 100.0) << name << ": " << atTc << " kPa at Tc " << tc << " K";
+        EXPECT_NEAR(atTc / pc, 1.0, 0.01) << name << ": " << atTc << " kPa at Tc " << tc << " K";
         if (!plat::IsEmptyValue(tm) && tb < tm) continue;
         const double T = BoilingTemperature(c.get(), 101.325, 0.5 * tb, std::min(1.5 * tb, tc));
-        EXPECT_NEAR(T, tb, kelvin) << name;
-        if (std::fabs(T - tb) <= 0.05 && std::fabs(atTc / pc - 1.0) <= 0.01) ++withinBothFigures;
+        EXPECT_NEAR(T, tb, 0.05) << name;
     }
-    EXPECT_GE(checked, 230);
-    std::printf("%d of %d records within 0.05 K of Tb and 1 %% of Pc\n", withinBothFigures, checked);
+    EXPECT_GE(checked, 250);
 }
 
 // Vapour pressures against published values: propane at 300 K 997.6 kPa

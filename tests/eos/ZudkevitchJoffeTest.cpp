@@ -148,6 +148,34 @@ TEST(ZudkevitchJoffe, VapourPressureExtensions) {
     EXPECT_NEAR(plat::ZJLnVapourPressure(bare.get(), hi + 10.0, sigma), lnP(hi + 10.0), 1e-12);
 }
 
+// A Wagner equation (n-decane, VDI Heat Atlas PPDS coefficients, ln(P/Pc) in
+// tau = 1 - T/Tc) is read through the component's own evaluation, not as
+// Antoine coefficients: inside its range ZJ gives the equation's value, and
+// the cubic's saturation pressure follows it as it follows an Antoine one.
+TEST(ZudkevitchJoffe, WagnerVapourPressureEquation) {
+    const double wagner[4] = {-8.62717, 2.5589, -4.50221, -3.6342};
+    ZJCase c({kDecane}, {});
+    c.Component(0)->CreateEqObject(FenwixEnums::VapourPressure, FenwixEnums::Ppds16, FenwixEnums::XrM,
+                                   FenwixEnums::LnXPr, FenwixEnums::ExtrapMethodAntoine,
+                                   FenwixEnums::ExtrapMethodAntoine, 4, 1.0, 1.0, 243.55, kDecane.Tc, wagner);
+    const double T = 450.0, tau = 1.0 - T / kDecane.Tc;
+    const double expected =
+        kDecane.Pc * std::exp((wagner[0] * tau + wagner[1] * std::pow(tau, 1.5) + wagner[2] * std::pow(tau, 2.5) +
+                               wagner[3] * std::pow(tau, 5.0)) *
+                              kDecane.Tc / T);
+    double sigma = 0.0;
+    EXPECT_NEAR(plat::ZJLnVapourPressure(c.Component(0), T, sigma), std::log(expected), 1e-9);
+    c.Build({"ZJ_LnVapFugCoeff", "ZJ_LnLiqFugCoeff"});
+    double P = expected;
+    for (int it = 0; it < 300; ++it) {
+        c.State(T, P, {1.0});
+        const double d = c.Vector("ZJ_LnLiqFugCoeff")[0] - c.Vector("ZJ_LnVapFugCoeff")[0];
+        P *= std::exp(d);
+        if (std::fabs(d) < 1e-12) break;
+    }
+    EXPECT_NEAR(P / expected, 1.0, 5e-3) << P << " vs " << expected;
+}
+
 // alpha is 1 at Tc from both sides; at a quarter of Tc, deep in the branch
 // for very low vapour pressures, it is Soave's (1 + m/2)^2.
 TEST(ZudkevitchJoffe, AlphaBranches) {

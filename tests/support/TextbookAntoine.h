@@ -26,11 +26,14 @@ inline double ExamplePsat(int i, double T) {
 }
 
 // Writes ln P/kPa = A - B/(t + C), t in C, as the component's three-constant
-// vapour pressure equation.
+// vapour pressure equation (in place of the databank's, whatever its shape).
 inline void PutAntoine(ComponentInfo* c, double A, double B, double C) {
     using namespace FenwixEnums;
-    ASSERT_EQ(c->EquationGetEQType(VapourPressure), Anto3);
     const double coef[6] = {A, -B, C - 273.15, 0.0, 0.0, 0.0};
+    if (c->EquationGetEQType(VapourPressure) != Anto3) c->ChangeEquation(VapourPressure, Anto3);
+    c->EquationPutXYShape(VapourPressure, 1, Xvar);
+    c->EquationPutXYShape(VapourPressure, 0, LnX);
+    ASSERT_EQ(c->EquationGetEQType(VapourPressure), Anto3);
     for (int i = 0; i < 6; ++i)
         c->EquationPutCoef(VapourPressure, i, coef[i], static_cast<PropertyStatus>(2));
 }

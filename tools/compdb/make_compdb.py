@@ -76,9 +76,9 @@ REFIT_TOLERANCE = 0.01
 LN10 = math.log(10.0)
 
 # Library codes.
-EQ = {"Poly1": 0, "Anto1": 4, "Quot1": 6, "Quot2": 7, "Wtsn1": 11, "DiSV1": 17,
+EQ = {"Poly1": 0, "Anto1": 4, "Quot1": 6, "Quot2": 7, "Wtsn1": 11, "DiSV1": 17, "Ppds1": 18, "Ppds16": 30,
       "Ppds9": 24, "Ppds10": 25, "Ppds12": 27, "Anto3": 32}
-XY = {"Xvar": 0, "Xr": 1, "XrM": 2, "LnX": 6, "XPpds": 24, "XPpdsRho": 34}
+XY = {"Xvar": 0, "Xr": 1, "XrM": 2, "LnX": 6, "XPpds": 24, "LnXPr": 33, "XPpdsRho": 34}
 EXTRAP_LINEAR = 6
 EXTRAP_ANTOINE = 7
 
@@ -314,6 +314,8 @@ class LibEq:
             return safe_exp(v ** (1.0 / self.ypow))
         if self.y == "XPpdsRho":
             return v / comp["mw"]
+        if self.y == "LnXPr":
+            return comp["pc"] * safe_exp(v ** (1.0 / self.ypow))
         raise ValueError(self.y)
 
     def shape_value(self, x):
@@ -340,6 +342,10 @@ class LibEq:
             x3 = x ** 3
             x8 = x3 * x3 * x * x
             return c(0) + c(1) / x + c(2) / x3 + c(3) / x8 + c(4) / (x8 * x)
+        if s in ("Ppds1", "Ppds16"):
+            # Wagner's equation in x = 1 - Tr: tau^3, tau^6 or tau^2.5, tau^5.
+            p3, p6 = (3.0, 6.0) if s == "Ppds1" else (2.5, 5.0)
+            return (c(0) * x + c(1) * x ** 1.5 + c(2) * x ** p3 + c(3) * x ** p6) / (1.0 - x)
         if s == "Ppds9":
             return 1000.0 * c(4) * safe_exp(c(0) * x ** (1.0 / 3.0) + c(1) * x ** (4.0 / 3.0))
         if s == "Ppds10":
@@ -541,13 +547,18 @@ def fit_antoine(target, tmin, tmax, comp, note):
 # equation can be trusted to settle, taken from the handbook instead:
 # ethanol 78.29 C (CRC Handbook of Chemistry and Physics, 97th ed.,
 # Physical Constants of Organic Compounds; NIST Chemistry WebBook
-# 351.44 K), where ChemSep lists 351.8 K.
-TB_HANDBOOK = {"64-17-5": 351.44}
+# 351.44 K), where ChemSep lists 351.8 K; helium-4 4.222 K (NIST Chemistry
+# WebBook), where ChemSep lists 4.3 K and every vapour-pressure equation
+# boils at 4.22 K.
+TB_HANDBOOK = {"64-17-5": 351.44, "7440-59-7": 4.222}
 # How closely a vapour-pressure equation should meet its record: 101.325 kPa
 # within this many kelvin of the normal boiling point, the critical pressure
 # within this fraction at the critical temperature.
 TB_TOLERANCE = 0.05
 PC_TOLERANCE = 0.01
+# How close (fractions of Tc and of Pc) a Wagner equation's own critical
+# point must be to the table's for the record to take it with the equation.
+CRITICAL_CLOSE = (0.0025, 0.005)
 # The second public source of vapour-pressure equations (DIPPR 101 rows of
 # Perry's Table 2-8, see the file's header).
 PERRY_VP = os.path.join(HERE, "vp_perry_2_8.tsv")
@@ -566,6 +577,36 @@ def read_perry_vp(path=PERRY_VP):
                      "source_eqno": "101", "note": "",
                      "source": "Perry's Chemical Engineers' Handbook 8th ed. (DIPPR data), Table 2-8"}
     return rows
+
+
+# The third public source: Wagner equations of the VDI Heat Atlas, Poling's
+# Appendix A and McGarry (see the file's header). Each reaches the critical
+# pressure at the critical temperature by its form.
+WAGNER_VP = os.path.join(HERE, "vp_wagner.tsv")
+WAGNER_SOURCES = {"VDI": "VDI Heat Atlas (PPDS)", "PPO": "Poling et al. Appendix A", "MCG": "McGarry (1983)"}
+
+
+def read_wagner_vp(path=WAGNER_VP):
+    """{CAS: [row, ...]} with the coefficients, Tc, Pc and range as numbers."""
+    rows = {}
+    with open(path, encoding="utf-8") as f:
+        lines = [line.rstrip("\n") for line in f if not line.startswith("#")]
+    keys = lines[0].split("\t")
+    for line in lines[1:]:
+        r = dict(zip(keys, line.split("\t")))
+        for k in ("A", "B", "C", "D", "Tc_K", "Pc_Pa", "Tmin_K", "Tmax_K"):
+            r[k] = num(r[k])
+        rows.setdefault(r["cas"], []).append(r)
+    return rows
+
+
+def wagner_equation(row, comp):
+    """The library form of a Wagner row: Ppds1 (3-6) or Ppds16 (2.5-5) in
+    x = 1 - T/Tc with y = ln(P/Pc), on the record's own Tc and Pc (the
+    coefficients are those of the reduced equation, as published)."""
+    shape = "Ppds1" if row["form"] == "3-6" else "Ppds16"
+    tmin = row["Tmin_K"] if row["Tmin_K"] else (comp["tm"] or 0.5 * comp["tb"])
+    return LibEq(2, shape, "XrM", "LnXPr", [row["A"], row["B"], row["C"], row["D"]], tmin, comp["tc"])
 
 
 def library_value(eq, T, comp):
@@ -623,21 +664,132 @@ def vapour_pressure_score(eq, comp):
     return max(abs(d_tb) / TB_TOLERANCE, abs(d_pc) / PC_TOLERANCE)
 
 
-def choose_vapour_pressure(candidates, comp, log):
+def wagner_with_its_critical_point(rows, comp, log):
+    """A Wagner row whose own critical point lies within CRITICAL_CLOSE of
+    the record's and which, on that critical point, meets the record's
+    normal boiling point: the record then takes the equation together with
+    the critical temperature and pressure it was published with (comp is
+    changed). None when no row does."""
+    for r in rows:
+        own = dict(comp, tc=r["Tc_K"], pc=r["Pc_Pa"] / 1000.0)
+        if (abs(own["tc"] / comp["tc"] - 1.0) > CRITICAL_CLOSE[0] or
+                abs(own["pc"] / comp["pc"] - 1.0) > CRITICAL_CLOSE[1]):
+            continue
+        eq = wagner_equation(r, own)
+        if vapour_pressure_score(eq, own) <= 1.0:
+            log.append("  %-6s %-28s VapourPressure             %s Wagner %s with its Tc %.2f K, Pc %.1f kPa "
+                       "(the table's %.2f K, %.1f kPa)" % (comp["id"], comp["name"][:28], WAGNER_SOURCES[r["source"]],
+                                                          r["form"], own["tc"], own["pc"], comp["tc"], comp["pc"]))
+            comp["tc"], comp["pc"] = own["tc"], own["pc"]
+            return eq
+    return None
+
+
+def choose_vapour_pressure(candidates, comp, log, wagner_rows=()):
     """The first public equation (ChemSep's) as it is when it meets the
-    record's normal boiling point and critical point; otherwise the public
-    equation of another source that comes closest, when it comes closer.
-    No equation is refitted: each is a published one, unchanged."""
+    record's normal boiling point and critical point; otherwise the first
+    other public equation that meets both, unchanged. When none does, the
+    closest one is anchored to the two points (anchor_vapour_pressure).
+    Returns the equation and whether it was anchored."""
     if not candidates:
-        return None
+        return None, False
     scored = [(vapour_pressure_score(eq, comp), i, eq, src) for i, (eq, src) in enumerate(candidates)]
     first = scored[0]
-    best = min(scored, key=lambda s: (s[0], s[1]))
-    chosen = first if first[0] <= 1.0 or best[0] >= first[0] else best
-    if chosen is not first:
+    meeting = [s for s in scored if s[0] <= 1.0]
+    chosen = meeting[0] if meeting else min(scored, key=lambda s: (s[0], s[1]))
+    if meeting and chosen is not first:
         log.append("  %-6s %-28s VapourPressure             %s instead of %s (%s)" %
                    (comp["id"], comp["name"][:28], chosen[3], first[3], miss_text(first[2], comp)))
-    return chosen[2]
+    if meeting:
+        return chosen[2], False
+    own = wagner_with_its_critical_point(wagner_rows, comp, log)
+    if own is not None:
+        return own, False
+    anchored = anchor_vapour_pressure(chosen[2], comp)
+    log.append("  %-6s %-28s VapourPressure             %s anchored (%s): %s" %
+               (comp["id"], comp["name"][:28], chosen[3], miss_text(chosen[2], comp),
+                anchor_change_text(chosen[2], anchored, comp)))
+    return anchored, True
+
+
+def anchor_vapour_pressure(eq, comp):
+    """The equation with the smallest change of its leading terms that makes
+    it meet the record: 101.325 kPa at the normal boiling point and the
+    critical pressure at the critical temperature. For the Antoine/DIPPR 101
+    shape ln P gains either a + b/(T + C) through the misses at Tb and Tc (a
+    shift of the heat of vaporization and its entropy constant), or a + b/(T
+    + C) + c ln T that also leaves the lower end of the range unchanged,
+    whichever changes P less over the range (where the record has no liquid
+    boiling point, the value at the melting point stays); for a Wagner
+    shape, which meets Pc by its form, the first coefficient moves so that
+    ln P at Tb is met. The range reaches Tc."""
+    tb, tc, pc = comp["tb"], comp["tc"], comp["pc"]
+    liquid_tb = tb is not None and not sublimes(comp)
+
+    def miss(T, target):
+        return math.log(target) - math.log(library_value(eq, T, comp))
+
+    def with_coef(coef):
+        return LibEq(eq.tdep, eq.shape, eq.x, eq.y, coef, eq.tmin, max(eq.tmax, tc), eq.xpow, eq.ypow,
+                     "anchored to Tb and Tc, Pc")
+
+    if eq.shape == "Anto3" and eq.x == "Xvar" and eq.y == "LnX":
+        low = (tb, miss(tb, 101.325)) if liquid_tb else (comp["tm"] or eq.tmin, 0.0)
+        top = (tc, miss(tc, pc))
+        choices = []
+        # a + b/(T + C) through the two points.
+        u1, u2 = 1.0 / (low[0] + eq.c(2)), 1.0 / (top[0] + eq.c(2))
+        b = (low[1] - top[1]) / (u1 - u2)
+        coef = list(eq.coef)
+        coef[0] += low[1] - b * u1
+        coef[1] += b
+        choices.append(with_coef(coef))
+        if liquid_tb and eq.tmin < 0.95 * tb:
+            # a + b/(T + C) + c ln T, nothing at the lower end of the range.
+            points = [(eq.tmin, 0.0), low, top]
+            a3, b3, c3 = solve3([[1.0, 1.0 / (T + eq.c(2)), math.log(T)] for T, _ in points], [r for _, r in points])
+            coef = list(eq.coef)
+            coef[0] += a3
+            coef[1] += b3
+            coef[3] += c3
+            choices.append(with_coef(coef))
+        return min(choices, key=lambda e: max(anchor_changes(eq, e, comp)))
+    if eq.shape in ("Ppds1", "Ppds16") and eq.x == "XrM" and eq.y == "LnXPr" and liquid_tb:
+        x = 1.0 - tb / tc
+        coef = list(eq.coef)
+        coef[0] += miss(tb, 101.325) * (1.0 - x) / x
+        return with_coef(coef)
+    raise ValueError("%s: no anchoring for the %s shape" % (comp["name"], eq.shape))
+
+
+def anchor_changes(before, after, comp):
+    """The largest relative change of P from the lower end of the range to
+    Tb and from Tb to 0.9 Tc."""
+    def largest(lo, hi):
+        if hi <= lo:
+            return 0.0
+        return max(abs(library_value(after, T, comp) / library_value(before, T, comp) - 1.0)
+                   for T in sample(lo, hi, 40))
+    top = comp["tb"] if comp["tb"] and not sublimes(comp) else 0.5 * (before.tmin + comp["tc"])
+    return largest(before.tmin, top), largest(top, 0.9 * comp["tc"])
+
+
+def anchor_change_text(before, after, comp):
+    low, high = anchor_changes(before, after, comp)
+    return "P changes by at most %.2f %% up to Tb, %.2f %% from Tb to 0.9 Tc" % (100.0 * low, 100.0 * high)
+
+
+def solve3(a, b):
+    """The solution of a 3 x 3 linear system (Cramer's rule)."""
+    def det(m):
+        return (m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0])
+                + m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]))
+    d = det(a)
+    out = []
+    for j in range(3):
+        m = [row[:j] + [b[i]] + row[j + 1:] for i, row in enumerate(a)]
+        out.append(det(m) / d)
+    return out
 
 
 def miss_text(eq, comp):
@@ -798,7 +950,7 @@ def constant_line(key, value):
 
 # ---------------------------------------------------------------- components
 
-def build_component(c, cid, eq_rows, log, perry_row=None):
+def build_component(c, cid, eq_rows, log, perry_row=None, wagner_rows=()):
     name = c["name"]
     mw, tc, pc = num(c["MW"]), num(c["Tc_K"]), num(c["Pc_kPa"])
     comp = {"id": cid, "name": name, "mw": mw, "tc": tc, "pc": pc,
@@ -819,6 +971,8 @@ def build_component(c, cid, eq_rows, log, perry_row=None):
         by_prop.setdefault(r["property"], []).append(r)
     if perry_row is not None:
         by_prop.setdefault("VapourPressure", []).append(perry_row)
+    if wagner_rows:
+        by_prop.setdefault("VapourPressure", [])
     for prop, rows in by_prop.items():
         if prop not in TDEP:
             fail("unknown property " + prop)
@@ -831,16 +985,23 @@ def build_component(c, cid, eq_rows, log, perry_row=None):
                 got = convert_row(r, prop, comp, own_log)
                 if got:
                     candidates.append((got[0], r["source"].split(" (")[0] + " " + r["form"], own_log))
-            chosen = choose_vapour_pressure([(eq, src) for eq, src, _ in candidates], comp, log)
+            for r in wagner_rows:
+                candidates.append((wagner_equation(r, comp), "%s Wagner %s" % (WAGNER_SOURCES[r["source"]], r["form"]),
+                                   []))
+            chosen, anchored = choose_vapour_pressure([(eq, src) for eq, src, _ in candidates], comp, log,
+                                                      wagner_rows)
             if chosen is not None:
                 eqs[2] = chosen
-                log.extend(next(lg for eq, _, lg in candidates if eq is chosen))
+                if not anchored:
+                    log.extend(next((lg for eq, _, lg in candidates if eq is chosen), []))
             continue
         for r in choose_rows(rows, prop):
             got = convert_row(r, prop, comp, log)
             if got:
                 eqs[TDEP[prop][0]] = got[0]
                 break
+
+    tc, pc = comp["tc"], comp["pc"]  # a Wagner equation may come with its own
 
     # Ideal-gas enthalpy from the ideal-gas heat capacity (Poly1 in T).
     hf, s_abs = num(c["Hf_ig_kJ_kmol"]), num(c["S_abs_ig_kJ_kmol_K"])
@@ -973,13 +1134,14 @@ def main():
         fail("component_ids.csv covers %d of %d components" % (len(ids), len(comps)))
 
     perry = read_perry_vp()
+    wagner = read_wagner_vp()
     log = []
     built = {}
     records = []
     for r in sorted(ids, key=lambda r: int(r["id"])):
         cid = int(r["id"])
         text, comp, eqs, consts = build_component(comps[r["cas"]], cid, eq_rows.get(r["cas"], []), log,
-                                                  perry.get(r["cas"]))
+                                                  perry.get(r["cas"]), wagner.get(r["cas"], ()))
         built[cid] = (comp, eqs, consts)
         records.append(text)
     check_published(built)

@@ -28,14 +28,35 @@ double Coef(ComponentInfo* c, int i) {
     return IsEmptyValue(v) ? 0.0 : v;
 }
 
-// The vapour-pressure equation and its slope d ln P/dT.
+// A Wagner-type equation (ln(P/Pc) in 1 - T/Tc) has no Antoine coefficients.
+bool WagnerShape(FenwixEnums::EQType shape) {
+    return shape == FenwixEnums::Wgnr1 || shape == FenwixEnums::Ppds1 || shape == FenwixEnums::Ppds16;
+}
+
+// The component's vapour-pressure equation, ln P and its slope d ln P/dT:
+// its coefficients read as the extended Antoine form, or, for a Wagner
+// equation, through the component's own evaluation.
 struct VapourPressureEquation {
+    explicit VapourPressureEquation(ComponentInfo* component)
+        : c(component),
+          antoine(!WagnerShape(c->EquationGetEQType(FenwixEnums::VapourPressure))),
+          A(Coef(c, 0)), B(Coef(c, 1)), C(Coef(c, 2)), D(Coef(c, 3)), E(Coef(c, 4)), F(Coef(c, 5)) {}
+    ComponentInfo* c;
+    bool antoine;
     double A, B, C, D, E, F;
-    double LnP(double T) const { return A + B / (C + T) + D * std::log(T) + E * std::pow(T, F); }
+    double LnP(double T) const {
+        if (antoine) return A + B / (C + T) + D * std::log(T) + E * std::pow(T, F);
+        const double p = c->EquationGet(FenwixEnums::VapourPressure, T, ComponentInfo::kEmpty);
+        return p > 0.0 && !IsEmptyValue(p) ? std::log(p) : -1e30;
+    }
     double Slope(double T) const {
-        double s = D / T - B / ((C + T) * (C + T));
-        if (E != 0.0) s += E * F * std::pow(T, F - 1.0);
-        return s;
+        if (antoine) {
+            double s = D / T - B / ((C + T) * (C + T));
+            if (E != 0.0) s += E * F * std::pow(T, F - 1.0);
+            return s;
+        }
+        const double h = 1e-4 * T;
+        return (LnP(T + h) - LnP(T - h)) / (2.0 * h);
     }
 };
 
@@ -44,7 +65,7 @@ struct VapourPressureEquation {
 namespace plat {
 
 double ZJLnVapourPressure(ComponentInfo* c, double T, double& sigma) {
-    const VapourPressureEquation eq{Coef(c, 0), Coef(c, 1), Coef(c, 2), Coef(c, 3), Coef(c, 4), Coef(c, 5)};
+    const VapourPressureEquation eq(c);
     const double tc = Basic(c, FenwixEnums::CriticalTemperature);
     const double pc = Basic(c, FenwixEnums::CriticalPressure);
     const double lo = std::max(c->EquationGetTmin(FenwixEnums::VapourPressure), 0.0);
