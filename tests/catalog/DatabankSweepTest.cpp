@@ -92,7 +92,14 @@ TEST_F(DatabankSweep, VapourPressureMeetsTheBoilingAndCriticalPointsOfEveryRecor
 // 0.7 Tc (432.39 K) Pc 10^-(1 + w) = 68.3 kPa by the definition of the
 // acentric factor (Tc 617.7 K, Pc 2110 kPa, w 0.490; Poling, Prausnitz and
 // O'Connell, The Properties of Gases and Liquids, 5th ed., Appendix A)
-// within 3 % (0.01 in w).
+// within 3 % (0.01 in w). At 25 C, within 1.5 % (the spread of the
+// handbook values; CRC Handbook of Chemistry and Physics, Vapor Pressure of
+// Organic Compounds; NIST Chemistry WebBook), one record of each kind the
+// databank holds: Perry's DIPPR equation (benzene 12.69, toluene 3.79,
+// methanol 16.94, n-hexane 20.17, diethyl ether 71.7 kPa), a Wagner
+// equation (acetone 30.8 kPa; ethyl acetate 12.6 kPa) and an equation
+// anchored to its record's boiling and critical points (chloroform 26.2,
+// 1-propanol 2.80 kPa).
 TEST_F(DatabankSweep, VapourPressuresAgainstPublishedValues) {
     const struct {
         long id;
@@ -102,6 +109,9 @@ TEST_F(DatabankSweep, VapourPressuresAgainstPublishedValues) {
         {kWater, 373.15, 101.418, 0.001},
         {kDecane, 447.27, 101.325, 0.01},
         {kDecane, 0.7 * 617.7, 2110.0 * std::pow(10.0, -1.490), 0.03},
+        {17, 298.15, 12.69, 0.015},  {16, 298.15, 3.79, 0.015},  {29, 298.15, 16.94, 0.015},
+        {8, 298.15, 20.17, 0.015},   {401, 298.15, 71.7, 0.015}, {600, 298.15, 30.8, 0.015},
+        {644, 298.15, 12.6, 0.015},  {752, 298.15, 26.2, 0.015}, {453, 298.15, 2.80, 0.015},
     };
     for (const auto& r : rows) {
         std::unique_ptr<ComponentInfo> c(FluidPackageManager::CompDBMan->Get(r.id));

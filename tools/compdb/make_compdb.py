@@ -42,16 +42,22 @@ Published-value checks (the run fails when one misses): water, methane,
 n-hexane, ethanol, benzene and carbon dioxide against their critical
 constants.
 
-Vapour pressure: every public equation of a component (ChemSep's first, then
-the DIPPR rows of Perry's Table 2-8 in vp_perry_2_8.tsv and the other rows of
-component_equations.csv) is a candidate, taken unchanged. ChemSep's stays
-when it gives 101.325 kPa within 0.05 K of the record's normal boiling point
-and the critical pressure within 1 % at the critical temperature; otherwise
-the candidate that comes closest is taken (the log names each choice and the
-records that no public equation brings within those figures). A "boiling
-point" below the melting point is a sublimation point and no test. Where the
-public table's boiling point is known off, the handbook value replaces it
-(TB_HANDBOOK).
+Vapour pressure: every public equation of a component is a candidate:
+ChemSep's first, then the DIPPR rows of Perry's Table 2-8 in vp_perry_2_8.tsv,
+the other rows of component_equations.csv, and the Wagner equations of
+vp_wagner.tsv (VDI Heat Atlas, Poling's Appendix A, McGarry), which the
+library evaluates in reduced form on the record's own Tc and Pc. ChemSep's
+stays when it gives 101.325 kPa within 0.05 K of the record's normal boiling
+point and the critical pressure within 1 % at the critical temperature;
+otherwise the first other candidate that does is taken, unchanged. Where none
+does, a Wagner equation whose own critical point lies within 0.25 % (Tc) and
+0.5 % (Pc) of the table's and which meets the boiling point on it is taken
+together with that critical point; else the closest candidate is anchored to
+the two points by the smallest change of its leading terms
+(anchor_vapour_pressure). The log names each choice, and for an anchored
+equation how far it moved. A "boiling point" below the melting point is a
+sublimation point and no test. Where the public table's boiling point is
+known off, the handbook value replaces it (TB_HANDBOOK).
 
 The output carries no timestamp, so running the converter again on the same
 data gives the same files.
