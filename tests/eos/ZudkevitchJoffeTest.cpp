@@ -56,6 +56,19 @@ public:
     int ZjLookups() const { return Lookups("zj"); }
 };
 
+// The pure component's saturation pressure of the cubic at T: successive
+// substitution on the liquid and vapour fugacity coefficients from P.
+double SaturationPressure(ZJCase& c, double T, double P) {
+    c.Build({"ZJ_LnVapFugCoeff", "ZJ_LnLiqFugCoeff"});
+    for (int it = 0; it < 300; ++it) {
+        c.State(T, P, {1.0});
+        const double d = c.Vector("ZJ_LnLiqFugCoeff")[0] - c.Vector("ZJ_LnVapFugCoeff")[0];
+        P *= std::exp(d);
+        if (std::fabs(d) < 1e-12) break;
+    }
+    return P;
+}
+
 }  // namespace
 
 TEST(ZudkevitchJoffe, RegistrationsAndTheirLists) {
@@ -97,15 +110,8 @@ TEST(ZudkevitchJoffe, SaturationPressureFollowsTheVapourPressureEquation) {
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(r.d.name) + " at " + std::to_string(r.T));
         ZJCase c({r.d}, {r.vp});
-        c.Build({"ZJ_LnVapFugCoeff", "ZJ_LnLiqFugCoeff"});
         const double expected = std::exp(LnP(r.vp, r.T));
-        double P = expected;
-        for (int it = 0; it < 300; ++it) {
-            c.State(r.T, P, {1.0});
-            const double d = c.Vector("ZJ_LnLiqFugCoeff")[0] - c.Vector("ZJ_LnVapFugCoeff")[0];
-            P *= std::exp(d);
-            if (std::fabs(d) < 1e-12) break;
-        }
+        const double P = SaturationPressure(c, r.T, expected);
         EXPECT_NEAR(P / expected, 1.0, 5e-3) << P << " vs " << expected;
     }
 }
@@ -165,14 +171,7 @@ TEST(ZudkevitchJoffe, WagnerVapourPressureEquation) {
                               kDecane.Tc / T);
     double sigma = 0.0;
     EXPECT_NEAR(plat::ZJLnVapourPressure(c.Component(0), T, sigma), std::log(expected), 1e-9);
-    c.Build({"ZJ_LnVapFugCoeff", "ZJ_LnLiqFugCoeff"});
-    double P = expected;
-    for (int it = 0; it < 300; ++it) {
-        c.State(T, P, {1.0});
-        const double d = c.Vector("ZJ_LnLiqFugCoeff")[0] - c.Vector("ZJ_LnVapFugCoeff")[0];
-        P *= std::exp(d);
-        if (std::fabs(d) < 1e-12) break;
-    }
+    const double P = SaturationPressure(c, T, expected);
     EXPECT_NEAR(P / expected, 1.0, 5e-3) << P << " vs " << expected;
 }
 
