@@ -3,7 +3,10 @@
 //  - the Peng-Robinson ln phi vector on the vapour root, the Z pair, the
 //    vapour enthalpy (ideal gas + departure) and the ideal-gas mixture
 //    enthalpy of a 10-component natural gas at 10 MPa near 300 K;
-//  - NRTL and UNIFAC (VLE) ln gamma of a 10-component liquid near 330 K.
+//  - NRTL and UNIFAC (VLE) ln gamma of a 10-component liquid near 330 K;
+//  - one vapour pressure of m-xylene near 330 K from the databank's two
+//    kinds of equation: the DIPPR 101 (extended Antoine) form and a Wagner
+//    equation in 1 - T/Tc.
 // Each iteration moves the temperature through 8 values, so that no cache of
 // a model answers for it. bench/callgrind.sh turns these into instructions
 // per call; PHASELIB_BENCH_ITERATIONS fixes the iteration count for it.
@@ -225,6 +228,32 @@ void BM_LiquidUnifac(benchmark::State& state) {
     Loop(state, c, c.Build({"DROMI_UNIFACVle", "DROMI_UNIFAC"}), kLiquidT, kLiquidP, Vector);
 }
 
+// m-xylene (Tc 617.05 K, Pc 3538 kPa): ChemSep's DIPPR 101 row (ln P/Pa,
+// with ln 1000 taken off for kPa) and Poling's Wagner 2.5-5 row.
+void VapourPressure(benchmark::State& state, FenwixEnums::EQType shape, FenwixEnums::XYShape x,
+                    FenwixEnums::XYShape y, std::vector<double> coef) {
+    using namespace FenwixEnums;
+    auto c = std::make_unique<ComponentInfo>(nullptr, Text("bench"));
+    const auto st = static_cast<PropertyStatus>(2);
+    c->BasicPut(CriticalTemperature, 617.05, st);
+    c->BasicPut(CriticalPressure, 3538.0, st);
+    c->CreateEqObject(FenwixEnums::VapourPressure, shape, x, y, ExtrapMethodAntoine, ExtrapMethodAntoine,
+                      static_cast<unsigned>(coef.size()), 1.0, 1.0, 225.3, 617.05, coef.data());
+    long k = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(c->EquationGet(FenwixEnums::VapourPressure, kLiquidT + 0.5 * (k++ % 8), kLiquidP));
+}
+
+void BM_VapourPressureDippr101(benchmark::State& state) {
+    VapourPressure(state, FenwixEnums::Anto3, FenwixEnums::Xvar, FenwixEnums::LnX,
+                   {97.968 - std::log(1000.0), -8164.7, 0.0, -11.269, 7.2101e-06, 2.0});
+}
+
+void BM_VapourPressureWagner(benchmark::State& state) {
+    VapourPressure(state, FenwixEnums::Ppds16, FenwixEnums::XrM, FenwixEnums::LnXPr,
+                   {-7.67717, 1.8024, -2.47745, -3.66068});
+}
+
 }  // namespace
 
 BENCHMARK(BM_GasLnPhiVapour)->Apply(FixedIterations);
@@ -233,3 +262,5 @@ BENCHMARK(BM_GasVapourEnthalpy)->Apply(FixedIterations);
 BENCHMARK(BM_GasIdealGasEnthalpy)->Apply(FixedIterations);
 BENCHMARK(BM_LiquidNrtl)->Apply(FixedIterations);
 BENCHMARK(BM_LiquidUnifac)->Apply(FixedIterations);
+BENCHMARK(BM_VapourPressureDippr101)->Apply(FixedIterations);
+BENCHMARK(BM_VapourPressureWagner)->Apply(FixedIterations);

@@ -194,8 +194,8 @@ class Ppds1 final : public EquationShape {
 public:
     using EquationShape::EquationShape;
     double Value(double x) const override {
-        const double x3 = x * x * x;
-        return (C(0) * x + C(1) * std::pow(x, 1.5) + C(2) * x3 + C(3) * x3 * x3) / (1.0 - x);
+        const double x15 = x * std::sqrt(x), x3 = x * x * x;
+        return (C(0) * x + C(1) * x15 + C(2) * x3 + C(3) * x3 * x3) / (1.0 - x);
     }
     Text FormulaText() const override { return "Y = (AX + BX^1.5 + CX^3 + DX^6)/(1 - X)"; }
 };
@@ -311,8 +311,8 @@ class Ppds16 final : public EquationShape {
 public:
     using EquationShape::EquationShape;
     double Value(double x) const override {
-        return (C(0) * x + C(1) * std::pow(x, 1.5) + C(2) * std::pow(x, 2.5) + C(3) * std::pow(x, 5.0)) /
-               (1.0 - x);
+        const double x15 = x * std::sqrt(x), x25 = x15 * x;
+        return (C(0) * x + C(1) * x15 + C(2) * x25 + C(3) * x25 * x25) / (1.0 - x);
     }
     Text FormulaText() const override { return "Y = (AX + BX^1.5 + CX^2.5 +DX^5)/(1 - X)"; }
 };
