@@ -52,7 +52,10 @@ point and the critical pressure within 1 % at the critical temperature;
 otherwise the first other candidate that does is taken, unchanged. Where none
 does, a Wagner equation whose own critical point lies within 0.25 % (Tc) and
 0.5 % (Pc) of the table's and which meets the boiling point on it is taken
-together with that critical point; else the closest candidate is anchored to
+together with that critical point (the vapour pressure is chosen last, so the
+record's other equations were mapped on the table's critical point; those in
+reduced temperature then follow the record's, a stretch of at most 0.25 %);
+else the closest candidate is anchored to
 the two points by the smallest change of its leading terms
 (anchor_vapour_pressure). The log names each choice, and for an anchored
 equation how far it moved. A "boiling point" below the melting point is a
