@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 
 #include "calvex_api/FlashManager.h"
@@ -159,15 +160,76 @@ FlashResult FlashEngine::SplitRounds(double T, double P, const std::vector<doubl
             ph = kept;
             break;
         }
+        if (hr == CALVEX_E_FLASHNOTCONVERGED && before == 2) {
+            // A third phase that will not split off a two-phase result
+            // shows that result to be a poor split (two liquids from a
+            // shallow minimum of the feed's first test).
+            hr = SplitAgainstTrial(T, P, z, kept, trial, trialModel, ph, r.iterations, r.residual);
+            if (FAILED(hr)) return Failed(hr);
+            SortByFraction(ph);
+            continue;
+        }
         if (FAILED(hr)) return Failed(hr);
         if (ph.size() <= before) break;  // the split gave nothing new
-        // The largest phase leads the next test.
-        std::stable_sort(ph.begin(), ph.end(),
-                         [](const FlashPhase& a, const FlashPhase& b) { return a.fraction > b.fraction; });
+        SortByFraction(ph);
     }
     Label(T, P, ph);
     r.phases = std::move(ph);
     return r;
+}
+
+// The largest phase first: it leads the next stability test.
+void FlashEngine::SortByFraction(std::vector<FlashPhase>& ph) {
+    std::stable_sort(ph.begin(), ph.end(),
+                     [](const FlashPhase& a, const FlashPhase& b) { return a.fraction > b.fraction; });
+}
+
+// The trial of a stability test split against the feed and against each
+// phase of the two-phase result `kept` it was found on; the split of least
+// Gibbs energy goes to `out` when it lies below that of `kept`, else the
+// flash has not converged.
+HRESULT FlashEngine::SplitAgainstTrial(double T, double P, const std::vector<double>& z,
+                                       const std::vector<FlashPhase>& kept, const std::vector<double>& trial,
+                                       PhaseModel trialModel, std::vector<FlashPhase>& out, int& iterations,
+                                       double& residual) {
+    const size_t n = static_cast<size_t>(m_nc);
+    FlashPhase feed, added;
+    feed.x = z;
+    feed.fraction = 1.0;
+    feed.model = m_liquidOnly ? PhaseModel::Liquid : PhaseModel::Stable;
+    feed.lnPhi.assign(n, 0.0);
+    added.x = trial;
+    added.model = trialModel;
+    added.fraction = 0.0;
+    added.lnPhi.assign(n, 0.0);
+    if (!EvalPhase(feed.model, !m_liquidOnly, T, P, z.data(), feed.lnPhi.data()) ||
+        !EvalPhase(added.model, false, T, P, added.x.data(), added.lnPhi.data()))
+        return CALVEX_E_PROPERTYFAILED;
+    std::vector<FlashPhase> best;
+    double gBest = ReducedGibbs(kept);
+    const std::initializer_list<const FlashPhase*> others{&feed, &kept[0], &kept[1]};
+    for (const FlashPhase* other : others) {
+        std::vector<FlashPhase> pair{*other, added};
+        if (FAILED(TwoPhaseSplit(T, P, z, pair, iterations, residual, true)) || pair.size() != 2) continue;
+        const double g = ReducedGibbs(pair);
+        if (g < gBest) {
+            gBest = g;
+            best = std::move(pair);
+        }
+    }
+    if (best.empty()) return CALVEX_E_FLASHNOTCONVERGED;
+    out = std::move(best);
+    return S_OK;
+}
+
+// G/RT of a split per mole of feed: the phases' fractions times the sum
+// of x (ln x + ln phi); the phases' ln phi are those of their compositions.
+double FlashEngine::ReducedGibbs(const std::vector<FlashPhase>& ph) const {
+    double g = 0.0;
+    for (const FlashPhase& p : ph)
+        for (size_t i = 0; i < p.x.size(); ++i)
+            if (p.x[i] > 0.0) g += p.fraction * p.x[i] * (std::log(p.x[i]) + p.lnPhi[i]);
+    return g;
 }
 
 // The phase-fraction weighted sum of one molar property over the result's

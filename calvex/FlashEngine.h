@@ -200,6 +200,11 @@ private:
     // The rounds of stability test and split from the phases ph (the feed
     // alone, or a converged split), labelled.
     FlashResult SplitRounds(double T, double P, const std::vector<double>& z, std::vector<FlashPhase> ph);
+    double ReducedGibbs(const std::vector<FlashPhase>& ph) const;
+    static void SortByFraction(std::vector<FlashPhase>& ph);
+    HRESULT SplitAgainstTrial(double T, double P, const std::vector<double>& z, const std::vector<FlashPhase>& kept,
+                              const std::vector<double>& trial, PhaseModel trialModel, std::vector<FlashPhase>& out,
+                              int& iterations, double& residual);
     // The enthalpy (or entropy) of the phases of r carried to temperature T.
     bool CarriedValue(FlashResult& r, double T, bool entropy, const std::vector<double>& z, double& value);
     // Newton on T from start; handled false where it did not settle.

@@ -205,6 +205,31 @@ TEST_F(EngineCase, BubblePointOfTwoLiquids) {
     std::printf("hexane-water bubble %.4f C, y hexane %.5f\n", r.T - 273.15, r.phases[0].x[0]);
 }
 
+// Below the heteroazeotrope (61.6 C) an equimolar n-hexane/water feed is two
+// liquids under one atmosphere at every temperature: a hexane-rich one with
+// a trace of water and an aqueous one, each half the feed. At 320 and 330 K
+// the feed's first test finds a shallow split of two hexane-bearing liquids
+// that no third phase can leave; the engine splits again from the deeper
+// trial.
+TEST_F(EngineCase, HexaneAndWaterAreTwoLiquidsBelowTheirBoilingPoint) {
+    Build({kHexane, kWater});
+    const std::vector<double> z{0.5, 0.5};
+    for (double T = 300.0; T <= 330.0; T += 5.0) {
+        SCOPED_TRACE(T);
+        FlashResult r = m_engine->Flash(PT(T, 101.325), z, m_settings);
+        ASSERT_EQ(r.hr, S_OK);
+        ASSERT_EQ(r.phases.size(), 2u);
+        const int aqueous = r.phases[0].x[1] > 0.5 ? 0 : 1;
+        const FlashPhase& water = r.phases[static_cast<size_t>(aqueous)];
+        const FlashPhase& hexane = r.phases[static_cast<size_t>(1 - aqueous)];
+        EXPECT_GT(water.x[1], 0.999);
+        EXPECT_GT(hexane.x[0], 0.99);
+        EXPECT_NEAR(water.fraction, 0.5, 0.002);
+        EXPECT_LT(FugacityGap(r), 1e-10);
+        EXPECT_LT(BalanceGap(r, z), 1e-12);
+    }
+}
+
 TEST_F(EngineCase, TemperatureAndEnthalpyOrEntropyAndTheEnthalpyWithAPhaseFraction) {
     Build({kMethane, kButane});
     const std::vector<double> z{0.5, 0.5};
