@@ -295,6 +295,16 @@ FlashResult FlashEngine::Flash(const FlashSpec& spec, const std::vector<double>&
         r = HV(spec.H, spec.vapourFraction, z, guess);
     else
         return Failed(CALVEX_E_FLASHUNSUPPORTED);
+    if (v && (p || t) && spec.vapourFraction == 0.0 && s.maxPhases >= 3 && r.hr != CALVEX_E_PROPERTYFAILED &&
+        (FAILED(r.hr) || TrivialBubble(r))) {
+        // The bubble point of one liquid, split afterwards, missed or ended
+        // on a liquid: the feed's liquids are followed by full flashes.
+        FlashResult again = BubbleByFlashes(p, p ? spec.P : spec.T, z, guess);
+        if (SUCCEEDED(again.hr))
+            r = std::move(again);
+        else if (SUCCEEDED(r.hr))
+            return Failed(CALVEX_E_FLASHNOTCONVERGED);
+    }
     if (FAILED(r.hr)) return Failed(r.hr);
     // A result is handed out only when it is consistent: fractions in [0, 1]
     // that add up, and the material balance closed.

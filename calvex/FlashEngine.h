@@ -233,6 +233,16 @@ private:
     // vapour's incipient liquids (guess: the start temperature).
     FlashResult DewWithLiquidSplit(FlashResult single, bool temperatureUnknown, double fixed, double beta,
                                    const std::vector<double>& z, double guess);
+    // The incipient vapour against the liquid L by substitution from y (in
+    // place, not normalised; sum: its sum); false when it fails or ends on
+    // the liquid itself.
+    bool IncipientVapour(double T, double P, const FlashPhase& L, std::vector<double>& y, double& sum);
+    // A bubble point whose incipient vapour is one of its liquids.
+    static bool TrivialBubble(const FlashResult& r);
+    // The bubble point of a feed that splits into liquids, found along full
+    // flashes: Brent's method where the vapour of the flash vanishes (guess:
+    // the start temperature).
+    FlashResult BubbleByFlashes(bool temperatureUnknown, double fixed, const std::vector<double>& z, double guess);
     // The liquid of lowest tangent-plane distance from the vapour y (ln phi
     // lnPhiV) at (T, P) that is none of the compositions in exclude.
     bool IncipientLiquid(double T, double P, const std::vector<double>& y, const std::vector<double>& lnPhiV,

@@ -660,6 +660,150 @@ FlashResult FlashEngine::BubbleWithLiquidSplit(FlashResult single, bool temperat
     return r;
 }
 
+bool FlashEngine::IncipientVapour(double T, double P, const FlashPhase& L, std::vector<double>& y, double& sum) {
+    const size_t n = static_cast<size_t>(m_nc);
+    std::vector<double> pv(n);
+    for (int it = 0; it < 500; ++it) {
+        double s = 0.0;
+        for (double v : y) s += v;
+        if (!(s > 0.0)) return false;
+        for (double& v : y) v /= s;
+        PhaseModel mv = PhaseModel::Vapour;
+        if (!EvalPhase(mv, false, T, P, y.data(), pv.data())) return false;
+        double change = 0.0;
+        sum = 0.0;
+        for (size_t i = 0; i < n; ++i) {
+            const double yi = L.x[i] * std::exp(L.lnPhi[i] - pv[i]);
+            change = std::max(change, std::fabs(yi - y[i] * s));
+            y[i] = yi;
+            sum += yi;
+        }
+        if (change < 1e-13) break;
+    }
+    double trivial = 0.0;
+    for (size_t i = 0; i < n; ++i) trivial = std::max(trivial, std::fabs(y[i] / sum - L.x[i]));
+    return std::isfinite(sum) && trivial > 1e-6;
+}
+
+bool FlashEngine::TrivialBubble(const FlashResult& r) {
+    if (r.phases.size() < 2 || r.phases[0].fraction != 0.0) return false;
+    const std::vector<double>& y = r.phases[0].x;
+    for (size_t j = 1; j < r.phases.size(); ++j) {
+        double d = 0.0;
+        for (size_t i = 0; i < y.size(); ++i) d = std::max(d, std::fabs(y[i] - r.phases[j].x[i]));
+        if (d < 1e-6) return true;
+    }
+    return false;
+}
+
+FlashResult FlashEngine::BubbleByFlashes(bool temperatureUnknown, double fixed, const std::vector<double>& z,
+                                         double guess) {
+    // f > 0 where the full flash holds a vapour (its fraction), f < 0 where
+    // it holds liquids alone (sum x K - 1 of the incipient vapour against
+    // the first liquid, from the last vapour seen; -1 before any).
+    std::vector<double> yLast, y;
+    FlashResult liquids;
+    std::vector<double> yLiquids;
+    double best = -2.0, bestSum = 0.0;
+    auto f = [&](double theta, double& value) -> bool {
+        const double T = temperatureUnknown ? theta : fixed;
+        const double P = temperatureUnknown ? fixed : theta;
+        FlashResult r = FlashPT(T, P, z);
+        if (FAILED(r.hr)) return false;
+        for (const FlashPhase& p : r.phases)
+            if (p.label == PhaseLabel::Vapour) {
+                yLast = p.x;
+                value = p.fraction;
+                return true;
+            }
+        value = -1.0;
+        double sum = 0.0;
+        y = yLast;
+        // (Where the vapour's fraction vanishes the flash may keep or drop
+        // it: a liquid side whose sum is not below 1 lies at the root.)
+        if (!y.empty() && IncipientVapour(T, P, r.phases[0], y, sum)) value = std::min(sum - 1.0, -1e-300);
+        if (value > best && r.phases.size() >= 2 && !y.empty()) {
+            best = value;
+            bestSum = sum - 1.0;
+            liquids = std::move(r);
+            yLiquids = y;
+        }
+        return true;
+    };
+    // A bracket: from the start, away from the vapour while there is one
+    // (up in P, down in T), towards it while there is none.
+    double a = temperatureUnknown ? guess : WilsonSaturation(false, fixed, 0.0, z, 100.0);
+    if (!(a > 0.0)) return Failed(CALVEX_E_FLASHOUTOFREACH);
+    double fa = 0.0;
+    if (!f(a, fa)) return Failed(CALVEX_E_FLASHNOTCONVERGED);
+    double b = a, fb = fa, step = temperatureUnknown ? 2.0 : 0.25;
+    const double lo = temperatureUnknown ? std::max(m_settings.TMin, 10.0) : std::max(m_settings.PMin, 1e-6);
+    const double hi = temperatureUnknown ? std::min(m_settings.TMax, 3000.0) : std::min(m_settings.PMax, 1e7);
+    for (int k = 0; k < 80 && (fa > 0.0) == (fb > 0.0); ++k) {
+        a = b;
+        fa = fb;
+        // Vapour present: up in P or down in T.
+        const bool up = (fa > 0.0) != temperatureUnknown;
+        b = temperatureUnknown ? a + (up ? step : -step) : a * std::exp(up ? step : -step);
+        if (b < lo || b > hi) return Failed(CALVEX_E_FLASHOUTOFREACH);
+        if (!f(b, fb)) return Failed(CALVEX_E_FLASHNOTCONVERGED);
+        step *= 1.2;
+    }
+    if ((fa > 0.0) == (fb > 0.0)) return Failed(CALVEX_E_FLASHOUTOFREACH);
+    double root = b;
+    if (!Brent(f, a, b, fa, fb, 1e-13 * std::max(a, b), 300, root)) return Failed(CALVEX_E_FLASHNOTCONVERGED);
+    // The liquids nearest the root, and the vapour in equilibrium with them.
+    if (liquids.phases.size() != 2 || yLiquids.empty() || best < -1e-6) return Failed(CALVEX_E_FLASHNOTCONVERGED);
+    // Where its fraction is small the flash may drop the vapour: the last
+    // step is a secant on the sum of the incipient vapour along the split
+    // of the two liquids alone, from that point.
+    double theta = temperatureUnknown ? liquids.T : liquids.P, g = bestSum;
+    double thetaOld = root, gOld = 0.0;
+    bool haveOld = false;
+    for (int it = 0; it < 20 && std::fabs(g) > 1e-14; ++it) {
+        double next;
+        if (haveOld && gOld != g)
+            next = theta - g * (theta - thetaOld) / (g - gOld);
+        else
+            next = theta * (1.0 + (temperatureUnknown ? 1e-7 : -1e-7) * (g < 0.0 ? 1.0 : -1.0));
+        std::vector<FlashPhase> ph = liquids.phases;
+        const double T = temperatureUnknown ? next : fixed, P = temperatureUnknown ? fixed : next;
+        bool ok = true;
+        for (FlashPhase& q : ph) ok = ok && EvalPhase(q.model, false, T, P, q.x.data(), q.lnPhi.data());
+        int iterations = 0;
+        double residual = 0.0, sum = 0.0;
+        std::vector<double> yNext = yLiquids;
+        if (!ok || FAILED(TwoPhaseSplit(T, P, z, ph, iterations, residual, false)) || ph.size() != 2 ||
+            !IncipientVapour(T, P, ph[0], yNext, sum))
+            break;
+        thetaOld = theta;
+        gOld = g;
+        haveOld = true;
+        theta = next;
+        g = sum - 1.0;
+        liquids.phases = std::move(ph);
+        liquids.T = T;
+        liquids.P = P;
+        yLiquids = std::move(yNext);
+    }
+    FlashResult r;
+    r.T = liquids.T;
+    r.P = liquids.P;
+    FlashPhase V;
+    V.label = PhaseLabel::Vapour;
+    V.model = PhaseModel::Vapour;
+    double s = 0.0;
+    for (double v : yLiquids) s += v;
+    for (double v : yLiquids) V.x.push_back(v / s);
+    V.lnPhi.assign(static_cast<size_t>(m_nc), 0.0);
+    PhaseModel mv = PhaseModel::Vapour;
+    if (!EvalPhase(mv, false, r.T, r.P, V.x.data(), V.lnPhi.data())) return Failed(CALVEX_E_PROPERTYFAILED);
+    V.fraction = 0.0;
+    r.phases.push_back(std::move(V));
+    for (FlashPhase& p : liquids.phases) r.phases.push_back(std::move(p));
+    return r;
+}
+
 bool FlashEngine::IncipientLiquid(double T, double P, const std::vector<double>& y, const std::vector<double>& lnPhiV,
                                   const std::vector<const std::vector<double>*>& exclude, std::vector<double>& wBest,
                                   double& tmBest) {

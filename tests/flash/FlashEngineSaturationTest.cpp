@@ -211,3 +211,49 @@ TEST(FlashEngineSaturation, TwoPhaseLimitReportsTheThirdPhase) {
     settings.maxPhases = 3;
     EXPECT_FALSE(engine.Flash(Spec(300.0, 1000.0), z, settings).furtherPhase);
 }
+
+// The bubble pressure of that feed from 300 to 460 K: two liquids (the
+// hydrocarbon liquid and water) with a methane-rich incipient vapour, in
+// equilibrium with both; a PT flash 0.1 % below it holds a vapour and 0.1 %
+// above it none. At 480 K the hydrocarbon phase is a vapour at every
+// pressure, and there is no bubble point. (The bubble point of one liquid
+// split afterwards ended at 300 and 320 K on a "vapour" equal to a liquid,
+// and from 340 to 460 K on nothing.)
+TEST(FlashEngineSaturation, WaterHexaneMethaneBubblePressures) {
+    plainpr::Thermo pr({kWater, kHexane, kMethane}, {{0.0, 0.5, 0.5}, {0.5, 0.0, 0.0422}, {0.5, 0.0422, 0.0}}, 0);
+    FlashEngine engine(pr);
+    EngineSettings settings;
+    const std::vector<double> z{0.5, 0.3, 0.2};
+    auto hasVapour = [&](double T, double P) {
+        const FlashResult r = engine.Flash(Spec(T, P), z, settings);
+        EXPECT_EQ(r.hr, S_OK);
+        for (const FlashPhase& p : r.phases)
+            if (p.label == PhaseLabel::Vapour) return true;
+        return false;
+    };
+    for (double T = 300.0; T <= 460.0; T += 20.0) {
+        SCOPED_TRACE(testing::Message() << T << " K");
+        const FlashResult r = engine.Flash(Spec(T, -32767.0, 0.0), z, settings);
+        ASSERT_EQ(r.hr, S_OK);
+        ASSERT_EQ(r.phases.size(), 3u);
+        EXPECT_EQ(r.phases[0].label, PhaseLabel::Vapour);
+        EXPECT_EQ(r.phases[0].fraction, 0.0);
+        EXPECT_GT(r.phases[0].x[2], 0.4);
+        const Check c = Verify(pr, r, z);
+        EXPECT_LT(c.fugacity, 1e-9);
+        EXPECT_LT(c.balance, 1e-12);
+        EXPECT_TRUE(hasVapour(T, 0.999 * r.P));
+        EXPECT_FALSE(hasVapour(T, 1.001 * r.P));
+    }
+    EXPECT_EQ(engine.Flash(Spec(480.0, -32767.0, 0.0), z, settings).hr, CALVEX_E_FLASHOUTOFREACH);
+    // The bubble temperature at 11 MPa, where the bubble pressure rises with
+    // T (between 320 and 340 K): a vapour 0.05 K above it and none below.
+    const FlashResult at = engine.Flash(Spec(-32767.0, 11000.0, 0.0), z, settings);
+    ASSERT_EQ(at.hr, S_OK);
+    ASSERT_EQ(at.phases.size(), 3u);
+    EXPECT_GT(at.T, 320.0);
+    EXPECT_LT(at.T, 340.0);
+    EXPECT_LT(Verify(pr, at, z).fugacity, 1e-9);
+    EXPECT_TRUE(hasVapour(at.T + 0.05, 11000.0));
+    EXPECT_FALSE(hasVapour(at.T - 0.05, 11000.0));
+}
