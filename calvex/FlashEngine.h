@@ -237,8 +237,9 @@ private:
     // place, not normalised; sum: its sum); false when it fails or ends on
     // the liquid itself.
     bool IncipientVapour(double T, double P, const FlashPhase& L, std::vector<double>& y, double& sum);
-    // A bubble point whose incipient vapour is one of its liquids.
-    static bool TrivialBubble(const FlashResult& r);
+    // A bubble point whose incipient vapour is one of its liquids (the same
+    // composition and density).
+    bool TrivialBubble(const FlashResult& r);
     // The bubble point of a feed that splits into liquids, found along full
     // flashes: Brent's method where the vapour of the flash vanishes (guess:
     // the start temperature).

@@ -687,11 +687,19 @@ bool FlashEngine::IncipientVapour(double T, double P, const FlashPhase& L, std::
 
 bool FlashEngine::TrivialBubble(const FlashResult& r) {
     if (r.phases.size() < 2 || r.phases[0].fraction != 0.0) return false;
-    const std::vector<double>& y = r.phases[0].x;
+    const FlashPhase& V = r.phases[0];
     for (size_t j = 1; j < r.phases.size(); ++j) {
+        const FlashPhase& L = r.phases[j];
         double d = 0.0;
-        for (size_t i = 0; i < y.size(); ++i) d = std::max(d, std::fabs(y[i] - r.phases[j].x[i]));
-        if (d < 1e-6) return true;
+        for (size_t i = 0; i < V.x.size(); ++i) d = std::max(d, std::fabs(V.x[i] - L.x[i]));
+        if (d >= 1e-6) continue;
+        // The same composition is the same phase only at the same density
+        // (a pure component or an azeotrope boils to its own composition).
+        PhaseModel mv = V.model, ml = L.model;
+        double vV = 0.0, vL = 0.0;
+        if (!m_thermo.Volume(mv, r.T, r.P, V.x.data(), vV) || !m_thermo.Volume(ml, r.T, r.P, L.x.data(), vL) ||
+            std::fabs(vV / vL - 1.0) < 1e-6)
+            return true;
     }
     return false;
 }
