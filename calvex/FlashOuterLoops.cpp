@@ -268,44 +268,71 @@ FlashResult FlashEngine::OuterP(double T, double target, bool entropy, const std
     if (fa == 0.0) return last;
     double b = a + 0.05;
     if (!f(b, fb)) return last;
-    // Walk in the direction that brings the residual towards zero.
-    double step = (std::fabs(fb) < std::fabs(fa)) ? 0.5 : -0.5;
-    if ((fa < 0.0) == (fb < 0.0)) {
-        a = b;
-        fa = fb;
+    if ((fa < 0.0) != (fb < 0.0)) return FlashAtRoot(f, last, a, b, fa, fb, 1e-13);
+    // Walk in the direction that brings the residual towards zero, then in
+    // the other; at fixed T the enthalpy and entropy need not be monotonic
+    // in P (a liquid's enthalpy has a minimum), so where the residual's
+    // size passes a minimum between two steps the minimum is looked into.
+    const double start = b, fStart = fb;
+    const double first = (std::fabs(fb) < std::fabs(fa)) ? 0.5 : -0.5;
+    for (const double step : {first, -first}) {
+        double p0 = start, f0 = fStart, pPrev = a, fPrev = fa;
+        if (step != first) {
+            p0 = a;
+            f0 = fa;
+            pPrev = start;
+            fPrev = fStart;
+        }
         for (int k = 0; k < 60; ++k) {
-            b = std::clamp(a + step, lo, hi);
-            if (!f(b, fb)) return last;
-            if ((fa < 0.0) != (fb < 0.0) || fb == 0.0) break;
-            if (b == lo || b == hi) return Failed(CALVEX_E_FLASHOUTOFREACH);
-            a = b;
-            fa = fb;
+            const double p1 = std::clamp(p0 + step, lo, hi);
+            double f1 = 0.0;
+            if (!f(p1, f1)) return last;
+            if ((f0 < 0.0) != (f1 < 0.0) || f1 == 0.0) return FlashAtRoot(f, last, p0, p1, f0, f1, 1e-13);
+            if (std::fabs(f0) < std::fabs(fPrev) && std::fabs(f0) <= std::fabs(f1)) {
+                // The first root from the start, if the dip reaches zero,
+                // lies between the point before the dip and its bottom.
+                double pm = 0.0, fm = 0.0;
+                if (!Dip(f, pPrev, p1, f0 > 0.0, pm, fm)) return last;
+                if ((fm < 0.0) != (f0 < 0.0) || fm == 0.0) return FlashAtRoot(f, last, pPrev, pm, fPrev, fm, 1e-13);
+            }
+            if (p1 == lo || p1 == hi) break;
+            pPrev = p0;
+            fPrev = f0;
+            p0 = p1;
+            f0 = f1;
         }
     }
-    return FlashAtRoot(f, last, a, b, fa, fb, 1e-13);
+    return Failed(CALVEX_E_FLASHOUTOFREACH);
 }
 
 FlashResult FlashEngine::HV(double H, double beta, const std::vector<double>& z, double guess) {
     FlashResult last;
     auto f = [&](double lnP, double& value) -> bool {
-        last = FlashSaturation(true, std::exp(lnP), beta, z, guess);
+        last = Saturation(true, std::exp(lnP), beta, z, guess);
         return TargetResidual(last, false, H, value);
     };
     const double lo = std::log(std::max(m_settings.PMin, 1e-3));
     double a = std::log(m_settings.PInit > 0.0 ? m_settings.PInit : 100.0);
     double fa = 0.0, fb = 0.0;
     if (!f(a, fa)) return last;
-    double b = a;
-    for (int k = 0; k < 40; ++k) {
+    double b = a, step = 0.5;
+    for (int k = 0; k < 80; ++k) {
         // Along the saturation line the enthalpy rises with pressure below the
-        // critical region; step up while too low, down while too high.
-        b = a + (fa < 0.0 ? 0.5 : -0.5);
+        // critical region; step up while too low, down while too high. Where
+        // the line has no point (beyond the critical region) the step
+        // shrinks towards the last point it had.
+        b = a + (fa < 0.0 ? step : -step);
         if (b < lo) return Failed(CALVEX_E_FLASHOUTOFREACH);
-        if (!f(b, fb)) return Failed(CALVEX_E_FLASHOUTOFREACH);
+        if (!f(b, fb)) {
+            step *= 0.5;
+            if (step < 1e-6) return Failed(CALVEX_E_FLASHOUTOFREACH);
+            continue;
+        }
         if ((fa < 0.0) != (fb < 0.0) || fb == 0.0) break;
         a = b;
         fa = fb;
     }
+    if ((fa < 0.0) == (fb < 0.0) && fb != 0.0) return Failed(CALVEX_E_FLASHOUTOFREACH);
     return FlashAtRoot(f, last, a, b, fa, fb, 1e-13);
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "calvex/FlashEngine.h"
 
@@ -94,6 +95,37 @@ bool Brent(F&& f, double a, double b, double fa, double fb, double xtol, int max
         if (!f(b, fb)) return false;
     }
     root = b;
+    return true;
+}
+
+// The least value of f over [a, b] (of -f where f is negative on the
+// ends) by golden sections, ending early where f changes its sign there:
+// x and fx the point and its value; false when f fails.
+template <class F>
+bool Dip(F&& f, double a, double b, bool positive, double& x, double& fx) {
+    const double g = 0.5 * (std::sqrt(5.0) - 1.0);
+    const double s = positive ? 1.0 : -1.0;
+    if (b < a) std::swap(a, b);
+    double c = b - g * (b - a), d = a + g * (b - a), fc = 0.0, fd = 0.0;
+    if (!f(c, fc) || !f(d, fd)) return false;
+    for (int it = 0; it < 60 && s * fc > 0.0 && s * fd > 0.0 && b - a > 1e-10; ++it) {
+        if (s * fc < s * fd) {
+            b = d;
+            d = c;
+            fd = fc;
+            c = b - g * (b - a);
+            if (!f(c, fc)) return false;
+        } else {
+            a = c;
+            c = d;
+            fc = fd;
+            d = a + g * (b - a);
+            if (!f(d, fd)) return false;
+        }
+    }
+    const bool atC = s * fc <= s * fd;
+    x = atC ? c : d;
+    fx = atC ? fc : fd;
     return true;
 }
 

@@ -269,6 +269,41 @@ TEST_F(EngineCase, TemperatureAndEnthalpyOrEntropyAndTheEnthalpyWithAPhaseFracti
     EXPECT_NEAR(r.T, sat.T, 1e-6);
 }
 
+// A natural gas (nitrogen, carbon dioxide, methane to n-hexane): the TH flash
+// at the enthalpy of its liquid at 216.7 K and 11.56 MPa, where the liquid's
+// enthalpy passes a minimum in P, finds that pressure back; and HV flashes
+// at the enthalpies of its bubble points at 250 and 260 K (9.1 and 9.7 MPa,
+// near the critical region) find those temperatures back.
+TEST_F(EngineCase, NaturalGasTHNearAnEnthalpyMinimumAndHVNearTheCriticalRegion) {
+    Build({13, 14, kMethane, 2, kPropane, 4, kButane, 6, 7, kHexane});
+    const std::vector<double> z{0.0343, 0.0034, 0.6251, 0.1565, 0.1322, 0.0161, 0.0248, 0.0035, 0.0029, 0.0012};
+    const double T = 150.0 + 200.0 * 13 / 39, P = 100.0 + 14900.0 * 30 / 39;
+    double H = 0.0;
+    ASSERT_TRUE(m_engine->ResultEnthalpy(m_engine->Flash(PT(T, P), z, m_settings), H));
+    FlashSpec th;
+    th.T = T;
+    th.H = H;
+    const FlashResult r = m_engine->Flash(th, z, m_settings);
+    ASSERT_EQ(r.hr, S_OK);
+    EXPECT_NEAR(r.P / P, 1.0, 1e-8);
+    for (const double Tb : {250.0, 260.0}) {
+        FlashSpec tv;
+        tv.T = Tb;
+        tv.vapourFraction = 0.0;
+        const FlashResult bubble = m_engine->Flash(tv, z, m_settings);
+        ASSERT_EQ(bubble.hr, S_OK);
+        double Hb = 0.0;
+        ASSERT_TRUE(m_engine->ResultEnthalpy(bubble, Hb));
+        FlashSpec hv;
+        hv.H = Hb;
+        hv.vapourFraction = 0.0;
+        const FlashResult back = m_engine->Flash(hv, z, m_settings);
+        ASSERT_EQ(back.hr, S_OK) << Tb;
+        EXPECT_NEAR(back.T, Tb, 1e-6);
+        EXPECT_NEAR(back.P / bubble.P, 1.0, 1e-8);
+    }
+}
+
 TEST_F(EngineCase, PurePropanePHFlashInsideTheDomeGivesTheVapourFraction) {
     Build({kPropane});
     const std::vector<double> z{1.0};
