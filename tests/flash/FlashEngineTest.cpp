@@ -43,6 +43,15 @@ protected:
             }
         return gap;
     }
+    // The HV flash at the enthalpy of a saturation result, with its
+    // vapour fraction beta.
+    FlashResult HVBack(const FlashResult& sat, double beta, const std::vector<double>& z) {
+        FlashSpec hv;
+        hv.vapourFraction = beta;
+        hv.H = 0.0;
+        EXPECT_TRUE(m_engine->ResultEnthalpy(sat, hv.H));
+        return m_engine->Flash(hv, z, m_settings);
+    }
 };
 
 FlashSpec PT(double T, double P) {
@@ -258,12 +267,7 @@ TEST_F(EngineCase, TemperatureAndEnthalpyOrEntropyAndTheEnthalpyWithAPhaseFracti
     pv.vapourFraction = 0.5;
     FlashResult sat = m_engine->Flash(pv, z, m_settings);
     ASSERT_EQ(sat.hr, S_OK);
-    double Hs = 0.0;
-    ASSERT_TRUE(m_engine->ResultEnthalpy(sat, Hs));
-    FlashSpec hv;
-    hv.H = Hs;
-    hv.vapourFraction = 0.5;
-    r = m_engine->Flash(hv, z, m_settings);
+    r = HVBack(sat, 0.5, z);
     ASSERT_EQ(r.hr, S_OK);
     EXPECT_NEAR(r.P, 2000.0, 1e-6);
     EXPECT_NEAR(r.T, sat.T, 1e-6);
@@ -292,12 +296,7 @@ TEST_F(EngineCase, NaturalGasTHNearAnEnthalpyMinimumAndHVNearTheCriticalRegion) 
         tv.vapourFraction = 0.0;
         const FlashResult bubble = m_engine->Flash(tv, z, m_settings);
         ASSERT_EQ(bubble.hr, S_OK);
-        double Hb = 0.0;
-        ASSERT_TRUE(m_engine->ResultEnthalpy(bubble, Hb));
-        FlashSpec hv;
-        hv.H = Hb;
-        hv.vapourFraction = 0.0;
-        const FlashResult back = m_engine->Flash(hv, z, m_settings);
+        const FlashResult back = HVBack(bubble, 0.0, z);
         ASSERT_EQ(back.hr, S_OK) << Tb;
         EXPECT_NEAR(back.T, Tb, 1e-6);
         EXPECT_NEAR(back.P / bubble.P, 1.0, 1e-8);
