@@ -88,19 +88,18 @@ bool FlashEngine::WilsonLnK(double T, double P, double* lnK) const {
 // PT
 
 FlashResult FlashEngine::FlashPT(double T, double P, const std::vector<double>& z) {
-    const int n = m_nc;
     if (!(T > 0.0) || !(P > 0.0)) return Failed(CALVEX_E_FLASHOUTOFREACH);
-    FlashResult r;
-    r.T = T;
-    r.P = P;
     std::vector<FlashPhase> ph(1);
-    ph[0].x = z;
-    ph[0].lnPhi.assign(static_cast<size_t>(n), 0.0);
-    ph[0].fraction = 1.0;
-    ph[0].model = m_liquidOnly ? PhaseModel::Liquid : PhaseModel::Stable;
-    if (!EvalPhase(ph[0].model, !m_liquidOnly, T, P, z.data(), ph[0].lnPhi.data()))
-        return Failed(CALVEX_E_PROPERTYFAILED);
+    if (!FeedPhase(T, P, z, ph[0])) return Failed(CALVEX_E_PROPERTYFAILED);
     return SplitRounds(T, P, z, std::move(ph));
+}
+
+bool FlashEngine::FeedPhase(double T, double P, const std::vector<double>& z, FlashPhase& feed) {
+    feed.x = z;
+    feed.lnPhi.assign(static_cast<size_t>(m_nc), 0.0);
+    feed.fraction = 1.0;
+    feed.model = m_liquidOnly ? PhaseModel::Liquid : PhaseModel::Stable;
+    return EvalPhase(feed.model, !m_liquidOnly, T, P, z.data(), feed.lnPhi.data());
 }
 
 FlashResult FlashEngine::SplitRounds(double T, double P, const std::vector<double>& z, std::vector<FlashPhase> ph) {
@@ -108,8 +107,7 @@ FlashResult FlashEngine::SplitRounds(double T, double P, const std::vector<doubl
     FlashResult r;
     r.T = T;
     r.P = P;
-    int positive = 0;
-    for (double v : z) positive += v > 0.0 ? 1 : 0;
+    const int positive = PositiveCount(z);
     const int maxPhases = std::clamp(m_settings.maxPhases, 1, kMostPhases);
     std::vector<double> d(static_cast<size_t>(n)), trial;
     for (int round = 0; round < 6 && positive > 1 && maxPhases > 1; ++round) {
@@ -192,18 +190,12 @@ HRESULT FlashEngine::SplitAgainstTrial(double T, double P, const std::vector<dou
                                        const std::vector<FlashPhase>& kept, const std::vector<double>& trial,
                                        PhaseModel trialModel, std::vector<FlashPhase>& out, int& iterations,
                                        double& residual) {
-    const size_t n = static_cast<size_t>(m_nc);
     FlashPhase feed, added;
-    feed.x = z;
-    feed.fraction = 1.0;
-    feed.model = m_liquidOnly ? PhaseModel::Liquid : PhaseModel::Stable;
-    feed.lnPhi.assign(n, 0.0);
     added.x = trial;
     added.model = trialModel;
     added.fraction = 0.0;
-    added.lnPhi.assign(n, 0.0);
-    if (!EvalPhase(feed.model, !m_liquidOnly, T, P, z.data(), feed.lnPhi.data()) ||
-        !EvalPhase(added.model, false, T, P, added.x.data(), added.lnPhi.data()))
+    added.lnPhi.assign(static_cast<size_t>(m_nc), 0.0);
+    if (!FeedPhase(T, P, z, feed) || !EvalPhase(added.model, false, T, P, added.x.data(), added.lnPhi.data()))
         return CALVEX_E_PROPERTYFAILED;
     std::vector<FlashPhase> best;
     double gBest = ReducedGibbs(kept);

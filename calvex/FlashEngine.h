@@ -200,6 +200,8 @@ private:
     // The rounds of stability test and split from the phases ph (the feed
     // alone, or a converged split), labelled.
     FlashResult SplitRounds(double T, double P, const std::vector<double>& z, std::vector<FlashPhase> ph);
+    // The feed as one phase at (T, P), its model chosen as a PT flash starts.
+    bool FeedPhase(double T, double P, const std::vector<double>& z, FlashPhase& feed);
     double ReducedGibbs(const std::vector<FlashPhase>& ph) const;
     static void SortByFraction(std::vector<FlashPhase>& ph);
     HRESULT SplitAgainstTrial(double T, double P, const std::vector<double>& z, const std::vector<FlashPhase>& kept,
@@ -234,9 +236,10 @@ private:
     FlashResult DewWithLiquidSplit(FlashResult single, bool temperatureUnknown, double fixed, double beta,
                                    const std::vector<double>& z, double guess);
     // The incipient vapour against the liquid L by substitution from y (in
-    // place, not normalised; sum: its sum); false when it fails or ends on
-    // the liquid itself.
+    // place, not normalised; sum: its sum); false when a property fails.
     bool IncipientVapour(double T, double P, const FlashPhase& L, std::vector<double>& y, double& sum);
+    // That vapour ended on the liquid's own composition (or on no number).
+    static bool OnItsLiquid(const std::vector<double>& y, double sum, const FlashPhase& L);
     // A bubble point whose incipient vapour is one of its liquids (the same
     // composition and density).
     bool TrivialBubble(const FlashResult& r);

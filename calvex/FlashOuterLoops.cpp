@@ -205,9 +205,7 @@ FlashResult FlashEngine::NewtonT(double P, double target, bool entropy, const st
 }
 
 FlashResult FlashEngine::OuterT(double P, double target, bool entropy, const std::vector<double>& z, double guess) {
-    int positive = 0;
-    for (double v : z) positive += v > 0.0 ? 1 : 0;
-    if (positive == 1) {
+    if (PositiveCount(z) == 1) {
         bool handled = false;
         FlashResult r = PureSplit(kEmpty, P, target, entropy, true, z, handled);
         if (handled) return r;
@@ -249,9 +247,7 @@ FlashResult FlashEngine::OuterT(double P, double target, bool entropy, const std
 }
 
 FlashResult FlashEngine::OuterP(double T, double target, bool entropy, const std::vector<double>& z) {
-    int positive = 0;
-    for (double v : z) positive += v > 0.0 ? 1 : 0;
-    if (positive == 1) {
+    if (PositiveCount(z) == 1) {
         bool handled = false;
         FlashResult r = PureSplit(T, kEmpty, target, entropy, false, z, handled);
         if (handled) return r;
@@ -273,33 +269,26 @@ FlashResult FlashEngine::OuterP(double T, double target, bool entropy, const std
     // the other; at fixed T the enthalpy and entropy need not be monotonic
     // in P (a liquid's enthalpy has a minimum), so where the residual's
     // size passes a minimum between two steps the minimum is looked into.
-    const double start = b, fStart = fb;
-    const double first = (std::fabs(fb) < std::fabs(fa)) ? 0.5 : -0.5;
-    for (const double step : {first, -first}) {
-        double p0 = start, f0 = fStart, pPrev = a, fPrev = fa;
-        if (step != first) {
-            p0 = a;
-            f0 = fa;
-            pPrev = start;
-            fPrev = fStart;
-        }
+    struct Walk {
+        double p, f, pPrev, fPrev, step;
+    };
+    const double step = (std::fabs(fb) < std::fabs(fa)) ? 0.5 : -0.5;
+    for (Walk w : {Walk{b, fb, a, fa, step}, Walk{a, fa, b, fb, -step}}) {
         for (int k = 0; k < 60; ++k) {
-            const double p1 = std::clamp(p0 + step, lo, hi);
+            const double p1 = std::clamp(w.p + w.step, lo, hi);
             double f1 = 0.0;
             if (!f(p1, f1)) return last;
-            if ((f0 < 0.0) != (f1 < 0.0) || f1 == 0.0) return FlashAtRoot(f, last, p0, p1, f0, f1, 1e-13);
-            if (std::fabs(f0) < std::fabs(fPrev) && std::fabs(f0) <= std::fabs(f1)) {
+            if ((w.f < 0.0) != (f1 < 0.0) || f1 == 0.0) return FlashAtRoot(f, last, w.p, p1, w.f, f1, 1e-13);
+            if (std::fabs(w.f) < std::fabs(w.fPrev) && std::fabs(w.f) <= std::fabs(f1)) {
                 // The first root from the start, if the dip reaches zero,
                 // lies between the point before the dip and its bottom.
                 double pm = 0.0, fm = 0.0;
-                if (!Dip(f, pPrev, p1, f0 > 0.0, pm, fm)) return last;
-                if ((fm < 0.0) != (f0 < 0.0) || fm == 0.0) return FlashAtRoot(f, last, pPrev, pm, fPrev, fm, 1e-13);
+                if (!Dip(f, w.pPrev, p1, w.f > 0.0, pm, fm)) return last;
+                if ((fm < 0.0) != (w.f < 0.0) || fm == 0.0)
+                    return FlashAtRoot(f, last, w.pPrev, pm, w.fPrev, fm, 1e-13);
             }
             if (p1 == lo || p1 == hi) break;
-            pPrev = p0;
-            fPrev = f0;
-            p0 = p1;
-            f0 = f1;
+            w = Walk{p1, f1, w.p, w.f, w.step};
         }
     }
     return Failed(CALVEX_E_FLASHOUTOFREACH);

@@ -99,8 +99,7 @@ FlashResult FlashEngine::SaturationFrom(bool temperatureUnknown, double fixed, d
     // Gibbs energy instead.
     FlashResult r = SaturationWith(false, temperatureUnknown, fixed, beta, z, theta, lnK, lambda);
     if (FAILED(r.hr) && m_thermo.SameFormulation()) {
-        int positive = 0;
-        for (double v : z) positive += v > 0.0 ? 1 : 0;
+        const int positive = PositiveCount(z);
         if (positive > 1) {
             FlashResult s = SaturationWith(true, temperatureUnknown, fixed, beta, z, theta, lnK, lambda);
             if (SUCCEEDED(s.hr)) return s;
@@ -174,8 +173,7 @@ FlashResult FlashEngine::SaturationWith(bool stableRoots, bool temperatureUnknow
             err = std::max(err, std::fabs(lnKnew[static_cast<size_t>(i)] - lnK[static_cast<size_t>(i)]));
             norm += lnKnew[static_cast<size_t>(i)] * lnKnew[static_cast<size_t>(i)];
         }
-        int positive = 0;
-        for (double v : z) positive += v > 0.0 ? 1 : 0;
+        const int positive = PositiveCount(z);
         if (positive > 1 && norm < 1e-8) return Failed(CALVEX_E_FLASHOUTOFREACH);  // the trivial solution
         // The saturation function; its derivative along 1/T or ln P only
         // where a Newton step takes it.
@@ -591,7 +589,7 @@ FlashResult FlashEngine::BubbleWithLiquidSplit(FlashResult single, bool temperat
     // incipient, sum_i x1_i K_i = 1 along the liquid split. Bracketing on T
     // (g rises with T) or ln P (g falls with P).
     const int n = m_nc;
-    std::vector<double> y(static_cast<size_t>(n)), pv(static_cast<size_t>(n));
+    std::vector<double> y;
     FlashResult last;
     auto g = [&](double theta, double& value) -> bool {
         const double T = temperatureUnknown ? theta : fixed;
@@ -600,25 +598,8 @@ FlashResult FlashEngine::BubbleWithLiquidSplit(FlashResult single, bool temperat
         if (FAILED(last.hr)) return false;
         const FlashPhase& L = last.phases[0];
         double sum = 1.0;
-        std::fill(y.begin(), y.end(), 0.0);
-        for (int i = 0; i < n; ++i) y[static_cast<size_t>(i)] = L.x[static_cast<size_t>(i)];
-        for (int it = 0; it < 200; ++it) {
-            PhaseModel mv = PhaseModel::Vapour;
-            double s = 0.0;
-            for (double v : y) s += v;
-            for (double& v : y) v /= s;
-            if (!EvalPhase(mv, false, T, P, y.data(), pv.data())) return false;
-            double change = 0.0;
-            sum = 0.0;
-            for (int i = 0; i < n; ++i) {
-                const double yi = L.x[static_cast<size_t>(i)] *
-                                  std::exp(L.lnPhi[static_cast<size_t>(i)] - pv[static_cast<size_t>(i)]);
-                change = std::max(change, std::fabs(yi / s - y[static_cast<size_t>(i)]));
-                y[static_cast<size_t>(i)] = yi;
-                sum += yi;
-            }
-            if (change < 1e-13) break;
-        }
+        y = L.x;
+        if (!IncipientVapour(T, P, L, y, sum)) return false;
         value = temperatureUnknown ? sum - 1.0 : 1.0 - sum;
         return true;
     };
@@ -663,10 +644,10 @@ FlashResult FlashEngine::BubbleWithLiquidSplit(FlashResult single, bool temperat
 bool FlashEngine::IncipientVapour(double T, double P, const FlashPhase& L, std::vector<double>& y, double& sum) {
     const size_t n = static_cast<size_t>(m_nc);
     std::vector<double> pv(n);
+    sum = 1.0;
     for (int it = 0; it < 500; ++it) {
         double s = 0.0;
         for (double v : y) s += v;
-        if (!(s > 0.0)) return false;
         for (double& v : y) v /= s;
         PhaseModel mv = PhaseModel::Vapour;
         if (!EvalPhase(mv, false, T, P, y.data(), pv.data())) return false;
@@ -674,15 +655,20 @@ bool FlashEngine::IncipientVapour(double T, double P, const FlashPhase& L, std::
         sum = 0.0;
         for (size_t i = 0; i < n; ++i) {
             const double yi = L.x[i] * std::exp(L.lnPhi[i] - pv[i]);
-            change = std::max(change, std::fabs(yi - y[i] * s));
+            change = std::max(change, std::fabs(yi / s - y[i]));
             y[i] = yi;
             sum += yi;
         }
         if (change < 1e-13) break;
     }
-    double trivial = 0.0;
-    for (size_t i = 0; i < n; ++i) trivial = std::max(trivial, std::fabs(y[i] / sum - L.x[i]));
-    return std::isfinite(sum) && trivial > 1e-6;
+    return true;
+}
+
+bool FlashEngine::OnItsLiquid(const std::vector<double>& y, double sum, const FlashPhase& L) {
+    if (!std::isfinite(sum)) return true;
+    double d = 0.0;
+    for (size_t i = 0; i < y.size(); ++i) d = std::max(d, std::fabs(y[i] / sum - L.x[i]));
+    return d <= 1e-6;
 }
 
 bool FlashEngine::TrivialBubble(const FlashResult& r) {
@@ -729,7 +715,8 @@ FlashResult FlashEngine::BubbleByFlashes(bool temperatureUnknown, double fixed, 
         y = yLast;
         // (Where the vapour's fraction vanishes the flash may keep or drop
         // it: a liquid side whose sum is not below 1 lies at the root.)
-        if (!y.empty() && IncipientVapour(T, P, r.phases[0], y, sum)) value = std::min(sum - 1.0, -1e-300);
+        if (!y.empty() && IncipientVapour(T, P, r.phases[0], y, sum) && !OnItsLiquid(y, sum, r.phases[0]))
+            value = std::min(sum - 1.0, -1e-300);
         if (value > best && r.phases.size() >= 2 && !y.empty()) {
             best = value;
             bestSum = sum - 1.0;
@@ -782,7 +769,7 @@ FlashResult FlashEngine::BubbleByFlashes(bool temperatureUnknown, double fixed, 
         double residual = 0.0, sum = 0.0;
         std::vector<double> yNext = yLiquids;
         if (!ok || FAILED(TwoPhaseSplit(T, P, z, ph, iterations, residual, false)) || ph.size() != 2 ||
-            !IncipientVapour(T, P, ph[0], yNext, sum))
+            !IncipientVapour(T, P, ph[0], yNext, sum) || OnItsLiquid(yNext, sum, ph[0]))
             break;
         thetaOld = theta;
         gOld = g;

@@ -308,38 +308,13 @@ bool FlashEngine::NewtonStability(double T, double P, const std::vector<double>&
             }
             H[static_cast<size_t>(r * m + r)] += 1.0;
         }
-        double shift = 0.0;
-        bool factored = false;
-        for (int attempt = 0; attempt < 40 && !factored; ++attempt) {
-            factored = true;
-            for (int r = 0; r < m && factored; ++r)
-                for (int c = 0; c <= r; ++c) {
-                    double v = H[static_cast<size_t>(r * m + c)] + (r == c ? shift : 0.0);
-                    for (int k = 0; k < c; ++k) v -= L[static_cast<size_t>(r * m + k)] * L[static_cast<size_t>(c * m + k)];
-                    if (r == c) {
-                        if (!(v > 0.0)) {
-                            factored = false;
-                            break;
-                        }
-                        L[static_cast<size_t>(r * m + r)] = std::sqrt(v);
-                    } else {
-                        L[static_cast<size_t>(r * m + c)] = v / L[static_cast<size_t>(c * m + c)];
-                    }
-                }
-            if (!factored) shift = shift == 0.0 ? 1e-6 : shift * 10.0;
-        }
-        if (!factored) return false;
+        if (!ShiftedCholesky(H, L, m, 40, [](double shift) { return shift == 0.0 ? 1e-6 : shift * 10.0; }))
+            return false;
         for (int r = 0; r < m; ++r) {
             const size_t i = static_cast<size_t>(act[static_cast<size_t>(r)]);
-            double v = -std::sqrt(W[i]) * g0[i];
-            for (int k = 0; k < r; ++k) v -= L[static_cast<size_t>(r * m + k)] * step[static_cast<size_t>(k)];
-            step[static_cast<size_t>(r)] = v / L[static_cast<size_t>(r * m + r)];
+            step[static_cast<size_t>(r)] = -std::sqrt(W[i]) * g0[i];
         }
-        for (int r = m - 1; r >= 0; --r) {
-            double v = step[static_cast<size_t>(r)];
-            for (int k = r + 1; k < m; ++k) v -= L[static_cast<size_t>(k * m + r)] * step[static_cast<size_t>(k)];
-            step[static_cast<size_t>(r)] = v / L[static_cast<size_t>(r * m + r)];
-        }
+        CholeskySolve(L, m, step);
         bool accepted = false;
         for (double t = 1.0; t > 1e-6 && !accepted; t *= 0.5) {
             Wt = W;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include "calvex/FlashEngine.h"
 
@@ -96,6 +97,57 @@ bool Brent(F&& f, double a, double b, double fa, double fb, double xtol, int max
     }
     root = b;
     return true;
+}
+
+// How many components of a feed are present.
+inline int PositiveCount(const std::vector<double>& z) {
+    int positive = 0;
+    for (double v : z) positive += v > 0.0 ? 1 : 0;
+    return positive;
+}
+
+// The Cholesky factor L of H + shift I (both m x m, row-major), the shift
+// starting at 0 and taking next(shift) until the factor exists; false after
+// maxAttempts shifts.
+template <class Next>
+bool ShiftedCholesky(const std::vector<double>& H, std::vector<double>& L, int m, int maxAttempts,
+                     Next&& next) {
+    double shift = 0.0;
+    for (int attempt = 0; attempt < maxAttempts; ++attempt) {
+        bool factored = true;
+        for (int r = 0; r < m && factored; ++r)
+            for (int c = 0; c <= r; ++c) {
+                double s = H[static_cast<size_t>(r * m + c)] + (r == c ? shift : 0.0);
+                for (int k = 0; k < c; ++k)
+                    s -= L[static_cast<size_t>(r * m + k)] * L[static_cast<size_t>(c * m + k)];
+                if (r == c) {
+                    if (!(s > 0.0)) {
+                        factored = false;
+                        break;
+                    }
+                    L[static_cast<size_t>(r * m + r)] = std::sqrt(s);
+                } else {
+                    L[static_cast<size_t>(r * m + c)] = s / L[static_cast<size_t>(c * m + c)];
+                }
+            }
+        if (factored) return true;
+        shift = next(shift);
+    }
+    return false;
+}
+
+// Solves L L^T x = b for the factor of ShiftedCholesky; x holds b on entry.
+inline void CholeskySolve(const std::vector<double>& L, int m, std::vector<double>& x) {
+    for (int r = 0; r < m; ++r) {
+        double s = x[static_cast<size_t>(r)];
+        for (int k = 0; k < r; ++k) s -= L[static_cast<size_t>(r * m + k)] * x[static_cast<size_t>(k)];
+        x[static_cast<size_t>(r)] = s / L[static_cast<size_t>(r * m + r)];
+    }
+    for (int r = m - 1; r >= 0; --r) {
+        double s = x[static_cast<size_t>(r)];
+        for (int k = r + 1; k < m; ++k) s -= L[static_cast<size_t>(k * m + r)] * x[static_cast<size_t>(k)];
+        x[static_cast<size_t>(r)] = s / L[static_cast<size_t>(r * m + r)];
+    }
 }
 
 // The least value of f over [a, b] (of -f where f is negative on the

@@ -368,42 +368,15 @@ HRESULT FlashEngine::MinimiseGibbs(double T, double P, const std::vector<double>
                 const double s = 0.5 * (H[static_cast<size_t>(r * m + c)] + H[static_cast<size_t>(c * m + r)]);
                 H[static_cast<size_t>(r * m + c)] = H[static_cast<size_t>(c * m + r)] = s;
             }
-        double shift = 0.0;
-        bool factored = false;
-        for (int attempt = 0; attempt < 60 && !factored; ++attempt) {
-            factored = true;
-            for (int r = 0; r < m && factored; ++r) {
-                for (int c = 0; c <= r; ++c) {
-                    double s = H[static_cast<size_t>(r * m + c)] + (r == c ? shift : 0.0);
-                    for (int k = 0; k < c; ++k) s -= L[static_cast<size_t>(r * m + k)] * L[static_cast<size_t>(c * m + k)];
-                    if (r == c) {
-                        if (!(s > 0.0)) {
-                            factored = false;
-                            break;
-                        }
-                        L[static_cast<size_t>(r * m + r)] = std::sqrt(s);
-                    } else {
-                        L[static_cast<size_t>(r * m + c)] = s / L[static_cast<size_t>(c * m + c)];
-                    }
-                }
-            }
-            if (!factored) {
-                double diag = 0.0;
-                for (int r = 0; r < m; ++r) diag = std::max(diag, std::fabs(H[static_cast<size_t>(r * m + r)]));
-                shift = shift == 0.0 ? 1e-8 * std::max(diag, 1.0) : shift * 10.0;
-            }
-        }
-        if (!factored) return CALVEX_E_FLASHNOTCONVERGED;
-        for (int r = 0; r < m; ++r) {
-            double s = -g[static_cast<size_t>(act[static_cast<size_t>(r)])];
-            for (int k = 0; k < r; ++k) s -= L[static_cast<size_t>(r * m + k)] * dv[static_cast<size_t>(k)];
-            dv[static_cast<size_t>(r)] = s / L[static_cast<size_t>(r * m + r)];
-        }
-        for (int r = m - 1; r >= 0; --r) {
-            double s = dv[static_cast<size_t>(r)];
-            for (int k = r + 1; k < m; ++k) s -= L[static_cast<size_t>(k * m + r)] * dv[static_cast<size_t>(k)];
-            dv[static_cast<size_t>(r)] = s / L[static_cast<size_t>(r * m + r)];
-        }
+        auto next = [&](double shift) {
+            double diag = 0.0;
+            for (int r = 0; r < m; ++r) diag = std::max(diag, std::fabs(H[static_cast<size_t>(r * m + r)]));
+            return shift == 0.0 ? 1e-8 * std::max(diag, 1.0) : shift * 10.0;
+        };
+        if (!ShiftedCholesky(H, L, m, 60, next)) return CALVEX_E_FLASHNOTCONVERGED;
+        for (int r = 0; r < m; ++r)
+            dv[static_cast<size_t>(r)] = -g[static_cast<size_t>(act[static_cast<size_t>(r)])];
+        CholeskySolve(L, m, dv);
         // Keep every mole number of both phases positive.
         double t = 1.0;
         for (int r = 0; r < m; ++r) {

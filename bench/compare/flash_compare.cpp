@@ -184,24 +184,18 @@ void Dump(std::ostream& out) {
                 ts.S = S;
                 Write(out, "gas-ts", gas.engine->Flash(ts, gas.z, settings));
             }
-        for (double T = 150.0; T <= 260.0; T += 10.0) {
-            const FlashResult r = gas.engine->Flash(Spec(T, kNone, 0.0), gas.z, settings);
+        // The HV flash back from a saturation point, where it has one.
+        auto hvBack = [&](const FlashSpec& saturation) {
+            const FlashResult r = gas.engine->Flash(saturation, gas.z, settings);
             double H = 0.0;
-            if (FAILED(r.hr) || !gas.engine->ResultEnthalpy(r, H)) continue;
+            if (FAILED(r.hr) || !gas.engine->ResultEnthalpy(r, H)) return;
             FlashSpec hv;
             hv.H = H;
-            hv.vapourFraction = 0.0;
+            hv.vapourFraction = saturation.vapourFraction;
             Write(out, "gas-hv", gas.engine->Flash(hv, gas.z, settings));
-        }
-        for (double P = 500.0; P <= 8000.0; P += 1500.0) {
-            const FlashResult r = gas.engine->Flash(Spec(kNone, P, 1.0), gas.z, settings);
-            double H = 0.0;
-            if (FAILED(r.hr) || !gas.engine->ResultEnthalpy(r, H)) continue;
-            FlashSpec hv;
-            hv.H = H;
-            hv.vapourFraction = 1.0;
-            Write(out, "gas-hv", gas.engine->Flash(hv, gas.z, settings));
-        }
+        };
+        for (double T = 150.0; T <= 260.0; T += 10.0) hvBack(Spec(T, kNone, 0.0));
+        for (double P = 500.0; P <= 8000.0; P += 1500.0) hvBack(Spec(kNone, P, 1.0));
     }
 }
 

@@ -756,7 +756,7 @@ def anchor_vapour_pressure(eq, comp):
         if liquid_tb and eq.tmin < 0.95 * tb:
             # a + b/(T + C) + c ln T, nothing at the lower end of the range.
             points = [(eq.tmin, 0.0), low, top]
-            a3, b3, c3 = solve3([[1.0, 1.0 / (T + eq.c(2)), math.log(T)] for T, _ in points], [r for _, r in points])
+            a3, b3, c3 = lstsq([[1.0, 1.0 / (T + eq.c(2)), math.log(T)] for T, _ in points], [r for _, r in points])
             coef = list(eq.coef)
             coef[0] += a3
             coef[1] += b3
@@ -786,19 +786,6 @@ def anchor_changes(before, after, comp):
 def anchor_change_text(before, after, comp):
     low, high = anchor_changes(before, after, comp)
     return "P changes by at most %.2f %% up to Tb, %.2f %% from Tb to 0.9 Tc" % (100.0 * low, 100.0 * high)
-
-
-def solve3(a, b):
-    """The solution of a 3 x 3 linear system (Cramer's rule)."""
-    def det(m):
-        return (m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0])
-                + m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]))
-    d = det(a)
-    out = []
-    for j in range(3):
-        m = [row[:j] + [b[i]] + row[j + 1:] for i, row in enumerate(a)]
-        out.append(det(m) / d)
-    return out
 
 
 def miss_text(eq, comp):
