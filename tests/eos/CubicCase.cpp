@@ -1,6 +1,7 @@
 #include "CubicCase.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "components/IndexedComponentInfo.h"
 #include "nexum/Text.h"
@@ -183,6 +184,19 @@ std::vector<double> CubicCase::Vector(const char* className) {
     const double* v = Get(className)->VectorCalc(m_info.get());
     if (!v) return {};
     return std::vector<double>(v, v + m_info->GetNC());
+}
+
+double EqualFugacityPressure(CubicCase& c, const std::string& family, double T, double P0, int maxIterations,
+                             double tol) {
+    const std::string liquid = family + "_LnLiqFugCoeff", vapour = family + "_LnVapFugCoeff";
+    double P = P0;
+    for (int it = 0; it < maxIterations; ++it) {
+        c.State(T, P, {1.0});
+        const double d = c.Vector(liquid.c_str())[0] - c.Vector(vapour.c_str())[0];
+        P *= std::exp(d);
+        if (std::fabs(d) < tol) break;
+    }
+    return P;
 }
 
 double NGres(CubicCase& c, const std::string& family, const char* z, const std::vector<double>& n, double T,

@@ -282,6 +282,13 @@ struct CubicDeltas {
 inline constexpr CubicDeltas kRKDeltas{1.0, 0.0};
 inline const CubicDeltas kPRDeltas{1.0 + std::sqrt(2.0), 1.0 - std::sqrt(2.0)};
 
+// The pressure at which the liquid and the vapour root of the case's pure
+// component have equal fugacity (<family>_LnLiqFugCoeff and
+// <family>_LnVapFugCoeff), by successive substitution from P0: at most
+// maxIterations steps, ending where ln f differs by less than tol.
+double EqualFugacityPressure(CubicCase& c, const std::string& family, double T, double P0, int maxIterations,
+                             double tol);
+
 // n G_res/RT of the mole numbers n at T and P on the root of class z, a and b
 // from the family's "<family>_amix" and "<family>_bmix".
 double NGres(CubicCase& c, const std::string& family, const char* z, const std::vector<double>& n, double T,

@@ -63,18 +63,6 @@ public:
     }
 };
 
-// The pressure at which the two roots of a pure component have equal fugacity.
-double EqualFugacityPressure(PRSVCase& c, double T, double P0) {
-    double P = P0;
-    for (int it = 0; it < 300; ++it) {
-        c.State(T, P, {1.0});
-        const double d = c.Vector("PRSV_LnLiqFugCoeff")[0] - c.Vector("PRSV_LnVapFugCoeff")[0];
-        P *= std::exp(d);
-        if (std::fabs(d) < 1e-12) break;
-    }
-    return P;
-}
-
 const std::initializer_list<const char*> kAll = {"PRSV_amix",          "PRSV_bmix",         "PRSV_Zfac",
                                                  "PRSV_Zvfac",         "PRSV_Zlfac",        "PRSV_LnVapFugCoeff",
                                                  "PRSV_LnLiqFugCoeff", "PRSV_StableZfac",   "PRSV_LnStableFugCoeff",
@@ -108,7 +96,7 @@ TEST(PRSV, WaterAndPropaneSaturationPressure) {
         c.Build(kAll);
         for (Point p : {Point{300.0, 3.53681}, Point{350.0, 41.6817}, Point{400.0, 245.770}, Point{450.0, 932.203},
                         Point{500.0, 2638.89}, Point{550.0, 6117.89}, Point{600.0, 12344.3}})
-            EXPECT_NEAR(EqualFugacityPressure(c, p.T, p.P) / p.P, 1.0, 0.01) << p.T;
+            EXPECT_NEAR(EqualFugacityPressure(c, "PRSV", p.T, p.P, 300, 1e-12) / p.P, 1.0, 0.01) << p.T;
     }
     {
         // Propane, NIST (Lemmon-McLinden-Wagner) saturation pressures.
@@ -116,7 +104,7 @@ TEST(PRSV, WaterAndPropaneSaturationPressure) {
         c.Kappa1(0, kPropaneKappa1);
         c.Build(kAll);
         for (Point p : {Point{200.0, 20.22}, Point{250.0, 218.4}, Point{300.0, 997.8}, Point{350.0, 2946.0}})
-            EXPECT_NEAR(EqualFugacityPressure(c, p.T, p.P) / p.P, 1.0, 0.015) << p.T;
+            EXPECT_NEAR(EqualFugacityPressure(c, "PRSV", p.T, p.P, 300, 1e-12) / p.P, 1.0, 0.015) << p.T;
     }
 }
 

@@ -92,19 +92,6 @@ struct SubRequest {
     std::unique_ptr<PropertyInfo> info;
 };
 
-// The pressure at which the vapour and the liquid root of a pure component
-// have equal fugacity, by successive substitution from P0.
-double EqualFugacityPressure(PRCase& c, double T, double P0) {
-    double P = P0;
-    for (int it = 0; it < 200; ++it) {
-        c.State(T, P, {1.0});
-        const double d = c.Vector("PR_LnLiqFugCoeff")[0] - c.Vector("PR_LnVapFugCoeff")[0];
-        P *= std::exp(d);
-        if (std::fabs(d) < 1e-13) break;
-    }
-    return P;
-}
-
 }  // namespace
 
 TEST(PengRobinson, RegistrationsAndTheirLists) {
@@ -152,7 +139,7 @@ TEST(PengRobinson, PropaneSaturationPressure) {
     PRCase c({propane});
     c.Build({"PR_LnVapFugCoeff", "PR_LnLiqFugCoeff", "PR_StableZfac", "PR_StableEnthalpy", "PR_VapEnthalpy",
              "PR_LiqEnthalpy", "PR_StableFugacity"});
-    const double Psat = EqualFugacityPressure(c, 300.0, 900.0);
+    const double Psat = EqualFugacityPressure(c, "PR", 300.0, 900.0, 200, 1e-13);
     EXPECT_NEAR(Psat / 997.7, 1.0, 5e-4) << Psat;
 
     // The stable root is the vapour below the saturation pressure and the

@@ -72,17 +72,6 @@ double PureSaturationPressure(double a, double b, double T, double P0) {
     return P;
 }
 
-double FamilySaturationPressure(SRKCase& c, double T, double P0) {
-    double P = P0;
-    for (int it = 0; it < 300; ++it) {
-        c.State(T, P, {1.0});
-        const double d = c.Vector("SRK_LnLiqFugCoeff")[0] - c.Vector("SRK_LnVapFugCoeff")[0];
-        P *= std::exp(d);
-        if (std::fabs(d) < 1e-13) break;
-    }
-    return P;
-}
-
 }  // namespace
 
 TEST(SoaveRedlichKwong, RegistrationsAndTheirLists) {
@@ -118,7 +107,7 @@ TEST(SoaveRedlichKwong, PropaneSaturationPressure) {
     // Propane's id is below 16: the slope takes the SRK acentric factor.
     const double expected =
         PureSaturationPressure(PureA(kPropane, kPropane.wsrk, T), kBc * kPropane.Tc / kPropane.Pc, T, 900.0);
-    const double P = FamilySaturationPressure(c, T, 900.0);
+    const double P = EqualFugacityPressure(c, "SRK", T, 900.0, 300, 1e-13);
     EXPECT_NEAR(P / expected, 1.0, 1e-9) << P;
     EXPECT_NEAR(P / 998.0, 1.0, 0.02) << P;
 }

@@ -56,17 +56,10 @@ public:
     int ZjLookups() const { return Lookups("zj"); }
 };
 
-// The pure component's saturation pressure of the cubic at T: successive
-// substitution on the liquid and vapour fugacity coefficients from P.
+// The pure component's saturation pressure of the cubic at T, from P.
 double SaturationPressure(ZJCase& c, double T, double P) {
     c.Build({"ZJ_LnVapFugCoeff", "ZJ_LnLiqFugCoeff"});
-    for (int it = 0; it < 300; ++it) {
-        c.State(T, P, {1.0});
-        const double d = c.Vector("ZJ_LnLiqFugCoeff")[0] - c.Vector("ZJ_LnVapFugCoeff")[0];
-        P *= std::exp(d);
-        if (std::fabs(d) < 1e-12) break;
-    }
-    return P;
+    return EqualFugacityPressure(c, "ZJ", T, P, 300, 1e-12);
 }
 
 }  // namespace
