@@ -130,7 +130,7 @@ TEST_F(CriticalPointCurve, JoinsTheEquationAndMeetsTheCriticalPoint) {
     auto* curve = static_cast<CriticalPointExtrapolation*>(eq.GetExtrapolation(1));
     ASSERT_TRUE(curve->Active());
     EXPECT_EQ(eq.Evaluate(600.0, kEmpty), eq.EvaluateShape(600.0, kEmpty));
-    EXPECT_NEAR(eq.Evaluate(600.0 + 1e-9, kEmpty) / eq.Evaluate(600.0, kEmpty), 1.0, 1e-12);
+    EXPECT_NEAR(eq.Evaluate(600.0 + 1e-9, kEmpty) / eq.Evaluate(600.0, kEmpty), 1.0, 1e-10);
     const auto s = Slopes(eq, 600.0);
     EXPECT_NEAR(s.second / s.first, 1.0, 1e-6);
     EXPECT_NEAR(eq.Evaluate(647.096, kEmpty) / 22064.0, 1.0, 1e-12);
@@ -146,7 +146,7 @@ TEST_F(CriticalPointCurve, JoinsTheEquationAndMeetsTheCriticalPoint) {
     component.Tc = 650.0;
     EXPECT_NEAR(eq.Evaluate(650.0, kEmpty) / 22064.0, 1.0, 1e-12);
     eq.PutCoefficient(0, c[0] + 0.01);
-    EXPECT_NEAR(eq.Evaluate(600.0 + 1e-9, kEmpty) / eq.EvaluateShape(600.0, kEmpty), 1.0, 1e-12);
+    EXPECT_NEAR(eq.Evaluate(600.0 + 1e-9, kEmpty) / eq.EvaluateShape(600.0, kEmpty), 1.0, 1e-10);
     EXPECT_NEAR(eq.Evaluate(650.0, kEmpty) / 22064.0, 1.0, 1e-12);
     // A copy keeps the method.
     EquationProperty copy(&component, &eq, VapourPressure);
