@@ -137,71 +137,237 @@ std::vector<long> DatabankIds() {
 const std::map<long, const char*> kMisses = {
     {31, "its published equation reaches Tc and gives 0.99 Pc there"},  // N-undecane
     {37, "its published equation boils 0.95 K above the record's Tb"},  // N-heptadecane
-    {38, "its published equation holds to 750.1 K, above the record's Tc 747.0 K, and gives 0.94 Pc there"},  // N-octadecane
-    {54, "its published equation boils 2.54 K below the record's Tb; its published equation reaches Tc and gives 0.20 Pc there (critical point an estimate: measured 780 K, 3300 kPa)"},  // Triethylene glycol
-    {105, "its published equation reaches Tc and gives 0.88 Pc there (critical point an estimate: measured 470 K, 3420 kPa)"},  // 2-methyl-2-butene
-    {108, "its published equation reaches Tc and gives 1.44 Pc there (critical point an estimate: no measured critical point)"},  // Cis-2-hexene
-    {109, "its published equation reaches Tc and gives 1.15 Pc there (critical point an estimate: no measured critical point)"},  // Trans-2-hexene
-    {110, "its published equation ends at 505.0 K, where no smooth curve reaches Pc at Tc 507.0 K (it would give 1.04 Pc) (critical point an estimate: no measured critical point)"},  // 2-methyl-1-pentene
-    {305, "its published equation holds to 653.1 K, above the record's Tc 652.0 K, and gives 1.03 Pc there"},  // P-cymene
-    {310, "its published equation ends at 773.0 K, where no smooth curve reaches Pc at Tc 780.0 K (it would give 0.95 Pc) (critical point an estimate: measured 773 K, 3380 kPa)"},  // Biphenyl
-    {364, "its published equation holds to 378.8 K, above the record's Tc 375.1 K, and gives 0.96 Pc there"},  // Carbonyl sulfide
-    {366, "its published equation reaches Tc and gives 1.07 Pc there (critical point an estimate: no measured critical point)"},  // Tert-butyl mercaptan
-    {369, "its published equation holds to 615.0 K, above the record's Tc 606.0 K, and gives 0.91 Pc there (critical point an estimate: measured 615 K, no Pc)"},  // Dimethyl disulfide
-    {370, "its published equation ends at 579.4 K, where no smooth curve reaches Pc at Tc 580.0 K (it would give 1.02 Pc)"},  // Thiophene
+    // N-octadecane
+    {38,
+     "its published equation holds to 750.1 K, above the record's Tc 747.0 K, and gives 0.94 Pc "
+     "there"},
+    // Triethylene glycol
+    {54,
+     "its published equation boils 2.54 K below the record's Tb; its published equation reaches Tc "
+     "and gives 0.20 Pc there (critical point an estimate: measured 780 K, 3300 kPa)"},
+    // 2-methyl-2-butene
+    {105,
+     "its published equation reaches Tc and gives 0.88 Pc there (critical point an estimate: "
+     "measured 470 K, 3420 kPa)"},
+    // Cis-2-hexene
+    {108,
+     "its published equation reaches Tc and gives 1.44 Pc there (critical point an estimate: no "
+     "measured critical point)"},
+    // Trans-2-hexene
+    {109,
+     "its published equation reaches Tc and gives 1.15 Pc there (critical point an estimate: no "
+     "measured critical point)"},
+    // 2-methyl-1-pentene
+    {110,
+     "its published equation ends at 505.0 K, where no smooth curve reaches Pc at Tc 507.0 K (it "
+     "would give 1.04 Pc) (critical point an estimate: no measured critical point)"},
+    // P-cymene
+    {305,
+     "its published equation holds to 653.1 K, above the record's Tc 652.0 K, and gives 1.03 Pc "
+     "there"},
+    // Biphenyl
+    {310,
+     "its published equation ends at 773.0 K, where no smooth curve reaches Pc at Tc 780.0 K (it "
+     "would give 0.95 Pc) (critical point an estimate: measured 773 K, 3380 kPa)"},
+    // Carbonyl sulfide
+    {364,
+     "its published equation holds to 378.8 K, above the record's Tc 375.1 K, and gives 0.96 Pc "
+     "there"},
+    // Tert-butyl mercaptan
+    {366,
+     "its published equation reaches Tc and gives 1.07 Pc there (critical point an estimate: no "
+     "measured critical point)"},
+    // Dimethyl disulfide
+    {369,
+     "its published equation holds to 615.0 K, above the record's Tc 606.0 K, and gives 0.91 Pc "
+     "there (critical point an estimate: measured 615 K, no Pc)"},
+    // Thiophene
+    {370,
+     "its published equation ends at 579.4 K, where no smooth curve reaches Pc at Tc 580.0 K (it "
+     "would give 1.02 Pc)"},
     {400, "its published equation reaches Tc and gives 0.98 Pc there"},  // Dimethyl ether
     {402, "its published equation reaches Tc and gives 0.96 Pc there"},  // Methyl tert-butyl ether
-    {404, "its published equation boils 1.35 K below the record's Tb; its published equation holds to 584.1 K, above the record's Tc 580.1 K, and gives 0.98 Pc there (critical point an estimate: measured 584 K, 3000 kPa)"},  // Di-n-butyl ether
-    {405, "its published equation holds to 645.6 K, above the record's Tc 642.1 K, and gives 0.98 Pc there (critical point an estimate: measured 646.5 K, 4240 kPa)"},  // Anisole
+    // Di-n-butyl ether
+    {404,
+     "its published equation boils 1.35 K below the record's Tb; its published equation holds to "
+     "584.1 K, above the record's Tc 580.1 K, and gives 0.98 Pc there (critical point an estimate: "
+     "measured 584 K, 3000 kPa)"},
+    // Anisole
+    {405,
+     "its published equation holds to 645.6 K, above the record's Tc 642.1 K, and gives 0.98 Pc "
+     "there (critical point an estimate: measured 646.5 K, 4240 kPa)"},
     {453, "its published equation boils 0.67 K below the record's Tb"},  // 1-propanol
-    {460, "its published equation holds to 560.3 K, above the record's Tc 552.0 K, and gives 1.10 Pc there (critical point an estimate: measured 560.3 K, 3675 kPa)"},  // 2-pentanol
-    {461, "its published equation boils 1.13 K above the record's Tb; its published equation reaches Tc and gives 0.99 Pc there"},  // 2-methyl-1-butanol
-    {463, "its published equation holds to 632.6 K, above the record's Tc 631.9 K, and gives 0.98 Pc there"},  // 1-heptanol
-    {508, "its published equation ends at 626.0 K, where no smooth curve reaches Pc at Tc 676.0 K (it would give 2.97 Pc)"},  // 1,2-propylene glycol
+    // 2-pentanol
+    {460,
+     "its published equation holds to 560.3 K, above the record's Tc 552.0 K, and gives 1.10 Pc "
+     "there (critical point an estimate: measured 560.3 K, 3675 kPa)"},
+    // 2-methyl-1-butanol
+    {461,
+     "its published equation boils 1.13 K above the record's Tb; its published equation reaches Tc "
+     "and gives 0.99 Pc there"},
+    // 1-heptanol
+    {463,
+     "its published equation holds to 632.6 K, above the record's Tc 631.9 K, and gives 0.98 Pc "
+     "there"},
+    // 1,2-propylene glycol
+    {508,
+     "its published equation ends at 626.0 K, where no smooth curve reaches Pc at Tc 676.0 K (it "
+     "would give 2.97 Pc)"},
     {509, "its published equation boils 0.62 K below the record's Tb"},  // 1,4-butanediol
-    {510, "its published equation reaches Tc and gives 0.86 Pc there (critical point an estimate: measured 850 K, 7500 kPa)"},  // Glycerol
-    {511, "its published equation reaches Tc and gives 0.56 Pc there (critical point an estimate: measured 750 K, 4700 kPa)"},  // Diethylene glycol
-    {512, "its published equation boils 5.26 K below the record's Tb; its published equation reaches Tc and gives 0.89 Pc there (critical point an estimate: measured 800 K, 3200 kPa)"},  // Tetraethylene glycol
-    {550, "its published equation reaches Tc and gives 0.99 Pc there (critical point an estimate: measured 649.6 K, no Pc)"},  // N,n-dimethylformamide
+    // Glycerol
+    {510,
+     "its published equation reaches Tc and gives 0.86 Pc there (critical point an estimate: "
+     "measured 850 K, 7500 kPa)"},
+    // Diethylene glycol
+    {511,
+     "its published equation reaches Tc and gives 0.56 Pc there (critical point an estimate: "
+     "measured 750 K, 4700 kPa)"},
+    // Tetraethylene glycol
+    {512,
+     "its published equation boils 5.26 K below the record's Tb; its published equation reaches Tc "
+     "and gives 0.89 Pc there (critical point an estimate: measured 800 K, 3200 kPa)"},
+    // N,n-dimethylformamide
+    {550,
+     "its published equation reaches Tc and gives 0.99 Pc there (critical point an estimate: "
+     "measured 649.6 K, no Pc)"},
     {562, "its published equation boils 13.51 K above the record's Tb"},  // N-methylformamide
     {575, "its published equation reaches Tc and gives 0.67 Pc there"},  // Triethylamine
-    {576, "its published equation holds to 523.1 K, above the record's Tc 522.1 K, and gives 0.98 Pc there (critical point an estimate: measured 523.1 K, 3020 kPa)"},  // Diisopropylamine
-    {578, "its published equation ends at 638.0 K, where no smooth curve reaches Pc at Tc 656.3 K (it would give 1.27 Pc)"},  // Piperazine
-    {580, "its published equation boils 0.74 K below the record's Tb; its published equation holds to 678.2 K, above the record's Tc 671.4 K, and gives 1.01 Pc there (critical point an estimate: measured 675 K, 7600 kPa)"},  // Monoethanolamine
-    {581, "its published equation reaches Tc and gives 0.90 Pc there (critical point an estimate: measured 737 K, 4300 kPa)"},  // Diethanolamine
+    // Diisopropylamine
+    {576,
+     "its published equation holds to 523.1 K, above the record's Tc 522.1 K, and gives 0.98 Pc "
+     "there (critical point an estimate: measured 523.1 K, 3020 kPa)"},
+    // Piperazine
+    {578,
+     "its published equation ends at 638.0 K, where no smooth curve reaches Pc at Tc 656.3 K (it "
+     "would give 1.27 Pc)"},
+    // Monoethanolamine
+    {580,
+     "its published equation boils 0.74 K below the record's Tb; its published equation holds to "
+     "678.2 K, above the record's Tc 671.4 K, and gives 1.01 Pc there (critical point an estimate: "
+     "measured 675 K, 7600 kPa)"},
+    // Diethanolamine
+    {581,
+     "its published equation reaches Tc and gives 0.90 Pc there (critical point an estimate: "
+     "measured 737 K, 4300 kPa)"},
     {582, "its published equation boils 3.81 K below the record's Tb"},  // Triethanolamine
-    {583, "its published equation boils 5.70 K below the record's Tb; its published equation ends at 678.0 K, where no smooth curve reaches Pc at Tc 741.9 K (it would give 8.88 Pc)"},  // Methyl DiEthanolAmine
-    {584, "its published equation boils 2.82 K above the record's Tb; its published equation reaches Tc and gives 0.97 Pc there (critical point an estimate: no measured critical point)"},  // Dimethylethanolamine
-    {593, "its published equation reaches Tc and gives 0.94 Pc there (critical point an estimate: no measured critical point)"},  // Methacrylonitrile
+    // Methyl DiEthanolAmine
+    {583,
+     "its published equation boils 5.70 K below the record's Tb; its published equation ends at "
+     "678.0 K, where no smooth curve reaches Pc at Tc 741.9 K (it would give 8.88 Pc)"},
+    // Dimethylethanolamine
+    {584,
+     "its published equation boils 2.82 K above the record's Tb; its published equation reaches Tc "
+     "and gives 0.97 Pc there (critical point an estimate: no measured critical point)"},
+    // Methacrylonitrile
+    {593,
+     "its published equation reaches Tc and gives 0.94 Pc there (critical point an estimate: no "
+     "measured critical point)"},
     {594, "its published equation reaches Tc and gives 1.04 Pc there"},  // Nitromethane
-    {595, "its published equation holds to 593.0 K, above the record's Tc 557.1 K, and gives 0.58 Pc there (critical point an estimate: no measured critical point)"},  // Nitroethane
-    {596, "its published equation reaches Tc and gives 0.88 Pc there (critical point an estimate: no measured critical point)"},  // 1-nitropropane
-    {597, "its published equation ends at 594.0 K, where no smooth curve reaches Pc at Tc 595.0 K (it would give 0.88 Pc) (critical point an estimate: no measured critical point)"},  // 2-nitropropane
-    {604, "its published equation ends at 553.4 K, where no smooth curve reaches Pc at Tc 567.7 K (it would give 1.24 Pc) (critical point an estimate: measured 553 K, 3800 kPa)"},  // Methyl isopropyl ketone
-    {606, "its published equation holds to 587.6 K, above the record's Tc 587.0 K, and gives 0.98 Pc there"},  // 2-hexanone
-    {622, "its published equation holds to 504.4 K, above the record's Tc 493.1 K, and gives 0.90 Pc there (critical point an estimate: measured 505 K, 5260 kPa)"},  // Propanal
-    {623, "its published equation holds to 537.2 K, above the record's Tc 521.1 K, and gives 0.87 Pc there (critical point an estimate: measured 537 K, 4320 kPa)"},  // Butanal
-    {625, "its published equation holds to 566.1 K, above the record's Tc 554.0 K, and gives 0.96 Pc there (critical point an estimate: measured 567 K, 3970 kPa)"},  // Pentanal
-    {626, "its published equation holds to 591.0 K, above the record's Tc 579.0 K, and gives 0.93 Pc there (critical point an estimate: measured 592 K, 3460 kPa)"},  // Hexanal
+    // Nitroethane
+    {595,
+     "its published equation holds to 593.0 K, above the record's Tc 557.1 K, and gives 0.58 Pc "
+     "there (critical point an estimate: no measured critical point)"},
+    // 1-nitropropane
+    {596,
+     "its published equation reaches Tc and gives 0.88 Pc there (critical point an estimate: no "
+     "measured critical point)"},
+    // 2-nitropropane
+    {597,
+     "its published equation ends at 594.0 K, where no smooth curve reaches Pc at Tc 595.0 K (it "
+     "would give 0.88 Pc) (critical point an estimate: no measured critical point)"},
+    // Methyl isopropyl ketone
+    {604,
+     "its published equation ends at 553.4 K, where no smooth curve reaches Pc at Tc 567.7 K (it "
+     "would give 1.24 Pc) (critical point an estimate: measured 553 K, 3800 kPa)"},
+    // 2-hexanone
+    {606,
+     "its published equation holds to 587.6 K, above the record's Tc 587.0 K, and gives 0.98 Pc "
+     "there"},
+    // Propanal
+    {622,
+     "its published equation holds to 504.4 K, above the record's Tc 493.1 K, and gives 0.90 Pc "
+     "there (critical point an estimate: measured 505 K, 5260 kPa)"},
+    // Butanal
+    {623,
+     "its published equation holds to 537.2 K, above the record's Tc 521.1 K, and gives 0.87 Pc "
+     "there (critical point an estimate: measured 537 K, 4320 kPa)"},
+    // Pentanal
+    {625,
+     "its published equation holds to 566.1 K, above the record's Tc 554.0 K, and gives 0.96 Pc "
+     "there (critical point an estimate: measured 567 K, 3970 kPa)"},
+    // Hexanal
+    {626,
+     "its published equation holds to 591.0 K, above the record's Tc 579.0 K, and gives 0.93 Pc "
+     "there (critical point an estimate: measured 592 K, 3460 kPa)"},
     {642, "its published equation boils 0.80 K below the record's Tb"},  // N-propyl formate
-    {646, "its published equation holds to 532.0 K, above the record's Tc 516.1 K, and gives 0.76 Pc there (critical point an estimate: measured 531 K, 3310 kPa)"},  // Isopropyl acetate
-    {647, "its published equation ends at 575.4 K, where no smooth curve reaches Pc at Tc 579.0 K (it would give 1.05 Pc) (critical point an estimate: measured 575.6 K, 3140 kPa)"},  // N-butyl acetate
-    {648, "its published equation reaches Tc and gives 0.97 Pc there (critical point an estimate: measured 561 K, 2990 kPa)"},  // Isobutyl acetate
-    {649, "its published equation boils 1.76 K below the record's Tb; its published equation ends at 600.0 K, where no smooth curve reaches Pc at Tc 605.1 K (it would give 1.15 Pc) (critical point an estimate: measured 599 K, 2730 kPa)"},  // N-pentyl acetate
-    {651, "its published equation holds to 519.1 K, above the record's Tc 501.4 K, and gives 0.73 Pc there (critical point an estimate: measured 519.2 K, 4185 kPa)"},  // Vinyl acetate
-    {652, "its published equation boils 0.95 K below the record's Tb; its published equation holds to 566.0 K, above the record's Tc 563.1 K, and gives 0.97 Pc there (critical point an estimate: no measured critical point)"},  // Methyl methacrylate
-    {704, "its published equation ends at 615.0 K, where no smooth curve reaches Pc at Tc 654.1 K (it would give 1.58 Pc) (critical point an estimate: no measured critical point)"},  // Acrylic acid
-    {718, "its published equation boils 0.73 K above the record's Tb; its published equation holds to 662.0 K, above the record's Tc 643.0 K, and gives 0.85 Pc there (critical point an estimate: no measured critical point)"},  // Methacrylic acid
-    {720, "its published equation boils 0.85 K below the record's Tb; its published equation holds to 606.0 K, above the record's Tc 569.1 K, and gives 0.57 Pc there (critical point an estimate: measured 606 K, 4000 kPa)"},  // Acetic anhydride
-    {751, "its published equation holds to 510.0 K, above the record's Tc 508.0 K, and gives 0.93 Pc there"},  // Dichloromethane
-    {752, "its published equation ends at 536.4 K, where no smooth curve reaches Pc at Tc 536.5 K (it would give 1.01 Pc)"},  // Chloroform
-    {756, "its published equation holds to 561.6 K, above the record's Tc 561.0 K, and gives 0.98 Pc there"},  // 1,2-dichloroethane
+    // Isopropyl acetate
+    {646,
+     "its published equation holds to 532.0 K, above the record's Tc 516.1 K, and gives 0.76 Pc "
+     "there (critical point an estimate: measured 531 K, 3310 kPa)"},
+    // N-butyl acetate
+    {647,
+     "its published equation ends at 575.4 K, where no smooth curve reaches Pc at Tc 579.0 K (it "
+     "would give 1.05 Pc) (critical point an estimate: measured 575.6 K, 3140 kPa)"},
+    // Isobutyl acetate
+    {648,
+     "its published equation reaches Tc and gives 0.97 Pc there (critical point an estimate: "
+     "measured 561 K, 2990 kPa)"},
+    // N-pentyl acetate
+    {649,
+     "its published equation boils 1.76 K below the record's Tb; its published equation ends at "
+     "600.0 K, where no smooth curve reaches Pc at Tc 605.1 K (it would give 1.15 Pc) (critical "
+     "point an estimate: measured 599 K, 2730 kPa)"},
+    // Vinyl acetate
+    {651,
+     "its published equation holds to 519.1 K, above the record's Tc 501.4 K, and gives 0.73 Pc "
+     "there (critical point an estimate: measured 519.2 K, 4185 kPa)"},
+    // Methyl methacrylate
+    {652,
+     "its published equation boils 0.95 K below the record's Tb; its published equation holds to "
+     "566.0 K, above the record's Tc 563.1 K, and gives 0.97 Pc there (critical point an estimate: "
+     "no measured critical point)"},
+    // Acrylic acid
+    {704,
+     "its published equation ends at 615.0 K, where no smooth curve reaches Pc at Tc 654.1 K (it "
+     "would give 1.58 Pc) (critical point an estimate: no measured critical point)"},
+    // Methacrylic acid
+    {718,
+     "its published equation boils 0.73 K above the record's Tb; its published equation holds to "
+     "662.0 K, above the record's Tc 643.0 K, and gives 0.85 Pc there (critical point an estimate: "
+     "no measured critical point)"},
+    // Acetic anhydride
+    {720,
+     "its published equation boils 0.85 K below the record's Tb; its published equation holds to "
+     "606.0 K, above the record's Tc 569.1 K, and gives 0.57 Pc there (critical point an estimate: "
+     "measured 606 K, 4000 kPa)"},
+    // Dichloromethane
+    {751,
+     "its published equation holds to 510.0 K, above the record's Tc 508.0 K, and gives 0.93 Pc "
+     "there"},
+    // Chloroform
+    {752,
+     "its published equation ends at 536.4 K, where no smooth curve reaches Pc at Tc 536.5 K (it "
+     "would give 1.01 Pc)"},
+    // 1,2-dichloroethane
+    {756,
+     "its published equation holds to 561.6 K, above the record's Tc 561.0 K, and gives 0.98 Pc "
+     "there"},
     {761, "its published equation boils 0.82 K below the record's Tb"},  // Trichloroethylene
-    {774, "its published equation boils 1.46 K above the record's Tb; its published equation reaches Tc and gives 0.45 Pc there (critical point an estimate: no measured critical point)"},  // 1,2,4-trichlorobenzene
-    {777, "its published equation reaches Tc and gives 0.73 Pc there (critical point an estimate: no measured critical point)"},  // Methyl iodide
+    // 1,2,4-trichlorobenzene
+    {774,
+     "its published equation boils 1.46 K above the record's Tb; its published equation reaches Tc "
+     "and gives 0.45 Pc there (critical point an estimate: no measured critical point)"},
+    // Methyl iodide
+    {777,
+     "its published equation reaches Tc and gives 0.73 Pc there (critical point an estimate: no "
+     "measured critical point)"},
     {783, "its published equation reaches Tc and gives 1.02 Pc there"},  // Tetrafluoromethane (R14)
     {950, "its published equation boils 1.74 K above the record's Tb"},  // Dimethyl sulfoxide
-    {978, "its published equation boils 0.72 K below the record's Tb; its published equation ends at 853.0 K, where no smooth curve reaches Pc at Tc 855.0 K (it would give 0.71 Pc) (critical point an estimate: no measured critical point)"},  // Sulfolane
+    // Sulfolane
+    {978,
+     "its published equation boils 0.72 K below the record's Tb; its published equation ends at "
+     "853.0 K, where no smooth curve reaches Pc at Tc 855.0 K (it would give 0.71 Pc) (critical "
+     "point an estimate: no measured critical point)"},
 };
 
 }  // namespace
@@ -252,8 +418,8 @@ TEST_F(DatabankSweep, GlycolsAminesAndNitroalkanesFollowTheirPublishedEquations)
             if (T < p.Tmin) continue;
             const double got = c->EquationGet(VapourPressure, T, -32767.0), want = PublishedValue(p, T);
             EXPECT_NEAR(got / want, 1.0, 0.01) << p.name << " at " << T << " K";
-            std::printf("%-24s %6.2f C: %12.6g kPa, %s %12.6g kPa (%+.3f %%)\n", p.name.c_str(), T - 273.15, got,
-                        p.source.c_str(), want, 100.0 * (got / want - 1.0));
+            std::printf("%-24s %6.2f C: %12.6g kPa, %s %12.6g kPa (%+.3f %%)\n", p.name.c_str(),
+                        T - 273.15, got, p.source.c_str(), want, 100.0 * (got / want - 1.0));
         }
     }
 }
@@ -287,8 +453,9 @@ TEST_F(DatabankSweep, AboveItsRangeTheVapourPressureRisesSmoothlyToTheCriticalPo
             EXPECT_GT(l, last) << name << " at step " << k;
             last = l;
         }
-        std::printf("%-26s %.2f K to Tc %.2f K: slope of ln P %.6g / %.6g 1/K at the joint, %.1f kPa at Tc\n",
-                    name.c_str(), Tmax, tc, below, above, std::exp(lnP(tc)));
+        std::printf("%-26s %.2f K to Tc %.2f K: slope of ln P %.6g 1/K at the joint (%.1e apart), "
+                    "%.1f kPa at Tc\n",
+                    name.c_str(), Tmax, tc, below, std::fabs(above / below - 1.0), std::exp(lnP(tc)));
     }
     EXPECT_EQ(kMisses.count(54), 1u);
     EXPECT_EQ(kMisses.count(583), 1u);
@@ -329,9 +496,12 @@ TEST_F(DatabankSweep, VapourPressureMeetsTheBoilingAndCriticalPointsWhereTheData
         const auto listed = kMisses.find(id);
         EXPECT_EQ(meets, listed == kMisses.end())
             << name << ": " << atTc << " kPa at Tc " << tc << " K, Pc " << pc << " kPa";
-        EXPECT_EQ(published.count(id) ? published.at(id).miss.empty() : true, listed == kMisses.end()) << name;
-        const bool estimate = listed != kMisses.end() && std::string(listed->second).find("estimate") != std::string::npos;
-        const PropertyStatus want = estimate ? static_cast<PropertyStatus>(5) : static_cast<PropertyStatus>(2);
+        // The converter gives a reason for exactly the listed records.
+        EXPECT_EQ(published.count(id) ? published.at(id).miss.empty() : true, listed == kMisses.end())
+            << name;
+        const bool estimate =
+            listed != kMisses.end() && std::string(listed->second).find("estimate") != std::string::npos;
+        const auto want = static_cast<PropertyStatus>(estimate ? 5 : 2);
         EXPECT_EQ(c->GetPropertyStatus(PropertyIdOf(CriticalTemperature)), want) << name;
         EXPECT_EQ(c->GetPropertyStatus(PropertyIdOf(CriticalPressure)), want) << name;
         if (!meets) ++missing;
@@ -354,9 +524,8 @@ TEST_F(DatabankSweep, VapourPressureMeetsTheBoilingAndCriticalPointsWhereTheData
 // Organic Compounds; NIST Chemistry WebBook), one record of each kind the
 // databank holds: Perry's DIPPR equation (benzene 12.69, toluene 3.79,
 // methanol 16.94, n-hexane 20.17, diethyl ether 71.7 kPa), a Wagner
-// equation (acetone 30.8 kPa; ethyl acetate 12.6 kPa) and an equation
-// anchored to its record's boiling and critical points (chloroform 26.2,
-// 1-propanol 2.80 kPa).
+// equation (acetone 30.8 kPa; ethyl acetate 12.6 kPa; 1-propanol 2.80 kPa)
+// and a record that cannot meet its critical pressure (chloroform 26.2 kPa).
 TEST_F(DatabankSweep, VapourPressuresAgainstPublishedValues) {
     const struct {
         long id;
