@@ -315,6 +315,8 @@ class LibEq:
         self.tdep, self.shape, self.x, self.y = tdep, shape, x, y
         self.coef, self.tmin, self.tmax = list(coef), tmin, tmax
         self.xpow, self.ypow, self.note = xpow, ypow, note
+        # The upper extrapolation the record carries (None: the kind's default).
+        self.upper = None
 
     def c(self, i):
         return self.coef[i] if i < len(self.coef) else 0.0
@@ -684,7 +686,7 @@ def library_value(eq, T, comp):
     """The vapour pressure as the library gives it: the equation in its range
     and below it, above it the curve to the critical point where the record
     carries one (eq.upper), else the equation."""
-    if eq.tdep == 2 and T > eq.tmax and getattr(eq, "upper", None) == EXTRAP_CRITICAL:
+    if eq.tdep == 2 and T > eq.tmax and eq.upper == EXTRAP_CRITICAL:
         k = critical_curve(eq, comp)
         if k is not None:
             a, b, c = k
@@ -1096,7 +1098,8 @@ def equation_text(eq, status):
     upper = lower = EXTRAP_ANTOINE if eq.tdep == 2 else EXTRAP_LINEAR
     if eq.tdep == TDEP_MATHIAS_COPEMAN:
         upper = lower = 0
-    upper = getattr(eq, "upper", upper)
+    if eq.upper is not None:
+        upper = eq.upper
     lines = ["%-15s %d 2 %d %s%s%s%s" % (EQ_KEY[eq.tdep], status, n, real(eq.tmin), real(eq.tmax),
                                        real(EMPTY), real(EMPTY))]
     lines.append("   " + " ".join("%s1" % real(c) for c in eq.coef))
