@@ -406,8 +406,10 @@ TEST_F(DatabankSweep, VapourPressureFollowsItsPublishedEquation) {
                 100.0 * worst, published.at(worstId).name.c_str());
 }
 
-// The records of the old anchoring that moved most, at 25 and 100 C against
-// the published equation each names (within 1 %, where 25 C lies in its range).
+// Glycols, an amine, a nitroalkane, a chlorobenzene and a hexene whose
+// critical points their published equations miss far, at 25 and 100 C
+// against the published equation each names (within 1 %, where 25 C lies in
+// its range): the miss at the critical point does not reach into the range.
 TEST_F(DatabankSweep, GlycolsAminesAndNitroalkanesFollowTheirPublishedEquations) {
     const std::map<long, Published> published = ReadPublished();
     for (long id : {54L, 583L, 508L, 511L, 595L, 774L, 108L}) {
