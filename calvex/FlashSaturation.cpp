@@ -506,11 +506,12 @@ FlashResult FlashEngine::SaturationByTrace(bool temperatureUnknown, double fixed
             for (int k = 0; k < nu; ++k)
                 uNew[static_cast<size_t>(k)] = u[static_cast<size_t>(k)] + dir * ds * tangent[static_cast<size_t>(k)];
             // A fixed ln K heading for zero (the critical point) goes at most
-            // three quarters of the way there, and over it from close by.
+            // three quarters of the way there, not below 1e-3, and over it
+            // from there.
             if (s < m) {
                 const double from = u[static_cast<size_t>(s)], to = uNew[static_cast<size_t>(s)];
                 if (from * to <= 0.0 || std::fabs(to) < 0.25 * std::fabs(from)) {
-                    const double land = std::fabs(from) > kNearCritical ? 0.25 * from : -from;
+                    const double land = std::fabs(0.25 * from) >= kNearCritical ? 0.25 * from : -from;
                     const double scale = (land - from) / (to - from);
                     for (int k = 0; k < nu; ++k)
                         uNew[static_cast<size_t>(k)] =
@@ -620,7 +621,9 @@ FlashResult FlashEngine::Saturation(bool temperatureUnknown, double fixed, doubl
     if (!m_thermo.SameFormulation()) return r;
     FlashResult t = SaturationByTrace(temperatureUnknown, fixed, beta, z, guess);
     if (SUCCEEDED(t.hr) && !RightWayRound(t)) return Failed(CALVEX_E_FLASHOUTOFREACH);
-    if (SUCCEEDED(t.hr) || SUCCEEDED(r.hr)) return t;
+    // The trace's failure where it found the curve to end before the given
+    // value (no bubble point above the critical temperature) is the answer.
+    if (SUCCEEDED(t.hr) || SUCCEEDED(r.hr) || t.hr == CALVEX_E_FLASHOUTOFREACH) return t;
     return r;
 }
 

@@ -397,7 +397,7 @@ HRESULT FlashEngine::MinimiseGibbs(double T, double P, const std::vector<double>
             }
             double Gnew = 0.0;
             if (!gibbs(vNew, lNew, Gnew)) return CALVEX_E_PROPERTYFAILED;
-            if (Gnew <= G + 1e-14 * std::fabs(G) || gmax < 1e-8) {
+            if (Gnew <= G + 1e-14 * std::fabs(G) || (gmax < 1e-8 && Gnew <= G + 1e-9)) {
                 G = Gnew;
                 v = vNew;
                 l = lNew;
