@@ -372,8 +372,9 @@ FlashResult FlashEngine::SaturationByTrace(bool temperatureUnknown, double fixed
                 if (!residual(ut, s, S, Fb)) return false;
             }
             for (int r = 0; r < nu; ++r)
-                J[static_cast<size_t>(r * nu + k)] = central ? (Ft[static_cast<size_t>(r)] - Fb[static_cast<size_t>(r)]) / (2.0 * h)
-                                                             : (Ft[static_cast<size_t>(r)] - F[static_cast<size_t>(r)]) / h;
+                J[static_cast<size_t>(r * nu + k)] =
+                    central ? (Ft[static_cast<size_t>(r)] - Fb[static_cast<size_t>(r)]) / (2.0 * h)
+                            : (Ft[static_cast<size_t>(r)] - F[static_cast<size_t>(r)]) / h;
         }
         return residual(u, s, S, F);
     };
@@ -444,7 +445,8 @@ FlashResult FlashEngine::SaturationByTrace(bool temperatureUnknown, double fixed
             double kCurve = 0.0, moved = 0.0;
             for (int a = 0; a < m; ++a) {
                 kCurve = std::max(kCurve, std::fabs(onCurve[static_cast<size_t>(a)]));
-                moved = std::max(moved, std::fabs(from[static_cast<size_t>(a)] - onCurve[static_cast<size_t>(a)]));
+                moved = std::max(moved,
+                                 std::fabs(from[static_cast<size_t>(a)] - onCurve[static_cast<size_t>(a)]));
             }
             if (moved > 0.1 * kCurve) return Failed(CALVEX_E_FLASHNOTCONVERGED);
         }
@@ -459,7 +461,8 @@ FlashResult FlashEngine::SaturationByTrace(bool temperatureUnknown, double fixed
     // The tangent du/dS at a point of the curve along S = u_s: J t = e_last,
     // so that t_s = 1.
     auto tangentAt = [&](const std::vector<double>& at, int sv, std::vector<double>& t) -> bool {
-        if (!residual(at, sv, at[static_cast<size_t>(sv)], F) || !jacobian(at, sv, at[static_cast<size_t>(sv)]))
+        if (!residual(at, sv, at[static_cast<size_t>(sv)], F) ||
+            !jacobian(at, sv, at[static_cast<size_t>(sv)]))
             return false;
         std::fill(t.begin(), t.end(), 0.0);
         t[static_cast<size_t>(nu - 1)] = 1.0;
@@ -548,8 +551,8 @@ FlashResult FlashEngine::SaturationByTrace(bool temperatureUnknown, double fixed
         // The point of the curve at the fraction t of the step (u_s fixed there).
         auto pointAt = [&](double t, std::vector<double>& out) -> bool {
             for (int k = 0; k < nu; ++k)
-                out[static_cast<size_t>(k)] =
-                    u[static_cast<size_t>(k)] + t * (uNew[static_cast<size_t>(k)] - u[static_cast<size_t>(k)]);
+                out[static_cast<size_t>(k)] = u[static_cast<size_t>(k)] +
+                                              t * (uNew[static_cast<size_t>(k)] - u[static_cast<size_t>(k)]);
             return solve(out, s, out[static_cast<size_t>(s)]) >= 0;
         };
         auto given = [&](double t, double& value) -> bool {

@@ -253,7 +253,8 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
             for (int i = 0; i < n; ++i) sumW += W[static_cast<size_t>(i)];
             for (int i = 0; i < n; ++i) {
                 if (z[static_cast<size_t>(i)] <= 0.0) continue;
-                const double diff = SafeLog(W[static_cast<size_t>(i)] / sumW) - SafeLog(z[static_cast<size_t>(i)]);
+                const double diff =
+                    SafeLog(W[static_cast<size_t>(i)] / sumW) - SafeLog(z[static_cast<size_t>(i)]);
                 r += diff * diff;
             }
             below = r > 1e-6;

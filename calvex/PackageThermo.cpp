@@ -67,13 +67,13 @@ bool OneFormulation(PropertyPackage* vapour, PropertyPackage* liquid) {
     if (vapour == liquid) return true;
     if (!vapour->IsUsable() || !liquid->IsUsable() || !vapour->GetPropertyPackageName() ||
         !SameText(vapour->GetPropertyPackageName(), liquid->GetPropertyPackageName()) ||
-        vapour->GetComponentManager() != liquid->GetComponentManager() ||
-        liquid->GetLVSameFormulation() == 1)
+        vapour->GetComponentManager() != liquid->GetComponentManager() || liquid->GetLVSameFormulation() == 1)
         return false;
     std::set<std::pair<Property*, Property*>> seen;
     for (Phases row : {Vapour, Liquid1, Stable})
         for (MajorProperty column : {LnFugCoeff, FenwixEnums::Enthalpy, FenwixEnums::Entropy})
-            if (!Alike(vapour->GetMajorProp(row, column), liquid->GetMajorProp(row, column), seen)) return false;
+            if (!Alike(vapour->GetMajorProp(row, column), liquid->GetMajorProp(row, column), seen))
+                return false;
     return true;
 }
 
@@ -93,8 +93,8 @@ PackageThermo::PackageThermo(PropertyPackage* vapour, PropertyPackage* liquid, C
         m_entropy[k] = packages[k]->GetMajorProp(rows[k], FenwixEnums::Entropy);
         m_volume[k] = packages[k]->GetMajorProp(rows[k], FenwixEnums::Volume);
     }
-    m_same = OneFormulation(vapour, liquid) && vapour->GetLVSameFormulation() != 1 && m_lnPhi[2] && m_enthalpy[2] &&
-             m_entropy[2] && m_lnPhi[2] != m_lnPhi[0];
+    m_same = OneFormulation(vapour, liquid) && vapour->GetLVSameFormulation() != 1 && m_lnPhi[2] &&
+             m_enthalpy[2] && m_entropy[2] && m_lnPhi[2] != m_lnPhi[0];
     // Phase equilibrium needs the fugacities of both phases only; the
     // enthalpy and entropy are asked for by the flashes that specify them.
     m_usable = m_lnPhi[0] && m_lnPhi[1];

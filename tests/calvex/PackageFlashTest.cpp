@@ -44,7 +44,8 @@ using namespace FenwixEnums;
 
 namespace {
 
-constexpr long kMethane = 1, kPropane = 3, kHexane = 8, kToluene = 16, kBenzene = 17, kWater = 19, kEthanol = 451;
+constexpr long kMethane = 1, kPropane = 3, kHexane = 8, kToluene = 16, kBenzene = 17, kWater = 19,
+               kEthanol = 451;
 constexpr double kEmptyValue = -32767.0;
 
 class PackageFlash : public HostTest {
@@ -379,8 +380,9 @@ protected:
     // or dew point (1) at T (P the empty value) or at P; the pressure or
     // temperature found, or the empty value where the flash failed.
     double Saturation(double vapourFraction, const std::vector<double>& z, double T, double P) {
-        const QuarnFlashType type = vapourFraction == 0.0 ? (T != kEmptyValue ? BubblePointTFlash : BubblePointPFlash)
-                                                          : (T != kEmptyValue ? DewPointTFlash : DewPointPFlash);
+        const QuarnFlashType type = vapourFraction == 0.0
+                                        ? (T != kEmptyValue ? BubblePointTFlash : BubblePointPFlash)
+                                        : (T != kEmptyValue ? DewPointTFlash : DewPointPFlash);
         if (Run(type, z, T, P) != FlashSucceeded) return kEmptyValue;
         const PhaseInfo* feed = m_flashInfo->GetPhase(0);
         return T != kEmptyValue ? feed->GetPressure() : feed->GetTemperature();
@@ -409,7 +411,8 @@ protected:
         for (size_t k = 0; k < cases.size(); ++k) {
             const SaturationCase& c = cases[k];
             const double one = Saturation(c.vapourFraction, z, c.T, c.P);
-            EXPECT_NEAR(two[k], one, 1e-9 * std::fabs(one)) << c.vapourFraction << " " << c.T << " K " << c.P << " kPa";
+            EXPECT_NEAR(two[k], one, 1e-9 * std::fabs(one))
+                << c.vapourFraction << " " << c.T << " K " << c.P << " kPa";
         }
     }
 

@@ -45,16 +45,17 @@ Feed NaturalGas() {
         int i, j;
         double k;
     };
-    const Pair pairs[] = {{0, 1, -0.017},  {0, 2, 0.0311},  {0, 3, 0.0515},  {0, 4, 0.0852},  {0, 5, 0.1033},
-                          {0, 6, 0.08},    {0, 7, 0.0922},  {0, 8, 0.1},     {0, 9, 0.1496},  {1, 2, 0.0919},
-                          {1, 3, 0.1322},  {1, 4, 0.1241},  {1, 5, 0.12},    {1, 6, 0.1333},  {1, 7, 0.1219},
-                          {1, 8, 0.1222},  {1, 9, 0.11},    {2, 3, -0.0026}, {2, 4, 0.014},   {2, 5, 0.0256},
-                          {2, 6, 0.0133},  {2, 7, -0.0056}, {2, 8, 0.023},   {2, 9, 0.0422},  {3, 4, 0.0011},
-                          {3, 6, 0.0096},  {3, 8, 0.0078},  {3, 9, -0.01},   {4, 5, -0.0078}, {4, 6, 0.0033},
-                          {4, 8, 0.0267},  {4, 9, 0.0007}};
+    const Pair pairs[] = {{0, 1, -0.017}, {0, 2, 0.0311},  {0, 3, 0.0515},  {0, 4, 0.0852},  {0, 5, 0.1033},
+                          {0, 6, 0.08},   {0, 7, 0.0922},  {0, 8, 0.1},     {0, 9, 0.1496},  {1, 2, 0.0919},
+                          {1, 3, 0.1322}, {1, 4, 0.1241},  {1, 5, 0.12},    {1, 6, 0.1333},  {1, 7, 0.1219},
+                          {1, 8, 0.1222}, {1, 9, 0.11},    {2, 3, -0.0026}, {2, 4, 0.014},   {2, 5, 0.0256},
+                          {2, 6, 0.0133}, {2, 7, -0.0056}, {2, 8, 0.023},   {2, 9, 0.0422},  {3, 4, 0.0011},
+                          {3, 6, 0.0096}, {3, 8, 0.0078},  {3, 9, -0.01},   {4, 5, -0.0078}, {4, 6, 0.0033},
+                          {4, 8, 0.0267}, {4, 9, 0.0007}};
     std::vector<std::vector<double>> k(10, std::vector<double>(10, 0.0));
-    for (const Pair& p : pairs) k[static_cast<size_t>(p.i)][static_cast<size_t>(p.j)] =
-                                    k[static_cast<size_t>(p.j)][static_cast<size_t>(p.i)] = p.k;
+    for (const Pair& p : pairs)
+        k[static_cast<size_t>(p.i)][static_cast<size_t>(p.j)] =
+            k[static_cast<size_t>(p.j)][static_cast<size_t>(p.i)] = p.k;
     std::vector<double> z{0.0343, 0.0034, 0.6251, 0.1565, 0.1322, 0.0161, 0.0248, 0.0035, 0.0029, 0.0012};
     double sum = 0.0;
     for (double v : z) sum += v;
@@ -73,8 +74,10 @@ Feed Co2Rich() {
 }
 
 Feed MethanePropane() {
-    return {plainpr::Thermo({{190.564, 4599.2, 0.01142, 0.0986}, {369.89, 4251.2, 0.1521, 0.2}}), {0.5, 0.5},
-            321.593, 8536.1};
+    return {plainpr::Thermo({{190.564, 4599.2, 0.01142, 0.0986}, {369.89, 4251.2, 0.1521, 0.2}}),
+            {0.5, 0.5},
+            321.593,
+            8536.1};
 }
 
 FlashSpec Spec(double T, double P, double vapourFraction = kNone) {
@@ -97,7 +100,8 @@ Check Verify(plainpr::Thermo& pr, const FlashResult& r, const std::vector<double
     std::vector<std::vector<double>> lnf;
     for (const FlashPhase& p : r.phases) lnf.push_back(pr.LnFugacity(p.model, r.T, r.P, p.x));
     for (size_t k = 1; k < lnf.size(); ++k)
-        for (size_t i = 0; i < z.size(); ++i) c.fugacity = std::max(c.fugacity, std::fabs(lnf[k][i] - lnf[0][i]));
+        for (size_t i = 0; i < z.size(); ++i)
+            c.fugacity = std::max(c.fugacity, std::fabs(lnf[k][i] - lnf[0][i]));
     for (size_t i = 0; i < z.size(); ++i) {
         double s = 0.0;
         for (const FlashPhase& p : r.phases) s += p.fraction * p.x[i];
@@ -105,7 +109,8 @@ Check Verify(plainpr::Thermo& pr, const FlashResult& r, const std::vector<double
     }
     for (const FlashPhase& p : r.phases)
         if (p.fraction == 0.0)
-            for (size_t i = 0; i < z.size(); ++i) c.incipientGap = std::max(c.incipientGap, std::fabs(p.x[i] - z[i]));
+            for (size_t i = 0; i < z.size(); ++i)
+                c.incipientGap = std::max(c.incipientGap, std::fabs(p.x[i] - z[i]));
     return c;
 }
 
@@ -153,8 +158,8 @@ TEST(FlashEngineNearCritical, StatesMatchAnIndependentPengRobinson) {
         Feed (*feed)();
         const char* name;
         Kind kind;
-        double given;              // T (K) for BubbleP, else P (kPa)
-        double expected, second;   // the answer (kPa or K); a second crossing, or 0
+        double given;             // T (K) for BubbleP, else P (kPa)
+        double expected, second;  // the answer (kPa or K); a second crossing, or 0
         double tolerance;
     };
     // Methane/propane at 8.8 MPa: the bubble curve crosses it at 307.650 K
@@ -172,9 +177,9 @@ TEST(FlashEngineNearCritical, StatesMatchAnIndependentPengRobinson) {
         SCOPED_TRACE(testing::Message() << c.name << " " << c.kind << " at " << c.given);
         Feed f = c.feed();
         FlashEngine engine(f.pr);
-        const FlashResult r = c.kind == BubbleP ? engine.Flash(Spec(c.given, kNone, 0.0), f.z, settings)
-                                                : engine.Flash(Spec(kNone, c.given, c.kind == DewT ? 1.0 : 0.0), f.z,
-                                                               settings);
+        const FlashResult r =
+            c.kind == BubbleP ? engine.Flash(Spec(c.given, kNone, 0.0), f.z, settings)
+                              : engine.Flash(Spec(kNone, c.given, c.kind == DewT ? 1.0 : 0.0), f.z, settings);
         ExpectSaturationPoint(f, r);
         const double value = c.kind == BubbleP ? r.P : r.T;
         const bool either = std::fabs(value - c.expected) <= c.tolerance ||
@@ -207,7 +212,8 @@ TEST(FlashEngineNearCritical, SweepsUpToTheCriticalPointsFindEveryPoint) {
             EXPECT_LT(r.P, f.Pc + 300.0);
         }
         for (double above : {0.2, 0.5, 1.0})
-            EXPECT_EQ(engine.Flash(Spec(f.Tc + above, kNone, 0.0), f.z, settings).hr, CALVEX_E_FLASHOUTOFREACH)
+            EXPECT_EQ(engine.Flash(Spec(f.Tc + above, kNone, 0.0), f.z, settings).hr,
+                      CALVEX_E_FLASHOUTOFREACH)
                 << above << " K above the critical point";
     }
     // Bubble temperatures of the CO2-rich feed and the methane/propane
@@ -217,13 +223,15 @@ TEST(FlashEngineNearCritical, SweepsUpToTheCriticalPointsFindEveryPoint) {
         Feed (*feed)();
         double vapourFraction, highest;  // kPa
     };
-    for (const PressureSweep& s : {PressureSweep{Co2Rich, 0.0, 9077.2}, PressureSweep{MethanePropane, 0.0, 8811.5},
-                                   PressureSweep{NaturalGas, 1.0, 10379.6}}) {
+    for (const PressureSweep& s :
+         {PressureSweep{Co2Rich, 0.0, 9077.2}, PressureSweep{MethanePropane, 0.0, 8811.5},
+          PressureSweep{NaturalGas, 1.0, 10379.6}}) {
         Feed f = s.feed();
         FlashEngine engine(f.pr);
         for (int k = 0; k <= 11; ++k) {
             const double P = s.highest - 111.0 + 10.0 * k;
-            SCOPED_TRACE(testing::Message() << "vapour fraction " << s.vapourFraction << " at " << P << " kPa");
+            SCOPED_TRACE(testing::Message()
+                         << "vapour fraction " << s.vapourFraction << " at " << P << " kPa");
             ExpectSaturationPoint(f, engine.Flash(Spec(kNone, P, s.vapourFraction), f.z, settings));
         }
         for (double above : {1.0, 10.0})
