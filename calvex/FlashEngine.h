@@ -116,6 +116,9 @@ struct FlashResult {
     // the phases are the best split within the limit.
     bool furtherPhase = false;
     double furtherPhaseTm = 0.0;
+    // A failed PT flash whose feed the stability test found unstable: the
+    // split exists but was not found (the feed is not one stable phase).
+    bool unstable = false;
 };
 
 // The engine interface through which the flash manager runs a flash, so that a
@@ -221,6 +224,9 @@ private:
                            double guess);
     // A saturation result whose vapour is no denser than its liquid.
     bool RightWayRound(const FlashResult& r);
+    // A saturation result of one formulation whose phases' ln K are all
+    // below 0.05: close to the critical point.
+    bool NearCritical(const FlashResult& r, const std::vector<double>& z) const;
     FlashResult SaturationWith(bool stableRoots, bool temperatureUnknown, double fixed, double beta,
                                const std::vector<double>& z, double theta, std::vector<double> lnK, double lambda);
     // The split of the feed into liquids alone (at most two).
