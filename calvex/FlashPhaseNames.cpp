@@ -245,22 +245,24 @@ bool FlashEngine::MixtureCritical(const std::vector<double>& x, double& Tc, doub
 bool FlashEngine::VapourLike(double T, double P, const FlashPhase& p, bool alone) {
     double V = 0.0;
     PhaseModel m = p.model;
-    if (!m_thermo.Volume(m, T, P, p.x.data(), V)) return p.model == PhaseModel::Vapour;
     auto critical = [this](int i, double& Tc, double& Pc, double& Vc) {
         double w = 0.0;
         return m_thermo.Critical(i, Tc, Pc, Vc, w);
     };
-    double Tpc = 0.0, b = 0.0, mixtureTc = 0.0;
-    if (alone && V > 0.0 && PseudoCritical(m_nc, p.x.data(), critical, Tpc, b) &&
-        V / b <= kVapourVolumeRatio && std::fabs(T - Tpc) <= kCriticalWindow * Tpc) {
+    double Tpc = 0.0, b = 0.0;
+    if (!m_thermo.Volume(m, T, P, p.x.data(), V) || !(V > 0.0) || !(T > 0.0) ||
+        !PseudoCritical(m_nc, p.x.data(), critical, Tpc, b))
+        return p.model == PhaseModel::Vapour;
+    double Tc = Tpc;
+    if (alone && V / b <= kVapourVolumeRatio && std::fabs(T - Tpc) <= kCriticalWindow * Tpc) {
         // A dense fluid near its pseudo-critical temperature: liquid below
         // the mixture's own critical temperature, vapour above it, so that
         // the name changes where the bubble and dew curves meet.
-        double Tc = 0.0, Pc = 0.0;
-        if (KnownCritical(p.x, Tc, Pc) && std::fabs(Tc - Tpc) <= kCriticalWindow * Tpc) mixtureTc = Tc;
+        double mixtureTc = 0.0, mixturePc = 0.0;
+        if (KnownCritical(p.x, mixtureTc, mixturePc) && std::fabs(mixtureTc - Tpc) <= kCriticalWindow * Tpc)
+            Tc = mixtureTc;
     }
-    const int vapourLike = VapourLikePhase(T, V, m_nc, p.x.data(), critical, mixtureTc);
-    return vapourLike < 0 ? p.model == PhaseModel::Vapour : vapourLike == 1;
+    return VapourLikeState(T, V, b, Tc);
 }
 
 // The critical point of x, found once and kept while x and the model's
