@@ -163,6 +163,14 @@ def num(text):
     return float(text) if text else None
 
 
+def read_tsv(path):
+    """The header and the data lines of one of the converter's tab-separated
+    tables, without its comment lines, each line split into its fields."""
+    with open(path, encoding="utf-8") as f:
+        lines = [line.rstrip("\n") for line in f if not line.startswith("#")]
+    return lines[0].split("\t"), [line.split("\t") for line in lines[1:]]
+
+
 # ---------------------------------------------------------------- families
 
 # DIPPR family numbers (ChemSep's family code) -> the library's chemical
@@ -598,10 +606,7 @@ PERRY_VP = os.path.join(HERE, "vp_perry_2_8.tsv")
 def read_perry_vp(path=PERRY_VP):
     """The Table 2-8 rows as rows of component_equations.csv, by CAS."""
     rows = {}
-    with open(path, encoding="utf-8") as f:
-        lines = [line.rstrip("\n") for line in f if not line.startswith("#")]
-    for line in lines[1:]:
-        cas, name, c1, c2, c3, c4, c5, tmin, tmax = line.split("\t")
+    for cas, name, c1, c2, c3, c4, c5, tmin, tmax in read_tsv(path)[1]:
         rows[cas] = {"cas": cas, "name": name.strip(), "property": "VapourPressure", "form": "DIPPR101",
                      "A": c1, "B": c2, "C": c3, "D": c4, "E": c5, "F": "", "Tmin_K": tmin,
                      "Tmax_K": tmax, "Tc_K": "", "Pc_Pa": "", "result_units": "Pa",
@@ -620,11 +625,9 @@ WAGNER_SOURCES = {"VDI": "VDI Heat Atlas (PPDS)", "PPO": "Poling et al. Appendix
 def read_wagner_vp(path=WAGNER_VP):
     """{CAS: [row, ...]} with the coefficients, Tc, Pc and range as numbers."""
     rows = {}
-    with open(path, encoding="utf-8") as f:
-        lines = [line.rstrip("\n") for line in f if not line.startswith("#")]
-    keys = lines[0].split("\t")
-    for line in lines[1:]:
-        r = dict(zip(keys, line.split("\t")))
+    keys, lines = read_tsv(path)
+    for fields in lines:
+        r = dict(zip(keys, fields))
         for k in ("A", "B", "C", "D", "Tc_K", "Pc_Pa", "Tmin_K", "Tmax_K"):
             r[k] = num(r[k])
         rows.setdefault(r["cas"], []).append(r)
@@ -906,11 +909,9 @@ STATUS_ESTIMATED = 5
 
 def read_critical_iupac(path=CRITICAL_IUPAC):
     rows = {}
-    with open(path, encoding="utf-8") as f:
-        lines = [line.rstrip("\n") for line in f if not line.startswith("#")]
-    keys = lines[0].split("\t")
-    for line in lines[1:]:
-        r = dict(zip(keys, line.split("\t")))
+    keys, lines = read_tsv(path)
+    for fields in lines:
+        r = dict(zip(keys, fields))
         rows[r["cas"]] = {"tc": num(r.get("Tc_K")), "pc": num(r.get("Pc_kPa")),
                           "covered": "not covered" not in (r.get("note") or "")}
     return rows
