@@ -257,7 +257,8 @@ bool QuarnStream::RecallFixUp() {
         myFlashControl = new FlashControl();
         myFlashControl->Reset(1);
     }
-    myEnvelopeOutOfDate = 1;
-    CalculateEnvelope();
+    // The envelope is not traced here: the stream keeps what it stored (an
+    // envelope current or out of date) and traces it when it is first asked
+    // for, so that a recall is quick and a case stored again is the same.
     return ok;
 }
