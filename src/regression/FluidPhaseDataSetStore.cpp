@@ -262,11 +262,10 @@ bool FluidPhaseDataSet::RecallFixUp(int version) {
     m_of.reset();
     m_ofType = NoObjectiveFunction;
     if (IsObjectiveFunctionTypeAllowed(stored)) SetObjectiveFunction(stored);
-    // The calculated values follow from the package as it is now; a set
-    // stored before it was ever calculated stays so, as it was stored.
-    bool calculated = false;
-    for (const auto& r : m_rows) calculated = calculated || r->PointObjectiveFunction != -32767.0;
-    if (calculated) Calculate();
+    // The calculated values are those stored: the package comes back as it
+    // was stored, and a recall that calculated again would change them (a
+    // new start of each point's flash) and fill in the work stream, so that
+    // the case stored again would not be the case recalled.
     // Sets of three components stored before the ternary plot came had their
     // two-dimensional plots drawn for a pair: they are dropped. The set
     // watches each of them, so deleting one clears its place.

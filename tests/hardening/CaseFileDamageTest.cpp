@@ -199,6 +199,12 @@ TEST_F(CaseDamage, RecalledValuesOutsideTheirRangesAreDamagedRecords) {
     };
     const Row rows[] = {
         {"stream molar flow below 0", "QuarnStreamObject", "Feed", 22, "10", "-1"},
+        {"stream feed temperature of 0 K", "QuarnStreamObject", "Feed", 43, "300", "0"},
+        {"stream feed temperature the host shows as -273.15 C", "QuarnStreamObject", "Feed", 43, "300", "1e-300"},
+        {"stream feed pressure of 0", "QuarnStreamObject", "Feed", 44, "500", "0"},
+        {"stream feed enthalpy not a number", "QuarnStreamObject", "Feed", 48, "-133250.33661000204", "nan"},
+        {"envelope points beyond a branch", "QuarnStreamObject", "Feed", 177, "60", "2147483647"},
+        {"envelope step of 1e-9", "QuarnStreamObject", "Feed", 173, "0.5", "1e-9"},
         {"stream phase mole fraction above 1", "QuarnStreamObject", "Feed", 16, "0.6341326595414128", "1.5"},
         {"flash vapour index beyond its phases", "QuarnStreamObject", "Feed", 27, "1", "9"},
         {"table steps beyond a grid", "PropViewTableObject", "tab", 10, "20", "70000"},
