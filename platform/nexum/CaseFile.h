@@ -65,6 +65,8 @@ struct CaseLoadResult {
 //   largest composition-envelope step        kCompositionStep      0.1
 //   steps of a property-table axis           kTableSteps           20
 //   points of a data set                     kDataPoints           a few dozen
+//   constants or equations of one compound   kCompoundItems        54 and 33
+//   coefficients of one equation             kCoefficients         up to 10
 namespace caselimit {
 constexpr int32_t kComponents = 10000;
 constexpr int32_t kPhaseRecords = 16;
@@ -84,6 +86,8 @@ constexpr double kEnvelopeTolerance = 1.0;
 constexpr double kCompositionStep = 1.0;
 constexpr int32_t kTableSteps = 60000;
 constexpr int32_t kDataPoints = 100000;
+constexpr int32_t kCompoundItems = 1000;
+constexpr int32_t kCoefficients = 64;
 }  // namespace caselimit
 
 class CaseFile {
