@@ -121,6 +121,10 @@ public:
     // recalled and its object, and returns false, so the reader can
     // `return CaseFile::Damaged(file);`.
     static bool Damaged(BinaryFile& file);
+    // For an object that a recall drops after reading it (a package whose
+    // set-up cannot be rebuilt): the load is partial and names it. Nothing
+    // outside a recall, or for an object the recall did not make.
+    static void Dropped(const Viewable* obj);
 
     // The ranges recalled values are checked against; each also takes the
     // empty value (-32767) that marks a value never given.
