@@ -57,6 +57,7 @@ struct CaseLoadResult {
 //   what is counted                          bound                 stored by default
 //   components of a package or a record      kComponents           2 to a few dozen
 //   phase records of a flash                 kPhaseRecords         4
+//   iterations of a flash                    kFlashIterations      50 to a few hundred
 //   points of one envelope branch            kEnvelopePoints       60
 //   Newton iterations an envelope step aims  kEnvelopeIterations   3
 //   largest envelope step (ln units)         kEnvelopeStep         0.5
@@ -70,6 +71,7 @@ struct CaseLoadResult {
 namespace caselimit {
 constexpr int32_t kComponents = 10000;
 constexpr int32_t kPhaseRecords = 16;
+constexpr int32_t kFlashIterations = 100000;
 constexpr int32_t kEnvelopePoints = 10000;
 constexpr int32_t kEnvelopeIterations = 100;
 // A step below 1e-4 in ln P (0.01 %) or above 5 (a factor of 150) makes no

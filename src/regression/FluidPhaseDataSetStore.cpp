@@ -157,9 +157,14 @@ bool FluidPhaseDataSet::RecallClassData(BinaryFile& f, int version) {
     }
     int32_t n = 0;
     uint32_t rows = 0;
-    ok = ok && f.ReadDouble(m_weight) && f.ReadByte(m_active) && f.ReadInt(n) && f.Fits(n) &&
-         f.ReadUInt(rows) && f.Fits(rows);
+    ok = ok && f.ReadDouble(m_weight) && f.ReadByte(m_active) && f.ReadInt(n) && f.ReadUInt(rows);
     if (!ok) return false;
+    // A stored row holds 17 values per component and 13 more, each of at
+    // least a byte: the rows, which are all made even after a failed read,
+    // must fit in what is left.
+    if (n < 0 || n > plat::caselimit::kComponents || rows > static_cast<uint32_t>(plat::caselimit::kDataPoints))
+        return plat::CaseFile::Damaged(f);
+    if (!f.Fits(rows, 17 * static_cast<int64_t>(n) + 13)) return false;
     m_dataSource = types[0];
     m_dataType = static_cast<DataType>(types[1]);
     m_ofType = static_cast<OFType>(types[2]);
