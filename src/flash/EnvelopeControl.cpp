@@ -48,10 +48,12 @@ bool EnvelopeControl::Store(BinaryFile& file) const {
 bool EnvelopeControl::InRange() const {
     namespace limit = plat::caselimit;
     const auto within = [](double v, double lo, double hi) { return v >= lo && v <= hi; };
-    return (m_initialStep == -32767.0 || (m_initialStep > 0.0 && m_initialStep <= limit::kEnvelopeFirstStep)) &&
+    return (m_initialStep == -32767.0 ||
+            (m_initialStep > 0.0 && m_initialStep <= limit::kEnvelopeFirstStep)) &&
            within(m_maxStep, limit::kEnvelopeStepMin, limit::kEnvelopeStepMax) &&
-           within(m_residualTol, 0.0, limit::kEnvelopeTolerance) && within(m_stepTol, 0.0, limit::kEnvelopeTolerance) &&
-           m_targetIterations >= 1 && m_targetIterations <= limit::kEnvelopeIterations && m_maxPoints >= 2 &&
+           within(m_residualTol, 0.0, limit::kEnvelopeTolerance) &&
+           within(m_stepTol, 0.0, limit::kEnvelopeTolerance) && m_targetIterations >= 1 &&
+           m_targetIterations <= limit::kEnvelopeIterations && m_maxPoints >= 2 &&
            m_maxPoints <= limit::kEnvelopePoints && m_compositionStep > 0.0 &&
            m_compositionStep <= limit::kCompositionStep && m_exclude19 <= 1 && m_startFromPhases <= 1;
 }

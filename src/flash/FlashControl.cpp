@@ -505,14 +505,21 @@ bool RecalledSettingInRange(FlashControl::QnFlashControl code, double v) {
     if (v == -32767.0) return true;
     if (!plat::CaseFile::Finite(v)) return false;
     switch (code) {
-        case FlashControl::MaxIter: return v >= 1.0 && v <= limit::kFlashIterations;
+        case FlashControl::MaxIter:
+            return v >= 1.0 && v <= limit::kFlashIterations;
         case FlashControl::MaxPhases:
-        case FlashControl::MaxLiqPhases: return v >= 0.0 && v <= limit::kPhaseRecords;
-        case FlashControl::EnvMaxPt: return v >= 2.0 && v <= limit::kEnvelopePoints;
-        case FlashControl::EnvAvgIter: return v >= 1.0 && v <= limit::kEnvelopeIterations;
-        case FlashControl::EnvMaxStep: return v >= limit::kEnvelopeStepMin && v <= limit::kEnvelopeStepMax;
-        case FlashControl::EnvMaxDz: return v > 0.0 && v <= limit::kCompositionStep;
-        default: return true;
+        case FlashControl::MaxLiqPhases:
+            return v >= 0.0 && v <= limit::kPhaseRecords;
+        case FlashControl::EnvMaxPt:
+            return v >= 2.0 && v <= limit::kEnvelopePoints;
+        case FlashControl::EnvAvgIter:
+            return v >= 1.0 && v <= limit::kEnvelopeIterations;
+        case FlashControl::EnvMaxStep:
+            return v >= limit::kEnvelopeStepMin && v <= limit::kEnvelopeStepMax;
+        case FlashControl::EnvMaxDz:
+            return v > 0.0 && v <= limit::kCompositionStep;
+        default:
+            return true;
     }
 }
 

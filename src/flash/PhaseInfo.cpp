@@ -382,7 +382,8 @@ bool PhaseInfo::RecallClassData(BinaryFile& file, double zeroK) {
     // and the mole fractions in 0..1, the properties finite; each may be the
     // empty value.
     using plat::CaseFile;
-    if (!CaseFile::Temperature(T == -32767.0 ? T : T + zeroK) || !CaseFile::Pressure(P) || !CaseFile::Fraction(fraction))
+    if (!CaseFile::Temperature(T == -32767.0 ? T : T + zeroK) || !CaseFile::Pressure(P) ||
+        !CaseFile::Fraction(fraction))
         return CaseFile::Damaged(file);
     std::unique_ptr<double[]> x(count > 0 ? new double[static_cast<size_t>(count)] : nullptr);
     if (count > 0 && !file.Read(x.get(), static_cast<uint32_t>(count))) return false;

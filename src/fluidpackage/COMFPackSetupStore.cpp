@@ -9,12 +9,12 @@
 
 #include "calvex_api/BasicCompound.h"
 #include "calvex_api/CalvexGuids.h"
-#include "calvex_api/CompoundCollectionEdit.h"
-#include "calvex_api/RealArray.h"
-#include "calvex_api/ExtensionHandler.h"
 #include "calvex_api/CompoundCollection.h"
+#include "calvex_api/CompoundCollectionEdit.h"
+#include "calvex_api/ExtensionHandler.h"
 #include "calvex_api/ModelSet.h"
 #include "calvex_api/PropertyManager.h"
+#include "calvex_api/RealArray.h"
 #include "calvex_api/TextForms.h"
 #include "components/ComponentInfo.h"
 #include "components/ComponentList.h"
@@ -223,8 +223,10 @@ std::vector<Text> PropertyNames(IUnknown* c, LONG kind) {
     if (!props || props->GetNumberOfProperties(kind, &n) != S_OK) return names;
     for (LONG i = 0; i < n; ++i) {
         BSTR name = nullptr;
-        if (props->GetPropertyName(kind, i, &name) == S_OK) names.push_back(TakeBstr(name));
-        else SysFreeString(name);
+        if (props->GetPropertyName(kind, i, &name) == S_OK)
+            names.push_back(TakeBstr(name));
+        else
+            SysFreeString(name);
     }
     return names;
 }
@@ -269,9 +271,10 @@ bool ReadEquation(IUnknown* c, const Text& name, COMFPackSetup::EditedEquation& 
 }
 
 bool SameEquation(const COMFPackSetup::EditedEquation& a, const COMFPackSetup::EditedEquation& b) {
-    if (a.type != b.type || !SameBits(a.Tmin, b.Tmin) || !SameBits(a.Tmax, b.Tmax) || !SameBits(a.Pmin, b.Pmin) ||
-        !SameBits(a.Pmax, b.Pmax) || a.coefficients.size() != b.coefficients.size() || a.hasShapes != b.hasShapes ||
-        a.x != b.x || a.y != b.y)
+    if (a.type != b.type || !SameBits(a.Tmin, b.Tmin) || !SameBits(a.Tmax, b.Tmax) ||
+        !SameBits(a.Pmin, b.Pmin) || !SameBits(a.Pmax, b.Pmax) ||
+        a.coefficients.size() != b.coefficients.size() || a.hasShapes != b.hasShapes || a.x != b.x ||
+        a.y != b.y)
         return false;
     for (size_t k = 0; k < a.coefficients.size(); ++k)
         if (!SameBits(a.coefficients[k], b.coefficients[k])) return false;
@@ -342,7 +345,8 @@ bool RecallEdits(BinaryFile& file, std::vector<COMFPackSetup::CompoundEdits>& ed
             if (coefficients > static_cast<uint32_t>(limit::kCoefficients)) return CaseFile::Damaged(file);
             if (!file.Fits(coefficients, 8)) return false;
             e.coefficients.assign(coefficients, 0.0);
-            if ((coefficients > 0 && !file.Read(e.coefficients.data(), coefficients)) || !file.ReadByte(shapes))
+            if ((coefficients > 0 && !file.Read(e.coefficients.data(), coefficients)) ||
+                !file.ReadByte(shapes))
                 return false;
             if (shapes > 1) return CaseFile::Damaged(file);
             e.hasShapes = shapes == 1;
@@ -402,8 +406,9 @@ bool COMFPackSetup::StoreClassData(BinaryFile& file) {
     if (m_compoundCollection && !file.WriteText(comsetup::CCTextToKeep(GetCCtext()))) return false;
     return file.WriteText(m_vapourModelName) && file.WriteText(m_liquidModelName) &&
            file.WriteText(m_flashFamilyName) && file.WriteInt(m_selectedIPModel) &&
-           file.WriteInt(m_selectedIPPane) && file.WriteInt(m_hostInteger) && StoreModels(file, m_vapourModels) &&
-           StoreModels(file, m_liquidModels) && file.WriteText(GetEPPtext()) && file.WriteText(GetEFPtext()) &&
+           file.WriteInt(m_selectedIPPane) && file.WriteInt(m_hostInteger) &&
+           StoreModels(file, m_vapourModels) && StoreModels(file, m_liquidModels) &&
+           file.WriteText(GetEPPtext()) && file.WriteText(GetEFPtext()) &&
            StoreEdits(file, CompoundEditsNow());
 }
 
@@ -442,16 +447,20 @@ std::vector<COMFPackSetup::CompoundEdits> COMFPackSetup::CompoundEditsNow() {
                 IDispatch* stored = fresh(base.get());
                 CompoundEdits c;
                 c.id = static_cast<int32_t>(live->IdGet());
-                for (const Text& name : now && stored ? PropertyNames(now, CompoundPointProperty) : std::vector<Text>()) {
+                for (const Text& name :
+                     now&& stored ? PropertyNames(now, CompoundPointProperty) : std::vector<Text>()) {
                     double a = 0.0, b = 0.0, value = 0.0;
                     if (!ReadConstant(now, name, a)) continue;
-                    if ((!ReadConstant(stored, name, b) || !SameBits(a, b)) && ReadConstant(compound, name, value))
+                    if ((!ReadConstant(stored, name, b) || !SameBits(a, b)) &&
+                        ReadConstant(compound, name, value))
                         c.constants.emplace_back(name, value);
                 }
-                for (const Text& name : now && stored ? PropertyNames(now, ::CompoundEquation) : std::vector<Text>()) {
+                for (const Text& name :
+                     now&& stored ? PropertyNames(now, ::CompoundEquation) : std::vector<Text>()) {
                     EditedEquation a, b, value;
                     if (!ReadEquation(now, name, a)) continue;
-                    if ((!ReadEquation(stored, name, b) || !SameEquation(a, b)) && ReadEquation(compound, name, value))
+                    if ((!ReadEquation(stored, name, b) || !SameEquation(a, b)) &&
+                        ReadEquation(compound, name, value))
                         c.equations.push_back(value);
                 }
                 if (now) now->Release();
@@ -475,7 +484,8 @@ void COMFPackSetup::ApplyCompoundEdits(const std::vector<CompoundEdits>& edits) 
         item->Release();
         LONG id = 0;
         if (!compound || compound->get_MerovanceID(&id) != S_OK) continue;
-        const auto found = std::find_if(edits.begin(), edits.end(), [id](const CompoundEdits& c) { return c.id == id; });
+        const auto found =
+            std::find_if(edits.begin(), edits.end(), [id](const CompoundEdits& c) { return c.id == id; });
         if (found == edits.end()) continue;
         Queried<ICompoundPropertySetup> setup(compound.p);
         Queried<ICompoundEquationShapes> shapes(compound.p);
@@ -499,13 +509,14 @@ void COMFPackSetup::ApplyCompoundEdits(const std::vector<CompoundEdits>& edits) 
                 if (hr == S_OK && size > 0) hr = reals->SetValues(size, e.coefficients.data());
                 Wide name(e.name);
                 if (hr == S_OK)
-                    hr = setup->SetEquationProperty(name.s, DerivedCode(e.name), e.type, e.Tmin, e.Tmax, e.Pmin,
-                                                    e.Pmax, array, 0);
+                    hr = setup->SetEquationProperty(name.s, DerivedCode(e.name), e.type, e.Tmin, e.Tmax,
+                                                    e.Pmin, e.Pmax, array, 0);
                 if (hr == S_OK && e.hasShapes)
                     hr = shapes->SetEquationPropertyXYShape(name.s, e.x, e.y, e.shapeValues);
             }
             if (array) array->Release();
-            if (hr != S_OK) ReportOnce(reported, "COMCalvex-SetEquationPropertyFailed", FAILED(hr) ? hr : E_FAIL);
+            if (hr != S_OK)
+                ReportOnce(reported, "COMCalvex-SetEquationPropertyFailed", FAILED(hr) ? hr : E_FAIL);
         }
     }
 }
@@ -630,7 +641,8 @@ bool COMFPackSetup::RecallComCalvex(const Text& pm, const Text& cc, const Text& 
                         // The compounds take back what their database records
                         // do not hold (a fitted equation) before anything
                         // reads them.
-                        else ApplyCompoundEdits(m_recalledEdits);
+                        else
+                            ApplyCompoundEdits(m_recalledEdits);
                     }
                 }
             }

@@ -162,7 +162,8 @@ bool FluidPhaseDataSet::RecallClassData(BinaryFile& f, int version) {
     // A stored row holds 17 values per component and 13 more, each of at
     // least a byte: the rows, which are all made even after a failed read,
     // must fit in what is left.
-    if (n < 0 || n > plat::caselimit::kComponents || rows > static_cast<uint32_t>(plat::caselimit::kDataPoints))
+    if (n < 0 || n > plat::caselimit::kComponents ||
+        rows > static_cast<uint32_t>(plat::caselimit::kDataPoints))
         return plat::CaseFile::Damaged(f);
     if (!f.Fits(rows, 17 * static_cast<int64_t>(n) + 13)) return false;
     m_dataSource = types[0];

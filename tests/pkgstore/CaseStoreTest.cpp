@@ -152,7 +152,8 @@ TEST_F(CaseStoreTest, ASetUpThatCannotBeRebuiltDropsItsPackageAndTheLoadNamesBot
     const size_t line = printed.find("case load: partial: ");
     ASSERT_NE(line, std::string::npos) << printed;
     const std::string named = printed.substr(line, printed.find('\n', line) - line);
-    EXPECT_NE(named.find("COMFPackSetupObject of QnFluidPackageObject \"Fluid1\""), std::string::npos) << named;
+    EXPECT_NE(named.find("COMFPackSetupObject of QnFluidPackageObject \"Fluid1\""), std::string::npos)
+        << named;
     EXPECT_NE(named.find("QnFluidPackageObject \"Fluid1\","), std::string::npos) << named;
 }
 
