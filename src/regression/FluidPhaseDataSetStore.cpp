@@ -85,10 +85,10 @@ bool FluidPhaseDataSet::RecallRow(BinaryFile& f, FluidPhaseDataSetRow& r) const 
     // A not-specified component outside the row means none.
     for (int p = 0; p < 3; ++p)
         if (r.NotSpecifiedIndex[p] < 0 || r.NotSpecifiedIndex[p] >= n) r.NotSpecifiedIndex[p] = kEmptyInt;
-    // The measured state: a temperature (K) and pressure not negative, the
-    // phases' compositions fractions.
+    // The measured state: a temperature above 0 K and a pressure above 0,
+    // the phases' compositions fractions.
     using plat::CaseFile;
-    bool inRange = CaseFile::NotNegative(r.Temperature) && CaseFile::NotNegative(r.Pressure);
+    bool inRange = CaseFile::Temperature(r.Temperature) && CaseFile::Pressure(r.Pressure);
     for (const std::vector<double>* a : {&r.Vapour, &r.LightLiquid, &r.HeavyLiquid})
         for (double v : *a) inRange = inRange && CaseFile::Fraction(v);
     return inRange || CaseFile::Damaged(f);
