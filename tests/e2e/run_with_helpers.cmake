@@ -42,8 +42,11 @@ foreach(line ${helpers})
   list(POP_FRONT args helper)
   list(JOIN args " " shown)
   message(STATUS "python3 ${helper} ${shown}")
-  execute_process(COMMAND "${PYTHON3}" "${HELPERS}/${helper}" ${args} WORKING_DIRECTORY "${WORK}"
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  # The line's arguments go through a shell as written, so that a quoted
+  # empty one ("") is passed.
+  string(REGEX REPLACE "^[^ \t]+" "" rest "${command}")
+  execute_process(COMMAND sh -c "exec \"$0\" \"$1\" ${rest}" "${PYTHON3}" "${HELPERS}/${helper}"
+                  WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   message(STATUS "${out}${err}")
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "${helper} ended with ${rc}")
