@@ -373,6 +373,13 @@ bool CaseFile::Damaged(BinaryFile& file) {
     return false;
 }
 
+void CaseFile::Dropped(const Viewable* obj) {
+    CaseContext* ctx = ActiveContext();
+    if (!ctx || ctx->phase == Phase::Saving) return;
+    auto it = ctx->byObject.find(obj);
+    if (it != ctx->byObject.end()) ctx->entries[it->second].dropped = true;
+}
+
 CaseLoadResult CaseFile::Load(Document& doc, BinaryFile& file) {
     CaseLoadResult result;
     if (ActiveContext()) {

@@ -48,6 +48,50 @@ struct CaseLoadResult {
     explicit operator bool() const { return !Refused(); }
 };
 
+// Bounds of the counts and steps a case record may hold. A reader checks
+// each count against its bound (and against the bytes left, BinaryFile::Fits)
+// before it allocates, loops or traces anything; a value outside its bound is
+// a damaged record (CaseFile::Damaged), not an instruction to allocate or to
+// run for hours. Each bound lies far beyond what any object stores.
+//
+//   what is counted                          bound                 stored by default
+//   components of a package or a record      kComponents           2 to a few dozen
+//   phase records of a flash                 kPhaseRecords         4
+//   iterations of a flash                    kFlashIterations      50 to a few hundred
+//   points of one envelope branch            kEnvelopePoints       60
+//   Newton iterations an envelope step aims  kEnvelopeIterations   3
+//   largest envelope step (ln units)         kEnvelopeStep         0.5
+//   first envelope step (kPa)                kEnvelopeFirstStep    250
+//   envelope tolerances                      kEnvelopeTolerance    1e-14
+//   largest composition-envelope step        kCompositionStep      0.1
+//   steps of a property-table axis           kTableSteps           20
+//   points of a data set                     kDataPoints           a few dozen
+//   constants or equations of one compound   kCompoundItems        54 and 33
+//   coefficients of one equation             kCoefficients         up to 10
+namespace caselimit {
+constexpr int32_t kComponents = 10000;
+constexpr int32_t kPhaseRecords = 16;
+constexpr int32_t kFlashIterations = 100000;
+constexpr int32_t kEnvelopePoints = 10000;
+constexpr int32_t kEnvelopeIterations = 100;
+// A step below 1e-4 in ln P (0.01 %) or above 5 (a factor of 150) makes no
+// envelope; with kEnvelopePoints it bounds the work of one trace.
+constexpr double kEnvelopeStepMin = 1e-4;
+constexpr double kEnvelopeStepMax = 5.0;
+// The first step of a P-T trace: above 0 and at most the highest pressure a
+// trace reaches (kPa).
+constexpr double kEnvelopeFirstStep = 1.0e5;
+// Tolerances of a converged point: not negative and at most 1 (a sum of
+// squared residuals or corrections in ln units).
+constexpr double kEnvelopeTolerance = 1.0;
+// The step of a composition envelope is a mixing fraction.
+constexpr double kCompositionStep = 1.0;
+constexpr int32_t kTableSteps = 60000;
+constexpr int32_t kDataPoints = 100000;
+constexpr int32_t kCompoundItems = 1000;
+constexpr int32_t kCoefficients = 64;
+}  // namespace caselimit
+
 class CaseFile {
 public:
     static constexpr uint32_t kFormat = 2;
@@ -73,16 +117,29 @@ public:
     static bool Check(const Text& dir, const Text& name);
 
     // For a reader that finds a value outside its range (a temperature not
-    // above 0 K, a fraction outside 0..1, a count or index outside its
-    // array, a flag outside its values): logs "CaseFileDamaged" naming the
-    // record being recalled and its object, and returns false, so the
-    // reader can `return CaseFile::Damaged(file);`.
+    // above 0 K, a pressure not above 0, a value not finite, a fraction
+    // outside 0..1, a count or index outside its array or bound, a flag
+    // outside its values): logs "CaseFileDamaged" naming the record being
+    // recalled and its object, and returns false, so the reader can
+    // `return CaseFile::Damaged(file);`.
     static bool Damaged(BinaryFile& file);
+    // For an object that a recall drops after reading it (a package whose
+    // set-up cannot be rebuilt): the load is partial and names it. Nothing
+    // outside a recall, or for an object the recall did not make.
+    static void Dropped(const Viewable* obj);
 
     // The ranges recalled values are checked against; each also takes the
     // empty value (-32767) that marks a value never given.
-    // Finite and not negative (a temperature in K, a pressure, a flow).
+    // Finite and not negative (a flow, an amount).
     static bool NotNegative(double v) { return v == kEmpty || (v >= 0.0 && v <= kLargest); }
+    // A temperature (K): finite and above absolute zero as the host reads it
+    // (in degrees Celsius, so that no recalled temperature shows as
+    // -273.15 C: 1e-300 K is not one a host can give).
+    static bool Temperature(double v) {
+        return v == kEmpty || (v > 0.0 && v <= kLargest && (v - kZeroCelsius) + kZeroCelsius > 0.0);
+    }
+    // A pressure: finite and above 0.
+    static bool Pressure(double v) { return v == kEmpty || (v > 0.0 && v <= kLargest); }
     // In 0..1, give or take rounding (a phase or mole fraction).
     static bool Fraction(double v) { return v == kEmpty || (v >= -kFractionSlack && v <= 1.0 + kFractionSlack); }
     // Finite (not a number nor an infinity).
@@ -97,6 +154,7 @@ public:
 
 private:
     static constexpr double kEmpty = -32767.0;
+    static constexpr double kZeroCelsius = 273.15;
     static constexpr double kFractionSlack = 1e-9;
     static constexpr double kLargest = 1.7976931348623157e308;
     static std::vector<int>& RecalledVersions(Viewable* obj);

@@ -1,6 +1,7 @@
 #include "flash/EnvelopeControl.h"
 
 #include "nexum/BinaryFile.h"
+#include "nexum/CaseFile.h"
 
 double EnvelopeControl::myTdegkMin = 50.0;
 double EnvelopeControl::myTdegkMax = 2500.0;
@@ -44,6 +45,19 @@ bool EnvelopeControl::Store(BinaryFile& file) const {
            file.WriteByte(m_startFromPhases);
 }
 
+bool EnvelopeControl::InRange() const {
+    namespace limit = plat::caselimit;
+    const auto within = [](double v, double lo, double hi) { return v >= lo && v <= hi; };
+    return (m_initialStep == -32767.0 ||
+            (m_initialStep > 0.0 && m_initialStep <= limit::kEnvelopeFirstStep)) &&
+           within(m_maxStep, limit::kEnvelopeStepMin, limit::kEnvelopeStepMax) &&
+           within(m_residualTol, 0.0, limit::kEnvelopeTolerance) &&
+           within(m_stepTol, 0.0, limit::kEnvelopeTolerance) && m_targetIterations >= 1 &&
+           m_targetIterations <= limit::kEnvelopeIterations && m_maxPoints >= 2 &&
+           m_maxPoints <= limit::kEnvelopePoints && m_compositionStep > 0.0 &&
+           m_compositionStep <= limit::kCompositionStep && m_exclude19 <= 1 && m_startFromPhases <= 1;
+}
+
 bool EnvelopeControl::Recall(BinaryFile& file) {
     int32_t version = 0, target = 0, maxPoints = 0;
     double initial = 0, maxStep = 0, resTol = 0, stepTol = 0, compStep = 0;
@@ -53,6 +67,11 @@ bool EnvelopeControl::Recall(BinaryFile& file) {
           file.ReadInt(maxPoints) && file.ReadDouble(compStep) && file.ReadByte(exclude) &&
           file.ReadByte(fromPhases)))
         return false;
-    Reset(fromPhases, exclude, initial, maxStep, target, resTol, stepTol, maxPoints, compStep);
+    // Settings outside their ranges are damage: a trace with them could run
+    // without end (2^31 points of a 1e-9 step) or not at all.
+    EnvelopeControl recalled(*this);
+    recalled.Reset(fromPhases, exclude, initial, maxStep, target, resTol, stepTol, maxPoints, compStep);
+    if (!recalled.InRange()) return plat::CaseFile::Damaged(file);
+    *this = recalled;
     return true;
 }

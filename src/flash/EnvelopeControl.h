@@ -33,9 +33,16 @@ public:
     // tolerances (doubles), target iterations and maximum points (ints),
     // composition step (double), exclude-19 and start-from-phases (bytes).
     // False at the first write or read that fails; a failed recall leaves
-    // the settings as they were.
+    // the settings as they were. Recalled settings outside their ranges
+    // (InRange) are a damaged record ("CaseFileDamaged").
     bool Store(BinaryFile& file) const;
     bool Recall(BinaryFile& file);
+
+    // Whether the settings lie in the ranges a trace can run with (the case
+    // limits of nexum/CaseFile.h): the first step empty or in (0, 1e5] kPa,
+    // the largest step in [1e-4, 5], tolerances in [0, 1], 1 to 100 target
+    // iterations, 2 to 10000 points, a composition step in (0, 1], flags 0 or 1.
+    bool InRange() const;
 
     PropertyPackage* m_package;
     double m_initialStep;      // kPa for a P-T trace, mixing fraction for a composition trace; -32767 default

@@ -6,6 +6,7 @@
 #include "flash/FlashManagerRelease.h"
 #include "framework/COMPropertyMaps.h"
 #include "nexum/BinaryFile.h"
+#include "nexum/CaseFile.h"
 #include "nexum/Messages.h"
 #include "nexum/Variables.h"
 
@@ -494,6 +495,36 @@ bool FlashControl::RecallClassData(BinaryFile& file) {
     }
 }
 
+namespace {
+
+// Whether a recalled setting may be applied: the iteration and phase counts
+// and the envelope's points, iterations and steps within the case limits,
+// every other value finite; the empty value marks one that was not set.
+bool RecalledSettingInRange(FlashControl::QnFlashControl code, double v) {
+    namespace limit = plat::caselimit;
+    if (v == -32767.0) return true;
+    if (!plat::CaseFile::Finite(v)) return false;
+    switch (code) {
+        case FlashControl::MaxIter:
+            return v >= 1.0 && v <= limit::kFlashIterations;
+        case FlashControl::MaxPhases:
+        case FlashControl::MaxLiqPhases:
+            return v >= 0.0 && v <= limit::kPhaseRecords;
+        case FlashControl::EnvMaxPt:
+            return v >= 2.0 && v <= limit::kEnvelopePoints;
+        case FlashControl::EnvAvgIter:
+            return v >= 1.0 && v <= limit::kEnvelopeIterations;
+        case FlashControl::EnvMaxStep:
+            return v >= limit::kEnvelopeStepMin && v <= limit::kEnvelopeStepMax;
+        case FlashControl::EnvMaxDz:
+            return v > 0.0 && v <= limit::kCompositionStep;
+        default:
+            return true;
+    }
+}
+
+}  // namespace
+
 // The two oldest layouts: the construction flag byte, then bare values.
 // Every variable read ends as specified.
 bool FlashControl::RecallClassDataVer1(BinaryFile& file) {
@@ -502,9 +533,11 @@ bool FlashControl::RecallClassDataVer1(BinaryFile& file) {
     m_constructionFlag = 0;
     double v = 0.0;
     if (!file.ReadDouble(v)) return false;
+    if (!RecalledSettingInRange(MaxIter, v)) return plat::CaseFile::Damaged(file);
     setMaxIter(plat::HostInt(v));
     m_status[MaxIter] = Specified;
     if (!file.ReadDouble(v)) return false;
+    if (!RecalledSettingInRange(MaxPhases, v)) return plat::CaseFile::Damaged(file);
     setMaxPhases(plat::HostInt(v));
     m_status[MaxPhases] = Specified;
     int32_t method = 0;
@@ -522,9 +555,11 @@ bool FlashControl::RecallClassDataVer2(BinaryFile& file) {
     m_constructionFlag = 0;
     double v = 0.0;
     if (!file.ReadDouble(v)) return false;
+    if (!RecalledSettingInRange(MaxIter, v)) return plat::CaseFile::Damaged(file);
     setMaxIter(plat::HostInt(v));
     m_status[MaxIter] = Specified;
     if (!file.ReadDouble(v)) return false;
+    if (!RecalledSettingInRange(MaxPhases, v)) return plat::CaseFile::Damaged(file);
     setMaxPhases(plat::HostInt(v));
     m_status[MaxPhases] = Specified;
     int32_t method = 0;
@@ -534,6 +569,7 @@ bool FlashControl::RecallClassDataVer2(BinaryFile& file) {
     for (QnFlashControl code : {ErrorTolerance, RelativeTolerance, PInit, PMin, PMax, PDelta, TInit, TMin,
                                 TMax, TDelta, TTolerance, PTolerance, HTolerance, VTolerance}) {
         if (!file.ReadDouble(v)) return false;
+        if (!RecalledSettingInRange(code, v)) return plat::CaseFile::Damaged(file);
         SetControlVariable(code, v);
         m_status[code] = Specified;
     }
@@ -588,6 +624,7 @@ bool FlashControl::RecallStoredVariables(BinaryFile& file, unsigned version) {
         }
         int32_t status = 0;
         if (!file.ReadInt(status)) return false;
+        if (!RecalledSettingInRange(item.code, value)) return plat::CaseFile::Damaged(file);
         // The flash method and the liquid-phase count are fixed; only their
         // statuses are taken.
         if (item.code != FlashMethod && item.code != MaxLiqPhases) SetControlVariable(item.code, value);

@@ -373,13 +373,22 @@ bool FlashInfo::StoreClassData(BinaryFile& file) {
 bool FlashInfo::RecallClassData(BinaryFile& file) {
     uint32_t version = 0;
     if (!file.ReadUInt(version) || version < 1 || version > 2) return false;
-    const int64_t left = file.Size() - file.CurOffset();
+    // The flags (one per component and four more), the phases and the
+    // components are counted against the case limits and the bytes left
+    // before anything is made for them.
+    using plat::CaseFile;
+    namespace limit = plat::caselimit;
     int32_t vapourLocation = 0, n = 0;
     uint32_t nFlags = 0, nc = 0;
-    if (!file.ReadInt(vapourLocation) || !file.ReadUInt(nFlags) || nFlags > left) return false;
+    if (!file.ReadInt(vapourLocation) || !file.ReadUInt(nFlags)) return false;
+    if (nFlags > static_cast<uint32_t>(limit::kComponents) + 4) return CaseFile::Damaged(file);
+    if (!file.Fits(nFlags)) return false;
     std::unique_ptr<unsigned char[]> flags(new unsigned char[nFlags + 1]);
     if (nFlags > 0 && !file.Read(flags.get(), nFlags)) return false;
-    if (!file.ReadInt(n) || n < 0 || n > left || !file.ReadUInt(nc) || nc > left) return false;
+    if (!file.ReadInt(n) || !file.ReadUInt(nc)) return false;
+    if (n < 0 || n > limit::kPhaseRecords || nc > static_cast<uint32_t>(limit::kComponents))
+        return CaseFile::Damaged(file);
+    if (!file.Fits(n)) return false;
 
     std::vector<std::unique_ptr<PhaseInfo>> phases;
     for (int i = 0; i <= n; ++i) {
@@ -399,7 +408,6 @@ bool FlashInfo::RecallClassData(BinaryFile& file) {
 
     // The vapour's and the specified phase's places are phase records of
     // this flash (or none), and the specified phase's type one of the types.
-    using plat::CaseFile;
     if (!CaseFile::Index(vapourLocation, n + 1, true) || !CaseFile::Index(specLocation, n + 1, true) ||
         specType < Vapour || specType > NoPhaseType)
         return CaseFile::Damaged(file);

@@ -365,7 +365,7 @@ bool PhaseInfo::StoreClassData(BinaryFile& file) {
     return ok;
 }
 
-bool PhaseInfo::RecallClassData(BinaryFile& file) {
+bool PhaseInfo::RecallClassData(BinaryFile& file, double zeroK) {
     uint32_t version = 0;
     if (!file.ReadUInt(version) || version < 1 || version > 3) return false;
     int32_t count = 0, type = 0, decidedBy = 0, state = 0;
@@ -373,14 +373,17 @@ bool PhaseInfo::RecallClassData(BinaryFile& file) {
     if (!file.ReadInt(count) || !file.ReadInt(type) || !file.ReadInt(decidedBy) || !file.ReadInt(state) ||
         !file.ReadDouble(fraction) || !file.ReadDouble(T) || !file.ReadDouble(P))
         return false;
-    // Every stored value takes at least one byte: a count beyond the file is damage.
-    if (count < 0 || count > file.Size() - file.CurOffset()) return false;
+    // A count beyond the case limit is damage; every stored value takes at
+    // least one byte, so one beyond the bytes left cannot be read.
+    if (count < 0 || count > plat::caselimit::kComponents) return plat::CaseFile::Damaged(file);
+    if (!file.Fits(count)) return false;
     // A state outside its domain is a damaged record, not a state: the
-    // temperature (K) and pressure finite and not negative, the phase
-    // fraction and the mole fractions in 0..1; each may be the empty value.
-    // (0 stands in records of phases that were never flashed.)
+    // temperature (K) above 0 K, the pressure above 0, the phase fraction
+    // and the mole fractions in 0..1, the properties finite; each may be the
+    // empty value.
     using plat::CaseFile;
-    if (!CaseFile::NotNegative(T) || !CaseFile::NotNegative(P) || !CaseFile::Fraction(fraction))
+    if (!CaseFile::Temperature(T == -32767.0 ? T : T + zeroK) || !CaseFile::Pressure(P) ||
+        !CaseFile::Fraction(fraction))
         return CaseFile::Damaged(file);
     std::unique_ptr<double[]> x(count > 0 ? new double[static_cast<size_t>(count)] : nullptr);
     if (count > 0 && !file.Read(x.get(), static_cast<uint32_t>(count))) return false;
@@ -394,6 +397,8 @@ bool PhaseInfo::RecallClassData(BinaryFile& file) {
     if (present) {
         props.reset(NewFilled(NumbProp));
         if (!file.Read(props.get(), static_cast<uint32_t>(stored))) return false;
+        for (int k = 0; k < stored; ++k)
+            if (!CaseFile::Finite(props[static_cast<size_t>(k)])) return CaseFile::Damaged(file);
     }
 
     delete[] m_composition;

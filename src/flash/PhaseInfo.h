@@ -150,8 +150,11 @@ public:
     FenwixEnums::Phases CheckPhaseType(PropertyPackage* pp, PropertyInfo* info, int hint);
 
     bool StoreClassData(BinaryFile& file);
-    // Reads versions 1 to 3; on failure the phase is left as it was.
-    bool RecallClassData(BinaryFile& file);
+    // Reads versions 1 to 3; on failure the phase is left as it was. A
+    // state outside its domain is a damaged record ("CaseFileDamaged"). The
+    // temperature is kelvin, or kept on a scale whose zero lies at zeroK
+    // kelvin (the property table's points keep degrees Celsius).
+    bool RecallClassData(BinaryFile& file, double zeroK = 0.0);
 
     unsigned GetCount() const { return m_count; }
     int GetPhaseType() const { return m_type; }

@@ -9,7 +9,9 @@
 // All set-ups of the process share one property-enumeration registry; each
 // set-up that took a reference to it gives that reference back once.
 #pragma once
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fluidpackage/XMLPropPkgInfo.h"
@@ -261,10 +263,33 @@ public:
                            double step, double tolerance);
 
     // ---- Case record and text forms (COMFPackSetupStore.cpp) ----
-    // The record: the framework's texts, the models and their catalogues.
-    // False at the first failed write or read.
+    // The record: the framework's texts, the models and their catalogues,
+    // and (from version 2) what the compounds hold that their database
+    // records do not: the collection's text names the compounds only, so a
+    // fitted equation or an edited constant would otherwise be lost. False
+    // at the first failed write or read.
+    static constexpr int kRecordVersion = 2;
     bool StoreClassData(BinaryFile& file);
-    bool RecallClassData(BinaryFile& file);
+    bool RecallClassData(BinaryFile& file, int version = kRecordVersion);
+
+    // An equation of a compound as the framework gives it: its type code,
+    // bounds and coefficients, and its transforms when it has them.
+    struct EditedEquation {
+        Text name;
+        int32_t type = 0;
+        double Tmin = 0.0, Tmax = 0.0, Pmin = 0.0, Pmax = 0.0;
+        std::vector<double> coefficients;
+        bool hasShapes = false;
+        int32_t x = 0, y = 0;
+        double shapeValues[6] = {};
+    };
+    // The constants and equations of one compound that differ from its
+    // database record.
+    struct CompoundEdits {
+        int32_t id = 0;
+        std::vector<std::pair<Text, double>> constants;
+        std::vector<EditedEquation> equations;
+    };
     // Rebuilds the framework's objects of a recalled set-up; true at once
     // for a set-up that was not recalled.
     bool RecallFixUp();
@@ -419,8 +444,17 @@ private:
     Text m_compoundCollectionText;
     Text m_extendedPkgText;
     Text m_extendedFlashText;
+    // The compounds' edits of a recalled record, put back into the
+    // compounds once the collection is rebuilt from its text.
+    std::vector<CompoundEdits> m_recalledEdits;
     IDispatch* m_streamingXMLParser = nullptr;
     bool m_recallFailed = false;
+    // What the collection's compounds hold beyond their database records.
+    std::vector<CompoundEdits> CompoundEditsNow();
+    // Puts edits into the compounds of the collection with their ids;
+    // "COMCalvex-SetEquationPropertyFailed" (or the key of the failed put)
+    // for one that is not taken.
+    void ApplyCompoundEdits(const std::vector<CompoundEdits>& edits);
 };
 
 // The host type of a COM set-up, "COMFPackSetupObject", is registered with

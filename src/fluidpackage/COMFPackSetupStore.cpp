@@ -3,20 +3,32 @@
 // catalogues and a few indexes, and the fix-up rebuilds the objects from the
 // texts once every object of the case has been read.
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <string>
 
+#include "calvex_api/BasicCompound.h"
 #include "calvex_api/CalvexGuids.h"
-#include "calvex_api/ExtensionHandler.h"
 #include "calvex_api/CompoundCollection.h"
+#include "calvex_api/CompoundCollectionEdit.h"
+#include "calvex_api/ExtensionHandler.h"
 #include "calvex_api/ModelSet.h"
 #include "calvex_api/PropertyManager.h"
+#include "calvex_api/RealArray.h"
 #include "calvex_api/TextForms.h"
+#include "components/ComponentInfo.h"
+#include "components/ComponentList.h"
+#include "components/IndexedComponentInfo.h"
+#include "databases/ComponentDBManager.h"
+#include "databases/ComponentManager.h"
 #include "fluidpackage/COMFPackSetup.h"
 #include "fluidpackage/COMSetupCalls.h"
 #include "fluidpackage/FluidPackage.h"
+#include "fluidpackage/FluidPackageManager.h"
 #include "framework/COMPropertyMaps.h"
 #include "host/Module.h"
 #include "nexum/BinaryFile.h"
+#include "nexum/CaseFile.h"
 #include "nexum/FilePath.h"
 #include "nexum/Messages.h"
 
@@ -190,6 +202,169 @@ Text TextThrough(IUnknown* object, Call call) {
         Text());
 }
 
+bool SameBits(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// The framework's derived-property code of an equation a compound keeps
+// under a name of its own: the ideal-gas heat capacity and entropy written
+// with the ideal-gas enthalpy. Its own equations take 0.
+LONG DerivedCode(const Text& name) {
+    if (name == "IGCP") return 9;
+    if (name == "IGS") return 10;
+    return 0;
+}
+
+// The names compound c holds of one kind (CompoundPropertyKind).
+std::vector<Text> PropertyNames(IUnknown* c, LONG kind) {
+    std::vector<Text> names;
+    Queried<ICompoundProperties> props(c);
+    LONG n = 0;
+    if (!props || props->GetNumberOfProperties(kind, &n) != S_OK) return names;
+    for (LONG i = 0; i < n; ++i) {
+        BSTR name = nullptr;
+        if (props->GetPropertyName(kind, i, &name) == S_OK)
+            names.push_back(TakeBstr(name));
+        else
+            SysFreeString(name);
+    }
+    return names;
+}
+
+// A point constant of c; false when c does not know it.
+bool ReadConstant(IUnknown* c, const Text& name, double& value) {
+    Queried<ICompoundProperties> props(c);
+    Wide n(name);
+    LONG status = 0;
+    value = -32767.0;
+    return props && props->GetPropertyValue(n.s, -32767.0, -32767.0, 0, &status, &value) == S_OK;
+}
+
+// Equation `name` of c with its transforms; false when c has none.
+bool ReadEquation(IUnknown* c, const Text& name, COMFPackSetup::EditedEquation& e) {
+    Queried<ICompoundProperties> props(c);
+    if (!props) return false;
+    Wide n(name);
+    LONG type = 0;
+    IDispatch* array = nullptr;
+    const HRESULT hr = props->GetEquationProperty(n.s, &type, &e.Tmin, &e.Tmax, &e.Pmin, &e.Pmax, &array);
+    e.name = name;
+    e.type = static_cast<int32_t>(type);
+    e.coefficients.clear();
+    if (array) {
+        Queried<IRealArray> reals(array);
+        LONG size = 0;
+        if (reals && reals->get_Size(&size) == S_OK && size > 0) {
+            e.coefficients.assign(static_cast<size_t>(size), 0.0);
+            if (reals->GetValues(size, e.coefficients.data()) != S_OK) e.coefficients.clear();
+        }
+        array->Release();
+    }
+    if (hr != S_OK) return false;
+    Queried<ICompoundEquationShapes> shapes(c);
+    LONG x = 0, y = 0;
+    e.hasShapes = shapes && shapes->GetEquationPropertyXYShape(n.s, &x, &y, e.shapeValues) == S_OK;
+    e.x = static_cast<int32_t>(e.hasShapes ? x : 0);
+    e.y = static_cast<int32_t>(e.hasShapes ? y : 0);
+    if (!e.hasShapes) std::fill(std::begin(e.shapeValues), std::end(e.shapeValues), 0.0);
+    return true;
+}
+
+bool SameEquation(const COMFPackSetup::EditedEquation& a, const COMFPackSetup::EditedEquation& b) {
+    if (a.type != b.type || !SameBits(a.Tmin, b.Tmin) || !SameBits(a.Tmax, b.Tmax) ||
+        !SameBits(a.Pmin, b.Pmin) || !SameBits(a.Pmax, b.Pmax) ||
+        a.coefficients.size() != b.coefficients.size() || a.hasShapes != b.hasShapes || a.x != b.x ||
+        a.y != b.y)
+        return false;
+    for (size_t k = 0; k < a.coefficients.size(); ++k)
+        if (!SameBits(a.coefficients[k], b.coefficients[k])) return false;
+    for (int k = 0; k < 6; ++k)
+        if (!SameBits(a.shapeValues[k], b.shapeValues[k])) return false;
+    return true;
+}
+
+// Record of the compounds' edits: a count, then per compound its id, its
+// constants (name, value) and its equations (name, type code, Tmin, Tmax,
+// Pmin, Pmax, coefficients, a byte for the transforms and, after a 1, the two
+// transform codes and their six values).
+bool StoreEdits(BinaryFile& file, const std::vector<COMFPackSetup::CompoundEdits>& edits) {
+    bool ok = file.WriteUInt(static_cast<uint32_t>(edits.size()));
+    for (const COMFPackSetup::CompoundEdits& c : edits) {
+        ok = ok && file.WriteInt(c.id) && file.WriteUInt(static_cast<uint32_t>(c.constants.size()));
+        for (const auto& k : c.constants) ok = ok && file.WriteText(k.first) && file.WriteDouble(k.second);
+        ok = ok && file.WriteUInt(static_cast<uint32_t>(c.equations.size()));
+        for (const COMFPackSetup::EditedEquation& e : c.equations) {
+            ok = ok && file.WriteText(e.name) && file.WriteInt(e.type) && file.WriteDouble(e.Tmin) &&
+                 file.WriteDouble(e.Tmax) && file.WriteDouble(e.Pmin) && file.WriteDouble(e.Pmax) &&
+                 file.WriteUInt(static_cast<uint32_t>(e.coefficients.size())) &&
+                 (e.coefficients.empty() ||
+                  file.Write(e.coefficients.data(), static_cast<uint32_t>(e.coefficients.size()))) &&
+                 file.WriteByte(e.hasShapes ? 1 : 0);
+            if (e.hasShapes)
+                ok = ok && file.WriteInt(e.x) && file.WriteInt(e.y) && file.Write(e.shapeValues, 6);
+        }
+    }
+    return ok;
+}
+
+// Reads the record StoreEdits writes. Counts beyond the case limits and
+// values that are not finite are damage.
+bool RecallEdits(BinaryFile& file, std::vector<COMFPackSetup::CompoundEdits>& edits) {
+    using plat::CaseFile;
+    namespace limit = plat::caselimit;
+    edits.clear();
+    uint32_t n = 0;
+    if (!file.ReadUInt(n)) return false;
+    if (n > static_cast<uint32_t>(limit::kComponents)) return CaseFile::Damaged(file);
+    if (!file.Fits(n, kMinTextBytes)) return false;
+    std::vector<COMFPackSetup::CompoundEdits> read;
+    for (uint32_t i = 0; i < n; ++i) {
+        COMFPackSetup::CompoundEdits c;
+        uint32_t constants = 0, equations = 0;
+        if (!file.ReadInt(c.id) || !file.ReadUInt(constants)) return false;
+        if (constants > static_cast<uint32_t>(limit::kCompoundItems)) return CaseFile::Damaged(file);
+        if (!file.Fits(constants, kMinTextBytes)) return false;
+        for (uint32_t k = 0; k < constants; ++k) {
+            Text name;
+            double value = 0.0;
+            if (!file.ReadText(name) || !file.ReadDouble(value)) return false;
+            if (!CaseFile::Finite(value)) return CaseFile::Damaged(file);
+            c.constants.emplace_back(name, value);
+        }
+        if (!file.ReadUInt(equations)) return false;
+        if (equations > static_cast<uint32_t>(limit::kCompoundItems)) return CaseFile::Damaged(file);
+        if (!file.Fits(equations, kMinTextBytes)) return false;
+        for (uint32_t k = 0; k < equations; ++k) {
+            COMFPackSetup::EditedEquation e;
+            uint32_t coefficients = 0;
+            uint8_t shapes = 0;
+            if (!file.ReadText(e.name) || !file.ReadInt(e.type) || !file.ReadDouble(e.Tmin) ||
+                !file.ReadDouble(e.Tmax) || !file.ReadDouble(e.Pmin) || !file.ReadDouble(e.Pmax) ||
+                !file.ReadUInt(coefficients))
+                return false;
+            if (coefficients > static_cast<uint32_t>(limit::kCoefficients)) return CaseFile::Damaged(file);
+            if (!file.Fits(coefficients, 8)) return false;
+            e.coefficients.assign(coefficients, 0.0);
+            if ((coefficients > 0 && !file.Read(e.coefficients.data(), coefficients)) ||
+                !file.ReadByte(shapes))
+                return false;
+            if (shapes > 1) return CaseFile::Damaged(file);
+            e.hasShapes = shapes == 1;
+            if (e.hasShapes && !(file.ReadInt(e.x) && file.ReadInt(e.y) && file.Read(e.shapeValues, 6)))
+                return false;
+            bool finite = CaseFile::Finite(e.Tmin) && CaseFile::Finite(e.Tmax) && CaseFile::Finite(e.Pmin) &&
+                          CaseFile::Finite(e.Pmax);
+            for (double v : e.coefficients) finite = finite && CaseFile::Finite(v);
+            for (double v : e.shapeValues) finite = finite && CaseFile::Finite(v);
+            if (!finite) return CaseFile::Damaged(file);
+            c.equations.push_back(std::move(e));
+        }
+        read.push_back(std::move(c));
+    }
+    edits.swap(read);
+    return true;
+}
+
 }  // namespace
 
 Text comsetup::CCTextToKeep(const Text& cc) {
@@ -231,15 +406,127 @@ bool COMFPackSetup::StoreClassData(BinaryFile& file) {
     if (m_compoundCollection && !file.WriteText(comsetup::CCTextToKeep(GetCCtext()))) return false;
     return file.WriteText(m_vapourModelName) && file.WriteText(m_liquidModelName) &&
            file.WriteText(m_flashFamilyName) && file.WriteInt(m_selectedIPModel) &&
-           file.WriteInt(m_selectedIPPane) && file.WriteInt(m_hostInteger) && StoreModels(file, m_vapourModels) &&
-           StoreModels(file, m_liquidModels) && file.WriteText(GetEPPtext()) && file.WriteText(GetEFPtext());
+           file.WriteInt(m_selectedIPPane) && file.WriteInt(m_hostInteger) &&
+           StoreModels(file, m_vapourModels) && StoreModels(file, m_liquidModels) &&
+           file.WriteText(GetEPPtext()) && file.WriteText(GetEFPtext()) &&
+           StoreEdits(file, CompoundEditsNow());
 }
 
-bool COMFPackSetup::RecallClassData(BinaryFile& file) {
+std::vector<COMFPackSetup::CompoundEdits> COMFPackSetup::CompoundEditsNow() {
+    return OnMain<std::vector<CompoundEdits>>(
+        [this] {
+            std::vector<CompoundEdits> edits;
+            auto* package = dynamic_cast<FluidPackage*>(OwnerViewable());
+            ComponentList* list = package ? package->CompList() : nullptr;
+            ComponentDBManager* db = FluidPackageManager::CompDBMan;
+            ComponentManager* completion = db ? db->GetComponentManager() : nullptr;
+            if (!list || !completion) return edits;
+            // A new case would take each component from its database and
+            // complete it: that record and the package's are written alike
+            // into two new compounds, which differ where the package's
+            // component was changed (a fitted equation, its constants).
+            const auto fresh = [](ComponentInfo* c) {
+                IDispatch* made = nullptr;
+                if (CreateCOMObjectOnMainThread(CLSID_BasicCompound, &made) != S_OK || !made) return made;
+                Queried<IBasicCompound> compound(made);
+                if (!compound || c->CopyPCToCOM(compound.p) != S_OK) {
+                    made->Release();
+                    return static_cast<IDispatch*>(nullptr);
+                }
+                return made;
+            };
+            for (int i = 0; i < static_cast<int>(list->NC()); ++i) {
+                IndexedComponentInfo* entry = (*list)[i];
+                ComponentInfo* live = entry ? entry->GetComponent() : nullptr;
+                IUnknown* compound = live && live->IsCOMCalvex() ? live->GetCOMBasicCompound() : nullptr;
+                if (!compound) continue;
+                std::unique_ptr<ComponentInfo> base(db->Get(live->IdGet()));
+                if (!base) continue;
+                completion->FinishComponent(base.get());
+                IDispatch* now = fresh(live);
+                IDispatch* stored = fresh(base.get());
+                CompoundEdits c;
+                c.id = static_cast<int32_t>(live->IdGet());
+                for (const Text& name :
+                     now&& stored ? PropertyNames(now, CompoundPointProperty) : std::vector<Text>()) {
+                    double a = 0.0, b = 0.0, value = 0.0;
+                    if (!ReadConstant(now, name, a)) continue;
+                    if ((!ReadConstant(stored, name, b) || !SameBits(a, b)) &&
+                        ReadConstant(compound, name, value))
+                        c.constants.emplace_back(name, value);
+                }
+                for (const Text& name :
+                     now&& stored ? PropertyNames(now, ::CompoundEquation) : std::vector<Text>()) {
+                    EditedEquation a, b, value;
+                    if (!ReadEquation(now, name, a)) continue;
+                    if ((!ReadEquation(stored, name, b) || !SameEquation(a, b)) &&
+                        ReadEquation(compound, name, value))
+                        c.equations.push_back(value);
+                }
+                if (now) now->Release();
+                if (stored) stored->Release();
+                if (!c.constants.empty() || !c.equations.empty()) edits.push_back(std::move(c));
+            }
+            return edits;
+        },
+        std::vector<CompoundEdits>());
+}
+
+void COMFPackSetup::ApplyCompoundEdits(const std::vector<CompoundEdits>& edits) {
+    if (edits.empty() || !m_compoundCollection) return;
+    LONG n = 0;
+    if (m_compoundCollection->GetNumberOfCompounds(&n) != S_OK) return;
+    bool reported = false;
+    for (LONG i = 0; i < n; ++i) {
+        IDispatch* item = nullptr;
+        if (m_compoundCollection->Item(i, &item) != S_OK || !item) continue;
+        Queried<IBasicCompound> compound(item);
+        item->Release();
+        LONG id = 0;
+        if (!compound || compound->get_MerovanceID(&id) != S_OK) continue;
+        const auto found =
+            std::find_if(edits.begin(), edits.end(), [id](const CompoundEdits& c) { return c.id == id; });
+        if (found == edits.end()) continue;
+        Queried<ICompoundPropertySetup> setup(compound.p);
+        Queried<ICompoundEquationShapes> shapes(compound.p);
+        if (!setup || !shapes) {
+            ReportOnce(reported, "COMCalvex-QIFailed", setup ? shapes.hr : setup.hr);
+            continue;
+        }
+        // The constants first: the transforms are reduced by them.
+        for (const auto& k : found->constants) {
+            Wide name(k.first);
+            const HRESULT hr = setup->SetPointProperty(name.s, 0, k.second);
+            if (hr != S_OK) ReportOnce(reported, "COMCalvex-SetPointPropertyFailed", hr);
+        }
+        for (const EditedEquation& e : found->equations) {
+            IDispatch* array = nullptr;
+            HRESULT hr = CreateCOMObjectOnMainThread(CLSID_RealArray, &array);
+            if (hr == S_OK && array) {
+                Queried<IRealArray> reals(array);
+                const LONG size = static_cast<LONG>(e.coefficients.size());
+                hr = reals ? reals->put_Size(size) : reals.hr;
+                if (hr == S_OK && size > 0) hr = reals->SetValues(size, e.coefficients.data());
+                Wide name(e.name);
+                if (hr == S_OK)
+                    hr = setup->SetEquationProperty(name.s, DerivedCode(e.name), e.type, e.Tmin, e.Tmax,
+                                                    e.Pmin, e.Pmax, array, 0);
+                if (hr == S_OK && e.hasShapes)
+                    hr = shapes->SetEquationPropertyXYShape(name.s, e.x, e.y, e.shapeValues);
+            }
+            if (array) array->Release();
+            if (hr != S_OK)
+                ReportOnce(reported, "COMCalvex-SetEquationPropertyFailed", FAILED(hr) ? hr : E_FAIL);
+        }
+    }
+}
+
+bool COMFPackSetup::RecallClassData(BinaryFile& file, int version) {
     m_propertyManagerText = Text();
     m_compoundCollectionText = Text();
     m_extendedPkgText = Text();
     m_extendedFlashText = Text();
+    m_recalledEdits.clear();
     uint8_t flag = 0;
     int32_t model = 0, pane = 0, host = 0;
     Text vapour, liquid, family;
@@ -262,6 +549,7 @@ bool COMFPackSetup::RecallClassData(BinaryFile& file) {
     if (ok) ok = RecallModels(file, m_liquidModels);
     else m_liquidModels.Clear();
     ok = ok && file.ReadText(m_extendedPkgText) && file.ReadText(m_extendedFlashText);
+    if (version >= 2) ok = ok && RecallEdits(file, m_recalledEdits);
     // The liquid model's type is not stored: it comes from its catalogue
     // entry, so that the package knows again whether both phases share one
     // equation of state.
@@ -281,6 +569,9 @@ bool COMFPackSetup::RecallFixUp() {
     if (!m_recallFailed)
         (void)RecallComCalvex(m_propertyManagerText, m_compoundCollectionText, m_extendedPkgText,
                               m_extendedFlashText);
+    // The edits belong to the recalled collection only (not to a package
+    // file imported later).
+    m_recalledEdits.clear();
     if (FluidPackage* owner = dynamic_cast<FluidPackage*>(OwnerViewable())) owner->CompleteRecallFixUp();
     return true;
 }
@@ -347,6 +638,11 @@ bool COMFPackSetup::RecallComCalvex(const Text& pm, const Text& cc, const Text& 
                         Wide text(cc);
                         const HRESULT hr = parser->ReadInto(text.s, m_compoundCollectionObject);
                         if (hr != S_OK) fail("COMCalvex-ReadTextFailed", hr);
+                        // The compounds take back what their database records
+                        // do not hold (a fitted equation) before anything
+                        // reads them.
+                        else
+                            ApplyCompoundEdits(m_recalledEdits);
                     }
                 }
             }
@@ -411,7 +707,8 @@ const plat::HostTypeBody& COMFPackSetupTypeBody() {
         };
         b.store = [](BinaryFile& file, Viewable* obj) { return static_cast<COMFPackSetup*>(obj)->StoreClassData(file); };
         b.recall = [](BinaryFile& file, Viewable* obj) {
-            return static_cast<COMFPackSetup*>(obj)->RecallClassData(file);
+            auto* setup = static_cast<COMFPackSetup*>(obj);
+            return setup->RecallClassData(file, setup->RecalledVersion(COMFPackSetupObject));
         };
         b.checkPointers = [](Viewable*) { return true; };
         b.fixUp = [](Viewable* obj) { return static_cast<COMFPackSetup*>(obj)->RecallFixUp(); };

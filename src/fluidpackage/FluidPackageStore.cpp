@@ -25,6 +25,7 @@
 #include "calvex_api/BasicCompound.h"
 #include "components/ComponentCOM.h"
 #include "nexum/BinaryFile.h"
+#include "nexum/CaseFile.h"
 #include "nexum/Messages.h"
 #include "nexum/ObjectManager.h"
 
@@ -338,6 +339,8 @@ void FluidPackage::DropAfterRecall() {
     if (m_droppedAfterRecall) return;
     m_droppedAfterRecall = true;
     ErrorMsg("FluidPackageNotRecalled", GetName());
+    // The load's "partial" line names the package with what it dropped.
+    plat::CaseFile::Dropped(this);
     // The recall and the package's dependents may still point at it: it is
     // only marked here, and the host deletes it once the recall is over.
     if (FluidPackageManager* manager = dynamic_cast<FluidPackageManager*>(OwnerViewable()))

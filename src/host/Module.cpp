@@ -254,8 +254,8 @@ const bool r_Catalogue = (ThePropertyPackageCatalogue(), AnyText(), true);
 
 struct COMFPackSetupObjectInfoT final : HostObjectInfoT {
     COMFPackSetupObjectInfoT()
-        : HostObjectInfoT("COMFPackSetupObject", ViewableObject, "COMFPackSetup", 0, 1, "comfpack", 1,
-                          kKeep) {}
+        : HostObjectInfoT("COMFPackSetupObject", ViewableObject, "COMFPackSetup", 0, 1, "comfpack",
+                          COMFPackSetup::kRecordVersion, kKeep) {}
 } theCOMFPackSetupObjectInfoT;
 
 // The user component-number generator seeds itself from the tick count at

@@ -85,10 +85,10 @@ bool FluidPhaseDataSet::RecallRow(BinaryFile& f, FluidPhaseDataSetRow& r) const 
     // A not-specified component outside the row means none.
     for (int p = 0; p < 3; ++p)
         if (r.NotSpecifiedIndex[p] < 0 || r.NotSpecifiedIndex[p] >= n) r.NotSpecifiedIndex[p] = kEmptyInt;
-    // The measured state: a temperature (K) and pressure not negative, the
-    // phases' compositions fractions.
+    // The measured state: a temperature above 0 K and a pressure above 0,
+    // the phases' compositions fractions.
     using plat::CaseFile;
-    bool inRange = CaseFile::NotNegative(r.Temperature) && CaseFile::NotNegative(r.Pressure);
+    bool inRange = CaseFile::Temperature(r.Temperature) && CaseFile::Pressure(r.Pressure);
     for (const std::vector<double>* a : {&r.Vapour, &r.LightLiquid, &r.HeavyLiquid})
         for (double v : *a) inRange = inRange && CaseFile::Fraction(v);
     return inRange || CaseFile::Damaged(f);
@@ -157,9 +157,15 @@ bool FluidPhaseDataSet::RecallClassData(BinaryFile& f, int version) {
     }
     int32_t n = 0;
     uint32_t rows = 0;
-    ok = ok && f.ReadDouble(m_weight) && f.ReadByte(m_active) && f.ReadInt(n) && f.Fits(n) &&
-         f.ReadUInt(rows) && f.Fits(rows);
+    ok = ok && f.ReadDouble(m_weight) && f.ReadByte(m_active) && f.ReadInt(n) && f.ReadUInt(rows);
     if (!ok) return false;
+    // A stored row holds 17 values per component and 13 more, each of at
+    // least a byte: the rows, which are all made even after a failed read,
+    // must fit in what is left.
+    if (n < 0 || n > plat::caselimit::kComponents ||
+        rows > static_cast<uint32_t>(plat::caselimit::kDataPoints))
+        return plat::CaseFile::Damaged(f);
+    if (!f.Fits(rows, 17 * static_cast<int64_t>(n) + 13)) return false;
     m_dataSource = types[0];
     m_dataType = static_cast<DataType>(types[1]);
     m_ofType = static_cast<OFType>(types[2]);
@@ -262,11 +268,10 @@ bool FluidPhaseDataSet::RecallFixUp(int version) {
     m_of.reset();
     m_ofType = NoObjectiveFunction;
     if (IsObjectiveFunctionTypeAllowed(stored)) SetObjectiveFunction(stored);
-    // The calculated values follow from the package as it is now; a set
-    // stored before it was ever calculated stays so, as it was stored.
-    bool calculated = false;
-    for (const auto& r : m_rows) calculated = calculated || r->PointObjectiveFunction != -32767.0;
-    if (calculated) Calculate();
+    // The calculated values are those stored: the package comes back as it
+    // was stored, and a recall that calculated again would change them (a
+    // new start of each point's flash) and fill in the work stream, so that
+    // the case stored again would not be the case recalled.
     // Sets of three components stored before the ternary plot came had their
     // two-dimensional plots drawn for a pair: they are dropped. The set
     // watches each of them, so deleting one clears its place.

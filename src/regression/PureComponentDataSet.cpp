@@ -11,6 +11,7 @@
 #include "fluidpackage/FluidPackageManager.h"
 #include "host/Module.h"
 #include "nexum/BinaryFile.h"
+#include "nexum/CaseFile.h"
 #include "nexum/Messages.h"
 #include "regression/PureComponentBasis.h"
 #include "regression/PureComponentExperiment.h"
@@ -390,8 +391,15 @@ bool PureComponentDataSet::RecallClassData(BinaryFile& file, int version) {
         if (ok && property >= 0 && property < FenwixEnums::TDepCount)
             m_property = static_cast<FenwixEnums::TDep>(property);
     }
-    // The table is read in any case.
-    const bool tableOk = m_table.RecallClassData(file);
+    // The table is read in any case. Its points are a temperature above
+    // 0 K and a finite value and weight, or the empty value.
+    bool tableOk = m_table.RecallClassData(file);
+    for (int i = 0; tableOk && i < m_table.Count(); ++i) {
+        const size_t k = static_cast<size_t>(i);
+        if (!plat::CaseFile::Temperature(m_table.x[k]) || !plat::CaseFile::Finite(m_table.y[k]) ||
+            !plat::CaseFile::Finite(m_table.weight[k]))
+            tableOk = plat::CaseFile::Damaged(file);
+    }
     ok = ok && tableOk;
     int32_t status = 0;
     ok = ok && file.ReadDouble(m_weight) && file.ReadByte(m_active) && file.ReadText(m_notes) &&

@@ -32,6 +32,8 @@ constexpr int32_t kRecordVersion = 1;
 constexpr int32_t kGridRecordVersion = 2;
 // Smallest size of a stored double (raw encoding; tagged items are larger).
 constexpr int64_t kDoubleBytes = 8;
+// The grid points keep their temperatures in degrees Celsius.
+constexpr double kCelsius = 273.15;
 
 bool ReadVersion(BinaryFile& f, bool versioned) {
     if (!versioned) return true;
@@ -64,6 +66,7 @@ bool PropViewVariable::Recall(BinaryFile& f, bool versioned) {
     if (kind != m_kind || mode < Free || mode > Range) return false;
     // A range's steps and bounds are what a user may give: a count the grid
     // can hold, finite bounds.
+    static_assert(proptable::kMaxSteps == plat::caselimit::kTableSteps, "one bound of a table's steps");
     if ((steps != proptable::kEmptyInt && (steps < 0 || steps > proptable::kMaxSteps)) ||
         !plat::CaseFile::Finite(upper) || !plat::CaseFile::Finite(lower))
         return plat::CaseFile::Damaged(f);
@@ -119,10 +122,14 @@ std::unique_ptr<PropTablePoint> PropTablePoint::Recall(BinaryFile& f, bool versi
     if (!f.ReadInt(nc) || !f.ReadInt(ns) || !ReadVersion(f, versioned)) return nullptr;
     // The composition, the amounts and one vector per property without a
     // slot must all be in what is left.
-    if (nc < 0 || ns < 0 || !f.Fits(static_cast<int64_t>(nc) * (VectorCount() + 1) + ns, kDoubleBytes))
+    if (nc < 0 || ns < 0 || nc > plat::caselimit::kComponents) {
+        plat::CaseFile::Damaged(f);
         return nullptr;
+    }
+    if (!f.Fits(static_cast<int64_t>(nc) * (VectorCount() + 1) + ns, kDoubleBytes)) return nullptr;
     auto p = std::make_unique<PropTablePoint>(nc, ns);
-    if (!p->RecallClassData(f) || static_cast<int>(p->GetCount()) != nc) return nullptr;
+    // The points keep their temperatures in degrees Celsius.
+    if (!p->RecallClassData(f, kCelsius) || static_cast<int>(p->GetCount()) != nc) return nullptr;
     p->CreateOtherProps();
     if (ns > 0 && !f.Read(p->m_amounts.data(), static_cast<uint32_t>(ns))) return nullptr;
     std::vector<double> v(static_cast<size_t>(nc));
@@ -184,9 +191,10 @@ bool PropTableData::Recall(BinaryFile& f) {
     constexpr int32_t kMaxCount = 100000;
     int32_t nc = 0, ns = 0;
     uint32_t n = 0;
-    if (!f.ReadInt(nc) || !f.ReadInt(ns) || !f.ReadUInt(n) || nc < 0 || ns < 0 || nc > kMaxCount ||
-        ns > kMaxCount || !f.Fits(n, 1))
-        return false;
+    if (!f.ReadInt(nc) || !f.ReadInt(ns) || !f.ReadUInt(n)) return false;
+    if (nc < 0 || ns < 0 || nc > plat::caselimit::kComponents || ns > kMaxCount)
+        return plat::CaseFile::Damaged(f);
+    if (!f.Fits(n, 1)) return false;
     std::vector<int> properties;
     for (uint32_t i = 0; i < n; ++i) {
         int32_t k = 0;
@@ -217,6 +225,16 @@ bool PropTableData::Recall(BinaryFile& f) {
     if (!f.Fits(static_cast<int64_t>(points) * read.m_width, kDoubleBytes)) return false;
     for (uint32_t p = 0; p < points; ++p)
         if (!f.Read(read.NewRecord(), static_cast<uint32_t>(read.m_width))) return false;
+    // Each point's state: a temperature (degrees Celsius) above 0 K, a
+    // pressure above 0, a phase fraction in 0..1 and a finite enthalpy, each
+    // or the empty value of a point not solved.
+    using plat::CaseFile;
+    for (uint32_t p = 0; p < points; ++p) {
+        const double T = read.Temperature(p);
+        if (!CaseFile::Temperature(T == kEmpty ? T : T + kCelsius) || !CaseFile::Pressure(read.Pressure(p)) ||
+            !CaseFile::Fraction(read.PhaseFraction(p)) || !CaseFile::Finite(read.Enthalpy(p)))
+            return CaseFile::Damaged(f);
+    }
     *this = std::move(read);
     return true;
 }

@@ -374,6 +374,8 @@ void QuarnStream::EraseCalculatedQuantities() {
     if (mySpecEnthalpy && IsSet(H)) feed->PhaseProperty(Enthalpy, H);
     if (mySpecEntropy && IsSet(S)) feed->PhaseProperty(Entropy, S);
     myStatus = Erased;
+    // Until it is flashed again the stream has no solution to show.
+    if (myStatusText == "SolvedQuarnStream") myStatusText = "IncompleteQuarnStream";
     myPhaseCount = myLumpedPhaseCount = 1;
     myEnvelopeOutOfDate = 1;
 }

@@ -139,6 +139,10 @@ public:
     // Traces the envelope when it is out of date; true when an up-to-date
     // envelope exists afterwards.
     bool CalculateEnvelope();
+    // Traces the envelope that the stream holds as current but does not have
+    // (a recalled stream's: a case keeps the settings, not the points), so
+    // that it is read as it was before the store.
+    void TraceCurrentEnvelope();
     const EnvelopeInfo* GetEnvelopeInfo() const { return myEnvelopeInfo.get(); }
     EnvelopeControl* GetEnvelopeControl() const { return myEnvelopeControl.get(); }
     bool IsEnvelopeOutOfDate() const { return myEnvelopeOutOfDate != 0; }

@@ -82,6 +82,10 @@ bool QuarnStream::CalculateEnvelope() {
     return true;
 }
 
+void QuarnStream::TraceCurrentEnvelope() {
+    if (!myEnvelopeOutOfDate && !myEnvelopeInfo) CalculateEnvelope();
+}
+
 // The first row of the point table whose type is empty; the row count when
 // the table has no break.
 int QuarnStream::EnvelopeBreak() const {

@@ -219,6 +219,7 @@ double QuarnStream::Value(const VarDescription& vd) {
     if (type == kWholeNumber && number == 305) return myEnvelopeControl->m_maxStep;
     // The envelope points: column 1 the temperature (K), column 2 the pressure.
     if (type == kTemperature || type == kPressure) {
+        if (number == 302 || number == 305 || number == 306) TraceCurrentEnvelope();
         const int column = type == kTemperature ? 1 : 2;
         const int j = Index(vd, 2);
         if (number == 301) {
@@ -511,6 +512,7 @@ void QuarnStream::Dimensions(const VarDescription& vd, DimInfo& dims) {
     }
     // The envelope's point table and its three plotted series.
     if (type == kTemperature || type == kPressure) {
+        if (number == 302 || number == 305 || number == 306) TraceCurrentEnvelope();
         const int rows = myEnvelopeInfo ? myEnvelopeInfo->NumbPoint() : 0;
         if (number == 301) {
             dims.AddDim(CalculateEnvelope() && myEnvelopeInfo ? myEnvelopeInfo->NumbPoint() : 0);

@@ -2,8 +2,9 @@
 // the reconnection of a recalled stream to its fluid package and list.
 //
 // Counts read from the file are checked before anything is allocated: a
-// stream holds at most kMaxPhaseRecords phase records, and a row of display
-// compositions can be no longer than what is left of the file.
+// stream holds at most the case limit of phase records and components
+// (nexum/CaseFile.h), and its rows of display compositions can be no longer
+// than what is left of the file.
 #include "flash/EnvelopeControl.h"
 #include "flash/EnvelopeInfo.h"
 #include "flash/FlashControl.h"
@@ -26,7 +27,7 @@ extern const ObjectTypeInfo* const QuarnStreamObject;
 namespace {
 // More phase records than any flash setting allows (the framework counts at
 // most a vapour, a few liquids and a solid).
-constexpr int32_t kMaxPhaseRecords = 16;
+constexpr int32_t kMaxPhaseRecords = plat::caselimit::kPhaseRecords;
 }  // namespace
 
 bool QuarnStream::StoreClassData(BinaryFile& f) {
@@ -83,8 +84,8 @@ bool QuarnStream::RecallClassData(BinaryFile& f, int version) {
         *flag = v;
     }
     if (!f.ReadInt(basis) || !f.ReadInt(phases)) return false;
-    if (basis < MoleFractionBasis || basis > LiqVolFlowBasis) return false;
-    if (phases < 0 || phases > kMaxPhaseRecords) return false;
+    if (basis < MoleFractionBasis || basis > LiqVolFlowBasis || phases < 0 || phases > kMaxPhaseRecords)
+        return CaseFile::Damaged(f);
     myBasis = basis;
     myNumberOfPhases = phases;
     uint8_t present = 0;
@@ -93,6 +94,7 @@ bool QuarnStream::RecallClassData(BinaryFile& f, int version) {
     if (present) {
         uint32_t nc = 0;
         if (!f.ReadUInt(nc)) return false;
+        if (nc > static_cast<uint32_t>(plat::caselimit::kComponents)) return CaseFile::Damaged(f);
         // Every row needs nc doubles of what is left.
         if (!f.Fits(static_cast<int64_t>(nc) * (phases + 1), 8)) return false;
         std::vector<std::vector<double>> rows(static_cast<size_t>(phases) + 1);
@@ -257,7 +259,8 @@ bool QuarnStream::RecallFixUp() {
         myFlashControl = new FlashControl();
         myFlashControl->Reset(1);
     }
-    myEnvelopeOutOfDate = 1;
-    CalculateEnvelope();
+    // The envelope is not traced here: the stream keeps what it stored (an
+    // envelope current or out of date) and traces it when it is first asked
+    // for, so that a recall is quick and a case stored again is the same.
     return ok;
 }

@@ -526,6 +526,38 @@ TEST_F(FlashControlRecords, VersionsOneAndTwoMarkEveryValueReadAsSpecified) {
     EXPECT_EQ(two.GetTrivialXTolStatus(), FC::LibraryDefault);
 }
 
+TEST_F(FlashControlRecords, CountsAndStepsBeyondTheirBoundsAreDamage) {
+    // Version 1: the flag, MaxIter and MaxPhases; a flash of 2^31 iterations
+    // would not come back.
+    struct Row {
+        const char* what;
+        double maxIter, maxPhases;
+    };
+    const Row rows[] = {{"iterations", 2147483647.0, 2.0},
+                        {"iterations not a number", std::nan(""), 2.0},
+                        {"phases", 30.0, 1e9}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        file.OpenInMemory();
+        file.WriteUInt(1);
+        file.WriteByte(1);
+        file.WriteDouble(r.maxIter);
+        file.WriteDouble(r.maxPhases);
+        file.WriteInt(0);
+        file.WriteShort(7);
+        file.WriteByte(0);
+        Rewind();
+        plat::HostLog().Clear();
+        FC fc(1);
+        fc.SetCOMFlashControl(com);
+        const int before = com->maxIterations;
+        EXPECT_FALSE(fc.RecallClassData(file));
+        EXPECT_TRUE(plat::HostLog().Has(plat::LogKind::Error, "CaseFileDamaged"));
+        EXPECT_EQ(com->maxIterations, r.maxIter == 30.0 ? 30 : before);
+    }
+    plat::HostLog().Clear();
+}
+
 TEST_F(FlashControlRecords, AReadThatFailsStopsTheRecallAndKeepsWhatWasApplied) {
     WriteStoredVariables(5);
     const std::string whole = file.MemoryContents();

@@ -160,7 +160,7 @@ struct TypeRow {
 
 const TypeRow kTypes[] = {
     {"UNIFACObject", "ViewableObject", "", 0, -1, "unifac", 1, 352},
-    {"COMFPackSetupObject", "ViewableObject", "COMFPackSetup", 0, 1, "comfpack", 1, -32767},
+    {"COMFPackSetupObject", "ViewableObject", "COMFPackSetup", 0, 1, "comfpack", 2, -32767},
     {"ComponentDBManagerObject", "ViewableObject", "ComponentDBManager", 0, 1, "", 5, -32767},
     {"ComponentManagerObject", "ViewableObject", "ComponentManager", 0, 1, "", 5, -32767},
     {"QnFluidPackageManagerObject", "ViewableObject", "FluidPackageManager", 0, 1, "qnfpkjmn", 4, 24608},

@@ -132,6 +132,31 @@ TEST_F(CaseStoreTest, DamagedPackageRecordLeavesNoPackageAndNamesIt) {
     EXPECT_EQ(setups.Count(), 1);
 }
 
+TEST_F(CaseStoreTest, ASetUpThatCannotBeRebuiltDropsItsPackageAndTheLoadNamesBoth) {
+    FluidPackage* fp = BuildPackage(BuildManager());
+    ASSERT_NE(fp, nullptr);
+    ASSERT_TRUE(SaveCase("setup.cas"));
+    // One byte of the set-up's compound-collection text: its level fails
+    // its checksum and is not read, and the package goes with it.
+    std::string bytes = ReadBytes(host.WorkDir() + "/setup.cas");
+    const size_t at = bytes.find("<CalvexCompoundCollection");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 1] ^= 0x20;
+    WriteBytes(host.WorkDir() + "/setup.cas", bytes);
+
+    const size_t outputAt = host.Output().size();
+    ASSERT_TRUE(LoadCase("setup.cas"));
+    EXPECT_TRUE(plat::HostLog().Has(plat::LogKind::Error, "FluidPackageNotRecalled"));
+    EXPECT_EQ(Manager()->GetNumberOfFluidPackages(), 0);
+    const std::string printed = host.Output().substr(outputAt);
+    const size_t line = printed.find("case load: partial: ");
+    ASSERT_NE(line, std::string::npos) << printed;
+    const std::string named = printed.substr(line, printed.find('\n', line) - line);
+    EXPECT_NE(named.find("COMFPackSetupObject of QnFluidPackageObject \"Fluid1\""), std::string::npos)
+        << named;
+    EXPECT_NE(named.find("QnFluidPackageObject \"Fluid1\","), std::string::npos) << named;
+}
+
 // The available list's databank source is stored with the package; the
 // recalled package's list shows that source and the search starts afresh.
 TEST_F(CaseStoreTest, RecalledAvailableListTakesTheStoredSource) {

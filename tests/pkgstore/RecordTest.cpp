@@ -110,7 +110,8 @@ TEST_F(RecordTest, ModelChunkOfAnotherVersionIsSkippedAndTheModelStillAdded) {
     COMFPackSetup* setup = RecallSetup(fpm->CreateFluidPackage());
     BinaryFile in(Text(), Text("mem"), BinaryFile::Tagged);
     ASSERT_TRUE(in.OpenInMemory(file.MemoryContents()));
-    ASSERT_TRUE(setup->RecallClassData(in));
+    // The layout of version 1, which ends with the extended texts.
+    ASSERT_TRUE(setup->RecallClassData(in, 1));
     ASSERT_EQ(setup->VapourModels().Count(), 1);
     const XMLPropPkgInfo& m = *setup->VapourModels().begin();
     EXPECT_TRUE(m.name.IsEmpty());

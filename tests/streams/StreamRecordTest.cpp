@@ -387,10 +387,12 @@ expect noerror
     EXPECT_EQ(back.status, saved.status);
     // The copy source (its phase index is not part of the record).
     EXPECT_EQ(p->AttachedObject(VarDescription(":QuarnStream.301")), f);
-    // The fix-up traced the envelope before anyone asked for it.
+    // The recall traced nothing: the stream holds its envelope as current,
+    // and the first read of its points traces it.
     EXPECT_FALSE(f->IsEnvelopeOutOfDate());
-    ASSERT_NE(f->GetEnvelopeInfo(), nullptr);
+    EXPECT_EQ(f->GetEnvelopeInfo(), nullptr);
     const int rows = testsupport::Length(*f, ":Temperature.306.[]");
+    ASSERT_NE(f->GetEnvelopeInfo(), nullptr);
     EXPECT_GT(rows, 10);
     // The recalled package describes both phases alike again, so the same
     // envelope is traced.
