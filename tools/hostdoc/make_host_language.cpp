@@ -60,6 +60,14 @@ one quote). Every number a script reads or writes is in the host's units:
 
 The empty value -32767 stands for a number that is not set or not calculated.
 
+Enthalpies count from the elements: a component's enthalpy at 25 C in the
+ideal-gas state is its ideal-gas enthalpy of formation (`:Enthalpy.202` of the
+component). The steam package (IFC-67), whose formulation counts from liquid
+water at the triple point, is put on the same basis: steam at 25 C in the
+ideal-gas limit is water's -241814 kJ/kmol (the constant -287732.06 kJ/kmol
+added to the formulation's enthalpy). At 25 C and 1 kPa it lies 5.05 kJ/kmol
+below an ideal-gas package, real steam's residual enthalpy.
+
 ## Commands
 
 | command | what it does |
