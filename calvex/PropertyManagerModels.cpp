@@ -373,7 +373,8 @@ HRESULT PropertyManager::GetIPModels(LONG* n, VARIANT* names, VARIANT* paneCount
             IPInfo* ip = p->GetIPInfo();
             if (!ip) continue;
             const std::string key = ip->GetName().str();
-            if (std::none_of(used.begin(), used.end(), [&](const auto& u) { return u.first == key; })) continue;
+            if (std::none_of(used.begin(), used.end(), [&](const auto& u) { return u.first == key; }))
+                continue;
             const std::string name = IPModelNameOfKey(key);
             if (std::find(models.begin(), models.end(), name) != models.end()) continue;
             models.push_back(name);

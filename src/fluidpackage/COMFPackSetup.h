@@ -123,7 +123,8 @@ public:
     // a catalogue package (that package's model of the phase; for the liquid
     // the package's options too, through options when given). False when
     // the name stands for no model of the phase.
-    bool ResolveModelName(bool vapour, const Text& given, Text& model, const CataloguePackage** package) const;
+    bool ResolveModelName(bool vapour, const Text& given, Text& model,
+                          const CataloguePackage** package) const;
     // The family names that stand for a model ("Chien-Null" for "CN").
     std::vector<Text> FamilyNamesOf(bool vapour, const Text& model) const;
     // The models of a phase in the order of their choice list, joined by ", ".

@@ -21,13 +21,13 @@ struct FamilyName {
 // The families the catalogue names otherwise than the model files do. A
 // name that is a catalogue package's name or key is found there instead.
 constexpr FamilyName kVapourFamilies[] = {
-    {"Soave-Redlich-Kwong", "SRK"}, {"Kabadi-Danner", "KD"},  {"Peng-Robinson-Stryjek-Vera", "PRSV"},
+    {"Soave-Redlich-Kwong", "SRK"}, {"Kabadi-Danner", "KD"}, {"Peng-Robinson-Stryjek-Vera", "PRSV"},
     {"Hayden-O'Connell", "Virial"}, {"IFC-67", "Steam"},     {"Ideal-gas", "Ideal Gas"},
 };
 constexpr FamilyName kLiquidFamilies[] = {
-    {"Soave-Redlich-Kwong", "SRK"},  {"Kabadi-Danner", "KD"},      {"Peng-Robinson-Stryjek-Vera", "PRSV"},
-    {"Chien-Null", "CN"},            {"Generalised NRTL", "GNRTL"}, {"Chao-Seader", "Regular Solution"},
-    {"UNIFAC VLE", "UNIFAC"},        {"IFC-67", "Steam"},          {"Ideal-solution", "Ideal Solution"},
+    {"Soave-Redlich-Kwong", "SRK"}, {"Kabadi-Danner", "KD"},       {"Peng-Robinson-Stryjek-Vera", "PRSV"},
+    {"Chien-Null", "CN"},           {"Generalised NRTL", "GNRTL"}, {"Chao-Seader", "Regular Solution"},
+    {"UNIFAC VLE", "UNIFAC"},       {"IFC-67", "Steam"},           {"Ideal-solution", "Ideal Solution"},
 };
 
 template <size_t N>
@@ -72,7 +72,8 @@ void COMFPackSetup::ReadCataloguePackages(const Text& directory) {
         while (std::getline(options, option, ';')) {
             const size_t eq = option.find('=');
             if (eq != std::string::npos)
-                p.options.push_back({Text(Trimmed(option.substr(0, eq))), Text(Trimmed(option.substr(eq + 1)))});
+                p.options.push_back(
+                    {Text(Trimmed(option.substr(0, eq))), Text(Trimmed(option.substr(eq + 1)))});
         }
         m_cataloguePackages.push_back(std::move(p));
     }

@@ -291,7 +291,8 @@ VarEnumInfo* COMFPackSetup::GetEnumInfo(VariableNameInfo& info) {
         auto* list = new VarEnumInfo;
         list->AddEntry(0, Text(kNone));
         int k = 1;
-        for (const XMLPropPkgInfo& model : vapour ? m_vapourModels : m_liquidModels) list->AddEntry(k++, model.name);
+        for (const XMLPropPkgInfo& model : vapour ? m_vapourModels : m_liquidModels)
+            list->AddEntry(k++, model.name);
         (vapour ? m_vapourModelEnum : m_liquidModelEnum).Reset(list);
         return list;
     }

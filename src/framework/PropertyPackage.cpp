@@ -387,17 +387,20 @@ HRESULT PropertyPackage::COMCalcOnMainThread(Phases phase, MajorProperty propert
                 // without Cavett terms) is left empty: nothing failed, so it
                 // is a notice in the trace, said once per set-up of the
                 // package, not an error at every flash.
-                if (m_unregisteredReported.insert(static_cast<int>(property) * 16 + static_cast<int>(phase)).second) {
-                    static const char* const kPhaseWords[] = {"vapour",      "liquid", "second liquid",
-                                                              "aqueous liquid", "solid", "dense phase",
-                                                              "stable phase", "hydrate", "wax"};
+                if (m_unregisteredReported.insert(static_cast<int>(property) * 16 + static_cast<int>(phase))
+                        .second) {
+                    static const char* const kPhaseWords[] = {"vapour",         "liquid",  "second liquid",
+                                                              "aqueous liquid", "solid",   "dense phase",
+                                                              "stable phase",   "hydrate", "wax"};
                     const int p = static_cast<int>(phase);
                     const Text& what =
                         FindString(Text::Format("MajorPropertyType%d", static_cast<int>(property)));
-                    plat::LogArgs args = plat::MakeArgs(what.str(), p >= 0 && p < 9 ? kPhaseWords[p] : "phase");
+                    plat::LogArgs args =
+                        plat::MakeArgs(what.str(), p >= 0 && p < 9 ? kPhaseWords[p] : "phase");
                     const std::string text =
                         plat::SafeFormat(FindString(Text("COMCalvex-PropertyNotRegistered")).c_str(), args);
-                    plat::LogMessage(plat::LogKind::Trace, "COMCalvex-PropertyNotRegistered", std::move(args), text);
+                    plat::LogMessage(plat::LogKind::Trace, "COMCalvex-PropertyNotRegistered", std::move(args),
+                                     text);
                 }
                 status.Check(hr, nullptr);
                 break;

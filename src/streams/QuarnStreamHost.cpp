@@ -477,7 +477,8 @@ void QuarnStream::SpecifyText(const VarDescription& vd, const Text& text) {
         // a name no package has is refused with the names there are, and
         // the stream keeps its package.
         Viewable* v = CaseFluidPackageManager(OwnerDocument());
-        auto* manager = v && v->IsA(QnFluidPackageManagerObject) ? static_cast<FluidPackageManager*>(v) : nullptr;
+        auto* manager =
+            v && v->IsA(QnFluidPackageManagerObject) ? static_cast<FluidPackageManager*>(v) : nullptr;
         FluidPackage* package = manager ? manager->GetFluidPackage(text) : nullptr;
         if (!package) {
             std::string names;

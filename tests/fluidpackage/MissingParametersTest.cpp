@@ -91,8 +91,8 @@ TEST_F(MissingParameters, OnlyTheModelsInUseAreChecked) {
         const char* model;  // the one model whose pairs may be named; "" for none
         bool named;         // its pair is known to be missing
     } cases[] = {
-        {"NRTL", "NRTL", true},           {"UNIQUAC", "UNIQUAC", false}, {"Wilson", "WILSON", false},
-        {"Margules", "MARGULES", true},   {"Peng-Robinson", "", false},  {"UNIFAC", "", false},
+        {"NRTL", "NRTL", true},         {"UNIQUAC", "UNIQUAC", false}, {"Wilson", "WILSON", false},
+        {"Margules", "MARGULES", true}, {"Peng-Robinson", "", false},  {"UNIFAC", "", false},
     };
     FluidPackage* fp = m_fpm->CreateFluidPackage();
     ASSERT_NE(fp, nullptr);

@@ -171,7 +171,8 @@ TEST_F(ModelNames, AnUnknownNameIsRefusedWithTheNamesThereAre) {
         ASSERT_NE(e, nullptr) << number;
         EXPECT_EQ(std::get<std::string>(e->args.at(0)), "Extended Wilson");
         const std::string names = std::get<std::string>(e->args.at(2));
-        for (const char* model : {"Peng-Robinson", "SRK"}) EXPECT_NE(names.find(model), std::string::npos) << names;
+        for (const char* model : {"Peng-Robinson", "SRK"})
+            EXPECT_NE(names.find(model), std::string::npos) << names;
         EXPECT_NE(names.find(number == 204 ? "Ideal Gas" : "UNIQUAC"), std::string::npos) << names;
         EXPECT_NE(e->text.find(names), std::string::npos) << e->text;
     }

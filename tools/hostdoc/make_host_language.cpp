@@ -373,8 +373,8 @@ int ChoicesWithoutValues(plat::TestHost& host) {
         }
         const std::string out = host.Output();
         if (out.find("= (none)") != std::string::npos || out.find("= (empty)") != std::string::npos) {
-            std::fprintf(stderr, "data/host/variables.txt: the choice %s %s lists no value: %s", d.typeName.c_str(),
-                         d.path.c_str(), out.c_str());
+            std::fprintf(stderr, "data/host/variables.txt: the choice %s %s lists no value: %s",
+                         d.typeName.c_str(), d.path.c_str(), out.c_str());
             ++bare;
         }
     }
