@@ -353,6 +353,12 @@ void PropertyManager::ParametersChanged() {
 
 HRESULT PropertyManager::GetIPModels(LONG* n, VARIANT* names, VARIANT* paneCounts) {
     if (!n || !names || !paneCounts) return E_POINTER;
+    // The models whose parameters the package uses: those of the properties
+    // that answer each phase model's own phases. The vapour model's package
+    // is a whole catalogue package (the ideal-gas vapour stands on "nrtl"),
+    // whose liquid rows and their parameters play no part here.
+    // They are listed in the order of the packages' property lists.
+    const std::vector<std::pair<std::string, int>> used = IPSetsOfPackages();
     std::vector<std::string> models;
     std::vector<LONG> panes;
     bool henry = false;
@@ -366,7 +372,10 @@ HRESULT PropertyManager::GetIPModels(LONG* n, VARIANT* names, VARIANT* paneCount
             if (m == LiquidModel && strcasestr(p->GetName(), "Henry")) henry = true;
             IPInfo* ip = p->GetIPInfo();
             if (!ip) continue;
-            const std::string name = IPModelNameOfKey(ip->GetName().str());
+            const std::string key = ip->GetName().str();
+            if (std::none_of(used.begin(), used.end(), [&](const auto& u) { return u.first == key; }))
+                continue;
+            const std::string name = IPModelNameOfKey(key);
             if (std::find(models.begin(), models.end(), name) != models.end()) continue;
             models.push_back(name);
             panes.push_back(ip->GetVectorLength());

@@ -63,6 +63,10 @@ bool LoadVariableDescriptions(const std::string& path) {
         d.typeName = Trim(line.substr(0, t1));
         d.path = Trim(line.substr(t1 + 1, t2 - t1 - 1));
         d.meaning = Trim(line.substr(t2 + 1));
+        if (d.path.rfind("choice ", 0) == 0) {
+            d.choice = true;
+            d.path = Trim(d.path.substr(7));
+        }
         if (d.path.rfind("text:", 0) == 0) {
             d.text = true;
             d.path = d.path.substr(5);

@@ -22,10 +22,12 @@ struct HostVariableDescription {
     std::string path;      // e.g. ":Temperature.300.0"
     std::string meaning;
     bool text = false;     // read with gettext, written with settext
+    bool choice = false;   // its values are listed by "enum"
 };
 
 // "TypeName<TAB>Path<TAB>Meaning" lines, '#' comments; a path written as
-// "text:Name.300" is a text variable.
+// "text:Name.300" is a text variable; "choice " before the path (and before
+// "text:") marks a choice whose values "enum" lists.
 bool LoadVariableDescriptions(const std::string& path);
 void ClearVariableDescriptions();
 // Every description, in file order.

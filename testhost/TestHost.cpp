@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -241,6 +242,8 @@ bool TestHost::Start(const HostOptions& options) {
     SetConfigValue("Calvex.CTFFilesPath", m_exeDir + "calvex/ctf");
     LoadHostConfig();
     HostLog().Clear();
+    m_lastProgress.clear();
+    if (m_progress) HostLog().SetListener([this](const LogEntry& e) { ShowProgress(e); });
     Host().Reset();
     ClearFilePicks();
     SetTickCount(kHostTickCount);
@@ -277,6 +280,7 @@ void TestHost::CloseDocument() {
 
 void TestHost::Stop() {
     CloseDocument();
+    if (m_progress) HostLog().SetListener({});
     if (m_attached) ModuleDetach();
     m_attached = false;
     std::error_code ec;
@@ -478,6 +482,29 @@ double TestHost::HostValue(Viewable* obj, const VarDescription& var) {
     double v = obj->Value(var);
     if (obj->GetEDVarType(var) == kTemperatureType && !IsEmptyValue(v)) v -= kCelsiusOffset;
     return v;
+}
+
+// A progress report of the library (a table's points done, an envelope's
+// point, a regression's iteration) is shown as it is made, so that long work
+// is seen to run: the first report of a run of its status slot at once, then
+// at most one every m_progressInterval seconds (quick work, such as reading
+// the catalogue, shows a line or two); the same text twice in a row is shown
+// once, and clearing the slot ends the run.
+void TestHost::ShowProgress(const LogEntry& e) {
+    if (e.kind == LogKind::StatusClear) {
+        m_lastProgress.erase(e.slot);
+        return;
+    }
+    if (e.kind != LogKind::Status || e.text.empty()) return;
+    const double now =
+        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    const auto it = m_lastProgress.find(e.slot);
+    if (it != m_lastProgress.end() &&
+        (e.text == it->second.text || now - it->second.at < m_progressInterval))
+        return;
+    m_lastProgress[e.slot] = ShownProgress{e.text, now};
+    std::fprintf(m_progress, "progress: %s\n", e.text.c_str());
+    std::fflush(m_progress);
 }
 
 void TestHost::DumpLog(std::FILE* out, bool verbose) const {

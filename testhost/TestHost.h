@@ -62,6 +62,14 @@ public:
     }
     // Also write the output to this stream (null: keep it only in Output()).
     void SetEcho(std::FILE* out) { m_echo = out; }
+    // Show the library's progress reports on this stream as they are made,
+    // while the work runs (null: only in the log), at most one line per
+    // status slot every minInterval seconds besides the first of each run
+    // (0: every report). Takes effect at Start.
+    void SetProgress(std::FILE* out, double minInterval = 0.0) {
+        m_progress = out;
+        m_progressInterval = minInterval;
+    }
 
     // The temporary "Executable" directory and the working directory, each with a trailing '/'.
     const std::string& ExeDir() const { return m_exeDir; }
@@ -153,6 +161,16 @@ private:
     std::string m_scriptName;
     std::string m_output;
     std::FILE* m_echo = nullptr;
+    std::FILE* m_progress = nullptr;
+    double m_progressInterval = 0.0;
+    // The last progress line shown of each status slot, and when (seconds
+    // of a steady clock).
+    struct ShownProgress {
+        std::string text;
+        double at = 0.0;
+    };
+    std::map<int, ShownProgress> m_lastProgress;
+    void ShowProgress(const LogEntry& e);
     int m_expectFailures = 0;
     std::vector<ScriptFault> m_faults;
     // Error entries below this log index were checked by "expect noerror".

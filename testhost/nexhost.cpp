@@ -1,7 +1,8 @@
-// nexhost [--exe DIR] [--work DIR] [--verbose] SCRIPT: runs a host script,
+// nexhost [--exe DIR] [--work DIR] [--verbose] [--progress-interval S] SCRIPT: runs a host script,
 // prints every get and the log; exits 1 when an expectation failed, 2 on a
 // script fault or bad arguments. nexhost --help prints the commands.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -11,7 +12,7 @@
 namespace {
 
 const char* const kHelp =
-    "usage: nexhost [--exe DIR] [--work DIR] [--verbose] SCRIPT\n"
+    "usage: nexhost [--exe DIR] [--work DIR] [--verbose] [--progress-interval S] SCRIPT\n"
     "\n"
     "Runs a host script: one command a line, '#' comments, \"...\" quotes an argument.\n"
     "Units are the host's: temperatures in C, pressures in kPa, energies in kJ/kmol,\n"
@@ -45,10 +46,15 @@ const char* const kHelp =
     "Options\n"
     "  --exe DIR    the \"Executable\" directory to copy (default: the build's data/exe)\n"
     "  --work DIR   the working directory (default: the current one)\n"
-    "  --verbose    the log at the end includes the configuration the library writes\n";
+    "  --verbose    the log at the end includes progress reports and the configuration the\n"
+    "               library writes\n"
+    "  --progress-interval S   long work shows its progress on standard error while it runs,\n"
+    "               a line at most every S seconds (default 0.5; 0 shows every report)\n";
 
 int Usage() {
-    std::fprintf(stderr, "usage: nexhost [--exe DIR] [--work DIR] [--verbose] SCRIPT (nexhost --help)\n");
+    std::fprintf(stderr,
+                 "usage: nexhost [--exe DIR] [--work DIR] [--verbose] [--progress-interval S] SCRIPT "
+                 "(nexhost --help)\n");
     return 2;
 }
 
@@ -58,6 +64,8 @@ int main(int argc, char** argv) {
     plat::HostOptions options;
     std::string script;
     bool verbose = false;
+    // Seconds between two progress lines of one piece of work.
+    double progressInterval = 0.5;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--help" || a == "-h") {
@@ -65,6 +73,10 @@ int main(int argc, char** argv) {
             return 0;
         } else if (a == "--verbose") {
             verbose = true;
+        } else if (a == "--progress-interval" && i + 1 < argc) {
+            char* end = nullptr;
+            progressInterval = std::strtod(argv[++i], &end);
+            if (!end || *end != '\0' || !(progressInterval >= 0.0)) return Usage();
         } else if ((a == "--exe" || a == "--work") && i + 1 < argc) {
             (a == "--exe" ? options.exeSource : options.workDir) = argv[++i];
         } else if (!a.empty() && a[0] == '-') {
@@ -85,6 +97,9 @@ int main(int argc, char** argv) {
 
     plat::TestHost host;
     host.SetEcho(stdout);
+    // Progress goes to standard error while the work runs, with or without
+    // --verbose; the log printed at the end keeps it for --verbose.
+    host.SetProgress(stderr, progressInterval);
     if (!host.Start(options)) return 2;
     host.RunScript(script);
     std::printf("--- log\n");

@@ -35,6 +35,7 @@ void Log::Append(LogEntry e) {
     if (m_echo)
         std::fprintf(stderr, "[%s] %s: %s\n", LogKindName(e.kind), e.key.c_str(), e.text.c_str());
     m_entries.push_back(std::move(e));
+    if (m_listener) m_listener(m_entries.back());
 }
 
 int Log::Count(LogKind kind, const std::string& key) const {

@@ -47,9 +47,13 @@ public:
     void Dump(std::FILE* out) const;
     // Echo each entry to stderr as it is logged (NEXUM_ECHO=1 sets it too).
     void SetEcho(bool on) { m_echo = on; }
+    // Called with each entry as it is logged (the host shows progress while
+    // work runs); an empty function removes it.
+    void SetListener(std::function<void(const LogEntry&)> listener) { m_listener = std::move(listener); }
 
 private:
     std::vector<LogEntry> m_entries;
+    std::function<void(const LogEntry&)> m_listener;
     bool m_echo = false;
     bool m_echoChecked = false;
 };

@@ -1163,6 +1163,8 @@ int ComponentInfo::GetEDVarType(const VarDescription& vd) {
         if (i == 5) return TypeViscosity;
         if (i == 6) return mass ? 4103 : 4109;
     }
+    // The molar mass is asked for by name; it is shown in kg/kmol.
+    if (Named(vd, "MWeight", 201)) return TypeMolecularWeight;
     // The ranges of the equations shown by name are temperatures.
     EquationPart part = PartCoefficient;
     if (FindNamedEquation(vd, part) && part != PartCoefficient) return TypeTemperature;

@@ -227,7 +227,8 @@ void BinaryCurveCalculation::RunCurve(int c) {
     const Text progress = FindString(Text(BinaryCurveSpec::ProgressKey(kind)));
 
     for (int k = 0; k < n; ++k) {
-        UserStatusReport(progress, 2);
+        // The points done of the curve, so that a long diagram is seen to run.
+        UserStatusReport(FormattedText(Text("BinaryCurveProgress"), progress.str(), k + 1, n), 2);
         const double xSpec = m_spec->fractionFrom + k * dx;
         const double xClip = std::clamp(xSpec, kLow, kHigh);
         const double x1 = ConvertFraction(0, xClip);

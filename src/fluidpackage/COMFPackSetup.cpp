@@ -378,6 +378,7 @@ void COMFPackSetup::InitModels(const Text& directory) {
                 for (const std::string& name : plat::ScanDir(plat::NativePath(directory.str()), "*.xml"))
                     ReadModelFile(directory, Text(name));
             }
+            ReadCataloguePackages(directory);
             SetStatus();
             return true;
         },

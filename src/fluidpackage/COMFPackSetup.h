@@ -108,6 +108,29 @@ public:
     ModelMap& LiquidModels() { return m_liquidModels; }
     ModelMap& AllPhaseModels() { return m_allPhaseModels; }
 
+    // ---- Names a phase model is chosen by (COMFPackSetupNames.cpp) ----
+    // A package of the catalogue as the model files build it: its key and
+    // name, its vapour and liquid models and the liquid options it sets
+    // (property, class), read from the models directory's
+    // "catalogue_packages.txt".
+    struct CataloguePackage {
+        Text key, name, vapour, liquid;
+        std::vector<std::pair<Text, Text>> options;
+    };
+    const std::vector<CataloguePackage>& CataloguePackages() const { return m_cataloguePackages; }
+    // The model of a phase that a name stands for: the model's own name
+    // (case aside), a name the catalogue gives its family ("Soave-Redlich-
+    // Kwong", "Chien-Null", "Hayden-O'Connell", ...), or the key or name of
+    // a catalogue package (that package's model of the phase; for the liquid
+    // the package's options too, through options when given). False when
+    // the name stands for no model of the phase.
+    bool ResolveModelName(bool vapour, const Text& given, Text& model,
+                          const CataloguePackage** package) const;
+    // The family names that stand for a model ("Chien-Null" for "CN").
+    std::vector<Text> FamilyNamesOf(bool vapour, const Text& model) const;
+    // The models of a phase in the order of their choice list, joined by ", ".
+    Text ModelNameList(bool vapour) const;
+
     // ---- Interaction-parameter models and completion ----
     bool SetIPModelsInfo();
     bool LoadIPs();
@@ -413,6 +436,14 @@ private:
     };
     OwnedEnum m_ipModelEnum;
     OwnedEnum m_ipParamEnum;
+    // The choice lists of the vapour (Name.204) and liquid (Name.205) models.
+    OwnedEnum m_vapourModelEnum;
+    OwnedEnum m_liquidModelEnum;
+    std::vector<CataloguePackage> m_cataloguePackages;
+    void ReadCataloguePackages(const Text& directory);
+    // Sets the liquid options of the chosen model to a catalogue package's
+    // (each method not named by the package back to the method itself).
+    void TakePackageOptions(XMLPropPkgInfo* model, const CataloguePackage& package);
     // The model choice of one phase (the other phase's model given too).
     bool SelectModel(bool vapour, const Text& name, bool recalling);
     // The model of option variables (105, 200/201), null when not found.

@@ -295,6 +295,9 @@ bool COMFPackSetup::UpdateCOMCalvex(bool recalling) {
             Queried<ICOMExtensionHandler> handler(m_propertyManager);
             VARIANT_BOOL hadExtension = VARIANT_FALSE;
             if (handler) (void)handler->HasPropertyExtension(&hadExtension);
+            // The pairs without parameters were those of the models before
+            // the change; the new models name theirs once they are set up.
+            m_missingIPs = Text();
 
             // A phase without a model: no package.
             if (m_vapourModelName == kNone || m_liquidModelName == kNone) {

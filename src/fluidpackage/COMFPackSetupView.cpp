@@ -284,6 +284,18 @@ std::vector<const char*> PaneNames(const Text& model) {
 }  // namespace
 
 VarEnumInfo* COMFPackSetup::GetEnumInfo(VariableNameInfo& info) {
+    // The models a phase may be given, as the choice lists Name.200 and
+    // Name.201 number them: 0 "<none>", then each model by name.
+    if (IsText(info, 204) || IsText(info, 205)) {
+        const bool vapour = info.Number() == 204;
+        auto* list = new VarEnumInfo;
+        list->AddEntry(0, Text(kNone));
+        int k = 1;
+        for (const XMLPropPkgInfo& model : vapour ? m_vapourModels : m_liquidModels)
+            list->AddEntry(k++, model.name);
+        (vapour ? m_vapourModelEnum : m_liquidModelEnum).Reset(list);
+        return list;
+    }
     if (info.Is(105, 240)) {
         auto* list = new VarEnumInfo;
         for (int m = 0; m < GetNumIPModels(); ++m) list->AddEntry(m, GetIPModelName(m));
@@ -393,19 +405,34 @@ bool COMFPackSetup::SelectLiquidModel(const Text& name, bool recalling) {
     return SelectModel(false, name, recalling);
 }
 
-bool COMFPackSetup::SelectModel(bool vapour, const Text& name, bool recalling) {
+bool COMFPackSetup::SelectModel(bool vapour, const Text& given, bool recalling) {
     Text& mine = vapour ? m_vapourModelName : m_liquidModelName;
     Text& other = vapour ? m_liquidModelName : m_vapourModelName;
-    if (name == mine) return false;
     ModelMap& myMap = vapour ? m_vapourModels : m_liquidModels;
     ModelMap& otherMap = vapour ? m_liquidModels : m_vapourModels;
-    const XMLPropPkgInfo* chosen = myMap.Find(name);
-    // A name the framework has no model file for is refused; the models
-    // chosen so far stay. A recalled case keeps the name it stored.
-    if (!chosen && name != kNone && !recalling) {
-        ErrorMsg("NoSuchPhaseModel", name);
+    // The model a name stands for: its own name, the catalogue's name of
+    // its family, or a catalogue package (whose liquid options come along).
+    // A recalled case keeps the name it stored.
+    Text name = given;
+    const CataloguePackage* package = nullptr;
+    if (given != kNone && !recalling && !ResolveModelName(vapour, given, name, &package)) {
+        // A name the framework has no model file for is refused with the
+        // names it has; the models chosen so far stay.
+        ErrorMsg("NoSuchPhaseModel", given, vapour ? "vapour" : "liquid", ModelNameList(vapour));
         return false;
     }
+    if (name == mine) {
+        // A package of the model chosen already: its options, nothing else.
+        if (!package || vapour) return false;
+        XMLPropPkgInfo* model = myMap.Find(name);
+        TakePackageOptions(model, *package);
+        bool ok = true;
+        for (int k = 0; model && k < static_cast<int>(model->options.size()); ++k)
+            if (model->options[static_cast<size_t>(k)].status == 1) ok = UpdateOption(4, 0, k) && ok;
+        if (!ok) ErrorMsg("COMCalvex-FailedToSetUp");
+        return ok;
+    }
+    const XMLPropPkgInfo* chosen = myMap.Find(name);
     const XMLPropPkgInfo* otherModel = otherMap.Find(other);
     const Text newType = chosen ? chosen->typeText : Text();
     const Text otherType = otherModel ? otherModel->typeText : Text();
@@ -445,6 +472,7 @@ bool COMFPackSetup::SelectModel(bool vapour, const Text& name, bool recalling) {
         other = kNone;
     }
 
+    if (package && !vapour) TakePackageOptions(myMap.Find(name), *package);
     m_firstModelFile = true;
     const Text previous = mine;
     mine = name;

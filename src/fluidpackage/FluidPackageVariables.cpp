@@ -908,6 +908,18 @@ void FluidPackage::Dimensions(const VarDescription& vd, DimInfo& dims) {
 // ---- Choice lists ------------------------------------------------------------------
 
 VarEnumInfo* FluidPackage::GetEnumInfo(VariableNameInfo& info) {
+    // The maximum number of equilibrium phases of the package's flashes:
+    // the flash engine splits off at most a vapour and two liquids.
+    if (info.Is(100, 301)) {
+        static VarEnumInfo* const phases = [] {
+            auto* list = new VarEnumInfo();
+            list->AddEntry(1, "OnePhase");
+            list->AddEntry(2, "VapourAndLiquid");
+            list->AddEntry(3, "VapourAndTwoLiquids");
+            return list;
+        }();
+        return phases;
+    }
     if (info.Type() != 105) return Viewable::GetEnumInfo(info);
     const int number = info.Number();
     switch (number) {

@@ -382,11 +382,25 @@ HRESULT PropertyPackage::COMCalcOnMainThread(Phases phase, MajorProperty propert
         if (property != MoleWeight && property != MassFrac) {
             const HRESULT hr = EvaluatePhaseProp(manager, id, phaseObject);
             if (hr == CALVEX_E_PROPERTYNOTREGISTERED) {
-                // Said once per set-up of the package, not at every flash.
-                if (m_unregisteredReported.insert(static_cast<int>(property)).second) {
+                // A property none of the package's models offers (surface
+                // tension of a cubic package, entropy of an activity liquid
+                // without Cavett terms) is left empty: nothing failed, so it
+                // is a notice in the trace, said once per set-up of the
+                // package, not an error at every flash.
+                if (m_unregisteredReported.insert(static_cast<int>(property) * 16 + static_cast<int>(phase))
+                        .second) {
+                    static const char* const kPhaseWords[] = {"vapour",         "liquid",  "second liquid",
+                                                              "aqueous liquid", "solid",   "dense phase",
+                                                              "stable phase",   "hydrate", "wax"};
+                    const int p = static_cast<int>(phase);
                     const Text& what =
                         FindString(Text::Format("MajorPropertyType%d", static_cast<int>(property)));
-                    ErrorMsg("COMCalvex-PropertyNotRegistered", what);
+                    plat::LogArgs args =
+                        plat::MakeArgs(what.str(), p >= 0 && p < 9 ? kPhaseWords[p] : "phase");
+                    const std::string text =
+                        plat::SafeFormat(FindString(Text("COMCalvex-PropertyNotRegistered")).c_str(), args);
+                    plat::LogMessage(plat::LogKind::Trace, "COMCalvex-PropertyNotRegistered", std::move(args),
+                                     text);
                 }
                 status.Check(hr, nullptr);
                 break;

@@ -163,6 +163,9 @@ public:
     // ---- Host face ----
     void SetName(const Text& name) override;
     double Value(const VarDescription& vd) override;
+    // False, after saying so, when the flash type leaves a state value of
+    // host type `type` (vapour fraction, T, P, H, S) to the flash.
+    bool HoldsStateValue(int type);
     void Specify(const VarDescription& vd, double value) override;
     Text TextValue(const VarDescription& vd) override;
     void SpecifyText(const VarDescription& vd, const Text& text) override;

@@ -18,6 +18,7 @@
 #include "flash/FlashInfo.h"
 #include "flash/PhaseInfo.h"
 #include "fluidpackage/FluidPackage.h"
+#include "fluidpackage/FluidPackageManager.h"
 #include "host/Module.h"
 #include "nexum/Messages.h"
 #include "nexum/Plots.h"
@@ -244,6 +245,32 @@ double QuarnStream::Value(const VarDescription& vd) {
     return Viewable::Value(vd);
 }
 
+// A state value the stream's flash type does not hold fixed would be
+// replaced by the flash's answer (the bubble pressure of type 10 over the
+// pressure given): it is refused, naming the flash type, and the stream
+// keeps its state. Under Auto a solved stream holds the two values it was
+// given; clearing one (the empty value) frees the others.
+bool QuarnStream::HoldsStateValue(int type) {
+    int flag = 1;
+    const char* what = "";
+    switch (type) {
+        case kVapourFraction: flag = mySpecVapourFraction; what = "StreamVapourFraction"; break;
+        case kTemperature: flag = mySpecTemperature; what = "StreamTemperature"; break;
+        case kPressure: flag = mySpecPressure; what = "StreamPressure"; break;
+        case kMolarEnergy: flag = mySpecEnthalpy; what = "StreamEnthalpy"; break;
+        case kMolarEntropy: flag = mySpecEntropy; what = "StreamEntropy"; break;
+        default: return true;
+    }
+    if (flag) return true;
+    VariableNameInfo choice(VarDescription(Text(":Choice.303")), TypeInfo());
+    VarEnumInfo* types = choice.GetEnumInfo();
+    Text name = Text::Format("%d", static_cast<int>(myFlashType));
+    for (int k = 0; types && k < types->Length(); ++k)
+        if (types->Entry(k)->value == static_cast<int>(myFlashType)) name = types->Entry(k)->label;
+    ErrorMsg("StreamValueNotHeld", static_cast<int>(myFlashType), name.str(), FindString(Text(what)).str());
+    return false;
+}
+
 void QuarnStream::Specify(const VarDescription& vd, double value) {
     if (myInternal) {
         // The base hears of every value of a work stream as well; that is
@@ -279,6 +306,7 @@ void QuarnStream::Specify(const VarDescription& vd, double value) {
                     ErrorMsg("SpecRange");
                     return;
                 }
+                if (!myInternal && IsSet(value) && !HoldsStateValue(type)) return;
                 break;
             default: break;
         }
@@ -427,6 +455,10 @@ Text QuarnStream::TextValue(const VarDescription& vd) {
     }
     // The name of special point j of the envelope plot ("PointLabel.305.2.j").
     if (vd.VariableIs("PointLabel") && number == 305 && i == 2) return SpecialPointLabel(vd.Offset(2));
+    if (vd.VariableIs("FluidPackageName") && number == 300) {
+        FluidPackage* fp = GetFluidPackage();
+        return fp ? fp->GetName() : Text();
+    }
     if (vd.VariableIs("PropertyPackageName") && number == 300) {
         FluidPackage* fp = GetFluidPackage();
         const char* model = fp ? fp->GetModelName() : nullptr;
@@ -439,6 +471,24 @@ void QuarnStream::SpecifyText(const VarDescription& vd, const Text& text) {
     if (myInternal) return;
     if (vd.VariableIs("Name") && vd.Number() == 300 && Index(vd, 1) == 0) {
         SetName(text);
+        return;
+    }
+    if (vd.VariableIs("FluidPackageName") && vd.Number() == 300) {
+        // The stream is moved onto the case's fluid package of that name;
+        // a name no package has is refused with the names there are, and
+        // the stream keeps its package.
+        Viewable* v = CaseFluidPackageManager(OwnerDocument());
+        auto* manager =
+            v && v->IsA(QnFluidPackageManagerObject) ? static_cast<FluidPackageManager*>(v) : nullptr;
+        FluidPackage* package = manager ? manager->GetFluidPackage(text) : nullptr;
+        if (!package) {
+            std::string names;
+            for (int k = 0; manager && k < manager->GetNumberOfFluidPackages(); ++k)
+                names += (names.empty() ? "" : ", ") + std::string(manager->GetFluidPackageName(k));
+            ErrorMsg("NoSuchFluidPackage", text.str(), names.empty() ? std::string("none") : names);
+            return;
+        }
+        if (package != GetFluidPackage()) SetFluidPackage(package, 1);
         return;
     }
     Viewable::SpecifyText(vd, text);

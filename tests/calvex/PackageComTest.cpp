@@ -160,10 +160,12 @@ TEST_F(PackageComTest, PropertiesWithoutAnIdOrAModelGiveTheEmptyValue) {
     EXPECT_EQ(m_package->CalcProperty(Vapour, LnSimpleFugacity, m_info.get()), -32767.0);
     EXPECT_EQ(plat::HostLog().Count(plat::LogKind::Error), 0);
 
-    // A framework name no model answers: reported with the property's text.
+    // A framework name no model answers: a notice with the property's text,
+    // no error (nothing failed; the property is left empty).
     EXPECT_EQ(m_package->CalcProperty(Vapour, Cp, m_info.get()), -32767.0);
-    ASSERT_TRUE(plat::HostLog().ExpectErrors({"COMCalvex-PropertyNotRegistered"}));
-    const plat::LogEntry* e = plat::HostLog().Last(plat::LogKind::Error, "COMCalvex-PropertyNotRegistered");
+    EXPECT_EQ(plat::HostLog().Count(plat::LogKind::Error), 0);
+    const plat::LogEntry* e = plat::HostLog().Last(plat::LogKind::Trace, "COMCalvex-PropertyNotRegistered");
+    ASSERT_NE(e, nullptr);
     EXPECT_EQ(std::get<std::string>(e->args.at(0)), FindString("MajorPropertyType7").str());
     EXPECT_NE(FindString("MajorPropertyType7").str(), "MajorPropertyType7");
 

@@ -195,7 +195,11 @@ TEST(CavettWater, CorrelationsAgainstSteamTables) {
     EXPECT_NEAR(plat::CavettWaterTsat(1554.9), 473.15, 0.5);  // 200 C
     const double dh = plat::CavettWaterEnthalpy(373.15, 101.418) - plat::CavettWaterEnthalpy(298.15, 101.325);
     EXPECT_NEAR(dh, (419.17 - 104.83) * 18.015, 0.005 * 5663.0);
-    EXPECT_NEAR(plat::CavettWaterEnthalpy(298.15, 101.325), -285830.0, 300.0);
+    // Liquid water at 25 C: -285830 kJ/kmol (CODATA) on the library's basis,
+    // which lies 12 kJ/kmol over CODATA's ideal-gas enthalpy of formation
+    // (the databank's -241814 against -241826); the series meets the steam
+    // tables to about 1 kJ/kg (18 kJ/kmol).
+    EXPECT_NEAR(plat::CavettWaterEnthalpy(298.15, 101.325), -285830.0 - 12.0, 20.0);
     // h'(500 K) = 975.4 kJ/kg at 2.639 MPa, 0.5 %.
     EXPECT_NEAR(plat::CavettWaterEnthalpy(500.0, 2639.0) - plat::CavettWaterEnthalpy(298.15, 101.325),
                 (975.4 - 104.83) * 18.015, 0.005 * 15683.0);

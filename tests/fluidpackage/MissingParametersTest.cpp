@@ -80,3 +80,50 @@ TEST_F(MissingParameters, EachPairWithoutParametersIsNamedOnce) {
         for (const std::string& m : messages) EXPECT_NE(m.find("UNIFAC"), std::string::npos) << m;
     }
 }
+
+// Only the parameters the package uses are asked for: the ideal-gas vapour
+// takes none, whatever liquid it is paired with, and the list follows the
+// liquid model when it changes. Acetone/n-decane is no pair of the NRTL
+// database (nor of any Margules set), so a stray NRTL check would name it.
+TEST_F(MissingParameters, OnlyTheModelsInUseAreChecked) {
+    const struct {
+        const char* liquid;
+        const char* model;  // the one model whose pairs may be named; "" for none
+        bool named;         // its pair is known to be missing
+    } cases[] = {
+        {"NRTL", "NRTL", true},         {"UNIQUAC", "UNIQUAC", false}, {"Wilson", "WILSON", false},
+        {"Margules", "MARGULES", true}, {"Peng-Robinson", "", false},  {"UNIFAC", "", false},
+    };
+    FluidPackage* fp = m_fpm->CreateFluidPackage();
+    ASSERT_NE(fp, nullptr);
+    COMFPackSetup* setup = fp->GetCOMSetup();
+    ASSERT_TRUE(setup->SelectVapourModel(Text("Ideal Gas"), false));
+    ASSERT_TRUE(setup->SelectLiquidModel(Text("NRTL"), false));
+    ASSERT_TRUE(fp->AddComponent(kAcetone));
+    ASSERT_TRUE(fp->AddComponent(kDecane));
+    // Each liquid in turn on the same package: the status is rebuilt.
+    for (const auto& c : cases) {
+        plat::HostLog().Clear();
+        if (setup->GetSelectedLiquidModel() != c.liquid) {
+            ASSERT_TRUE(setup->SelectLiquidModel(Text(c.liquid), false));
+        }
+        const std::string model = c.model;
+        for (int k = 0; k < setup->GetNumIPModels() && model != "NRTL"; ++k) {
+            EXPECT_NE(setup->GetIPModelName(k).str(), "NRTL") << c.liquid << ": no NRTL parameters are used";
+        }
+        const std::string status = Status(setup).str();
+        if (c.named) {
+            EXPECT_EQ(status, model + " Acetone / N-decane") << c.liquid;
+        }
+        if (model.empty()) {
+            EXPECT_EQ(status, "") << c.liquid;
+        }
+        for (size_t at = 0; at < status.size();) {
+            EXPECT_EQ(status.compare(at, model.size() + 1, model + " "), 0) << c.liquid << ": " << status;
+            const size_t next = status.find("; ", at);
+            at = next == std::string::npos ? status.size() : next + 2;
+        }
+        for (const std::string& m : Messages())
+            EXPECT_NE(m.find(model.empty() ? "-" : model), std::string::npos) << c.liquid << ": " << m;
+    }
+}

@@ -309,17 +309,19 @@ TEST_F(RefusedInputTest, UnderdeterminedFluidPhaseFit) {
 }
 
 // A property no model of the package calculates (Peng-Robinson gives no
-// surface tension) is said once per set-up of the package, not at every flash.
+// surface tension) is said once per set-up of the package, not at every
+// flash, and as a notice: the stream is solved, nothing failed.
 TEST_F(RefusedInputTest, UnregisteredPropertySaidOncePerSetUp) {
     ASSERT_TRUE(Run(std::string(kPackage) + "log clear\n" + kSolvedStream + "set s :Temperature.300.0 30\n"
                     "set s :Temperature.300.0 40\nset s :Pressure.300.0 600\n"))
         << host.Output();
-    EXPECT_EQ(plat::HostLog().Count(plat::LogKind::Error, "COMCalvex-PropertyNotRegistered"), 1);
+    EXPECT_EQ(plat::HostLog().Count(plat::LogKind::Trace, "COMCalvex-PropertyNotRegistered"), 1);
+    EXPECT_EQ(plat::HostLog().Count(plat::LogKind::Error), 0);
     // A new set-up (the liquid model changed) says it again, once.
     ASSERT_TRUE(Run("log clear\nsettext setup Name.205 \"SRK\"\n"
                     "set s :Temperature.300.0 35\nset s :Temperature.300.0 45\n"))
         << host.Output();
-    EXPECT_EQ(plat::HostLog().Count(plat::LogKind::Error, "COMCalvex-PropertyNotRegistered"), 1);
+    EXPECT_EQ(plat::HostLog().Count(plat::LogKind::Trace, "COMCalvex-PropertyNotRegistered"), 1);
 }
 
 }  // namespace

@@ -11,12 +11,13 @@
 
 #include "SteamNetwork.h"
 #include "framework/PropertyInfo.h"
+#include "models/correlations/Steam67Properties.h"
 
 using steamtest::Network;
 
 namespace {
 
-constexpr double kMw = 18.02, kOffset = -287436.0, kR = 8.31432;
+constexpr double kMw = 18.02, kOffset = plat::ifc67::kEnthalpyOffset, kR = 8.31432;
 
 struct CheckValue {
     double T, P;
@@ -85,6 +86,24 @@ TEST(Steam67Properties, CheckValues) {
         ++checked;
     }
     EXPECT_GT(checked, 90);
+}
+
+// The enthalpy counts from the elements, as every package's does: steam at
+// 25 C in the ideal-gas limit is water's ideal-gas enthalpy of formation,
+// and the liquid at 25 C and 1 atm its enthalpy of formation as a liquid.
+TEST(Steam67Properties, EnthalpyStandsOnTheEnthalpyOfFormation) {
+    Network n;
+    Property* h = n.Get("Steam67Enthalpy");
+    // -241814 kJ/kmol: ideal-gas enthalpy of formation of water at 25 C,
+    // ChemSep 8.32 (the databank's value; CODATA/NIST-JANAF -241826).
+    EXPECT_NEAR(h->CalcTPi(298.15, 1e-6, 0), -241814.0, 0.05);
+    // -285830 kJ/kmol: liquid water at 25 C, CODATA; the basis above lies
+    // 12 kJ/kmol over CODATA's ideal-gas value, and so does the liquid.
+    EXPECT_NEAR(h->CalcTPi(298.15, 101.325, 1), -285830.0 - 12.0, 3.0);
+    // Steam at 25 C and 1 kPa lies below its ideal-gas limit by its residual
+    // enthalpy, about 5 kJ/kmol (the second virial coefficient of water,
+    // B - T dB/dT of about -5 m3/kmol there).
+    EXPECT_NEAR(h->CalcTPi(298.15, 1.0, 0) - h->CalcTPi(298.15, 1e-6, 0), -5.05, 0.05);
 }
 
 TEST(Steam67Properties, SolvedVolumeMeetsThePressure) {

@@ -7,6 +7,7 @@
 #include "components/ComponentInfo.h"
 #include "framework/PropertyInfo.h"
 #include "framework/RegProp.h"
+#include "models/correlations/Steam67Properties.h"
 #include "models/eos/CubicFamily.h"
 #include "nexum/Variables.h"
 
@@ -17,7 +18,10 @@ namespace {
 
 constexpr double R = 8.31432;  // kJ/(kmol K)
 constexpr double kMw = 18.02;  // kg/kmol of the water correlations
-constexpr double kHOffset = 287435.49;
+// The water series counts from the formulation's zero as IFC-67 does, and
+// sits 0.51 kJ/kmol above the formulation there; it is put on the library's
+// basis with the steam package's offset (Steam67Properties.h).
+constexpr double kHOffset = -plat::ifc67::kEnthalpyOffset - 0.51;
 // The subcritical form is singular at Tr = 1; 1 - Tr is taken no smaller.
 constexpr double kMinOneMinusTr = 1e-9;
 

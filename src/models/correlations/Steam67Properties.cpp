@@ -17,7 +17,6 @@ namespace {
 constexpr double kR = 8.31432;                      // kJ/(kmol K)
 constexpr double kMolarVc = ifc::kVc * ifc::kMw;    // 0.0571234 m3/kmol
 constexpr double kEnthalpyFactor = 1263.569608;     // pc vc M, kJ/kmol
-constexpr double kEnthalpyOffset = -287436.0;       // kJ/kmol, the library's basis for water
 constexpr double kEntropyFactor = 1.9520618;        // pc vc M / Tc, kJ/(kmol K)
 constexpr double kVMin = 0.001292222;               // m3/kg, bounds of the sub-region 3/4 volume
 constexpr double kVMax = 0.0126948;
@@ -102,7 +101,7 @@ double Evaluate(Property* self, Quantity q, double T, double P, int phase) {
     double value = 0.0;
     switch (q) {
         case Quantity::Volume: value = r.volume * kMolarVc; break;
-        case Quantity::Enthalpy: value = r.enthalpy * kEnthalpyFactor + kEnthalpyOffset; break;
+        case Quantity::Enthalpy: value = r.enthalpy * kEnthalpyFactor + ifc::kEnthalpyOffset; break;
         case Quantity::Entropy: value = r.entropy * kEntropyFactor; break;
         case Quantity::Cp: value = r.cp * kEntropyFactor; break;
     }

@@ -6,6 +6,22 @@
 #pragma once
 #include "framework/Property.h"
 
+namespace plat {
+namespace ifc67 {
+// The formulation counts enthalpy from the saturated liquid at the triple
+// point (zero internal energy and entropy there); the library counts it from
+// the elements, the ideal-gas enthalpy of formation at 25 C. The offset puts
+// steam at 25 C in the ideal-gas limit (the formulation's 45918.06 kJ/kmol,
+// 2548.17 kJ/kg with M = 18.02) on water's ideal-gas enthalpy of formation,
+// -241814 kJ/kmol (ChemSep 8.32, the databank's; CODATA gives -241826), so
+// that the steam package and a package on the databank's ideal gas agree:
+// -241814 - 45918.06 = -287732.06 kJ/kmol. At 25 C and 1 kPa steam lies
+// 5.05 kJ/kmol below its ideal-gas limit (its residual enthalpy, the
+// formulation's second-virial term), which an ideal-gas package does not have.
+constexpr double kEnthalpyOffset = -287732.06;  // kJ/kmol
+}  // namespace ifc67
+}  // namespace plat
+
 // The molar volume, m3/kmol.
 class Steam67Volume : public Property {
 public:
@@ -14,7 +30,7 @@ public:
     double CalcTPi(double T, double P, int phase) override;
 };
 
-// The molar enthalpy, kJ/kmol, on the library's basis (offset -287436 kJ/kmol).
+// The molar enthalpy, kJ/kmol, on the library's basis (ifc67::kEnthalpyOffset).
 class Steam67Enthalpy : public Property {
 public:
     explicit Steam67Enthalpy(RegProp* reg) : Property(reg) {}

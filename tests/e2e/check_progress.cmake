@@ -1,0 +1,26 @@
+# Runs nexhost on a script (-DNEXHOST=... -DSCRIPT=... -DTOTAL=...), every
+# progress report shown, and checks that its progress went to standard
+# error, without --verbose: a "Property table: N of TOTAL points" line at
+# least every tenth of the points, and standard output free of errors.
+execute_process(COMMAND ${NEXHOST} --progress-interval 0 ${SCRIPT} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "nexhost failed (${rc}):\n${out}\n${err}")
+endif()
+if(out MATCHES "progress:")
+  message(FATAL_ERROR "progress went to standard output:\n${out}")
+endif()
+string(REGEX MATCHALL "progress: Property table: [0-9]+ of ${TOTAL} points" lines "${err}")
+set(last 0)
+math(EXPR step "${TOTAL} / 10")
+foreach(line ${lines})
+  string(REGEX REPLACE "progress: Property table: ([0-9]+) of .*" "\\1" done "${line}")
+  math(EXPR gap "${done} - ${last}")
+  if(gap GREATER step)
+    message(FATAL_ERROR "no progress between ${last} and ${done} of ${TOTAL} points:\n${err}")
+  endif()
+  set(last ${done})
+endforeach()
+math(EXPR gap "${TOTAL} - ${last}")
+if(gap GREATER step)
+  message(FATAL_ERROR "progress ends at ${last} of ${TOTAL} points:\n${err}")
+endif()
