@@ -376,6 +376,15 @@ bool TestHost::KnownVariable(const ScriptCommand& cmd, size_t pathArg, unsigned 
     return Fault(cmd, pathArg, "ScriptUnknownVariable", cmd.args[pathArg].text);
 }
 
+bool TestHost::ObjectKnows(const ScriptCommand& cmd, size_t pathArg, Viewable* obj, const VarDescription& var) {
+    unsigned long before = UnknownVariableCount();
+    (void)obj->Value(var);
+    if (UnknownVariableCount() == before) return true;
+    before = UnknownVariableCount();
+    (void)obj->TextValue(var);
+    return KnownVariable(cmd, pathArg, before);
+}
+
 void TestHost::Print(const std::string& line) {
     m_output += line;
     m_output += '\n';
@@ -513,6 +522,7 @@ bool TestHost::CmdCase(const ScriptCommand& cmd) {
         if (!NeedArgs(cmd, 2, 2)) return false;
         CloseDocument();
         OpenDocument();
+        m_caseLoaded = false;
         return true;
     }
     if (what != "save" && what != "load") return Fault(cmd, 1, "ScriptBadArguments", what);
@@ -530,10 +540,22 @@ bool TestHost::CmdCase(const ScriptCommand& cmd) {
                               m_nextCommand->args[0].text == "expect" && m_nextCommand->args[1].text == "error";
         return expected || Fault(cmd, 2, "ScriptCommandFailed", "case load " + cmd.args[2].text);
     }
-    // Aliases follow their objects into the recalled case by type and name.
-    std::vector<std::pair<std::string, std::pair<std::string, std::string>>> bound;
-    for (const auto& a : m_aliases)
-        bound.push_back({a.first, {a.second->TypeInfo()->TypeName().str(), a.second->GetName().str()}});
+    // Aliases follow their objects into the recalled case by type and name,
+    // and among objects of one type and name by their order in the case.
+    struct Bound {
+        std::string alias, type, name;
+        int rank;
+    };
+    std::vector<Bound> bound;
+    const std::vector<Viewable*> before = m_doc->GetObjectManager()->Objects();
+    for (const auto& a : m_aliases) {
+        Bound b{a.first, a.second->TypeInfo()->TypeName().str(), a.second->GetName().str(), 0};
+        for (Viewable* obj : before) {
+            if (obj == a.second) break;
+            if (obj->TypeInfo() == a.second->TypeInfo() && obj->GetName() == b.name.c_str()) ++b.rank;
+        }
+        bound.push_back(b);
+    }
     CloseDocument();
     OpenDocument();
     const plat::CaseLoadResult loaded = CaseFile::Load(*m_doc, dir, name);
@@ -547,15 +569,17 @@ bool TestHost::CmdCase(const ScriptCommand& cmd) {
         for (const Text& t : loaded.dropped) names += (names.empty() ? "" : ", ") + t.str();
         Print(Where(cmd) + ": case load: partial: " + names);
     }
+    m_caseLoaded = true;
     const std::vector<Viewable*> objects = m_doc->GetObjectManager()->Objects();
-    for (const auto& b : bound) {
+    for (const Bound& b : bound) {
+        Viewable* match = nullptr;
+        int seen = 0;
         for (Viewable* obj : objects) {
-            if (obj->TypeInfo()->TypeName() == b.second.first.c_str() &&
-                obj->GetName() == b.second.second.c_str()) {
-                Bind(b.first, obj);
-                break;
-            }
+            if (obj->TypeInfo()->TypeName() != b.type.c_str() || obj->GetName() != b.name.c_str()) continue;
+            if (!match || seen <= b.rank) match = obj;
+            if (seen++ == b.rank) break;
         }
+        if (match) Bind(b.alias, match);
     }
     return true;
 }
@@ -588,6 +612,10 @@ bool TestHost::CmdFeature(const ScriptCommand& cmd) {
                 obj = manager->Experiment(i);
         if (obj) {
             Print("feature " + feature + " " + cmd.args[2].text + ": bound to \"" + name + "\" of the case");
+        } else if (m_caseLoaded && cmd.args.size() > 3) {
+            // A name given after a load asks for a recalled feature: one the
+            // case does not hold (a misspelt name) is said, not built.
+            return Fault(cmd, 3, "ScriptNoSuchFeature", feature + " " + name);
         } else {
             obj = manager ? info->builder(manager, name.c_str()) : nullptr;
             if (obj) manager->AddExperiment(feature.c_str(), obj);
@@ -759,6 +787,7 @@ bool TestHost::CmdDims(const ScriptCommand& cmd) {
     if (!ResolveVariable(cmd, 1, obj, var)) return false;
     DimInfo dims;
     obj->Dimensions(var, dims);
+    if (dims.Count() == 0 && !ObjectKnows(cmd, 2, obj, var)) return false;
     std::string line =
         "dims " + cmd.args[1].text + " " + cmd.args[2].text + " = " + std::to_string(dims.Count());
     for (int k = 0; k < dims.Count(); ++k)
@@ -775,6 +804,7 @@ bool TestHost::CmdStatus(const ScriptCommand& cmd) {
     ModifyState state = ModifyCalculated;
     int flag = 0;
     obj->VariableStatus(var, state, flag);
+    if (!ObjectKnows(cmd, 2, obj, var)) return false;
     Print("status " + cmd.args[1].text + " " + cmd.args[2].text + " = " +
           std::to_string(static_cast<int>(state)) + " " + std::to_string(flag));
     return true;
@@ -786,7 +816,9 @@ bool TestHost::CmdEnum(const ScriptCommand& cmd) {
     VarDescription var;
     if (!ResolveVariable(cmd, 1, obj, var)) return false;
     VariableNameInfo info(var, obj->TypeInfo());
-    Print("enum " + cmd.args[1].text + " " + cmd.args[2].text + " = " + EnumText(obj->GetEnumInfo(info)));
+    VarEnumInfo* list = obj->GetEnumInfo(info);
+    if (!list && !ObjectKnows(cmd, 2, obj, var)) return false;
+    Print("enum " + cmd.args[1].text + " " + cmd.args[2].text + " = " + EnumText(list));
     return true;
 }
 
