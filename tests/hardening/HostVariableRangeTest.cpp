@@ -1,9 +1,10 @@
 // Every number a host hands a variable is checked as a double before it is
 // converted or stored: NaN, the infinities, 1e300 and, for a choice, a value
 // outside its list are refused with SpecRange naming the variable, and the
-// variable keeps its value. One row per variable the host reference
-// (docs/host-language.md) shows as writable, and the fluid package's settings
-// whose conversions once went wrong; one case serves every row.
+// variable keeps its value. One row per writable variable of the stream,
+// component search, property table and phase-equilibrium view of the host
+// reference (docs/host-language.md), and the fluid package's settings whose
+// conversions once went wrong; one case serves every row.
 #include <gtest/gtest.h>
 
 #include <sstream>
