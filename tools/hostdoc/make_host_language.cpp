@@ -62,7 +62,7 @@ The empty value -32767 stands for a number that is not set or not calculated.
 | `feature FEATURE ALIAS [NAME]` | a feature of the case; one of that kind and name already in the case (recalled with it) is bound instead of built; after `case load` a NAME the case does not hold stops the script (`ScriptNoSuchFeature`) |
 | `create TYPENAME ALIAS [OWNER]` | a host-creatable object |
 | `obj NEWALIAS = ALIAS PATH` | the object a variable leads to |
-| `attachnew ALIAS PATH NAME NEWALIAS` | a new object attached at a variable |
+| `attachnew ALIAS PATH NAME NEWALIAS` | a new object attached at a variable (a stream whose NAME another stream has gets the first free number, as in Feed (2), and the error `StreamNameMadeUnique` says so) |
 | `attach ALIAS PATH OTHER` | attach an object at a variable |
 | `send ALIAS "TEXT"` | a text command to the object |
 | `set ALIAS PATH VALUE`, `settext ALIAS PATH "TEXT"` | write a number or a text |
