@@ -88,9 +88,13 @@ Text HostRange::Describe() const {
 }
 
 void RefuseHostValue(const Viewable& who, const VarDescription& vd, double v, const Text& range) {
+    RefuseHostValue(who, vd.Path(), v, range);
+}
+
+void RefuseHostValue(const Viewable& who, const Text& what, double v, const Text& range) {
     // The key is the one every refused value gives; its text names the
     // variable, the value and what the variable takes.
-    LogArgs args = MakeArgs(vd.Path(), v, range);
+    LogArgs args = MakeArgs(what, v, range);
     std::string text = SafeFormat(FindString(Text("SpecRangeOf")).c_str(), args);
     LogMessage(LogKind::Error, "SpecRange", std::move(args), text,
                who.TypeInfo() ? who.TypeInfo()->TypeName().str() : std::string(), who.GetName().str());

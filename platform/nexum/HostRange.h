@@ -84,5 +84,7 @@ bool AcceptHostEnum(const Viewable& who, const VarDescription& vd, double v, int
 // Logs SpecRange for a value the caller refuses on its own terms (a choice
 // that depends on the object's state, a bound set by another variable).
 void RefuseHostValue(const Viewable& who, const VarDescription& vd, double v, const Text& range);
+// The same for a number a command takes: what names the command.
+void RefuseHostValue(const Viewable& who, const Text& what, double v, const Text& range);
 
 }  // namespace plat
