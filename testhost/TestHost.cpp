@@ -265,6 +265,7 @@ void TestHost::OpenDocument() {
 }
 
 void TestHost::CloseDocument() {
+    m_caseLoaded = false;
     for (auto& a : m_aliases)
         if (a.second) a.second->RemoveDeathPostee(this);
     m_aliases.clear();
@@ -522,7 +523,6 @@ bool TestHost::CmdCase(const ScriptCommand& cmd) {
         if (!NeedArgs(cmd, 2, 2)) return false;
         CloseDocument();
         OpenDocument();
-        m_caseLoaded = false;
         return true;
     }
     if (what != "save" && what != "load") return Fault(cmd, 1, "ScriptBadArguments", what);
