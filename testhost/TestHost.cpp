@@ -731,7 +731,12 @@ bool TestHost::CmdSet(const ScriptCommand& cmd) {
     const unsigned long before = UnknownVariableCount();
     if (obj->GetEDVarType(var) == kTemperatureType && !IsEmptyValue(v)) v += kCelsiusOffset;
     obj->Specify(var, v);
-    return KnownVariable(cmd, 2, before);
+    if (UnknownVariableCount() == before) return true;
+    // A result the object shows but does not take is said to be one.
+    const unsigned long refused = UnknownVariableCount();
+    (void)obj->Value(var);
+    if (UnknownVariableCount() == refused) return Fault(cmd, 2, "ScriptReadOnlyVariable", cmd.args[2].text);
+    return Fault(cmd, 2, "ScriptUnknownVariable", cmd.args[2].text);
 }
 
 bool TestHost::CmdSetText(const ScriptCommand& cmd) {
@@ -741,7 +746,11 @@ bool TestHost::CmdSetText(const ScriptCommand& cmd) {
     if (!ResolveVariable(cmd, 1, obj, var)) return false;
     const unsigned long before = UnknownVariableCount();
     obj->SpecifyText(var, Text(cmd.args[3].text));
-    return KnownVariable(cmd, 2, before);
+    if (UnknownVariableCount() == before) return true;
+    const unsigned long refused = UnknownVariableCount();
+    (void)obj->TextValue(var);
+    if (UnknownVariableCount() == refused) return Fault(cmd, 2, "ScriptReadOnlyVariable", cmd.args[2].text);
+    return Fault(cmd, 2, "ScriptUnknownVariable", cmd.args[2].text);
 }
 
 // get ALIAS PATH ["LABEL"]: with a label the line reads "LABEL = VALUE UNIT"

@@ -7,6 +7,7 @@
 // conversions once went wrong; one case serves every row.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -184,6 +185,38 @@ TEST_F(HostVariableRangeTest, RefusalNamesVariableValueAndRange) {
         EXPECT_EQ(std::get<std::string>(e->args[2]), c.range) << c.line;
         EXPECT_NE(e->text.find(c.range), std::string::npos) << e->text;
     }
+}
+
+// The results a reference table lists beside the inputs (a stream's flows
+// and phase properties, a table's grid, a diagram's points) are shown, not
+// taken: "set" of any number stops the script saying the variable is a
+// result, and the value shown stays.
+TEST_F(HostVariableRangeTest, ResultsAreNotSet) {
+    const Row results[] = {
+        {"s", ":HeatFlow.300.0", ""},           {"s", ":MolecularWeight.300.0", ""},
+        {"s", ":MassDensity.300.1", ""},        {"s", ":ExtraData.300.1.0", ""},
+        {"s", ":Choice.301", ""},               {"s", ":Index.301", ""},
+        {"tab", ":ExtraData.311.0.0", ""},      {"tab", ":Boolean.306", ""},
+        {"pe", ":Index.210.0", ""},             {"pe", ":Temperature.220.0", ""},
+        {"pe", ":Pressure.220.0", ""},
+    };
+    ASSERT_TRUE(Run(kCase)) << host.Output();
+    for (const Row& row : results) {
+        const double before = Shown(row);
+        for (const char* value : {"1", "nan", "1e300"}) {
+            const size_t faults = host.Faults().size();
+            EXPECT_FALSE(Run(std::string("set ") + row.alias + " " + row.path + " " + value + "\n"))
+                << row.alias << " " << row.path;
+            ASSERT_EQ(host.Faults().size(), faults + 1) << row.path;
+            EXPECT_EQ(host.Faults().back().key, "ScriptReadOnlyVariable") << row.path;
+            EXPECT_EQ(host.Faults().back().token, row.path);
+            const double after = Shown(row);
+            EXPECT_TRUE(after == before || (std::isnan(after) && std::isnan(before))) << row.path;
+        }
+    }
+    // A misspelt one is still no variable at all.
+    EXPECT_FALSE(Run("set s :HeatFlw.300.0 1\n"));
+    EXPECT_EQ(host.Faults().back().key, "ScriptUnknownVariable");
 }
 
 }  // namespace
