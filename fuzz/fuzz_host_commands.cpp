@@ -1,6 +1,7 @@
 // The host's text commands and variables: the Message handlers of a solved
-// stream, a fluid package, its available-component list and COM set-up, the
-// fluid-package manager, a property table, a pure-component experiment and
+// stream and a second one made by the stream manager, a fluid package, its
+// available-component list and COM set-up, the fluid-package manager, a
+// property table, a phase-equilibrium view, a pure-component experiment and
 // its data set, a fluid-phase experiment and its data set and the data-base
 // browser, and the script language that carries them.
 //
@@ -15,7 +16,9 @@
 //   whole input was split by the script parser.
 // The case is built once and built again when one of its objects was
 // deleted. The host's break request is armed so that a grid or a fit the
-// input asks for stops after a bounded number of steps.
+// input asks for stops after a bounded number of steps. A diagram has no
+// break request: an input reaches the phase-equilibrium view with a few
+// lines only, and the view's curves are cleared after an input that did.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -63,6 +66,12 @@ attach fpr QnFluidPackage.200 fp
 send fpr "AddDS"
 obj fds = fpr FluidPhaseDataSet.501
 build RUZViewManager ruz
+feature PhaseEquilibrium pe
+set pe :Choice.277 0
+set pe :Switch.201.0 1
+set pe :Switch.201.1 1
+build StreamManager sm
+attachnew sm QuarnStream.200 "Feed" s2
 )";
 
 struct Target {
@@ -83,8 +92,13 @@ const std::vector<Target>& Targets() {
         {"fp",
          {"Add", "AddId", "RemoveComp", "ViewComp", "SelectTop", "SelectPP", "Edit", "Clone", "References",
           "ResetFlashControl", "QuarnDataType", "OpenPage"},
-         {":Temperature.312", "Name.200"}},
-        {"list", {"FilterAll", "FilterInvert", "OK", "PageNum"}, {"Abbrev.100", ":Flag.100.0", ":Flag.101"}},
+         {":Temperature.312", "Name.200", ":Index.301", ":Index.302", ":Index.306", ":Option.302", ":Choice.240",
+          ":Choice.233", ":Choice.230", ":Choice.231", "PointNum.0", "MatrixTrack.230", ":Index.280",
+          ":IntegerCode.301", ":ExtraData.323", ":ExtraData.329", ":Pressure.312", ":Temperature.313",
+          "LowFraction.0", ":Index.300.0.1", ":Choice.330.0.1", ":Choice.201"}},
+        {"list",
+         {"FilterAll", "FilterInvert", "OK", "PageNum"},
+         {"Abbrev.100", ":Flag.100.0", ":Flag.101", ":Flag.102", ":Flag.103"}},
         {"setup",
          {"RemovePropFile", "RemoveFlashFile", "CloseExtView", "OnView"},
          {"Name.204", "Name.205", "Name.206", ":Choice.233", ":Choice.240"}},
@@ -94,7 +108,8 @@ const std::vector<Target>& Targets() {
           "InsertColumn", "MoveSliceDown", "MoveSliceUp", "ResetTable", "Toggle", "TogglePhase", "addstream",
           "deletestream", "OpenPage"},
          {":Enum.300", ":Enum.301", ":ExtraData.300", ":ExtraData.301", ":ExtraData.302", ":ExtraData.303",
-          ":ExtraData.304", ":ExtraData.305", ":ExtraData.310.0", ":Selection.300", ":Basis.300"}},
+          ":ExtraData.304", ":ExtraData.305", ":ExtraData.310.0", ":Selection.300", ":Basis.300", ":Boolean.302",
+          ":Enum.305.0", ":Enum.306.0", ":Selection.301", ":Selection.302", ":ExtraData.310.4.0"}},
         {"pcr", {"EditDS", "Run", "OpenPage"}, {":Enum.504", "Notes.400"}},
         {"pds", {"OpenPage"}, {":Temperature.301.0", ":ExtraData.301.0", ":Number.301.0", ":Number.300", "Name.350"}},
         {"fpr",
@@ -104,9 +119,22 @@ const std::vector<Target>& Targets() {
          {"Calculate", "RotateComponents", "OpenPage"},
          {":ExtraData.301.2.0", ":ExtraData.301.3.0", ":ExtraData.301.4.0", ":Option.301", ":Enum.301"}},
         {"ruz", {"Search", "SelectAll", "UnSelectAll", "AddDataSets"}, {":Temperature.200", ":Flag.201.0"}},
+        {"pe",
+         {"IPPlotGo", "ChangeTriangleType", "SelectAll", "UnselectAll", "OpenPage"},
+         {":Choice.277", ":Switch.201.0", ":Switch.201.1", ":Choice.250", ":PlotChoice.203", ":Pressure.290.0",
+          ":Temperature.290.0", ":Pressure.214.0", ":Temperature.214.0", ":Pressure.300", ":Fraction.301",
+          ":Fraction.302", ":Index.303", ":Index.305", ":Choice.302", ":Choice.304", ":ExtraData.327"}},
+        {"s2",
+         {"AcceptComp", "CalculateEnvelope", "SpecAs", "ResetEnvelopeControl"},
+         {"Name.300.0", ":Temperature.300.0", ":Pressure.300.0", ":ExtraData.301.0", ":Choice.306", ":Flag.304",
+          ":Index.304", ":Index.305", ":Pressure.303"}},
     };
     return targets;
 }
+
+// Lines of one input that may reach the phase-equilibrium view: each can
+// redraw its binary diagram.
+constexpr int kViewLines = 6;
 
 const char* const kScriptCommands[] = {"send",   "set",   "settext", "get",    "gettext", "dims",
                                        "status", "enum",  "genmsg",  "answer", "expect",  "log"};
@@ -154,6 +182,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     plat::Host().defaultAnswer = 1;
     plat::Host().BreakAfter(200);
 
+    // The view's curves left by the last input are cleared (a new choice of
+    // package clears them), so that the diagrams stay small.
+    static bool viewTouched = false;
+    if (viewTouched)
+        host.RunScriptText("set pe :Choice.277 0\nset pe :Switch.201.0 1\nset pe :Switch.201.1 1\n", "<fuzz reset>");
+    viewTouched = false;
+    int viewLines = 0;
+
     const std::string text = fuzz::Bytes(data, size);
     // The script parser reads the whole input, faults and all.
     std::vector<plat::ScriptCommand> parsed;
@@ -173,6 +209,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const Target& t = Targets()[pick % Targets().size()];
         Viewable* obj = host.Alias(t.alias);
         if (!obj) break;  // deleted by an earlier line of this input
+        const bool view = std::string(t.alias) == "pe" || line.find(" pe ") != std::string::npos;
+        if (view && ++viewLines > kViewLines) continue;
+        viewTouched = viewTouched || view;
         const std::string rest = line.size() > 3 ? Clean(line.substr(3)) : std::string();
         const unsigned char which = line.size() > 2 ? static_cast<unsigned char>(line[2]) : 0;
         switch (mode) {

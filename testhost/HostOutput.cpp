@@ -301,6 +301,7 @@ bool TestHost::CmdCsv(const ScriptCommand& cmd) {
         VarDescription var;
         if (!ResolveVariable(at, 1, obj, var)) return false;
         const int columns = Extent(obj, var, 0), n = Extent(obj, var, 1);
+        if (columns == 0 && !ObjectKnows(at, 2, obj, var)) return false;
         std::vector<std::string> header;
         for (int c = 0; c < columns; ++c) {
             VarDescription cell(var);

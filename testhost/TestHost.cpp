@@ -268,6 +268,7 @@ void TestHost::OpenDocument() {
 }
 
 void TestHost::CloseDocument() {
+    m_caseLoaded = false;
     for (auto& a : m_aliases)
         if (a.second) a.second->RemoveDeathPostee(this);
     m_aliases.clear();
@@ -378,6 +379,15 @@ bool TestHost::Execute(const ScriptCommand& cmd) {
 bool TestHost::KnownVariable(const ScriptCommand& cmd, size_t pathArg, unsigned long before) {
     if (UnknownVariableCount() == before) return true;
     return Fault(cmd, pathArg, "ScriptUnknownVariable", cmd.args[pathArg].text);
+}
+
+bool TestHost::ObjectKnows(const ScriptCommand& cmd, size_t pathArg, Viewable* obj, const VarDescription& var) {
+    unsigned long before = UnknownVariableCount();
+    (void)obj->Value(var);
+    if (UnknownVariableCount() == before) return true;
+    before = UnknownVariableCount();
+    (void)obj->TextValue(var);
+    return KnownVariable(cmd, pathArg, before);
 }
 
 void TestHost::Print(const std::string& line) {
@@ -557,10 +567,22 @@ bool TestHost::CmdCase(const ScriptCommand& cmd) {
                               m_nextCommand->args[0].text == "expect" && m_nextCommand->args[1].text == "error";
         return expected || Fault(cmd, 2, "ScriptCommandFailed", "case load " + cmd.args[2].text);
     }
-    // Aliases follow their objects into the recalled case by type and name.
-    std::vector<std::pair<std::string, std::pair<std::string, std::string>>> bound;
-    for (const auto& a : m_aliases)
-        bound.push_back({a.first, {a.second->TypeInfo()->TypeName().str(), a.second->GetName().str()}});
+    // Aliases follow their objects into the recalled case by type and name,
+    // and among objects of one type and name by their order in the case.
+    struct Bound {
+        std::string alias, type, name;
+        int rank;
+    };
+    std::vector<Bound> bound;
+    const std::vector<Viewable*> before = m_doc->GetObjectManager()->Objects();
+    for (const auto& a : m_aliases) {
+        Bound b{a.first, a.second->TypeInfo()->TypeName().str(), a.second->GetName().str(), 0};
+        for (Viewable* obj : before) {
+            if (obj == a.second) break;
+            if (obj->TypeInfo() == a.second->TypeInfo() && obj->GetName() == b.name.c_str()) ++b.rank;
+        }
+        bound.push_back(b);
+    }
     CloseDocument();
     OpenDocument();
     const plat::CaseLoadResult loaded = CaseFile::Load(*m_doc, dir, name);
@@ -574,15 +596,17 @@ bool TestHost::CmdCase(const ScriptCommand& cmd) {
         for (const Text& t : loaded.dropped) names += (names.empty() ? "" : ", ") + t.str();
         Print(Where(cmd) + ": case load: partial: " + names);
     }
+    m_caseLoaded = true;
     const std::vector<Viewable*> objects = m_doc->GetObjectManager()->Objects();
-    for (const auto& b : bound) {
+    for (const Bound& b : bound) {
+        Viewable* match = nullptr;
+        int seen = 0;
         for (Viewable* obj : objects) {
-            if (obj->TypeInfo()->TypeName() == b.second.first.c_str() &&
-                obj->GetName() == b.second.second.c_str()) {
-                Bind(b.first, obj);
-                break;
-            }
+            if (obj->TypeInfo()->TypeName() != b.type.c_str() || obj->GetName() != b.name.c_str()) continue;
+            if (!match || seen <= b.rank) match = obj;
+            if (seen++ == b.rank) break;
         }
+        if (match) Bind(b.alias, match);
     }
     return true;
 }
@@ -615,6 +639,10 @@ bool TestHost::CmdFeature(const ScriptCommand& cmd) {
                 obj = manager->Experiment(i);
         if (obj) {
             Print("feature " + feature + " " + cmd.args[2].text + ": bound to \"" + name + "\" of the case");
+        } else if (m_caseLoaded && cmd.args.size() > 3) {
+            // A name given after a load asks for a recalled feature: one the
+            // case does not hold (a misspelt name) is said, not built.
+            return Fault(cmd, 3, "ScriptNoSuchFeature", feature + " " + name);
         } else {
             obj = manager ? info->builder(manager, name.c_str()) : nullptr;
             if (obj) manager->AddExperiment(feature.c_str(), obj);
@@ -730,7 +758,12 @@ bool TestHost::CmdSet(const ScriptCommand& cmd) {
     const unsigned long before = UnknownVariableCount();
     if (obj->GetEDVarType(var) == kTemperatureType && !IsEmptyValue(v)) v += kCelsiusOffset;
     obj->Specify(var, v);
-    return KnownVariable(cmd, 2, before);
+    if (UnknownVariableCount() == before) return true;
+    // A result the object shows but does not take is said to be one.
+    const unsigned long refused = UnknownVariableCount();
+    (void)obj->Value(var);
+    if (UnknownVariableCount() == refused) return Fault(cmd, 2, "ScriptReadOnlyVariable", cmd.args[2].text);
+    return Fault(cmd, 2, "ScriptUnknownVariable", cmd.args[2].text);
 }
 
 bool TestHost::CmdSetText(const ScriptCommand& cmd) {
@@ -740,7 +773,11 @@ bool TestHost::CmdSetText(const ScriptCommand& cmd) {
     if (!ResolveVariable(cmd, 1, obj, var)) return false;
     const unsigned long before = UnknownVariableCount();
     obj->SpecifyText(var, Text(cmd.args[3].text));
-    return KnownVariable(cmd, 2, before);
+    if (UnknownVariableCount() == before) return true;
+    const unsigned long refused = UnknownVariableCount();
+    (void)obj->TextValue(var);
+    if (UnknownVariableCount() == refused) return Fault(cmd, 2, "ScriptReadOnlyVariable", cmd.args[2].text);
+    return Fault(cmd, 2, "ScriptUnknownVariable", cmd.args[2].text);
 }
 
 // get ALIAS PATH ["LABEL"]: with a label the line reads "LABEL = VALUE UNIT"
@@ -786,6 +823,7 @@ bool TestHost::CmdDims(const ScriptCommand& cmd) {
     if (!ResolveVariable(cmd, 1, obj, var)) return false;
     DimInfo dims;
     obj->Dimensions(var, dims);
+    if (dims.Count() == 0 && !ObjectKnows(cmd, 2, obj, var)) return false;
     std::string line =
         "dims " + cmd.args[1].text + " " + cmd.args[2].text + " = " + std::to_string(dims.Count());
     for (int k = 0; k < dims.Count(); ++k)
@@ -802,6 +840,7 @@ bool TestHost::CmdStatus(const ScriptCommand& cmd) {
     ModifyState state = ModifyCalculated;
     int flag = 0;
     obj->VariableStatus(var, state, flag);
+    if (!ObjectKnows(cmd, 2, obj, var)) return false;
     Print("status " + cmd.args[1].text + " " + cmd.args[2].text + " = " +
           std::to_string(static_cast<int>(state)) + " " + std::to_string(flag));
     return true;
@@ -813,7 +852,9 @@ bool TestHost::CmdEnum(const ScriptCommand& cmd) {
     VarDescription var;
     if (!ResolveVariable(cmd, 1, obj, var)) return false;
     VariableNameInfo info(var, obj->TypeInfo());
-    Print("enum " + cmd.args[1].text + " " + cmd.args[2].text + " = " + EnumText(obj->GetEnumInfo(info)));
+    VarEnumInfo* list = obj->GetEnumInfo(info);
+    if (!list && !ObjectKnows(cmd, 2, obj, var)) return false;
+    Print("enum " + cmd.args[1].text + " " + cmd.args[2].text + " = " + EnumText(list));
     return true;
 }
 

@@ -110,6 +110,10 @@ private:
     // False, with the fault ScriptUnknownVariable at the path argument, when
     // a variable call since the count was taken reached no class that knows it.
     bool KnownVariable(const ScriptCommand& cmd, size_t pathArg, unsigned long before);
+    // The same for dims, status, enum and csv, which answer for any path: the
+    // object is asked for the variable as a number, then as a text, and a
+    // variable neither reaches a class that knows is unknown.
+    bool ObjectKnows(const ScriptCommand& cmd, size_t pathArg, Viewable* obj, const VarDescription& var);
 
     bool CmdCase(const ScriptCommand& cmd);
     bool CmdBuild(const ScriptCommand& cmd);
@@ -151,6 +155,8 @@ private:
 
     bool m_started = false;
     bool m_attached = false;
+    // The open case came from "case load" (and no "case new" since).
+    bool m_caseLoaded = false;
     std::string m_exeDir;
     std::string m_workDir;
     bool m_ownsExe = false;

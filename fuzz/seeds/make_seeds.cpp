@@ -6,9 +6,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "TestHost.h"
 #include "components/ComponentInfo.h"
@@ -303,6 +307,22 @@ void Parameters(plat::TestHost& host) {
     IPDBManager::SetDirectories(Text());
 }
 
+// The cases the e2e scripts of refused inputs write (a phase-equilibrium
+// view whose curve pressure was refused, two streams given one name).
+void ScriptCases(plat::TestHost& host) {
+    for (const auto& [script, file] : {std::pair{"host-diagram-pressure-unchecked.nxs", "diagram_pressure.cas"},
+                                       std::pair{"host-duplicate-stream-name.nxs", "duplicate_name.cas"}}) {
+        host.RunScriptText("case new\n", "<seeds>");
+        (void)host.RunScript(std::string(PHASELIB_SOURCE_DIR) + "/tests/e2e/" + script);
+        const std::string bytes = Slurp(host.WorkDir() + "/" + file);
+        if (bytes.empty())
+            std::fprintf(stderr, "%s wrote no case\n%s", script, host.Output().c_str());
+        else
+            Put("fuzz_case_file", file, bytes);
+    }
+    host.RunScriptText("case new\n", "<seeds>");
+}
+
 void Cases() {
     Put("fuzz_case_file", "huge-alloc.case", Source("tests/hardening/data/case-ipset-huge-alloc.case"));
     Put("fuzz_case_file", "unowned.case", Source("tests/hardening/data/case-unowned-object-leak.case"));
@@ -350,10 +370,23 @@ void FullCase(plat::TestHost& host) {
         Put("fuzz_package_file", "pr.ctf",
             document + std::string(1, '\0') + setup->GetPMtext().str() + std::string(1, '\0') +
                 setup->GetCCtext().str());
-        Put("fuzz_extended_text", "texts.txt",
-            setup->GetEPPtext().str() + std::string(1, '\0') + setup->GetEFPtext().str());
-        Put("fuzz_extended_text", "named.txt",
-            std::string("Name: extension\nFiles: 1\n") + std::string(1, '\0') + "Flash: extension\n");
+        // The harness's first two bytes: which extensions the handler
+        // reports (1 package, 2 flash; 4 to 32 make its queries fail) and
+        // their setup-file counts; then the two texts and the extensions'
+        // names, descriptions and setup descriptions, split at zero bytes.
+        const std::string zero(1, '\0');
+        const std::string texts = setup->GetEPPtext().str() + zero + setup->GetEFPtext().str();
+        const std::string named = zero + "Brine package" + zero + "Electrolytes in water" + zero +
+                                  "two parameter files" + zero + "Brine flash" + zero + "Flash with salts" + zero +
+                                  "one file";
+        Put("fuzz_extended_text", "texts.txt", std::string("\x00\x00", 2) + texts);
+        Put("fuzz_extended_text", "package.txt", std::string("\x01\x02", 2) + texts + named);
+        Put("fuzz_extended_text", "flash.txt", std::string("\x02\x10", 2) + texts + named);
+        Put("fuzz_extended_text", "both.txt",
+            std::string("\x03\x12", 2) + "<Extension Name=\"K\xc3\xa4ltemittel\"/>" + zero + "Flash: extension\n" +
+                zero + "K\xc3\xa4ltemittel" + zero + "\xe6\xb0\xb4" + zero + "" + zero + "Flash" + zero +
+                "desc" + zero + "setup");
+        Put("fuzz_extended_text", "failures.txt", std::string("\x3f\x11", 2) + texts + named);
     }
     if (stream)
         Put("fuzz_stream_record", "solved.rec",
@@ -429,6 +462,38 @@ void LLVDiagrams(plat::TestHost& host) {
     Put("fuzz_llv_diagram_record", "water-hexane-toluene.rec", record(diagram));
 }
 
+// The lines of a host script the host-command harness runs as they are: the
+// commands it takes, with the script's aliases changed to the harness's.
+std::string HarnessLines(const std::string& script) {
+    static const std::map<std::string, std::string> aliases = {
+        {"s", "s"},         {"fp", "fp"},       {"fp2", "fp"},   {"list", "list"}, {"setup", "setup"},
+        {"setup2", "setup"}, {"fpm", "fpm"},     {"tab", "tab"},  {"pe", "pe"},     {"exp", "fpr"},
+        {"ds", "fds"},       {"fit", "pcr"},     {"pds", "pds"},  {"feed", "s2"},   {"twin", "s2"}};
+    static const std::set<std::string> commands = {"send",   "set",    "settext", "get",    "gettext", "dims",
+                                                   "status", "enum",   "genmsg",  "answer", "expect",  "log"};
+    std::istringstream in(script);
+    std::string line, out;
+    while (std::getline(in, line)) {
+        std::vector<std::string> words;
+        std::istringstream split(line);
+        for (std::string w; split >> w && words.size() < 3;) words.push_back(w);
+        if (words.empty() || !commands.count(words[0])) continue;
+        // The alias is the second word, or the third after "expect value",
+        // "expect text" and "expect enum"; "expect error" and the rest name none.
+        const bool expect = words[0] == "expect";
+        const size_t at = expect ? 2 : 1;
+        const bool named = !(words[0] == "answer" || words[0] == "log" ||
+                             (expect && (words.size() < 2 || words[1] == "error" || words[1] == "noerror")));
+        if (named) {
+            if (words.size() <= at || !aliases.count(words[at])) continue;
+            size_t pos = line.find(words[at], line.find(words[at - 1]) + words[at - 1].size());
+            line.replace(pos, words[at].size(), aliases.at(words[at]));
+        }
+        out += line + "\n";
+    }
+    return out;
+}
+
 // Inputs of the host-command harness in its own line format: a byte that
 // picks the object, a byte for what is done (0 a command, 1 a message, 2 a
 // number, 3 a text), a byte that picks the command or variable, the rest;
@@ -455,6 +520,15 @@ void HostCommands() {
     Put("fuzz_host_commands", "script.txt",
         "get s :Temperature.300.0\nsettext fp Name.200 \"Light ends\"\nstatus s\ndims tab :ExtraData.310\n"
         "enum tab :Enum.300\nexpect text tab Status.300 \"Calculated\"\n");
+    // A second stream renamed to the first one's name.
+    Put("fuzz_host_commands", "names.txt",
+        "settext s Name.300.0 \"Feed\"\nsettext s2 Name.300.0 \"Light\"\nsettext s Name.300.0 \"Light\"\n");
+    // The e2e scripts of refused inputs, their lines that the harness runs
+    // with its own aliases.
+    for (const char* script : {"host-float-to-int-nan", "host-table-property-choice",
+                               "host-diagram-pressure-unchecked", "host-duplicate-stream-name", "host-silent-inputs"})
+        Put("fuzz_host_commands", std::string(script) + ".txt",
+            HarnessLines(Source(std::string("tests/e2e/") + script + ".nxs")));
 }
 
 }  // namespace
@@ -489,6 +563,7 @@ int main(int argc, char** argv) {
     ExperimentalData();
     Parameters(host);
     Cases();
+    ScriptCases(host);
     FullCase(host);
     DataFiles();
     PropertyTables();

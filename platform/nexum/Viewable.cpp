@@ -5,6 +5,7 @@
 #include "nexum/BinaryFile.h"
 #include "nexum/CaseFile.h"
 #include "nexum/Document.h"
+#include "nexum/HostRange.h"
 
 namespace {
 unsigned long& UnknownVariables() {
@@ -144,8 +145,11 @@ void Viewable::Specify(const VarDescription& vd, double value) {
         ++UnknownVariables();
         return;
     }
-    if (!plat::IsEmptyValue(value) && value >= -2147483647.0 && value <= 2147483647.0)
-        m_pageNumber = static_cast<int>(value);
+    // The empty value changes nothing; any other must be a whole number.
+    int page = 0;
+    if (plat::IsEmptyValue(value)) return;
+    if (plat::AcceptHostInt(*this, vd, value, plat::HostRange::Whole(-2147483647.0, 2147483647.0), page))
+        m_pageNumber = page;
 }
 
 Text Viewable::TextValue(const VarDescription& vd) {

@@ -4,6 +4,7 @@
 #include "components/UnifacTable.h"
 #include "databases/ComponentDBManager.h"
 #include "databases/QnTokenFile.h"
+#include "nexum/HostRange.h"
 #include "nexum/FileName.h"
 #include "nexum/Plots.h"
 
@@ -92,7 +93,8 @@ bool ComponentInfo::Message(const Text& text) {
         if (first.IsNumber()) {
             const long long asked = static_cast<long long>(first.MakeLong());
             if (asked < 0 || asked >= kUNIFACSubGroupCount) {
-                ErrorMsg("SpecRange");
+                plat::RefuseHostValue(*this, command, static_cast<double>(asked),
+                                      plat::HostRange::Whole(0, kUNIFACSubGroupCount - 1).Describe());
                 return true;
             }
             subgroup = static_cast<int>(asked) + 1;

@@ -22,6 +22,7 @@
 #include "components/UnifacStructure.h"
 #include "components/UnifacTable.h"
 #include "databases/ComponentDBManager.h"
+#include "nexum/HostRange.h"
 #include "nexum/Plots.h"
 #include "nexum/Variables.h"
 
@@ -759,10 +760,10 @@ void ComponentInfo::Specify(const VarDescription& vd, double value) {
         if (!(row->flags & AlwaysWritable) && !AllowModify(id, 1, 1)) return;
         // A constant is a finite number, a temperature one above absolute
         // zero; anything else is refused and the stored value kept.
-        if (!IsEmpty(value) && (!std::isfinite(value) || (vd.Type() == TypeTemperature && value <= 0.0))) {
-            ErrorMsg("SpecRange");
-            return;
-        }
+        const plat::HostRange range = vd.Type() == TypeTemperature
+                                          ? plat::HostRange::Above(0.0).OrEmpty().InCelsius()
+                                          : plat::HostRange::Finite().OrEmpty();
+        if (!plat::AcceptHostValue(*this, vd, value, range)) return;
         const double v = (row->flags & ShownAsStored) && !IsEmpty(value) ? value - kCelsiusOffset : value;
         BasicPut(row->constant, v, user);
         if ((row->flags & EmptyReestimates) && IsEmpty(v)) Reestimate(row->constant);
@@ -771,10 +772,7 @@ void ComponentInfo::Specify(const VarDescription& vd, double value) {
     }
     if (IsMathiasConstant(vd)) {
         if (i < 0 || i >= kMathiasConstants) return;
-        if (!IsEmpty(value) && !std::isfinite(value)) {
-            ErrorMsg("SpecRange");
-            return;
-        }
+        if (!plat::AcceptHostValue(*this, vd, value, plat::HostRange::Finite().OrEmpty())) return;
         EquationPutCoef(PRMathiasCopeman, i, value, user);
         MarkEdited();
         return;
@@ -877,10 +875,7 @@ void ComponentInfo::Specify(const VarDescription& vd, double value) {
     }
     if (vd.Is(TypeNumber, 200)) {
         if (i < 0 || i >= EquationGetNumberCoef(selected)) return;
-        if (!IsEmpty(value) && !std::isfinite(value)) {
-            ErrorMsg("SpecRange");
-            return;
-        }
+        if (!plat::AcceptHostValue(*this, vd, value, plat::HostRange::Finite().OrEmpty())) return;
         EquationPutCoef(selected, i, value, user);
         return AlsoToBase(vd, value);
     }

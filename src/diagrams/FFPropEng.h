@@ -165,6 +165,9 @@ public:
     // Most points a binary curve may be asked for: every point of every
     // curve is held in memory.
     static constexpr int kMaxCurvePoints = 100000;
+    // Most points a ternary trace may be asked for along one branch: each
+    // is a flash and a row of its tie-line table.
+    static constexpr int kMaxTieLines = 10000;
 
     // The prototype: registers the creator of type 701; no filter.
     FFPropEng();

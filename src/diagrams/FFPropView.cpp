@@ -10,6 +10,7 @@
 #include "fluidpackage/FluidPackage.h"
 #include "fluidpackage/FluidPackageManager.h"
 #include "nexum/Document.h"
+#include "nexum/HostRange.h"
 #include "nexum/Messages.h"
 #include "nexum/ObjectTypeInfo.h"
 #include "nexum/Plots.h"
@@ -55,6 +56,11 @@ double ToHost(int type, double v) {
 double FromHost(int type, double v) {
     return type == kTemperature && v != kEmpty ? v - 273.15 : v;
 }
+
+// The largest curve pressure and temperature the view takes: far beyond any
+// model, and small enough that no arithmetic on them overflows.
+constexpr double kMaxPressureKPa = 1.0e8;
+constexpr double kMaxTemperatureK = 1.0e5;
 
 FluidPackageManager* ManagerOf(Document* doc) {
     return dynamic_cast<FluidPackageManager*>(CaseFluidPackageManager(doc));
@@ -297,30 +303,45 @@ void FFPropView::Specify(const VarDescription& vd, double v) {
     IFFPropEng* e = m_engine;
     const int t = vd.Type(), n = vd.Number(), i = vd.Offset(1);
     const int row = i == kNone ? 0 : i;
+    using plat::HostRange;
+    int k = 0;
     bool go = true;
+    // Every number is checked as the host gave it, before any conversion;
+    // a refused one leaves the view and its curves as they were.
     switch (t) {
         case kFlag:
             if (n != 201) return Viewable::Specify(vd, v);
+            if (!plat::AcceptHostInt(*this, vd, v, HostRange::Flag(), k)) return;
             e->FilterComponent(row, true, false);
             break;
         case kPlotChoice:
             if (n != 203) return Viewable::Specify(vd, v);
-            e->SetPlotSpecType(static_cast<int>(v));
+            if (!plat::AcceptHostEnum(*this, vd, v, k)) return;
+            e->SetPlotSpecType(k);
             break;
         case kChoice:
             if (n >= 250 && n <= 252) {
-                e->SetBinaryCalculateType(static_cast<int>(v));
+                // The three take the quantities of the binary diagram.
+                VarDescription kinds(vd);
+                kinds.SetOffset(0, 250);
+                if (!plat::AcceptHostChoice(*this, vd, v, plat::FindHostEnum(TypeInfo(), kinds), k)) return;
+                e->SetBinaryCalculateType(k);
             } else if (n == 277) {
                 FluidPackageManager* manager = ManagerOf(Doc());
-                const int index = static_cast<int>(v);
-                if (!manager || index < 0 || index >= manager->GetNumberOfFluidPackages()) return;
-                e->SetFluidPackage(manager->GetFluidPackageByIndex(index), false);
-                e->SetSelectedFluidPackage(index);
+                const int count = manager ? manager->GetNumberOfFluidPackages() : 0;
+                if (count < 1) return plat::RefuseHostValue(*this, vd, v, Text("no fluid package in the case"));
+                if (!plat::AcceptHostInt(*this, vd, v, HostRange::Whole(0, count - 1), k)) return;
+                e->SetFluidPackage(manager->GetFluidPackageByIndex(k), false);
+                e->SetSelectedFluidPackage(k);
                 e->SetAllComponents(false);
             } else if (n == 302) {
-                e->SetTernaryCalculateType(static_cast<int>(v));
+                if (!plat::AcceptHostInt(*this, vd, v, HostRange::Whole(TernaryLiquidLiquid, TernaryVapourLiquid), k))
+                    return;
+                e->SetTernaryCalculateType(k);
             } else if (n == 304) {
-                e->SetFracType(static_cast<int>(v));
+                // Mole, mass or liquid-volume fractions.
+                if (!plat::AcceptHostInt(*this, vd, v, HostRange::Whole(0, 2), k)) return;
+                e->SetFracType(k);
             } else {
                 return Viewable::Specify(vd, v);
             }
@@ -328,27 +349,30 @@ void FFPropView::Specify(const VarDescription& vd, double v) {
         case kPressure:
         case kTemperature: {
             const bool P = t == kPressure;
+            if (n != 290 && n != 214 && n != 300) return Viewable::Specify(vd, v);
+            // A curve's pressure or temperature; the empty value removes the curve.
+            const HostRange range = P ? HostRange::Above(0.0, kMaxPressureKPa).OrEmpty()
+                                      : HostRange::Above(0.0, kMaxTemperatureK).OrEmpty().InCelsius();
+            if (!plat::AcceptHostValue(*this, vd, v, range)) return;
             v = FromHost(t, v);
             const double value = v == kEmpty ? 0.0 : v;
             if (n == 290) {
                 P ? e->SetPressInput(row, value) : e->SetTempInput(row, value);
             } else if (n == 214) {
                 P ? e->SetPressInputForPT(row, value) : e->SetTempInputForPT(row, value);
-            } else if (n == 300) {
-                P ? e->SetTernaryPressure(v) : e->SetTernaryTemperature(v);
             } else {
-                return Viewable::Specify(vd, v);
+                P ? e->SetTernaryPressure(v) : e->SetTernaryTemperature(v);
             }
             break;
         }
         case kFraction:
             if (n == 301) {
                 if (v == e->GetXstart()) return;
-                if (!(v < e->GetXend()) || v < 0.0) return ErrorMsg(Text("SpecRange"));
+                if (!plat::AcceptHostValue(*this, vd, v, HostRange::Between(0.0, e->GetXend()).BelowHigh())) return;
                 e->SetXstart(v);
             } else if (n == 302) {
                 if (v == e->GetXend()) return;
-                if (!(v > e->GetXstart()) || v > 1.0) return ErrorMsg(Text("SpecRange"));
+                if (!plat::AcceptHostValue(*this, vd, v, HostRange::Above(e->GetXstart(), 1.0))) return;
                 e->SetXend(v);
             } else {
                 return Viewable::Specify(vd, v);
@@ -356,13 +380,13 @@ void FFPropView::Specify(const VarDescription& vd, double v) {
             break;
         case kIndex:
             if (n == 303) {
-                if (static_cast<int>(v) == e->GetNumPoint()) return;
-                if (!(v >= 10.0) || v > FFPropEng::kMaxCurvePoints) return ErrorMsg(Text("SpecRange"));
-                e->SetNumPoint(static_cast<int>(v));
+                if (!plat::AcceptHostInt(*this, vd, v, HostRange::Count(10, FFPropEng::kMaxCurvePoints), k)) return;
+                if (k == e->GetNumPoint()) return;
+                e->SetNumPoint(k);
             } else if (n == 305) {
-                if (!(v > 0.0)) return ErrorMsg(Text("SpecRange"));
-                if (static_cast<int>(v) == e->GetEnvMaxPt()) return;
-                e->SetEnvMaxPt(static_cast<int>(v));
+                if (!plat::AcceptHostInt(*this, vd, v, HostRange::Count(1, FFPropEng::kMaxTieLines), k)) return;
+                if (k == e->GetEnvMaxPt()) return;
+                e->SetEnvMaxPt(k);
                 TernaryCurveCalculation* calc = e->GetTernaryCurveCalc();
                 go = calc && calc->CalcStatus() == 4;
             } else {
@@ -371,6 +395,8 @@ void FFPropView::Specify(const VarDescription& vd, double v) {
             break;
         case kExtraData:
             if (n != 327) return Viewable::Specify(vd, v);
+            // The largest step along a ternary trace, in mole fraction.
+            if (!plat::AcceptHostValue(*this, vd, v, HostRange::Above(0.0, 1.0))) return;
             e->SetEnvMaxDz(v);
             e->BroadcastChange();
             break;

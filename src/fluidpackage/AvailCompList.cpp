@@ -11,6 +11,7 @@
 #include "fluidpackage/FluidPackageManager.h"
 #include "host/Module.h"
 #include "models/liquid/AijEstimation.h"
+#include "nexum/HostRange.h"
 #include "nexum/Messages.h"
 #include "nexum/Variables.h"
 
@@ -155,34 +156,28 @@ double AvailCompList::Value(const VarDescription& vd) {
 }
 
 void AvailCompList::Specify(const VarDescription& vd, double value) {
-    if (vd.Type() == kFlagType) {
+    if (vd.Type() == kFlagType && vd.Number() >= 100 && vd.Number() <= 103) {
+        // Every switch of the search takes 0 or 1, checked before anything changes.
+        int on = 0;
+        if (!plat::AcceptHostInt(*this, vd, value, plat::HostRange::Flag(), on)) return;
         switch (vd.Number()) {
             case 100: {
                 const int k = vd.Offset(1);
-                if (k < 0 || k > 31) return;
+                if (k < 0 || k > 31)
+                    return plat::RefuseHostValue(*this, vd, value, Text("a family number from 0 to 31"));
                 const uint32_t bit = 1u << k;
                 myFamilyMask ^= bit;
                 // Choosing a family means filtering by family; dropping one
                 // leaves the filter as the user set it.
                 if (myFamilyMask & bit) myFamilyFilter = 1;
-                Refresh();
-                return;
-            }
-            case 101:
-                myFormulaFlag = static_cast<unsigned char>(static_cast<int>(value));
-                Refresh();
-                return;
-            case 102:
-                myFamilyFilter = static_cast<unsigned char>(static_cast<int>(value));
-                Refresh();
-                return;
-            case 103:
-                myAllNames = static_cast<unsigned char>(static_cast<int>(value));
-                Refresh();
-                return;
-            default:
                 break;
+            }
+            case 101: myFormulaFlag = static_cast<unsigned char>(on); break;
+            case 102: myFamilyFilter = static_cast<unsigned char>(on); break;
+            default: myAllNames = static_cast<unsigned char>(on); break;
         }
+        Refresh();
+        return;
     }
     Viewable::Specify(vd, value);
 }
@@ -228,6 +223,11 @@ bool AvailCompList::Message(const Text& text) {
 namespace {
 
 constexpr double kStartT = 298.15;   // K
+// The most a point of the dialogue takes: far beyond any estimation, small
+// enough that no arithmetic on them overflows.
+constexpr double kMaxTemperature = 1.0e5;  // K
+constexpr double kMaxPressure = 1.0e8;     // kPa
+constexpr double kMaxGamma = 1.0e12;
 constexpr double kStartP = 101.325;  // kPa
 constexpr double kDilute = 1e-7;
 
@@ -363,12 +363,16 @@ double FPDialogue::Value(const VarDescription& vd) {
 }
 
 void FPDialogue::Specify(const VarDescription& vd, double value) {
+    using plat::HostRange;
     AijEstimationData* t = Table();
     bool writable = true;
     if (vd.Type() == 1 || vd.Type() == 2) {
         const int p = PointOf(vd.Number(), writable);
         if (p >= 0) {
             if (!writable || !HasPoint(p)) return;
+            const HostRange range = vd.Type() == 2 ? HostRange::Above(0.0, kMaxPressure)
+                                                   : HostRange::Above(0.0, kMaxTemperature).InCelsius();
+            if (!plat::AcceptHostValue(*this, vd, value, range)) return;
             (vd.Type() == 2 ? t->P(p) : t->T(p)) = value;
             return;
         }
@@ -380,6 +384,7 @@ void FPDialogue::Specify(const VarDescription& vd, double value) {
             ErrorMsg("QnGammaGT1");
             return;
         }
+        if (!plat::AcceptHostValue(*this, vd, value, HostRange::Above(0.0, kMaxGamma))) return;
         if (myKind == Azeotrope) return;
         const int p = (myKind == InfiniteDilutionUNIFAC ? 10 : 0) + (ij ? 0 : 1);
         if (!HasPoint(p)) return;
@@ -388,13 +393,16 @@ void FPDialogue::Specify(const VarDescription& vd, double value) {
         return;
     }
     if (vd.VariableIs("CompositionI")) {
+        if (!plat::AcceptHostValue(*this, vd, value, HostRange::Between(0.0, 1.0))) return;
         if (!HasPoint(0)) return;
         t->X(0)[0] = t->Y(0)[0] = value;
         t->X(0)[1] = t->Y(0)[1] = 1.0 - value;
         return;
     }
     if (vd.VariableIs("CompositionBasis")) {
-        myCompositionBasis = static_cast<int>(value);
+        // Mole, mass or liquid-volume fractions.
+        int basis = 0;
+        if (plat::AcceptHostInt(*this, vd, value, HostRange::Whole(0, 2), basis)) myCompositionBasis = basis;
         return;
     }
     Viewable::Specify(vd, value);

@@ -3,6 +3,7 @@
 // activity-model coefficients, the modified parameters, the flash settings
 // and the export to the flowsheet host.
 #include <cctype>
+#include <cmath>
 #include <memory>
 
 #include "bramcore/CaseManager.h"
@@ -146,9 +147,16 @@ bool FluidPackage::Message(const Text& text) {
         return true;
     }
     if (command == "Add") {
-        long n = 0;
+        // An entry of the search is a whole number from 1; any other word
+        // names no entry and adds nothing.
+        const Text token = rest.Token();
+        const double n = token.IsNumber() ? token.MakeDouble() : 0.0;
+        if (!(n >= 1.0 && n <= 2147483647.0) || n != std::floor(n)) {
+            ErrorMsg("NoSuchSearchEntry", myAvailCompList ? myAvailCompList->GetAbbrev() : Text(), token);
+            return true;
+        }
         SignalBusy(true);
-        if (NumberArg(rest, n)) (void)AddFromList(static_cast<int>(n > 0x7FFFFFFF ? 0 : n));
+        (void)AddFromList(static_cast<int>(n));
         SignalBusy(false);
         return true;
     }
@@ -200,10 +208,9 @@ bool FluidPackage::Message(const Text& text) {
 bool FluidPackage::AddFromList(int n) {
     if (!myAvailCompList && pSession() && pSession()->PlayingBackScript()) (void)GetAvailCompList();
     AvailCompList* list = myAvailCompList;
-    if (!list || n < 1) return false;
-    const GenIndexItem* item = list->ViewEntry(n);
+    const GenIndexItem* item = list && n >= 1 ? list->ViewEntry(n) : nullptr;
     if (!item || !item->entry) {
-        ErrorMsg("NoSuchSearchEntry", list->GetAbbrev(), n);
+        ErrorMsg("NoSuchSearchEntry", list ? list->GetAbbrev() : Text(), Text::Format("%d", n));
         return false;
     }
     long id = -1;

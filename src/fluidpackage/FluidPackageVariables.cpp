@@ -28,6 +28,7 @@
 #include "framework/PropertyPackageInfo.h"
 #include "host/Module.h"
 #include "models/liquid/AijEstimation.h"
+#include "nexum/HostRange.h"
 #include "nexum/Messages.h"
 #include "nexum/Variables.h"
 
@@ -39,6 +40,15 @@ constexpr double kEmpty = -32767.0;
 // empty value.
 constexpr double kShownElsewhere = -32767.0;
 constexpr double kCelsius = 273.15;
+// The largest numbers the package's settings take: far beyond any model or
+// flash, small enough that no arithmetic on them overflows.
+constexpr double kMaxPressure = 1.0e8;       // kPa
+constexpr double kMaxTemperature = 1.0e5;    // K
+constexpr double kMaxParameter = 1.0e8;      // an interaction parameter, in its own unit
+constexpr int kMaxFlashIterations = 100000;
+constexpr int kMaxEstimationPoints = 10000;
+// The widest range of a whole-number setting: the int's own.
+constexpr double kMaxInt = 2147483647.0;
 // Entry statuses of the estimation settings.
 enum EstEntry { EstT = 0, EstP = 1, EstLow = 2, EstUp = 3, EstPoints = 4 };
 
@@ -94,6 +104,14 @@ const char* MethodText(int code) {
 bool ScopeAllows(int scope, int code) {
     if (code >= 0 && code <= 7) return true;
     return scope == 1 && code >= 10 && code <= 12;
+}
+
+// The number of items of a scope's list of methods for a set.
+int MethodItemCount(const IPInfo* set, int scope) {
+    int items = 0;
+    for (int n = 0; set && n < set->NEstimationMethods(); ++n)
+        if (ScopeAllows(scope, set->EstimationMethodAt(n))) ++items;
+    return items;
 }
 
 VarEnumInfo* Renew(VarEnumInfo*& list) {
@@ -307,39 +325,72 @@ bool FluidPackage::SpecifyFlash(const VarDescription& vd, double value) {
     const int type = vd.Type(), number = vd.Number();
     const bool empty = plat::IsEmptyValue(value);
     const auto changed = [this] { BroadcastChange(FluidPackageDependent::FlashSettings, nullptr); };
+    // Each setting checks the number as the host gave it before converting
+    // or storing it; a refused one keeps the setting as it was.
+    using plat::HostRange;
+    const auto accept = [&](const HostRange& range) { return plat::AcceptHostValue(*this, vd, value, range); };
+    int n = 0;
+    const auto acceptInt = [&](const HostRange& range) { return plat::AcceptHostInt(*this, vd, value, range, n); };
 
     if (type == 100 && number == 301) {
         // Up to nine equilibrium phases, or the empty value for the framework's own.
-        if (!(value > 0.0 || empty) || (!empty && value >= 10.0)) return true;
-        const int n = static_cast<int>(value);
+        if (!acceptInt(HostRange::Count(1, 9).OrEmpty())) return true;
         if (n == fc->getMaxPhases(0)) return true;
         fc->setMaxPhases(n);
         if (empty || fc->getMaxPhases(0) == n) BroadcastChange(FluidPackageDependent::MaxPhases, nullptr);
         return true;
     }
     if (type == 100 && number == 302) {
-        if (!(value > 0.0 || empty)) return true;
-        const int n = static_cast<int>(value);
+        if (!acceptInt(HostRange::Count(1, kMaxFlashIterations).OrEmpty())) return true;
         if (n != fc->getMaxIter(0)) fc->setMaxIter(n);
         return true;
     }
     if (type == 100 && number == 306) {
         // Fewer liquid phases than equilibrium phases.
-        if (!(value > 0.0 || empty)) return true;
-        if (!empty && value >= fc->getMaxPhases(0)) return true;
-        fc->setMaxLiqPhases(static_cast<int>(value));
+        const int most = fc->getMaxPhases(0) - 1;
+        if (!empty && most < 1) {
+            plat::RefuseHostValue(*this, vd, value, Text("no liquid phase below one equilibrium phase"));
+            return true;
+        }
+        if (!acceptInt(HostRange::Count(1, most).OrEmpty())) return true;
+        fc->setMaxLiqPhases(n);
         changed();
         return true;
     }
     if (type == 107 && number == 302) {
-        if (!(value < 4.0) || value < 0.0) return true;
-        const int method = static_cast<int>(value);
+        if (!acceptInt(HostRange::Whole(FlashControl::None, FlashControl::Extensive))) return true;
+        const int method = n;
         if (method == fc->getStabTest(0)) return true;
         fc->setStabTest(static_cast<FlashControl::StabTestMethod>(method));
         if (fc->getStabTest(0) == method) changed();
         return true;
     }
     if (type == 1519) {
+        // Tolerances are positive fractions (the relative one may be 0, its
+        // default); the pressure step is a factor between 0.1 and 20.
+        switch (number) {
+            case 321:
+            case 324:
+            case 325:
+                if (!accept(HostRange::Above(0.0, 1.0))) return true;
+                break;
+            case 322:
+                if (!accept(HostRange::Between(0.0, 1.0))) return true;
+                break;
+            case 323:
+                if (!accept(HostRange::Above(0.1, 20.0).BelowHigh())) return true;
+                break;
+            case 326:
+                if (!acceptInt(HostRange::Whole(FlashControl::SuccessiveSubstitution,
+                                                FlashControl::AcceleratedSuccessiveSubstitution)))
+                    return true;
+                break;
+            case 329:
+                if (!accept(HostRange::Between(0.0, 0.001))) return true;
+                break;
+            default:
+                break;
+        }
         switch (number) {
             case 321:
                 if (value != fc->getErrorTolerance(0)) {
@@ -371,7 +422,7 @@ bool FluidPackage::SpecifyFlash(const VarDescription& vd, double value) {
                 return true;
             case 326:
                 if (value != 1.0) {
-                    fc->setFlashMethod(static_cast<FlashControl::FlashCalcMethod>(static_cast<int>(value)));
+                    fc->setFlashMethod(static_cast<FlashControl::FlashCalcMethod>(n));
                     changed();
                 }
                 return true;
@@ -386,6 +437,7 @@ bool FluidPackage::SpecifyFlash(const VarDescription& vd, double value) {
         }
     }
     if (type == 2 && number >= 311 && number <= 313) {
+        if (!accept(HostRange::Above(0.0, kMaxPressure).OrEmpty())) return true;
         if (number == 312 && !empty && value > fc->getPMax(0)) {
             ErrorMsg("MinGreaterThanMaxPressure");
             return true;
@@ -403,6 +455,7 @@ bool FluidPackage::SpecifyFlash(const VarDescription& vd, double value) {
         return true;
     }
     if (type == 1 && number >= 311 && number <= 313) {
+        if (!accept(HostRange::Above(0.0, kMaxTemperature).OrEmpty().InCelsius())) return true;
         const double tK = value;
         if (number == 312 && !empty && tK > fc->getTMax(0)) {
             ErrorMsg("MinGreaterThanMaxTemp");
@@ -421,6 +474,8 @@ bool FluidPackage::SpecifyFlash(const VarDescription& vd, double value) {
         return true;
     }
     if (type == 1517 && (number == 321 || number == 322)) {
+        // A temperature step or tolerance, in kelvin.
+        if (!accept(HostRange::Above(0.0, kMaxTemperature))) return true;
         const double now = number == 321 ? fc->getTDelta(0) : fc->getTTolerance(0);
         if (value == now) return true;
         if (number == 321)
@@ -431,6 +486,7 @@ bool FluidPackage::SpecifyFlash(const VarDescription& vd, double value) {
         return true;
     }
     if (Named(vd, "PressureDrop", 321)) {
+        if (!accept(HostRange::Above(0.0, kMaxPressure))) return true;
         if (value != fc->getPTolerance(0)) {
             fc->setPTolerance(value);
             changed();
@@ -438,7 +494,8 @@ bool FluidPackage::SpecifyFlash(const VarDescription& vd, double value) {
         return true;
     }
     if (type == 104 && number == 302) {
-        fc->SetConstructionFlag(static_cast<unsigned char>(static_cast<int>(value)));
+        if (!acceptInt(HostRange::Whole(0, 255))) return true;
+        fc->SetConstructionFlag(static_cast<unsigned char>(n));
         return true;
     }
     return false;
@@ -623,9 +680,16 @@ double FluidPackage::Value(const VarDescription& vd) {
 
 void FluidPackage::Specify(const VarDescription& vd, double value) {
     const int type = vd.Type(), number = vd.Number();
+    // Each variable checks the number as the host gave it before converting
+    // or storing it; a refused one keeps its value.
+    using plat::HostRange;
+    const auto accept = [&](const HostRange& range) { return plat::AcceptHostValue(*this, vd, value, range); };
+    int k = 0;
+    const auto acceptInt = [&](const HostRange& range) { return plat::AcceptHostInt(*this, vd, value, range, k); };
 
     if (vd.VariableIs("LowFraction")) {
-        if (value < 1e-16) {
+        if (!accept(HostRange::Finite())) {
+        } else if (value < 1e-16) {
             ErrorMsg("QnValueTooSmall");
         } else if (value > myUpFraction) {
             ErrorMsg("QnIncorrectLowFraction");
@@ -636,7 +700,8 @@ void FluidPackage::Specify(const VarDescription& vd, double value) {
         return;
     }
     if (vd.VariableIs("UpFraction")) {
-        if (value > std::nextafter(1.0, 0.0)) {
+        if (!accept(HostRange::Finite())) {
+        } else if (value > std::nextafter(1.0, 0.0)) {
             ErrorMsg("QnValueTooLarge");
         } else if (value < myLowFraction) {
             ErrorMsg("QnIncorrectUpFraction");
@@ -649,8 +714,8 @@ void FluidPackage::Specify(const VarDescription& vd, double value) {
     if (vd.VariableIs("PointNum")) {
         if (value <= 2.0) {
             ErrorMsg("QnNP2");
-        } else {
-            myPointNum = static_cast<int>(value);
+        } else if (acceptInt(HostRange::Count(3, kMaxEstimationPoints))) {
+            myPointNum = k;
             myEstStatus[EstPoints] = 1;
         }
         return;
@@ -668,7 +733,10 @@ void FluidPackage::Specify(const VarDescription& vd, double value) {
         return;
     }
     if (Named(vd, "EstimationSelect", 230)) {
-        myEstimationSelect = static_cast<int>(value);
+        // The scope: 0 one pair, 1 the dialogue's pair, 2 (or any other
+        // number) every pair; the estimation says what it cannot do.
+        if (!acceptInt(HostRange::Whole(-kMaxInt, kMaxInt))) return;
+        myEstimationSelect = k;
         if (myIPInfo) {
             const int scope = myEstimationSelect == 0 || myEstimationSelect == 1 ? myEstimationSelect : 2;
             const int code = MethodCodeOfItem(scope, myEstMethodIndex[scope]);
@@ -678,7 +746,12 @@ void FluidPackage::Specify(const VarDescription& vd, double value) {
     }
     if (type == 105 && number >= 230 && number <= 232) {
         const int scope = number - 230;
-        myEstMethodIndex[scope] = static_cast<int>(value);
+        // An item of the scope's list of methods; without a shown set, any
+        // position a list of the thirteen methods can have.
+        const int items = myIPInfo ? MethodItemCount(myIPInfo, scope) : 13;
+        if (items < 1) return plat::RefuseHostValue(*this, vd, value, Text("no method for this scope"));
+        if (!acceptInt(HostRange::Whole(0, items - 1))) return;
+        myEstMethodIndex[scope] = k;
         if (myIPInfo) {
             const int code = MethodCodeOfItem(scope, myEstMethodIndex[scope]);
             myEstEnabled = (code >= 0 && code <= 2) ? 1 : 0;
@@ -686,10 +759,13 @@ void FluidPackage::Specify(const VarDescription& vd, double value) {
         return;
     }
     if (vd.VariableIs("MatrixTrack") && (number == 230 || number == 231)) {
-        (number == 230 ? myIPSelectedX : myIPSelectedY) = static_cast<int>(value);
+        // The position of a component in the matrices; the estimation says
+        // when it names none.
+        if (acceptInt(HostRange::Whole(-kMaxInt, kMaxInt))) (number == 230 ? myIPSelectedX : myIPSelectedY) = k;
         return;
     }
     if (vd.VariableIs("LowerFraction") || vd.VariableIs("UpperFraction")) {
+        if (!accept(HostRange::Finite())) return;
         if (value <= 1e-8)
             ErrorMsg("QnTooSmall8");
         else if (value >= 0.99999999)
@@ -699,26 +775,29 @@ void FluidPackage::Specify(const VarDescription& vd, double value) {
 
     const int i = vd.Offset(1), j = vd.Offset(2);
     if (vd.Is(100, 300) || vd.Is(100, 290)) {
+        if (!accept(HostRange::Between(-kMaxParameter, kMaxParameter))) return;
         PutParameter(i, j, value, number == 290);
         return;
     }
     if (vd.Is(105, 233)) {
         // The pane the matrices show.
-        const int pane = static_cast<int>(value);
-        if (myIPInfo && pane >= 0 && pane < myIPInfo->GetVectorLength()) myIPPane = pane;
+        const int panes = myIPInfo ? myIPInfo->GetVectorLength() : 0;
+        if (panes < 1) return plat::RefuseHostValue(*this, vd, value, Text("no interaction-parameter set shown"));
+        if (acceptInt(HostRange::Whole(0, panes - 1))) myIPPane = k;
         return;
     }
     if (vd.Is(105, 240)) {
+        // 0 shows no set, 1 to the count the sets in their order.
         IPInfoList* sets = GetIPInfoList();
-        const int k = static_cast<int>(value);
-        myIPInfo = (sets && k >= 1 && k <= sets->Count()) ? (*sets)[k - 1] : nullptr;
+        if (!acceptInt(HostRange::Whole(0, sets ? sets->Count() : 0))) return;
+        myIPInfo = (sets && k >= 1) ? (*sets)[k - 1] : nullptr;
         myIPInfoKey = myIPInfo ? myIPInfo->GetName() : Text();
         return;
     }
     if (vd.Is(105, 330)) {
         const int n = mySelectedNames.Count();
+        if (!accept(HostRange::Between(0.0, 6.0))) return;
         if (!myIPInfo || i < 0 || j < 0 || i >= n || j >= n || i == j || HasHenryComponent(i, j)) return;
-        if (!(value >= 0.0 && value <= 6.0)) return;
         myIPInfo->PutKij(i, j, myIPInfo->GetVectorLength() - 1, std::floor(value), IPMethodUserSpecified);
         return;
     }
@@ -726,26 +805,32 @@ void FluidPackage::Specify(const VarDescription& vd, double value) {
     if (SpecifyFlash(vd, value)) return;
 
     if (vd.Is(105, 201)) {
+        // The own databank or one of the six foreign ones.
+        if (!acceptInt(HostRange::Whole(0, 6))) return;
         if (!GetAvailCompList()) return;
         SignalBusy(true);
-        const int source = static_cast<int>(value);
+        const int source = k;
         myAvailCompList->SetSource(source);
         if (source == 6) myAvailCompList->SetSource(5);
         SignalBusy(false);
         return;
     }
     if (vd.Is(105, 320)) {
+        if (!accept(HostRange::Finite())) return;
         if (value > 0.0) ErrorMsg("QnSUPLibraries");
         mySupLibraries = 0;
         return;
     }
     if (vd.Is(100, 280)) {
-        myMatrixCache = static_cast<int>(value);
+        if (!acceptInt(HostRange::Whole(-kMaxInt, kMaxInt))) return;
+        myMatrixCache = k;
         Viewable::Specify(vd, value);
         return;
     }
     if (vd.Is(107, 301)) {
-        myLevelSetting = static_cast<int>(value);
+        // None, Minimal, Medium or Extensive.
+        if (!acceptInt(HostRange::Whole(0, 3))) return;
+        myLevelSetting = k;
         return;
     }
     Viewable::Specify(vd, value);

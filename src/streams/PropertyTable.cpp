@@ -62,8 +62,8 @@ Text PropViewVariable::UnitText() const {
     return conv ? conv->DefUnitConv(30000) : Text();
 }
 
-bool PropViewVariable::IsValidValue(double& v) const {
-    return !Set(v) || std::isfinite(v);
+plat::HostRange PropViewVariable::ValidRange() const {
+    return plat::HostRange::Finite().OrEmpty();
 }
 
 double PropViewVariable::Value(int k) const {
@@ -116,14 +116,15 @@ void PropViewVariable::Reset(int mode) {
 PropViewIntensiveVariable::PropViewIntensiveVariable(const Text& name, int unitType, int kind)
     : PropViewVariable(unitType, kind), m_name(name) {}
 
-bool PropViewIntensiveVariable::IsValidValue(double& v) const {
-    if (!Set(v)) return true;
-    if (!std::isfinite(v)) return false;
+// The upper bounds lie far beyond any model, as a stream's do, and keep out
+// numbers whose arithmetic overflows.
+plat::HostRange PropViewIntensiveVariable::ValidRange() const {
+    using plat::HostRange;
     switch (m_kind) {
-        case Temperature: return v > -kCelsius;
-        case Pressure: return v > 0.0;
-        case PhaseFraction: return v >= 0.0 && v <= 1.0;
-        default: return true;
+        case Temperature: return HostRange::Above(-kCelsius, proptable::kMaxTemperatureK - kCelsius).OrEmpty();
+        case Pressure: return HostRange::Above(0.0, proptable::kMaxPressureKPa).OrEmpty();
+        case PhaseFraction: return HostRange::Between(0.0, 1.0).OrEmpty();
+        default: return HostRange::Between(-proptable::kMaxMolarEnergy, proptable::kMaxMolarEnergy).OrEmpty();
     }
 }
 
@@ -141,8 +142,8 @@ Text PropViewCompositionVariable::UnitText() const {
     return FindString(Text(keys[basis]));
 }
 
-bool PropViewCompositionVariable::IsValidValue(double& v) const {
-    return !Set(v) || (v >= 0.0 && v <= 1.0);
+plat::HostRange PropViewCompositionVariable::ValidRange() const {
+    return plat::HostRange::Between(0.0, 1.0).OrEmpty();
 }
 
 PropViewStreamVariable::PropViewStreamVariable(Viewable* owner, QuarnStream* stream, int index)
@@ -170,8 +171,8 @@ Text PropViewStreamVariable::Name() const {
     return m_stream ? m_stream->GetName() : m_streamName;
 }
 
-bool PropViewStreamVariable::IsValidValue(double& v) const {
-    return !Set(v) || (std::isfinite(v) && v >= 0.0);
+plat::HostRange PropViewStreamVariable::ValidRange() const {
+    return plat::HostRange::Between(0.0, proptable::kMaxAmount).OrEmpty();
 }
 
 void PropViewStreamVariable::StreamHasChanged(QuarnStream* stream, const NotificationMessage& what) {

@@ -17,6 +17,7 @@
 
 #include "flash/PhaseInfo.h"
 #include "framework/PropertyEnums.h"
+#include "nexum/HostRange.h"
 #include "nexum/Text.h"
 #include "components/CompName.h"
 #include "streams/QuarnStreamDependent.h"
@@ -37,6 +38,12 @@ constexpr double kEmpty = -32767.0;
 constexpr int kEmptyInt = -32767;
 // The bulk phase id of points, columns and the key row.
 constexpr int kBulk = 10;
+// The largest values the grid's variables take: far beyond any model, small
+// enough that no arithmetic on them overflows.
+constexpr double kMaxTemperatureK = 1.0e5;
+constexpr double kMaxPressureKPa = 1.0e8;
+constexpr double kMaxMolarEnergy = 1.0e8;  // kJ/kmol
+constexpr double kMaxAmount = 1.0e12;      // a stream's share of the mixed feed
 // Steps of a freed or reset variable.
 constexpr int kResetSteps = 20;
 // Most steps a range may have.
@@ -72,7 +79,10 @@ public:
     virtual Text UnitText() const;
     virtual int Index() const { return m_index; }
     virtual int MajorProperty() const { return FenwixEnums::NumberOfMajorProperties; }
-    virtual bool IsValidValue(double& v) const;
+    // The values the variable takes, in the table's units (temperatures in
+    // degrees Celsius); every range takes the empty value.
+    virtual plat::HostRange ValidRange() const;
+    bool IsValidValue(double v) const { return ValidRange().Holds(v); }
     virtual int DefaultPhase() const { return proptable::kBulk; }
 
     // The value at step k (see the walk of the grid).
@@ -111,7 +121,7 @@ class PropViewIntensiveVariable : public PropViewVariable {
 public:
     PropViewIntensiveVariable(const Text& name, int unitType, int kind);
     Text Name() const override { return m_name; }
-    bool IsValidValue(double& v) const override;
+    plat::HostRange ValidRange() const override;
 
 private:
     Text m_name;
@@ -123,7 +133,7 @@ public:
     PropViewCompositionVariable(CompName* name, const int* basis, int index);
     Text Name() const override;
     Text UnitText() const override;
-    bool IsValidValue(double& v) const override;
+    plat::HostRange ValidRange() const override;
     void SetCompName(CompName* name) { m_name = name; }
     CompName* GetCompName() const { return m_name; }
     void SetBasis(const int* basis) { m_basis = basis; }
@@ -145,7 +155,7 @@ public:
 
     Text Name() const override;
     int UnitType() const override { return 65; }
-    bool IsValidValue(double& v) const override;
+    plat::HostRange ValidRange() const override;
     void StreamHasChanged(QuarnStream* stream, const NotificationMessage& what) override;
     QuarnStream* Stream() const { return m_stream; }
     void SetStream(QuarnStream* s);

@@ -1,4 +1,3 @@
-#include <cmath>
 #include "streams/PropertyViewer.h"
 
 #include <algorithm>
@@ -7,6 +6,7 @@
 #include "bramcore/CaseServices.h"
 #include "fluidpackage/FluidPackage.h"
 #include "host/Module.h"
+#include "nexum/HostRange.h"
 #include "nexum/Messages.h"
 #include "nexum/Plots.h"
 #include "nexum/Variables.h"
@@ -181,9 +181,11 @@ void PropViewerTable::SetSteps(PropViewVariable* first, PropViewVariable* second
     if (second) second->SetSteps(steps);
 }
 
-bool PropViewerTable::StepsAccepted(PropViewVariable* first, PropViewVariable* second, double steps) {
+bool PropViewerTable::StepsAccepted(const VarDescription& vd, PropViewVariable* first, PropViewVariable* second,
+                                    double steps) {
+    const plat::HostRange range = plat::HostRange::Whole(2, kMaxSteps);
     if (!(steps >= 2.0 && steps <= 2147483647.0) || steps != std::floor(steps)) {
-        ErrorMsg(Text("SpecRange"));
+        plat::RefuseHostValue(*this, vd, steps, range.Describe());
         return false;
     }
     // The grid the new steps give, counted before anything changes.
@@ -199,7 +201,7 @@ bool PropViewerTable::StepsAccepted(PropViewVariable* first, PropViewVariable* s
         return false;
     }
     if (n > kMaxSteps) {
-        ErrorMsg(Text("SpecRange"));
+        plat::RefuseHostValue(*this, vd, steps, range.Describe());
         return false;
     }
     return true;
@@ -411,15 +413,26 @@ void PropViewerTable::Specify(const VarDescription& vd, double value) {
     // A temperature comes in kelvin; the table keeps degrees Celsius.
     if (vd.VariableIs("ExtraData") && value != kEmpty && GetEDVarType(vd) == kTemperatureType)
         value -= kCelsius;
-    const int iv = plat::HostInt(value);
     PropViewVariable* x = Var(m_x);
     PropViewVariable* y = Var(m_y);
+    // Every number is checked as the host gave it (a temperature once in
+    // degrees Celsius) before it is converted or stored; a refused one
+    // leaves the table as it was.
+    using plat::HostRange;
+    int iv = 0;
+    const auto acceptInt = [&](const HostRange& range) { return plat::AcceptHostInt(*this, vd, value, range, iv); };
+    const auto acceptChoice = [&](int listNumber) {
+        VariableNameInfo info(vd, TypeInfo());
+        info.SetOffset(0, listNumber);
+        return plat::AcceptHostChoice(*this, vd, value, GetEnumInfo(info), iv);
+    };
     if (vd.VariableIs("Basis") && n == 300) {
-        if (iv < 0 || iv > 2) return;
+        if (!plat::AcceptHostEnum(*this, vd, value, iv)) return;
         m_basis = iv;
         Recalculate();
         return;
     }
+    if (vd.VariableIs("Boolean") && (n == 300 || n == 302 || n == 305) && !acceptInt(HostRange::Flag())) return;
     if (vd.VariableIs("Boolean") && (n == 300 || n == 302)) {
         // Switching the plot kind or the composition mode empties the table:
         // the user confirms when it holds data.
@@ -437,7 +450,6 @@ void PropViewerTable::Specify(const VarDescription& vd, double value) {
             }
             if (asked) ResetLayout();
         } else {
-            if (iv != 0 && iv != 1) return;
             m_grid->SetCompositionMode(iv);
             // The variables changed: the layout follows them.
             ResetLayout();
@@ -450,12 +462,23 @@ void PropViewerTable::Specify(const VarDescription& vd, double value) {
         if (i >= 0 && i < static_cast<int>(m_columns.size())) m_columns[static_cast<size_t>(i)].hidden = iv ? 1 : 0;
         return;
     }
-    if (vd.VariableIs("Selection")) {
-        if (n == 300) { m_propertyChoice = iv; m_plotOutOfDate = 1; return; }
-        if (n == 301) { m_currentColumn = iv; return; }
-        if (n == 302) { m_currentDataSet = iv; return; }
+    if (vd.VariableIs("Selection") && n >= 300 && n <= 302) {
+        if (n == 300) {
+            // A major property of the list "AddProperty" adds from.
+            if (!plat::AcceptHostEnum(*this, vd, value, iv)) return;
+            m_propertyChoice = iv;
+            m_plotOutOfDate = 1;
+            return;
+        }
+        const int count = static_cast<int>(n == 301 ? m_columns.size() : m_dataSets.size());
+        if (!acceptInt(HostRange::Whole(0, std::max(count - 1, 0)))) return;
+        (n == 301 ? m_currentColumn : m_currentDataSet) = iv;
+        return;
     }
-    if (vd.VariableIs("Enum")) {
+    if (vd.VariableIs("Enum") && n >= 300 && n <= 306 && n != 302) {
+        // A variable number of its choice list (X and Y exclude each
+        // other), or a phase id.
+        if (n == 304 || n == 306 ? !acceptInt(HostRange::Whole(0, kBulk)) : !acceptChoice(n == 305 ? 303 : n)) return;
         if (n == 300) { ChooseX(iv); return; }
         if (n == 301) { ChooseY(iv); return; }
         if (n == 303 || n == 304) {
@@ -488,18 +511,19 @@ void PropViewerTable::Specify(const VarDescription& vd, double value) {
             case 303:
             case 304: {
                 PropViewVariable* axis = n <= 301 ? x : y;
-                if (!axis) return;
-                if (!(n == 300 || n == 303 ? axis->SetLower(value) : axis->SetUpper(value))) {
-                    ErrorMsg(Text("SpecRange"));
-                    return;
-                }
+                if (!axis)
+                    return plat::RefuseHostValue(*this, vd, value,
+                                                 Text(n <= 301 ? "an X variable chosen first (:Enum.300)"
+                                                               : "a Y variable chosen first (:Enum.301)"));
+                if (!plat::AcceptHostValue(*this, vd, value, axis->ValidRange())) return;
+                (void)(n == 300 || n == 303 ? axis->SetLower(value) : axis->SetUpper(value));
                 if (n >= 303) MoveKeyToSlice();
                 Recalculate();
                 return;
             }
             case 302:
             case 305:
-                if (!StepsAccepted(n == 302 ? x : y, n == 302 ? y : x, value)) return;
+                if (!StepsAccepted(vd, n == 302 ? x : y, n == 302 ? y : x, value)) return;
                 SetSteps(n == 302 ? x : y, n == 302 ? y : x, static_cast<int>(value));
                 m_slice = 0;
                 MoveKeyToSlice();
@@ -507,21 +531,16 @@ void PropViewerTable::Specify(const VarDescription& vd, double value) {
                 return;
             case 310: {
                 const PropertyTableValue* c = VisibleColumn(i);
-                if (!c || !c->variable || c->variable->Kind() == PropViewVariable::MajorProp) return;
+                if (!c || !c->variable) return;
                 PropViewVariable* v = c->variable;
-                double entered = value;
-                // An empty entry frees the variable; a value it accepts fixes it.
-                const bool accepted = v->IsValidValue(entered);
-                if (value == kEmpty) {
-                    v->Reset(PropViewVariable::Free);
-                } else if (accepted) {
-                    v->Reset(PropViewVariable::Free);
-                    v->SetLower(value);
-                }
-                if (accepted) {
-                    PropertyTableValue key{v, c->phase, 0, c->number, 0};
-                    m_grid->SetRowValue(m_key, key, value);
-                }
+                if (v->Kind() == PropViewVariable::MajorProp)
+                    return plat::RefuseHostValue(*this, vd, value, Text("none: the column is calculated"));
+                // An empty entry frees the variable; a value it takes fixes it.
+                if (!plat::AcceptHostValue(*this, vd, value, v->ValidRange())) return;
+                v->Reset(PropViewVariable::Free);
+                if (value != kEmpty) v->SetLower(value);
+                PropertyTableValue key{v, c->phase, 0, c->number, 0};
+                m_grid->SetRowValue(m_key, key, value);
                 Recalculate();
                 return;
             }
@@ -720,6 +739,16 @@ bool PropViewerTable::Message(const Text& text) {
         return true;
     }
     if (command == "AddProperty") {
+        // Only a property of the choice list is added (a recalled choice
+        // may name none).
+        VarEnumInfo* choices = plat::FindHostEnum(TypeInfo(), VarDescription(Text("Selection.300")));
+        bool listed = false;
+        for (int k = 0; choices && k < choices->Length(); ++k)
+            listed = listed || choices->Entry(k)->value == m_propertyChoice;
+        if (!listed) {
+            ErrorMsg(Text("PropTableNoSuchProperty"), m_propertyChoice);
+            return true;
+        }
         for (PropViewMPropertyVariable* v : m_selected)
             if (v->MajorProperty() == m_propertyChoice) return true;
         m_selected.push_back(new PropViewMPropertyVariable(m_propertyChoice, rest));

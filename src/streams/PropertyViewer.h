@@ -109,7 +109,7 @@ private:
     // Whether a step count entered for the axes may be taken: a whole number
     // from 2 up whose grid stays within the largest table; otherwise the
     // reason is reported (SpecRange or PropTableTooManyPoints).
-    bool StepsAccepted(PropViewVariable* first, PropViewVariable* second, double steps);
+    bool StepsAccepted(const VarDescription& vd, PropViewVariable* first, PropViewVariable* second, double steps);
     PropViewVariable* Var(int number) const { return m_grid->GetVariable(number); }
     // Column i among those not hidden, null past the end.
     const PropertyTableValue* VisibleColumn(int i) const;

@@ -14,6 +14,7 @@
 #include "components/ComponentList.h"
 #include "components/IndexedComponentInfo.h"
 #include "flash/FlashInfo.h"
+#include "nexum/HostRange.h"
 #include "nexum/Messages.h"
 #include "flash/PhaseInfo.h"
 #include "fluidpackage/FluidPackage.h"
@@ -27,6 +28,8 @@ using streams::Product;
 namespace {
 // Fractions adding up to one within this are taken as they are.
 constexpr double kFractionSumTolerance = 1e-9;
+// What an edited composition must hold to be taken.
+constexpr const char* kPositiveAmounts = "amounts of which one at least is above 0";
 bool IsFlowBasis(int basis) {
     return basis >= QuarnStream::MoleFlowBasis && basis <= QuarnStream::LiqVolFlowBasis;
 }
@@ -165,7 +168,7 @@ void QuarnStream::NormalizeDisplayComposition(bool fillEqual) {
         flow = S;
     } else if (fillEqual && anySet) {
         // Zeros typed in do not make a composition: nothing is invented.
-        ErrorMsg("SpecRange");
+        plat::RefuseHostValue(*this, VarDescription(Text(":ExtraData.301")), S, Text(kPositiveAmounts));
         return;
     } else if (fillEqual) {
         for (double& v : row) v = 1.0 / n;
@@ -201,7 +204,7 @@ void QuarnStream::AcceptEditedComposition() {
     }
     myCompositionEditRefused = false;
     if (refuse) {
-        ErrorMsg("SpecRange");
+        plat::RefuseHostValue(*this, VarDescription(Text(":ExtraData.301")), 0.0, Text(kPositiveAmounts));
         LoadDisplayComposition();
         return;
     }

@@ -5,6 +5,7 @@
 // of the library does: the host converts by the variable's type (1) and
 // shows degrees Celsius.
 
+#include <algorithm>
 #include <cmath>
 
 #include "bramcore/CaseManager.h"
@@ -20,6 +21,7 @@
 #include "fluidpackage/FluidPackage.h"
 #include "fluidpackage/FluidPackageManager.h"
 #include "host/Module.h"
+#include "nexum/HostRange.h"
 #include "nexum/Messages.h"
 #include "nexum/Plots.h"
 #include "nexum/Variables.h"
@@ -66,27 +68,37 @@ enum StreamVarType : int {
 
 // Bounds of the state a host may give a stream. The upper bounds lie far
 // beyond the range of any model; they keep out numbers whose arithmetic
-// overflows (a temperature of 1e300 K gives an infinite enthalpy).
+// overflows (a temperature of 1e300 K gives an infinite enthalpy, a molar
+// flow of 1e308 kmol/h an infinite mass flow).
 constexpr double kMaxTemperatureK = 1.0e5;
 constexpr double kMaxPressureKPa = 1.0e8;
+constexpr double kMaxMolarEnergy = 1.0e8;   // kJ/kmol
+constexpr double kMaxMolarEntropy = 1.0e6;  // kJ/kmol-K
+constexpr double kMaxFlow = 1.0e12;         // kmol/h, kg/h, m3/h
+// Bounds of the envelope settings a host may give (their defaults in
+// streams::envelope): no trace asks for more points, iterations or a larger
+// step than these.
+constexpr double kMaxEnvelopeStepKPa = 1.0e5;
+constexpr int kMaxEnvelopeIterations = 100;
+constexpr int kMaxEnvelopePoints = 10000;
+constexpr double kMaxEnvelopeLogStep = 10.0;
+// Phases a stream may copy from before a source is attached.
+constexpr int kMaxCopyPhases = 16;
 
-// A state value of the given host type that a stream takes: the empty value
+// The values a state variable of the given host type takes: the empty value
 // (which clears it) or a finite number in the quantity's range. Temperatures
-// are in kelvin, pressures in kPa; enthalpy and entropy take any finite value.
-bool StateValueInRange(int type, double v) {
-    if (!IsSet(v)) return true;
-    if (!std::isfinite(v)) return false;
+// arrive in kelvin, pressures in kPa.
+plat::HostRange StateRange(int type) {
+    using plat::HostRange;
     switch (type) {
-        case kVapourFraction: return v >= 0.0 && v <= 1.0;
-        case kTemperature: return v > 0.0 && v <= kMaxTemperatureK;
-        case kPressure: return v > 0.0 && v <= kMaxPressureKPa;
-        case kMolarFlow:
-        case kMassFlow:
-        case kLiqVolFlow: return v >= 0.0;
-        default: return true;
+        case kVapourFraction: return HostRange::Between(0.0, 1.0).OrEmpty();
+        case kTemperature: return HostRange::Above(0.0, kMaxTemperatureK).OrEmpty().InCelsius();
+        case kPressure: return HostRange::Above(0.0, kMaxPressureKPa).OrEmpty();
+        case kMolarEnergy: return HostRange::Between(-kMaxMolarEnergy, kMaxMolarEnergy).OrEmpty();
+        case kMolarEntropy: return HostRange::Between(-kMaxMolarEntropy, kMaxMolarEntropy).OrEmpty();
+        default: return HostRange::Between(0.0, kMaxFlow).OrEmpty();
     }
 }
-
 
 // An index of the path; an absent one counts as 0.
 int Index(const VarDescription& vd, int k) {
@@ -281,8 +293,11 @@ void QuarnStream::Specify(const VarDescription& vd, double value) {
     const int type = vd.Type();
     const int number = vd.Number();
     const int i = Index(vd, 1);
+    using plat::HostRange;
+    int k = 0;
+    const auto acceptInt = [&](const HostRange& range) { return plat::AcceptHostInt(*this, vd, value, range, k); };
     if (vd.VariableIs("PlotTableSelect")) {
-        myPlotTableSelect = plat::HostInt(value);
+        if (acceptInt(HostRange::Whole(-2147483647.0, 2147483647.0))) myPlotTableSelect = k;
         return;
     }
     if (number == 300) {
@@ -299,13 +314,10 @@ void QuarnStream::Specify(const VarDescription& vd, double value) {
                 // pressure there is refused, as is every value out of range
                 // (the stream keeps its value and its solution).
                 if (i != 0) {
-                    if (type == kPressure) ErrorMsg("SpecRange");
+                    if (type == kPressure) plat::RefuseHostValue(*this, vd, value, Text("the feed's pressure, index 0"));
                     return;
                 }
-                if (!StateValueInRange(type, value)) {
-                    ErrorMsg("SpecRange");
-                    return;
-                }
+                if (!plat::AcceptHostValue(*this, vd, value, StateRange(type))) return;
                 if (!myInternal && IsSet(value) && !HoldsStateValue(type)) return;
                 break;
             default: break;
@@ -323,38 +335,36 @@ void QuarnStream::Specify(const VarDescription& vd, double value) {
         }
     }
     if (type == kChoice && (number == 300 || number == 307)) {
-        const int basis = plat::HostInt(value);
-        if (basis >= MoleFractionBasis && basis <= LiqVolFlowBasis) {
-            myBasis = basis;
-            LoadDisplayComposition();
-        }
+        if (!acceptInt(HostRange::Whole(MoleFractionBasis, LiqVolFlowBasis))) return;
+        myBasis = k;
+        LoadDisplayComposition();
         return;
     }
     if (type == kComposition && number == 301) {
         if (!GetFluidPackage() || !HasDisplayRows()) return;
-        if (IsSet(value) && !(std::isfinite(value) && value >= 0.0)) {
-            // A negative or non-finite amount: the entry keeps its value and
-            // the edit is not taken.
-            ErrorMsg("SpecRange");
+        if (!plat::AcceptHostValue(*this, vd, value, HostRange::Between(0.0, kMaxFlow).OrEmpty())) {
+            // A negative, non-finite or overflowing amount: the entry keeps
+            // its value and the edit is not taken.
             myCompositionEditRefused = true;
             return;
         }
         SetDisplayComposition(0, i, value);
         return;
     }
-    if (type == kFlag) {
+    if (type == kFlag && number >= 302 && number <= 306 && number != 303) {
+        if (!acceptInt(HostRange::Flag())) return;
         switch (number) {
-            case 302: myFlashControl->SetMonitorFlag(value != 0.0 ? 1 : 0); return;
+            case 302: myFlashControl->SetMonitorFlag(static_cast<unsigned char>(k)); return;
             case 305:
-                myEnvelopeControl->m_exclude19 = value != 0.0 ? 1 : 0;
+                myEnvelopeControl->m_exclude19 = static_cast<unsigned char>(k);
                 RemoveEnvelope();
                 return;
             case 306:
-                myEnvelopeControl->m_startFromPhases = value != 0.0 ? 1 : 0;
+                myEnvelopeControl->m_startFromPhases = static_cast<unsigned char>(k);
                 RemoveEnvelope();
                 return;
             case 304: {
-                const unsigned char in = value != 0.0 ? 1 : 0;
+                const unsigned char in = static_cast<unsigned char>(k);
                 if (in != myInManager) {
                     if (in)
                         StreamManager::AddStreamToList(this);
@@ -371,6 +381,7 @@ void QuarnStream::Specify(const VarDescription& vd, double value) {
     // per point, the points of a branch and the largest step; the empty value
     // puts the default back. A changed setting removes the envelope.
     if (type == kPressure && number == 303) {
+        if (!plat::AcceptHostValue(*this, vd, value, HostRange::Above(0.0, kMaxEnvelopeStepKPa).OrEmpty())) return;
         myEnvelopeControl->m_initialStep = IsSet(value) ? value : streams::envelope::kInitialStep;
         RemoveEnvelope();
         return;
@@ -378,14 +389,16 @@ void QuarnStream::Specify(const VarDescription& vd, double value) {
     if (type == kWholeNumber && number >= 303 && number <= 305) {
         switch (number) {
             case 303:
-                myEnvelopeControl->m_targetIterations =
-                    IsSet(value) ? plat::HostInt(value) : streams::envelope::kTargetIterations;
+                if (!acceptInt(HostRange::Count(1, kMaxEnvelopeIterations).OrEmpty())) return;
+                myEnvelopeControl->m_targetIterations = IsSet(value) ? k : streams::envelope::kTargetIterations;
                 break;
             case 304:
-                myEnvelopeControl->m_maxPoints =
-                    IsSet(value) ? plat::HostInt(value) : streams::envelope::kMaxPoints;
+                if (!acceptInt(HostRange::Count(1, kMaxEnvelopePoints).OrEmpty())) return;
+                myEnvelopeControl->m_maxPoints = IsSet(value) ? k : streams::envelope::kMaxPoints;
                 break;
             default:
+                if (!plat::AcceptHostValue(*this, vd, value, HostRange::Above(0.0, kMaxEnvelopeLogStep).OrEmpty()))
+                    return;
                 myEnvelopeControl->m_maxStep = IsSet(value) ? value : streams::envelope::kMaxStep;
                 break;
         }
@@ -395,9 +408,9 @@ void QuarnStream::Specify(const VarDescription& vd, double value) {
     if (type == kChoice) {
         switch (number) {
             case 302: {
-                const int t = plat::HostInt(value);
-                if (t == mySinglePhaseType || t < Vapour || t > NoPhaseType) return;
-                mySinglePhaseType = static_cast<Phases>(t);
+                if (!acceptInt(HostRange::Whole(Vapour, NoPhaseType))) return;
+                if (k == mySinglePhaseType) return;
+                mySinglePhaseType = static_cast<Phases>(k);
                 EraseCalculatedQuantities();
                 Execute(DefaultFlash);
                 return;
@@ -405,22 +418,25 @@ void QuarnStream::Specify(const VarDescription& vd, double value) {
             case 303: {
                 // Only a flash type there is; any other value would also
                 // make the stream's record unreadable.
-                const int t = plat::HostInt(value);
-                if (t != myFlashType && t >= DefaultFlash && t <= HomotopyTsatFlash)
-                    SetStreamFlashType(static_cast<QuarnFlashType>(t), true);
+                if (!acceptInt(HostRange::Whole(DefaultFlash, HomotopyTsatFlash))) return;
+                if (k != myFlashType) SetStreamFlashType(static_cast<QuarnFlashType>(k), true);
                 return;
             }
             case 304:
                 // Any value but 1 asserts the flash method setting.
+                if (!plat::AcceptHostValue(*this, vd, value, HostRange::Finite())) return;
                 if (value != 1.0) {
                     myFlashControl->setFlashMethod(myFlashControl->getFlashMethod(0));
                     EraseCalculatedQuantities();
                     Execute(DefaultFlash);
                 }
                 return;
-            case 306:
-                myCopyPhase = plat::HostInt(value);
+            case 306: {
+                // The feed (0) or a phase of the stream copied from.
+                const int phases = myCopySource ? myCopySource->LumpedPhaseCount() : kMaxCopyPhases;
+                if (acceptInt(HostRange::Whole(0, std::max(phases - 1, 0)))) myCopyPhase = k;
                 return;
+            }
             default: break;
         }
     }
@@ -495,6 +511,11 @@ void QuarnStream::SpecifyText(const VarDescription& vd, const Text& text) {
 }
 
 void QuarnStream::SetName(const Text& name) {
+    // A user stream takes no name another user stream of the case has.
+    if (!myInternal && name != GetName() && StreamManager::NameTaken(name, this)) {
+        ErrorMsg("StreamNameTaken", name);
+        return;
+    }
     Viewable::SetName(name);
     NotifyAllObjects(QuarnStreamDependent::NameChanged, false);
 }

@@ -270,6 +270,9 @@ void StreamCalculation::CalculatePhaseProperties() {
             for (int m = 0; m < NumberOfMajorProperties; ++m) {
                 const auto prop = static_cast<MajorProperty>(m);
                 if (PhaseInfo::PropIdx(prop) < 0 || IsSet(ph->PhaseProperty(prop))) continue;
+                // Surface tension is the liquid's, against its vapour; a
+                // vapour phase has none of its own and is not asked for it.
+                if (prop == SurfaceTension && type == Vapour) continue;
                 ph->PhaseProperty(prop, pp->CalcProperty(type, prop, info));
             }
             done.push_back(ph);

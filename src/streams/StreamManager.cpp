@@ -186,6 +186,22 @@ void StreamManager::RemoveStreamFromList(QuarnStream* stream) {
     if (GlobalQuarnStreams && stream) GlobalQuarnStreams->Remove(stream);
 }
 
+bool StreamManager::NameTaken(const Text& name, const QuarnStream* except) {
+    for (int i = 0; i < NumberOfGlobalStreams(); ++i) {
+        const QuarnStream* s = GetStream(i);
+        if (s && s != except && !s->IsInternalStream() && s->GetName() == name) return true;
+    }
+    return false;
+}
+
+Text StreamManager::UniqueStreamName(const Text& name, const QuarnStream* except) {
+    if (!NameTaken(name, except)) return name;
+    for (int k = 2;; ++k) {
+        const Text candidate = name + Text::Format(" (%d)", k);
+        if (!NameTaken(candidate, except)) return candidate;
+    }
+}
+
 int StreamManager::FindStreamMatch(const Text& name) const {
     if (!myList) return -1;
     int found = -1, i = 0;
@@ -245,7 +261,12 @@ void StreamManager::GetAttachableObjects(const VarDescription& vd, AttachableObj
 Viewable* StreamManager::AttachNewObject(const VarDescription& vd, const Text& name) {
     if (vd.ObjectIs(QuarnStreamObject)) {
         auto* stream = new QuarnStream(this, QuarnStreamObject, false, true);
-        stream->SetName(name);
+        // Two streams of one name could not be told apart (a table's
+        // "addstream" and the recall of a case find streams by name): a
+        // name already given gets the first free number, and the user is told.
+        const Text unique = UniqueStreamName(name, stream);
+        if (unique != name) ErrorMsg("StreamNameMadeUnique", name, unique);
+        stream->SetName(unique);
         // The case owns the streams the host makes: they outlive the manager.
         if (OwnerDocument()) OwnerDocument()->Own(stream);
         AttachObject(stream, vd);

@@ -77,6 +77,12 @@ public:
     static int NumberOfGlobalStreams();
     static void AddStreamToList(QuarnStream* stream);
     static void RemoveStreamFromList(QuarnStream* stream);
+    // Whether a user stream of the case's list other than except is called
+    // name (work streams of experiments are not counted).
+    static bool NameTaken(const Text& name, const QuarnStream* except);
+    // name itself when no other user stream has it, else name followed by
+    // the first free number in brackets ("Feed (2)").
+    static Text UniqueStreamName(const Text& name, const QuarnStream* except);
 
     int NumberofStreams() const { return myList ? myList->Count() : 0; }
     // The index of the last stream of this manager's list named name; -1 when none.

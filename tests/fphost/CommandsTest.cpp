@@ -53,8 +53,9 @@ TEST_F(CommandsTest, SelectPPOfNoMatchChangesNothingPastTheNamesClearsTheSet) {
 }
 
 // Unknown commands get the framework's answer; the accepted no-ops change
-// nothing and answer true; a removal of a name not selected and ids no
-// component has change nothing and are said (NoSuchComponent).
+// nothing and answer true; a removal of a name not selected, ids no
+// component has and search entries that are none change nothing and are
+// said (NoSuchComponent, NoSuchSearchEntry).
 TEST_F(CommandsTest, OtherCommandsAndNoOps) {
     EXPECT_EQ(m_fp->Message("NoSuchCommand 3"), m_fp->Viewable::Message("NoSuchCommand 3"));
     EXPECT_TRUE(m_fp->Message("QuarnDataType"));
@@ -64,7 +65,8 @@ TEST_F(CommandsTest, OtherCommandsAndNoOps) {
     for (const char* bad : {"Add x", "Add 0", "Add -2", "AddId", "AddId 987654", "Edit 0", "Clone x"})
         EXPECT_TRUE(m_fp->Message(bad)) << bad;
     EXPECT_EQ(m_fp->NumberofComponents(), 0);
-    EXPECT_TRUE(plat::HostLog().ExpectErrors({"NoSuchComponent", "NoSuchComponent", "NoSuchComponent"}));
+    EXPECT_TRUE(plat::HostLog().ExpectErrors({"NoSuchComponent", "NoSuchSearchEntry", "NoSuchSearchEntry",
+                                              "NoSuchSearchEntry", "NoSuchComponent", "NoSuchComponent"}));
     plat::HostLog().Clear();
     // No flowsheet host is registered: the export fails.
     EXPECT_TRUE(m_fp->Message("ExportFPToTARVO"));

@@ -78,10 +78,12 @@ TEST_F(VariablesTest, FlashSettingsTakeTheirLimitsAndUnits) {
     FlashControl* fc = m_fp->GetFlashControl();
     ASSERT_NE(fc, nullptr);
     EXPECT_EQ(StatusOf(m_fp, Var(100, 301)), ModifyNotSpecified);
-    // 10 is no phase count; 9 is, and goes to the framework's flash
-    // control, which takes at most three phases and refuses it.
+    // 10 is no phase count (refused, SpecRange); 9 is, and goes to the
+    // framework's flash control, which takes at most three phases and
+    // refuses it.
     m_fp->Specify(Var(100, 301), 10.0);
-    EXPECT_TRUE(plat::HostLog().ExpectErrors({}));
+    EXPECT_TRUE(plat::HostLog().ExpectErrors({"SpecRange"}));
+    plat::HostLog().Clear();
     m_fp->Specify(Var(100, 301), 9.0);
     EXPECT_TRUE(plat::HostLog().ExpectErrors({"FlashControl-put_MaximumNumberOfEquilibriumPhasesFailed"}));
     EXPECT_EQ(m_fp->Value(Var(100, 301)), 3.0);
@@ -92,15 +94,20 @@ TEST_F(VariablesTest, FlashSettingsTakeTheirLimitsAndUnits) {
     EXPECT_EQ(StatusOf(m_fp, Var(100, 301)), ModifySpecified);
     m_fp->Specify(Var(100, 301), 0.0);
     EXPECT_EQ(m_fp->Value(Var(100, 301)), 2.0);
+    EXPECT_TRUE(plat::HostLog().ExpectErrors({"SpecRange"}));
+    plat::HostLog().Clear();
     // The empty value goes on to the flash control as it is.
     m_fp->Specify(Var(100, 301), -32767.0);
     EXPECT_TRUE(plat::HostLog().ExpectErrors({"FlashControl-put_MaximumNumberOfEquilibriumPhasesFailed"}));
     plat::HostLog().Clear();
 
+    // 1 leaves the step as it is; 0.1 and 20 lie outside it and are refused.
     for (double ignored : {1.0, 0.1, 20.0}) {
         m_fp->Specify(Var(1519, 323), ignored);
         EXPECT_EQ(m_fp->Value(Var(1519, 323)), 1.2) << ignored;
     }
+    EXPECT_TRUE(plat::HostLog().ExpectErrors({"SpecRange", "SpecRange"}));
+    plat::HostLog().Clear();
     EXPECT_EQ(StatusOf(m_fp, Var(1519, 323)), ModifyNotSpecified);
     m_fp->Specify(Var(1519, 323), 0.2);
     EXPECT_EQ(m_fp->Value(Var(1519, 323)), 0.2);

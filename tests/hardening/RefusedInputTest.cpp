@@ -308,18 +308,29 @@ TEST_F(RefusedInputTest, UnderdeterminedFluidPhaseFit) {
     RunTable(set, {{"send exp \"Run\"", "TooFewPointsForFit 1", kept}});
 }
 
-// A property no model of the package calculates (Peng-Robinson gives no
-// surface tension) is said once per set-up of the package, not at every
-// flash, and as a notice: the stream is solved, nothing failed.
+// A property no model of the package calculates (Peng-Robinson gives a
+// vapour no surface tension) is said once per set-up of the package, as a
+// notice, not at every point; a stream does not ask its vapour for one, so a
+// solved two-phase stream says nothing.
 TEST_F(RefusedInputTest, UnregisteredPropertySaidOncePerSetUp) {
     ASSERT_TRUE(Run(std::string(kPackage) + "log clear\n" + kSolvedStream + "set s :Temperature.300.0 30\n"
                     "set s :Temperature.300.0 40\nset s :Pressure.300.0 600\n"))
+        << host.Output();
+    EXPECT_EQ(plat::HostLog().Count(plat::LogKind::Trace, "COMCalvex-PropertyNotRegistered"), 0);
+    // A table column of surface tension over vapour points, 100 to 700 kPa
+    // and 0 to 60 C.
+    ASSERT_TRUE(Run("feature PropertyTable tab\nattach tab QnFluidPackage.200 fp\nset tab :Enum.300 2\n"
+                    "set tab :ExtraData.302 4\nset tab :ExtraData.300 100\nset tab :ExtraData.301 700\n"
+                    "set tab :Enum.301 1\nset tab :ExtraData.303 0\nset tab :ExtraData.304 60\n"
+                    "set tab :ExtraData.310.4.0 0.4\nset tab :Selection.300 15\n"
+                    "send tab \"AddProperty Sigma\"\nexpect value tab :Boolean.306 1\n"
+                    "set tab :ExtraData.301 800\n"))
         << host.Output();
     EXPECT_EQ(plat::HostLog().Count(plat::LogKind::Trace, "COMCalvex-PropertyNotRegistered"), 1);
     EXPECT_EQ(plat::HostLog().Count(plat::LogKind::Error), 0);
     // A new set-up (the liquid model changed) says it again, once.
     ASSERT_TRUE(Run("log clear\nsettext setup Name.205 \"SRK\"\n"
-                    "set s :Temperature.300.0 35\nset s :Temperature.300.0 45\n"))
+                    "set tab :ExtraData.301 700\nset tab :ExtraData.301 900\n"))
         << host.Output();
     EXPECT_EQ(plat::HostLog().Count(plat::LogKind::Trace, "COMCalvex-PropertyNotRegistered"), 1);
 }

@@ -72,14 +72,16 @@ TEST(PropViewVariableTest, BoundsModesAndValues) {
     PropViewIntensiveVariable none(Text("Pressure"), 2, PropViewVariable::Pressure);
     EXPECT_EQ(none.Value(0), kEmpty);
 
-    // Absolute zero and a zero pressure are refused; a vapour fraction of 1 is taken.
+    // Absolute zero and a zero pressure are refused; a vapour fraction of 1 is
+    // taken; an enthalpy of any size a model can give is taken, 1e300 not.
     struct Case { int kind; double v; bool ok; };
     for (const Case& c : {Case{PropViewVariable::Temperature, -273.15, false},
                           Case{PropViewVariable::Temperature, -273.0, true},
                           Case{PropViewVariable::Pressure, 0.0, false},
                           Case{PropViewVariable::PhaseFraction, 1.0, true},
                           Case{PropViewVariable::PhaseFraction, 1.01, false},
-                          Case{PropViewVariable::Enthalpy, -1e9, true}}) {
+                          Case{PropViewVariable::Enthalpy, -1e7, true},
+                          Case{PropViewVariable::Enthalpy, 1e300, false}}) {
         PropViewIntensiveVariable v(Text("v"), 65, c.kind);
         double x = c.v;
         EXPECT_EQ(v.IsValidValue(x), c.ok) << c.kind << " " << c.v;

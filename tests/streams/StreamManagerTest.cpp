@@ -18,7 +18,12 @@ TEST_F(StreamManagerTest, SameNamesGiveTheLaterIndexAndStreamsJoinAndLeave) {
     auto b = std::make_unique<QuarnStream>(manager.get(), QuarnStreamObject, false, true);
     auto c = std::make_unique<QuarnStream>(manager.get(), QuarnStreamObject, false, false);
     a->SetName("Feed");
+    // A user stream takes no name another one has; a case written before
+    // names were kept apart may still hold two of one name.
     b->SetName("Feed");
+    EXPECT_EQ(b->GetName().str(), "");
+    EXPECT_TRUE(plat::HostLog().Has(plat::LogKind::Error, "StreamNameTaken"));
+    b->SetNameWithOutBroadcast("Feed");
     EXPECT_EQ(manager->NumberofStreams(), 2);
     EXPECT_EQ(manager->FindStreamMatch("Feed"), 1);
     EXPECT_EQ(manager->FindStreamMatch("Other"), -1);
@@ -66,6 +71,14 @@ TEST_F(StreamManagerTest, HostVariablesAndAttachNew) {
     const int before = manager->NumberofStreams();
     EXPECT_EQ(manager->AttachNewObject(VarDescription(":QnFluidPackage.200"), "P"), nullptr);
     EXPECT_EQ(manager->NumberofStreams(), before);
+    // A name already given gets the first free number, and the user is told.
+    std::unique_ptr<Viewable> twin(manager->AttachNewObject(streams, "S1"));
+    ASSERT_NE(twin, nullptr);
+    EXPECT_EQ(twin->GetName().str(), "S1 (2)");
+    const plat::LogEntry* said = plat::HostLog().Last(plat::LogKind::Error, "StreamNameMadeUnique");
+    ASSERT_NE(said, nullptr);
+    EXPECT_EQ(std::get<std::string>(said->args[1]), "S1 (2)");
+    twin.reset();
     // Attaching never changes the list.
     EXPECT_TRUE(manager->AttachObject(nullptr, one));
     EXPECT_EQ(manager->AttachedObject(one), made);

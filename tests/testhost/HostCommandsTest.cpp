@@ -208,7 +208,6 @@ TEST_F(HostCommandsTest, DimensionsChoicesAndGenericMessages) {
             "dims h Name.0\n"
             "expect value h Points.0.2 20\n"
             "enum h Mode.0\n"
-            "enum h Other.0\n"
             "genmsg h 4 Modes\n"
             "genmsg h 4 Unknown\n"
             "genmsg h 6 Curve\n"))
@@ -222,6 +221,9 @@ TEST_F(HostCommandsTest, DimensionsChoicesAndGenericMessages) {
     EXPECT_NE(out.find("genmsg h 6 Curve = 1 data sets\n  set 0 \"points\"\n    0 0\n    10 10\n    20 20\n"),
               std::string::npos)
         << out;
+    // A choice list of a variable the object does not have stops the script.
+    EXPECT_FALSE(Run("enum h Other.0\n"));
+    EXPECT_EQ(host.Faults().back().key, "ScriptUnknownVariable");
 }
 
 }  // namespace

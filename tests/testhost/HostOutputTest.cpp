@@ -108,10 +108,14 @@ TEST_F(HostTest, RecalledFeatureIsBoundByItsName) {
     ASSERT_TRUE(Run(std::string(kMethaneTable) + "case save c.cas\ncase new\ncase load c.cas\n"
                     "feature PropertyTable again Table\n"
                     "expect value again :ExtraData.311.0.2 5000\nexpect value again :Selection.300 4\n"
-                    "feature PropertyTable other Other\nexpect value other :Boolean.306 0\n"))
+                    "feature PropertyTable other\nexpect value other :Boolean.306 0\n"))
         << host.Output();
     EXPECT_NE(host.Output().find("feature PropertyTable again: bound to \"Table\" of the case"), std::string::npos)
         << host.Output();
-    // Another name makes a new, empty table; the recalled one stays.
+    // Without a name a new, empty table is made; the recalled one stays. A
+    // name the recalled case does not hold is said, and nothing is built.
     EXPECT_NE(host.Alias("again"), host.Alias("other"));
+    EXPECT_FALSE(Run("feature PropertyTable third Other\n"));
+    EXPECT_EQ(host.Faults().back().key, "ScriptNoSuchFeature");
+    EXPECT_EQ(host.Alias("third"), nullptr);
 }

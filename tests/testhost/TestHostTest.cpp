@@ -199,6 +199,10 @@ TEST_F(HostTest, ScriptFaultsStopTheRunAndSayWhere) {
         {"expect value p :Temprature.0 1", 16, ":Temprature.0", "ScriptUnknownVariable"},
         {"expect text p Lable.0 \"x\"", 15, "Lable.0", "ScriptUnknownVariable"},
         {"obj q = p Nothing.0", 11, "Nothing.0", "ScriptUnknownVariable"},
+        {"enum p :Temprature.0", 8, ":Temprature.0", "ScriptUnknownVariable"},
+        {"status p :Temprature.0", 10, ":Temprature.0", "ScriptUnknownVariable"},
+        {"dims p :Temprature.0", 8, ":Temprature.0", "ScriptUnknownVariable"},
+        {"csv p table Lable.0 probe.csv", 13, "Lable.0", "ScriptUnknownVariable"},
     };
     ASSERT_TRUE(Run("create HostProbe p\n"));
     for (const auto& c : cases) {
@@ -293,6 +297,28 @@ TEST_F(HostTest, CaseSaveAndLoadRebindAliases) {
 
     ASSERT_TRUE(Run("case new\ncreate HostProbe p\ncase new\n"));
     EXPECT_EQ(host.Alias("p"), nullptr);
+}
+
+// Two objects of one type and name keep their aliases through a case load
+// (by their order in the case), and after a load a feature name the case
+// does not hold stops the script instead of building a new feature.
+TEST_F(HostTest, CaseLoadKeepsTwinsApartAndNamesNoNewFeature) {
+    ASSERT_TRUE(Run("create HostProbe a\ncreate HostProbe b\nsettext b Name.0 \"a\"\n"
+                    "set a :Temperature.0 10\nset b :Temperature.0 20\n"
+                    "feature PropertyTable tab \"Table\"\n"
+                    "case save twins.case\ncase load twins.case\n"
+                    "expect value a :Temperature.0 10\nexpect value b :Temperature.0 20\n"
+                    "feature PropertyTable again \"Table\"\n"))
+        << host.Output();
+    EXPECT_EQ(host.Alias("again"), host.Alias("tab"));
+    EXPECT_FALSE(Run("feature PropertyTable typo \"Tabel\"\n")) << host.Output();
+    ASSERT_FALSE(host.Faults().empty());
+    EXPECT_EQ(host.Faults().back().key, "ScriptNoSuchFeature");
+    EXPECT_EQ(host.Alias("typo"), nullptr);
+    // Without a name a new feature is built, as before the load.
+    ASSERT_TRUE(Run("feature PropertyTable other\n")) << host.Output();
+    EXPECT_NE(host.Alias("other"), nullptr);
+    EXPECT_NE(host.Alias("other"), host.Alias("tab"));
 }
 
 TEST_F(HostTest, CreateRefusesWhatTheHostCannotCreate) {

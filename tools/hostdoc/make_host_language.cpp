@@ -72,23 +72,23 @@ below an ideal-gas package, real steam's residual enthalpy.
 
 | command | what it does |
 |---|---|
-| `case new`, `case save FILE`, `case load FILE` | a new case; store the case; recall a case (aliases follow their objects by type and name) |
+| `case new`, `case save FILE`, `case load FILE` | a new case; store the case; recall a case (aliases follow their objects by type, name and order) |
 | `build BUILDER ALIAS` | the case's manager made by that builder |
-| `feature FEATURE ALIAS [NAME]` | a feature of the case; one of that kind and name already in the case (recalled with it) is bound instead of built |
+| `feature FEATURE ALIAS [NAME]` | a feature of the case; one of that kind and name already in the case (recalled with it) is bound instead of built; after `case load` a NAME the case does not hold stops the script (`ScriptNoSuchFeature`) |
 | `create TYPENAME ALIAS [OWNER]` | a host-creatable object |
 | `obj NEWALIAS = ALIAS PATH` | the object a variable leads to |
-| `attachnew ALIAS PATH NAME NEWALIAS` | a new object attached at a variable |
+| `attachnew ALIAS PATH NAME NEWALIAS` | a new object attached at a variable (a stream whose NAME another stream has gets the first free number, as in Feed (2), and the error `StreamNameMadeUnique` says so) |
 | `attach ALIAS PATH OTHER` | attach an object at a variable |
 | `send ALIAS "TEXT"` | a text command to the object |
 | `set ALIAS PATH VALUE`, `settext ALIAS PATH "TEXT"` | write a number or a text |
 | `get ALIAS PATH ["LABEL"]`, `gettext ALIAS PATH ["LABEL"]` | print a number (with a label: `LABEL = VALUE UNIT`) or a text |
-| `dims ALIAS PATH`, `status ALIAS PATH` | sizes of a vector variable; whether it is specified |
-| `enum ALIAS PATH` | the values of an integer choice and their meanings |
+| `dims ALIAS PATH`, `status ALIAS PATH` | sizes of a vector variable; whether it is specified (a variable the object does not have stops the script, as with `get`) |
+| `enum ALIAS PATH` | the values of an integer choice and their meanings (an unknown variable stops the script) |
 | `vars ALIAS` | every described variable of the object with its value and unit |
 | `genmsg ALIAS 6 NAME` | print the data of the object's plot NAME |
 | `svg ALIAS 6 NAME FILE` | draw that plot as an SVG picture |
 | `csv ALIAS 6 NAME FILE` | the plot's curves as CSV (curve, x, y, point name) |
-| `csv ALIAS table PATH FILE` | a two-index variable (a property table's `:ExtraData.310`) as a CSV table |
+| `csv ALIAS table PATH FILE` | a two-index variable (a property table's `:ExtraData.310`) as a CSV table (an unknown variable stops the script) |
 | `csv ALIAS vars all FILE` | every described variable as CSV (variable, meaning, value, unit) |
 | `answer [KEY] N`, `pick "FILE"` | the answer to the next question, the next file pick |
 | `config KEY "VALUE"`, `configchanged` | a configuration setting; tell the library |
@@ -99,6 +99,11 @@ below an ideal-gas package, real steam's residual enthalpy.
 A variable path is `[:]Name.number[.index...]`: `:Name` takes the host type
 code of that name (`:Temperature` 1, `:Pressure` 2, ...), a plain name is matched
 by the object. Segments joined by `/` follow attached objects.
+
+A number a variable does not take (NaN, an infinity, one beyond its range, a
+choice not in its list) is refused with the error `SpecRange`, whose arguments
+are the variable, the value and what the variable takes; the variable keeps its
+value.
 
 ## Plots
 

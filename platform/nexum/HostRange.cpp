@@ -1,0 +1,158 @@
+#include "nexum/HostRange.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "nexum/Messages.h"
+#include "nexum/Variables.h"
+#include "nexum/Viewable.h"
+
+namespace plat {
+
+namespace {
+
+constexpr double kCelsiusOffset = 273.15;
+constexpr double kBig = std::numeric_limits<double>::max();
+
+std::string Number(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.10g", v);
+    return buf;
+}
+
+}  // namespace
+
+HostRange HostRange::Finite() {
+    return HostRange();
+}
+
+HostRange HostRange::Between(double lo, double hi) {
+    HostRange r;
+    r.m_lo = lo;
+    r.m_hi = hi;
+    return r;
+}
+
+HostRange HostRange::Above(double lo, double hi) {
+    HostRange r = Between(lo, hi);
+    r.m_loOpen = true;
+    return r;
+}
+
+HostRange HostRange::Whole(double lo, double hi) {
+    HostRange r = Between(lo, hi);
+    r.m_whole = true;
+    return r;
+}
+
+HostRange HostRange::Count(double lo, double hi) {
+    HostRange r = Whole(lo, hi);
+    r.m_truncate = true;
+    return r;
+}
+
+bool HostRange::Holds(double v) const {
+    if (m_orEmpty && IsEmptyValue(v)) return true;
+    if (!std::isfinite(v)) return false;
+    if (m_loOpen ? !(v > m_lo) : !(v >= m_lo)) return false;
+    if (m_hiOpen ? !(v < m_hi) : !(v <= m_hi)) return false;
+    // A count drops its fraction; a whole number must be one.
+    if (m_whole && !m_truncate && v != std::floor(v)) return false;
+    if (m_truncate && std::trunc(v) < m_lo) return false;
+    return true;
+}
+
+Text HostRange::Describe() const {
+    const double shift = m_celsius ? kCelsiusOffset : 0.0;
+    const bool low = m_lo > -kBig, high = m_hi < kBig;
+    std::string s;
+    if (m_whole && !m_truncate && m_lo == 0.0 && m_hi == 1.0) {
+        s = "0 or 1";
+    } else {
+        if (m_whole) s = m_truncate ? "a count " : "a whole number ";
+        if (low && high) {
+            s += (m_loOpen ? "above " : "from ") + Number(m_lo - shift) + (m_hiOpen ? " to below " : " to ") +
+                 Number(m_hi - shift);
+        } else if (low) {
+            s += (m_loOpen ? "above " : "from ") + Number(m_lo - shift);
+        } else if (high) {
+            s += (m_hiOpen ? "below " : "up to ") + Number(m_hi - shift);
+        } else {
+            s += "any finite number";
+        }
+    }
+    if (m_orEmpty) s += ", or -32767 to clear it";
+    return Text(s);
+}
+
+void RefuseHostValue(const Viewable& who, const VarDescription& vd, double v, const Text& range) {
+    RefuseHostValue(who, vd.Path(), v, range);
+}
+
+void RefuseHostValue(const Viewable& who, const Text& what, double v, const Text& range) {
+    // The key is the one every refused value gives; its text names the
+    // variable, the value and what the variable takes.
+    LogArgs args = MakeArgs(what, v, range);
+    std::string text = SafeFormat(FindString(Text("SpecRangeOf")).c_str(), args);
+    LogMessage(LogKind::Error, "SpecRange", std::move(args), text,
+               who.TypeInfo() ? who.TypeInfo()->TypeName().str() : std::string(), who.GetName().str());
+}
+
+bool AcceptHostValue(const Viewable& who, const VarDescription& vd, double v, const HostRange& range) {
+    if (range.Holds(v)) return true;
+    // A temperature refused is said as the host gave it, in degrees Celsius.
+    RefuseHostValue(who, vd, range.ShownInCelsius() ? v - kCelsiusOffset : v, range.Describe());
+    return false;
+}
+
+bool AcceptHostInt(const Viewable& who, const VarDescription& vd, double v, const HostRange& range, int& out) {
+    if (!AcceptHostValue(who, vd, v, range)) return false;
+    if (IsEmptyValue(v)) {
+        out = kEmptyInt;
+        return true;
+    }
+    // A range wider than an int's still converts nothing it cannot hold.
+    if (!(v > -2147483649.0 && v < 2147483648.0)) {
+        RefuseHostValue(who, vd, v, HostRange::Count(-2147483648.0, 2147483647.0).Describe());
+        return false;
+    }
+    out = static_cast<int>(v);
+    return true;
+}
+
+bool AcceptHostChoice(const Viewable& who, const VarDescription& vd, double v, const VarEnumInfo* list, int& out) {
+    const int n = list ? list->Length() : 0;
+    bool found = false, contiguous = true;
+    std::vector<int> values;
+    for (int i = 0; i < n; ++i) {
+        const VarEnumEntry* e = list->Entry(i);
+        if (!e) continue;
+        if (std::isfinite(v) && v == static_cast<double>(e->value)) found = true;
+        if (!values.empty() && e->value != values.back() + 1) contiguous = false;
+        values.push_back(e->value);
+    }
+    if (found) {
+        out = static_cast<int>(v);
+        return true;
+    }
+    // The choices as the message names them: a run of numbers by its ends.
+    std::string range;
+    if (values.empty()) {
+        range = "no choice at present";
+    } else if (contiguous && values.size() > 2) {
+        range = "one of " + std::to_string(values.front()) + " to " + std::to_string(values.back());
+    } else {
+        range = "one of";
+        for (size_t i = 0; i < values.size(); ++i) range += (i ? ", " : " ") + std::to_string(values[i]);
+    }
+    RefuseHostValue(who, vd, v, Text(range));
+    return false;
+}
+
+bool AcceptHostEnum(const Viewable& who, const VarDescription& vd, double v, int& out) {
+    return AcceptHostChoice(who, vd, v, FindHostEnum(who.TypeInfo(), vd), out);
+}
+
+}  // namespace plat

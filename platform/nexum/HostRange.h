@@ -1,0 +1,90 @@
+// The values a numeric host variable takes, and the one check every setter
+// runs before it converts or stores a number the host hands over.
+//
+// A host may pass any double: NaN, an infinity, 1e300. A setter describes
+// what its variable takes as a HostRange and asks AcceptHostValue (a real
+// number) or AcceptHostInt (a count, flag or choice). Both test the double
+// first, so nothing outside the range is ever converted; a refusal is
+// reported as "SpecRange" with three arguments, the variable's path, the
+// value as the host gave it and the range the variable takes, and the
+// caller keeps its earlier value.
+#pragma once
+#include <limits>
+
+#include "nexum/Text.h"
+
+class VarDescription;
+class VarEnumInfo;
+class Viewable;
+
+namespace plat {
+
+class HostRange {
+public:
+    // Any finite number.
+    static HostRange Finite();
+    // lo <= v <= hi.
+    static HostRange Between(double lo, double hi);
+    // lo < v <= hi (a pressure: above 0).
+    static HostRange Above(double lo, double hi = std::numeric_limits<double>::max());
+    // A whole number from lo to hi (a choice, a flag, an index).
+    static HostRange Whole(double lo, double hi);
+    // A count from lo to hi; a fraction is dropped (10.7 points are 10).
+    static HostRange Count(double lo, double hi);
+    // 0 or 1.
+    static HostRange Flag() { return Whole(0.0, 1.0); }
+
+    // The empty value -32767 is taken as well (it clears the variable).
+    HostRange& OrEmpty() {
+        m_orEmpty = true;
+        return *this;
+    }
+    // The variable arrives in kelvin and is shown in degrees Celsius: the
+    // value and the bounds of a refusal are said in degrees Celsius.
+    HostRange& InCelsius() {
+        m_celsius = true;
+        return *this;
+    }
+    // The upper bound itself is not taken (lo <= v < hi).
+    HostRange& BelowHigh() {
+        m_hiOpen = true;
+        return *this;
+    }
+
+    bool Holds(double v) const;
+    // How the range reads in a message: "0 to 29", "above 0 up to 1e+08".
+    Text Describe() const;
+    double Low() const { return m_lo; }
+    double High() const { return m_hi; }
+    bool ShownInCelsius() const { return m_celsius; }
+
+private:
+    double m_lo = -std::numeric_limits<double>::max();
+    double m_hi = std::numeric_limits<double>::max();
+    bool m_loOpen = false;
+    bool m_hiOpen = false;
+    bool m_whole = false;
+    bool m_truncate = false;
+    bool m_orEmpty = false;
+    bool m_celsius = false;
+};
+
+// True when the range holds v; otherwise who logs SpecRange (path, value,
+// range) and the answer is false.
+bool AcceptHostValue(const Viewable& who, const VarDescription& vd, double v, const HostRange& range);
+// As AcceptHostValue, and on success out is v as an int (truncated for a
+// count); the empty value, when the range takes it, gives -32767.
+bool AcceptHostInt(const Viewable& who, const VarDescription& vd, double v, const HostRange& range, int& out);
+// A choice: a whole number that is the value of an entry of the list (a null
+// or empty list takes nothing). On success out is the value.
+bool AcceptHostChoice(const Viewable& who, const VarDescription& vd, double v, const VarEnumInfo* list, int& out);
+// A choice of the list the host defines for the variable (its enumeration
+// for the object's type); a variable without one takes nothing.
+bool AcceptHostEnum(const Viewable& who, const VarDescription& vd, double v, int& out);
+// Logs SpecRange for a value the caller refuses on its own terms (a choice
+// that depends on the object's state, a bound set by another variable).
+void RefuseHostValue(const Viewable& who, const VarDescription& vd, double v, const Text& range);
+// The same for a number a command takes: what names the command.
+void RefuseHostValue(const Viewable& who, const Text& what, double v, const Text& range);
+
+}  // namespace plat
