@@ -156,6 +156,10 @@ TEST_F(FPHost, ErrorPlotValuesKindsAndTitles) {
     EXPECT_EQ(Value(e, ":Pressure.500.0"), 15.51);
     EXPECT_EQ(Value(e, ":Number.510.0"), kEmpty);
     EXPECT_EQ(Dim(e, ":Number.530"), 2);
+    // The zero line of the deviations lies at 0, not next to it.
+    EXPECT_EQ(Value(e, ":Number.531.0"), 0.0);
+    EXPECT_EQ(Value(e, ":Number.531.1"), 0.0);
+    EXPECT_EQ(Value(e, ":DeltaTemp.531.1"), 0.0);
     // Vapour composition: one entry per component, legends with its name.
     Specify(e, ":Enum.504", 2);
     ASSERT_EQ(Dim(e, ":Flag.501"), 2);
@@ -284,10 +288,8 @@ TEST_F(FPHost, RegressionThroughTheHostMatchesTheEngine) {
     // The error plot follows the run: P deviations of the nine points.
     ASSERT_EQ(Dim(e, ":Flag.501"), 1);
     for (int p = 0; p < 9; ++p)
-        EXPECT_NEAR(
-            Value(e, Text::Format(":Number.510.%d", p).c_str()),
-            FluidPhaseExperiment::Correct01Points(set->GetCalculatedPressure(p) - set->GetPressure(p)),
-            1e-12);
+        EXPECT_NEAR(Value(e, Text::Format(":Number.510.%d", p).c_str()),
+                    set->GetCalculatedPressure(p) - set->GetPressure(p), 1e-12);
     MessageInfo info;
     info.kind = 6;
     info.text = Text("Optimizer");

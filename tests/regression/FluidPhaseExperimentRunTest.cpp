@@ -186,8 +186,6 @@ TEST_F(FPExperimentCase, TheFeatureBuildsAnExperimentWithItsWorkStream) {
     EXPECT_TRUE(e->Message(Text("Run")));
     EXPECT_EQ(e->ErrorKey(), Text("Optimized"));
     EXPECT_EQ(e->ComponentName(1), (*fp->CompList())[1]->GetComponent()->GetName());
-    EXPECT_EQ(FluidPhaseExperiment::Correct01Points(0.0), 1e-5);
-    EXPECT_EQ(FluidPhaseExperiment::Correct01Points(1.0), 0.99999);
     EXPECT_EQ(e->ComponentName(2), Text());
 }
 
