@@ -764,7 +764,7 @@ bool FluidPhaseDataSet::SpecifyTable(const VarDescription& vd, double v) {
         // changes: the point keeps what it held, and no point is added.
         if (const char* range = PointValueRange(table, c, v)) {
             const bool temperature = c == 3 && !IsEmptyValue(v);
-            RefuseValue(vd, temperature ? v - regression::kCelsiusOffset : v, range);
+            RefuseValue(*this, vd, temperature ? v - regression::kCelsiusOffset : v, range);
             return true;
         }
         // The empty line below the last point takes a new point.
@@ -787,7 +787,7 @@ bool FluidPhaseDataSet::SpecifyTable(const VarDescription& vd, double v) {
             const int phase = BlockPhase(table, block);
             if (phase >= 0) {
                 if (!SetDisplayComposition(v, r, i, phase))
-                    RefuseValue(vd, v, "a fraction from 0 to 1, the phase's fractions adding up to at most 1");
+                    RefuseValue(*this, vd, v, "a fraction from 0 to 1, the phase's fractions adding up to at most 1");
             } else if (table == 305 && block == 2) {
                 SetExperimentalActivityCoefficient(v, r, i);
             }
@@ -798,7 +798,7 @@ bool FluidPhaseDataSet::SpecifyTable(const VarDescription& vd, double v) {
     if (table == 310) {
         if (!Row(r)) return true;
         if (!IsEmptyValue(v) && !(std::isfinite(v) && v >= 0.0 && v <= regression::kMaxMeasuredMagnitude)) {
-            RefuseValue(vd, v, "a standard deviation from 0 to 1e12");
+            RefuseValue(*this, vd, v, "a standard deviation from 0 to 1e12");
             return true;
         }
         if (c == 1)
@@ -815,7 +815,7 @@ bool FluidPhaseDataSet::SpecifyTable(const VarDescription& vd, double v) {
         if (IsEmptyValue(v) || (v >= 0.0 && v <= 100.0))
             SetQuantile(v, r);
         else
-            RefuseValue(vd, v, "a percentage from 0 to 100");
+            RefuseValue(*this, vd, v, "a percentage from 0 to 100");
     }
     return true;
 }
@@ -853,14 +853,14 @@ void FluidPhaseDataSet::Specify(const VarDescription& vd, double v) {
     // A number that is not finite is no value of any of these variables; a
     // choice must be one of its list. A refused value changes nothing.
     if (!std::isfinite(v)) {
-        RefuseValue(vd, v, "a finite number");
+        RefuseValue(*this, vd, v, "a finite number");
         return;
     }
     ModelCurves& mc = m_curves;
     int k = 0;
     auto choice = [&](int lo, int hi, const char* range) {
         if (ChoiceIn(v, lo, hi, k)) return true;
-        RefuseValue(vd, v, range);
+        RefuseValue(*this, vd, v, range);
         return false;
     };
     constexpr int kMaxInt = 2147483647;
@@ -903,7 +903,7 @@ void FluidPhaseDataSet::Specify(const VarDescription& vd, double v) {
             if (number == 301) {
                 if (!ChoiceIn(v, BubbleTemp, NoObjectiveFunction, k) ||
                     !IsObjectiveFunctionTypeAllowed(static_cast<OFType>(k))) {
-                    RefuseValue(vd, v, "an objective function of the set's data type (enum :Enum.301)");
+                    RefuseValue(*this, vd, v, "an objective function of the set's data type (enum :Enum.301)");
                     return;
                 }
                 SetObjectiveFunction(static_cast<OFType>(k));
@@ -934,7 +934,7 @@ void FluidPhaseDataSet::Specify(const VarDescription& vd, double v) {
         case kNumber:
             if (number == 300) {
                 if (!(v > 0.0 && v <= regression::kMaxMeasuredMagnitude)) {
-                    RefuseValue(vd, v, "a weight above 0 and at most 1e12");
+                    RefuseValue(*this, vd, v, "a weight above 0 and at most 1e12");
                     return;
                 }
                 m_weight = v;
@@ -950,7 +950,7 @@ void FluidPhaseDataSet::Specify(const VarDescription& vd, double v) {
         case kTemperature:
             if (number == 340) {
                 if (!IsEmptyValue(v) && !(v > 0.0 && v <= regression::kMaxTemperatureK)) {
-                    RefuseValue(vd, v - regression::kCelsiusOffset, "above -273.15 and at most 99726.85 C");
+                    RefuseValue(*this, vd, v - regression::kCelsiusOffset, "above -273.15 and at most 99726.85 C");
                     return;
                 }
                 mc.Temperature = v;
@@ -960,7 +960,7 @@ void FluidPhaseDataSet::Specify(const VarDescription& vd, double v) {
         case kPressure:
             if (number == 340) {
                 if (!IsEmptyValue(v) && !(v > 0.0 && v <= regression::kMaxPressureKPa)) {
-                    RefuseValue(vd, v, "above 0 and at most 1e8 kPa");
+                    RefuseValue(*this, vd, v, "above 0 and at most 1e8 kPa");
                     return;
                 }
                 mc.Pressure = v;

@@ -473,7 +473,7 @@ void FluidPhaseExperiment::Specify(const VarDescription& vd, double value) {
     // converted or stored; a refused one leaves the variable as it was.
     auto choice = [&](int lo, int hi, const char* range, int& n) {
         if (ChoiceIn(value, lo, hi, n)) return true;
-        RefuseValue(vd, value, range);
+        RefuseValue(*this, vd, value, range);
         return false;
     };
     int n = 0;
@@ -500,7 +500,7 @@ void FluidPhaseExperiment::Specify(const VarDescription& vd, double value) {
     if (vd.VariableIs("Tolerance") && number == 500) {
         // A relative change: above 0 (0 is never reached) and below 1.
         if (!(std::isfinite(value) && value > 0.0 && value < 1.0)) {
-            RefuseValue(vd, value, "above 0 and below 1");
+            RefuseValue(*this, vd, value, "above 0 and below 1");
             return;
         }
         m_tolerance = value;
@@ -511,7 +511,7 @@ void FluidPhaseExperiment::Specify(const VarDescription& vd, double value) {
         if (IsEmptyValue(value) ||
             (std::isfinite(value) && std::fabs(value) <= regression::kMaxParameterMagnitude))
             return true;
-        RefuseValue(vd, value, "a finite number from -1e10 to 1e10");
+        RefuseValue(*this, vd, value, "a finite number from -1e10 to 1e10");
         return false;
     };
     if (type == kNumber) {
@@ -538,7 +538,7 @@ void FluidPhaseExperiment::Specify(const VarDescription& vd, double value) {
             }
             case 502:
                 if (!(std::isfinite(value) && value > 0.0)) {
-                    RefuseValue(vd, value, "a finite number above 0");
+                    RefuseValue(*this, vd, value, "a finite number above 0");
                     return;
                 }
                 m_step = value;
@@ -576,7 +576,7 @@ void FluidPhaseExperiment::Specify(const VarDescription& vd, double value) {
                 }
                 const Text range = Text::Format("a set from 1 to %d", GetNumberOfIPSets());
                 if (GetNumberOfIPSets() < 1 || !ChoiceIn(value, 1, GetNumberOfIPSets(), n)) {
-                    RefuseValue(vd, value, GetNumberOfIPSets() < 1 ? "none: the package has no set" : range.c_str());
+                    RefuseValue(*this, vd, value, GetNumberOfIPSets() < 1 ? "none: the package has no set" : range.c_str());
                     return;
                 }
                 m_currentIPSet = GetIPSet(n - 1);
@@ -588,7 +588,7 @@ void FluidPhaseExperiment::Specify(const VarDescription& vd, double value) {
                 const int panes = !cur ? 0 : cur->Name() == kChienNull ? std::max(cur->Panes(), 4) : cur->Panes();
                 const Text range = Text::Format("a pane from 0 to %d", panes - 1);
                 if (panes < 1 || !ChoiceIn(value, 0, panes - 1, n)) {
-                    RefuseValue(vd, value, panes < 1 ? "none: no set is shown" : range.c_str());
+                    RefuseValue(*this, vd, value, panes < 1 ? "none: no set is shown" : range.c_str());
                     return;
                 }
                 m_currentPane = n;
@@ -612,7 +612,7 @@ void FluidPhaseExperiment::Specify(const VarDescription& vd, double value) {
             case 509: {
                 const Text range = Text::Format("a component from 0 to %d", nc - 1);
                 if (nc < 1 || !ChoiceIn(value, 0, nc - 1, n)) {
-                    RefuseValue(vd, value, nc < 1 ? "none: the package has no component" : range.c_str());
+                    RefuseValue(*this, vd, value, nc < 1 ? "none: the package has no component" : range.c_str());
                     return;
                 }
                 SetErrorPlotComponent(n);

@@ -280,7 +280,7 @@ void PureComponentDataSet::Specify(const VarDescription& vd, double value) {
         }
     }
     if (!inRange) {
-        regression::RefuseValue(vd, shown, range);
+        regression::RefuseValue(*this, vd, shown, range);
         return;
     }
     // A point is entered within the table or in the one extra row after it.

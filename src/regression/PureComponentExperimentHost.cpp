@@ -208,12 +208,12 @@ bool PureComponentExperiment::SpecifyEquation(const VarDescription& vd, double v
     // leaves the equation as it was.
     auto whole = [&](int lo, int hi, const char* range) {
         if (regression::ChoiceIn(value, lo, hi, n)) return true;
-        RefuseValue(vd, value, range);
+        RefuseValue(*this, vd, value, range);
         return false;
     };
     auto finite = [&]() {
         if (std::isfinite(value)) return true;
-        RefuseValue(vd, value, "a finite number");
+        RefuseValue(*this, vd, value, "a finite number");
         return false;
     };
     if (type == kFlag && number == 502) {
@@ -232,7 +232,7 @@ bool PureComponentExperiment::SpecifyEquation(const VarDescription& vd, double v
             c->EquationPutCoef(m_property, i, value, static_cast<FenwixEnums::PropertyStatus>(2));
     } else if (type == kTemperature && (number == 500 || number == 501)) {
         if (!(std::isfinite(value) && value > 0.0 && value <= regression::kMaxTemperatureK)) {
-            RefuseValue(vd, value - regression::kCelsiusOffset, "above -273.15 and at most 99726.85 C");
+            RefuseValue(*this, vd, value - regression::kCelsiusOffset, "above -273.15 and at most 99726.85 C");
         } else if (number == 500) {
             c->EquationPutTmin(m_property, value);
         } else {
@@ -280,7 +280,7 @@ void PureComponentExperiment::Specify(const VarDescription& vd, double value) {
     if (vd.Is(kEnum, 504)) {
         int n = 0;
         if (!IntIn(value, 0, FenwixEnums::TDepCount - 1, n) || value != std::trunc(value)) {
-            regression::RefuseValue(vd, value, "a property of the list (enum :Enum.504)");
+            regression::RefuseValue(*this, vd, value, "a property of the list (enum :Enum.504)");
             return;
         }
         if (ResponseMsg("ChangeDataSetProperty", 2) == 1) {

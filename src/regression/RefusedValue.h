@@ -1,13 +1,14 @@
 // The refusal of a value the host gives to a regression variable: the
-// message "SpecRange" with the variable's path, the value as the host shows
-// it and the range the variable takes (in the host's units). The caller
-// keeps what the variable held.
+// message "SpecRange", from the object, with the variable's path, the value
+// as the host shows it and the range the variable takes (in the host's
+// units). The caller keeps what the variable held.
 #pragma once
 #include <cmath>
 
 #include "nexum/Messages.h"
 #include "nexum/Text.h"
 #include "nexum/Variables.h"
+#include "nexum/Viewable.h"
 
 namespace regression {
 
@@ -23,8 +24,9 @@ constexpr double kMaxPressureKPa = 1.0e8;
 constexpr double kMaxMeasuredMagnitude = 1e12;
 constexpr double kCelsiusOffset = 273.15;
 
-inline void RefuseValue(const VarDescription& vd, double shown, const char* range) {
-    ErrorMsg("SpecRange", vd.Path(), shown, Text(range));
+// Reported by the object that refuses the value.
+inline void RefuseValue(const Viewable& object, const VarDescription& vd, double shown, const char* range) {
+    object.ErrorMsg("SpecRange", vd.Path(), shown, Text(range));
 }
 
 // The host's integer choice of a number: a whole, finite number from lo to
