@@ -36,6 +36,7 @@ Optimizer::Optimizer(int n, double** variables, double tolerance, int maxIterati
     m_search.assign(sz, 0.0);
     m_directions.assign(sz * sz, 0.0);
     m_startPoint.assign(sz, 0.0);
+    m_scale.assign(sz, 1.0);
 }
 
 double Optimizer::Evaluate() {
@@ -206,10 +207,14 @@ void Optimizer::Optimize(bool verbose) {
     }
     const double initialStep = m_step;
     // The directions start as the coordinate axes and the search step as the
-    // initial one: a fresh iteration, as a new run would make.
+    // initial one: a fresh iteration, as a new run would make. Each axis is
+    // as long as its variable's size (at least 1), so that the step is
+    // relative to the variables: a coefficient of 1e7 and one of 0.5 are
+    // searched alike. Lengths are measured in these units throughout.
     auto freshStart = [&]() {
+        for (size_t i = 0; i < sz; ++i) m_scale[i] = std::max(std::fabs(m_point[i]), 1.0);
         std::fill(m_directions.begin(), m_directions.end(), 0.0);
-        for (size_t i = 0; i < sz; ++i) m_directions[i * sz + i] = 1.0;
+        for (size_t i = 0; i < sz; ++i) m_directions[i * sz + i] = m_scale[i];
         m_step = initialStep;
     };
     freshStart();
@@ -252,12 +257,13 @@ void Optimizer::Optimize(bool verbose) {
             if (2.0 * (fp - 2.0 * fret + fptt) * a * a - del * b * b < 0.0) {
                 double norm = 0.0;
                 for (size_t j = 0; j < sz; ++j) {
-                    const double d = m_point[j] - m_startPoint[j];
+                    const double d = (m_point[j] - m_startPoint[j]) / m_scale[j];
                     norm += d * d;
                 }
                 norm = std::sqrt(norm);
                 if (norm > 0.0) {
-                    // Drop direction ibig and put the unit net displacement last.
+                    // Drop direction ibig and put the net displacement, of
+                    // unit length in the variables' units, last.
                     for (size_t j = 0; j < sz; ++j) {
                         double* row = &m_directions[j * sz];
                         for (size_t i = ibig; i + 1 < sz; ++i) row[i] = row[i + 1];

@@ -8,8 +8,9 @@ class ObjectiveFunction;
 // Minimises an ObjectiveFunction over n variables owned by the caller. The
 // minimiser writes trial values straight into the variables (through their
 // addresses) and the objective reads them from there. The directions start as
-// the coordinate axes; each iteration may replace the direction of largest
-// decrease by the net displacement of the iteration.
+// the coordinate axes, each as long as its variable's size (at least 1), so
+// that the initial step is relative; each iteration may replace the direction
+// of largest decrease by the net displacement of the iteration.
 class Optimizer {
 public:
     // How a run ended. Only Converged is an optimum.
@@ -79,6 +80,7 @@ private:
     std::vector<double> m_search;
     std::vector<double> m_directions;  // n x n by rows; direction i is column i
     std::vector<double> m_startPoint;
+    std::vector<double> m_scale;  // the length of each coordinate direction
     int m_n;
     double** m_variables;
     double m_tolerance;

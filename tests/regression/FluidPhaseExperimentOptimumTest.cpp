@@ -1,6 +1,6 @@
 // A regression run ends at the optimum of its objective: a second run does
 // not move it, other starting points reach it, and an independent
-// minimisation of the same objective (Nelder-Mead, below) finds the same
+// minimisation of the same objective (Nelder-Mead, NelderMead.h) finds the same
 // parameters. The sets, with the databank components:
 // - ethanol (1) / water (2) at 101.3 kPa, the fifteen T-x-y points of
 //   examples/nrtl_fit.nxs (Perry's Chemical Engineers' Handbook), NRTL with
@@ -24,6 +24,7 @@
 
 #include "../../tools/ruz/RUZSets.h"
 #include "FluidPhaseExperimentTestCase.h"
+#include "NelderMead.h"
 #include "support/HostVariables.h"
 
 using namespace fpx;
@@ -38,59 +39,6 @@ const std::vector<std::array<double, 3>> kPerry = {
     {84.1, 0.1661, 0.5089},  {82.7, 0.2337, 0.5445}, {82.3, 0.2608, 0.558},  {81.5, 0.3273, 0.5826},
     {80.7, 0.3965, 0.6122},  {79.8, 0.5079, 0.6564}, {79.7, 0.5198, 0.6599}, {79.3, 0.5732, 0.6841},
     {78.74, 0.6763, 0.7385}, {78.41, 0.7472, 0.7815}, {78.15, 0.8943, 0.8943}};
-
-// Nelder-Mead in two variables (reflection 1, expansion 2, contraction and
-// shrink 1/2) from start with the first simplex edges step long; stops when
-// its edges are below 1e-6 of the point (ten times below the agreement the
-// test asks for), or after 600 evaluations.
-Pair NelderMead(const std::function<double(const Pair&)>& f, const Pair& start, const Pair& step) {
-    std::array<Pair, 3> s = {start, Pair{start[0] + step[0], start[1]}, Pair{start[0], start[1] + step[1]}};
-    std::array<double, 3> fs = {f(s[0]), f(s[1]), f(s[2])};
-    int evaluations = 3;
-    while (evaluations < 600) {
-        std::array<int, 3> o = {0, 1, 2};
-        std::sort(o.begin(), o.end(), [&](int a, int b) { return fs[a] < fs[b]; });
-        const int lo = o[0], mid = o[1], hi = o[2];
-        double edge = 0.0;
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 2; ++j)
-                edge = std::max(edge, std::fabs(s[i][j] - s[lo][j]) / (std::fabs(s[lo][j]) + 1.0));
-        if (edge < 1e-6) break;
-        Pair c{}, r{};
-        for (int j = 0; j < 2; ++j) c[j] = 0.5 * (s[lo][j] + s[mid][j]);
-        for (int j = 0; j < 2; ++j) r[j] = 2.0 * c[j] - s[hi][j];
-        const double fr = f(r);
-        ++evaluations;
-        if (fr < fs[lo]) {
-            Pair e{};
-            for (int j = 0; j < 2; ++j) e[j] = 3.0 * c[j] - 2.0 * s[hi][j];
-            const double fe = f(e);
-            ++evaluations;
-            s[hi] = fe < fr ? e : r;
-            fs[hi] = std::min(fe, fr);
-        } else if (fr < fs[mid]) {
-            s[hi] = r;
-            fs[hi] = fr;
-        } else {
-            Pair k{};
-            for (int j = 0; j < 2; ++j) k[j] = 0.5 * (c[j] + s[hi][j]);
-            const double fk = f(k);
-            ++evaluations;
-            if (fk < fs[hi]) {
-                s[hi] = k;
-                fs[hi] = fk;
-            } else {
-                for (int i = 0; i < 3; ++i) {
-                    if (i == lo) continue;
-                    for (int j = 0; j < 2; ++j) s[i][j] = 0.5 * (s[i][j] + s[lo][j]);
-                    fs[i] = f(s[i]);
-                    ++evaluations;
-                }
-            }
-        }
-    }
-    return s[static_cast<size_t>(std::min_element(fs.begin(), fs.end()) - fs.begin())];
-}
 
 void PerrySet(FluidPhaseDataSet* set) {
     set->SetDataSetType(FluidPhaseDataSet::TXYConstantP, false);
@@ -186,12 +134,13 @@ TEST_P(FPOptimum, OneRunReachesTheOptimumOfTheObjective) {
     }
 
     // Nelder-Mead over the same objective from the databank's parameters.
-    const Pair independent = NelderMead(
-        [&](const Pair& v) {
-            Put(v);
+    const std::vector<double> best = regtest::NelderMead(
+        [&](const std::vector<double>& v) {
+            Put({v[0], v[1]});
             return Objective();
         },
-        databank, {50.0, 50.0});
+        {databank[0], databank[1]}, {50.0, 50.0});
+    const Pair independent = {best[0], best[1]};
     Put(independent);
     const double fIndependent = Objective();
     ExpectRelative(a, independent, 5e-3, "independent fit");
