@@ -16,7 +16,7 @@ public:
     // How a run ended. Only Converged is an optimum.
     enum class StopReason {
         NotRun,          // Optimize has not run
-        Converged,       // one iteration changed f and every variable by at most the tolerance
+        Converged,       // a fresh iteration changed f and every variable by at most the tolerance
         IterationLimit,  // the maximum number of iterations was done first
         Break,           // the host's break request ended the run
         NonFinite,       // f or a variable was not a finite number
@@ -36,8 +36,12 @@ public:
     // converges when one iteration changes f and every variable by no more
     // than the tolerance, relatively (2|df| <= tol (|f0| + |f1|) + 1e-25 for
     // f; |dx| <= tol |x| for a variable, |dx| <= tol for one within tol of
-    // 0). The size of f is no test: a fit whose objective is small from the
-    // start still goes on to its minimum. It ends not converged at the
+    // 0), and that iteration started from the coordinate directions and the
+    // initial step, as a new run would (an iteration with directions and a
+    // step shrunk by the ones before that passes the test is followed by such
+    // a fresh one). So a second run from where a converged one ended does
+    // not move. The size of f is no test: a fit whose objective is small
+    // from the start still goes on to its minimum. It ends not converged at the
     // iteration limit, on the host's break request, on a value of f or of a
     // variable that is not finite (the variables are left at the last finite
     // point), and without a run when the tolerance is not a finite number
