@@ -147,16 +147,38 @@ FlashResult FlashEngine::SplitRounds(double T, double P, const std::vector<doubl
         const std::vector<FlashPhase> kept = ph;
         ph.push_back(std::move(add));
         // A trial barely below the tangent plane (at the edge of the
-        // envelope) gets the second-order split only; when that does not
-        // converge the phases found stand.
+        // envelope) gets a short second-order split first.
         const bool marginal = tm > -1e-6;
         m_marginalSplit = marginal;
         HRESULT hr = ph.size() == 2 ? TwoPhaseSplit(T, P, z, ph, r.iterations, r.residual, !marginal)
                                     : MultiPhaseSplit(T, P, z, ph, r.iterations, r.residual);
         m_marginalSplit = false;
-        if (hr == CALVEX_E_FLASHNOTCONVERGED && marginal) {
+        if (hr == CALVEX_E_FLASHNOTCONVERGED && marginal && before > 1) {
+            // A third phase barely below the plane of a converged split
+            // that will not split off: the two phases stand.
             ph = kept;
             break;
+        }
+        if (hr == CALVEX_E_FLASHNOTCONVERGED && marginal) {
+            // Near a critical point the split of a feed barely below the
+            // plane is real but converges slowly: the whole split solver
+            // takes it on. Where even that fails the feed, unstable, is not
+            // handed out as one phase.
+            ph = kept;
+            FlashPhase again;
+            again.model = trialModel;
+            again.x = trial;
+            again.lnPhi.assign(static_cast<size_t>(n), 0.0);
+            again.fraction = 0.0;
+            if (!EvalPhase(again.model, false, T, P, again.x.data(), again.lnPhi.data()))
+                return Failed(CALVEX_E_PROPERTYFAILED);
+            ph.push_back(std::move(again));
+            hr = TwoPhaseSplit(T, P, z, ph, r.iterations, r.residual, true);
+            if (hr == CALVEX_E_FLASHNOTCONVERGED) {
+                FlashResult failed = Failed(hr);
+                failed.unstable = true;
+                return failed;
+            }
         }
         if (hr == CALVEX_E_FLASHNOTCONVERGED && before == 2) {
             // A third phase that will not split off a two-phase result
@@ -297,7 +319,11 @@ FlashResult FlashEngine::Flash(const FlashSpec& spec, const std::vector<double>&
         else if (SUCCEEDED(r.hr))
             return Failed(CALVEX_E_FLASHNOTCONVERGED);
     }
-    if (FAILED(r.hr)) return Failed(r.hr);
+    if (FAILED(r.hr)) {
+        FlashResult failed = Failed(r.hr);
+        failed.unstable = r.unstable;
+        return failed;
+    }
     // A result is handed out only when it is consistent: fractions in [0, 1]
     // that add up, and the material balance closed.
     double sum = 0.0;

@@ -116,6 +116,9 @@ struct FlashResult {
     // the phases are the best split within the limit.
     bool furtherPhase = false;
     double furtherPhaseTm = 0.0;
+    // A failed PT flash whose feed the stability test found unstable: the
+    // split exists but was not found (the feed is not one stable phase).
+    bool unstable = false;
 };
 
 // The engine interface through which the flash manager runs a flash, so that a
@@ -148,6 +151,11 @@ public:
 
     // The pieces, public for the tests.
     FlashResult FlashPT(double T, double P, const std::vector<double>& z);
+    // The vapour-liquid critical point of a mixture of composition x (T in
+    // K, P in kPa) by Newton on Gibbs's criticality conditions, started at
+    // the pseudo-critical point; false where it does not converge or lands
+    // on a liquid-liquid critical point (FlashPhaseNames.cpp).
+    bool MixtureCritical(const std::vector<double>& x, double& T, double& P);
     FlashResult FlashSaturation(bool temperatureUnknown, double fixed, double beta, const std::vector<double>& z,
                                 double guess, double lambda = 1.0);
 
@@ -192,7 +200,17 @@ private:
     // The liquids of a result told apart: the aqueous one where water
     // dominates it, the first liquid, then second liquids.
     void NameLiquids(std::vector<FlashPhase>& ph) const;
-    bool VapourLike(double T, double P, const FlashPhase& p);
+    // Whether a phase is vapour by the naming rule of flash/PhaseInfo.h; a
+    // phase alone in its result near its pseudo-critical temperature is
+    // named by the mixture's own critical temperature.
+    bool VapourLike(double T, double P, const FlashPhase& p, bool alone);
+    // At (T, P) with the phase model m: the smallest eigenvalue of the
+    // stability matrix of composition x, its eigenvector u (kept pointing
+    // the way it pointed on entry) and the cubic form along it.
+    // MixtureCritical of x, kept in m_critical for the next flash of x.
+    bool KnownCritical(const std::vector<double>& x, double& Tc, double& Pc);
+    bool Criticality(double T, double P, const std::vector<double>& x, PhaseModel m, std::vector<double>& u,
+                     double& lambda, double& cubic);
     // The enthalpy (or entropy) of a flash result less target into value;
     // false, with r failed, where the flash or the property failed.
     bool TargetResidual(FlashResult& r, bool entropy, double target, double& value);
@@ -221,6 +239,9 @@ private:
                            double guess);
     // A saturation result whose vapour is no denser than its liquid.
     bool RightWayRound(const FlashResult& r);
+    // A saturation result of one formulation whose phases' ln K are all
+    // below 0.05: close to the critical point.
+    bool NearCritical(const FlashResult& r, const std::vector<double>& z) const;
     FlashResult SaturationWith(bool stableRoots, bool temperatureUnknown, double fixed, double beta,
                                const std::vector<double>& z, double theta, std::vector<double> lnK, double lambda);
     // The split of the feed into liquids alone (at most two).
@@ -278,6 +299,13 @@ private:
     std::vector<double> m_carriedBefore;
     double m_carriedT = 0.0;
     std::unique_ptr<Work> m_work;
+    // The critical point of the last composition named near it, with the
+    // ln phi it gave there (a changed model gives others: found again).
+    struct CriticalMemo {
+        std::vector<double> x, lnPhi;
+        double T = 0.0, P = 0.0;
+        bool found = false;
+    } m_critical;
 };
 
 // Thermodynamics from the property objects of a vapour and a liquid package

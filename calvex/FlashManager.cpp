@@ -15,6 +15,7 @@
 #include "components/ComponentList.h"
 #include "components/IndexedComponentInfo.h"
 #include "databases/ComponentManager.h"
+#include "framework/PropertyPackage.h"
 #include "nexum/Messages.h"
 #include "oswin/ComRegistry.h"
 
@@ -98,6 +99,48 @@ IFlashEngine* FlashManager::Engine() {
     return m_engine.get();
 }
 
+HRESULT FlashManager::Refusal(const FlashSpec& spec) {
+    // The homotopy saturation is the one request that gives pressure,
+    // temperature (a start) and vapour fraction: it blends the models' K
+    // values with the ideal ones by lambda, which must lie in [0, 1].
+    if (spec.P != kEmpty && spec.T != kEmpty && spec.vapourFraction != kEmpty &&
+        !(spec.homotopy >= 0.0 && spec.homotopy <= 1.0)) {
+        if (spec.homotopy == kEmpty)
+            ErrorMsg(Text("CalvexFlash-HomotopyValue"), FindString(Text("CalvexFlash-NotGiven")));
+        else
+            ErrorMsg(Text("CalvexFlash-HomotopyValue"), Text::Format("%g", spec.homotopy));
+        return CALVEX_E_FLASHUNSUPPORTED;
+    }
+    // A flash to a given enthalpy or entropy balances that property of every
+    // phase it forms; each model must calculate it itself. (The engine could
+    // derive an activity liquid's entropy from its fugacities and enthalpy,
+    // but a package that reports no entropy to its user cannot be given one.)
+    auto* manager = dynamic_cast<PropertyManager*>(m_manager);
+    if (m_override || !manager) return S_OK;
+    const struct {
+        bool given;
+        FenwixEnums::MajorProperty property;
+    } needs[] = {{spec.H != kEmpty, FenwixEnums::Enthalpy}, {spec.S != kEmpty, FenwixEnums::Entropy}};
+    const struct {
+        PropertyManager::PhaseModel model;
+        FenwixEnums::Phases row;
+        const char* name;
+    } models[] = {{PropertyManager::VapourModel, FenwixEnums::Vapour, "CalvexFlash-VapourModel"},
+                  {PropertyManager::LiquidModel, FenwixEnums::Liquid1, "CalvexFlash-LiquidModel"}};
+    for (const auto& need : needs) {
+        if (!need.given) continue;
+        for (const auto& m : models) {
+            PropertyPackage* package = manager->GetPackage(m.model);
+            if (package && package->GetMajorProp(m.row, need.property)) continue;
+            ErrorMsg(Text("CalvexFlash-PropertyMissing"),
+                     FindString(Text::Format("MajorPropertyType%d", static_cast<int>(need.property))),
+                     FindString(Text(m.name)));
+            return CALVEX_E_FLASHUNSUPPORTED;
+        }
+    }
+    return S_OK;
+}
+
 HRESULT FlashManager::Flash(IDispatch* phaseCollection) {
     if (!phaseCollection) return E_POINTER;
     IPhaseCollection* face = nullptr;
@@ -151,6 +194,8 @@ HRESULT FlashManager::Flash(IDispatch* phaseCollection) {
     if (!m_manager && !m_override) return E_FAIL;
     IFlashEngine* engine = Engine();
     if (!engine) return CALVEX_E_PROPERTYFAILED;
+    const HRESULT refused = Refusal(spec);
+    if (refused != S_OK) return refused;
 
     std::vector<double> z = overall->Composition();
     double sum = 0.0;

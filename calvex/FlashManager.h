@@ -27,7 +27,12 @@ public:
     HRESULT Initialize(ICalvexPropertyManager* manager) override;
     // E_POINTER for null, E_INVALIDARG for a collection the framework did not
     // make, E_FAIL without an initialised manager; otherwise S_OK or the
-    // flash's failure code (calvex_api/FlashManager.h).
+    // flash's failure code (calvex_api/FlashManager.h). Refused with
+    // CALVEX_E_FLASHUNSUPPORTED, and a message that says why: a flash to a
+    // given enthalpy or entropy that a phase model of the packages does not
+    // calculate ("CalvexFlash-PropertyMissing"), and a homotopy saturation
+    // (pressure, temperature and vapour fraction given) without a homotopy
+    // value from 0 to 1 ("CalvexFlash-HomotopyValue").
     HRESULT Flash(IDispatch* phaseCollection) override;
 
     // An engine that flashes in place of the one built on the packages
@@ -42,6 +47,9 @@ public:
 private:
     // The engine on the manager's packages, rebuilt when they change.
     IFlashEngine* Engine();
+    // S_OK, or the code of a request the engine is not given, with a
+    // message that says why (Flash).
+    HRESULT Refusal(const FlashSpec& spec);
 
     ICalvexPropertyManager* m_manager = nullptr;
     std::shared_ptr<IFlashEngine> m_override;

@@ -10,16 +10,289 @@
 
 namespace calvex {
 
-bool FlashEngine::VapourLike(double T, double P, const FlashPhase& p) {
+namespace {
+
+constexpr double kR = 8.31432;  // kJ/(kmol K)
+
+// The window about the pseudo-critical temperature, as a fraction of it, in
+// which a lone dense phase is named by the mixture's own critical
+// temperature: Li's rule stays within a few per cent of it for the usual
+// mixtures, and a critical point found outside the window (a liquid-liquid
+// one, or none of this fluid's) is not taken.
+constexpr double kCriticalWindow = 0.1;
+
+// The smallest eigenvalue of the symmetric n x n matrix a (row-major; it is
+// destroyed) and its unit eigenvector v, by cyclic Jacobi rotations.
+double SmallestEigenpair(int n, std::vector<double>& a, std::vector<double>& v) {
+    const auto at = [n](int i, int j) { return static_cast<size_t>(i * n + j); };
+    std::vector<double> V(static_cast<size_t>(n * n), 0.0);
+    for (int i = 0; i < n; ++i) V[at(i, i)] = 1.0;
+    for (int sweep = 0; sweep < 60; ++sweep) {
+        double off = 0.0, diag = 0.0;
+        for (int i = 0; i < n; ++i) {
+            diag += a[at(i, i)] * a[at(i, i)];
+            for (int j = i + 1; j < n; ++j) off += a[at(i, j)] * a[at(i, j)];
+        }
+        if (off <= 1e-30 * diag || off == 0.0) break;
+        for (int p = 0; p < n; ++p)
+            for (int q = p + 1; q < n; ++q) {
+                const double apq = a[at(p, q)];
+                if (apq == 0.0) continue;
+                const double theta = (a[at(q, q)] - a[at(p, p)]) / (2.0 * apq);
+                const double t =
+                    (theta >= 0.0 ? 1.0 : -1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
+                const double c = 1.0 / std::sqrt(t * t + 1.0), s = t * c;
+                for (int k = 0; k < n; ++k) {
+                    if (k == p || k == q) continue;
+                    const double akp = a[at(k, p)], akq = a[at(k, q)];
+                    a[at(k, p)] = a[at(p, k)] = c * akp - s * akq;
+                    a[at(k, q)] = a[at(q, k)] = s * akp + c * akq;
+                }
+                a[at(p, p)] -= t * apq;
+                a[at(q, q)] += t * apq;
+                a[at(p, q)] = a[at(q, p)] = 0.0;
+                for (int k = 0; k < n; ++k) {
+                    const double vkp = V[at(k, p)], vkq = V[at(k, q)];
+                    V[at(k, p)] = c * vkp - s * vkq;
+                    V[at(k, q)] = s * vkp + c * vkq;
+                }
+            }
+    }
+    int k = 0;
+    for (int i = 1; i < n; ++i)
+        if (a[at(i, i)] < a[at(k, k)]) k = i;
+    v.resize(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) v[static_cast<size_t>(i)] = V[at(i, k)];
+    return a[at(k, k)];
+}
+
+}  // namespace
+
+// Gibbs's conditions of a critical point at constant T and P, in Michelsen's
+// scaling: the matrix B_ij = delta_ij + sqrt(x_i x_j) d ln phi_i/d n_j over
+// the components present is singular (its vector sqrt(x), along which the
+// mixture only grows, is lifted to eigenvalue 1), and the cubic form
+// C = sum_i dn_i d2 ln f_i(x + s dn)/ds2 vanishes along its null vector,
+// dn_i = sqrt(x_i) u_i. The derivatives are central differences of ln phi on
+// the root the phase takes at x.
+bool FlashEngine::Criticality(double T, double P, const std::vector<double>& x, PhaseModel m,
+                              std::vector<double>& u, double& lambda, double& cubic) {
+    const size_t nc = static_cast<size_t>(m_nc);
+    std::vector<int> on;
+    for (int i = 0; i < m_nc; ++i)
+        if (x[static_cast<size_t>(i)] > 0.0) on.push_back(i);
+    const int n = static_cast<int>(on.size());
+    if (n < 2) return false;
+    std::vector<double> y(nc), lnPlus(nc), lnMinus(nc), ln0(nc);
+    auto lnPhiAt = [&](const std::vector<double>& comp, double* out) {
+        PhaseModel model = m;
+        return EvalPhase(model, false, T, P, comp.data(), out);
+    };
+    if (!lnPhiAt(x, ln0.data())) return false;
+    std::vector<double> B(static_cast<size_t>(n * n));
+    for (int b = 0; b < n; ++b) {
+        const size_t j = static_cast<size_t>(on[static_cast<size_t>(b)]);
+        const double h = std::min(1e-5, 0.5 * x[j]);
+        for (int sign = -1; sign <= 1; sign += 2) {
+            y = x;
+            y[j] += sign * h;
+            for (double& v : y) v /= 1.0 + sign * h;
+            if (!lnPhiAt(y, sign > 0 ? lnPlus.data() : lnMinus.data())) return false;
+        }
+        for (int a = 0; a < n; ++a) {
+            const size_t i = static_cast<size_t>(on[static_cast<size_t>(a)]);
+            B[static_cast<size_t>(a * n + b)] = std::sqrt(x[i] * x[j]) * (lnPlus[i] - lnMinus[i]) / (2.0 * h);
+        }
+    }
+    for (int a = 0; a < n; ++a) {
+        B[static_cast<size_t>(a * n + a)] += 1.0;
+        for (int b = a + 1; b < n; ++b) {
+            const double mean = 0.5 * (B[static_cast<size_t>(a * n + b)] + B[static_cast<size_t>(b * n + a)]);
+            B[static_cast<size_t>(a * n + b)] = B[static_cast<size_t>(b * n + a)] = mean;
+        }
+    }
+    std::vector<double> v;
+    lambda = SmallestEigenpair(n, B, v);
+    if (!std::isfinite(lambda)) return false;
+    // The eigenvector's sign is free: it keeps the way u pointed, or on the
+    // first call its largest entry is positive.
+    double along = 0.0, largest = 0.0;
+    for (int a = 0; a < n; ++a) {
+        const double va = v[static_cast<size_t>(a)];
+        if (u.size() == nc) along += va * u[static_cast<size_t>(on[static_cast<size_t>(a)])];
+        if (std::fabs(va) > std::fabs(largest)) largest = va;
+    }
+    const double flip = (u.size() == nc ? along < 0.0 : largest < 0.0) ? -1.0 : 1.0;
+    u.assign(nc, 0.0);
+    std::vector<double> dn(nc, 0.0);
+    double step = 1e-3;
+    for (int a = 0; a < n; ++a) {
+        const size_t i = static_cast<size_t>(on[static_cast<size_t>(a)]);
+        u[i] = flip * v[static_cast<size_t>(a)];
+        dn[i] = std::sqrt(x[i]) * u[i];
+        if (dn[i] != 0.0) step = std::min(step, 0.25 * x[i] / std::fabs(dn[i]));
+    }
+    for (int sign = -1; sign <= 1; sign += 2) {
+        double sum = 0.0;
+        for (size_t i = 0; i < nc; ++i) {
+            y[i] = x[i] + sign * step * dn[i];
+            sum += y[i];
+        }
+        for (double& w : y) w /= sum;
+        if (!lnPhiAt(y, sign > 0 ? lnPlus.data() : lnMinus.data())) return false;
+    }
+    cubic = 0.0;
+    for (int i : on) {
+        const size_t k = static_cast<size_t>(i);
+        cubic +=
+            dn[k] * ((lnPlus[k] - 2.0 * ln0[k] + lnMinus[k]) / (step * step) - dn[k] * dn[k] / (x[k] * x[k]));
+    }
+    return std::isfinite(cubic);
+}
+
+// Newton on (T, ln P) over the two conditions, from the pseudo-critical
+// point (Li's temperature; the pressure R Tpc sum x_i Zc_i / sum x_i Vc_i,
+// Kay's mean critical pressure without critical volumes), the Jacobian by
+// forward differences, each step at most 5 % in T and 0.2 in ln P and
+// halved while it does not lower the residuals. A point whose V/b is that of a liquid far from its
+// critical state (below 2.5; 3.95 at a Peng-Robinson critical point) is a
+// liquid-liquid critical point and is not taken.
+bool FlashEngine::MixtureCritical(const std::vector<double>& x, double& Tc, double& Pc) {
+    if (static_cast<int>(x.size()) != m_nc) return false;
+    double num = 0.0, den = 0.0, kay = 0.0, zc = 0.0, b = 0.0;
+    for (int i = 0; i < m_nc; ++i) {
+        double T = 0.0, P = 0.0, V = 0.0, w = 0.0;
+        if (!m_thermo.Critical(i, T, P, V, w) || !(T > 0.0) || !(P > 0.0)) return false;
+        const double xi = x[static_cast<size_t>(i)];
+        if (V > 0.0) {
+            num += xi * V * T;
+            den += xi * V;
+            zc += xi * P * V / (kR * T);
+        }
+        kay += xi * T;
+        b += xi * 0.0777961 * kR * T / P;
+    }
+    double T = den > 0.0 ? num / den : kay;
+    double lnP = den > 0.0 ? std::log(kR * T * zc / den) : 0.0;
+    if (!(den > 0.0)) {
+        double pk = 0.0;
+        for (int i = 0; i < m_nc; ++i) {
+            double t = 0.0, p = 0.0, v = 0.0, w = 0.0;
+            m_thermo.Critical(i, t, p, v, w);
+            pk += x[static_cast<size_t>(i)] * p;
+        }
+        lnP = std::log(pk);
+    }
+    std::vector<double> u;
+    PhaseModel m = PhaseModel::Stable;
+    auto residual = [&](double t, double lp, std::vector<double>& dir, double& f0, double& f1) {
+        std::vector<double> lnPhi(static_cast<size_t>(m_nc));
+        m = PhaseModel::Stable;
+        if (!EvalPhase(m, true, t, std::exp(lp), x.data(), lnPhi.data())) return false;
+        return Criticality(t, std::exp(lp), x, m, dir, f0, f1);
+    };
+    double f0 = 0.0, f1 = 0.0;
+    if (!residual(T, lnP, u, f0, f1)) return false;
+    for (int it = 0; it < 60; ++it) {
+        const double dT = 1e-5 * T, dP = 1e-5;
+        std::vector<double> uT = u, uP = u;
+        double a0 = 0.0, a1 = 0.0, c0 = 0.0, c1 = 0.0;
+        if (!residual(T + dT, lnP, uT, a0, a1) || !residual(T, lnP + dP, uP, c0, c1)) return false;
+        const double j00 = (a0 - f0) / dT, j10 = (a1 - f1) / dT, j01 = (c0 - f0) / dP, j11 = (c1 - f1) / dP;
+        const double det = j00 * j11 - j01 * j10;
+        if (!(std::fabs(det) > 0.0) || !std::isfinite(det)) return false;
+        double stepT = -(j11 * f0 - j01 * f1) / det, stepP = -(j00 * f1 - j10 * f0) / det;
+        const double limit = std::max(std::fabs(stepT) / (0.05 * T), std::fabs(stepP) / 0.2);
+        if (limit > 1.0) {
+            stepT /= limit;
+            stepP /= limit;
+        }
+        // Halve the step while it does not lower the residuals, each over
+        // the length of its gradient in (T/T, ln P): the distances to the
+        // two curves on which one of them vanishes.
+        const double g0 = std::hypot(j00 * T, j01), g1 = std::hypot(j10 * T, j11);
+        if (!(g0 > 0.0) || !(g1 > 0.0)) return false;
+        const double norm = std::fabs(f0) / g0 + std::fabs(f1) / g1;
+        bool moved = false;
+        for (int half = 0; half < 12 && !moved; ++half) {
+            std::vector<double> un = u;
+            double e0 = 0.0, e1 = 0.0;
+            if (residual(T + stepT, lnP + stepP, un, e0, e1) &&
+                std::fabs(e0) / g0 + std::fabs(e1) / g1 < norm) {
+                T += stepT;
+                lnP += stepP;
+                u = std::move(un);
+                f0 = e0;
+                f1 = e1;
+                moved = true;
+            } else {
+                stepT *= 0.5;
+                stepP *= 0.5;
+            }
+        }
+        if (!moved) return false;
+        if (std::fabs(stepT) < 1e-7 * T && std::fabs(stepP) < 1e-8) {
+            double V = 0.0;
+            if (!m_thermo.Volume(m, T, std::exp(lnP), x.data(), V) || !(V / b > 2.5)) return false;
+            Tc = T;
+            Pc = std::exp(lnP);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool FlashEngine::VapourLike(double T, double P, const FlashPhase& p, bool alone) {
     double V = 0.0;
     PhaseModel m = p.model;
-    if (!m_thermo.Volume(m, T, P, p.x.data(), V)) return p.model == PhaseModel::Vapour;
     auto critical = [this](int i, double& Tc, double& Pc, double& Vc) {
         double w = 0.0;
         return m_thermo.Critical(i, Tc, Pc, Vc, w);
     };
-    const int vapourLike = VapourLikePhase(T, V, m_nc, p.x.data(), critical);
-    return vapourLike < 0 ? p.model == PhaseModel::Vapour : vapourLike == 1;
+    double Tpc = 0.0, b = 0.0;
+    if (!m_thermo.Volume(m, T, P, p.x.data(), V) || !(V > 0.0) || !(T > 0.0) ||
+        !PseudoCritical(m_nc, p.x.data(), critical, Tpc, b))
+        return p.model == PhaseModel::Vapour;
+    double Tc = Tpc;
+    if (alone && V / b <= kVapourVolumeRatio && std::fabs(T - Tpc) <= kCriticalWindow * Tpc) {
+        // A dense fluid near its pseudo-critical temperature: liquid below
+        // the mixture's own critical temperature, vapour above it, so that
+        // the name changes where the bubble and dew curves meet.
+        double mixtureTc = 0.0, mixturePc = 0.0;
+        if (KnownCritical(p.x, mixtureTc, mixturePc) && std::fabs(mixtureTc - Tpc) <= kCriticalWindow * Tpc)
+            Tc = mixtureTc;
+    }
+    return VapourLikeState(T, V, b, Tc);
+}
+
+// The critical point of x, found once and kept while x and the model's
+// ln phi at that point stay the same.
+bool FlashEngine::KnownCritical(const std::vector<double>& x, double& Tc, double& Pc) {
+    CriticalMemo& memo = m_critical;
+    std::vector<double> lnPhi(static_cast<size_t>(m_nc));
+    auto fingerprint = [&](double T, double P) {
+        PhaseModel m = PhaseModel::Stable;
+        return EvalPhase(m, true, T, P, x.data(), lnPhi.data());
+    };
+    if (memo.x == x && !memo.lnPhi.empty()) {
+        if (fingerprint(memo.T, memo.P) && lnPhi == memo.lnPhi) {
+            Tc = memo.T;
+            Pc = memo.P;
+            return memo.found;
+        }
+    }
+    memo.x = x;
+    memo.found = MixtureCritical(x, memo.T, memo.P);
+    if (!memo.found) {
+        // Where there is none, the memo is checked at a fixed state.
+        memo.T = 300.0;
+        memo.P = 1000.0;
+    }
+    memo.lnPhi.clear();
+    if (fingerprint(memo.T, memo.P)) memo.lnPhi = lnPhi;
+    Tc = memo.T;
+    Pc = memo.P;
+    return memo.found;
 }
 
 void FlashEngine::Label(double T, double P, std::vector<FlashPhase>& ph) {
@@ -36,7 +309,8 @@ void FlashEngine::Label(double T, double P, std::vector<FlashPhase>& ph) {
             double gap = 0.0;
             for (int i = 0; i < m_nc; ++i)
                 gap = std::max(gap, std::fabs(lv[static_cast<size_t>(i)] - ll[static_cast<size_t>(i)]));
-            if (gap < 1e-9 && ph.size() == 1) p.label = VapourLike(T, P, p) ? PhaseLabel::Vapour : PhaseLabel::Liquid;
+            if (gap < 1e-9 && ph.size() == 1)
+                p.label = VapourLike(T, P, p, true) ? PhaseLabel::Vapour : PhaseLabel::Liquid;
         }
         std::stable_sort(ph.begin(), ph.end(), [](const FlashPhase& a, const FlashPhase& b) {
             return a.label == PhaseLabel::Vapour && b.label != PhaseLabel::Vapour;
@@ -57,7 +331,7 @@ void FlashEngine::Label(double T, double P, std::vector<FlashPhase>& ph) {
     std::vector<FlashPhase> sorted;
     for (size_t k : order) sorted.push_back(std::move(ph[k]));
     for (FlashPhase& p : sorted) p.label = PhaseLabel::Liquid;
-    const bool first = VapourLike(T, P, sorted[0]);
+    const bool first = VapourLike(T, P, sorted[0], sorted.size() == 1);
     sorted[0].label = first ? PhaseLabel::Vapour : PhaseLabel::Liquid;
     ph.swap(sorted);
 }
@@ -89,7 +363,8 @@ void FlashEngine::NameLiquids(std::vector<FlashPhase>& ph) const {
     auto rank = [](const FlashPhase& p) {
         return p.label == PhaseLabel::Vapour ? 0 : p.label == PhaseLabel::Liquid ? 1 : 2;
     };
-    std::stable_sort(ph.begin(), ph.end(), [&](const FlashPhase& a, const FlashPhase& b) { return rank(a) < rank(b); });
+    std::stable_sort(ph.begin(), ph.end(),
+                     [&](const FlashPhase& a, const FlashPhase& b) { return rank(a) < rank(b); });
 }
 
 }  // namespace calvex

@@ -1,9 +1,11 @@
 // The saturation-point stage of the flash engine: bubble and dew points and
 // any fixed vapour fraction at a given T or P. Substitution on ln K with a
 // Newton step on 1/T or ln P from Wilson's start; where that ends on the
-// trivial solution or beyond the critical point, the curve of the vapour
-// fraction is traced from low pressure by Newton's method on ln K, ln T and
-// ln P with the fastest-changing variable fixed. Where three phases are
+// trivial solution or beyond the critical point (or, close to it, near the
+// trivial solution), the curve of the vapour fraction is traced from low
+// pressure by Newton's method on ln K, ln T and ln P with the
+// fastest-changing variable fixed, and the given T or P is found on the
+// curve between two of its points. Where three phases are
 // allowed, a bubble point is checked for the liquid splitting in two (and
 // moved to where the vapour forms over both liquids), and a dew point for a
 // second liquid condensing (moved to the liquid that forms first, or solved
@@ -351,16 +353,28 @@ FlashResult FlashEngine::SaturationByTrace(bool temperatureUnknown, double fixed
         F[static_cast<size_t>(m + 1)] = u[static_cast<size_t>(s)] - S;
         return true;
     };
-    std::vector<double> F(unu), Ft(unu), ut(unu), J(unu * unu), rhs(unu);
-    // The Jacobian at u (F its residuals) by forward differences.
+    std::vector<double> F(unu), Ft(unu), Fb(unu), ut(unu), J(unu * unu), rhs(unu);
+    // The Jacobian at u (F its residuals) by forward differences; close to
+    // the critical point, where the columns of T and P shrink with ln K and
+    // the Jacobian is nearly singular, by central differences over steps
+    // wide enough that the rounding of ln phi does not show in them.
     auto jacobian = [&](const std::vector<double>& u, int s, double S) -> bool {
+        double kMax = 0.0;
+        for (int a = 0; a < m; ++a) kMax = std::max(kMax, std::fabs(u[static_cast<size_t>(a)]));
+        const bool central = kMax < 0.05;
         for (int k = 0; k < nu; ++k) {
             ut = u;
-            const double h = 1e-7 * std::max(1.0, std::fabs(u[static_cast<size_t>(k)]));
+            const double h = (central ? 1e-5 : 1e-7) * std::max(1.0, std::fabs(u[static_cast<size_t>(k)]));
             ut[static_cast<size_t>(k)] += h;
             if (!residual(ut, s, S, Ft)) return false;
+            if (central) {
+                ut[static_cast<size_t>(k)] = u[static_cast<size_t>(k)] - h;
+                if (!residual(ut, s, S, Fb)) return false;
+            }
             for (int r = 0; r < nu; ++r)
-                J[static_cast<size_t>(r * nu + k)] = (Ft[static_cast<size_t>(r)] - F[static_cast<size_t>(r)]) / h;
+                J[static_cast<size_t>(r * nu + k)] =
+                    central ? (Ft[static_cast<size_t>(r)] - Fb[static_cast<size_t>(r)]) / (2.0 * h)
+                            : (Ft[static_cast<size_t>(r)] - F[static_cast<size_t>(r)]) / h;
         }
         return residual(u, s, S, F);
     };
@@ -414,12 +428,28 @@ FlashResult FlashEngine::SaturationByTrace(bool temperatureUnknown, double fixed
         }
     }
     if (!started) return Failed(CALVEX_E_FLASHOUTOFREACH);
-    // At low pressure the saturation temperature rises with pressure: the
-    // trace heads for the given value.
-
-    // The point of the given T or P solved from a start on the curve.
+    // The point of the given T or P solved from a start on the curve that
+    // holds it already to rounding: Newton's method in the given variable
+    // then moves it no further than that, and the incipient phase keeps the
+    // ln K it had on the curve (a start further off can slide onto the
+    // trivial solution near a critical point).
     auto finish = [&](std::vector<double> from) -> FlashResult {
-        if (solve(from, it0, target) < 0) return Failed(CALVEX_E_FLASHNOTCONVERGED);
+        // On the curve already (to what Newton's method reaches there with
+        // a Jacobian by differences): the given value is put in exactly.
+        // Else Newton's method, which must not move ln K.
+        std::vector<double> onCurve = from;
+        from[static_cast<size_t>(it0)] = target;
+        if (!residual(from, it0, target, F)) return Failed(CALVEX_E_PROPERTYFAILED);
+        if (norm(F) >= 1e-9) {
+            if (solve(from, it0, target) < 0) return Failed(CALVEX_E_FLASHNOTCONVERGED);
+            double kCurve = 0.0, moved = 0.0;
+            for (int a = 0; a < m; ++a) {
+                kCurve = std::max(kCurve, std::fabs(onCurve[static_cast<size_t>(a)]));
+                moved = std::max(moved,
+                                 std::fabs(from[static_cast<size_t>(a)] - onCurve[static_cast<size_t>(a)]));
+            }
+            if (moved > 0.1 * kCurve) return Failed(CALVEX_E_FLASHNOTCONVERGED);
+        }
         if (!residual(from, it0, target, F)) return Failed(CALVEX_E_PROPERTYFAILED);
         FlashResult r;
         r.T = temperatureUnknown ? std::exp(from[iT]) : fixed;
@@ -428,22 +458,39 @@ FlashResult FlashEngine::SaturationByTrace(bool temperatureUnknown, double fixed
         AddSaturationPhases(r, beta, my, y, py, mx, x, px);
         return r;
     };
-    // Along the curve from low pressure upwards.
+    // The tangent du/dS at a point of the curve along S = u_s: J t = e_last,
+    // so that t_s = 1.
+    auto tangentAt = [&](const std::vector<double>& at, int sv, std::vector<double>& t) -> bool {
+        if (!residual(at, sv, at[static_cast<size_t>(sv)], F) ||
+            !jacobian(at, sv, at[static_cast<size_t>(sv)]))
+            return false;
+        std::fill(t.begin(), t.end(), 0.0);
+        t[static_cast<size_t>(nu - 1)] = 1.0;
+        std::vector<double> A = J;
+        return DenseSolve(nu, A, t);
+    };
+
+    // Along the curve from low pressure upwards. Each step fixes the
+    // variable that changes fastest; towards the critical point, where every
+    // ln K tends to zero, that is one of the ln K, and the steps approach
+    // zero geometrically before the last one steps over it: every point
+    // solved keeps |ln K| well away from the trivial solution.
+    constexpr double kNearCritical = 1e-3;  // |ln K| of the fixed K at which the trace steps over
     int s = iP;
     double ds = 0.1;
-    std::vector<double> tangent(unu), previousStep(unu, 0.0), uNew(unu);
+    std::vector<double> tangent(unu), tNew(unu), previousStep(unu, 0.0), uNew(unu), along(unu);
     previousStep[iP] = target >= u[static_cast<size_t>(it0)] ? 1.0 : -1.0;
+    if (!tangentAt(u, s, tangent)) return Failed(CALVEX_E_FLASHNOTCONVERGED);
     for (int step = 0; step < 400; ++step) {
-        // The tangent du/dS along the fixed variable S = u_s: J du/dS = e_last.
-        if (!jacobian(u, s, u[static_cast<size_t>(s)])) return Failed(CALVEX_E_FLASHNOTCONVERGED);
-        std::fill(tangent.begin(), tangent.end(), 0.0);
-        tangent[static_cast<size_t>(nu - 1)] = 1.0;
-        std::vector<double> A = J;
-        if (!DenseSolve(nu, A, tangent)) return Failed(CALVEX_E_FLASHNOTCONVERGED);
         // The fastest-changing variable becomes the fixed one, stepping
         // on in the direction of the last step.
-        int best = s;
-        for (int k = 0; k < nu; ++k)
+        // Close to the critical point the ln K alone are fixed: the curve
+        // runs on through it in each of them.
+        double kNow = 0.0;
+        for (int a = 0; a < m; ++a) kNow = std::max(kNow, std::fabs(u[static_cast<size_t>(a)]));
+        const int choices = kNow < 0.05 ? m : nu;
+        int best = s < choices ? s : 0;
+        for (int k = 0; k < choices; ++k)
             if (std::fabs(tangent[static_cast<size_t>(k)]) > std::fabs(tangent[static_cast<size_t>(best)])) best = k;
         const double ratio = tangent[static_cast<size_t>(best)];
         for (double& t : tangent) t /= ratio;
@@ -461,13 +508,14 @@ FlashResult FlashEngine::SaturationByTrace(bool temperatureUnknown, double fixed
         for (int tries = 0; tries < 12; ++tries) {
             for (int k = 0; k < nu; ++k)
                 uNew[static_cast<size_t>(k)] = u[static_cast<size_t>(k)] + dir * ds * tangent[static_cast<size_t>(k)];
-            // A fixed ln K that would land on or near zero (the
-            // critical point) steps over it instead.
+            // A fixed ln K heading for zero (the critical point) goes at most
+            // three quarters of the way there, not below 1e-3, and over it
+            // from there.
             if (s < m) {
                 const double from = u[static_cast<size_t>(s)], to = uNew[static_cast<size_t>(s)];
-                if (from * to <= 0.0 || std::fabs(to) < 0.02) {
-                    const double over = from > 0.0 ? -std::max(std::fabs(from), 0.02) : std::max(std::fabs(from), 0.02);
-                    const double scale = (over - from) / (to - from);
+                if (from * to <= 0.0 || std::fabs(to) < 0.25 * std::fabs(from)) {
+                    const double land = std::fabs(0.25 * from) >= kNearCritical ? 0.25 * from : -from;
+                    const double scale = (land - from) / (to - from);
                     for (int k = 0; k < nu; ++k)
                         uNew[static_cast<size_t>(k)] =
                             u[static_cast<size_t>(k)] + scale * (uNew[static_cast<size_t>(k)] - u[static_cast<size_t>(k)]);
@@ -477,49 +525,81 @@ FlashResult FlashEngine::SaturationByTrace(bool temperatureUnknown, double fixed
             if (iterations >= 0) break;
             ds *= 0.5;
         }
-        if (iterations < 0) return Failed(CALVEX_E_FLASHNOTCONVERGED);
-        // Beyond the critical point, where the ln K change sign, the
-        // incipient phase is of the other kind: a bubble curve has become a
-        // dew curve. The point asked for lies before it or not at all.
-        // (Away from it a single ln K may pass zero: every one passes it
-        // together only there.)
-        double critical = 2.0;  // the fraction of the step at which K = 1
-        int flipped = 0;
-        double widest = 0.0;
+        if (iterations < 0 || !tangentAt(uNew, s, tNew)) return Failed(CALVEX_E_FLASHNOTCONVERGED);
+        // Beyond the critical point the ln K have turned round together: the
+        // incipient phase is of the other kind, a bubble curve has become a
+        // dew curve, and the point asked for lies before it or not at all.
+        // (Away from it a single ln K may pass zero.) The critical point
+        // lies where the ln K of the chord between the two points are least.
+        double kk = 0.0, kn = 0.0, dd = 0.0;
         for (int a = 0; a < m; ++a) {
             const double from = u[static_cast<size_t>(a)], to = uNew[static_cast<size_t>(a)];
-            if ((from > 0.0) == (to > 0.0)) continue;
-            ++flipped;
-            if (std::fabs(from - to) > widest) {
-                widest = std::fabs(from - to);
-                critical = from / (from - to);
-            }
+            kk += from * to;
+            kn += from * from;
+            dd += (to - from) * (to - from);
         }
-        if (flipped < m) critical = 2.0;
-        // The given T or P passed: solve for it from between the two points.
+        const bool critical = kk < 0.0;
+        if (critical && kNow > 10.0 * kNearCritical && ds > 1e-9) {
+            // Over the critical point from further off: shorter steps
+            // approach it first.
+            ds *= 0.25;
+            continue;
+        }
+        const double tCritical = critical ? (kn - kk) / dd : 2.0;
         const double a = u[static_cast<size_t>(it0)] - target, b = uNew[static_cast<size_t>(it0)] - target;
         if (a == 0.0) return finish(u);
-        if ((a < 0.0) != (b < 0.0) || b == 0.0) {
-            // Both in one step: shorter steps tell which comes first.
-            if (critical <= 1.0 && ds > 1e-6) {
-                ds *= 0.25;
-                continue;
-            }
-            const double t = a / (a - b);
-            if (t > critical) return Failed(CALVEX_E_FLASHOUTOFREACH);
-            std::vector<double> from(unu);
+        // The point of the curve at the fraction t of the step (u_s fixed there).
+        auto pointAt = [&](double t, std::vector<double>& out) -> bool {
             for (int k = 0; k < nu; ++k)
-                from[static_cast<size_t>(k)] =
-                    u[static_cast<size_t>(k)] + t * (uNew[static_cast<size_t>(k)] - u[static_cast<size_t>(k)]);
-            FlashResult r = finish(from);
-            if (SUCCEEDED(r.hr)) return r;
-            // The interpolated start failed: from the nearer point instead.
-            return finish(std::fabs(a) < std::fabs(b) ? u : uNew);
+                out[static_cast<size_t>(k)] = u[static_cast<size_t>(k)] +
+                                              t * (uNew[static_cast<size_t>(k)] - u[static_cast<size_t>(k)]);
+            return solve(out, s, out[static_cast<size_t>(s)]) >= 0;
+        };
+        auto given = [&](double t, double& value) -> bool {
+            if (!pointAt(t, along)) return false;
+            value = along[static_cast<size_t>(it0)] - target;
+            return true;
+        };
+        // The given variable's root between the fractions t0 and t1 of the
+        // step, each point on the curve.
+        auto finishBetween = [&](double t0, double t1, double f0, double f1) -> FlashResult {
+            double root = t1;
+            if (!Brent(given, t0, t1, f0, f1, 1e-14, 100, root) || !pointAt(root, along))
+                return Failed(CALVEX_E_FLASHNOTCONVERGED);
+            return finish(along);
+        };
+        if (critical) {
+            // A step over the critical point spans ln K of 1e-3 or less:
+            // the given value, where the step passes it before the critical
+            // point, is found from the point between.
+            if ((a < 0.0) == (b < 0.0) && b != 0.0) return Failed(CALVEX_E_FLASHOUTOFREACH);
+            const double t = a / (a - b);
+            if (t > tCritical) return Failed(CALVEX_E_FLASHOUTOFREACH);
+            if (!pointAt(t, along)) return Failed(CALVEX_E_FLASHNOTCONVERGED);
+            return finish(along);
         }
-        if (critical <= 1.0) return Failed(CALVEX_E_FLASHOUTOFREACH);
+        if ((a < 0.0) != (b < 0.0) || b == 0.0) return finishBetween(0.0, 1.0, a, b);
+        // The given variable may turn within the step (a cricondenbar or
+        // cricondentherm) and pass the given value and back: where its
+        // rate along the step changes sign, its extreme value is looked at.
+        const double da = dir * tangent[static_cast<size_t>(it0)], db = dir * tNew[static_cast<size_t>(it0)];
+        if ((da > 0.0) != (db > 0.0) && (da > 0.0) == (a < 0.0)) {
+            auto rate = [&](double t, double& value) -> bool {
+                if (!pointAt(t, along) || !tangentAt(along, s, tNew)) return false;
+                value = dir * tNew[static_cast<size_t>(it0)];
+                return true;
+            };
+            double turn = 0.5;
+            double fTurn = 0.0;
+            if (Brent(rate, 0.0, 1.0, da, db, 1e-12, 100, turn) && given(turn, fTurn) &&
+                ((fTurn < 0.0) != (a < 0.0) || fTurn == 0.0))
+                return finishBetween(0.0, turn, a, fTurn);
+            if (!tangentAt(uNew, s, tNew)) return Failed(CALVEX_E_FLASHNOTCONVERGED);
+        }
         for (int k = 0; k < nu; ++k)
             previousStep[static_cast<size_t>(k)] = uNew[static_cast<size_t>(k)] - u[static_cast<size_t>(k)];
         u = uNew;
+        tangent = tNew;
         if (iterations <= 3) ds *= 1.5;
         // The curve has left the range of T and P.
         if (u[iT] <= lnTlo + 1e-3 || u[iT] >= lnThi - 1e-3 || u[iP] <= lnPlo + 1e-3 || u[iP] >= lnPhi - 1e-3) break;
@@ -531,18 +611,31 @@ FlashResult FlashEngine::Saturation(bool temperatureUnknown, double fixed, doubl
                                     double guess) {
     FlashResult r = FlashSaturation(temperatureUnknown, fixed, beta, z, guess);
     if (r.hr == CALVEX_E_PROPERTYFAILED) return r;
-    if (SUCCEEDED(r.hr) && RightWayRound(r)) return r;
+    if (SUCCEEDED(r.hr) && RightWayRound(r) && !NearCritical(r, z)) return r;
     // Substitution from Wilson's K values ends on the trivial solution or a
     // bound where the curve of one equation of state nears its critical
     // point, or on the point of the other kind beyond it: trace the curve
-    // instead.
+    // instead. Close to the critical point substitution may also settle
+    // beside the trivial solution (K within 1e-4 of 1, inside the envelope):
+    // a point it finds there is taken from the trace, which follows the
+    // curve and keeps its ln K.
     // (An activity liquid beside a vapour model has no critical point; where
     // substitution fails there, the liquid is most often splitting.)
     if (!m_thermo.SameFormulation()) return r;
     FlashResult t = SaturationByTrace(temperatureUnknown, fixed, beta, z, guess);
     if (SUCCEEDED(t.hr) && !RightWayRound(t)) return Failed(CALVEX_E_FLASHOUTOFREACH);
-    if (SUCCEEDED(t.hr) || SUCCEEDED(r.hr)) return t;
+    // The trace's failure where it found the curve to end before the given
+    // value (no bubble point above the critical temperature) is the answer.
+    if (SUCCEEDED(t.hr) || SUCCEEDED(r.hr) || t.hr == CALVEX_E_FLASHOUTOFREACH) return t;
     return r;
+}
+
+bool FlashEngine::NearCritical(const FlashResult& r, const std::vector<double>& z) const {
+    if (!m_thermo.SameFormulation() || r.phases.size() != 2 || PositiveCount(z) < 2) return false;
+    double lnK = 0.0;
+    for (size_t i = 0; i < z.size(); ++i)
+        if (z[i] > 0.0) lnK = std::max(lnK, std::fabs(SafeLog(r.phases[0].x[i]) - SafeLog(r.phases[1].x[i])));
+    return lnK < 0.05;
 }
 
 bool FlashEngine::RightWayRound(const FlashResult& r) {

@@ -138,6 +138,7 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
         double tm = 0.0, tmPrevious = std::numeric_limits<double>::infinity();
         bool trivial = false;
         bool converged = false;
+        bool settled = false;  // finished by Newton steps
         // Sum of W, its log and the squared distances of ln w from the
         // phases present, of the iterate W; worked out once per iterate.
         double sum = 0.0, lnSum = 0.0;
@@ -226,6 +227,7 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
         if (!converged && !trivial && std::fabs(tm) < 1e-4 && !m_liquidOnly) {
             double tmNewton = tm;
             if (NewtonStability(T, P, z, d, model, W, tmNewton) && tmNewton < tm) {
+                settled = true;
                 double sum = 0.0;
                 for (int i = 0; i < n; ++i) sum += W[static_cast<size_t>(i)];
                 for (int i = 0; i < n; ++i) w[static_cast<size_t>(i)] = W[static_cast<size_t>(i)] / sum;
@@ -240,7 +242,24 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
             }
         }
         if (trivial) continue;
-        if (tm < -1e-8 && tm < tmBest) {
+        // Just inside the envelope the incipient phase differs from the
+        // feed by as much as at its saturation point while tm tends to zero
+        // with the distance from it: a trial that has settled on a stationary
+        // point away from the feed shows instability even with tm a little
+        // below the plane, well above the noise of ln phi.
+        bool below = tm < -1e-8;
+        if (!below && (converged || settled) && tm < -1e-11 && !split) {
+            double sumW = 0.0, r = 0.0;
+            for (int i = 0; i < n; ++i) sumW += W[static_cast<size_t>(i)];
+            for (int i = 0; i < n; ++i) {
+                if (z[static_cast<size_t>(i)] <= 0.0) continue;
+                const double diff =
+                    SafeLog(W[static_cast<size_t>(i)] / sumW) - SafeLog(z[static_cast<size_t>(i)]);
+                r += diff * diff;
+            }
+            below = r > 1e-6;
+        }
+        if (below && tm < tmBest) {
             tmBest = tm;
             trial = w;
             trialModel = model;

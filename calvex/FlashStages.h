@@ -106,18 +106,19 @@ inline int PositiveCount(const std::vector<double>& z) {
     return positive;
 }
 
-// The Cholesky factor L of H + shift I (both m x m, row-major), the shift
-// starting at 0 and taking next(shift) until the factor exists; false after
-// maxAttempts shifts.
+// The Cholesky factor L of H + shift W (both m x m, row-major; W the
+// diagonal weights, the identity without them), the shift starting at 0 and
+// taking next(shift) until the factor exists; false after maxAttempts shifts.
 template <class Next>
 bool ShiftedCholesky(const std::vector<double>& H, std::vector<double>& L, int m, int maxAttempts,
-                     Next&& next) {
+                     Next&& next, const double* weights = nullptr) {
     double shift = 0.0;
     for (int attempt = 0; attempt < maxAttempts; ++attempt) {
         bool factored = true;
         for (int r = 0; r < m && factored; ++r)
             for (int c = 0; c <= r; ++c) {
-                double s = H[static_cast<size_t>(r * m + c)] + (r == c ? shift : 0.0);
+                double s = H[static_cast<size_t>(r * m + c)] +
+                           (r == c ? (weights ? shift * weights[r] : shift) : 0.0);
                 for (int k = 0; k < c; ++k)
                     s -= L[static_cast<size_t>(r * m + k)] * L[static_cast<size_t>(c * m + k)];
                 if (r == c) {

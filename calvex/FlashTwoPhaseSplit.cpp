@@ -278,9 +278,10 @@ HRESULT FlashEngine::MinimiseGibbs(double T, double P, const std::vector<double>
     }
     (void)xA;
     std::vector<double> xa(static_cast<size_t>(n)), xb(static_cast<size_t>(n)), pa(static_cast<size_t>(n)),
-        pb(static_cast<size_t>(n)), g(static_cast<size_t>(n)), tmp(static_cast<size_t>(n)), tmpPhi(static_cast<size_t>(n)), tmpPhi2(static_cast<size_t>(n)),
-        H(static_cast<size_t>(m * m)), L(static_cast<size_t>(m * m)), dv(static_cast<size_t>(m)), vNew(static_cast<size_t>(n)),
-        lNew(static_cast<size_t>(n));
+        pb(static_cast<size_t>(n)), g(static_cast<size_t>(n)), tmp(static_cast<size_t>(n)),
+        tmpPhi(static_cast<size_t>(n)), tmpPhi2(static_cast<size_t>(n)), H(static_cast<size_t>(m * m)),
+        L(static_cast<size_t>(m * m)), dv(static_cast<size_t>(m)), diagonal(static_cast<size_t>(m)),
+        vNew(static_cast<size_t>(n)), lNew(static_cast<size_t>(n));
     // G/RT of a split and its phases' ln phi.
     auto gibbs = [&](const std::vector<double>& vv, const std::vector<double>& ll, double& G) -> bool {
         double V = 0.0, Lq = 0.0;
@@ -368,12 +369,14 @@ HRESULT FlashEngine::MinimiseGibbs(double T, double P, const std::vector<double>
                 const double s = 0.5 * (H[static_cast<size_t>(r * m + c)] + H[static_cast<size_t>(c * m + r)]);
                 H[static_cast<size_t>(r * m + c)] = H[static_cast<size_t>(c * m + r)] = s;
             }
-        auto next = [&](double shift) {
-            double diag = 0.0;
-            for (int r = 0; r < m; ++r) diag = std::max(diag, std::fabs(H[static_cast<size_t>(r * m + r)]));
-            return shift == 0.0 ? 1e-8 * std::max(diag, 1.0) : shift * 10.0;
-        };
-        if (!ShiftedCholesky(H, L, m, 60, next)) return CALVEX_E_FLASHNOTCONVERGED;
+        // The shift in proportion to each diagonal element: the mole numbers
+        // of a trace component in a small phase give diagonal elements many
+        // orders above the curvature that moves material between the phases,
+        // which a shift in proportion to the largest of them would swamp.
+        for (int r = 0; r < m; ++r)
+            diagonal[static_cast<size_t>(r)] = std::max(std::fabs(H[static_cast<size_t>(r * m + r)]), 1.0);
+        auto next = [](double shift) { return shift == 0.0 ? 1e-8 : shift * 10.0; };
+        if (!ShiftedCholesky(H, L, m, 60, next, diagonal.data())) return CALVEX_E_FLASHNOTCONVERGED;
         for (int r = 0; r < m; ++r)
             dv[static_cast<size_t>(r)] = -g[static_cast<size_t>(act[static_cast<size_t>(r)])];
         CholeskySolve(L, m, dv);
@@ -396,7 +399,7 @@ HRESULT FlashEngine::MinimiseGibbs(double T, double P, const std::vector<double>
             }
             double Gnew = 0.0;
             if (!gibbs(vNew, lNew, Gnew)) return CALVEX_E_PROPERTYFAILED;
-            if (Gnew <= G + 1e-14 * std::fabs(G) || gmax < 1e-8) {
+            if (Gnew <= G + 1e-14 * std::fabs(G) || (gmax < 1e-8 && Gnew <= G + 1e-9)) {
                 G = Gnew;
                 v = vNew;
                 l = lNew;

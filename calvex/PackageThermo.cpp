@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <set>
+#include <utility>
 
 #include "calvex_api/FlashManager.h"
 #include "calvex_api/PropertyManager.h"
@@ -30,6 +32,53 @@ using namespace flashstage;
 // ---------------------------------------------------------------------------
 // PackageThermo
 
+namespace {
+
+bool SameText(const char* a, const char* b) {
+    if (!a || !b) return a == b;
+    return std::strcmp(a, b) == 0;
+}
+
+// Property a of one package computes what property b of another does: the
+// same class, interaction-parameter set and reference name over the same
+// components, with dependencies that compute alike in turn (pairs already
+// met count as alike, so that a network with a cycle ends).
+bool Alike(Property* a, Property* b, std::set<std::pair<Property*, Property*>>& seen) {
+    if (!a || !b) return a == b;
+    if (a == b || !seen.insert({a, b}).second) return true;
+    if (a->GetRegistration() != b->GetRegistration() || a->GetIPInfo() != b->GetIPInfo() ||
+        a->GetComponentManager() != b->GetComponentManager() || !SameText(a->GetIPName(), b->GetIPName()) ||
+        !SameText(a->GetRefName(), b->GetRefName()) || a->NumberOfDependencies() != b->NumberOfDependencies())
+        return false;
+    for (int k = 0; k < a->NumberOfDependencies(); ++k)
+        if (!Alike(a->GetDependency(k), b->GetDependency(k), seen)) return false;
+    return true;
+}
+
+// Two packages are one formulation of both phases when they are built from
+// one definition over the same components and parameters: a host builds one
+// package object per phase model, and the two roots of one equation of state
+// are then two packages alike. What the flash asks of them (the fugacity
+// coefficients, enthalpy and entropy of each phase and of the stable root)
+// must come from networks alike; a phase model given another class for its
+// volume or a transport property is still the same equation of state.
+bool OneFormulation(PropertyPackage* vapour, PropertyPackage* liquid) {
+    using namespace FenwixEnums;
+    if (vapour == liquid) return true;
+    if (!vapour->IsUsable() || !liquid->IsUsable() || !vapour->GetPropertyPackageName() ||
+        !SameText(vapour->GetPropertyPackageName(), liquid->GetPropertyPackageName()) ||
+        vapour->GetComponentManager() != liquid->GetComponentManager() || liquid->GetLVSameFormulation() == 1)
+        return false;
+    std::set<std::pair<Property*, Property*>> seen;
+    for (Phases row : {Vapour, Liquid1, Stable})
+        for (MajorProperty column : {LnFugCoeff, FenwixEnums::Enthalpy, FenwixEnums::Entropy})
+            if (!Alike(vapour->GetMajorProp(row, column), liquid->GetMajorProp(row, column), seen))
+                return false;
+    return true;
+}
+
+}  // namespace
+
 PackageThermo::PackageThermo(PropertyPackage* vapour, PropertyPackage* liquid, ComponentList* list) : m_list(list) {
     using namespace FenwixEnums;
     if (!vapour || !liquid || !list) return;
@@ -44,8 +93,8 @@ PackageThermo::PackageThermo(PropertyPackage* vapour, PropertyPackage* liquid, C
         m_entropy[k] = packages[k]->GetMajorProp(rows[k], FenwixEnums::Entropy);
         m_volume[k] = packages[k]->GetMajorProp(rows[k], FenwixEnums::Volume);
     }
-    m_same = vapour == liquid && vapour->GetLVSameFormulation() != 1 && m_lnPhi[2] && m_enthalpy[2] &&
-             m_entropy[2] && m_lnPhi[2] != m_lnPhi[0];
+    m_same = OneFormulation(vapour, liquid) && vapour->GetLVSameFormulation() != 1 && m_lnPhi[2] &&
+             m_enthalpy[2] && m_entropy[2] && m_lnPhi[2] != m_lnPhi[0];
     // Phase equilibrium needs the fugacities of both phases only; the
     // enthalpy and entropy are asked for by the flashes that specify them.
     m_usable = m_lnPhi[0] && m_lnPhi[1];

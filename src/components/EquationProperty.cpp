@@ -339,6 +339,11 @@ double EquationProperty::Evaluate(double T, double P) {
     }
     if (IsEmpty(T)) return kEmpty;
     if (!m_Xtransform->HasConstants() || !m_Ytransform->HasConstants()) return kEmpty;
+    // A vapour pressure whose range ends below the critical point rises from
+    // the end of its range to it; every other extrapolation is for callers.
+    if (T > m_Tmax && !IsEmpty(m_Tmax) && m_upperExtrapolation &&
+        m_upperExtrapolation->Method() == ExtrapMethodVp)
+        return m_upperExtrapolation->Evaluate(T, P);
     return EvaluateShape(T, P);
 }
 

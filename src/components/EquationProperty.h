@@ -39,7 +39,9 @@ public:
     // The checked value: -32767.0 when a coefficient is empty, when all are
     // 0.0 (both also clear the can-calculate flag), when the flag is clear,
     // or when a reduced transform lacks its critical constant or molar mass.
-    // No range check and no extrapolation.
+    // No range check; above Tmax a vapour pressure whose upper extrapolation
+    // is ExtrapMethodVp follows that curve to the critical point, every other
+    // extrapolation is left to the callers that hold the equation.
     virtual double Evaluate(double T, double P);
     // Backward differences of Evaluate with a step of 1e-5; -32767.0 when
     // either value is empty.

@@ -124,7 +124,80 @@ const char* TypeName(QuarnFlashType type) {
     }
 }
 
+// The values a flash type is given, in the order they are shown: T, P, H,
+// S, the vapour fraction and the homotopy value.
+struct ShownValues {
+    bool T, P, H, S, fraction, homotopy;
+};
+
+ShownValues ValuesOf(QuarnFlashType type) {
+    switch (type) {
+        case PTFlash: return {true, true, false, false, false, false};
+        case PHFlash: return {false, true, true, false, false, false};
+        case PSFlash: return {false, true, false, true, false, false};
+        case PVFlash: return {false, true, false, false, true, false};
+        case THFlash: return {true, false, true, false, false, false};
+        case TSFlash: return {true, false, false, true, false, false};
+        case TVFlash: return {true, false, false, false, true, false};
+        case HVFlash: return {false, false, true, false, true, false};
+        case BubblePointPFlash:
+        case DewPointPFlash: return {false, true, false, false, false, false};
+        case BubblePointTFlash:
+        case DewPointTFlash:
+        case SaturationT0Flash:
+        case SaturationT1Flash: return {true, false, false, false, false, false};
+        case HomotopyTsatFlash: return {false, true, false, false, true, true};
+        default: return {true, true, true, true, true, false};
+    }
+}
+
 }  // namespace
+
+Text FlashFailureText(QuarnFlashType type, FlashInfo* flashInfo, QuarnFlashStatus status, FlashFailureKind kind) {
+    const int t = type >= DefaultFlash && type <= HomotopyTsatFlash ? static_cast<int>(type) : -1;
+    const Text& name = FindString(t < 0 ? Text("FlashTypeNameOther") : Text::Format("FlashTypeName%d", t));
+    // What the request gave: for a named type each value it needs (a
+    // missing one said so), for the default type every value given.
+    std::string given;
+    PhaseInfo* feed = flashInfo ? flashInfo->GetPhase(0) : nullptr;
+    if (feed) {
+        const ShownValues show = ValuesOf(type);
+        const bool all = t <= 0;
+        auto add = [&](bool shown, double v, const char* label, const char* format) {
+            if (!shown || (all && !Given(v))) return;
+            if (!given.empty()) given += ", ";
+            given += Given(v) ? plat::SafeFormat(format, plat::MakeArgs(v)) : std::string(label) + " not given";
+        };
+        const double T = feed->GetTemperature();
+        double fraction = kEmpty;
+        const int specType = flashInfo->GetSpecPhaseType();
+        for (int i = 1; specType != NoPhaseType && i <= flashInfo->GetNumberOfPhases(); ++i)
+            if (flashInfo->GetPhase(i)->GetPhaseType() == specType) {
+                fraction = flashInfo->GetPhase(i)->GetPhaseFraction();
+                break;
+            }
+        const double lambda = flashInfo->GetPropertyInfo() ? flashInfo->GetPropertyInfo()->GetStateWord() : kEmpty;
+        add(show.T, Given(T) ? T - 273.15 : T, "T", "T = %.2f C");
+        add(show.P, feed->GetPressure(), "P", "P = %.6g kPa");
+        add(show.H, feed->PhaseProperty(Enthalpy), "H", "H = %.8g kJ/kmol");
+        add(show.S, feed->PhaseProperty(Entropy), "S", "S = %.6g kJ/kmol-K");
+        add(show.fraction, fraction, "vapour fraction", "vapour fraction %.6g");
+        add(show.homotopy, lambda, "homotopy value", "homotopy value %.6g");
+    }
+    if (given.empty()) given = FindString(Text("FlashGivenNothing")).str();
+    Text reason;
+    switch (kind) {
+        case FlashFailureKind::Incomplete: reason = FindString(Text("FlashReason-Incomplete")); break;
+        case FlashFailureKind::Rejected: reason = FindString(Text("FlashReason-Rejected")); break;
+        case FlashFailureKind::NotSetUp: reason = FindString(Text("FlashReason-NotSetUp")); break;
+        case FlashFailureKind::NotFinite: reason = FindString(Text("FlashReason-NotFinite")); break;
+        default:
+            reason = FindString(status >= FlashNotConverged && status <= FlashOtherFailure
+                                    ? Text::Format("FlashReason%d", static_cast<int>(status))
+                                    : Text("FlashReason6"));
+    }
+    return FormattedText(Text("FlashFailed"), name, given, reason);
+}
 
 FlashManager::FlashManager(PropertyPackage* package) : m_package(package), m_specPhase(new PhaseInfo(0, 1)) {}
 
@@ -183,7 +256,9 @@ QuarnFlashStatus FlashManager::ExecuteOnMainThread(QuarnFlashType type, FlashInf
     if (type == HomotopyTsatFlash && flashInfo && flashInfo->GetPhase(0) && Given(m_lastFeedTemperature))
         flashInfo->GetPhase(0)->SetTemperature(m_lastFeedTemperature);
 
+    m_lastFailure = Text();
     if (!CheckData()) {
+        RecordFailure(type, FlashPhaseAbsent, FlashFailureKind::Rejected);
         restore();
         return FlashPhaseAbsent;
     }
@@ -202,6 +277,13 @@ QuarnFlashStatus FlashManager::ExecuteOnMainThread(QuarnFlashType type, FlashInf
             status = StatusOf(hr);
         }
         if (status != FlashSucceeded) printIt(flashInfo, status, used);
+        // A type whose values the request does not give became "choose",
+        // and nothing was there to choose from: the request was incomplete.
+        if (status != FlashSucceeded)
+            RecordFailure(type != DefaultFlash ? type : used, status,
+                          used == DefaultFlash ? FlashFailureKind::Incomplete : FlashFailureKind::ByStatus);
+    } else {
+        RecordFailure(type != DefaultFlash ? type : used, status, FlashFailureKind::NotSetUp);
     }
 
     const int n = flashInfo->GetNumberOfPhases();
@@ -625,6 +707,15 @@ bool FlashManager::SetPhasesFromPhaseCollection() {
         ph->SetPhaseFraction(0.0);
     }
     return hr == S_OK;
+}
+
+void FlashManager::RecordFailure(QuarnFlashType type, QuarnFlashStatus status, FlashFailureKind kind) {
+    m_lastFailure = FlashFailureText(type, m_flashInfo, status, kind);
+    // Every failure, the probes of envelopes and diagrams among them, goes
+    // to the verbose log; the callers that show the failure to the user
+    // report it themselves.
+    plat::LogMessage(plat::LogKind::Debug, "FlashFailed",
+                     plat::MakeArgs(static_cast<int>(type), static_cast<int>(status)), m_lastFailure.str());
 }
 
 void FlashManager::printIt(FlashInfo* flashInfo, QuarnFlashStatus status, QuarnFlashType used) {

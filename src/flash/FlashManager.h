@@ -6,6 +6,7 @@
 // its answer into the phases of the FlashInfo and a flash status.
 #pragma once
 #include "flash/FlashManagerRelease.h"
+#include "nexum/Text.h"
 #include "oswin/Unknown.h"
 
 class FlashControl;
@@ -51,6 +52,18 @@ enum QuarnFlashStatus : int {
     FlashOtherFailure = 6
 };
 
+// Why a flash failed, beside its status: the request lacked a value its type
+// needs, was rejected (no usable feed), or the phase collection could not
+// be filled; otherwise the status says it.
+enum class FlashFailureKind { ByStatus, Incomplete, Rejected, NotSetUp, NotFinite };
+
+// The text that says which flash failed and why: the flash (its type, as
+// requested), what it was given, each number with its unit (temperatures in
+// degrees Celsius, as the host shows them), and the reason ("PT flash at
+// T = -54.00 C, P = 10000 kPa: the flash did not converge").
+Text FlashFailureText(QuarnFlashType type, FlashInfo* flashInfo, QuarnFlashStatus status,
+                      FlashFailureKind kind = FlashFailureKind::ByStatus);
+
 class FlashManager : public FlashManagerRelease {
 public:
     explicit FlashManager(PropertyPackage* package);
@@ -78,6 +91,10 @@ public:
 
     // The last feed temperature, the warm start of the next flash (K).
     double LastFeedTemperature() const { return m_lastFeedTemperature; }
+    // FlashFailureText of the last flash when it failed (each failure is
+    // also logged for the host's verbose log, key "FlashFailed"); empty
+    // after a success.
+    const Text& LastFailure() const { return m_lastFailure; }
 
 private:
     QuarnFlashStatus ExecuteOnMainThread(QuarnFlashType type, FlashInfo* flashInfo, FlashControl* flashControl);
@@ -91,6 +108,7 @@ private:
     bool SetPhaseCollectionFromPhases(QuarnFlashType used);
     bool SetPhasesFromPhaseCollection();
     void printIt(FlashInfo* flashInfo, QuarnFlashStatus status, QuarnFlashType used);
+    void RecordFailure(QuarnFlashType type, QuarnFlashStatus status, FlashFailureKind kind);
     QuarnFlashStatus CheckRequestedPhases();
     void FixUpFlashFailed();
 
@@ -113,4 +131,5 @@ private:
     IDispatch* m_realArrayObject = nullptr;
     double m_lastFeedTemperature = -32767.0;
     ICalvexPhase* m_overallPhase = nullptr;
+    Text m_lastFailure;
 };

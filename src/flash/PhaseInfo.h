@@ -11,26 +11,21 @@ inline bool IsLiquidPhaseType(int type) {
     return type == FenwixEnums::Liquid1 || type == FenwixEnums::Liquid2 || type == FenwixEnums::Aqueous;
 }
 
-// The one rule that names a single phase vapour or liquid; the flash, the
-// phase records and through them the streams, tables and diagrams all use
-// it. A fluid is vapour when it is more expanded than the critical state of
-// a cubic equation of state, V/b above 3.95 (V_c/b of the Peng-Robinson
-// critical point, with the Peng-Robinson covolume mixed linearly,
-// b = sum x_i 0.0777961 R Tc_i/Pc_i), or when it is hotter than its
-// pseudo-critical temperature (Li: Tpc = sum x_i Vc_i Tc_i / sum x_i Vc_i,
-// Kay's sum x_i Tc_i where no critical volume is known); any other fluid is
-// liquid. T in K, V the phase's molar volume in m3/kmol; critical(i, Tc, Pc,
-// Vc) gives component i's constants (K, kPa, m3/kmol, Vc 0 when unknown) or
-// false when it has none. Returns 1 for vapour, 0 for liquid, -1 when the
-// rule cannot decide (no volume, or a component without constants).
+// V/b of the Peng-Robinson critical point: a fluid more expanded is vapour
+// (VapourLikePhase).
+constexpr double kVapourVolumeRatio = 3.95;
+
+// The pseudo-critical temperature Tpc (K) and the linear covolume b
+// (m3/kmol) of VapourLikePhase; false when a component has no constants.
 template <class Critical>
-int VapourLikePhase(double T, double V, int n, const double* x, Critical critical) {
+bool PseudoCritical(int n, const double* x, Critical critical, double& Tpc, double& b) {
     constexpr double R = 8.31432;  // kJ/(kmol K)
-    if (!(V > 0.0) || !(T > 0.0) || !x) return -1;
-    double num = 0.0, den = 0.0, kay = 0.0, b = 0.0;
+    if (!x) return false;
+    double num = 0.0, den = 0.0, kay = 0.0;
+    b = 0.0;
     for (int i = 0; i < n; ++i) {
         double Tc = 0.0, Pc = 0.0, Vc = 0.0;
-        if (!critical(i, Tc, Pc, Vc) || !(Tc > 0.0) || !(Pc > 0.0)) return -1;
+        if (!critical(i, Tc, Pc, Vc) || !(Tc > 0.0) || !(Pc > 0.0)) return false;
         const double xi = x[i];
         if (Vc > 0.0) {
             num += xi * Vc * Tc;
@@ -39,9 +34,37 @@ int VapourLikePhase(double T, double V, int n, const double* x, Critical critica
         kay += xi * Tc;
         b += xi * 0.0777961 * R * Tc / Pc;
     }
-    if (!(b > 0.0)) return -1;
-    const double Tpc = den > 0.0 ? num / den : kay;
-    return V / b > 3.95 || T > Tpc ? 1 : 0;
+    Tpc = den > 0.0 ? num / den : kay;
+    return b > 0.0;
+}
+
+// The rule itself, on the covolume b and the critical temperature Tc
+// (the mixture's, or the pseudo-critical one).
+inline bool VapourLikeState(double T, double V, double b, double Tc) {
+    return V / b > kVapourVolumeRatio || T > Tc;
+}
+
+// The one rule that names a single phase vapour or liquid; the flash, the
+// phase records and through them the streams, tables and diagrams all use
+// it. A fluid is vapour when it is more expanded than the critical state of
+// a cubic equation of state, V/b above 3.95 (V_c/b of the Peng-Robinson
+// critical point, with the Peng-Robinson covolume mixed linearly,
+// b = sum x_i 0.0777961 R Tc_i/Pc_i), or when it is hotter than its
+// critical temperature; any other fluid is liquid. The critical temperature
+// is the pseudo-critical one (Li: Tpc = sum x_i Vc_i Tc_i / sum x_i Vc_i,
+// Kay's sum x_i Tc_i where no critical volume is known), or the mixture's
+// own where the caller has found it (the flash engine, for a phase alone in
+// its result near Tpc: calvex/FlashPhaseNames.cpp). T in K, V the
+// phase's molar volume in m3/kmol; critical(i, Tc, Pc, Vc) gives component
+// i's constants (K, kPa, m3/kmol, Vc 0 when unknown) or false when it has
+// none. Returns 1 for vapour, 0 for liquid, -1 when the rule cannot decide
+// (no volume, or a component without constants).
+template <class Critical>
+int VapourLikePhase(double T, double V, int n, const double* x, Critical critical) {
+    if (!(V > 0.0) || !(T > 0.0) || !x) return -1;
+    double Tpc = 0.0, b = 0.0;
+    if (!PseudoCritical(n, x, critical, Tpc, b)) return -1;
+    return VapourLikeState(T, V, b, Tpc) ? 1 : 0;
 }
 
 class BinaryFile;

@@ -306,7 +306,10 @@ bool QuarnStream::Execute(const QuarnFlashType& type) {
         return true;
     }
 
-    if (RunFlashManager() == FlashSucceeded) {
+    myFlashFailure = Text();
+    const QuarnFlashStatus status = RunFlashManager();
+    FlashFailureKind kind = FlashFailureKind::ByStatus;
+    if (status == FlashSucceeded) {
         myStatus = Solved;
         myStatusText = "SolvedQuarnStream";
         CalculatePhaseProperties();
@@ -314,9 +317,12 @@ bool QuarnStream::Execute(const QuarnFlashType& type) {
         if (RestrictNumbLiquidPhases()) LoadDisplayComposition();
         // A state with infinite or undefined numbers is no solution.
         if (ResultsAreFinite()) return true;
+        kind = FlashFailureKind::NotFinite;
     }
-    myStatus = FlashFailed;
-    myStatusText = "QuarnFlashFailed";
+    RecordFlashFailure(status, kind);
+    // The user learns which flash failed and why; a work stream's caller
+    // judges its own failures.
+    if (!myInternal) ErrorMsg("QuarnFlashFailedBecause", myFlashFailure);
     if (!myInternal) {
         // A host stream shows no half results; the status still says the
         // flash failed, not merely that results were erased.
@@ -468,5 +474,7 @@ double QuarnStream::PhaseMoleEntropy(const int& p) const {
 }
 
 Text QuarnStream::ErrorText() const {
+    if (myStatusText == "QuarnFlashFailed" && !myFlashFailure.IsEmpty())
+        return FormattedText("QuarnFlashFailedBecause", myFlashFailure);
     return FindString(myStatusText, 0);
 }

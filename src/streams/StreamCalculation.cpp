@@ -118,7 +118,18 @@ QuarnFlashStatus StreamCalculation::RunFlashManager() {
     FluidPackage* fp = GetMyFluidPackage();
     FlashManager* manager = fp ? fp->GetFlashManager() : nullptr;
     if (!manager || !myFlashInfo) return FlashOtherFailure;
-    return manager->Execute(myFlashType, myFlashInfo, myFlashControl);
+    const QuarnFlashStatus status = manager->Execute(myFlashType, myFlashInfo, myFlashControl);
+    if (status != FlashSucceeded) myFlashFailure = manager->LastFailure();
+    return status;
+}
+
+void StreamCalculation::RecordFlashFailure(QuarnFlashStatus status, FlashFailureKind kind) {
+    myStatus = FlashFailed;
+    myStatusText = "QuarnFlashFailed";
+    // The driver's own account where it gave one for this flash; a result
+    // the stream refuses, or a flash run elsewhere, is told from its status.
+    if (myFlashFailure.IsEmpty() || kind != FlashFailureKind::ByStatus)
+        myFlashFailure = FlashFailureText(myFlashType, myFlashInfo, status, kind);
 }
 
 bool StreamCalculation::ExecuteFlash(const QuarnFlashType& type, bool keepPhases) {
@@ -141,9 +152,10 @@ bool StreamCalculation::ExecuteFlash(const QuarnFlashType& type, bool keepPhases
         return true;
     }
 
-    if (RunFlashManager() != FlashSucceeded) {
-        myStatus = FlashFailed;
-        myStatusText = "QuarnFlashFailed";
+    myFlashFailure = Text();
+    const QuarnFlashStatus status = RunFlashManager();
+    if (status != FlashSucceeded) {
+        RecordFlashFailure(status, FlashFailureKind::ByStatus);
         myPhaseCount = myLumpedPhaseCount = 1;
         return false;
     }
@@ -369,6 +381,7 @@ void StreamCalculation::CopyFromPhase(StreamCalculation& other, int p) {
     mySinglePhaseType = other.mySinglePhaseType;
     myFlashType = other.myFlashType;
     myStatusText = other.myStatusText;
+    myFlashFailure = other.myFlashFailure;
     myStatus = other.myStatus;
     myCalculateProperties = other.myCalculateProperties;
     PhaseInfo* feed = Phase(0);

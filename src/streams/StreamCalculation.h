@@ -103,6 +103,9 @@ public:
     int LumpedPhaseCount() const { return myLumpedPhaseCount; }
     ErrorStatus Status() const { return myStatus; }
     const Text& StatusText() const { return myStatusText; }
+    // Which flash of the stream failed last and why (FlashFailureText);
+    // empty before a failure. The status says whether the stream is failed.
+    const Text& FlashFailure() const { return myFlashFailure; }
     QuarnFlashType FlashType() const { return myFlashType; }
     FenwixEnums::Phases SinglePhaseType() const { return mySinglePhaseType; }
 
@@ -172,6 +175,9 @@ protected:
     PhaseInfo* Phase(int p) const;
     double Stored(int p, FenwixEnums::MajorProperty m) const;
     void CommonConstructor();
+    // A failed flash of this stream: the status and text of a failed flash,
+    // and the reason kept (the flash driver's, else one from the status).
+    void RecordFlashFailure(QuarnFlashStatus status, FlashFailureKind kind);
 
     FlashInfo* myFlashInfo = nullptr;        // owned
     FlashControl* myFlashControl = nullptr;  // owned
@@ -185,6 +191,7 @@ protected:
     QuarnFlashType myFlashType = DefaultFlash;
     ErrorStatus myStatus = Incomplete;
     Text myStatusText{"IncompleteQuarnStream"};
+    Text myFlashFailure;
     unsigned char myCalculateProperties = 1;
     unsigned char myIgnore = 0;
 };

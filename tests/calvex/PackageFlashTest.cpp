@@ -1,7 +1,9 @@
 // The stand-in's flash on the packages without an equation of state: the
 // ideal solution and NRTL liquids over the ideal-gas vapour, and the IFC-67
-// steam package (pure water on its saturation line). Databank ids: toluene
-// 16, benzene 17, water 19, ethanol 451.
+// steam package (pure water on its saturation line); and Peng-Robinson for
+// both phases from its two model files, which give one package object per
+// phase. Databank ids: methane 1, propane 3, n-hexane 8, toluene 16,
+// benzene 17, water 19, ethanol 451.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -42,7 +44,8 @@ using namespace FenwixEnums;
 
 namespace {
 
-constexpr long kToluene = 16, kBenzene = 17, kWater = 19, kEthanol = 451;
+constexpr long kMethane = 1, kPropane = 3, kHexane = 8, kToluene = 16, kBenzene = 17, kWater = 19,
+               kEthanol = 451;
 constexpr double kEmptyValue = -32767.0;
 
 class PackageFlash : public HostTest {
@@ -370,6 +373,48 @@ protected:
     double VapourFraction() const {
         return m_flashInfo->IsPhasePresent(Vapour) ? m_flashInfo->GetPhaseFraction(Vapour, 0) : 0.0;
     }
+    calvex::PropertyManager* Manager() const {
+        return dynamic_cast<calvex::PropertyManager*>(m_setup->GetCOMPropertyManager());
+    }
+    // A saturation point through the driver: a bubble (vapour fraction 0)
+    // or dew point (1) at T (P the empty value) or at P; the pressure or
+    // temperature found, or the empty value where the flash failed.
+    double Saturation(double vapourFraction, const std::vector<double>& z, double T, double P) {
+        const QuarnFlashType type = vapourFraction == 0.0
+                                        ? (T != kEmptyValue ? BubblePointTFlash : BubblePointPFlash)
+                                        : (T != kEmptyValue ? DewPointTFlash : DewPointPFlash);
+        if (Run(type, z, T, P) != FlashSucceeded) return kEmptyValue;
+        const PhaseInfo* feed = m_flashInfo->GetPhase(0);
+        return T != kEmptyValue ? feed->GetPressure() : feed->GetTemperature();
+    }
+    // The saturation points of the sweeps {fraction, T, P} through the
+    // driver with the two package objects the model files gave, then with
+    // the vapour's package answering the liquid as well: every point is
+    // found, and both ways agree to 1e-9 relative.
+    struct SaturationCase {
+        double vapourFraction, T, P;
+    };
+    void ExpectOneFormulation(const std::vector<double>& z, const std::vector<SaturationCase>& cases) {
+        calvex::PropertyManager* manager = Manager();
+        ASSERT_NE(manager, nullptr);
+        PropertyPackage* vapour = manager->GetPackage(calvex::PropertyManager::VapourModel);
+        PropertyPackage* liquid = manager->GetPackage(calvex::PropertyManager::LiquidModel);
+        ASSERT_NE(vapour, liquid);
+        ComponentList* list = manager->GetComponentManager()->GetCompList();
+        EXPECT_TRUE(calvex::PackageThermo(vapour, liquid, list).SameFormulation());
+        std::vector<double> two;
+        for (const SaturationCase& c : cases) {
+            two.push_back(Saturation(c.vapourFraction, z, c.T, c.P));
+            EXPECT_NE(two.back(), kEmptyValue) << c.vapourFraction << " " << c.T << " K " << c.P << " kPa";
+        }
+        manager->SetPackage(calvex::PropertyManager::LiquidModel, vapour);
+        for (size_t k = 0; k < cases.size(); ++k) {
+            const SaturationCase& c = cases[k];
+            const double one = Saturation(c.vapourFraction, z, c.T, c.P);
+            EXPECT_NEAR(two[k], one, 1e-9 * std::fabs(one))
+                << c.vapourFraction << " " << c.T << " K " << c.P << " kPa";
+        }
+    }
 
     std::unique_ptr<FluidPackageManager> m_fpm;
     std::unique_ptr<COMFPackSetup> m_setup;
@@ -420,4 +465,35 @@ TEST_F(ModelFileFlash, SteamPackageFlashesWater) {
     EXPECT_EQ(VapourFraction(), 1.0);
     ASSERT_EQ(Run(PTFlash, {1.0}, 273.15 + 50.0, 101.325), FlashSucceeded);
     EXPECT_EQ(VapourFraction(), 0.0);
+}
+
+// Peng-Robinson for both phases from its model files: the set-up builds one
+// package object per phase, alike property for property, which are one
+// formulation, so that the driver reaches the curve tracer near the
+// critical point and the stable roots there. Methane/propane 0.5/0.5:
+// bubble pressures every 5 K from 200 to 315 K and dew temperatures every
+// 0.5 MPa from 1 to 8 MPa. (Taken for two formulations, the packages gave
+// no bubble point from 245 K up and no dew point from 4 MPa up.)
+TEST_F(ModelFileFlash, PengRobinsonModelFilesAreOneFormulation) {
+    Build({kMethane, kPropane}, "vapour_pr.xml", "liquid_pr.xml");
+    std::vector<SaturationCase> cases;
+    for (double T = 200.0; T <= 315.0; T += 5.0) cases.push_back({0.0, T, kEmptyValue});
+    for (double P = 1000.0; P <= 8000.0; P += 500.0) cases.push_back({1.0, kEmptyValue, P});
+    ExpectOneFormulation({0.5, 0.5}, cases);
+    // Packages of other definitions are not one formulation.
+    calvex::PropertyManager* manager = Manager();
+    ComponentManager* cm = manager->GetComponentManager();
+    EXPECT_FALSE(calvex::PackageThermo(manager->GetPackage(calvex::PropertyManager::VapourModel),
+                                       cm->GetPP(Text("srk")), cm->GetCompList())
+                     .SameFormulation());
+}
+
+// Water/n-hexane/methane 0.5/0.3/0.2 on the two Peng-Robinson package
+// objects: the bubble pressure (the vapour over both liquids) every 20 K
+// from 300 to 460 K. (Taken for two formulations, none was found.)
+TEST_F(ModelFileFlash, WaterHexaneMethaneBubblePressuresOnTwoPackageObjects) {
+    Build({kWater, kHexane, kMethane}, "vapour_pr.xml", "liquid_pr.xml");
+    std::vector<SaturationCase> cases;
+    for (double T = 300.0; T <= 460.0; T += 20.0) cases.push_back({0.0, T, kEmptyValue});
+    ExpectOneFormulation({0.5, 0.3, 0.2}, cases);
 }

@@ -1,6 +1,7 @@
 // Extrapolation beyond an equation's range: the kinds built from each method,
 // the straight line and the Antoine curve matched to the equation's value and
-// slope at the range end.
+// slope at the range end, and a vapour pressure carried from the end of its
+// range to the critical point.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,7 +16,10 @@ constexpr double kEmpty = -32767.0;
 
 class FakeComponent : public plat::EquationOwner {
 public:
-    double BasicGet(TInd) override { return kEmpty; }
+    double Tc = kEmpty, Pc = kEmpty;
+    double BasicGet(TInd i) override {
+        return i == CriticalTemperature ? Tc : i == CriticalPressure ? Pc : kEmpty;
+    }
     ChemicalFamily FamilyGet() override { return static_cast<ChemicalFamily>(0); }
 };
 
@@ -91,4 +95,86 @@ TEST_F(Extrapolations, RefreshFollowsNewCoefficientsAndBounds) {
     eq.ResetExtrapolations();
     EXPECT_EQ(eq.GetExtrapBounds(1), 400.0);
     EXPECT_NEAR(eq.GetExtrapolation(1)->Evaluate(600.0, kEmpty), 1800.0, 1e-4);
+}
+
+namespace {
+
+// Water's DIPPR 101 vapour pressure (ChemSep 8.32, kPa) cut off at 600 K, with
+// the critical point of IAPWS-95 (647.096 K, 22064 kPa).
+struct CriticalPointCurve : ::testing::Test {
+    FakeComponent component;
+    const double c[5] = {74.55502 - std::log(1000.0), -7295.586, -7.442448, 4.2881e-06, 2.0};
+    void Define(EquationProperty& eq, double Tmax, ExtrapMethod upper, ExtrapMethod lower) {
+        eq.Define(Anto3, Xvar, LnX, upper, lower, 5, 1.0, 1.0, 273.16, Tmax, c);
+        eq.SetCanCalculate(1);
+    }
+    // One-sided slopes of ln P just below and just above T.
+    static std::pair<double, double> Slopes(EquationProperty& eq, double T) {
+        const double h = 1e-5;
+        auto ln = [&](double t) { return std::log(eq.Evaluate(t, kEmpty)); };
+        return {(3 * ln(T) - 4 * ln(T - h) + ln(T - 2 * h)) / (2 * h),
+                (-3 * ln(T) + 4 * ln(T + h) - ln(T + 2 * h)) / (2 * h)};
+    }
+};
+
+}  // namespace
+
+// Above Tmax the checked value leaves the equation: it joins it in value and
+// slope, rises to Pc at Tc and follows a new Tc of the component.
+TEST_F(CriticalPointCurve, JoinsTheEquationAndMeetsTheCriticalPoint) {
+    component.Tc = 647.096;
+    component.Pc = 22064.0;
+    EquationProperty eq(&component, nullptr, VapourPressure);
+    Define(eq, 600.0, ExtrapMethodVp, ExtrapMethodNone);
+    ASSERT_EQ(eq.GetExtrapType(1), ExtrapMethodVp);
+    auto* curve = static_cast<CriticalPointExtrapolation*>(eq.GetExtrapolation(1));
+    ASSERT_TRUE(curve->Active());
+    EXPECT_EQ(eq.Evaluate(600.0, kEmpty), eq.EvaluateShape(600.0, kEmpty));
+    EXPECT_NEAR(eq.Evaluate(600.0 + 1e-9, kEmpty) / eq.Evaluate(600.0, kEmpty), 1.0, 1e-10);
+    const auto s = Slopes(eq, 600.0);
+    EXPECT_NEAR(s.second / s.first, 1.0, 1e-6);
+    EXPECT_NEAR(eq.Evaluate(647.096, kEmpty) / 22064.0, 1.0, 1e-12);
+    // It rises all the way (IAPWS-95: 16.529 MPa at 623.15 K, within 1 %).
+    double last = eq.Evaluate(600.0, kEmpty);
+    for (double T = 605.0; T <= 660.0; T += 5.0) {
+        const double p = eq.Evaluate(T, kEmpty);
+        EXPECT_GT(p, last) << T;
+        last = p;
+    }
+    EXPECT_NEAR(eq.Evaluate(623.15, kEmpty) / 16529.0, 1.0, 0.01);
+    // The curve is set up again for a new critical point and for new coefficients.
+    component.Tc = 650.0;
+    EXPECT_NEAR(eq.Evaluate(650.0, kEmpty) / 22064.0, 1.0, 1e-12);
+    eq.PutCoefficient(0, c[0] + 0.01);
+    EXPECT_NEAR(eq.Evaluate(600.0 + 1e-9, kEmpty) / eq.EvaluateShape(600.0, kEmpty), 1.0, 1e-10);
+    EXPECT_NEAR(eq.Evaluate(650.0, kEmpty) / 22064.0, 1.0, 1e-12);
+    // A copy keeps the method.
+    EquationProperty copy(&component, &eq, VapourPressure);
+    EXPECT_EQ(copy.GetExtrapType(1), ExtrapMethodVp);
+}
+
+// Where the curve has nothing to do, the value is the equation's: a range
+// that reaches Tc, an unknown critical point, the lower end, another property.
+TEST_F(CriticalPointCurve, OtherwiseTheEquationItself) {
+    const struct {
+        const char* what;
+        double Tc, Pc, Tmax;
+        TDep tdep;
+        ExtrapMethod upper, lower;
+    } rows[] = {
+        {"range to Tc", 647.096, 22064.0, 647.096, VapourPressure, ExtrapMethodVp, ExtrapMethodNone},
+        {"no Tc", kEmpty, 22064.0, 600.0, VapourPressure, ExtrapMethodVp, ExtrapMethodNone},
+        {"no Pc", 647.096, kEmpty, 600.0, VapourPressure, ExtrapMethodVp, ExtrapMethodNone},
+        {"lower end", 647.096, 22064.0, 600.0, VapourPressure, ExtrapMethodNone, ExtrapMethodVp},
+        {"not a vapour pressure", 647.096, 22064.0, 600.0, SublimationPressure, ExtrapMethodVp,
+         ExtrapMethodNone},
+    };
+    for (const auto& r : rows) {
+        component.Tc = r.Tc;
+        component.Pc = r.Pc;
+        EquationProperty eq(&component, nullptr, r.tdep);
+        Define(eq, r.Tmax, r.upper, r.lower);
+        for (double T : {200.0, 620.0, 700.0})
+            EXPECT_EQ(eq.Evaluate(T, kEmpty), eq.EvaluateShape(T, kEmpty)) << r.what << " at " << T;
+    }
 }

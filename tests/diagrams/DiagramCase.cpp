@@ -1,5 +1,6 @@
 #include "DiagramCase.h"
 #include "support/SetupCompounds.h"
+#include "support/TextbookAntoine.h"
 
 #include <unistd.h>
 
@@ -143,13 +144,12 @@ void DiagramCase::Build(const std::vector<long>& ids, const char* vapourFile, co
         ASSERT_TRUE(m_cm->AddComponent(static_cast<int>(ids[n]), 2)) << ids[n];
     }
     for (size_t n = 0; n < antoine.size() && n < ids.size(); ++n) {
-        // ln P/kPa = A + c1/(T + c2) + c3 ln T + c4 T^c5 with T in K:
-        // c1 = -B, c2 = C - 273.15, the rest 0. In COM mode the component
-        // writes the coefficients through to its compound, which the models read.
+        // ln P/kPa = A - B/(t + C), t in C, in place of the databank's
+        // equation whatever its shape. In COM mode the component writes the
+        // coefficients through to its compound, which the models read.
         ComponentInfo* c = (*m_cm->GetCompList())[static_cast<int>(n)]->GetComponent();
-        ASSERT_EQ(c->EquationGetEQType(VapourPressure), Anto3);
-        const double coef[6] = {antoine[n].A, -antoine[n].B, antoine[n].C - 273.15, 0.0, 0.0, 0.0};
-        for (int i = 0; i < 6; ++i) c->EquationPutCoef(VapourPressure, i, coef[i], static_cast<PropertyStatus>(2));
+        textbook::PutAntoine(c, antoine[n].A, antoine[n].B, antoine[n].C);
+        if (HasFatalFailure()) return;
     }
     m_setup->SetVaporXMLFile(Text(vapourFile));
     m_setup->SetLiquidXMLFile(Text(liquidFile));

@@ -5,7 +5,8 @@ tables components.csv, component_equations.csv and component_ids.csv.
 Usage: make_compdb.py [DATA_DIR] [OUTPUT_DIR]
   DATA_DIR    folder holding the three tables (default: ../shared/data beside
               the repository)
-  OUTPUT_DIR  where comp.txt and henry.txt are written (default: this folder)
+  OUTPUT_DIR  where comp.txt, henry.txt and vapour_pressure_sources.tsv are
+              written (default: this folder)
 
 comp.txt holds one ASCII component record (the user-database format,
 "COMPONENT_7dj28sz" version 2, exact reals) per component, in id order;
@@ -46,21 +47,35 @@ Vapour pressure: every public equation of a component is a candidate:
 ChemSep's first, then the DIPPR rows of Perry's Table 2-8 in vp_perry_2_8.tsv,
 the other rows of component_equations.csv, and the Wagner equations of
 vp_wagner.tsv (VDI Heat Atlas, Poling's Appendix A, McGarry), which the
-library evaluates in reduced form on the record's own Tc and Pc. ChemSep's
-stays when it gives 101.325 kPa within 0.05 K of the record's normal boiling
-point and the critical pressure within 1 % at the critical temperature;
-otherwise the first other candidate that does is taken, unchanged. Where none
-does, a Wagner equation whose own critical point lies within 0.25 % (Tc) and
-0.5 % (Pc) of the table's and which meets the boiling point on it is taken
-together with that critical point (the vapour pressure is chosen last, so the
-record's other equations were mapped on the table's critical point; those in
-reduced temperature then follow the record's, a stretch of at most 0.25 %);
-else the closest candidate is anchored to
-the two points by the smallest change of its leading terms
-(anchor_vapour_pressure). The log names each choice, and for an anchored
-equation how far it moved. A "boiling point" below the melting point is a
-sublimation point and no test. Where the public table's boiling point is
-known off, the handbook value replaces it (TB_HANDBOOK).
+library evaluates in reduced form on the record's own Tc and Pc. A record
+gives its published equation over the equation's whole range: exactly, or,
+for a Wagner equation on the record's critical point and a refitted form,
+within REFIT_TOLERANCE (a candidate further off is left out). Above the end
+of a range that stops short of the critical temperature the record rises to
+the critical pressure along ln P = a + b/T + c ln T, continuous in value and
+slope at the joint (the library's ExtrapMethodVp), where such a curve does
+not bend too far (CURVE_BEND). ChemSep's equation stays when the record so
+gives 101.325 kPa within 0.05 K of its normal boiling point and the critical
+pressure within 1 % at the critical temperature; otherwise the first other
+candidate that does is taken; otherwise a Wagner equation whose own critical
+point lies within 0.25 % (Tc) and 0.5 % (Pc) of the table's and which meets
+the boiling point on it, together with that critical point (the vapour
+pressure is chosen last, so the record's other equations were mapped on the
+table's critical point; those in reduced temperature then follow the
+record's, a stretch of at most 0.25 %); otherwise the candidate that comes
+closest, and where it boils within TB_BRING_TOGETHER of the table's normal
+boiling point the record takes the equation's. No equation is reshaped
+inside its range. Where the record still cannot meet its critical pressure,
+its critical point is compared with the measured ones of the IUPAC
+compilation (critical_iupac.tsv); one that is not measured, or measured
+otherwise, is marked as an estimate (status 5). The log names each choice;
+its closing summary gives the counts and lists every record that cannot
+meet its boiling or critical point, with the reason. A "boiling point"
+below the melting point is a sublimation point and no test. Where the public
+table's boiling point is known off, the handbook value replaces it
+(TB_HANDBOOK). vapour_pressure_sources.tsv (a copy is in
+tests/catalog/data) gives the published equation of every record, for the
+test that checks the databank against it.
 
 The output carries no timestamp, so running the converter again on the same
 data gives the same files.
@@ -300,6 +315,8 @@ class LibEq:
         self.tdep, self.shape, self.x, self.y = tdep, shape, x, y
         self.coef, self.tmin, self.tmax = list(coef), tmin, tmax
         self.xpow, self.ypow, self.note = xpow, ypow, note
+        # The upper extrapolation the record carries (None: the kind's default).
+        self.upper = None
 
     def c(self, i):
         return self.coef[i] if i < len(self.coef) else 0.0
@@ -565,6 +582,11 @@ TB_HANDBOOK = {"64-17-5": 351.44, "7440-59-7": 4.222}
 # within this fraction at the critical temperature.
 TB_TOLERANCE = 0.05
 PC_TOLERANCE = 0.01
+# Where the closest published equation boils within this many kelvin of the
+# table's normal boiling point, the record takes the equation's (the two
+# agree within what either is known to); beyond it the record keeps the
+# table's and the disagreement is stated.
+TB_BRING_TOGETHER = 0.5
 # How close (fractions of Tc and of Pc) a Wagner equation's own critical
 # point must be to the table's for the record to take it with the equation.
 CRITICAL_CLOSE = (0.0025, 0.005)
@@ -612,20 +634,86 @@ def read_wagner_vp(path=WAGNER_VP):
 def wagner_equation(row, comp):
     """The library form of a Wagner row: Ppds1 (3-6) or Ppds16 (2.5-5) in
     x = 1 - T/Tc with y = ln(P/Pc), on the record's own Tc and Pc (the
-    coefficients are those of the reduced equation, as published)."""
+    coefficients are those of the reduced equation, as published). Its range
+    is the row's, up to the record's Tc."""
     shape = "Ppds1" if row["form"] == "3-6" else "Ppds16"
     tmin = row["Tmin_K"] if row["Tmin_K"] else (comp["tm"] or 0.5 * comp["tb"])
-    return LibEq(2, shape, "XrM", "LnXPr", [row["A"], row["B"], row["C"], row["D"]], tmin, comp["tc"])
+    tmax = min(row["Tmax_K"], comp["tc"]) if row["Tmax_K"] else comp["tc"]
+    return LibEq(2, shape, "XrM", "LnXPr", [row["A"], row["B"], row["C"], row["D"]], tmin, tmax)
+
+
+def wagner_public_value(row, T):
+    """A Wagner row as published, on its own Tc and Pc, in kPa."""
+    tc = row["Tc_K"]
+    tau = max(1.0 - T / tc, 0.0)
+    e3, e6 = (3.0, 6.0) if row["form"] == "3-6" else (2.5, 5.0)
+    return row["Pc_Pa"] / 1000.0 * math.exp(
+        (row["A"] * tau + row["B"] * tau ** 1.5 + row["C"] * tau ** e3 + row["D"] * tau ** e6) * tc / T)
+
+
+# ExtrapMethodVp: above the end of its range a vapour pressure rises to the
+# critical point along ln P = a + b/T + c ln T, with the equation's value and
+# slope at the end and Pc at Tc (the library's CriticalPointExtrapolation,
+# which the equation's own evaluation applies above Tmax).
+EXTRAP_CRITICAL = 1
+# How far the curve to the critical point may bend: T^2 d ln P/dT (the
+# apparent heat of vaporization over R) stays within this factor of its value
+# at the joint; a curve that needs more says the critical point and the
+# published vapour pressures do not belong together.
+CURVE_BEND = 2.0
+
+
+def critical_curve(eq, comp):
+    """(a, b, c) of the curve above the equation's range, as the library sets
+    it up; None where the range reaches the critical point."""
+    T0, tc, pc = eq.tmax, comp["tc"], comp["pc"]
+    if eq.tdep != 2 or not T0 < tc * (1.0 - 1e-9):
+        return None
+    h = 1e-3
+    y = [eq.value(T0 - k * h, comp) for k in range(3)]
+    if min(y) <= 0.0:
+        return None
+    l0 = math.log(y[0])
+    s = (3.0 * l0 - 4.0 * math.log(y[1]) + math.log(y[2])) / (2.0 * h)
+    r = tc / T0
+    den = 1.0 / r - 1.0 + math.log(r)
+    c = (math.log(pc) - l0 + s * T0 * T0 * (1.0 / tc - 1.0 / T0)) / den
+    b = c * T0 - s * T0 * T0
+    return l0 - b / T0 - c * math.log(T0), b, c
 
 
 def library_value(eq, T, comp):
-    """The equation as the databank gives it (the component's equation
-    evaluation applies the shape beyond the range too)."""
+    """The vapour pressure as the library gives it: the equation in its range
+    and below it, above it the curve to the critical point where the record
+    carries one (eq.upper), else the equation."""
+    if eq.tdep == 2 and T > eq.tmax and eq.upper == EXTRAP_CRITICAL:
+        k = critical_curve(eq, comp)
+        if k is not None:
+            a, b, c = k
+            return math.exp(a + b / T + c * math.log(T))
     return eq.value(T, comp)
 
 
+def curve_bend(eq, comp):
+    """The largest factor by which T^2 d ln P/dT of the curve to the critical
+    point departs from its value at the joint (1 where there is no curve, inf
+    where the curve falls)."""
+    k = critical_curve(eq, comp)
+    if k is None:
+        return 1.0
+    _, b, c = k
+    q0 = c * eq.tmax - b
+    worst = 1.0
+    for T in sample(eq.tmax, comp["tc"], 40):
+        q = c * T - b
+        if q <= 0.0 or q0 <= 0.0:
+            return float("inf")
+        worst = max(worst, q / q0, q0 / q)
+    return worst
+
+
 def temperature_at(eq, comp, p, lo, hi):
-    """T where the equation gives the pressure p (bisection in ln P), or None."""
+    """T where the record gives the pressure p (bisection in ln P), or None."""
     def f(T):
         v = library_value(eq, T, comp)
         return math.log(v / p) if v > 0.0 and math.isfinite(v) else None
@@ -650,148 +738,228 @@ def sublimes(comp):
     return comp["tm"] is not None and comp["tb"] is not None and comp["tb"] < comp["tm"]
 
 
+def boiling_point(eq, comp):
+    """Where the record gives 101.325 kPa (None where it never does)."""
+    tb = comp["tb"]
+    return temperature_at(eq, comp, 101.325, 0.5 * tb, min(1.5 * tb, comp["tc"]))
+
+
 def vapour_pressure_misses(eq, comp):
     """(kelvin from the normal boiling point, fraction from the critical
-    pressure at the critical temperature) of an equation; the first is 0
-    where the record has no liquid boiling point, None where the equation
-    never reaches 101.325 kPa."""
+    pressure at the critical temperature) of a record; the first is 0 where
+    the record has no liquid boiling point, None where the record never
+    reaches 101.325 kPa."""
     tb, tc, pc = comp["tb"], comp["tc"], comp["pc"]
     d_tb = 0.0
     if tb and not sublimes(comp):
-        t = temperature_at(eq, comp, 101.325, 0.5 * tb, min(1.5 * tb, tc))
+        t = boiling_point(eq, comp)
         d_tb = None if t is None else t - tb
     p = library_value(eq, tc, comp)
     return d_tb, (p / pc - 1.0) if math.isfinite(p) else float("inf")
-
-
-def vapour_pressure_score(eq, comp):
-    """How far an equation misses its record, in units of the tolerances
-    (1 or less: it meets both points)."""
-    d_tb, d_pc = vapour_pressure_misses(eq, comp)
-    if d_tb is None:
-        return float("inf")
-    return max(abs(d_tb) / TB_TOLERANCE, abs(d_pc) / PC_TOLERANCE)
-
-
-def wagner_with_its_critical_point(rows, comp, log):
-    """A Wagner row whose own critical point lies within CRITICAL_CLOSE of
-    the record's and which, on that critical point, meets the record's
-    normal boiling point: the record then takes the equation together with
-    the critical temperature and pressure it was published with (comp is
-    changed). None when no row does."""
-    for r in rows:
-        own = dict(comp, tc=r["Tc_K"], pc=r["Pc_Pa"] / 1000.0)
-        if (abs(own["tc"] / comp["tc"] - 1.0) > CRITICAL_CLOSE[0] or
-                abs(own["pc"] / comp["pc"] - 1.0) > CRITICAL_CLOSE[1]):
-            continue
-        eq = wagner_equation(r, own)
-        if vapour_pressure_score(eq, own) <= 1.0:
-            log.append("  %-6s %-28s VapourPressure             %s Wagner %s with its Tc %.2f K, Pc %.1f kPa "
-                       "(the table's %.2f K, %.1f kPa)" % (comp["id"], comp["name"][:28], WAGNER_SOURCES[r["source"]],
-                                                          r["form"], own["tc"], own["pc"], comp["tc"], comp["pc"]))
-            comp["tc"], comp["pc"] = own["tc"], own["pc"]
-            return eq
-    return None
-
-
-def choose_vapour_pressure(candidates, comp, log, wagner_rows=()):
-    """The first public equation (ChemSep's) as it is when it meets the
-    record's normal boiling point and critical point; otherwise the first
-    other public equation that meets both, unchanged. When none does, the
-    closest one is anchored to the two points (anchor_vapour_pressure).
-    Returns the equation and whether it was anchored."""
-    if not candidates:
-        return None, False
-    scored = [(vapour_pressure_score(eq, comp), i, eq, src) for i, (eq, src) in enumerate(candidates)]
-    first = scored[0]
-    meeting = [s for s in scored if s[0] <= 1.0]
-    chosen = meeting[0] if meeting else min(scored, key=lambda s: (s[0], s[1]))
-    if meeting and chosen is not first:
-        log.append("  %-6s %-28s VapourPressure             %s instead of %s (%s)" %
-                   (comp["id"], comp["name"][:28], chosen[3], first[3], miss_text(first[2], comp)))
-    if meeting:
-        return chosen[2], False
-    own = wagner_with_its_critical_point(wagner_rows, comp, log)
-    if own is not None:
-        return own, False
-    anchored = anchor_vapour_pressure(chosen[2], comp)
-    log.append("  %-6s %-28s VapourPressure             %s anchored (%s): %s" %
-               (comp["id"], comp["name"][:28], chosen[3], miss_text(chosen[2], comp),
-                anchor_change_text(chosen[2], anchored, comp)))
-    return anchored, True
-
-
-def anchor_vapour_pressure(eq, comp):
-    """The equation with the smallest change of its leading terms that makes
-    it meet the record: 101.325 kPa at the normal boiling point and the
-    critical pressure at the critical temperature. For the Antoine/DIPPR 101
-    shape ln P gains either a + b/(T + C) through the misses at Tb and Tc (a
-    shift of the heat of vaporization and its entropy constant), or a + b/(T
-    + C) + c ln T that also leaves the lower end of the range unchanged,
-    whichever changes P less over the range (where the record has no liquid
-    boiling point, the value at the melting point stays); for a Wagner
-    shape, which meets Pc by its form, the first coefficient moves so that
-    ln P at Tb is met. The range reaches Tc."""
-    tb, tc, pc = comp["tb"], comp["tc"], comp["pc"]
-    liquid_tb = tb is not None and not sublimes(comp)
-
-    def miss(T, target):
-        return math.log(target) - math.log(library_value(eq, T, comp))
-
-    def with_coef(coef):
-        return LibEq(eq.tdep, eq.shape, eq.x, eq.y, coef, eq.tmin, max(eq.tmax, tc), eq.xpow, eq.ypow,
-                     "anchored to Tb and Tc, Pc")
-
-    if eq.shape == "Anto3" and eq.x == "Xvar" and eq.y == "LnX":
-        low = (tb, miss(tb, 101.325)) if liquid_tb else (comp["tm"] or eq.tmin, 0.0)
-        top = (tc, miss(tc, pc))
-        choices = []
-        # a + b/(T + C) through the two points.
-        u1, u2 = 1.0 / (low[0] + eq.c(2)), 1.0 / (top[0] + eq.c(2))
-        b = (low[1] - top[1]) / (u1 - u2)
-        coef = list(eq.coef)
-        coef[0] += low[1] - b * u1
-        coef[1] += b
-        choices.append(with_coef(coef))
-        if liquid_tb and eq.tmin < 0.95 * tb:
-            # a + b/(T + C) + c ln T, nothing at the lower end of the range.
-            points = [(eq.tmin, 0.0), low, top]
-            a3, b3, c3 = lstsq([[1.0, 1.0 / (T + eq.c(2)), math.log(T)] for T, _ in points], [r for _, r in points])
-            coef = list(eq.coef)
-            coef[0] += a3
-            coef[1] += b3
-            coef[3] += c3
-            choices.append(with_coef(coef))
-        return min(choices, key=lambda e: max(anchor_changes(eq, e, comp)))
-    if eq.shape in ("Ppds1", "Ppds16") and eq.x == "XrM" and eq.y == "LnXPr" and liquid_tb:
-        x = 1.0 - tb / tc
-        coef = list(eq.coef)
-        coef[0] += miss(tb, 101.325) * (1.0 - x) / x
-        return with_coef(coef)
-    raise ValueError("%s: no anchoring for the %s shape" % (comp["name"], eq.shape))
-
-
-def anchor_changes(before, after, comp):
-    """The largest relative change of P from the lower end of the range to
-    Tb and from Tb to 0.9 Tc."""
-    def largest(lo, hi):
-        if hi <= lo:
-            return 0.0
-        return max(abs(library_value(after, T, comp) / library_value(before, T, comp) - 1.0)
-                   for T in sample(lo, hi, 40))
-    top = comp["tb"] if comp["tb"] and not sublimes(comp) else 0.5 * (before.tmin + comp["tc"])
-    return largest(before.tmin, top), largest(top, 0.9 * comp["tc"])
-
-
-def anchor_change_text(before, after, comp):
-    low, high = anchor_changes(before, after, comp)
-    return "P changes by at most %.2f %% up to Tb, %.2f %% from Tb to 0.9 Tc" % (100.0 * low, 100.0 * high)
 
 
 def miss_text(eq, comp):
     d_tb, d_pc = vapour_pressure_misses(eq, comp)
     tb = "no 101.325 kPa" if d_tb is None else "Tb %+.2f K" % d_tb
     return "%s, P(Tc)/Pc - 1 %+.1f %%" % (tb, 100.0 * d_pc)
+
+
+class VapourPressureCandidate:
+    """One published vapour-pressure equation in the record's terms: the
+    library form (eq, whose range is the published one), the published form
+    itself (public, in kPa) with the range over which the two are compared,
+    and the largest deviation between them there (dev)."""
+
+    def __init__(self, eq, label, public, lo, hi, table_row, comp, log=()):
+        self.eq, self.label, self.public = eq, label, public
+        self.lo, self.hi = lo, hi
+        self.table_row = table_row  # the published equation for the sources table
+        self.log = list(log)
+        self.dev = max(abs(eq.value(T, comp) / public(T) - 1.0) for T in sample(lo, hi, 200))
+        # Above the range the record rises to the critical point where a
+        # curve that does not bend too far gets it there.
+        self.bend = curve_bend(eq, comp)
+        eq.upper = EXTRAP_CRITICAL if critical_curve(eq, comp) and self.bend <= CURVE_BEND else EXTRAP_ANTOINE
+        self.d_tb, self.d_pc = vapour_pressure_misses(eq, comp)
+
+    def meets(self):
+        return self.d_tb is not None and abs(self.d_tb) <= TB_TOLERANCE and abs(self.d_pc) <= PC_TOLERANCE
+
+
+def csv_candidate(row, comp):
+    """The candidate of a row of component_equations.csv or Perry's table, or
+    None when it has no library form within REFIT_TOLERANCE."""
+    log = []
+    got = convert_row(row, "VapourPressure", comp, log)
+    if not got:
+        return None
+    eq = got[0]
+    tc_row = num(row["Tc_K"])
+    hi = min(eq.tmax, comp["tc"], tc_row or comp["tc"])
+    if eq.tmin >= hi:
+        return None
+    table_row = {k: row[k] for k in ("form", "A", "B", "C", "D", "E", "F")}
+    table_row.update(Tc_K=row["Tc_K"], Pc_Pa=row["Pc_Pa"])
+    return VapourPressureCandidate(eq, row["source"].split(" (")[0] + " " + row["form"],
+                                   lambda T: public_value(row, T) * 1e-3, eq.tmin, hi, table_row, comp, log)
+
+
+def wagner_candidate(row, comp):
+    eq = wagner_equation(row, comp)
+    hi = min(eq.tmax, row["Tc_K"])
+    table_row = {"form": "WAGNER36" if row["form"] == "3-6" else "WAGNER255",
+                 "A": repr(row["A"]), "B": repr(row["B"]), "C": repr(row["C"]), "D": repr(row["D"]), "E": "",
+                 "F": "", "Tc_K": repr(row["Tc_K"]), "Pc_Pa": repr(row["Pc_Pa"])}
+    return VapourPressureCandidate(eq, "%s Wagner %s" % (WAGNER_SOURCES[row["source"]], row["form"]),
+                                   lambda T: wagner_public_value(row, T), eq.tmin, hi, table_row, comp)
+
+
+def wagner_with_its_critical_point(rows, comp):
+    """A Wagner row whose own critical point lies within CRITICAL_CLOSE of
+    the record's and which, on that critical point, meets the record's
+    normal boiling point: the record may take the equation together with the
+    critical temperature and pressure it was published with. (candidate,
+    own critical point) or None."""
+    for r in rows:
+        own = dict(comp, tc=r["Tc_K"], pc=r["Pc_Pa"] / 1000.0)
+        if (abs(own["tc"] / comp["tc"] - 1.0) > CRITICAL_CLOSE[0] or
+                abs(own["pc"] / comp["pc"] - 1.0) > CRITICAL_CLOSE[1]):
+            continue
+        cand = wagner_candidate(r, own)
+        if cand.meets():
+            return cand, own
+    return None
+
+
+def choose_vapour_pressure(candidates, comp, log, wagner_rows=()):
+    """The record's vapour pressure: a published equation as published (or,
+    for a Wagner equation on the record's critical point and for a refitted
+    form, within REFIT_TOLERANCE of it) over its whole range, with the curve
+    to the critical point above it. The first candidate (ChemSep's) stays
+    when it meets the record's normal boiling point and critical pressure;
+    otherwise the first other that does; otherwise a Wagner equation with the
+    critical point it was published with (the record takes that point);
+    otherwise the candidate that comes closest, the record's boiling point
+    taken from it where the two lie within TB_BRING_TOGETHER. Nothing is
+    reshaped inside a published range. Returns the candidate (None when
+    there is none) and sets comp["vp"] to what was done."""
+    faithful = [c for c in candidates if c.dev <= REFIT_TOLERANCE]
+    for c in candidates:
+        if c.dev > REFIT_TOLERANCE:
+            log.append("  %-6s %-28s VapourPressure             %s left out: %.2f %% from its published form" %
+                       (comp["id"], comp["name"][:28], c.label, 100.0 * c.dev))
+    if not faithful:
+        return None
+    done = {"tb_table": comp["tb"], "tc_table": comp["tc"], "pc_table": comp["pc"]}
+    comp["vp"] = done
+    meeting = [c for c in faithful if c.meets()]
+    if meeting:
+        chosen = meeting[0]
+        if chosen is not faithful[0]:
+            log.append("  %-6s %-28s VapourPressure             %s instead of %s (%s)" %
+                       (comp["id"], comp["name"][:28], chosen.label, faithful[0].label,
+                        miss_text(faithful[0].eq, comp)))
+        done["how"] = "meets"
+        return chosen
+    own = wagner_with_its_critical_point(wagner_rows, comp)
+    if own is not None:
+        chosen, point = own
+        log.append("  %-6s %-28s VapourPressure             %s with its Tc %.2f K, Pc %.1f kPa "
+                   "(the table's %.2f K, %.1f kPa)" % (comp["id"], comp["name"][:28], chosen.label,
+                                                       point["tc"], point["pc"], comp["tc"], comp["pc"]))
+        comp["tc"], comp["pc"] = point["tc"], point["pc"]
+        done["how"] = "own critical point"
+        return chosen
+    # No published equation meets both points: the closest one stays as it
+    # is. Those that reach the critical pressure (by their range or by a
+    # plausible curve above it) come first, then the smallest miss at Tb.
+    def rank(c):
+        d_tb = abs(c.d_tb) if c.d_tb is not None else float("inf")
+        fails = (d_tb > TB_BRING_TOGETHER) + (abs(c.d_pc) > PC_TOLERANCE)
+        return fails, abs(c.d_pc), d_tb
+    chosen = min(faithful, key=rank)
+    done["how"] = "closest"
+    t = boiling_point(chosen.eq, comp) if chosen.d_tb is not None and abs(chosen.d_tb) > TB_TOLERANCE else None
+    if t is not None and abs(chosen.d_tb) <= TB_BRING_TOGETHER:
+        if comp["cas"] in TB_HANDBOOK:
+            fail("%s: the vapour pressure misses the handbook boiling point by %.2f K" %
+                 (comp["name"], chosen.d_tb))
+        done["tb_from_equation"] = t
+        log.append("  %-6s %-28s VapourPressure             %s; the record's Tb %.2f K is the equation's "
+                   "(the table's %.2f K)" % (comp["id"], comp["name"][:28], chosen.label, t, comp["tb"]))
+        comp["tb"] = t
+        chosen.d_tb, chosen.d_pc = vapour_pressure_misses(chosen.eq, comp)
+    else:
+        log.append("  %-6s %-28s VapourPressure             %s, as published (%s)" %
+                   (comp["id"], comp["name"][:28], chosen.label, miss_text(chosen.eq, comp)))
+    return chosen
+
+
+# Measured critical points (IUPAC compilation) of the components whose
+# published vapour pressures miss the record's critical pressure; a record
+# whose critical point the compilation does not give, or gives otherwise
+# (beyond CRITICAL_MEASURED_CLOSE in Tc and Pc), carries it as an estimate.
+CRITICAL_IUPAC = os.path.join(HERE, "critical_iupac.tsv")
+CRITICAL_MEASURED_CLOSE = (0.005, 0.05)
+STATUS_ESTIMATED = 5
+
+
+def read_critical_iupac(path=CRITICAL_IUPAC):
+    rows = {}
+    with open(path, encoding="utf-8") as f:
+        lines = [line.rstrip("\n") for line in f if not line.startswith("#")]
+    keys = lines[0].split("\t")
+    for line in lines[1:]:
+        r = dict(zip(keys, line.split("\t")))
+        rows[r["cas"]] = {"tc": num(r.get("Tc_K")), "pc": num(r.get("Pc_kPa")),
+                          "covered": "not covered" not in (r.get("note") or "")}
+    return rows
+
+
+def judge_critical_point(comp, measured):
+    """Where the record's vapour pressure cannot meet its critical pressure:
+    whether the critical point is a measured one (the compilation gives it)
+    or an estimate. Sets comp["vp"]["estimate"] (a text) or leaves it out."""
+    vp = comp["vp"]
+    if abs(vp["candidate"].d_pc) <= PC_TOLERANCE:
+        return
+    if comp["cas"] not in measured:
+        fail("%s (%s): no row in %s" % (comp["name"], comp["cas"], os.path.basename(CRITICAL_IUPAC)))
+    m = measured[comp["cas"]]
+    if not m["covered"]:
+        return
+    if m["tc"] is None:
+        vp["estimate"] = "no measured critical point"
+    elif (abs(m["tc"] / comp["tc"] - 1.0) > CRITICAL_MEASURED_CLOSE[0] or m["pc"] is None or
+          abs(m["pc"] / comp["pc"] - 1.0) > CRITICAL_MEASURED_CLOSE[1]):
+        vp["estimate"] = "measured %g K, %s" % (m["tc"], "%g kPa" % m["pc"] if m["pc"] is not None else "no Pc")
+
+
+def miss_reason(comp):
+    """Why a record cannot meet its boiling or critical point, in a user's
+    words; None where it meets both."""
+    vp = comp["vp"]
+    c = vp["candidate"]
+    why = []
+    if c.d_tb is None or abs(c.d_tb) > TB_TOLERANCE:
+        why.append("its published equation boils %s the record's Tb" %
+                   ("nowhere near" if c.d_tb is None else "%.2f K %s" % (abs(c.d_tb), "above" if c.d_tb > 0 else "below")))
+    if abs(c.d_pc) > PC_TOLERANCE:
+        if c.eq.tmax > comp["tc"] + 0.5:
+            where = "holds to %.1f K, above the record's Tc %.1f K, and gives %.2f Pc there" % (
+                c.eq.tmax, comp["tc"], 1.0 + c.d_pc)
+        elif critical_curve(c.eq, comp) is not None:
+            where = "ends at %.1f K, where no smooth curve reaches Pc at Tc %.1f K (it would give %.2f Pc)" % (
+                c.eq.tmax, comp["tc"], 1.0 + c.d_pc)
+        else:
+            where = "reaches Tc and gives %.2f Pc there" % (1.0 + c.d_pc)
+        why.append("its published equation " + where)
+    if not why:
+        return None
+    text = "; ".join(why)
+    if "estimate" in vp:
+        text += " (critical point an estimate: %s)" % vp["estimate"]
+    return text
 
 
 # ---------------------------------------------------------------- mapping
@@ -930,6 +1098,8 @@ def equation_text(eq, status):
     upper = lower = EXTRAP_ANTOINE if eq.tdep == 2 else EXTRAP_LINEAR
     if eq.tdep == TDEP_MATHIAS_COPEMAN:
         upper = lower = 0
+    if eq.upper is not None:
+        upper = eq.upper
     lines = ["%-15s %d 2 %d %s%s%s%s" % (EQ_KEY[eq.tdep], status, n, real(eq.tmin), real(eq.tmax),
                                        real(EMPTY), real(EMPTY))]
     lines.append("   " + " ".join("%s1" % real(c) for c in eq.coef))
@@ -938,18 +1108,18 @@ def equation_text(eq, status):
     return "\n".join(lines)
 
 
-def constant_line(key, value):
+def constant_line(key, value, status=STATUS_GIVEN):
     if value is None:
         return None
-    return "%-15s %d %s" % (key, STATUS_GIVEN, real(value))
+    return "%-15s %d %s" % (key, status, real(value))
 
 
 # ---------------------------------------------------------------- components
 
-def build_component(c, cid, eq_rows, log, perry_row=None, wagner_rows=()):
+def build_component(c, cid, eq_rows, log, perry_row=None, wagner_rows=(), measured=None):
     name = c["name"]
     mw, tc, pc = num(c["MW"]), num(c["Tc_K"]), num(c["Pc_kPa"])
-    comp = {"id": cid, "name": name, "mw": mw, "tc": tc, "pc": pc,
+    comp = {"id": cid, "name": name, "cas": c["cas"], "mw": mw, "tc": tc, "pc": pc,
             "tb": TB_HANDBOOK.get(c["cas"], num(c["Tb_K"])), "tm": num(c["Tm_K"])}
     formula = c["formula"].strip()
     counts = smiles_atoms(c["smiles"].strip()) if c["smiles"].strip() else None
@@ -975,21 +1145,14 @@ def build_component(c, cid, eq_rows, log, perry_row=None, wagner_rows=()):
         if prop == "VapourPressure" and tc and pc:
             # Every public equation is a candidate; the record keeps the
             # one that agrees with its boiling and critical points.
-            candidates = []
-            for r in choose_rows(rows, prop):
-                own_log = []
-                got = convert_row(r, prop, comp, own_log)
-                if got:
-                    candidates.append((got[0], r["source"].split(" (")[0] + " " + r["form"], own_log))
-            for r in wagner_rows:
-                candidates.append((wagner_equation(r, comp), "%s Wagner %s" % (WAGNER_SOURCES[r["source"]], r["form"]),
-                                   []))
-            chosen, anchored = choose_vapour_pressure([(eq, src) for eq, src, _ in candidates], comp, log,
-                                                      wagner_rows)
+            candidates = [c for c in (csv_candidate(r, comp) for r in choose_rows(rows, prop)) if c]
+            candidates += [wagner_candidate(r, comp) for r in wagner_rows]
+            chosen = choose_vapour_pressure(candidates, comp, log, wagner_rows)
             if chosen is not None:
-                eqs[2] = chosen
-                if not anchored:
-                    log.extend(next((lg for eq, _, lg in candidates if eq is chosen), []))
+                eqs[2] = chosen.eq
+                comp["vp"]["candidate"] = chosen
+                log.extend(chosen.log)
+                judge_critical_point(comp, measured)
             continue
         for r in choose_rows(rows, prop):
             got = convert_row(r, prop, comp, log)
@@ -1063,8 +1226,11 @@ def build_component(c, cid, eq_rows, log, perry_row=None, wagner_rows=()):
     if groups:
         lines.append("%-15s 3 %d %s" % ("UnifacGrps", len(groups),
                                           " ".join("%d %d" % g for g in groups)))
+    # A critical point that the vapour pressures and the measurements do not
+    # bear out is marked as estimated.
+    estimated = {"tc", "tc1", "pc", "pc1"} if "estimate" in comp.get("vp", {}) else set()
     for key, value in consts:
-        line = constant_line(key, value)
+        line = constant_line(key, value, STATUS_ESTIMATED if key in estimated else STATUS_GIVEN)
         if line:
             lines.append(line)
     for tdep in sorted(eqs):
@@ -1094,19 +1260,78 @@ def check_published(built):
         fail("water: vapour pressure %.3f kPa at 373.15 K" % p)
 
 
-def check_boiling_points(built, log):
-    """Lists every record whose vapour-pressure equation misses its normal
-    boiling point or critical point by more than the tolerances: the public
-    sources disagree there by that much (see the log)."""
-    misses = []
-    for cid, (comp, eqs, consts) in sorted(built.items()):
-        if 2 not in eqs:
-            continue
-        if vapour_pressure_score(eqs[2], comp) > 1.0:
-            misses.append("  %-6s %-28s %s" % (cid, comp["name"][:28], miss_text(eqs[2], comp)))
-    log.append("Vapour pressure beyond %.2f K of Tb or %.0f %% of Pc at Tc (%d records):" %
-               (TB_TOLERANCE, 100 * PC_TOLERANCE, len(misses)))
-    log.extend(misses)
+def vapour_pressure_summary(built, log):
+    """The counts the README gives, over each record's whole published range:
+    how close the record is to its published equation, how many rise to the
+    critical point above their range, whose Tb was taken from the equation,
+    and every record that cannot meet its boiling or critical point, with
+    the reason."""
+    records = [(cid, comp) for cid, (comp, eqs, _) in sorted(built.items()) if 2 in eqs]
+    cands = [comp["vp"]["candidate"] for _, comp in records]
+    exact = [c for c in cands if c.dev <= 1e-9]
+    near = [c for c in cands if c.dev > 1e-9]
+    curves = [(cid, comp) for cid, comp in records if comp["vp"]["candidate"].eq.upper == EXTRAP_CRITICAL]
+    bends = [comp["vp"]["candidate"].bend for _, comp in curves]
+    tb_moved = [(cid, comp) for cid, comp in records if "tb_from_equation" in comp["vp"]]
+    own = [(cid, comp) for cid, comp in records if comp["vp"]["how"] == "own critical point"]
+    misses = [(cid, comp, miss_reason(comp)) for cid, comp in records if miss_reason(comp)]
+    estimates = [(cid, comp) for cid, comp in records if "estimate" in comp["vp"]]
+    by_source = {}
+    for c in cands:
+        key = c.label.split(" Wagner")[0].split(" DIPPR")[0].split(" ANTOINE")[0]
+        by_source[key] = by_source.get(key, 0) + 1
+    log.append("Vapour pressure, %d records, each over its published equation's whole range:" % len(records))
+    log.append("  %d give the published equation exactly; %d within %.3g %% of it (a Wagner equation on the "
+               "record's critical point, or a form refitted to the library's)" %
+               (len(exact), len(near), 100.0 * max([c.dev for c in near] or [0.0])))
+    log.append("  sources: " + ", ".join("%s %d" % kv for kv in sorted(by_source.items())))
+    log.append("  %d take a Wagner equation with the critical point it was published with" % len(own))
+    log.append("  %d rise above their range to the critical point (value and slope continuous at the joint; "
+               "T^2 dlnP/dT within a factor %.2f of the joint's):" % (len(curves), max(bends or [1.0])))
+    for cid, comp in curves:
+        c = comp["vp"]["candidate"]
+        log.append("    %-6s %-28s from %.2f K to Tc %.2f K (factor %.3f)" % (cid, comp["name"][:28], c.eq.tmax,
+                                                                           comp["tc"], c.bend))
+    log.append("  %d take their normal boiling point from the equation (the table's lies within %.1f K):" %
+               (len(tb_moved), TB_BRING_TOGETHER))
+    for cid, comp in tb_moved:
+        log.append("    %-6s %-28s %.2f K (the table's %.2f K)" % (cid, comp["name"][:28], comp["tb"],
+                                                                    comp["vp"]["tb_table"]))
+    log.append("  %d meet both 101.325 kPa within %.2f K of Tb and Pc within %.0f %% at Tc" %
+               (len(records) - len(misses), TB_TOLERANCE, 100 * PC_TOLERANCE))
+    log.append("  %d cannot, as their published data stand:" % len(misses))
+    for cid, comp, why in misses:
+        log.append("    %-6s %-28s %s" % (cid, comp["name"][:28], why))
+    log.append("  %d carry their critical point as an estimate (status 5):" % len(estimates))
+    for cid, comp in estimates:
+        log.append("    %-6s %-28s Tc %.2f K, Pc %.0f kPa (%s)" % (cid, comp["name"][:28], comp["tc"], comp["pc"],
+                                                                   comp["vp"]["estimate"]))
+
+
+def write_vapour_pressure_sources(built, path):
+    """The published equation each record's vapour pressure gives, for the
+    test that checks the databank against it: the form with its
+    coefficients as published (P in Pa, T in K; a Wagner form with the Tc and
+    Pc it was published with), the range over which the record follows it,
+    and why a record cannot meet its boiling or critical point."""
+    with open(path, "w", encoding="utf-8", newline="\n") as f:
+        f.write("# The published vapour-pressure equation of each databank record; generated by\n"
+                "# tools/compdb/make_compdb.py. P in Pa, T in K. Forms: DIPPR101 exp(A + B/T + C ln T + D T^E);\n"
+                "# ANTOINE_LN exp(A - B/(T + C)); ANTOINE10 10^(A - B/(T + C)); WAGNER36 and WAGNER255\n"
+                "# Pc exp((A t + B t^1.5 + C t^3 + D t^6)/Tr) and (... C t^2.5 + D t^5 ...), t = 1 - T/Tc.\n"
+                "# Tmin_K..Tmax_K: where the record follows the equation (its range, up to Tc).\n"
+                "# deviation: the largest the converter found there; miss: why the record cannot meet\n"
+                "# its normal boiling or critical point (empty where it meets both).\n")
+        f.write("\t".join(["id", "name", "source", "form", "A", "B", "C", "D", "E", "F", "Tc_K", "Pc_Pa",
+                          "Tmin_K", "Tmax_K", "deviation", "miss"]) + "\n")
+        for cid, (comp, eqs, _) in sorted(built.items()):
+            if 2 not in eqs:
+                continue
+            c = comp["vp"]["candidate"]
+            t = c.table_row
+            f.write("\t".join([str(cid), comp["name"], c.label, t["form"]] +
+                              [str(t[k] or "") for k in ("A", "B", "C", "D", "E", "F", "Tc_K", "Pc_Pa")] +
+                              ["%.6g" % c.lo, "%.6g" % c.hi, "%.2e" % c.dev, miss_reason(comp) or ""]) + "\n")
 
 
 def main():
@@ -1131,17 +1356,19 @@ def main():
 
     perry = read_perry_vp()
     wagner = read_wagner_vp()
+    measured = read_critical_iupac()
     log = []
     built = {}
     records = []
     for r in sorted(ids, key=lambda r: int(r["id"])):
         cid = int(r["id"])
         text, comp, eqs, consts = build_component(comps[r["cas"]], cid, eq_rows.get(r["cas"], []), log,
-                                                  perry.get(r["cas"]), wagner.get(r["cas"], ()))
+                                                  perry.get(r["cas"]), wagner.get(r["cas"], ()), measured)
         built[cid] = (comp, eqs, consts)
         records.append(text)
     check_published(built)
-    check_boiling_points(built, log)
+    vapour_pressure_summary(built, log)
+    write_vapour_pressure_sources(built, os.path.join(out, "vapour_pressure_sources.tsv"))
 
     header = ("# The library's own component databank, one record per component in id order.\n"
               "# Generated by tools/compdb/make_compdb.py from components.csv,\n"

@@ -1,0 +1,163 @@
+// A failed flash says which flash failed, what it was given (each number
+// with its unit, temperatures in degrees Celsius) and why; the flash driver
+// keeps that account and logs every failure for the verbose log.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "flash/FlashControl.h"
+#include "flash/FlashInfo.h"
+#include "flash/FlashManager.h"
+#include "flash/PhaseInfo.h"
+#include "framework/PropertyInfo.h"
+#include "nexum/Messages.h"
+#include "support/PackageCase.h"
+
+using namespace FenwixEnums;
+
+namespace {
+
+constexpr double kEmpty = -32767.0;
+
+struct Given {
+    double T = kEmpty, P = kEmpty, H = kEmpty, S = kEmpty, fraction = kEmpty, lambda = kEmpty;
+};
+
+// The request of a flash record as the stream and the flash repeater write
+// it: the feed's state, and the vapour as the phase whose fraction is given.
+void Fill(FlashInfo& record, PropertyInfo& state, const Given& g) {
+    record.ResetFlashInfo();
+    PhaseInfo* feed = record.GetPhase(0);
+    feed->GetComposition()[0] = 0.5;
+    feed->GetComposition()[1] = 0.5;
+    feed->SetTemperature(g.T);
+    feed->SetPressure(g.P);
+    feed->PhaseProperty(Enthalpy, g.H);
+    feed->PhaseProperty(Entropy, g.S);
+    if (g.fraction != kEmpty) {
+        record.SetSpecPhaseType(Vapour);
+        record.GetPhase(1)->SetPhaseType(Vapour);
+        record.GetPhase(1)->SetPhaseFraction(g.fraction);
+    }
+    state.SetStateWord(g.lambda);
+}
+
+class FlashFailureReport : public PackageCase {};
+
+TEST_F(FlashFailureReport, NamesTheFlashWhatItWasGivenAndWhy) {
+    PropertyInfo state(2);
+    FlashInfo record(&state, 3);
+    const struct {
+        QuarnFlashType type;
+        Given given;
+        QuarnFlashStatus status;
+        FlashFailureKind kind;
+        const char* text;
+    } rows[] = {
+        {PTFlash,
+         {219.15, 10000.0},
+         FlashNotConverged,
+         FlashFailureKind::ByStatus,
+         "PT flash at T = -54.00 C, P = 10000 kPa: the flash did not converge"},
+        {PHFlash,
+         {kEmpty, 500.0, -133250.34},
+         FlashPropertyFailed,
+         FlashFailureKind::ByStatus,
+         "PH flash at P = 500 kPa, H = -133250.34 kJ/kmol: the package could not calculate a property the "
+         "flash "
+         "needs"},
+        {TSFlash,
+         {333.15, kEmpty, kEmpty, -100.0},
+         FlashUnsupported,
+         FlashFailureKind::ByStatus,
+         "TS flash at T = 60.00 C, S = -100 kJ/kmol-K: the package cannot do this flash"},
+        {DewPointPFlash,
+         {300.0, 9500.0},
+         FlashOutOfReach,
+         FlashFailureKind::ByStatus,
+         "Dew point at P = 9500 kPa: no state meets the specification within the model's reach"},
+        {BubblePointTFlash,
+         {255.0, 100.0},
+         FlashPhaseAbsent,
+         FlashFailureKind::ByStatus,
+         "Bubble point at T = -18.15 C: a phase the flash needs is absent"},
+        {HVFlash,
+         {kEmpty, kEmpty, -1000.0, kEmpty, 0.25},
+         FlashOtherFailure,
+         FlashFailureKind::ByStatus,
+         "HV flash at H = -1000 kJ/kmol, vapour fraction 0.25: the flash failed, or its phases could not be "
+         "read "
+         "back"},
+        // A named type says what it lacks; the chosen type shows what it had.
+        {HomotopyTsatFlash,
+         {250.0, 3000.0},
+         FlashUnsupported,
+         FlashFailureKind::Incomplete,
+         "HomotopyTsat flash at P = 3000 kPa, vapour fraction not given, homotopy value not given: the "
+         "request "
+         "does not give the values this flash needs"},
+        {HomotopyTsatFlash,
+         {250.0, 3000.0, kEmpty, kEmpty, 0.0, 0.5},
+         FlashUnsupported,
+         FlashFailureKind::ByStatus,
+         "HomotopyTsat flash at P = 3000 kPa, vapour fraction 0, homotopy value 0.5: the package cannot do "
+         "this "
+         "flash"},
+        {DefaultFlash,
+         {kEmpty, 101.325},
+         FlashUnsupported,
+         FlashFailureKind::Incomplete,
+         "Flash at P = 101.325 kPa: the request does not give the values this flash needs"},
+        {DefaultFlash,
+         {},
+         FlashPhaseAbsent,
+         FlashFailureKind::Rejected,
+         "Flash at nothing given: the feed composition is missing, negative or zero"},
+        {PTFlash,
+         {300.0, 100.0},
+         FlashSucceeded,
+         FlashFailureKind::NotFinite,
+         "PT flash at T = 26.85 C, P = 100 kPa: the result holds numbers that are not finite"},
+    };
+    for (const auto& row : rows) {
+        Fill(record, state, row.given);
+        EXPECT_EQ(FlashFailureText(row.type, &record, row.status, row.kind).str(), row.text);
+    }
+}
+
+// Through the flash driver of a Peng-Robinson package: methane/propane
+// 0.5/0.5 has no dew point above its critical pressure (8535 kPa).
+TEST_F(FlashFailureReport, DriverKeepsAndLogsEveryFailureAndForgetsItOnSuccess) {
+    FluidPackage* fp = Package({1, 3});
+    ASSERT_TRUE(SetModels(fp, "Peng-Robinson", "Peng-Robinson"));
+    PropertyInfo state(fp->CompList());
+    FlashInfo record(&state, 3);
+    FlashControl control(fp->GetFlashControl());
+    FlashManager driver(fp->GetPropertyPackage());
+    plat::HostLog().Clear();
+
+    Fill(record, state, {300.0, 9500.0});
+    ASSERT_EQ(driver.Execute(DewPointPFlash, &record, &control), FlashOutOfReach);
+    const std::string dew =
+        "Dew point at P = 9500 kPa: no state meets the specification within the model's reach";
+    EXPECT_EQ(driver.LastFailure().str(), dew);
+    const plat::LogEntry* logged = plat::HostLog().Last(plat::LogKind::Debug, "FlashFailed");
+    ASSERT_NE(logged, nullptr);
+    EXPECT_EQ(logged->text, dew);
+    EXPECT_EQ(plat::HostLog().Count(plat::LogKind::Error), 0) << "the caller decides what the user is told";
+
+    Fill(record, state, {300.0, 3000.0});
+    ASSERT_EQ(driver.Execute(PTFlash, &record, &control), FlashSucceeded);
+    EXPECT_TRUE(driver.LastFailure().IsEmpty());
+
+    // A request without a usable feed is rejected before any flash.
+    Fill(record, state, {300.0, 3000.0});
+    record.GetPhase(0)->GetComposition()[0] = -0.5;
+    ASSERT_EQ(driver.Execute(PTFlash, &record, &control), FlashPhaseAbsent);
+    EXPECT_EQ(driver.LastFailure().str(),
+              "PT flash at T = 26.85 C, P = 3000 kPa: the feed composition is missing, negative or zero");
+    EXPECT_EQ(plat::HostLog().Count(plat::LogKind::Debug), 2);
+}
+
+}  // namespace
