@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -122,6 +123,11 @@ TEST_P(FPOptimum, OneRunReachesTheOptimumOfTheObjective) {
     Run(again, fAgain);
     EXPECT_NEAR(fAgain, f, 1e-6 * f);
     ExpectRelative(again, a, 1e-3, "second run");
+    auto largestChange = [](const Pair& p, const Pair& q) {
+        return std::max(std::fabs(p[0] - q[0]) / std::fabs(q[0]), std::fabs(p[1] - q[1]) / std::fabs(q[1]));
+    };
+    std::printf("%s second run: objective %.3g relative, parameters %.3g relative\n", c.name,
+                std::fabs(fAgain - f) / f, largestChange(again, a));
 
     // Other starting points reach the same optimum.
     for (const Pair& start : c.otherStarts) {
@@ -131,6 +137,8 @@ TEST_P(FPOptimum, OneRunReachesTheOptimumOfTheObjective) {
         Run(from, fFrom);
         EXPECT_NEAR(fFrom, f, 1e-6 * f) << start[0] << ", " << start[1];
         ExpectRelative(from, a, 5e-3, "start " + std::to_string(start[0]) + ", " + std::to_string(start[1]));
+        std::printf("%s from %g, %g: a12 %.6f a21 %.6f; objective %.3g relative, parameters %.3g relative\n",
+                    c.name, start[0], start[1], from[0], from[1], std::fabs(fFrom - f) / f, largestChange(from, a));
     }
 
     // Nelder-Mead over the same objective from the databank's parameters.
