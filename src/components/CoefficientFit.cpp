@@ -145,6 +145,7 @@ double QuarnNonLinearPropertyOF::Evaluate() {
 }
 
 void EquationProperty::FitCoefficients(bool* fixed, double* coefficients) {
+    m_fitConverged = true;
     if (!coefficients || m_nCoef < 1) return;
     std::unique_ptr<bool[]> freeFlags;
     if (!fixed) {
@@ -180,6 +181,7 @@ void EquationProperty::FitNonLinear(bool* fixed, double* coefficients) {
         Optimizer optimizer(static_cast<int>(variables.size()), variables.data(), kOptimizerTolerance,
                             kOptimizerIterations, kOptimizerStep, &objective);
         optimizer.Optimize(false);
+        m_fitConverged = optimizer.Converged();
     }
     for (int i = 0; i < m_nCoef; ++i) coefficients[i] = m_coefficients[static_cast<size_t>(i)];
 }

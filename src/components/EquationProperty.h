@@ -97,6 +97,9 @@ public:
     // coefficient) and coefficients carry the caller's settings in and the
     // result out.
     void FitCoefficients(bool* fixed, double* coefficients);
+    // Whether the last FitCoefficients reached the minimum of its objective:
+    // false when the minimiser of a non-linear shape stopped short of it.
+    bool LastFitConverged() const { return m_fitConverged; }
 
     // Accessors.
     FenwixEnums::TDep GetTDep() const { return m_tdep; }
@@ -187,4 +190,5 @@ private:
     std::vector<double> m_dataValue;
     std::vector<double> m_dataP;
     unsigned char m_dataFlag;
+    bool m_fitConverged = true;
 };

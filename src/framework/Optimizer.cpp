@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "framework/ObjectiveFunction.h"
 #include "nexum/Messages.h"
@@ -15,6 +16,8 @@ constexpr int kMaxBracketPasses = 25;
 constexpr int kMaxParabolicTrials = 25;
 // Relative change of f below which the parabolic refinement stops.
 constexpr double kLineTolerance = 1e-10;
+// A change of f below which an objective near 0 counts as settled.
+constexpr double kTinyChange = 1e-25;
 
 }  // namespace
 
@@ -25,12 +28,20 @@ Optimizer::Optimizer(int n, double** variables, double tolerance, int maxIterati
       m_tolerance(tolerance),
       m_maxIterations(maxIterations),
       m_step(initialStep),
-      m_objective(objective) {
+      m_firstStep(initialStep),
+      m_objective(objective),
+      m_value(std::numeric_limits<double>::quiet_NaN()) {
     const size_t sz = static_cast<size_t>(m_n);
     m_point.assign(sz, 0.0);
     m_search.assign(sz, 0.0);
     m_directions.assign(sz * sz, 0.0);
     m_startPoint.assign(sz, 0.0);
+    m_scale.assign(sz, 1.0);
+}
+
+double Optimizer::Evaluate() {
+    const double f = m_objective->Evaluate();
+    return std::isfinite(f) ? f : std::numeric_limits<double>::infinity();
 }
 
 void Optimizer::Updated() const {
@@ -60,7 +71,7 @@ void Optimizer::LineSearch(double* fIn, double* fOut, double** variables, int n)
     };
     auto trial = [&](double at) {
         MoveTo(variables, n, at);
-        return m_objective->Evaluate();
+        return Evaluate();
     };
 
     // Bracketing. A non-finite value compares as worse than any other.
@@ -158,17 +169,57 @@ void Optimizer::LineSearch(double* fIn, double* fOut, double** variables, int n)
     finishAt(x2, f2);
 }
 
+bool Optimizer::Settled(double fStart, double fEnd) const {
+    // Relative change of f; the small absolute term lets an objective whose
+    // minimum is 0 settle once its changes are below any resolution.
+    if (!(2.0 * std::fabs(fStart - fEnd) <= m_tolerance * (std::fabs(fStart) + std::fabs(fEnd)) + kTinyChange))
+        return false;
+    // Relative change of every variable; absolute for one within the
+    // tolerance of 0, where a relative change means nothing.
+    for (size_t j = 0; j < m_point.size(); ++j) {
+        const double x0 = m_startPoint[j];
+        double d = std::fabs(m_point[j] - x0);
+        if (std::fabs(x0) > m_tolerance) d /= std::fabs(x0);
+        if (!(d <= m_tolerance)) return false;
+    }
+    return true;
+}
+
 void Optimizer::Optimize(bool verbose) {
     const int n = m_n;
     const size_t sz = static_cast<size_t>(n);
-    for (size_t j = 0; j < sz; ++j) m_point[j] = *m_variables[j];
-    const double initialStep = m_step;
     m_converged = false;
-    std::fill(m_directions.begin(), m_directions.end(), 0.0);
-    for (size_t i = 0; i < sz; ++i) m_directions[i * sz + i] = 1.0;
-    double fret = m_objective->Evaluate();
     m_iterations = 0;
-    bool more = true;
+    m_step = m_firstStep;
+    m_value = std::numeric_limits<double>::quiet_NaN();
+    if (n < 1 || !std::isfinite(m_tolerance) || !(m_tolerance > 0.0) || !std::isfinite(m_step) || m_step == 0.0) {
+        m_reason = StopReason::BadSettings;
+        return;
+    }
+    for (size_t j = 0; j < sz; ++j) m_point[j] = *m_variables[j];
+    const bool finiteStart = std::all_of(m_point.begin(), m_point.end(), [](double x) { return std::isfinite(x); });
+    double fret = finiteStart ? m_objective->Evaluate() : std::numeric_limits<double>::quiet_NaN();
+    m_value = fret;
+    if (!std::isfinite(fret)) {
+        // Nothing can be compared with an undefined start.
+        m_reason = StopReason::NonFinite;
+        return;
+    }
+    const double initialStep = m_step;
+    // The directions start as the coordinate axes and the search step as the
+    // initial one: a fresh iteration, as a new run would make. Each axis is
+    // as long as its variable's size (at least 1), so that the step is
+    // relative to the variables: a coefficient of 1e7 and one of 0.5 are
+    // searched alike. Lengths are measured in these units throughout.
+    auto freshStart = [&]() {
+        for (size_t i = 0; i < sz; ++i) m_scale[i] = std::max(std::fabs(m_point[i]), 1.0);
+        std::fill(m_directions.begin(), m_directions.end(), 0.0);
+        for (size_t i = 0; i < sz; ++i) m_directions[i * sz + i] = m_scale[i];
+        m_step = initialStep;
+    };
+    freshStart();
+    bool fresh = true;
+    m_reason = StopReason::NotRun;
 
     auto copyVariablesToPoint = [&]() {
         for (size_t j = 0; j < sz; ++j) m_point[j] = *m_variables[j];
@@ -177,7 +228,7 @@ void Optimizer::Optimize(bool verbose) {
         for (size_t j = 0; j < sz; ++j) m_search[j] = m_directions[j * sz + column] * m_step;
     };
 
-    do {
+    while (m_reason == StopReason::NotRun) {
         const double fp = fret;
         m_startPoint = m_point;
         double del = 0.0;
@@ -198,7 +249,7 @@ void Optimizer::Optimize(bool verbose) {
         // Try the point extrapolated along the net displacement.
         for (size_t j = 0; j < sz; ++j) *m_variables[j] = 2.0 * m_point[j] - m_startPoint[j];
         Updated();
-        const double fptt = m_objective->Evaluate();
+        const double fptt = Evaluate();
         bool restore = true;
         if (fptt < fp) {
             const double a = fp - fret - del;
@@ -206,12 +257,13 @@ void Optimizer::Optimize(bool verbose) {
             if (2.0 * (fp - 2.0 * fret + fptt) * a * a - del * b * b < 0.0) {
                 double norm = 0.0;
                 for (size_t j = 0; j < sz; ++j) {
-                    const double d = m_point[j] - m_startPoint[j];
+                    const double d = (m_point[j] - m_startPoint[j]) / m_scale[j];
                     norm += d * d;
                 }
                 norm = std::sqrt(norm);
                 if (norm > 0.0) {
-                    // Drop direction ibig and put the unit net displacement last.
+                    // Drop direction ibig and put the net displacement, of
+                    // unit length in the variables' units, last.
                     for (size_t j = 0; j < sz; ++j) {
                         double* row = &m_directions[j * sz];
                         for (size_t i = ibig; i + 1 < sz; ++i) row[i] = row[i + 1];
@@ -226,28 +278,20 @@ void Optimizer::Optimize(bool verbose) {
                 }
             }
         }
+
+        const bool finite =
+            std::isfinite(fret) && std::all_of(m_point.begin(), m_point.end(), [](double x) { return std::isfinite(x); });
+        if (!finite) {
+            // Back to the last point where everything was defined.
+            m_point = m_startPoint;
+            fret = fp;
+            restore = true;
+        }
         if (restore) {
             for (size_t j = 0; j < sz; ++j) *m_variables[j] = m_point[j];
             Updated();
         }
-
-        // Convergence: relative (near zero absolute) change of f and of every variable.
-        double df = fp - fret;
-        if (std::fabs(fp) >= m_tolerance) df /= fp;
-        if (!(std::fabs(df) > m_tolerance) && n > 0) {
-            bool moved = false;
-            for (size_t j = 0; j < sz && !moved; ++j) {
-                double d = m_startPoint[j] - m_point[j];
-                if (std::fabs(m_startPoint[j]) > m_tolerance) d /= m_startPoint[j];
-                moved = std::fabs(d) > m_tolerance;
-            }
-            if (!moved) more = false;
-        }
-        if (more) {
-            m_step = 0.4 * std::sqrt(std::fabs(fp - fret));
-            if (fret > fp) m_step = -m_step;
-            if (m_step > initialStep) m_step = initialStep;
-        }
+        m_value = fret;
 
         ++m_iterations;
         if (verbose) {
@@ -256,12 +300,34 @@ void Optimizer::Optimize(bool verbose) {
                 kStatusSlot, 0);
         }
         if (chkbrk() == kBreakRequested) {
-            UserStatusClear(kStatusSlot);
-            return;
+            m_reason = StopReason::Break;
+            break;
         }
         if (m_progress) m_progress(fret, m_user);
-    } while (more && m_iterations < m_maxIterations && fret > m_tolerance);
+
+        if (!finite)
+            m_reason = StopReason::NonFinite;
+        else if (Settled(fp, fret) && fresh)
+            m_reason = StopReason::Converged;
+        else if (m_iterations >= m_maxIterations)
+            m_reason = StopReason::IterationLimit;
+        else if (Settled(fp, fret)) {
+            // Settled with directions and a step shaped by the iterations
+            // before: along a narrow valley, or where the objective carries
+            // the noise of converged flashes, such a step can be too small
+            // to see a decrease that is there. The point is taken as the
+            // optimum only when a fresh iteration does not move it either.
+            freshStart();
+            fresh = true;
+        } else {
+            // The next search step from the decrease of this iteration, never
+            // above the first; a flat iteration keeps the step it had.
+            const double step = 0.4 * std::sqrt(std::fabs(fp - fret));
+            if (step > 0.0) m_step = std::min(step, std::fabs(initialStep));
+            fresh = false;
+        }
+    }
 
     UserStatusClear(kStatusSlot);
-    m_converged = !(more && (fret > m_tolerance || m_iterations >= m_maxIterations)) && std::isfinite(fret);
+    m_converged = m_reason == StopReason::Converged;
 }

@@ -126,11 +126,11 @@ bool FluidPhaseDataSet::SetComposition(double value, int component, double* a, i
         notSpecified = kEmptyInt;
         return true;
     }
-    if (value < 0.0) return false;
+    if (!(value >= 0.0)) return false;
     double s = value;
     for (int k = 0; k < n; ++k)
         if (k != component && k != notSpecified && !IsEmpty(a[k])) s += a[k];
-    if (s > 1.0) return true;  // the entry keeps its old value
+    if (!(s <= 1.0)) return false;  // the entry keeps its old value
     a[component] = value;
     if (named && notSpecified != component) {
         a[notSpecified] = 1.0 - s;
@@ -236,15 +236,16 @@ void FluidPhaseDataSet::LoadDisplayExcessEnthalpy(FluidPhaseDataSetRow& r) const
     r.DisplayExcessEnthalpy = DisplayExcessEnthalpyOf(r, r.ExcessEnthalpy);
 }
 
-void FluidPhaseDataSet::SetDisplayComposition(double value, int point, int component, int phase) {
+bool FluidPhaseDataSet::SetDisplayComposition(double value, int point, int component, int phase) {
     FluidPhaseDataSetRow* r = Row(point);
-    if (!r || phase < 0 || phase > 2) return;
+    if (!r || phase < 0 || phase > 2) return false;
     std::vector<double>& display = DisplayArray(*r, phase);
-    if (SetComposition(value, component, display.data(), static_cast<int>(display.size()),
-                       r->NotSpecifiedIndex[phase])) {
-        LoadInternalCompositions(display, StoredArray(*r, phase));
-        if (m_dataType == ExcessEnthalpyData && phase == LightLiquidPhase) LoadInternalExcessEnthalpy(*r);
-    }
+    if (!SetComposition(value, component, display.data(), static_cast<int>(display.size()),
+                        r->NotSpecifiedIndex[phase]))
+        return false;
+    LoadInternalCompositions(display, StoredArray(*r, phase));
+    if (m_dataType == ExcessEnthalpyData && phase == LightLiquidPhase) LoadInternalExcessEnthalpy(*r);
+    return true;
 }
 
 double FluidPhaseDataSet::GetDisplayComposition(int point, int component, int phase) const {

@@ -201,13 +201,16 @@ public:
     }
 
     // ---- Compositions ----
-    void SetDisplayComposition(double value, int point, int component, int phase);
+    // One fraction of a point's phase as the user gives it; false when it is
+    // refused (no such entry, below 0, or the phase's fractions would add
+    // up to more than 1), the composition kept as it was.
+    bool SetDisplayComposition(double value, int point, int component, int phase);
     double GetDisplayComposition(int point, int component, int phase) const;
     int GetNotSpecifiedIndex(int point, int phase) const;
     void SetDisplayExcessEnthalpy(double value, int point);
     void SetBasisForComposition(BasisForComposition basis);
-    // One display entry (see the source); true when the array is to be
-    // loaded into the stored one.
+    // One display entry (see the source); true when it was taken and the
+    // array is to be loaded into the stored one, false when it was refused.
     static bool SetComposition(double value, int component, double* array, int n, int32_t& notSpecified);
     void LoadInternalCompositions(const std::vector<double>& display, std::vector<double>& stored) const;
     void LoadDisplayCompositions(std::vector<double>& display, const std::vector<double>& stored) const;
@@ -442,6 +445,9 @@ private:
     double HostValue(const VarDescription& vd, bool& handled);
     double TableValue(const VarDescription& vd, bool& handled);
     bool SpecifyTable(const VarDescription& vd, double value);
+    // Why the host's value v (kelvin in column 3) cannot go into column c
+    // of point table `table`: the range the column takes, or null when it can.
+    const char* PointValueRange(int table, int c, double v) const;
     void ChangeDataSetType(int type);
     Text ColumnTitle(int table, int column);
     Text LegendText(int number);

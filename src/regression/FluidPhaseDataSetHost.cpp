@@ -16,6 +16,7 @@
 #include "regression/ErrorPropagation.h"
 #include "regression/FluidPhaseDataSetPlots.h"
 #include "regression/Herrington.h"
+#include "regression/RefusedValue.h"
 
 namespace {
 
@@ -28,19 +29,12 @@ constexpr int kTemperature = 1, kPressure = 2, kMolarEnergy = 7, kMoleFraction =
               kCell = 1519, kPercent = 1526;
 
 using plat::IsEmptyValue;
+// Most points a model curve may have: a curve is drawn, not tabulated.
+constexpr int kMaxCurvePoints = 10000;
 // A stored temperature as the host reads it: below 0 K (the empty value
 // included) it is not known.
 double Kelvin(double T) {
     return T >= 0.0 ? T : kEmpty;
-}
-// The integer part (toward zero) of a number the host gives; false for
-// values that are not finite or do not fit.
-bool IntOf(double v, int& out) {
-    if (!std::isfinite(v)) return false;
-    const double t = std::trunc(v);
-    if (t < std::numeric_limits<int>::min() || t > std::numeric_limits<int>::max()) return false;
-    out = static_cast<int>(t);
-    return true;
 }
 Text Key(const char* key) {
     return FindString(Text(key));
@@ -739,17 +733,46 @@ double FluidPhaseDataSet::Value(const VarDescription& vd) {
     return handled ? v : Viewable::Value(vd);
 }
 
+const char* FluidPhaseDataSet::PointValueRange(int table, int c, double v) const {
+    using namespace regression;
+    const int n = m_nc;
+    // The empty value clears an entry (and deletes the point in column 1).
+    if (IsEmptyValue(v)) return nullptr;
+    if (!std::isfinite(v)) return "a finite number";
+    if (c == 1) return v >= 0.0 && v <= kMaxMeasuredMagnitude ? nullptr : "a weight from 0 to 1e12";
+    if (c == 2) return v > 0.0 && v <= kMaxPressureKPa ? nullptr : "above 0 and at most 1e8 kPa";
+    if (c == 3) return v > 0.0 && v <= kMaxTemperatureK ? nullptr : "above -273.15 and at most 99726.85 C";
+    if (table == 306 && c == 4) return v >= 0.0 && v <= 1.0 ? nullptr : "a fraction from 0 to 1";
+    if (table == 307 && c == n + 4)
+        return std::fabs(v) <= kMaxMeasuredMagnitude ? nullptr : "from -1e12 to 1e12";
+    if (c >= 4 && n > 0 && c < 4 + TableBlocks(table) * n) {
+        const int block = (c - 4) / n + 1;
+        if (BlockPhase(table, block) >= 0) return v >= 0.0 && v <= 1.0 ? nullptr : "a fraction from 0 to 1";
+        if (table == 305 && block == 2)
+            return v > 0.0 && v <= kMaxMeasuredMagnitude ? nullptr : "an activity coefficient above 0";
+    }
+    return nullptr;
+}
+
 bool FluidPhaseDataSet::SpecifyTable(const VarDescription& vd, double v) {
+    using regression::RefuseValue;
     const int table = vd.Number(), c = vd.Offset(1), r = vd.Offset(2), n = m_nc, R = GetNumberOfPoints();
     if (IsEditableTable(table)) {
         // Column 0 (the point number) and columns outside the table take nothing.
         if (r < 0 || r > R || c < 1 || c >= TableColumns(table, n)) return false;
+        // A value no measurement can have is refused before anything
+        // changes: the point keeps what it held, and no point is added.
+        if (const char* range = PointValueRange(table, c, v)) {
+            const bool temperature = c == 3 && !IsEmptyValue(v);
+            RefuseValue(*this, vd, temperature ? v - regression::kCelsiusOffset : v, range);
+            return true;
+        }
         // The empty line below the last point takes a new point.
         if (r == R) AddRow();
         if (c == 1) {
             if (IsEmptyValue(v))
                 DeleteRow(r);
-            else if (v >= 0.0)
+            else
                 SetPointWeight(v, r);
         } else if (c == 2) {
             SetPressure(v, r);
@@ -762,16 +785,22 @@ bool FluidPhaseDataSet::SpecifyTable(const VarDescription& vd, double v) {
         } else if (c >= 4 && n > 0 && c < 4 + TableBlocks(table) * n) {
             const int block = (c - 4) / n + 1, i = (c - 4) % n;
             const int phase = BlockPhase(table, block);
-            if (phase >= 0)
-                SetDisplayComposition(v, r, i, phase);
-            else if (table == 305 && block == 2)
+            if (phase >= 0) {
+                if (!SetDisplayComposition(v, r, i, phase))
+                    RefuseValue(*this, vd, v, "a fraction from 0 to 1, the phase's fractions adding up to at most 1");
+            } else if (table == 305 && block == 2) {
                 SetExperimentalActivityCoefficient(v, r, i);
+            }
         }
         NewCalculationRequired(true);
         return true;
     }
     if (table == 310) {
         if (!Row(r)) return true;
+        if (!IsEmptyValue(v) && !(std::isfinite(v) && v >= 0.0 && v <= regression::kMaxMeasuredMagnitude)) {
+            RefuseValue(*this, vd, v, "a standard deviation from 0 to 1e12");
+            return true;
+        }
         if (c == 1)
             SetPressureStandardDeviation(v, r);
         else if (c == 2)
@@ -782,7 +811,12 @@ bool FluidPhaseDataSet::SpecifyTable(const VarDescription& vd, double v) {
             SetVapourStandardDeviation(v, r, c - n - 3);
         return true;
     }
-    if (table == 361 && c == 0 && (IsEmptyValue(v) || (v >= 0.0 && v <= 100.0))) SetQuantile(v, r);
+    if (table == 361 && c == 0) {
+        if (IsEmptyValue(v) || (v >= 0.0 && v <= 100.0))
+            SetQuantile(v, r);
+        else
+            RefuseValue(*this, vd, v, "a percentage from 0 to 100");
+    }
     return true;
 }
 
@@ -803,6 +837,8 @@ void FluidPhaseDataSet::ChangeDataSetType(int t) {
 }
 
 void FluidPhaseDataSet::Specify(const VarDescription& vd, double v) {
+    using regression::ChoiceIn;
+    using regression::RefuseValue;
     const int type = vd.Type(), number = vd.Number();
     const bool mine = type == kCell || type == kCode || type == kChoice || type == kFlag || type == kNumber ||
                       type == kTemperature || type == kPressure || type == kDeltaT;
@@ -810,42 +846,52 @@ void FluidPhaseDataSet::Specify(const VarDescription& vd, double v) {
         Viewable::Specify(vd, v);
         return;
     }
-    // A number that is not finite is no value of any of these variables.
-    if (!std::isfinite(v)) return;
+    if (type == kCell) {
+        SpecifyTable(vd, v);
+        return;
+    }
+    // A number that is not finite is no value of any of these variables; a
+    // choice must be one of its list. A refused value changes nothing.
+    if (!std::isfinite(v)) {
+        RefuseValue(*this, vd, v, "a finite number");
+        return;
+    }
     ModelCurves& mc = m_curves;
     int k = 0;
-    const bool whole = IntOf(v, k);
+    auto choice = [&](int lo, int hi, const char* range) {
+        if (ChoiceIn(v, lo, hi, k)) return true;
+        RefuseValue(*this, vd, v, range);
+        return false;
+    };
+    constexpr int kMaxInt = 2147483647;
     switch (type) {
-        case kCell:
-            SpecifyTable(vd, v);
-            return;
         case kCode:
-            if (!whole) return;
             switch (number) {
                 case 300:
-                    if (k >= MoleBasis && k <= LiquidVolumeBasis)
+                    if (choice(MoleBasis, LiquidVolumeBasis, "0 mole, 1 mass or 2 liquid volume fractions"))
                         SetBasisForComposition(static_cast<BasisForComposition>(k));
                     return;
                 case 301:
-                    ChangeDataSetType(k);
+                    if (choice(TXConstantP, TXXY, "a data type from 0 to 13")) ChangeDataSetType(k);
                     return;
                 case 302:
                 case 304:
-                    m_viewPage = k;
+                    if (choice(0, kMaxInt, "a page from 0")) m_viewPage = k;
                     return;
                 case 303:
-                    m_errorPropagationQuantity = k;
+                    if (choice(-kMaxInt, kMaxInt, "a whole number")) m_errorPropagationQuantity = k;
                     return;
                 case 340:
-                    if (k < 0 || k > 2) return;
+                    if (!choice(0, 2, "0 mole, 1 mass or 2 liquid volume fractions")) return;
                     mc.Basis = k;
                     mc.Calculate();
                     ResetPlotLabels();
                     return;
                 case 341:
-                    m_curvePlotSelection = k;
+                    if (choice(-kMaxInt, kMaxInt, "a whole number")) m_curvePlotSelection = k;
                     return;
                 case 343:
+                    if (!choice(-kMaxInt, kMaxInt, "a whole number")) return;
                     mc.TernaryPlotKind = k;
                     m_ternaryRotated = 1;
                     m_equilateralTriangle = v == 24.0 ? 1 : 0;
@@ -854,9 +900,15 @@ void FluidPhaseDataSet::Specify(const VarDescription& vd, double v) {
                     return;
             }
         case kChoice:
-            if (!whole) return;
-            if (number == 301) SetObjectiveFunction(static_cast<OFType>(k));
-            if (number == 302 && (k == 0 || k == 1)) {
+            if (number == 301) {
+                if (!ChoiceIn(v, BubbleTemp, NoObjectiveFunction, k) ||
+                    !IsObjectiveFunctionTypeAllowed(static_cast<OFType>(k))) {
+                    RefuseValue(*this, vd, v, "an objective function of the set's data type (enum :Enum.301)");
+                    return;
+                }
+                SetObjectiveFunction(static_cast<OFType>(k));
+            }
+            if (number == 302 && choice(0, 1, "0 liquid-liquid or 1 vapour-liquid")) {
                 mc.TernaryCalculationType = k;
                 mc.Calculate();
             }
@@ -880,10 +932,15 @@ void FluidPhaseDataSet::Specify(const VarDescription& vd, double v) {
                     return;
             }
         case kNumber:
-            if (number == 300 && v > 0.0) {
+            if (number == 300) {
+                if (!(v > 0.0 && v <= regression::kMaxMeasuredMagnitude)) {
+                    RefuseValue(*this, vd, v, "a weight above 0 and at most 1e12");
+                    return;
+                }
                 m_weight = v;
                 if (m_experiment) m_experiment->NewOptimizationRequired();
-            } else if (number == 340 && v > 1.0 && whole) {
+            } else if (number == 340) {
+                if (!choice(2, kMaxCurvePoints, "a whole number of points from 2 to 10000")) return;
                 mc.NumberOfPoints = k;
                 mc.Calculate();
             } else if (number == 360 || number == 361) {
@@ -892,12 +949,20 @@ void FluidPhaseDataSet::Specify(const VarDescription& vd, double v) {
             return;
         case kTemperature:
             if (number == 340) {
-                mc.Temperature = v > 0.0 ? v : kEmpty;
+                if (!IsEmptyValue(v) && !(v > 0.0 && v <= regression::kMaxTemperatureK)) {
+                    RefuseValue(*this, vd, v - regression::kCelsiusOffset, "above -273.15 and at most 99726.85 C");
+                    return;
+                }
+                mc.Temperature = v;
                 mc.Calculate();
             }
             return;
         case kPressure:
             if (number == 340) {
+                if (!IsEmptyValue(v) && !(v > 0.0 && v <= regression::kMaxPressureKPa)) {
+                    RefuseValue(*this, vd, v, "above 0 and at most 1e8 kPa");
+                    return;
+                }
                 mc.Pressure = v;
                 mc.Calculate();
             }

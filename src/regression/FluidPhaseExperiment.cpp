@@ -442,6 +442,7 @@ bool FluidPhaseExperiment::Execute() {
         optimizer.SetUser(this);
         optimizer.Optimize(true);
         converged = optimizer.Converged();
+        ReportStop(optimizer);
         // The minimiser leaves its best point in the variables, but the
         // package may still hold a rejected trial of the last line search.
         UpdateIPData(this);
@@ -464,6 +465,26 @@ bool FluidPhaseExperiment::Execute() {
     UserStatusClear(kStatusSlot);
     SignalBusy(false);
     return true;
+}
+
+void FluidPhaseExperiment::ReportStop(const Optimizer& optimizer) const {
+    switch (optimizer.Reason()) {
+        case Optimizer::StopReason::Converged:
+        case Optimizer::StopReason::NotRun:
+            return;
+        case Optimizer::StopReason::IterationLimit:
+            ErrorMsg("OptimizerIterationLimit", optimizer.Iterations(), optimizer.Value());
+            return;
+        case Optimizer::StopReason::Break:
+            ErrorMsg("OptimizerInterrupted", optimizer.Iterations(), optimizer.Value());
+            return;
+        case Optimizer::StopReason::NonFinite:
+            ErrorMsg("OptimizerNonFiniteValue", optimizer.Iterations());
+            return;
+        case Optimizer::StopReason::BadSettings:
+            ErrorMsg("OptimizerSettingsUnusable", m_tolerance, m_step);
+            return;
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -565,12 +586,6 @@ Text FluidPhaseExperiment::ComponentName(int i) const {
     if (!list || i < 0 || i >= static_cast<int>(list->NC())) return Text();
     IndexedComponentInfo* ic = (*list)[i];
     return ic && ic->GetComponent() ? ic->GetComponent()->GetName() : Text();
-}
-
-double FluidPhaseExperiment::Correct01Points(double x) {
-    if (x == 0.0) return 1e-5;
-    if (x == 1.0) return 0.99999;
-    return x;
 }
 
 bool FluidPhaseExperiment::Message(const Text& text) {

@@ -22,6 +22,7 @@
 class FluidPhaseExperiment;
 class Dim2GraphControl;
 class IPInfo;
+class Optimizer;
 class QuarnStream;
 class RUZView;
 class TwoDimPlot;
@@ -117,7 +118,6 @@ public:
     void CalculateConsistency();
 
     Text ComponentName(int i) const;
-    static double Correct01Points(double x);
 
 private:
     void CommonInitialisation();
@@ -127,6 +127,8 @@ private:
     // The heat-of-mixing pass over the excess-enthalpy sets; false when a
     // fit failed.
     bool FitHeatOfMixing();
+    // Says why a run of the minimiser ended without an optimum.
+    void ReportStop(const Optimizer& optimizer) const;
     // The fluid package's component ids, to map kept rows on a change.
     std::vector<long> ComponentIds() const;
     // Takes the set out of the list (false when it is not there): the current

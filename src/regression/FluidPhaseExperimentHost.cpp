@@ -17,8 +17,8 @@
 #include "nexum/Messages.h"
 #include "regression/FluidPhaseExperiment.h"
 #include "regression/FluidPhaseExperimentPlots.h"
+#include "regression/RefusedValue.h"
 
-using plat::HostIntOf;
 using plat::IsEmptyValue;
 using plat::kEmptyValue;
 
@@ -365,7 +365,7 @@ double FluidPhaseExperiment::Value(const VarDescription& vd) {
             }
             case 530:
             case 531:
-                return HasReferenceLine() ? Correct01Points(ReferenceLine(number == 531, a)) : kEmptyValue;
+                return HasReferenceLine() ? ReferenceLine(number == 531, a) : kEmptyValue;
             case 550: {
                 // Parameter (pane b, row c, column d) of the set at a; a path
                 // carries three indexes, so the column rides on the next link.
@@ -385,8 +385,8 @@ double FluidPhaseExperiment::Value(const VarDescription& vd) {
             default:
                 break;
         }
-        if (number >= 510 && number <= 519) return Correct01Points(EntryPoint(number - 510, true, a));
-        if (number >= 520 && number <= 529) return Correct01Points(EntryPoint(number - 520, false, a));
+        if (number >= 510 && number <= 519) return EntryPoint(number - 510, true, a);
+        if (number >= 520 && number <= 529) return EntryPoint(number - 520, false, a);
     }
     if (type == kTemperature || type == kPressure) {
         double v = kEmptyValue;
@@ -408,7 +408,7 @@ double FluidPhaseExperiment::Value(const VarDescription& vd) {
     }
     if (type == kDeltaTemp) {
         if (number >= 510 && number <= 519) return EntryPoint(number - 510, true, a);
-        if (number == 531) return HasReferenceLine() ? Correct01Points(ReferenceLine(true, a)) : kEmptyValue;
+        if (number == 531) return HasReferenceLine() ? ReferenceLine(true, a) : kEmptyValue;
     }
     if (vd.Is(kExtraData, 500)) {
         const int t = m_plotType;
@@ -460,6 +460,8 @@ double FluidPhaseExperiment::Value(const VarDescription& vd) {
 }
 
 void FluidPhaseExperiment::Specify(const VarDescription& vd, double value) {
+    using regression::ChoiceIn;
+    using regression::RefuseValue;
     const int type = vd.Type(), number = vd.Number();
     const int a = vd.Offset(1), b = vd.Offset(2);
     FluidPackage* fp = GetFluidPackage();
@@ -467,40 +469,64 @@ void FluidPhaseExperiment::Specify(const VarDescription& vd, double value) {
     const int nc = list ? static_cast<int>(list->NC()) : 0;
     IPOptimizationInfo* cur = m_currentIPSet;
     auto inMatrix = [nc](int i, int j) { return i >= 0 && j >= 0 && i < nc && j < nc; };
+    // Every value is checked as the number the host gave before it is
+    // converted or stored; a refused one leaves the variable as it was.
+    auto choice = [&](int lo, int hi, const char* range, int& n) {
+        if (ChoiceIn(value, lo, hi, n)) return true;
+        RefuseValue(*this, vd, value, range);
+        return false;
+    };
     int n = 0;
+    constexpr int kMaxInt = 2147483647;
 
     if (vd.VariableIs("IPDisplay")) {
-        if (!HostIntOf(value, n)) return;
+        if (!choice(0, kMaxInt, "a whole number from 0", n)) return;
         m_displayPane = n;
         if (cur && cur->Name() == kChienNull && m_currentPane == 3) m_currentPane = 0;
         return;
     }
     if ((vd.VariableIs("MatrixTrackX") || vd.VariableIs("MatrixTrackY")) && (number == 500 || number == 501)) {
-        if (HostIntOf(value, n)) m_track[(vd.VariableIs("MatrixTrackY") ? 2 : 0) + number - 500] = n;
+        if (choice(-kMaxInt, kMaxInt, "a whole number", n))
+            m_track[(vd.VariableIs("MatrixTrackY") ? 2 : 0) + number - 500] = n;
         return;
     }
     if (vd.VariableIs("NumIteration") && number == 500) {
-        if (!HostIntOf(value, n)) return;
+        // The minimiser always completes one iteration.
+        if (!choice(1, kMaxInt, "a whole number from 1", n)) return;
         m_numIteration = n;
         NewOptimizationRequired();
         return;
     }
     if (vd.VariableIs("Tolerance") && number == 500) {
-        if (IsEmptyValue(value)) return;
+        // A relative change: above 0 (0 is never reached) and below 1.
+        if (!(std::isfinite(value) && value > 0.0 && value < 1.0)) {
+            RefuseValue(*this, vd, value, "above 0 and below 1");
+            return;
+        }
         m_tolerance = value;
         NewOptimizationRequired();
         return;
     }
+    auto parameterInRange = [&]() {
+        if (IsEmptyValue(value) ||
+            (std::isfinite(value) && std::fabs(value) <= regression::kMaxParameterMagnitude))
+            return true;
+        RefuseValue(*this, vd, value, "a finite number from -1e10 to 1e10");
+        return false;
+    };
     if (type == kNumber) {
         switch (number) {
             case 500:
-                if (!cur || !inMatrix(a, b)) return;
+                if (!cur || !inMatrix(a, b) || !parameterInRange()) return;
                 cur->SetValue(a, b, m_currentPane, value);
                 if (ComponentManager* cm = fp->GetComponentManager()) cm->BroadcastModifiedComponents();
                 fp->BroadcastChange(InteractionParameters, nullptr);
                 return;
             case 501: {
-                if (!cur || !inMatrix(a, b) || !HostIntOf(value, n)) return;
+                if (!cur || !inMatrix(a, b) || IsEmptyValue(value)) return;
+                if (!choice(IPOptimizationInfo::Fixed, IPOptimizationInfo::GluedAntisymmetric,
+                            "0 fixed, 1 tied symmetric, 2 free or 3 tied antisymmetric", n))
+                    return;
                 const int k = m_currentPane;
                 // A code of 1 ties the pair: setting it, or changing an entry
                 // that held it, moves both mirror entries.
@@ -511,12 +537,15 @@ void FluidPhaseExperiment::Specify(const VarDescription& vd, double value) {
                 return;
             }
             case 502:
-                if (IsEmptyValue(value) || !(value > 0.0)) return;
+                if (!(std::isfinite(value) && value > 0.0)) {
+                    RefuseValue(*this, vd, value, "a finite number above 0");
+                    return;
+                }
                 m_step = value;
                 NewOptimizationRequired();
                 return;
             case 508: {
-                if (!cur || a == b || !inMatrix(a, b)) return;
+                if (!cur || a == b || !inMatrix(a, b) || !parameterInRange()) return;
                 IndexedComponentInfo* ca = (*list)[a];
                 IndexedComponentInfo* cb = (*list)[b];
                 if ((ca && ca->GetComponent() && ca->GetComponent()->IsHenry()) ||
@@ -531,44 +560,70 @@ void FluidPhaseExperiment::Specify(const VarDescription& vd, double value) {
         }
     }
     if (vd.Is(kFlag, 501)) {
-        if (a < 0 || a >= static_cast<int>(m_errorPlot.entries.size()) || !HostIntOf(value, n)) return;
+        if (a < 0 || a >= static_cast<int>(m_errorPlot.entries.size()) || !choice(0, 1, "0 or 1", n)) return;
         m_errorPlot.entries[static_cast<size_t>(a)].shown = n ? 1 : 0;
         ShowErrorPlotCurve(a);
         return;
     }
     if (type == kEnum) {
         switch (number) {
-            case 500:
-                // Any number that is not a set's position clears the choice.
-                m_currentIPSet =
-                    HostIntOf(value, n) && n >= 1 && n <= GetNumberOfIPSets() ? GetIPSet(n - 1) : nullptr;
+            case 500: {
+                // The empty value clears the choice; any other number must be
+                // a set's position.
+                if (IsEmptyValue(value)) {
+                    m_currentIPSet = nullptr;
+                    return;
+                }
+                const Text range = Text::Format("a set from 1 to %d", GetNumberOfIPSets());
+                if (GetNumberOfIPSets() < 1 || !ChoiceIn(value, 1, GetNumberOfIPSets(), n)) {
+                    RefuseValue(*this, vd, value, GetNumberOfIPSets() < 1 ? "none: the package has no set" : range.c_str());
+                    return;
+                }
+                m_currentIPSet = GetIPSet(n - 1);
                 return;
-            case 501:
-                if (!HostIntOf(value, n)) return;
+            }
+            case 501: {
+                // The panes the choice list offers: a Chien-Null set also
+                // shows its pair types as pane 3.
+                const int panes = !cur ? 0 : cur->Name() == kChienNull ? std::max(cur->Panes(), 4) : cur->Panes();
+                const Text range = Text::Format("a pane from 0 to %d", panes - 1);
+                if (panes < 1 || !ChoiceIn(value, 0, panes - 1, n)) {
+                    RefuseValue(*this, vd, value, panes < 1 ? "none: no set is shown" : range.c_str());
+                    return;
+                }
                 m_currentPane = n;
                 if (cur && cur->Name() == kChienNull && n == 3) m_displayPane = 2;
                 return;
+            }
             case 502:
-                if (HostIntOf(value, n)) SetErrorPlotDataType(n);
+                if (choice(FluidPhaseDataSet::TXConstantP, FluidPhaseDataSet::TXXY, "a data type from 0 to 13", n))
+                    SetErrorPlotDataType(n);
                 return;
             case 504:
-                if (HostIntOf(value, n)) SetErrorPlotYQuantity(n);
+                if (choice(0, 5, "a quantity from 0 to 5", n)) SetErrorPlotYQuantity(n);
                 return;
             case 506:
-                if (HostIntOf(value, n)) SetErrorPlotXQuantity(n);
+                if (choice(0, 3, "a quantity from 0 to 3", n)) SetErrorPlotXQuantity(n);
                 return;
             case 507:
-                if (HostIntOf(value, n)) SetErrorPlotYMode(n);
+                if (choice(0, 2, "0 calculated value, 1 deviation or 2 percent deviation", n))
+                    SetErrorPlotYMode(n);
                 return;
-            case 509:
-                if (HostIntOf(value, n)) SetErrorPlotComponent(n);
+            case 509: {
+                const Text range = Text::Format("a component from 0 to %d", nc - 1);
+                if (nc < 1 || !ChoiceIn(value, 0, nc - 1, n)) {
+                    RefuseValue(*this, vd, value, nc < 1 ? "none: the package has no component" : range.c_str());
+                    return;
+                }
+                SetErrorPlotComponent(n);
                 return;
+            }
             default:
                 break;
         }
     }
     if (type == kOption && (number == 500 || number == 501)) {
-        if (HostIntOf(value, n)) m_selection[number - 500] = n;
+        if (choice(-kMaxInt, kMaxInt, "a whole number", n)) m_selection[number - 500] = n;
         return;
     }
     Experiment::Specify(vd, value);

@@ -15,6 +15,7 @@
 #include "nexum/Messages.h"
 #include "regression/PureComponentBasis.h"
 #include "regression/PureComponentExperiment.h"
+#include "regression/RefusedValue.h"
 
 using plat::IsEmptyValue;
 using plat::kEmptyValue;
@@ -24,27 +25,31 @@ namespace {
 // Host type codes of the data set's variables.
 constexpr int kTemperature = 1, kNumber = 100, kFlag = 104, kOption = 107, kExtraData = 1519;
 
-// Highest temperature a point may have (K): far beyond every equation's
-// range, it keeps out numbers whose arithmetic overflows.
-constexpr double kMaxTemperatureK = 1.0e5;
-
 // Whether a measured value of a property shown as host type valueType can be
-// a measurement: finite, and above 0 for the quantities that cannot be
-// otherwise (pressures, densities, viscosities and conductivities; a surface
-// tension may be 0). Energies, entropies, heat capacities (whose equations
-// are also fitted to values of either sign) and plain numbers take any
-// finite value.
-bool MeasuredValueInRange(int valueType, double v) {
-    if (!std::isfinite(v)) return false;
+// a measurement: finite, above 0 for the quantities that cannot be otherwise
+// (pressures, densities, viscosities and conductivities; a surface tension
+// may be 0), a pressure at most 1e8 kPa and any other value at most 1e12 in
+// magnitude. Energies, entropies, heat capacities (whose equations are also
+// fitted to values of either sign) and plain numbers may have either sign.
+// The range taken is returned in range.
+bool MeasuredValueInRange(int valueType, double v, const char*& range) {
+    using regression::kMaxMeasuredMagnitude;
     switch (valueType) {
-        case 2:     // pressure
+        case 2:  // pressure
+            range = "above 0 and at most 1e8 kPa";
+            return std::isfinite(v) && v > 0.0 && v <= regression::kMaxPressureKPa;
         case 1001:  // molar density
         case 1007:  // thermal conductivity
         case 1008:  // viscosity
         case 1012:  // mass density
-            return v > 0.0;
-        case 1010: return v >= 0.0;  // surface tension
-        default: return true;
+            range = "above 0 and at most 1e12";
+            return std::isfinite(v) && v > 0.0 && v <= kMaxMeasuredMagnitude;
+        case 1010:  // surface tension
+            range = "from 0 to 1e12";
+            return std::isfinite(v) && v >= 0.0 && v <= kMaxMeasuredMagnitude;
+        default:
+            range = "a finite number from -1e12 to 1e12";
+            return std::isfinite(v) && std::fabs(v) <= kMaxMeasuredMagnitude;
     }
 }
 
@@ -261,16 +266,22 @@ void PureComponentDataSet::Specify(const VarDescription& vd, double value) {
     // A point value that cannot be a measurement is refused with a message;
     // the point keeps what it held. The empty value clears an entry.
     bool inRange = std::isfinite(value);
+    const char* range = "a finite number";
+    double shown = value;
     if (inRange && !IsEmptyValue(value)) {
-        if (vd.Is(kNumber, 300) || vd.Is(kNumber, 301))
-            inRange = value >= 0.0;
-        else if (vd.Is(kTemperature, 301))
-            inRange = value > 0.0 && value <= kMaxTemperatureK;
-        else if (vd.Is(kExtraData, 301))
-            inRange = MeasuredValueInRange(pcreg::DataSetValueType(m_property, m_basis == 0), value);
+        if (vd.Is(kNumber, 300) || vd.Is(kNumber, 301)) {
+            range = "a weight from 0 to 1e12";
+            inRange = value >= 0.0 && value <= regression::kMaxMeasuredMagnitude;
+        } else if (vd.Is(kTemperature, 301)) {
+            range = "above -273.15 and at most 99726.85 C";
+            shown = value - regression::kCelsiusOffset;
+            inRange = value > 0.0 && value <= regression::kMaxTemperatureK;
+        } else if (vd.Is(kExtraData, 301)) {
+            inRange = MeasuredValueInRange(pcreg::DataSetValueType(m_property, m_basis == 0), value, range);
+        }
     }
     if (!inRange) {
-        ErrorMsg("SpecRange");
+        regression::RefuseValue(*this, vd, shown, range);
         return;
     }
     // A point is entered within the table or in the one extra row after it.

@@ -272,12 +272,17 @@ bool PureComponentExperiment::Execute() {
     const auto id = static_cast<FenwixEnums::PropertyId>(m_property + FenwixEnums::FirstEquationItem);
     const unsigned char fitted = m_component->RegressClearCoeff(id, &table, fixed.data());
     if (fitted) (void)m_component->RegressProperty(id, &table, fixed.data());
+    // The coefficients of a non-linear shape come from the minimiser: they
+    // are the optimum only when it converged.
+    const EquationProperty* equation = m_component->GetEqObject(m_property);
+    const bool converged = !equation || equation->LastFitConverged();
 
     // A fit that stored nothing leaves the equation as it was: that is a
-    // failure, not an optimised experiment.
-    const ErrorStatus outcome = fitted ? Optimized : Failed;
+    // failure, not an optimised experiment; nor is one short of its optimum.
+    const ErrorStatus outcome = fitted && converged ? Optimized : Failed;
     CurrentStatus(outcome);
-    ErrorText(fitted ? "Optimized" : "Failed");
+    ErrorText(!fitted ? "Failed" : converged ? "Optimized" : "OptimizerNotConverged");
+    if (fitted && !converged) ErrorMsg("EquationFitNotConverged");
     m_avgPercent = m_avg = kEmptyValue;
     double sumPercent = 0.0, sumAbs = 0.0;
     int points = 0;

@@ -12,6 +12,7 @@
 #include "nexum/Messages.h"
 #include "regression/PureComponentBasis.h"
 #include "regression/PureComponentExperiment.h"
+#include "regression/RefusedValue.h"
 
 using plat::IsEmptyValue;
 using plat::kEmptyValue;
@@ -196,33 +197,46 @@ double PureComponentExperiment::Value(const VarDescription& vd) {
 }
 
 bool PureComponentExperiment::SpecifyEquation(const VarDescription& vd, double value) {
+    using regression::RefuseValue;
     ComponentInfo* c = m_component;
     const int type = vd.Type(), number = vd.Number();
     const int i = vd.Offset(1);
     int n = 0;
     if (!c) return false;
     const int coefficients = c->EquationGetNumberCoef(m_property);
+    // Every value is checked before it reaches the equation; a refused one
+    // leaves the equation as it was.
+    auto whole = [&](int lo, int hi, const char* range) {
+        if (regression::ChoiceIn(value, lo, hi, n)) return true;
+        RefuseValue(*this, vd, value, range);
+        return false;
+    };
+    auto finite = [&]() {
+        if (std::isfinite(value)) return true;
+        RefuseValue(*this, vd, value, "a finite number");
+        return false;
+    };
     if (type == kFlag && number == 502) {
-        if (i >= 0 && i < coefficients && IntIn(value, 0, 255, n))
+        if (i >= 0 && i < coefficients && whole(0, 255, "0 held or 1 fitted"))
             c->EquationPutCoefFlag(m_property, i, static_cast<unsigned char>(n));
     } else if (type == kEnum && number == 501) {
-        if (IntIn(value, 0, FenwixEnums::EQTypeCount - 1, n))
+        if (whole(0, FenwixEnums::EQTypeCount - 1, "an equation shape of the list (enum :Enum.501)"))
             c->ChangeEquation(m_property, static_cast<FenwixEnums::EQType>(n));
     } else if (type == kEnum && (number == 502 || number == 503)) {
-        if (IntIn(value, 0, FenwixEnums::XYShapeCount - 1, n))
+        if (whole(0, FenwixEnums::XYShapeCount - 1, "a variable transform of the list"))
             c->EquationPutXYShape(m_property, number == 502 ? 1 : 0, static_cast<FenwixEnums::XYShape>(n));
     } else if (type == kNumber && (number == 500 || number == 501)) {
-        if (std::isfinite(value) && !IsEmptyValue(value))
-            c->EquationPutXYPower(m_property, number == 500 ? 1 : 0, value);
+        if (!IsEmptyValue(value) && finite()) c->EquationPutXYPower(m_property, number == 500 ? 1 : 0, value);
     } else if (type == kNumber && number == 502) {
-        if (i >= 0 && i < coefficients && std::isfinite(value))
+        if (i >= 0 && i < coefficients && finite())
             c->EquationPutCoef(m_property, i, value, static_cast<FenwixEnums::PropertyStatus>(2));
     } else if (type == kTemperature && (number == 500 || number == 501)) {
-        if (std::isfinite(value)) {
-            if (number == 500)
-                c->EquationPutTmin(m_property, value);
-            else
-                c->EquationPutTmax(m_property, value);
+        if (!(std::isfinite(value) && value > 0.0 && value <= regression::kMaxTemperatureK)) {
+            RefuseValue(*this, vd, value - regression::kCelsiusOffset, "above -273.15 and at most 99726.85 C");
+        } else if (number == 500) {
+            c->EquationPutTmin(m_property, value);
+        } else {
+            c->EquationPutTmax(m_property, value);
         }
     } else {
         return false;
@@ -265,7 +279,11 @@ void PureComponentExperiment::Specify(const VarDescription& vd, double value) {
     }
     if (vd.Is(kEnum, 504)) {
         int n = 0;
-        if (ResponseMsg("ChangeDataSetProperty", 2) == 1 && IntIn(value, 0, FenwixEnums::TDepCount - 1, n)) {
+        if (!IntIn(value, 0, FenwixEnums::TDepCount - 1, n) || value != std::trunc(value)) {
+            regression::RefuseValue(*this, vd, value, "a property of the list (enum :Enum.504)");
+            return;
+        }
+        if (ResponseMsg("ChangeDataSetProperty", 2) == 1) {
             ChangeProperty(static_cast<FenwixEnums::TDep>(n));
             return;
         }

@@ -225,20 +225,12 @@ int RUZDataBase::ReadHEIndex() {
 const char* RUZDataBase::LoadIndexes() {
     m_allLoaded = 1;
     const char* missing = nullptr;
-    struct Kind {
-        int32_t kind;
-        const char* printed;
-    } kinds[] = {{kVLE, "\n loaded %d ruz vle indexes"},
-                 {kLLE, "\n loaded %d ruz lle indexes"},
-                 {kHE, "\n loaded %d ruz he indexes\n"}};
-    for (const Kind& k : kinds) {
-        if (!TableOf(k.kind)->present && ReadIndexFile(k.kind) != 0) {
+    for (const int32_t kind : {kVLE, kLLE, kHE}) {
+        if (!TableOf(kind)->present && ReadIndexFile(kind) != 0) {
             m_allLoaded = 0;
-            missing = IndexFileName(k.kind);
+            missing = IndexFileName(kind);
         }
-        std::printf(k.printed, static_cast<int>(Count(k.kind)));
     }
-    std::fflush(stdout);
     return missing;
 }
 

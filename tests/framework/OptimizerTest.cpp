@@ -118,6 +118,7 @@ TEST_F(OptimizerTest, BreakRequestInterruptsTheRun) {
     Optimizer opt(2, obj.ptrs.data(), 1e-12, 1000, 1.0, &obj);
     opt.Optimize(true);
     EXPECT_FALSE(opt.Converged());
+    EXPECT_EQ(opt.Reason(), Optimizer::StopReason::Break);
     EXPECT_EQ(opt.Iterations(), 2);
     EXPECT_LT(Rosenbrock(obj.x), f0);
     EXPECT_EQ(plat::HostLog().Count(plat::LogKind::Status), 2);
@@ -132,26 +133,61 @@ TEST_F(OptimizerTest, IterationLimitLeavesItNotConverged) {
     Optimizer opt(2, obj.ptrs.data(), 1e-12, 3, 1.0, &obj);
     opt.Optimize(false);
     EXPECT_FALSE(opt.Converged());
+    EXPECT_EQ(opt.Reason(), Optimizer::StopReason::IterationLimit);
     EXPECT_EQ(opt.Iterations(), 3);
     EXPECT_EQ(plat::HostLog().Count(plat::LogKind::Status), 0);
     EXPECT_EQ(plat::HostLog().Count(plat::LogKind::StatusClear), 1);
 }
 
-// A value at or below the tolerance ends the run as converged.
-TEST_F(OptimizerTest, TargetValueEndsTheRun) {
-    Objective obj({0.0}, [](const std::vector<double>& v) { return (v[0] - 3.0) * (v[0] - 3.0); });
-    Optimizer opt(1, obj.ptrs.data(), 1e-6, 100, 1.0, &obj);
+// The size of f is no stop test: a Rosenbrock valley scaled so that f
+// starts far below the tolerance is still followed to its minimum, and a
+// second run from there stops after one iteration without moving.
+TEST_F(OptimizerTest, SmallObjectiveIsNoReasonToStop) {
+    Objective obj({-1.2, 1.0}, [](const std::vector<double>& v) { return 1e-9 * Rosenbrock(v); });
+    ASSERT_LT(obj.Evaluate(), 1e-6);
+    Optimizer opt(2, obj.ptrs.data(), 1e-6, 1000, 1.0, &obj);
     opt.Optimize(false);
-    EXPECT_TRUE(opt.Converged());
-    EXPECT_LE(obj.Evaluate(), 1e-6);
+    EXPECT_EQ(opt.Reason(), Optimizer::StopReason::Converged);
+    EXPECT_GT(opt.Iterations(), 1);
+    EXPECT_NEAR(obj.x[0], 1.0, 1e-3);
+    EXPECT_NEAR(obj.x[1], 1.0, 2e-3);
+    EXPECT_EQ(opt.Value(), obj.Evaluate());
+
+    const std::vector<double> reached = obj.x;
+    const double fReached = obj.Evaluate();
+    Optimizer again(2, obj.ptrs.data(), 1e-6, 1000, 1.0, &obj);
+    again.Optimize(false);
+    EXPECT_TRUE(again.Converged());
+    EXPECT_LE(again.Value(), fReached);
+    EXPECT_NEAR(again.Value(), fReached, 1e-6 * fReached);
+    for (size_t j = 0; j < reached.size(); ++j) EXPECT_NEAR(obj.x[j], reached[j], 1e-3 * std::fabs(reached[j]));
 }
 
-// Non-finite values count as worse than any finite one, so a region where
-// the objective is undefined is never entered; a start where it is undefined
-// is not reported as converged.
+// Settings with which no run means anything end it before the first
+// evaluation, the variables untouched.
+TEST_F(OptimizerTest, UnusableSettingsAreNoRun) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double tolerance, step;
+    } cases[] = {{nan, 1.0}, {inf, 1.0}, {0.0, 1.0}, {-1e-6, 1.0}, {1e-6, nan}, {1e-6, inf}, {1e-6, 0.0}};
+    for (const auto& c : cases) {
+        Objective obj({-1.2, 1.0}, Rosenbrock);
+        Optimizer opt(2, obj.ptrs.data(), c.tolerance, 100, c.step, &obj);
+        opt.Optimize(false);
+        EXPECT_EQ(opt.Reason(), Optimizer::StopReason::BadSettings) << c.tolerance << " " << c.step;
+        EXPECT_FALSE(opt.Converged());
+        EXPECT_EQ(obj.evaluations, 0);
+        EXPECT_EQ(obj.x, (std::vector<double>{-1.2, 1.0}));
+    }
+}
+
+// Non-finite values (minus infinity too) count as worse than any finite
+// one, so a region where the objective is undefined is never entered; a
+// start where it is undefined is not run and not reported as converged.
 TEST_F(OptimizerTest, NonFiniteValuesAreNeverAccepted) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     Objective obj({0.0}, [nan](const std::vector<double>& v) {
+        if (v[0] < -2.0) return -std::numeric_limits<double>::infinity();
         return v[0] < 4.0 ? (v[0] - 3.5) * (v[0] - 3.5) + 2.0 : nan;
     });
     Optimizer opt(1, obj.ptrs.data(), 1e-12, 100, 1.0, &obj);
@@ -159,11 +195,20 @@ TEST_F(OptimizerTest, NonFiniteValuesAreNeverAccepted) {
     EXPECT_TRUE(opt.Converged());
     EXPECT_NEAR(obj.x[0], 3.5, 1e-6);
 
+    // An undefined start or a variable that is not a number: no iteration.
     Objective undefined({1.0}, [nan](const std::vector<double>&) { return nan; });
     Optimizer opt2(1, undefined.ptrs.data(), 1e-12, 100, 1.0, &undefined);
     opt2.Optimize(false);
     EXPECT_FALSE(opt2.Converged());
+    EXPECT_EQ(opt2.Reason(), Optimizer::StopReason::NonFinite);
+    EXPECT_EQ(opt2.Iterations(), 0);
     EXPECT_EQ(undefined.x[0], 1.0);
+
+    Objective nanVariable({nan, 1.0}, Rosenbrock);
+    Optimizer opt3(2, nanVariable.ptrs.data(), 1e-12, 100, 1.0, &nanVariable);
+    opt3.Optimize(false);
+    EXPECT_EQ(opt3.Reason(), Optimizer::StopReason::NonFinite);
+    EXPECT_EQ(nanVariable.evaluations, 0);
 }
 
 // The update callback has announced every point the objective is evaluated

@@ -71,7 +71,7 @@ TEST_F(DataSetHost, PointsTypedIntoTheTableThroughTheHost) {
     EXPECT_EQ(state, ModifyCalculated);
     EXPECT_EQ(flag, 0);
 
-    // The empty value deletes a point through its weight column; -1 is ignored.
+    // The empty value deletes a point through its weight column; -1 is refused.
     ASSERT_TRUE(
         Run("set ds :ExtraData.301.2.1 60\n"
             "set ds :ExtraData.301.1.0 -1\n"
@@ -88,11 +88,55 @@ TEST_F(DataSetHost, PointsTypedIntoTheTableThroughTheHost) {
     s->SetTemperature(-5.0, 0);
     EXPECT_EQ(Value(*s, ":ExtraData.301.3.0"), kEmpty);
     EXPECT_EQ(Value(*s, ":Temperature.301.0"), kEmpty);
-    // Values that are not finite and cells beyond the table change nothing.
-    Specify(*s, ":ExtraData.301.2.0", std::nan(""));
+    // Cells beyond the table change nothing.
     Specify(*s, ":ExtraData.301.9.1", 0.5);
     EXPECT_DOUBLE_EQ(s->GetPressure(0), 60.0);
     EXPECT_EQ(s->GetNumberOfPoints(), 1);
+}
+
+// A point value no measurement can have is refused with SpecRange naming
+// the cell, the value as typed and the range; the point keeps what it held
+// and no point is added below the last.
+TEST_F(DataSetHost, UnphysicalPointValuesAreRefused) {
+    F* s = BinarySet();
+    s->SetDataSetType(F::TXYConstantP, false);
+    host.Bind("ds", s);
+    ASSERT_TRUE(
+        Run("set ds :ExtraData.301.2.0 101.325\n"
+            "set ds :ExtraData.301.3.0 95.5\n"
+            "set ds :ExtraData.301.4.0 0.4\n"
+            "set ds :ExtraData.301.6.0 0.6\n"
+            "expect noerror\n"))
+        << host.Output();
+    const struct {
+        const char* cell;
+        const char* typed;
+        const char* shown;  // the value the message gives
+    } cases[] = {{"2.0", "-5", "-5"},   {"2.0", "0", "0"},     {"2.0", "1e300", "1e+300"}, {"2.0", "nan", "nan"},
+                 {"3.0", "-400", "-400"}, {"3.0", "-273.15", "-273.15"}, {"3.0", "inf", "inf"},   {"4.0", "7", "7"},
+                 {"4.0", "-0.1", "-0.1"}, {"4.0", "nan", "nan"}, {"6.0", "1.5", "1.5"},     {"1.0", "-1", "-1"},
+                 {"2.1", "-5", "-5"},   {"4.1", "2", "2"}};
+    for (const auto& c : cases) {
+        const std::string path = std::string(":ExtraData.301.") + c.cell;
+        const double before = Value(*s, path.c_str());
+        plat::HostLog().Clear();
+        ASSERT_TRUE(Run("set ds " + path + " " + c.typed + "\n")) << host.Output();
+        const auto& entries = plat::HostLog().Entries();
+        ASSERT_EQ(plat::HostLog().Count(plat::LogKind::Error, "SpecRange"), 1) << path << " " << c.typed;
+        const plat::LogArgs& args = entries.back().args;
+        ASSERT_EQ(args.size(), 3u);
+        EXPECT_EQ(std::get<std::string>(args[0]), path);
+        EXPECT_EQ(plat::SafeFormat("%g", {args[1]}), c.shown) << path;
+        EXPECT_FALSE(std::get<std::string>(args[2]).empty());
+        EXPECT_EQ(Value(*s, path.c_str()), before) << path << " " << c.typed;
+        EXPECT_EQ(s->GetNumberOfPoints(), 1) << path << " " << c.typed;
+    }
+    // Fractions that would add up to more than 1 in a phase are refused too.
+    ASSERT_TRUE(Run("set ds :ExtraData.301.4.0 -32767\nset ds :ExtraData.301.5.0 0.7\n")) << host.Output();
+    plat::HostLog().Clear();
+    Specify(*s, ":ExtraData.301.4.0", 0.5);
+    EXPECT_EQ(plat::HostLog().Count(plat::LogKind::Error, "SpecRange"), 1);
+    EXPECT_DOUBLE_EQ(Value(*s, ":ExtraData.301.5.0"), 0.7);
 }
 
 TEST_F(DataSetHost, TableShapesAndTitlesOfABinarySet) {
@@ -238,21 +282,27 @@ TEST_F(DataSetHost, SettingsAndPlotKindCodes) {
         EXPECT_EQ(Value(*s, ":ExtraData.350"), position) << type;
     }
 
-    // A set weight of 0 and a curve count of 1 are refused.
+    // A set weight of 0 and curve counts of 1, 1.5 and beyond 10000 are
+    // refused with a message.
     const int resets = owner->optimizationResets;
+    plat::HostLog().Clear();
     Specify(*s, ":Index.300", 0.0);
     EXPECT_DOUBLE_EQ(s->GetWeight(), 1.0);
     Specify(*s, ":Index.300", 2.5);
     EXPECT_DOUBLE_EQ(s->GetWeight(), 2.5);
     EXPECT_EQ(owner->optimizationResets, resets + 1);
-    Specify(*s, ":Index.340", 1.0);
-    EXPECT_EQ(s->GetModelCurves().NumberOfPoints, 50);
-    Specify(*s, ":Index.340", 1.5);
-    EXPECT_EQ(s->GetModelCurves().NumberOfPoints, 1);
-    // The curve temperature in kelvin; at or below 0 K it is not set.
+    for (double n : {1.0, 1.5, 1e5}) {
+        Specify(*s, ":Index.340", n);
+        EXPECT_EQ(s->GetModelCurves().NumberOfPoints, 50) << n;
+    }
+    // The curve temperature in kelvin; at or below 0 K it is refused, the
+    // empty value clears it.
     Specify(*s, ":Temperature.340", 350.0);
     EXPECT_DOUBLE_EQ(s->GetModelCurves().Temperature, 350.0);
     Specify(*s, ":Temperature.340", -1.0);
+    EXPECT_DOUBLE_EQ(s->GetModelCurves().Temperature, 350.0);
+    EXPECT_EQ(plat::HostLog().Count(plat::LogKind::Error, "SpecRange"), 5);
+    Specify(*s, ":Temperature.340", kEmpty);
     EXPECT_EQ(s->GetModelCurves().Temperature, kEmpty);
     // The ternary plot kind 24 asks for an equilateral triangle.
     Specify(*s, ":IntegerCode.343", 24.0);
@@ -286,9 +336,14 @@ TEST_F(DataSetHost, ChangeOfDataKindAndTheObjectiveFunctionsOffered) {
     EXPECT_EQ(std::count(vle.begin(), vle.end(), 8), 0);
     EXPECT_EQ(std::count(vle.begin(), vle.end(), 16), 0);
     EXPECT_EQ(plat::HostLog().Count(plat::LogKind::Response, "ChangeDataSetType?"), 2);
-    // An unknown kind is ignored.
+    // An unknown kind, or an objective function the kind does not offer, is
+    // refused with a message.
+    plat::HostLog().Clear();
     Specify(*s, ":IntegerCode.301", 14.0);
     EXPECT_EQ(s->GetDataSetType(), F::PXYConstantT);
+    Specify(*s, ":Choice.301", 8.0);
+    EXPECT_NE(s->GetObjFunType(), F::SepFactor);
+    EXPECT_EQ(plat::HostLog().Count(plat::LogKind::Error, "SpecRange"), 2);
     EXPECT_EQ(Value(*s, ":ExtraData.350"), 0.0);  // the first of the host's list of kinds
 }
 

@@ -51,16 +51,14 @@ TEST_F(FPHost, ParameterSetChoiceStatusCodesAndStep) {
     FluidPhaseExperiment& e = NewExperiment(Package({kMEK, kToluene}, "Ideal Gas", "Wilson"));
     const int wl = Position(e, "wl");
     ASSERT_GT(wl, 0);
-    // Position 0 or one above the count leaves no set: no parameter to read.
-    for (double pick : {0.0, e.GetNumberOfIPSets() + 1.0}) {
-        Specify(e, ":Enum.500", wl);
-        ASSERT_NE(Value(e, ":Number.500.0.1"), kEmpty);
-        Specify(e, ":Enum.500", pick);
-        EXPECT_EQ(e.CurrentIPSet(), nullptr) << pick;
-        EXPECT_EQ(Value(e, ":Enum.500"), kEmpty) << pick;
-        EXPECT_EQ(Value(e, ":Number.500.0.1"), kEmpty) << pick;
-        EXPECT_EQ(Value(e, ":Number.501.0.1"), 0.0) << pick;
-    }
+    // Only the empty value clears the choice: no parameter to read.
+    Specify(e, ":Enum.500", wl);
+    ASSERT_NE(Value(e, ":Number.500.0.1"), kEmpty);
+    Specify(e, ":Enum.500", kEmpty);
+    EXPECT_EQ(e.CurrentIPSet(), nullptr);
+    EXPECT_EQ(Value(e, ":Enum.500"), kEmpty);
+    EXPECT_EQ(Value(e, ":Number.500.0.1"), kEmpty);
+    EXPECT_EQ(Value(e, ":Number.501.0.1"), 0.0);
 
     Specify(e, ":Enum.500", wl);
     Specify(e, ":Enum.501", 0);
@@ -78,13 +76,48 @@ TEST_F(FPHost, ParameterSetChoiceStatusCodesAndStep) {
     EXPECT_EQ(Value(e, ":Number.501.0.1"), 2.0);
     EXPECT_EQ(e.CurrentStatus(), Experiment::NotOptimized);
 
-    // A step of 0 or below is ignored; a positive one taken.
-    for (double step : {0.0, -1.0, kEmpty}) {
-        Specify(e, ":Number.502", step);
-        EXPECT_EQ(Value(e, ":Number.502"), 0.01) << step;
-    }
     Specify(e, ":Number.502", 0.05);
     EXPECT_EQ(Value(e, ":Number.502"), 0.05);
+}
+
+// A value a variable cannot take is refused with SpecRange naming the
+// variable, the value and the range, and the variable keeps what it held.
+TEST_F(FPHost, RefusedValuesKeepTheEarlierOnes) {
+    FluidPhaseExperiment& e = NewExperiment(Package({kMEK, kToluene}, "Ideal Gas", "Wilson"));
+    const int wl = Position(e, "wl");
+    ASSERT_GT(wl, 0);
+    Specify(e, ":Enum.500", wl);
+    Specify(e, ":Enum.501", 0);
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    const double sets = e.GetNumberOfIPSets(), panes = e.CurrentIPSet()->Panes();
+    struct Case {
+        const char* path;
+        double value;
+    };
+    const Case cases[] = {{":Enum.500", 0.0},          {":Enum.500", sets + 1.0},   {":Enum.500", 99.0},
+                          {":Enum.500", 1.5},          {":Enum.500", nan},          {":Enum.501", panes},
+                          {":Enum.501", -1.0},         {":Number.500.0.1", nan},    {":Number.500.0.1", inf},
+                          {":Number.500.0.1", 1e300},  {":Number.501.0.1", 4.0},    {":Number.501.0.1", -1.0},
+                          {":Number.501.0.1", 1.5},    {":Number.501.0.1", nan},    {":Number.502", 0.0},
+                          {":Number.502", -1.0},       {":Number.502", inf},        {":Number.502", kEmpty},
+                          {"Tolerance.500", 0.0},      {"Tolerance.500", 1.0},      {"Tolerance.500", nan},
+                          {"NumIteration.500", 0.0},   {"NumIteration.500", 1e300}, {":Enum.502", 14.0},
+                          {":Enum.504", 6.0},          {":Enum.506", 4.0},          {":Enum.507", 3.0},
+                          {":Enum.509", 2.0},          {":Option.500", nan},        {"IPDisplay.500", -1.0}};
+    for (const Case& c : cases) {
+        const double before = Value(e, c.path);
+        const IPOptimizationInfo* set = e.CurrentIPSet();
+        plat::HostLog().Clear();
+        Specify(e, c.path, c.value);
+        EXPECT_EQ(plat::HostLog().Count(plat::LogKind::Error, "SpecRange"), 1) << c.path << " " << c.value;
+        const auto& entries = plat::HostLog().Entries();
+        if (!entries.empty() && !entries.back().args.empty()) {
+            EXPECT_EQ(std::get<std::string>(entries.back().args[0]), std::string(c.path)) << c.path;
+        }
+        EXPECT_EQ(e.CurrentIPSet(), set) << c.path << " " << c.value;
+        const double after = Value(e, c.path);
+        EXPECT_TRUE(after == before || (std::isnan(after) && std::isnan(before))) << c.path << " " << c.value;
+    }
 }
 
 TEST_F(FPHost, RunWithoutActiveSetAndDataSetNames) {
@@ -156,6 +189,10 @@ TEST_F(FPHost, ErrorPlotValuesKindsAndTitles) {
     EXPECT_EQ(Value(e, ":Pressure.500.0"), 15.51);
     EXPECT_EQ(Value(e, ":Number.510.0"), kEmpty);
     EXPECT_EQ(Dim(e, ":Number.530"), 2);
+    // The zero line of the deviations lies at 0, not next to it.
+    EXPECT_EQ(Value(e, ":Number.531.0"), 0.0);
+    EXPECT_EQ(Value(e, ":Number.531.1"), 0.0);
+    EXPECT_EQ(Value(e, ":DeltaTemp.531.1"), 0.0);
     // Vapour composition: one entry per component, legends with its name.
     Specify(e, ":Enum.504", 2);
     ASSERT_EQ(Dim(e, ":Flag.501"), 2);
@@ -284,10 +321,8 @@ TEST_F(FPHost, RegressionThroughTheHostMatchesTheEngine) {
     // The error plot follows the run: P deviations of the nine points.
     ASSERT_EQ(Dim(e, ":Flag.501"), 1);
     for (int p = 0; p < 9; ++p)
-        EXPECT_NEAR(
-            Value(e, Text::Format(":Number.510.%d", p).c_str()),
-            FluidPhaseExperiment::Correct01Points(set->GetCalculatedPressure(p) - set->GetPressure(p)),
-            1e-12);
+        EXPECT_NEAR(Value(e, Text::Format(":Number.510.%d", p).c_str()),
+                    set->GetCalculatedPressure(p) - set->GetPressure(p), 1e-12);
     MessageInfo info;
     info.kind = 6;
     info.text = Text("Optimizer");

@@ -75,11 +75,9 @@ TEST_P(FPIsobaric, FitFromZeroDoesAtLeastAsWellAsThePublishedParameters) {
 
     ip->SetValue(0, 1, 0, 0.0);
     ip->SetValue(1, 0, 0, 0.0);
-    // The relative temperature objective is of order 1e-6 here: the default
-    // tolerance, also a target for the objective itself, would stop the
-    // minimiser at once.
-    e.Tolerance(1e-10);
-    e.NumIteration(200);
+    // The relative temperature objective is of order 1e-6 here, below the
+    // default tolerance: that is no reason to stop, the run goes on to the
+    // optimum with the default settings.
     ASSERT_TRUE(e.Execute());
     EXPECT_EQ(e.ErrorKey(), Text("Optimized")) << m.liquid;
     const Deviations fitted = Of(set);

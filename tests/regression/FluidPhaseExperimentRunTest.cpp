@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "FluidPhaseExperimentTestCase.h"
@@ -48,6 +49,8 @@ TEST_F(FPRun, OneIterationEndsUnconvergedWithOneProgressionValueAndTellsTheOther
     ASSERT_TRUE(e.Execute());
     EXPECT_EQ(e.CurrentStatus(), Experiment::Failed);
     EXPECT_EQ(e.ErrorKey(), Text("OptimizerNotConverged"));
+    // The message says why: the limit, with the iterations done.
+    EXPECT_TRUE(plat::HostLog().Has(plat::LogKind::Error, "OptimizerIterationLimit"));
     EXPECT_EQ(e.GetProgressionCount(), 1);
     EXPECT_GT(e.GetProgression(0), 0.0);
     EXPECT_EQ(e.GetProgression(1), kEmpty);
@@ -64,6 +67,23 @@ TEST_F(FPRun, NoIterationsStillRecordsTheOneTheMinimiserCompletes) {
     ASSERT_TRUE(e.Execute());
     EXPECT_EQ(e.GetProgressionCount(), 1);
     EXPECT_EQ(e.CurrentStatus(), Experiment::Failed);
+}
+
+// A parameter that is not a number (as a damaged case could bring) makes
+// the objective undefined: the run stops before its first iteration, not
+// optimised, says so, and changes no parameter.
+TEST_F(FPRun, NonFiniteParameterEndsTheRunUnconverged) {
+    FluidPhaseExperiment& e = WilsonRun();
+    IPOptimizationInfo* wl = e.GetIPSet(Text("wl"));
+    const double a21 = wl->GetValue(1, 0, 0);
+    wl->SetValue(0, 1, 0, std::numeric_limits<double>::quiet_NaN());
+    ASSERT_TRUE(e.Execute());
+    EXPECT_EQ(e.CurrentStatus(), Experiment::Failed);
+    EXPECT_EQ(e.ErrorKey(), Text("OptimizerNotConverged"));
+    EXPECT_TRUE(plat::HostLog().Has(plat::LogKind::Error, "OptimizerNonFiniteValue"));
+    EXPECT_EQ(e.GetProgressionCount(), 0);
+    EXPECT_TRUE(std::isnan(wl->GetValue(0, 1, 0)));
+    EXPECT_EQ(wl->GetValue(1, 0, 0), a21);
 }
 
 TEST_F(FPRun, AfterARunThePackageHoldsTheMinimisersFinalValues) {
@@ -186,8 +206,6 @@ TEST_F(FPExperimentCase, TheFeatureBuildsAnExperimentWithItsWorkStream) {
     EXPECT_TRUE(e->Message(Text("Run")));
     EXPECT_EQ(e->ErrorKey(), Text("Optimized"));
     EXPECT_EQ(e->ComponentName(1), (*fp->CompList())[1]->GetComponent()->GetName());
-    EXPECT_EQ(FluidPhaseExperiment::Correct01Points(0.0), 1e-5);
-    EXPECT_EQ(FluidPhaseExperiment::Correct01Points(1.0), 0.99999);
     EXPECT_EQ(e->ComponentName(2), Text());
 }
 

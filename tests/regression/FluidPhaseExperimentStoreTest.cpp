@@ -287,12 +287,14 @@ TEST_F(ExperimentStore, ARegressedExperimentComesBackFromTheCase) {
 }
 
 // Smith, Van Ness and Abbott, 7th ed., Table 12.1 at 50 C: the nine inner
-// points give Wilson Lambda12 0.4694 and Lambda21 1.3772 with the bubble-
-// pressure objective (the engine's fit of the hand-typed set). The same
-// points imported from the data bases and from a ".set" file regress to the
-// hand-typed set's parameters to 1e-9.
+// points, typed, regress with the bubble-pressure objective to Wilson a12
+// 595.098855 and a21 -314.719471 cal/mol, the parameters of an independent
+// Nelder-Mead minimisation of the same objective (FluidPhaseExperiment
+// OptimumTest, MekTolueneWilson). The same points imported from the data
+// bases and from a ".set" file regress to the typed set's Lambdas to 1e-9.
 TEST_F(ExperimentStore, ImportedPublishedSetRegressesLikeTheTypedOne) {
     std::array<double, 2> typed{}, browsed{}, fromFile{};
+    double a12 = 0.0, a21 = 0.0;
     {
         FluidPackage* fp = Package({kMEK, kToluene}, "Ideal Gas", "Wilson", &UseTableVapourPressures);
         FluidPhaseExperiment& e = NewExperiment(fp);
@@ -300,6 +302,9 @@ TEST_F(ExperimentStore, ImportedPublishedSetRegressesLikeTheTypedOne) {
         PrepareRun(e);
         ASSERT_TRUE(e.Execute());
         typed = Lambdas(fp);
+        IPInfo* wilson = fp->GetComponentManager()->GetIP(Text("wl"));
+        a12 = wilson->GetKij(0, 1, 0);
+        a21 = wilson->GetKij(1, 0, 0);
         experiment.reset();
     }
     {
@@ -318,8 +323,8 @@ TEST_F(ExperimentStore, ImportedPublishedSetRegressesLikeTheTypedOne) {
         ASSERT_NE(RegressedImport(), nullptr);
         fromFile = Lambdas(fp);
     }
-    EXPECT_NEAR(typed[0], 0.4694, 5e-4);
-    EXPECT_NEAR(typed[1], 1.3772, 5e-4);
+    EXPECT_NEAR(a12, 595.098855, 1e-5 * 595.098855);
+    EXPECT_NEAR(a21, -314.719471, 1e-5 * 314.719471);
     for (int k = 0; k < 2; ++k) {
         EXPECT_NEAR(browsed[static_cast<size_t>(k)], typed[static_cast<size_t>(k)], 1e-9) << k;
         EXPECT_NEAR(fromFile[static_cast<size_t>(k)], typed[static_cast<size_t>(k)], 1e-9) << k;

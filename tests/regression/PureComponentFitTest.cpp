@@ -4,6 +4,7 @@
 // constants, and a DIPPR-form density equation recovered from its own points.
 #include <cmath>
 
+#include "NelderMead.h"
 #include "RegressionCase.h"
 
 using namespace regtest;
@@ -131,4 +132,73 @@ TEST_F(RegressionCase, DipprDensityCoefficientsComeBackFromTheirOwnPoints) {
     EXPECT_NEAR(Read(e, ":ExtraData.304.0"), fitted * mw, 1e-9 * fitted * mw);
     const double pr = Read(e, ":ExtraData.306.0");
     EXPECT_NEAR(pr, 997.0, 0.05 * 997.0);
+}
+
+// A vapour-pressure equation of a non-linear shape is fitted by the
+// minimiser: P = A + B exp(C / T^D) (shape Expo1, no transforms) to the
+// IAPWS-IF97 points, from a start 10-30 % off. The run ends at the optimum
+// of the fit's objective, sum (P - P_point)^2, which an independent
+// Nelder-Mead minimisation does not lower, and a second run does not move
+// it. A run stopped short of its optimum says so instead of "Optimized".
+TEST_F(RegressionCase, NonLinearVapourPressureFitEndsAtItsOptimum) {
+    Components({kWater});
+    auto& e = NewExperiment();
+    ComponentInfo* water = e.GetComponent();
+    const auto vp = FenwixEnums::VapourPressure;
+    e.Specify(VarDescription(":Enum.501"), FenwixEnums::Expo1);
+    e.Specify(VarDescription(":Enum.503"), FenwixEnums::Xvar);
+    const double start[4] = {-0.5, 5e6, -12000.0, 1.15};
+    for (int i = 0; i < 4; ++i) e.Specify(VarDescription(Text::Format(":Number.502.%d", i)), start[i]);
+    std::vector<double> T, P;
+    for (const SatPoint& p : kIF97) {
+        T.push_back(p.T);
+        P.push_back(p.P);
+    }
+    e.Message("AddDS");
+    Type(*e.CurrentDataSet(), T, P);
+    auto coefficients = [&] {
+        std::vector<double> c;
+        for (int i = 0; i < 4; ++i) c.push_back(water->EquationGetCoef(vp, i));
+        return c;
+    };
+    // Sum (P - P_point)^2 (kPa^2) of coefficients c.
+    auto objective = [&](const std::vector<double>& c) {
+        double f = 0.0;
+        for (const SatPoint& p : kIF97) {
+            const double d = c[0] + c[1] * std::exp(c[2] / std::pow(p.T, c[3])) - p.P;
+            f += d * d;
+        }
+        return f;
+    };
+
+    ASSERT_TRUE(e.Message("Run"));
+    ASSERT_EQ(e.ErrorKey(), "Optimized");
+    const std::vector<double> first = coefficients();
+    ASSERT_TRUE(e.Message("Run"));
+    EXPECT_EQ(e.ErrorKey(), "Optimized");
+    const std::vector<double> second = coefficients();
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(second[i], first[i], 1e-3 * std::fabs(first[i])) << i;
+    EXPECT_NEAR(objective(second), objective(first), 1e-6 * objective(first));
+
+    // The coefficients in units of their size, so that the simplex is not
+    // stretched along B.
+    const std::vector<double> unit = {1.0, 1e6, 1e4, 1.0};
+    const std::vector<double> scaled = NelderMead(
+        [&](const std::vector<double>& v) {
+            return objective({v[0] * unit[0], v[1] * unit[1], v[2] * unit[2], v[3] * unit[3]});
+        },
+        {start[0], start[1] / unit[1], start[2] / unit[2], start[3]}, {0.1, 0.5, 0.1, 0.05}, 1e-9, 20000);
+    const double independent = objective({scaled[0], scaled[1] * unit[1], scaled[2] * unit[2], scaled[3]});
+    EXPECT_LE(objective(first), independent * (1.0 + 1e-6));
+    std::printf("Expo1: A %.6g B %.8g C %.8g D %.8g, sum of squares %.8g kPa2 (Nelder-Mead %.8g)\n", first[0],
+                first[1], first[2], first[3], objective(first), independent);
+
+    // From far away the minimiser stops at its iteration limit: not optimised.
+    const double far[4] = {0.0, 9.6e7, -5134.6, 1.0};
+    for (int i = 0; i < 4; ++i) e.Specify(VarDescription(Text::Format(":Number.502.%d", i)), far[i]);
+    plat::HostLog().Clear();
+    ASSERT_TRUE(e.Message("Run"));
+    EXPECT_EQ(e.ErrorKey(), "OptimizerNotConverged");
+    EXPECT_EQ(Read(e, ":Number.505"), 0.0);
+    EXPECT_TRUE(plat::HostLog().Has(plat::LogKind::Error, "EquationFitNotConverged"));
 }

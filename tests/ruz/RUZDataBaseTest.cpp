@@ -272,8 +272,11 @@ TEST_F(RUZDataBaseTest, DamagedFilesReadWhatFitsAndAddNothingHalfRead) {
 TEST_F(RUZDataBaseTest, IndexesAndSetsFromTheExecutableDirectory) {
     RUZDataBase db;
     db.SetComponentList(Components({kMethane, kEthane}));
-    // No files: each index is missing, the last one named; nothing loads.
+    // No files: each index is missing, the last one named; nothing loads,
+    // and nothing is printed on standard output.
+    ::testing::internal::CaptureStdout();
     EXPECT_STREQ(db.LoadIndexes(), "bcdhe.the");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     EXPECT_FALSE(db.AllIndexesLoaded());
     EXPECT_EQ(db.Count(RUZDataBase::kVLE), kEmpty);
     EXPECT_EQ(db.ReadVLEIndex(), -3);
@@ -285,7 +288,9 @@ TEST_F(RUZDataBaseTest, IndexesAndSetsFromTheExecutableDirectory) {
     ruzgen::WriteFile(host.ExeDir() + "bcdxx.the", LLEFiles({}).first);
     ruzgen::WriteFile(host.ExeDir() + "bcdhe.the", LLEFiles({}).first);
     plat::HostLog().Clear();
+    ::testing::internal::CaptureStdout();
     EXPECT_EQ(db.LoadIndexes(), nullptr);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     EXPECT_TRUE(db.AllIndexesLoaded());
     EXPECT_EQ(db.Count(RUZDataBase::kVLE), 1);
     db.BuildAvailableDataSetList();

@@ -1,0 +1,40 @@
+// The refusal of a value the host gives to a regression variable: the
+// message "SpecRange", from the object, with the variable's path, the value
+// as the host shows it and the range the variable takes (in the host's
+// units). The caller keeps what the variable held.
+#pragma once
+#include <cmath>
+
+#include "nexum/Messages.h"
+#include "nexum/Text.h"
+#include "nexum/Variables.h"
+#include "nexum/Viewable.h"
+
+namespace regression {
+
+// Largest magnitude an interaction parameter or a fitted coefficient given
+// by the host may have: far beyond any model's parameters, it keeps out
+// numbers whose exponentials and products overflow.
+constexpr double kMaxParameterMagnitude = 1e10;
+// Highest temperature (K) and pressure (kPa) of a measured point.
+constexpr double kMaxTemperatureK = 1.0e5;
+constexpr double kMaxPressureKPa = 1.0e8;
+// Largest magnitude of any other measured value (energies, densities,
+// activity coefficients, standard deviations).
+constexpr double kMaxMeasuredMagnitude = 1e12;
+constexpr double kCelsiusOffset = 273.15;
+
+// Reported by the object that refuses the value.
+inline void RefuseValue(const Viewable& object, const VarDescription& vd, double shown, const char* range) {
+    object.ErrorMsg("SpecRange", vd.Path(), shown, Text(range));
+}
+
+// The host's integer choice of a number: a whole, finite number from lo to
+// hi; false (choice untouched) otherwise.
+inline bool ChoiceIn(double v, int lo, int hi, int& choice) {
+    if (!std::isfinite(v) || v != std::trunc(v) || v < lo || v > hi) return false;
+    choice = static_cast<int>(v);
+    return true;
+}
+
+}  // namespace regression
