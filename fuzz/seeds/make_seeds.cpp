@@ -307,11 +307,17 @@ void Parameters(plat::TestHost& host) {
     IPDBManager::SetDirectories(Text());
 }
 
-// The cases the e2e scripts of refused inputs write (a phase-equilibrium
-// view whose curve pressure was refused, two streams given one name).
+// The cases the e2e scripts of refused inputs and of store and recall write
+// (a phase-equilibrium view whose curve pressure was refused, two streams
+// given one name, a case of every kind of object with a fitted equation, a
+// stream whose envelope settings a damaged copy makes huge, a package holding
+// a fitted vapour-pressure equation).
 void ScriptCases(plat::TestHost& host) {
     for (const auto& [script, file] : {std::pair{"host-diagram-pressure-unchecked.nxs", "diagram_pressure.cas"},
-                                       std::pair{"host-duplicate-stream-name.nxs", "duplicate_name.cas"}}) {
+                                       std::pair{"host-duplicate-stream-name.nxs", "duplicate_name.cas"},
+                                       std::pair{"case-every-object-stored-again.nxs", "every.cas"},
+                                       std::pair{"case-envelope-settings-hang.nxs", "envelope.cas"},
+                                       std::pair{"case-fitted-equation-lost.nxs", "fitted_equation.cas"}}) {
         host.RunScriptText("case new\n", "<seeds>");
         (void)host.RunScript(std::string(PHASELIB_SOURCE_DIR) + "/tests/e2e/" + script);
         const std::string bytes = Slurp(host.WorkDir() + "/" + file);
