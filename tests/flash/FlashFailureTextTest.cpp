@@ -76,7 +76,7 @@ TEST_F(FlashFailureReport, NamesTheFlashWhatItWasGivenAndWhy) {
          {300.0, 9500.0},
          FlashOutOfReach,
          FlashFailureKind::ByStatus,
-         "Dew point at P = 9500 kPa: no state meets the specification within the model's reach"},
+         "Dew point at P = 9500 kPa: no state within the model's reach has the values asked for"},
         {BubblePointTFlash,
          {255.0, 100.0},
          FlashPhaseAbsent,
@@ -140,7 +140,7 @@ TEST_F(FlashFailureReport, DriverKeepsAndLogsEveryFailureAndForgetsItOnSuccess) 
     Fill(record, state, {300.0, 9500.0});
     ASSERT_EQ(driver.Execute(DewPointPFlash, &record, &control), FlashOutOfReach);
     const std::string dew =
-        "Dew point at P = 9500 kPa: no state meets the specification within the model's reach";
+        "Dew point at P = 9500 kPa: no state within the model's reach has the values asked for";
     EXPECT_EQ(driver.LastFailure().str(), dew);
     const plat::LogEntry* logged = plat::HostLog().Last(plat::LogKind::Debug, "FlashFailed");
     ASSERT_NE(logged, nullptr);
