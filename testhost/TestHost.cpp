@@ -390,6 +390,19 @@ bool TestHost::ObjectKnows(const ScriptCommand& cmd, size_t pathArg, Viewable* o
     return KnownVariable(cmd, pathArg, before);
 }
 
+bool TestHost::SetTaken(const ScriptCommand& cmd, Viewable* obj, const VarDescription& var, unsigned long before,
+                        bool text) {
+    if (UnknownVariableCount() == before) return true;
+    // A result the object shows but does not take is said to be one.
+    const unsigned long refused = UnknownVariableCount();
+    if (text)
+        (void)obj->TextValue(var);
+    else
+        (void)obj->Value(var);
+    if (UnknownVariableCount() == refused) return Fault(cmd, 2, "ScriptReadOnlyVariable", cmd.args[2].text);
+    return Fault(cmd, 2, "ScriptUnknownVariable", cmd.args[2].text);
+}
+
 void TestHost::Print(const std::string& line) {
     m_output += line;
     m_output += '\n';
@@ -758,12 +771,7 @@ bool TestHost::CmdSet(const ScriptCommand& cmd) {
     const unsigned long before = UnknownVariableCount();
     if (obj->GetEDVarType(var) == kTemperatureType && !IsEmptyValue(v)) v += kCelsiusOffset;
     obj->Specify(var, v);
-    if (UnknownVariableCount() == before) return true;
-    // A result the object shows but does not take is said to be one.
-    const unsigned long refused = UnknownVariableCount();
-    (void)obj->Value(var);
-    if (UnknownVariableCount() == refused) return Fault(cmd, 2, "ScriptReadOnlyVariable", cmd.args[2].text);
-    return Fault(cmd, 2, "ScriptUnknownVariable", cmd.args[2].text);
+    return SetTaken(cmd, obj, var, before, false);
 }
 
 bool TestHost::CmdSetText(const ScriptCommand& cmd) {
@@ -773,11 +781,7 @@ bool TestHost::CmdSetText(const ScriptCommand& cmd) {
     if (!ResolveVariable(cmd, 1, obj, var)) return false;
     const unsigned long before = UnknownVariableCount();
     obj->SpecifyText(var, Text(cmd.args[3].text));
-    if (UnknownVariableCount() == before) return true;
-    const unsigned long refused = UnknownVariableCount();
-    (void)obj->TextValue(var);
-    if (UnknownVariableCount() == refused) return Fault(cmd, 2, "ScriptReadOnlyVariable", cmd.args[2].text);
-    return Fault(cmd, 2, "ScriptUnknownVariable", cmd.args[2].text);
+    return SetTaken(cmd, obj, var, before, true);
 }
 
 // get ALIAS PATH ["LABEL"]: with a label the line reads "LABEL = VALUE UNIT"

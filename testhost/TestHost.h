@@ -114,6 +114,11 @@ private:
     // object is asked for the variable as a number, then as a text, and a
     // variable neither reaches a class that knows is unknown.
     bool ObjectKnows(const ScriptCommand& cmd, size_t pathArg, Viewable* obj, const VarDescription& var);
+    // After set (text: settext) of the path argument 2: true when the object
+    // took it; otherwise the script stops on a result the object shows but
+    // does not take, or on a variable it does not have.
+    bool SetTaken(const ScriptCommand& cmd, Viewable* obj, const VarDescription& var, unsigned long before,
+                  bool text);
 
     bool CmdCase(const ScriptCommand& cmd);
     bool CmdBuild(const ScriptCommand& cmd);

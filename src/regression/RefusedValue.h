@@ -3,9 +3,7 @@
 // as the host shows it and the range the variable takes (in the host's
 // units). The caller keeps what the variable held.
 #pragma once
-#include <cmath>
-
-#include "nexum/Messages.h"
+#include "nexum/HostRange.h"
 #include "nexum/Text.h"
 #include "nexum/Variables.h"
 #include "nexum/Viewable.h"
@@ -24,15 +22,16 @@ constexpr double kMaxPressureKPa = 1.0e8;
 constexpr double kMaxMeasuredMagnitude = 1e12;
 constexpr double kCelsiusOffset = 273.15;
 
-// Reported by the object that refuses the value.
+// Reported by the object that refuses the value, as every host variable's
+// refusal is.
 inline void RefuseValue(const Viewable& object, const VarDescription& vd, double shown, const char* range) {
-    object.ErrorMsg("SpecRange", vd.Path(), shown, Text(range));
+    plat::RefuseHostValue(object, vd, shown, Text(range));
 }
 
 // The host's integer choice of a number: a whole, finite number from lo to
 // hi; false (choice untouched) otherwise.
 inline bool ChoiceIn(double v, int lo, int hi, int& choice) {
-    if (!std::isfinite(v) || v != std::trunc(v) || v < lo || v > hi) return false;
+    if (!plat::HostRange::Whole(lo, hi).Holds(v)) return false;
     choice = static_cast<int>(v);
     return true;
 }
