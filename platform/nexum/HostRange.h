@@ -19,6 +19,14 @@ class Viewable;
 
 namespace plat {
 
+// The highest temperature (K), pressure (kPa) and molar energy (kJ/kmol) a
+// host variable takes: far beyond any state a model describes, small enough
+// that no arithmetic on them overflows (a temperature of 1e300 K gives an
+// infinite enthalpy).
+constexpr double kMaxTemperatureK = 1.0e5;
+constexpr double kMaxPressureKPa = 1.0e8;
+constexpr double kMaxMolarEnergy = 1.0e8;
+
 class HostRange {
 public:
     // Any finite number.

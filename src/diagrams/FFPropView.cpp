@@ -57,10 +57,9 @@ double FromHost(int type, double v) {
     return type == kTemperature && v != kEmpty ? v - 273.15 : v;
 }
 
-// The largest curve pressure and temperature the view takes: far beyond any
-// model, and small enough that no arithmetic on them overflows.
-constexpr double kMaxPressureKPa = 1.0e8;
-constexpr double kMaxTemperatureK = 1.0e5;
+// The largest curve pressure and temperature the view takes.
+using plat::kMaxPressureKPa;
+using plat::kMaxTemperatureK;
 
 FluidPackageManager* ManagerOf(Document* doc) {
     return dynamic_cast<FluidPackageManager*>(CaseFluidPackageManager(doc));

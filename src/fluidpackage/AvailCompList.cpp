@@ -225,8 +225,8 @@ namespace {
 constexpr double kStartT = 298.15;   // K
 // The most a point of the dialogue takes: far beyond any estimation, small
 // enough that no arithmetic on them overflows.
-constexpr double kMaxTemperature = 1.0e5;  // K
-constexpr double kMaxPressure = 1.0e8;     // kPa
+using plat::kMaxPressureKPa;
+using plat::kMaxTemperatureK;
 constexpr double kMaxGamma = 1.0e12;
 constexpr double kStartP = 101.325;  // kPa
 constexpr double kDilute = 1e-7;
@@ -370,8 +370,8 @@ void FPDialogue::Specify(const VarDescription& vd, double value) {
         const int p = PointOf(vd.Number(), writable);
         if (p >= 0) {
             if (!writable || !HasPoint(p)) return;
-            const HostRange range = vd.Type() == 2 ? HostRange::Above(0.0, kMaxPressure)
-                                                   : HostRange::Above(0.0, kMaxTemperature).InCelsius();
+            const HostRange range = vd.Type() == 2 ? HostRange::Above(0.0, kMaxPressureKPa)
+                                                   : HostRange::Above(0.0, kMaxTemperatureK).InCelsius();
             if (!plat::AcceptHostValue(*this, vd, value, range)) return;
             (vd.Type() == 2 ? t->P(p) : t->T(p)) = value;
             return;

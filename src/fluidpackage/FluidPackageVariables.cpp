@@ -42,8 +42,8 @@ constexpr double kShownElsewhere = -32767.0;
 constexpr double kCelsius = 273.15;
 // The largest numbers the package's settings take: far beyond any model or
 // flash, small enough that no arithmetic on them overflows.
-constexpr double kMaxPressure = 1.0e8;       // kPa
-constexpr double kMaxTemperature = 1.0e5;    // K
+using plat::kMaxPressureKPa;
+using plat::kMaxTemperatureK;
 constexpr double kMaxParameter = 1.0e8;      // an interaction parameter, in its own unit
 constexpr int kMaxFlashIterations = 100000;
 constexpr int kMaxEstimationPoints = 10000;
@@ -437,7 +437,7 @@ bool FluidPackage::SpecifyFlash(const VarDescription& vd, double value) {
         }
     }
     if (type == 2 && number >= 311 && number <= 313) {
-        if (!accept(HostRange::Above(0.0, kMaxPressure).OrEmpty())) return true;
+        if (!accept(HostRange::Above(0.0, kMaxPressureKPa).OrEmpty())) return true;
         if (number == 312 && !empty && value > fc->getPMax(0)) {
             ErrorMsg("MinGreaterThanMaxPressure");
             return true;
@@ -455,7 +455,7 @@ bool FluidPackage::SpecifyFlash(const VarDescription& vd, double value) {
         return true;
     }
     if (type == 1 && number >= 311 && number <= 313) {
-        if (!accept(HostRange::Above(0.0, kMaxTemperature).OrEmpty().InCelsius())) return true;
+        if (!accept(HostRange::Above(0.0, kMaxTemperatureK).OrEmpty().InCelsius())) return true;
         const double tK = value;
         if (number == 312 && !empty && tK > fc->getTMax(0)) {
             ErrorMsg("MinGreaterThanMaxTemp");
@@ -475,7 +475,7 @@ bool FluidPackage::SpecifyFlash(const VarDescription& vd, double value) {
     }
     if (type == 1517 && (number == 321 || number == 322)) {
         // A temperature step or tolerance, in kelvin.
-        if (!accept(HostRange::Above(0.0, kMaxTemperature))) return true;
+        if (!accept(HostRange::Above(0.0, kMaxTemperatureK))) return true;
         const double now = number == 321 ? fc->getTDelta(0) : fc->getTTolerance(0);
         if (value == now) return true;
         if (number == 321)
@@ -486,7 +486,7 @@ bool FluidPackage::SpecifyFlash(const VarDescription& vd, double value) {
         return true;
     }
     if (Named(vd, "PressureDrop", 321)) {
-        if (!accept(HostRange::Above(0.0, kMaxPressure))) return true;
+        if (!accept(HostRange::Above(0.0, kMaxPressureKPa))) return true;
         if (value != fc->getPTolerance(0)) {
             fc->setPTolerance(value);
             changed();

@@ -15,8 +15,8 @@ namespace regression {
 // numbers whose exponentials and products overflow.
 constexpr double kMaxParameterMagnitude = 1e10;
 // Highest temperature (K) and pressure (kPa) of a measured point.
-constexpr double kMaxTemperatureK = 1.0e5;
-constexpr double kMaxPressureKPa = 1.0e8;
+using plat::kMaxPressureKPa;
+using plat::kMaxTemperatureK;
 // Largest magnitude of any other measured value (energies, densities,
 // activity coefficients, standard deviations).
 constexpr double kMaxMeasuredMagnitude = 1e12;

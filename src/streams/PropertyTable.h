@@ -38,11 +38,10 @@ constexpr double kEmpty = -32767.0;
 constexpr int kEmptyInt = -32767;
 // The bulk phase id of points, columns and the key row.
 constexpr int kBulk = 10;
-// The largest values the grid's variables take: far beyond any model, small
-// enough that no arithmetic on them overflows.
-constexpr double kMaxTemperatureK = 1.0e5;
-constexpr double kMaxPressureKPa = 1.0e8;
-constexpr double kMaxMolarEnergy = 1.0e8;  // kJ/kmol
+// The largest values the grid's variables take.
+using plat::kMaxMolarEnergy;
+using plat::kMaxPressureKPa;
+using plat::kMaxTemperatureK;
 constexpr double kMaxAmount = 1.0e12;      // a stream's share of the mixed feed
 // Steps of a freed or reset variable.
 constexpr int kResetSteps = 20;

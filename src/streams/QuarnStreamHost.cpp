@@ -70,9 +70,9 @@ enum StreamVarType : int {
 // beyond the range of any model; they keep out numbers whose arithmetic
 // overflows (a temperature of 1e300 K gives an infinite enthalpy, a molar
 // flow of 1e308 kmol/h an infinite mass flow).
-constexpr double kMaxTemperatureK = 1.0e5;
-constexpr double kMaxPressureKPa = 1.0e8;
-constexpr double kMaxMolarEnergy = 1.0e8;   // kJ/kmol
+using plat::kMaxMolarEnergy;
+using plat::kMaxPressureKPa;
+using plat::kMaxTemperatureK;
 constexpr double kMaxMolarEntropy = 1.0e6;  // kJ/kmol-K
 constexpr double kMaxFlow = 1.0e12;         // kmol/h, kg/h, m3/h
 // Bounds of the envelope settings a host may give (their defaults in
