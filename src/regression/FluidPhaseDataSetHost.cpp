@@ -859,9 +859,7 @@ void FluidPhaseDataSet::Specify(const VarDescription& vd, double v) {
     ModelCurves& mc = m_curves;
     int k = 0;
     auto choice = [&](int lo, int hi, const char* range) {
-        if (ChoiceIn(v, lo, hi, k)) return true;
-        RefuseValue(*this, vd, v, range);
-        return false;
+        return regression::AcceptChoice(*this, vd, v, lo, hi, range, k);
     };
     constexpr int kMaxInt = 2147483647;
     switch (type) {

@@ -472,9 +472,7 @@ void FluidPhaseExperiment::Specify(const VarDescription& vd, double value) {
     // Every value is checked as the number the host gave before it is
     // converted or stored; a refused one leaves the variable as it was.
     auto choice = [&](int lo, int hi, const char* range, int& n) {
-        if (ChoiceIn(value, lo, hi, n)) return true;
-        RefuseValue(*this, vd, value, range);
-        return false;
+        return regression::AcceptChoice(*this, vd, value, lo, hi, range, n);
     };
     int n = 0;
     constexpr int kMaxInt = 2147483647;

@@ -207,9 +207,7 @@ bool PureComponentExperiment::SpecifyEquation(const VarDescription& vd, double v
     // Every value is checked before it reaches the equation; a refused one
     // leaves the equation as it was.
     auto whole = [&](int lo, int hi, const char* range) {
-        if (regression::ChoiceIn(value, lo, hi, n)) return true;
-        RefuseValue(*this, vd, value, range);
-        return false;
+        return regression::AcceptChoice(*this, vd, value, lo, hi, range, n);
     };
     auto finite = [&]() {
         if (std::isfinite(value)) return true;

@@ -36,4 +36,12 @@ inline bool ChoiceIn(double v, int lo, int hi, int& choice) {
     return true;
 }
 
+// ChoiceIn, with the refusal said when v is not a choice from lo to hi.
+inline bool AcceptChoice(const Viewable& object, const VarDescription& vd, double v, int lo, int hi,
+                         const char* range, int& choice) {
+    if (ChoiceIn(v, lo, hi, choice)) return true;
+    RefuseValue(object, vd, v, range);
+    return false;
+}
+
 }  // namespace regression
