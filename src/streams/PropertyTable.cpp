@@ -683,10 +683,7 @@ void PropViewGrid::NameEmptyColumns() {
             if (!EmptyColumn(PropertyTableValue{v, phase, 0, i, 0}) ||
                 !m_emptyNamed.insert(v->Name().str() + "|" + std::to_string(phase)).second)
                 continue;
-            const Text& where = FindString(Text(kPhaseKeys[phase]));
-            plat::LogArgs args = plat::MakeArgs(v->Name().str(), where.str());
-            const std::string text = plat::SafeFormat(FindString(Text("PropTableColumnEmpty")).c_str(), args);
-            plat::LogMessage(plat::LogKind::Trace, "PropTableColumnEmpty", std::move(args), text);
+            NoticeMsg("PropTableColumnEmpty", v->Name().str(), FindString(Text(kPhaseKeys[phase])).str());
         }
     }
 }
