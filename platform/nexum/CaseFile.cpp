@@ -244,24 +244,15 @@ Text ShownName(const CaseContext& ctx, const RecallEntry& e) {
     return o ? o->name : e.name;
 }
 
-// The name of an entry as a message gives it: its own, or for an entry
-// without one "Type of OwnerType "owner name"".
-Text ShownObject(const CaseContext& ctx, const RecallEntry& e) {
-    if (!NamingOwner(ctx, e)) return e.name;
+// "Type "name"" of an entry, with its owner's when it has no name.
+Text DroppedName(const CaseContext& ctx, const RecallEntry& e) {
     return Text(ShownType(ctx, e).str() + " \"" + ShownName(ctx, e).str() + "\"");
 }
 
-// "Type "name"" of an entry, with its owner's when it has no name.
-Text DroppedName(const CaseContext& ctx, const RecallEntry& e) {
-    std::string s = e.typeName.str() + " \"" + e.name.str() + "\"";
-    if (e.name.Length() == 0 && e.ownerId != 0) {
-        auto it = ctx.byId.find(e.ownerId);
-        if (it != ctx.byId.end()) {
-            const RecallEntry& o = ctx.entries[it->second];
-            s = e.typeName.str() + " of " + o.typeName.str() + " \"" + o.name.str() + "\"";
-        }
-    }
-    return Text(s);
+// The name of an entry as a message gives it: its own, or for an entry
+// without one "Type of OwnerType "owner name"".
+Text ShownObject(const CaseContext& ctx, const RecallEntry& e) {
+    return NamingOwner(ctx, e) ? DroppedName(ctx, e) : e.name;
 }
 
 int LevelIndex(const std::vector<const ObjectTypeInfo*>& chain, const Text& typeName) {

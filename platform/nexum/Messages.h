@@ -100,6 +100,15 @@ void ErrorMsg(const Text& key, A&&... args) {
     plat::LogMessage(plat::LogKind::Error, key.str(), std::move(a), text);
 }
 
+// Tells the user a notice: a keyed trace message (a value scaled, a
+// parameter estimated) that the host shows where it happened.
+template <class... A>
+void NoticeMsg(const Text& key, A&&... args) {
+    plat::LogArgs a = plat::MakeArgs(std::forward<A>(args)...);
+    std::string text = plat::SafeFormat(FindString(key).c_str(), a);
+    plat::LogMessage(plat::LogKind::Trace, key.str(), std::move(a), text);
+}
+
 // The host text of a key formatted with the arguments.
 template <class... A>
 Text FormattedText(const Text& key, A&&... args) {

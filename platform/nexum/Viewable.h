@@ -151,6 +151,12 @@ public:
                          GetName().str(), n, answer);
         return answer;
     }
+    template <class... A>
+    void NoticeMsg(const Text& key, A&&... args) const {
+        plat::LogArgs a = plat::MakeArgs(std::forward<A>(args)...);
+        std::string text = plat::SafeFormat(FindString(key).c_str(), a);
+        plat::LogMessage(plat::LogKind::Trace, key.str(), std::move(a), text, SourceType(), GetName().str());
+    }
     void Trace(const Text& text, int flag = 0, int colour = 0) const;
 
     // Creation order within the process (smaller is older).

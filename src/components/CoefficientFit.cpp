@@ -274,7 +274,7 @@ void EquationProperty::FitLinear(bool* fixed, double* c) {
     // minimiser, with the linear coefficients solved in closed form at every
     // trial (variable projection), from its present value.
     std::vector<int> searched;
-    std::vector<double> trial;
+    std::vector<double> trial, defaults;
     for (const NonLinearCoefficient& k : NonLinearCoefficients(code)) {
         if (k.index >= n) continue;
         const size_t i = static_cast<size_t>(k.index);
@@ -287,19 +287,15 @@ void EquationProperty::FitLinear(bool* fixed, double* c) {
         fixed[i] = true;  // for the linear solves; searched below
         searched.push_back(k.index);
         trial.push_back(c[i]);
+        defaults.push_back(k.ifEmpty);
     }
     std::vector<double> start(c, c + n);
     // A start outside the shape's domain (an Antoine offset with its pole
     // among the points) gives way to the shape's own start.
     const auto outside = [&]() { return IsEmpty(ProjectedChi2(fixed, std::vector<double>(start).data())); };
-    if (!searched.empty() && outside()) {
-        size_t k = 0;
-        for (const NonLinearCoefficient& nl : NonLinearCoefficients(code))
-            if (k < searched.size() && nl.index == searched[k]) {
-                start[static_cast<size_t>(nl.index)] = c[nl.index] = trial[k] = nl.ifEmpty;
-                ++k;
-            }
-    }
+    if (!searched.empty() && outside())
+        for (size_t k = 0; k < searched.size(); ++k)
+            start[static_cast<size_t>(searched[k])] = c[searched[k]] = trial[k] = defaults[k];
     if (!searched.empty() && outside()) {
         // The points lie outside the shape's domain at the start already:
         // there is nothing to search, and nothing is solved.
@@ -308,9 +304,8 @@ void EquationProperty::FitLinear(bool* fixed, double* c) {
         return;
     }
     if (!searched.empty()) {
-        std::unique_ptr<bool[]> linearFixed(new bool[static_cast<size_t>(n)]);
-        std::copy(fixed, fixed + n, linearFixed.get());
-        ProjectedLinearOF objective(this, linearFixed.get(), start, searched, &trial);
+        // The linear solves read the flags and do not change them.
+        ProjectedLinearOF objective(this, fixed, start, searched, &trial);
         std::vector<double*> variables;
         for (double& t : trial) variables.push_back(&t);
         Optimizer optimizer(static_cast<int>(variables.size()), variables.data(), kProjectionTolerance,

@@ -416,12 +416,8 @@ void COMFPackSetup::CheckMissingIPs() {
                 m_reportedMissingIPs.push_back(pair);
                 // A notice, not an error: the package works (the pair is
                 // ideal) and whatever the user does next goes on.
-                plat::LogArgs args = plat::MakeArgs(model.str().c_str(), nameOf(i).str().c_str(),
-                                                    nameOf(j).str().c_str());
-                const Text& format = FindString(Text("MissingInteractionParameters"));
-                const std::string text = plat::SafeFormat(format.c_str(), args);
-                plat::LogMessage(plat::LogKind::Trace, "MissingInteractionParameters", std::move(args), text,
-                                 TypeInfo() ? TypeInfo()->TypeName().str() : std::string(), GetName().str());
+                NoticeMsg("MissingInteractionParameters", model.str().c_str(), nameOf(i).str().c_str(),
+                          nameOf(j).str().c_str());
             }
     }
     // A liquid that takes Henry's law for its gases takes, for a gas-solvent
@@ -451,11 +447,7 @@ void COMFPackSetup::CheckMissingIPs() {
                 m_reportedMissingIPs.end())
                 continue;
             m_reportedMissingIPs.push_back(pair);
-            plat::LogArgs args = plat::MakeArgs(nameOf(i).str().c_str(), nameOf(j).str().c_str());
-            const Text& format = FindString(Text("HenryConstantEstimated"));
-            const std::string text = plat::SafeFormat(format.c_str(), args);
-            plat::LogMessage(plat::LogKind::Trace, "HenryConstantEstimated", std::move(args), text,
-                             TypeInfo() ? TypeInfo()->TypeName().str() : std::string(), GetName().str());
+            NoticeMsg("HenryConstantEstimated", nameOf(i).str().c_str(), nameOf(j).str().c_str());
         }
     }
     m_missingIPs = Text(status);

@@ -168,18 +168,18 @@ void FluidPackageManager::GiveRecalledPackagesIds() {
     }
 }
 
-const char* FluidPackageManager::NameFault(const Text& name) {
+bool FluidPackageManager::RefusesName(const Viewable& who, const Text& name) {
     const std::string& s = name.str();
-    if (s.find_first_not_of(" \t\r\n") == std::string::npos)
-        return "a name needs a character other than a blank";
-    if (s.size() > kLongestName) return "a name holds at most 80 characters";
-    return nullptr;
-}
-
-Text FluidPackageManager::NameForMessage(const Text& name) {
-    const std::string& s = name.str();
-    if (s.size() <= kLongestName) return name;
-    return Text(s.substr(0, 40) + "... (" + std::to_string(s.size()) + " characters)");
+    const char* why = s.find_first_not_of(" \t\r\n") == std::string::npos
+                          ? "a name needs a character other than a blank"
+                      : s.size() > kLongestName ? "a name holds at most 80 characters"
+                                                : nullptr;
+    if (!why) return false;
+    const Text shown = s.size() <= kLongestName
+                           ? name
+                           : Text(s.substr(0, 40) + "... (" + std::to_string(s.size()) + " characters)");
+    who.ErrorMsg("NameRefused", shown, why, who.GetName());
+    return true;
 }
 
 FluidPackage* FluidPackageManager::GetFluidPackage(const Text& name) const {

@@ -63,12 +63,11 @@ public:
     FluidPackage* GetCurrentFluidPackage() const { return m_current; }
     // The longest name a package (or a stream) takes, in bytes.
     static constexpr size_t kLongestName = 80;
-    // Why a name is not taken (an empty name, one of blanks only or one
-    // longer than kLongestName), or null when it is taken.
-    static const char* NameFault(const Text& name);
-    // A refused name as a message shows it: a long one cut to its first 40
-    // characters with its length.
-    static Text NameForMessage(const Text& name);
+    // Whether the name is refused (an empty name, one of blanks only or one
+    // longer than kLongestName): then who logs NameRefused with the name (a
+    // long one cut to its first 40 characters with its length), why and its
+    // own name.
+    static bool RefusesName(const Viewable& who, const Text& name);
     // "<name>   NC: <n>   PP: <model name>".
     Text Summary(FluidPackage* package) const;
 

@@ -930,11 +930,7 @@ void FluidPackage::SpecifyText(const VarDescription& vd, const Text& text) {
         // Streams are moved onto a package by its name: a name is taken only
         // when it is not empty, of a bounded length and no other package of
         // the manager carries it. A refused name leaves the old one.
-        const char* why = FluidPackageManager::NameFault(text);
-        if (why) {
-            ErrorMsg("NameRefused", FluidPackageManager::NameForMessage(text), why, GetName());
-            return;
-        }
+        if (FluidPackageManager::RefusesName(*this, text)) return;
         auto* manager = dynamic_cast<FluidPackageManager*>(OwnerViewable());
         if (!manager) manager = dynamic_cast<FluidPackageManager*>(CaseFluidPackageManager(OwnerDocument()));
         FluidPackage* other = manager ? manager->GetFluidPackage(text) : nullptr;

@@ -387,10 +387,8 @@ HRESULT PropertyPackage::COMCalcOnMainThread(Phases phase, MajorProperty propert
                                                       "stable phase",   "hydrate", "wax"};
             const int p = static_cast<int>(phase);
             const Text& what = FindString(Text::Format("MajorPropertyType%d", static_cast<int>(property)));
-            plat::LogArgs args = plat::MakeArgs(what.str(), p >= 0 && p < 9 ? kPhaseWords[p] : "phase");
-            const std::string text =
-                plat::SafeFormat(FindString(Text("COMCalvex-PropertyNotRegistered")).c_str(), args);
-            plat::LogMessage(plat::LogKind::Trace, "COMCalvex-PropertyNotRegistered", std::move(args), text);
+            NoticeMsg("COMCalvex-PropertyNotRegistered", what.str(),
+                      p >= 0 && p < 9 ? kPhaseWords[p] : "phase");
         };
         const int id = GetMajorPropertyId(property);
         if (id == -32767) {

@@ -81,9 +81,8 @@ void ErrorPropagation::SetUp(FluidPackage* package, QuarnStream* stream, int poi
     m_P = points;
     const size_t P = static_cast<size_t>(m_P), C = static_cast<size_t>(m_C);
     const std::vector<double> emptyRow(C, kEmpty);
-    for (auto* a : {&m_ycalc, &m_absErrY, &m_dYdT, &m_dYdx, &m_dPdx, &m_deltaY, &m_xexp, &m_yexp})
-        a->assign(P, emptyRow);
-    for (auto* a : {&m_Pcalc, &m_absErrP, &m_dPdT, &m_deltaP, &m_Texp, &m_Pexp}) a->assign(P, kEmpty);
+    for (auto* a : ComponentResults(*this)) a->assign(P, emptyRow);
+    for (auto* a : PointResults(*this)) a->assign(P, kEmpty);
     for (auto& q : m_quantiles) q->VapourError.assign(C, kEmpty);
     m_calculated = 0;
 }
@@ -360,10 +359,8 @@ bool ErrorPropagation::StoreResults(BinaryFile& f) const {
     if (m_calculated != 1) return true;
     const int P = m_P, C = m_C;
     bool ok = f.WriteInt(C) && f.WriteInt(P);
-    for (const std::vector<double>* a : {&m_Pcalc, &m_absErrP, &m_dPdT, &m_deltaP, &m_Texp, &m_Pexp})
-        ok = ok && regrecord::WriteDoubles(f, *a, P);
-    for (const std::vector<std::vector<double>>* a :
-         {&m_ycalc, &m_absErrY, &m_dYdT, &m_dYdx, &m_dPdx, &m_deltaY, &m_xexp, &m_yexp})
+    for (const auto* a : PointResults(*this)) ok = ok && regrecord::WriteDoubles(f, *a, P);
+    for (const auto* a : ComponentResults(*this))
         for (int i = 0; ok && i < P; ++i) ok = regrecord::WriteDoubles(f, (*a)[static_cast<size_t>(i)], C);
     for (const auto& q : m_quantiles)
         ok = ok && f.WriteText(q->Label) && f.WriteDouble(q->PressureError) &&
@@ -381,17 +378,16 @@ bool ErrorPropagation::RecallResults(BinaryFile& f) {
     // Each point holds 6 values and 8 per component, each of at least a byte.
     if (C < 0 || C > plat::caselimit::kComponents || P < 0 || P > plat::caselimit::kDataPoints)
         return plat::CaseFile::Damaged(f);
-    if (!f.Fits(P, 6 + 8 * static_cast<int64_t>(C))) return false;
+    if (!f.Fits(P, kPointResults + kComponentResults * static_cast<int64_t>(C))) return false;
     const size_t Pn = static_cast<size_t>(P), Cn = static_cast<size_t>(C);
-    std::vector<std::vector<double>> scalars(6, std::vector<double>(Pn, kEmpty));
-    std::vector<std::vector<std::vector<double>>> vectors(8, std::vector<std::vector<double>>(Pn));
+    std::array<std::vector<double>, kPointResults> scalars;
+    std::array<std::vector<std::vector<double>>, kComponentResults> vectors;
     bool ok = true;
     for (auto& a : scalars) ok = ok && regrecord::ReadDoubles(f, a, P);
-    for (auto& a : vectors)
-        for (size_t i = 0; ok && i < Pn; ++i) {
-            a[i].assign(Cn, kEmpty);
-            ok = regrecord::ReadDoubles(f, a[i], C);
-        }
+    for (auto& a : vectors) {
+        a.resize(Pn);
+        for (size_t i = 0; ok && i < Pn; ++i) ok = regrecord::ReadDoubles(f, a[i], C);
+    }
     std::vector<ErrorQuantile> quantiles;
     for (size_t k = 0; ok && k < m_quantiles.size(); ++k) {
         ErrorQuantile q(m_quantiles[k]->Q);
@@ -404,20 +400,10 @@ bool ErrorPropagation::RecallResults(BinaryFile& f) {
     // Everything read: the results take the place of the empty ones.
     m_C = C;
     m_P = P;
-    m_Pcalc = std::move(scalars[0]);
-    m_absErrP = std::move(scalars[1]);
-    m_dPdT = std::move(scalars[2]);
-    m_deltaP = std::move(scalars[3]);
-    m_Texp = std::move(scalars[4]);
-    m_Pexp = std::move(scalars[5]);
-    m_ycalc = std::move(vectors[0]);
-    m_absErrY = std::move(vectors[1]);
-    m_dYdT = std::move(vectors[2]);
-    m_dYdx = std::move(vectors[3]);
-    m_dPdx = std::move(vectors[4]);
-    m_deltaY = std::move(vectors[5]);
-    m_xexp = std::move(vectors[6]);
-    m_yexp = std::move(vectors[7]);
+    const auto points = PointResults(*this);
+    for (size_t k = 0; k < points.size(); ++k) *points[k] = std::move(scalars[k]);
+    const auto components = ComponentResults(*this);
+    for (size_t k = 0; k < components.size(); ++k) *components[k] = std::move(vectors[k]);
     for (size_t k = 0; k < quantiles.size(); ++k) {
         ErrorQuantile& to = *m_quantiles[k];
         to.Label = quantiles[k].Label;

@@ -12,6 +12,7 @@
 // Units: K, kPa, mole fractions; errors and deviations in percent. A value
 // that could not be calculated is the empty value -32767.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -123,6 +124,20 @@ private:
     void SortQuantiles();
     double Scalar(const std::vector<double>& v, int point) const;
     double Entry(const std::vector<std::vector<double>>& v, int point, int j) const;
+    // The results per point (P_calc, AbsErrP, dP/dT, DeltaP, T_exp, P_exp)
+    // and per point and component (y_calc, AbsErrY, dY/dT, dY/dx, dP/dx,
+    // DeltaY, x_exp, y_exp), in the order of the case record.
+    static constexpr size_t kPointResults = 6, kComponentResults = 8;
+    template <class Self>
+    static auto PointResults(Self& s) {
+        return std::array<decltype(&s.m_Pcalc), kPointResults>{&s.m_Pcalc,  &s.m_absErrP, &s.m_dPdT,
+                                                               &s.m_deltaP, &s.m_Texp,    &s.m_Pexp};
+    }
+    template <class Self>
+    static auto ComponentResults(Self& s) {
+        return std::array<decltype(&s.m_ycalc), kComponentResults>{
+            &s.m_ycalc, &s.m_absErrY, &s.m_dYdT, &s.m_dYdx, &s.m_dPdx, &s.m_deltaY, &s.m_xexp, &s.m_yexp};
+    }
 
     FluidPackage* m_package = nullptr;  // not owned
     QuarnStream* m_stream = nullptr;    // the experiment's work stream, not owned

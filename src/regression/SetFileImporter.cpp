@@ -15,14 +15,6 @@ namespace {
 
 constexpr int32_t kEmptyInt = -32767;
 
-// A message of the import in the trace window, with its key and arguments.
-template <class... A>
-void TraceKey(const char* key, A&&... args) {
-    plat::LogArgs a = plat::MakeArgs(std::forward<A>(args)...);
-    std::string text = plat::SafeFormat(FindString(key).c_str(), a);
-    plat::LogMessage(plat::LogKind::Trace, key, std::move(a), text);
-}
-
 // The columns after the point weight: temperature, pressure, and how many
 // composition arrays (x, then y or x2) the kind gives.
 struct Columns {
@@ -113,11 +105,11 @@ ComponentList* SetFileImporter::PackageList() const {
 ComponentList* SetFileImporter::CheckedPackageList() const {
     ComponentList* list = PackageList();
     if (!list) {
-        TraceKey("NoFluidPackage");
+        NoticeMsg("NoFluidPackage");
         return nullptr;
     }
     if (list->NC() < 2) {
-        TraceKey("NeedTwoCompsInFluidPackage");
+        NoticeMsg("NeedTwoCompsInFluidPackage");
         return nullptr;
     }
     return list;
@@ -126,7 +118,7 @@ ComponentList* SetFileImporter::CheckedPackageList() const {
 bool SetFileImporter::Fail(const Token& token) {
     // A file that ends too soon is reported at its last token.
     const bool end = token.kind == Token::EndOfFile;
-    TraceKey("ErrorReadingFile", end ? m_lastLine : token.line, end ? Text("end of file") : token.text);
+    NoticeMsg("ErrorReadingFile", end ? m_lastLine : token.line, end ? Text("end of file") : token.text);
     Close();
     return false;
 }
@@ -169,7 +161,7 @@ bool SetFileImporter::ReadDataSet(reg_info* record) {
     int points = 0;
     if (!ReadInteger(&points)) return false;
     if (points < 1) {
-        TraceKey("NotEnoughPointsInOstrelSet", record->name, points);
+        NoticeMsg("NotEnoughPointsInOstrelSet", record->name, points);
         Close();
         return false;
     }
@@ -225,7 +217,7 @@ bool SetFileImporter::Import() {
     if (chosen.IsEmpty()) return false;
     TextTokenFile file(chosen.Directory(), chosen.Name(), Text("set"));
     if (!file.Open(0)) {
-        TraceKey("ErrorReadingFile", 0, chosen.FullPath());
+        NoticeMsg("ErrorReadingFile", 0, chosen.FullPath());
         return false;
     }
     const bool ok = ImportFrom(&file);
@@ -266,7 +258,7 @@ bool SetFileImporter::ImportFrom(TokenProvider* source) {
             }
         }
         if (!found) {
-            TraceKey("ComponentNotInFluidPackage", id);
+            NoticeMsg("ComponentNotInFluidPackage", id);
             Close();
             return false;
         }

@@ -593,6 +593,16 @@ bool PropViewGrid::HasPhase(size_t r, int phase) const {
     return r < m_data.RowCount() && !m_data.Unsolved(r) && m_data.FindPoint(r, phase) >= 0;
 }
 
+bool PropViewGrid::EmptyColumn(const PropertyTableValue& item) const {
+    bool seen = false;
+    for (size_t r = 0; r < m_data.RowCount(); ++r) {
+        if (!HasPhase(r, item.phase)) continue;
+        if (GetRowValue(r, item) != kEmpty) return false;
+        seen = true;
+    }
+    return seen;
+}
+
 double PropViewGrid::CountPoints() const {
     double count = 1.0;
     const int n = 4 + StreamCount() + ComponentCount();  // the independent variables
@@ -670,19 +680,10 @@ void PropViewGrid::NameEmptyColumns() {
         if (!v || v->Kind() != PropViewVariable::MajorProp) continue;
         for (int phase = 0; phase <= kBulk; ++phase) {
             if (!m_presence[static_cast<size_t>(phase)]) continue;
-            const PropertyTableValue item{v, phase, 0, i, 0};
-            bool seen = false, filled = false;
-            for (size_t r = 0; r < m_data.RowCount() && !filled; ++r) {
-                if (!HasPhase(r, phase)) continue;
-                seen = true;
-                filled = GetRowValue(r, item) != kEmpty;
-            }
-            if (!seen || filled || !m_emptyNamed.insert(v->Name().str() + "|" + std::to_string(phase)).second)
+            if (!EmptyColumn(PropertyTableValue{v, phase, 0, i, 0}) ||
+                !m_emptyNamed.insert(v->Name().str() + "|" + std::to_string(phase)).second)
                 continue;
-            const Text& where = FindString(Text(kPhaseKeys[phase]));
-            plat::LogArgs args = plat::MakeArgs(v->Name().str(), where.str());
-            const std::string text = plat::SafeFormat(FindString(Text("PropTableColumnEmpty")).c_str(), args);
-            plat::LogMessage(plat::LogKind::Trace, "PropTableColumnEmpty", std::move(args), text);
+            NoticeMsg("PropTableColumnEmpty", v->Name().str(), FindString(Text(kPhaseKeys[phase])).str());
         }
     }
 }

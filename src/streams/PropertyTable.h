@@ -370,6 +370,10 @@ public:
     Text MissingVariables() const;
     // Whether grid row r was solved and holds a point of the phase.
     bool HasPhase(size_t r, int phase) const;
+    // Whether the column (a property and a phase) is empty in every solved
+    // row that has its phase, and some row has it: a phase no row has leaves
+    // its columns empty for want of the phase, not of a model.
+    bool EmptyColumn(const PropertyTableValue& item) const;
     // Names in the log, as a notice, each property column (a property
     // variable and a phase the grid holds) that no solved row fills: once
     // for the package and variables it was found with.

@@ -654,18 +654,9 @@ Text PropViewerTable::TextValue(const VarDescription& vd) {
 
 Text PropViewerTable::EmptyColumns() const {
     std::string names;
-    const size_t rows = m_grid->RowCount();
     for (const PropertyTableValue& c : m_columns) {
         if (c.hidden || !c.variable || c.variable->Kind() != PropViewVariable::MajorProp) continue;
-        // Empty in every solved row that has the column's phase; a phase no
-        // row has leaves its columns empty for want of the phase, not of a model.
-        bool seen = false, filled = false;
-        for (size_t r = 0; r < rows && !filled; ++r) {
-            if (!m_grid->HasPhase(r, c.phase)) continue;
-            seen = true;
-            filled = m_grid->GetRowValue(r, c) != kEmpty;
-        }
-        if (!seen || filled) continue;
+        if (!m_grid->EmptyColumn(c)) continue;
         std::string title = c.phase != kBulk ? "[" + PhaseLabel(c.phase).str() + "] " : std::string();
         names += (names.empty() ? "" : ", ") + title + c.variable->Name().str();
     }

@@ -158,9 +158,7 @@ void QuarnStream::NormalizeDisplayComposition(bool fillEqual) {
     if (S > 0.0) {
         // Fractions that do not add up to one are scaled; the user is told.
         if (!IsFlowBasis(myBasis) && std::fabs(S - 1.0) > kFractionSumTolerance)
-            plat::LogMessage(plat::LogKind::Trace, "CompositionNormalized", plat::MakeArgs(S),
-                             FormattedText(Text("CompositionNormalized"), S).str(),
-                             TypeInfo() ? TypeInfo()->TypeName().str() : std::string(), GetName().str());
+            NoticeMsg("CompositionNormalized", S);
         for (double& v : row) {
             if (!IsSet(v)) v = 0.0;
             if (!IsFlowBasis(myBasis)) v /= S;

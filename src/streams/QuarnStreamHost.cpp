@@ -502,10 +502,7 @@ void QuarnStream::SpecifyText(const VarDescription& vd, const Text& text) {
     if (myInternal) return;
     if (vd.VariableIs("Name") && vd.Number() == 300 && Index(vd, 1) == 0) {
         // As a package's: not empty and of a bounded length.
-        if (const char* why = FluidPackageManager::NameFault(text)) {
-            ErrorMsg("NameRefused", FluidPackageManager::NameForMessage(text), why, GetName());
-            return;
-        }
+        if (FluidPackageManager::RefusesName(*this, text)) return;
         SetName(text);
         return;
     }

@@ -583,39 +583,36 @@ double StreamCalculation::GetProperty(const char* name) {
 }
 
 namespace {
-ComponentInfo* ComponentAt(FluidPackage* fp, int i) {
+// sum z_i q_i / sum z_i over the components the feed holds, q_i being what
+// of gives for component i of the package; empty when one of them has no
+// q_i above 0.
+template <class Of>
+double MoleAverage(FluidPackage* fp, const double* z, int n, Of of) {
     ComponentList* list = fp ? fp->CompList() : nullptr;
-    if (!list || i < 0 || i >= static_cast<int>(list->NC())) return nullptr;
-    IndexedComponentInfo* entry = (*list)[i];
-    return entry ? entry->GetComponent() : nullptr;
+    double sum = 0.0, total = 0.0;
+    for (int i = 0; i < n; ++i) {
+        if (!IsSet(z[i]) || z[i] <= 0.0) continue;
+        IndexedComponentInfo* entry = list && i < static_cast<int>(list->NC()) ? (*list)[i] : nullptr;
+        ComponentInfo* c = entry ? entry->GetComponent() : nullptr;
+        const double q = c ? of(*c) : kEmpty;
+        if (!IsSet(q) || q <= 0.0) return kEmpty;
+        total += z[i] * q;
+        sum += z[i];
+    }
+    return sum > 0.0 ? total / sum : kEmpty;
 }
 }  // namespace
 
 double StreamCalculation::PseudoCriticalTemperature(const double* z, int n) {
-    double sum = 0.0, Tpc = 0.0;
-    for (int i = 0; i < n; ++i) {
-        if (!IsSet(z[i]) || z[i] <= 0.0) continue;
-        ComponentInfo* c = ComponentAt(GetMyFluidPackage(), i);
-        const double Tc = c ? c->BasicGet(CriticalTemperature) : kEmpty;
-        if (!IsSet(Tc) || Tc <= 0.0) return kEmpty;
-        Tpc += z[i] * Tc;
-        sum += z[i];
-    }
-    return sum > 0.0 ? Tpc / sum : kEmpty;
+    return MoleAverage(GetMyFluidPackage(), z, n,
+                       [](ComponentInfo& c) { return c.BasicGet(CriticalTemperature); });
 }
 
 double StreamCalculation::StdLiqVolumeOfDensities(const double* z, int n) {
-    double sum = 0.0, volume = 0.0;
-    for (int i = 0; i < n; ++i) {
-        if (!IsSet(z[i]) || z[i] <= 0.0) continue;
-        ComponentInfo* c = ComponentAt(GetMyFluidPackage(), i);
-        const double MW = c ? c->BasicGet(MolecularWeight) : kEmpty;
-        const double rho = c ? c->BasicGet(StdLiquidDensity) : kEmpty;
-        if (!IsSet(MW) || !IsSet(rho) || MW <= 0.0 || rho <= 0.0) return kEmpty;
-        volume += z[i] * MW / rho;
-        sum += z[i];
-    }
-    return sum > 0.0 ? volume / sum : kEmpty;
+    return MoleAverage(GetMyFluidPackage(), z, n, [](ComponentInfo& c) {
+        const double MW = c.BasicGet(MolecularWeight), rho = c.BasicGet(StdLiquidDensity);
+        return IsSet(MW) && IsSet(rho) && MW > 0.0 && rho > 0.0 ? MW / rho : kEmpty;
+    });
 }
 
 double StreamCalculation::CalcStdLiqVolume() {

@@ -102,12 +102,7 @@ bool ActivityModel::InitializeIPMatrix() {
                         scratch = std::make_unique<PropertyInfo>(&caseList);
                         scratch->SetTemperature(298.15);
                     }
-                    double c[4];
-                    bool published = false;
-                    if (HenryLnConstants(i, j, scratch.get(), c, published)) {
-                        PutHenryConstants(ip, i, j, c);
-                        if (published) MarkHenryPairPublished(ip, i, j);
-                    }
+                    FillHenryPair(ip, i, j, scratch.get());
                 }
                 DefaultPair(ip, i, j, true);
             } else if (henryJ && !henryI) {
@@ -119,6 +114,14 @@ bool ActivityModel::InitializeIPMatrix() {
         }
     }
     return true;
+}
+
+void ActivityModel::FillHenryPair(IPInfo& ip, int h, int s, PropertyInfo* info) {
+    double c[4];
+    bool published = false;
+    if (!HenryLnConstants(h, s, info, c, published)) return;
+    PutHenryConstants(ip, h, s, c);
+    if (published) MarkHenryPairPublished(ip, h, s);
 }
 
 double** ActivityModel::GetBinaryAijArray(int i, int j) {

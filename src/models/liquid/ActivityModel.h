@@ -58,8 +58,7 @@ public:
     // The pair loop over every ordered pair (i, j) of case indexes, i = j
     // included:
     //  - i a Henry component and j not: when any of the model's tested
-    //    entries is empty, ln H of i in j is fitted (FitHenryLnConstants) and
-    //    the four coefficients written with status 4; the pair's other
+    //    entries is empty, ln H of i in j is filled (FillHenryPair); the pair's other
     //    empty entries get the model's defaults (a failed fit leaves the
     //    ln H entries empty, never 0.0, which would read as H = 1 kPa);
     //  - j a Henry component and i not: nothing, the visit of (j, i) fills
@@ -93,6 +92,11 @@ protected:
     virtual bool HenryEntriesSet(IPInfo& ip, int h, int s) = 0;
     // Writes ln H = c0 + c1/T + c2 ln T + c3 T of gas h in solvent s.
     virtual void PutHenryConstants(IPInfo& ip, int h, int s, const double c[4]) = 0;
+    // Writes the constants of gas h in solvent s (case indexes; info reads
+    // the case's components): the published ones, marked as the databank's,
+    // where the Henry set holds the pair, else the regular-solution fit
+    // (HenryLnConstants) with status 4. A failed fit writes nothing.
+    void FillHenryPair(IPInfo& ip, int h, int s, PropertyInfo* info);
     // The addresses of the pair's parameters in the model's order.
     virtual std::vector<double*> PairAddresses(IPInfo& ip, int i, int j) = 0;
     // Work arrays for nc case components (nc = 0: free them).

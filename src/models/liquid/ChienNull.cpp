@@ -128,12 +128,7 @@ bool CNullActCoeff::InitializeIPMatrix() {
                     scratch = std::make_unique<PropertyInfo>(&caseList);
                     scratch->SetTemperature(298.15);
                 }
-                double c[4];
-                bool published = false;
-                if (HenryLnConstants(h, s, scratch.get(), c, published)) {
-                    PutHenryConstants(ip, h, s, c);
-                    if (published) MarkHenryPairPublished(ip, h, s);
-                }
+                FillHenryPair(ip, h, s, scratch.get());
             }
         }
     }
