@@ -13,23 +13,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <memory>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "calvex/PropertyManager.h"
-#include "databases/ComponentManager.h"
 #include "flash/EnvelopeInfo.h"
 #include "flash/FlashInfo.h"
 #include "flash/FlashManager.h"
 #include "flash/PhaseInfo.h"
 #include "flash/TPEnvelope.h"
-#include "streams/QuarnStream.h"
-#include "support/PackageCase.h"
+#include "support/SweepCase.h"
 #include "support/SweepJudge.h"
 
 namespace {
@@ -55,17 +50,6 @@ const std::vector<Family>& Families() {
     return f;
 }
 
-// A generator whose draws are the same on every platform.
-class Draws {
-public:
-    explicit Draws(unsigned long long seed) : m_rng(seed) {}
-    double Uniform() { return static_cast<double>(m_rng() >> 11) * (1.0 / 9007199254740992.0); }
-    size_t Index(size_t n) { return static_cast<size_t>(Uniform() * static_cast<double>(n)) % n; }
-
-private:
-    std::mt19937_64 m_rng;
-};
-
 struct Mixture {
     std::vector<long> ids;
     std::vector<std::string> names;
@@ -83,7 +67,7 @@ struct Mixture {
 
 // 2 to 6 components, the first a gas or a light paraffin so that the
 // mixture has a vapour-liquid envelope within reach, at most two polar ones.
-Mixture DrawMixture(Draws& d) {
+Mixture DrawMixture(sweep::Draws& d) {
     const std::vector<Family>& f = Families();
     Mixture m;
     const size_t n = 2 + d.Index(5);
@@ -167,51 +151,36 @@ std::string AnswerText(bool solved, const sweep::Answer& a) {
     return out;
 }
 
-int EnvInt(const char* name, int fallback) {
-    const char* v = std::getenv(name);
-    return v && *v ? std::atoi(v) : fallback;
-}
-
-class FlashSweep : public PackageCase {
+class FlashSweep : public SweepCase {
 protected:
     void TearDown() override {
+        Release();
+        SweepCase::TearDown();
+    }
+    void Release() {
         m_stream.reset();
         m_engine.reset();
         m_ptEngine.reset();
         m_thermo.reset();
         m_ptThermo.reset();
         m_judgeThermo.reset();
-        PackageCase::TearDown();
     }
 
     // The package of the mixture, the engine under test and the judge's
     // own thermodynamics and PT engine on the same property objects.
     bool Build(const Mixture& m) {
-        m_stream.reset();
-        m_engine.reset();
-        m_ptEngine.reset();
-        m_thermo.reset();
-        m_ptThermo.reset();
-        m_judgeThermo.reset();
-        FluidPackage* fp = Package(m.ids);
-        if (!fp || !SetModels(fp, "Peng-Robinson", "Peng-Robinson")) return false;
-        auto* manager = dynamic_cast<calvex::PropertyManager*>(fp->GetCOMPropertyManager());
-        if (!manager) return false;
-        PropertyPackage* vap = manager->GetPackage(calvex::PropertyManager::VapourModel);
-        PropertyPackage* liq = manager->GetPackage(calvex::PropertyManager::LiquidModel);
-        ComponentList* list = manager->GetComponentManager()->GetCompList();
-        m_thermo = std::make_unique<calvex::PackageThermo>(vap, liq, list);
-        m_ptThermo = std::make_unique<calvex::PackageThermo>(vap, liq, list);
-        m_judgeThermo = std::make_unique<calvex::PackageThermo>(vap, liq, list);
-        if (!m_thermo->Usable()) return false;
+        Release();
+        FluidPackage* fp = PengRobinsonPackage(m.ids);
+        if (!fp) return false;
+        m_thermo = Thermo(fp);
+        m_ptThermo = Thermo(fp);
+        m_judgeThermo = Thermo(fp);
+        if (!m_thermo || !m_thermo->Usable()) return false;
         m_engine = std::make_unique<calvex::FlashEngine>(*m_thermo);
         m_ptEngine = std::make_unique<calvex::FlashEngine>(*m_ptThermo);
         m_judge = std::make_unique<sweep::Judge>(*m_judgeThermo, *m_ptEngine, m_settings);
-        m_stream = std::make_unique<QuarnStream>(nullptr, QuarnStreamObject, false, false);
-        m_stream->SetFluidPackage(fp, 1);
-        for (size_t i = 0; i < m.z.size(); ++i)
-            m_stream->SetDisplayComposition(0, static_cast<int>(i), m.z[i]);
-        return m_stream->Message("AcceptComp");
+        m_stream = FeedStream(fp, m.z);
+        return m_stream != nullptr;
     }
 
     // Places of the states: the envelope's special points and branches as
@@ -503,9 +472,9 @@ protected:
 }  // namespace
 
 TEST_F(FlashSweep, EveryAnswerCertifiedAndNoStateMissed) {
-    const int cases = EnvInt("PHASELIB_SWEEP_CASES", 5);
-    const int seed = EnvInt("PHASELIB_SWEEP_SEED", 20261214);
-    Draws draws(static_cast<unsigned long long>(seed));
+    const int cases = sweep::EnvInt("PHASELIB_SWEEP_CASES", 5);
+    const int seed = sweep::EnvInt("PHASELIB_SWEEP_SEED", 20261214);
+    sweep::Draws draws(static_cast<unsigned long long>(seed));
     std::vector<Fault> faults;
     int judged = 0, solved = 0, streamTurn = 0;
     for (int c = 0; c < cases; ++c) {
