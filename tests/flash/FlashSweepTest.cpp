@@ -92,6 +92,26 @@ Mixture DrawMixture(sweep::Draws& d) {
 
 enum class Kind { PT, PH, PS, TH, TS, PV, TV, HV };
 
+// The values a kind of request gives, in the order the stream takes them,
+// and the stream's flash type of it.
+struct Given {
+    bool T, P, H, S, beta;
+    QuarnFlashType type;
+};
+const Given& Gives(Kind k) {
+    static const Given given[] = {
+        {true, true, false, false, false, PTFlash},  // PT
+        {false, true, true, false, false, PHFlash},  // PH
+        {false, true, false, true, false, PSFlash},  // PS
+        {true, false, true, false, false, THFlash},  // TH
+        {true, false, false, true, false, TSFlash},  // TS
+        {false, true, false, false, true, PVFlash},  // PV
+        {true, false, false, false, true, TVFlash},  // TV
+        {false, false, true, false, true, HVFlash},  // HV
+    };
+    return given[static_cast<int>(k)];
+}
+
 struct Spec {
     Kind kind = Kind::PT;
     double T = kEmpty, P = kEmpty, beta = kEmpty;
@@ -287,33 +307,13 @@ protected:
 
     // The engine's answer to a spec.
     bool ThroughEngine(const Spec& s, const std::vector<double>& z, sweep::Answer& a) {
+        const Given& g = Gives(s.kind);
         calvex::FlashSpec f;
-        switch (s.kind) {
-            case Kind::PT:
-                f.T = s.T, f.P = s.P;
-                break;
-            case Kind::PH:
-                f.P = s.P, f.H = s.Hj;
-                break;
-            case Kind::PS:
-                f.P = s.P, f.S = s.Sj;
-                break;
-            case Kind::TH:
-                f.T = s.T, f.H = s.Hj;
-                break;
-            case Kind::TS:
-                f.T = s.T, f.S = s.Sj;
-                break;
-            case Kind::PV:
-                f.P = s.P, f.vapourFraction = s.beta;
-                break;
-            case Kind::TV:
-                f.T = s.T, f.vapourFraction = s.beta;
-                break;
-            case Kind::HV:
-                f.H = s.Hj, f.vapourFraction = s.beta;
-                break;
-        }
+        if (g.T) f.T = s.T;
+        if (g.P) f.P = s.P;
+        if (g.H) f.H = s.Hj;
+        if (g.S) f.S = s.Sj;
+        if (g.beta) f.vapourFraction = s.beta;
         const calvex::FlashResult r = m_engine->Flash(f, z, m_settings);
         if (FAILED(r.hr)) return false;
         a = sweep::FromEngine(r);
@@ -324,34 +324,13 @@ protected:
     // keeping whatever it was solved at before.
     bool ThroughStream(const Spec& s, sweep::Answer& a) {
         QuarnStream& st = *m_stream;
-        switch (s.kind) {
-            case Kind::PT:
-                st.SetStreamFlashType(QuarnFlashType::PTFlash, false), st.Temperature(s.T), st.Pressure(s.P);
-                break;
-            case Kind::PH:
-                st.SetStreamFlashType(QuarnFlashType::PHFlash, false), st.Pressure(s.P),
-                    st.FeedEnthalpy(s.Hs);
-                break;
-            case Kind::PS:
-                st.SetStreamFlashType(PSFlash, false), st.Pressure(s.P), st.FeedEntropy(s.Ss);
-                break;
-            case Kind::TH:
-                st.SetStreamFlashType(THFlash, false), st.Temperature(s.T), st.FeedEnthalpy(s.Hs);
-                break;
-            case Kind::TS:
-                st.SetStreamFlashType(TSFlash, false), st.Temperature(s.T), st.FeedEntropy(s.Ss);
-                break;
-            case Kind::PV:
-                st.SetStreamFlashType(QuarnFlashType::PVFlash, false), st.Pressure(s.P),
-                    st.VapourFraction(s.beta);
-                break;
-            case Kind::TV:
-                st.SetStreamFlashType(TVFlash, false), st.Temperature(s.T), st.VapourFraction(s.beta);
-                break;
-            case Kind::HV:
-                st.SetStreamFlashType(HVFlash, false), st.FeedEnthalpy(s.Hs), st.VapourFraction(s.beta);
-                break;
-        }
+        const Given& g = Gives(s.kind);
+        st.SetStreamFlashType(g.type, false);
+        if (g.T) st.Temperature(s.T);
+        if (g.P) st.Pressure(s.P);
+        if (g.H) st.FeedEnthalpy(s.Hs);
+        if (g.S) st.FeedEntropy(s.Ss);
+        if (g.beta) st.VapourFraction(s.beta);
         if (st.StatusText() != "SolvedQuarnStream") return false;
         const FlashInfo* fi = st.GetFlashInfo();
         a = sweep::Answer();
@@ -375,19 +354,16 @@ protected:
         if (!why.empty()) return why;
         char buf[200];
         auto near = [](double a, double b, double tol) { return std::fabs(a - b) <= tol; };
-        const bool givesT =
-            s.kind == Kind::PT || s.kind == Kind::TH || s.kind == Kind::TS || s.kind == Kind::TV;
-        const bool givesP =
-            s.kind == Kind::PT || s.kind == Kind::PH || s.kind == Kind::PS || s.kind == Kind::PV;
-        if (givesT && !near(a.T, s.T, 1e-9 * s.T)) {
+        const Given& g = Gives(s.kind);
+        if (g.T && !near(a.T, s.T, 1e-9 * s.T)) {
             std::snprintf(buf, sizeof buf, "T %.9g K, not the %.9g K given", a.T, s.T);
             return buf;
         }
-        if (givesP && !near(a.P, s.P, 1e-9 * s.P)) {
+        if (g.P && !near(a.P, s.P, 1e-9 * s.P)) {
             std::snprintf(buf, sizeof buf, "P %.9g kPa, not the %.9g kPa given", a.P, s.P);
             return buf;
         }
-        if (s.kind == Kind::PH || s.kind == Kind::TH || s.kind == Kind::HV) {
+        if (g.H) {
             double H = 0.0;
             if (!m_judge->Enthalpy(a, H)) return "enthalpy of the answer failed";
             if (!near(H, s.Hj, std::max(1e-3, 1e-8 * std::fabs(s.Hj)))) {
@@ -395,7 +371,7 @@ protected:
                 return buf;
             }
         }
-        if (s.kind == Kind::PS || s.kind == Kind::TS) {
+        if (g.S) {
             double S = 0.0;
             if (!m_judge->Entropy(a, S)) return "entropy of the answer failed";
             if (!near(S, s.Sj, 1e-6)) {
@@ -403,7 +379,7 @@ protected:
                 return buf;
             }
         }
-        if (s.kind == Kind::PV || s.kind == Kind::TV || s.kind == Kind::HV) {
+        if (g.beta) {
             if (!near(a.VapourFraction(), s.beta, 1e-8)) {
                 std::snprintf(buf, sizeof buf, "vapour fraction %.9g, not %.9g", a.VapourFraction(), s.beta);
                 return buf;
@@ -487,12 +463,10 @@ TEST_F(FlashSweep, EveryAnswerCertifiedAndNoStateMissed) {
                 // The stream takes every other request: half the time, and
                 // each solve starts from a state of another kind.
                 ++streamTurn;
+                const Given& g = Gives(s.kind);
                 for (int path = 0; path < 2; ++path) {
                     if (path == 1 && streamTurn % 2 == 0) continue;
-                    if (path == 1 && (s.kind == Kind::PH || s.kind == Kind::TH || s.kind == Kind::HV) &&
-                        s.Hs == kEmpty)
-                        continue;
-                    if (path == 1 && (s.kind == Kind::PS || s.kind == Kind::TS) && s.Ss == kEmpty) continue;
+                    if (path == 1 && ((g.H && s.Hs == kEmpty) || (g.S && s.Ss == kEmpty))) continue;
                     sweep::Answer a;
                     const bool ok = path == 0 ? ThroughEngine(s, m.z, a) : ThroughStream(s, a);
                     ++judged;
