@@ -530,24 +530,19 @@ void HostCommands() {
     Put("fuzz_host_commands", "names.txt",
         "settext s Name.300.0 \"Feed\"\nsettext s2 Name.300.0 \"Light\"\nsettext s Name.300.0 \"Light\"\n");
     // The e2e scripts of refused inputs, their lines that the harness runs
-    // with its own aliases.
-    for (const char* script : {"host-float-to-int-nan", "host-table-property-choice",
-                               "host-diagram-pressure-unchecked", "host-duplicate-stream-name", "host-silent-inputs"})
-        Put("fuzz_host_commands", std::string(script) + ".txt",
-            HarnessLines(Source(std::string("tests/e2e/") + script + ".nxs")));
-    // The e2e scripts of indexes beyond their objects, results written,
-    // component constants and whole numbers given as fractions.
-    for (const char* script : {"host-component-constants-unchecked", "host-addid-fraction",
-                               "host-data-set-point-beyond-count", "host-read-only-texts-silent",
-                               "host-silent-indexes", "host-table-indexes", "regression-iteration-limit-undocumented"})
-        Put("fuzz_host_commands", std::string(script) + ".txt",
-            HarnessLines(Source(std::string("tests/e2e/") + script + ".nxs")));
-    // Package names, stream moves, empty views, missing table columns,
+    // with its own aliases; of indexes beyond their objects, results
+    // written, component constants and whole numbers given as fractions; of
+    // package names, stream moves, empty views, missing table columns,
     // Henry's constants and held or fitted coefficients.
-    for (const char* script : {"host-package-names", "host-stream-move-loses-composition", "stream-move-component-sets",
-                               "host-diagram-empty-says-calculated", "table-properties-empty-unsaid",
-                               "henry-co2-water-nrtl", "host-co2-normal-boiling-point", "pure-held-flags-reset",
-                               "pure-antoine-c-not-fitted", "stream-standard-liquid-volume"})
+    for (const char* script :
+         {"host-float-to-int-nan", "host-table-property-choice", "host-diagram-pressure-unchecked",
+          "host-duplicate-stream-name", "host-silent-inputs", "host-component-constants-unchecked",
+          "host-addid-fraction", "host-data-set-point-beyond-count", "host-read-only-texts-silent",
+          "host-silent-indexes", "host-table-indexes", "regression-iteration-limit-undocumented",
+          "host-package-names", "host-stream-move-loses-composition", "stream-move-component-sets",
+          "host-diagram-empty-says-calculated", "table-properties-empty-unsaid", "henry-co2-water-nrtl",
+          "host-co2-normal-boiling-point", "pure-held-flags-reset", "pure-antoine-c-not-fitted",
+          "stream-standard-liquid-volume"})
         Put("fuzz_host_commands", std::string(script) + ".txt",
             HarnessLines(Source(std::string("tests/e2e/") + script + ".nxs")));
 }

@@ -9,11 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <memory>
 #include <set>
 #include <string>
 
-#include "HostTest.h"
 #include "components/CompName.h"
 #include "components/CompNameList.h"
 #include "components/ComponentInfo.h"
@@ -21,25 +19,14 @@
 #include "databases/ComponentManager.h"
 #include "fluidpackage/FluidPackageManager.h"
 #include "nexum/Variables.h"
+#include "support/PackageCase.h"
 
 using namespace FenwixEnums;
 
 namespace {
 
-class BoilingPointSweep : public HostTest {
-protected:
-    void SetUp() override {
-        HostTest::SetUp();
-        ComponentDBManager::SetHierarchy(Text());
-        m_fpm = std::make_unique<FluidPackageManager>(nullptr, QnFluidPackageManagerObject);
-    }
-    void TearDown() override {
-        m_fpm.reset();
-        ComponentDBManager::SetHierarchy(Text());
-        HostTest::TearDown();
-    }
-    std::unique_ptr<FluidPackageManager> m_fpm;
-};
+// The databank of the process, as a fluid package manager opens it.
+class BoilingPointSweep : public PackageCase {};
 
 }  // namespace
 

@@ -15,31 +15,21 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
-#include "calvex/PropertyManager.h"
-#include "databases/ComponentManager.h"
 #include "flash/Envelope.h"
 #include "flash/EnvelopeInfo.h"
 #include "flash/FlashInfo.h"
 #include "flash/FlashManager.h"
 #include "flash/PhaseInfo.h"
-#include "streams/QuarnStream.h"
-#include "support/PackageCase.h"
+#include "support/SweepCase.h"
 #include "support/SweepJudge.h"
 
 namespace {
 
 constexpr double kEmpty = -32767.0;
-
-int EnvInt(const char* name, int fallback) {
-    const char* v = std::getenv(name);
-    return v && *v ? std::atoi(v) : fallback;
-}
 
 // Databank ids (component_ids.csv) and short names.
 struct Member {
@@ -62,22 +52,20 @@ struct Mixture {
 };
 
 // 2 to 5 components: one light, the others from any family.
-Mixture Draw(std::mt19937_64& rng) {
-    auto uniform = [&rng]() { return static_cast<double>(rng() >> 11) * (1.0 / 9007199254740992.0); };
-    auto index = [&](size_t n) { return static_cast<size_t>(uniform() * static_cast<double>(n)) % n; };
+Mixture Draw(sweep::Draws& d) {
     Mixture m;
-    const size_t n = 2 + index(4);
+    const size_t n = 2 + d.Index(4);
     std::vector<std::string> names;
     while (m.ids.size() < n) {
-        const auto& fam = Families()[m.ids.empty() ? 0 : index(Families().size())];
-        const Member& c = fam[index(fam.size())];
+        const auto& fam = Families()[m.ids.empty() ? 0 : d.Index(Families().size())];
+        const Member& c = fam[d.Index(fam.size())];
         if (std::find(m.ids.begin(), m.ids.end(), c.id) != m.ids.end()) continue;
         m.ids.push_back(c.id);
         names.push_back(c.name);
     }
     double sum = 0.0;
     for (size_t i = 0; i < n; ++i) {
-        m.z.push_back(0.05 - std::log(std::max(uniform(), 1e-12)));
+        m.z.push_back(0.05 - std::log(std::max(d.Uniform(), 1e-12)));
         sum += m.z.back();
     }
     char buf[64];
@@ -89,34 +77,28 @@ Mixture Draw(std::mt19937_64& rng) {
     return m;
 }
 
-class EnvelopeSweep : public PackageCase {
+class EnvelopeSweep : public SweepCase {
 protected:
     void TearDown() override {
+        Release();
+        SweepCase::TearDown();
+    }
+    void Release() {
         m_probe.reset();
         m_stream.reset();
         m_judge.reset();
         m_ptEngine.reset();
         m_ptThermo.reset();
         m_thermo.reset();
-        PackageCase::TearDown();
     }
 
     bool Build(const std::vector<long>& ids, const std::vector<double>& z) {
-        m_probe.reset();
-        m_stream.reset();
-        m_judge.reset();
-        m_ptEngine.reset();
-        m_ptThermo.reset();
-        m_thermo.reset();
-        FluidPackage* fp = Package(ids);
-        if (!fp || !SetModels(fp, "Peng-Robinson", "Peng-Robinson")) return false;
-        auto* manager = dynamic_cast<calvex::PropertyManager*>(fp->GetCOMPropertyManager());
-        if (!manager) return false;
-        PropertyPackage* vap = manager->GetPackage(calvex::PropertyManager::VapourModel);
-        PropertyPackage* liq = manager->GetPackage(calvex::PropertyManager::LiquidModel);
-        ComponentList* list = manager->GetComponentManager()->GetCompList();
-        m_thermo = std::make_unique<calvex::PackageThermo>(vap, liq, list);
-        m_ptThermo = std::make_unique<calvex::PackageThermo>(vap, liq, list);
+        Release();
+        FluidPackage* fp = PengRobinsonPackage(ids);
+        if (!fp) return false;
+        m_thermo = Thermo(fp);
+        m_ptThermo = Thermo(fp);
+        if (!m_thermo) return false;
         m_ptEngine = std::make_unique<calvex::FlashEngine>(*m_ptThermo);
         m_judge = std::make_unique<sweep::Judge>(*m_thermo, *m_ptEngine, calvex::EngineSettings());
         // The envelope's tolerances are the tracer's, not the flash's.
@@ -126,11 +108,10 @@ protected:
         m_z = z;
         return m_stream && m_probe;
     }
+    // A feed stream solved by a PT flash at 300 K and 1000 kPa.
     static std::unique_ptr<QuarnStream> MakeStream(FluidPackage* fp, const std::vector<double>& z) {
-        auto s = std::make_unique<QuarnStream>(nullptr, QuarnStreamObject, false, false);
-        s->SetFluidPackage(fp, 1);
-        for (size_t i = 0; i < z.size(); ++i) s->SetDisplayComposition(0, static_cast<int>(i), z[i]);
-        if (!s->Message("AcceptComp")) return nullptr;
+        std::unique_ptr<QuarnStream> s = FeedStream(fp, z);
+        if (!s) return nullptr;
         s->SetStreamFlashType(QuarnFlashType::PTFlash, false);
         s->Temperature(300.0);
         s->Pressure(1000.0);
@@ -242,14 +223,14 @@ protected:
 }  // namespace
 
 TEST_F(EnvelopeSweep, EveryPointIsASaturationPointAndTheCriticalPointJoinsTheEdges) {
-    const int cases = EnvInt("PHASELIB_SWEEP_CASES", 4);
-    const int seed = EnvInt("PHASELIB_SWEEP_SEED", 20261214);
-    std::mt19937_64 rng(static_cast<unsigned long long>(seed));
+    const int cases = sweep::EnvInt("PHASELIB_SWEEP_CASES", 4);
+    const int seed = sweep::EnvInt("PHASELIB_SWEEP_SEED", 20261214);
+    sweep::Draws draws(static_cast<unsigned long long>(seed));
     std::vector<std::string> faults;
     int rowsJudged = 0, crits = 0;
     char buf[320];
     for (int c = 0; c < cases; ++c) {
-        const Mixture m = Draw(rng);
+        const Mixture m = Draw(draws);
         SCOPED_TRACE(m.text);
         ASSERT_TRUE(Build(m.ids, m.z));
         if (!m_stream->CalculateEnvelope() || !m_stream->GetEnvelopeInfo()) {

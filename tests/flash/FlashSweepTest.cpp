@@ -13,23 +13,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <memory>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "calvex/PropertyManager.h"
-#include "databases/ComponentManager.h"
 #include "flash/EnvelopeInfo.h"
 #include "flash/FlashInfo.h"
 #include "flash/FlashManager.h"
 #include "flash/PhaseInfo.h"
 #include "flash/TPEnvelope.h"
-#include "streams/QuarnStream.h"
-#include "support/PackageCase.h"
+#include "support/SweepCase.h"
 #include "support/SweepJudge.h"
 
 namespace {
@@ -55,17 +50,6 @@ const std::vector<Family>& Families() {
     return f;
 }
 
-// A generator whose draws are the same on every platform.
-class Draws {
-public:
-    explicit Draws(unsigned long long seed) : m_rng(seed) {}
-    double Uniform() { return static_cast<double>(m_rng() >> 11) * (1.0 / 9007199254740992.0); }
-    size_t Index(size_t n) { return static_cast<size_t>(Uniform() * static_cast<double>(n)) % n; }
-
-private:
-    std::mt19937_64 m_rng;
-};
-
 struct Mixture {
     std::vector<long> ids;
     std::vector<std::string> names;
@@ -83,7 +67,7 @@ struct Mixture {
 
 // 2 to 6 components, the first a gas or a light paraffin so that the
 // mixture has a vapour-liquid envelope within reach, at most two polar ones.
-Mixture DrawMixture(Draws& d) {
+Mixture DrawMixture(sweep::Draws& d) {
     const std::vector<Family>& f = Families();
     Mixture m;
     const size_t n = 2 + d.Index(5);
@@ -107,6 +91,26 @@ Mixture DrawMixture(Draws& d) {
 }
 
 enum class Kind { PT, PH, PS, TH, TS, PV, TV, HV };
+
+// The values a kind of request gives, in the order the stream takes them,
+// and the stream's flash type of it.
+struct Given {
+    bool T, P, H, S, beta;
+    QuarnFlashType type;
+};
+const Given& Gives(Kind k) {
+    static const Given given[] = {
+        {true, true, false, false, false, PTFlash},  // PT
+        {false, true, true, false, false, PHFlash},  // PH
+        {false, true, false, true, false, PSFlash},  // PS
+        {true, false, true, false, false, THFlash},  // TH
+        {true, false, false, true, false, TSFlash},  // TS
+        {false, true, false, false, true, PVFlash},  // PV
+        {true, false, false, false, true, TVFlash},  // TV
+        {false, false, true, false, true, HVFlash},  // HV
+    };
+    return given[static_cast<int>(k)];
+}
 
 struct Spec {
     Kind kind = Kind::PT;
@@ -167,51 +171,36 @@ std::string AnswerText(bool solved, const sweep::Answer& a) {
     return out;
 }
 
-int EnvInt(const char* name, int fallback) {
-    const char* v = std::getenv(name);
-    return v && *v ? std::atoi(v) : fallback;
-}
-
-class FlashSweep : public PackageCase {
+class FlashSweep : public SweepCase {
 protected:
     void TearDown() override {
+        Release();
+        SweepCase::TearDown();
+    }
+    void Release() {
         m_stream.reset();
         m_engine.reset();
         m_ptEngine.reset();
         m_thermo.reset();
         m_ptThermo.reset();
         m_judgeThermo.reset();
-        PackageCase::TearDown();
     }
 
     // The package of the mixture, the engine under test and the judge's
     // own thermodynamics and PT engine on the same property objects.
     bool Build(const Mixture& m) {
-        m_stream.reset();
-        m_engine.reset();
-        m_ptEngine.reset();
-        m_thermo.reset();
-        m_ptThermo.reset();
-        m_judgeThermo.reset();
-        FluidPackage* fp = Package(m.ids);
-        if (!fp || !SetModels(fp, "Peng-Robinson", "Peng-Robinson")) return false;
-        auto* manager = dynamic_cast<calvex::PropertyManager*>(fp->GetCOMPropertyManager());
-        if (!manager) return false;
-        PropertyPackage* vap = manager->GetPackage(calvex::PropertyManager::VapourModel);
-        PropertyPackage* liq = manager->GetPackage(calvex::PropertyManager::LiquidModel);
-        ComponentList* list = manager->GetComponentManager()->GetCompList();
-        m_thermo = std::make_unique<calvex::PackageThermo>(vap, liq, list);
-        m_ptThermo = std::make_unique<calvex::PackageThermo>(vap, liq, list);
-        m_judgeThermo = std::make_unique<calvex::PackageThermo>(vap, liq, list);
-        if (!m_thermo->Usable()) return false;
+        Release();
+        FluidPackage* fp = PengRobinsonPackage(m.ids);
+        if (!fp) return false;
+        m_thermo = Thermo(fp);
+        m_ptThermo = Thermo(fp);
+        m_judgeThermo = Thermo(fp);
+        if (!m_thermo || !m_thermo->Usable()) return false;
         m_engine = std::make_unique<calvex::FlashEngine>(*m_thermo);
         m_ptEngine = std::make_unique<calvex::FlashEngine>(*m_ptThermo);
         m_judge = std::make_unique<sweep::Judge>(*m_judgeThermo, *m_ptEngine, m_settings);
-        m_stream = std::make_unique<QuarnStream>(nullptr, QuarnStreamObject, false, false);
-        m_stream->SetFluidPackage(fp, 1);
-        for (size_t i = 0; i < m.z.size(); ++i)
-            m_stream->SetDisplayComposition(0, static_cast<int>(i), m.z[i]);
-        return m_stream->Message("AcceptComp");
+        m_stream = FeedStream(fp, m.z);
+        return m_stream != nullptr;
     }
 
     // Places of the states: the envelope's special points and branches as
@@ -318,33 +307,13 @@ protected:
 
     // The engine's answer to a spec.
     bool ThroughEngine(const Spec& s, const std::vector<double>& z, sweep::Answer& a) {
+        const Given& g = Gives(s.kind);
         calvex::FlashSpec f;
-        switch (s.kind) {
-            case Kind::PT:
-                f.T = s.T, f.P = s.P;
-                break;
-            case Kind::PH:
-                f.P = s.P, f.H = s.Hj;
-                break;
-            case Kind::PS:
-                f.P = s.P, f.S = s.Sj;
-                break;
-            case Kind::TH:
-                f.T = s.T, f.H = s.Hj;
-                break;
-            case Kind::TS:
-                f.T = s.T, f.S = s.Sj;
-                break;
-            case Kind::PV:
-                f.P = s.P, f.vapourFraction = s.beta;
-                break;
-            case Kind::TV:
-                f.T = s.T, f.vapourFraction = s.beta;
-                break;
-            case Kind::HV:
-                f.H = s.Hj, f.vapourFraction = s.beta;
-                break;
-        }
+        if (g.T) f.T = s.T;
+        if (g.P) f.P = s.P;
+        if (g.H) f.H = s.Hj;
+        if (g.S) f.S = s.Sj;
+        if (g.beta) f.vapourFraction = s.beta;
         const calvex::FlashResult r = m_engine->Flash(f, z, m_settings);
         if (FAILED(r.hr)) return false;
         a = sweep::FromEngine(r);
@@ -355,34 +324,13 @@ protected:
     // keeping whatever it was solved at before.
     bool ThroughStream(const Spec& s, sweep::Answer& a) {
         QuarnStream& st = *m_stream;
-        switch (s.kind) {
-            case Kind::PT:
-                st.SetStreamFlashType(QuarnFlashType::PTFlash, false), st.Temperature(s.T), st.Pressure(s.P);
-                break;
-            case Kind::PH:
-                st.SetStreamFlashType(QuarnFlashType::PHFlash, false), st.Pressure(s.P),
-                    st.FeedEnthalpy(s.Hs);
-                break;
-            case Kind::PS:
-                st.SetStreamFlashType(PSFlash, false), st.Pressure(s.P), st.FeedEntropy(s.Ss);
-                break;
-            case Kind::TH:
-                st.SetStreamFlashType(THFlash, false), st.Temperature(s.T), st.FeedEnthalpy(s.Hs);
-                break;
-            case Kind::TS:
-                st.SetStreamFlashType(TSFlash, false), st.Temperature(s.T), st.FeedEntropy(s.Ss);
-                break;
-            case Kind::PV:
-                st.SetStreamFlashType(QuarnFlashType::PVFlash, false), st.Pressure(s.P),
-                    st.VapourFraction(s.beta);
-                break;
-            case Kind::TV:
-                st.SetStreamFlashType(TVFlash, false), st.Temperature(s.T), st.VapourFraction(s.beta);
-                break;
-            case Kind::HV:
-                st.SetStreamFlashType(HVFlash, false), st.FeedEnthalpy(s.Hs), st.VapourFraction(s.beta);
-                break;
-        }
+        const Given& g = Gives(s.kind);
+        st.SetStreamFlashType(g.type, false);
+        if (g.T) st.Temperature(s.T);
+        if (g.P) st.Pressure(s.P);
+        if (g.H) st.FeedEnthalpy(s.Hs);
+        if (g.S) st.FeedEntropy(s.Ss);
+        if (g.beta) st.VapourFraction(s.beta);
         if (st.StatusText() != "SolvedQuarnStream") return false;
         const FlashInfo* fi = st.GetFlashInfo();
         a = sweep::Answer();
@@ -406,19 +354,16 @@ protected:
         if (!why.empty()) return why;
         char buf[200];
         auto near = [](double a, double b, double tol) { return std::fabs(a - b) <= tol; };
-        const bool givesT =
-            s.kind == Kind::PT || s.kind == Kind::TH || s.kind == Kind::TS || s.kind == Kind::TV;
-        const bool givesP =
-            s.kind == Kind::PT || s.kind == Kind::PH || s.kind == Kind::PS || s.kind == Kind::PV;
-        if (givesT && !near(a.T, s.T, 1e-9 * s.T)) {
+        const Given& g = Gives(s.kind);
+        if (g.T && !near(a.T, s.T, 1e-9 * s.T)) {
             std::snprintf(buf, sizeof buf, "T %.9g K, not the %.9g K given", a.T, s.T);
             return buf;
         }
-        if (givesP && !near(a.P, s.P, 1e-9 * s.P)) {
+        if (g.P && !near(a.P, s.P, 1e-9 * s.P)) {
             std::snprintf(buf, sizeof buf, "P %.9g kPa, not the %.9g kPa given", a.P, s.P);
             return buf;
         }
-        if (s.kind == Kind::PH || s.kind == Kind::TH || s.kind == Kind::HV) {
+        if (g.H) {
             double H = 0.0;
             if (!m_judge->Enthalpy(a, H)) return "enthalpy of the answer failed";
             if (!near(H, s.Hj, std::max(1e-3, 1e-8 * std::fabs(s.Hj)))) {
@@ -426,7 +371,7 @@ protected:
                 return buf;
             }
         }
-        if (s.kind == Kind::PS || s.kind == Kind::TS) {
+        if (g.S) {
             double S = 0.0;
             if (!m_judge->Entropy(a, S)) return "entropy of the answer failed";
             if (!near(S, s.Sj, 1e-6)) {
@@ -434,7 +379,7 @@ protected:
                 return buf;
             }
         }
-        if (s.kind == Kind::PV || s.kind == Kind::TV || s.kind == Kind::HV) {
+        if (g.beta) {
             if (!near(a.VapourFraction(), s.beta, 1e-8)) {
                 std::snprintf(buf, sizeof buf, "vapour fraction %.9g, not %.9g", a.VapourFraction(), s.beta);
                 return buf;
@@ -503,9 +448,9 @@ protected:
 }  // namespace
 
 TEST_F(FlashSweep, EveryAnswerCertifiedAndNoStateMissed) {
-    const int cases = EnvInt("PHASELIB_SWEEP_CASES", 5);
-    const int seed = EnvInt("PHASELIB_SWEEP_SEED", 20261214);
-    Draws draws(static_cast<unsigned long long>(seed));
+    const int cases = sweep::EnvInt("PHASELIB_SWEEP_CASES", 5);
+    const int seed = sweep::EnvInt("PHASELIB_SWEEP_SEED", 20261214);
+    sweep::Draws draws(static_cast<unsigned long long>(seed));
     std::vector<Fault> faults;
     int judged = 0, solved = 0, streamTurn = 0;
     for (int c = 0; c < cases; ++c) {
@@ -518,12 +463,10 @@ TEST_F(FlashSweep, EveryAnswerCertifiedAndNoStateMissed) {
                 // The stream takes every other request: half the time, and
                 // each solve starts from a state of another kind.
                 ++streamTurn;
+                const Given& g = Gives(s.kind);
                 for (int path = 0; path < 2; ++path) {
                     if (path == 1 && streamTurn % 2 == 0) continue;
-                    if (path == 1 && (s.kind == Kind::PH || s.kind == Kind::TH || s.kind == Kind::HV) &&
-                        s.Hs == kEmpty)
-                        continue;
-                    if (path == 1 && (s.kind == Kind::PS || s.kind == Kind::TS) && s.Ss == kEmpty) continue;
+                    if (path == 1 && ((g.H && s.Hs == kEmpty) || (g.S && s.Ss == kEmpty))) continue;
                     sweep::Answer a;
                     const bool ok = path == 0 ? ThroughEngine(s, m.z, a) : ThroughStream(s, a);
                     ++judged;

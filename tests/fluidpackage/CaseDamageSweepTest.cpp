@@ -6,8 +6,6 @@
 // user entered goes without a word.
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,6 +17,7 @@
 #include "nexum/ObjectManager.h"
 #include "nexum/Variables.h"
 #include "streams/QuarnStream.h"
+#include "support/FileBytes.h"
 
 extern const ObjectTypeInfo* const QuarnStreamObject;
 
@@ -33,7 +32,7 @@ struct LevelRecord {
 
 class CaseBytes {
 public:
-    explicit CaseBytes(const std::vector<unsigned char>& b) : m_b(b) {}
+    explicit CaseBytes(const std::string& b) : m_b(b) {}
 
     std::vector<LevelRecord> Levels() {
         std::vector<LevelRecord> out;
@@ -87,7 +86,7 @@ private:
     // An integer item of any width (tags 1 u8, 2 i16, 3 i32, 4 u32, 5 u16).
     int64_t Integer() {
         if (m_p >= m_b.size()) return 0;
-        const unsigned char tag = m_b[m_p++];
+        const unsigned char tag = static_cast<unsigned char>(m_b[m_p++]);
         const size_t width = tag == 1 ? 1 : (tag == 2 || tag == 5) ? 2 : (tag == 3 || tag == 4) ? 4 : 0;
         if (width == 0 || m_p + width > m_b.size()) return 0;
         uint32_t u = 0;
@@ -104,11 +103,11 @@ private:
         std::memcpy(&n, &m_b[m_p], 4);
         m_p += 4;
         if (m_p + n > m_b.size()) return {};
-        std::string s(reinterpret_cast<const char*>(&m_b[m_p]), n);
+        std::string s(m_b, m_p, n);
         m_p += n;
         return s;
     }
-    const std::vector<unsigned char>& m_b;
+    const std::string& m_b;
     size_t m_p = 0;
 };
 
@@ -189,9 +188,7 @@ case save sweep.cas
     for (const std::string& name : packages)
         storedPackages.push_back(PackageShows(Find(QnFluidPackageObject, name)));
 
-    std::ifstream in("sweep.cas", std::ios::binary);
-    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
-                                           std::istreambuf_iterator<char>());
+    const std::string bytes = testsupport::ReadBytes("sweep.cas");
     ASSERT_FALSE(bytes.empty());
     CaseBytes reader(bytes);
     const std::vector<LevelRecord> levels = reader.Levels();
@@ -200,11 +197,9 @@ case save sweep.cas
     for (const LevelRecord& r : levels) {
         if (r.end <= r.payload) continue;
         SCOPED_TRACE(r.type + " \"" + r.object + "\", level " + r.level);
-        std::vector<unsigned char> damaged = bytes;
-        damaged[(r.payload + r.end) / 2] ^= 0xF6;
-        std::ofstream("damaged.cas", std::ios::binary)
-            .write(reinterpret_cast<const char*>(damaged.data()),
-                   static_cast<std::streamsize>(damaged.size()));
+        std::string damaged = bytes;
+        damaged[(r.payload + r.end) / 2] ^= static_cast<char>(0xF6);
+        testsupport::WriteBytes("damaged.cas", damaged);
         host.CloseDocument();
         ASSERT_TRUE(Run("case new\n"));
         const size_t mark = host.Output().size();

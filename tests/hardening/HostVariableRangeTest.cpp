@@ -17,27 +17,12 @@
 #include "nexum/Messages.h"
 #include "nexum/Variables.h"
 #include "nexum/Viewable.h"
+#include "support/HostCaseScripts.h"
 
 namespace {
 
-const char* const kCase = R"(
-build FluidPackageManager fpm
-send fpm "add"
-obj fp = fpm QnFluidPackage.200.0
-send fp "AddId 3"
-send fp "AddId 5"
-obj setup = fp COMFPackSetup.100
-settext setup Name.204 "Peng-Robinson"
-settext setup Name.205 "Peng-Robinson"
-obj list = fp AvailCompList.200
-create QuarnStream s
-set s :ExtraData.301.0 0.4
-set s :ExtraData.301.1 0.6
-send s "AcceptComp"
-set s :Temperature.300.0 26.85
-set s :Pressure.300.0 500
-set s :MolarFlow.300.0 10
-expect text s ErrorText.300 "The stream is solved"
+const std::string kCase = std::string(testsupport::kPackage) + "obj list = fp AvailCompList.200\n" +
+                          testsupport::kSolvedStream + R"(
 feature PropertyTable tab
 attach tab QnFluidPackage.200 fp
 set tab :Enum.300 2

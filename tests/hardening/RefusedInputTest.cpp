@@ -17,30 +17,12 @@
 #include "fluidpackage/FluidPackage.h"
 #include "fluidpackage/FluidPackageManager.h"
 #include "nexum/Messages.h"
+#include "support/HostCaseScripts.h"
 
 namespace {
 
-const char* const kPackage = R"(
-build FluidPackageManager fpm
-send fpm "add"
-obj fp = fpm QnFluidPackage.200.0
-send fp "AddId 3"
-send fp "AddId 5"
-obj setup = fp COMFPackSetup.100
-settext setup Name.204 "Peng-Robinson"
-settext setup Name.205 "Peng-Robinson"
-)";
-
-const char* const kSolvedStream = R"(
-create QuarnStream s
-set s :ExtraData.301.0 0.4
-set s :ExtraData.301.1 0.6
-send s "AcceptComp"
-set s :Temperature.300.0 26.85
-set s :Pressure.300.0 500
-set s :MolarFlow.300.0 10
-expect text s ErrorText.300 "The stream is solved"
-)";
+using testsupport::kPackage;
+using testsupport::kSolvedStream;
 
 // One refused input: the script lines that hand it over, the key it must
 // give, and the lines that check what was kept.

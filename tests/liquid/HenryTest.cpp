@@ -8,13 +8,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "HostTest.h"
 #include "LiquidCase.h"
-#include "databases/ComponentDBManager.h"
 #include "databases/ComponentManager.h"
-#include "fluidpackage/FluidPackageManager.h"
 #include "framework/PropertyPackage.h"
 #include "models/liquid/Henry.h"
+#include "support/PackageCase.h"
 
 using namespace liquidtest;
 
@@ -174,18 +172,11 @@ TEST(DromiHenry, MixedSolventsWithoutAMatrixUseTheVolumeWeightedEstimate) {
 
 namespace {
 
-class PublishedHenry : public HostTest {
+class PublishedHenry : public PackageCase {
 protected:
-    void SetUp() override {
-        HostTest::SetUp();
-        ComponentDBManager::SetHierarchy(Text());
-        m_fpm = std::make_unique<FluidPackageManager>(nullptr, QnFluidPackageManagerObject);
-    }
     void TearDown() override {
         m_cm.reset();
-        m_fpm.reset();
-        ComponentDBManager::SetHierarchy(Text());
-        HostTest::TearDown();
+        PackageCase::TearDown();
     }
     // H (kPa) of the gas (second) infinitely dilute in the solvent (first) at
     // T, from the liquid of the catalogue package.
@@ -207,7 +198,6 @@ protected:
     }
     IPInfo* NrtlSet() { return m_cm ? m_cm->GetIP(Text("nrtl")) : nullptr; }
 
-    std::unique_ptr<FluidPackageManager> m_fpm;
     std::unique_ptr<ComponentManager> m_cm;
 };
 

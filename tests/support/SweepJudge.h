@@ -74,7 +74,14 @@ public:
     JudgeLimits limits;
 
 private:
+    using PhaseProperty = bool (calvex::FlashThermo::*)(calvex::PhaseModel, double, double, const double*,
+                                                        double&);
     bool LnPhi(double T, double P, const std::vector<double>& x, std::vector<double>& lnPhi);
+    // The model of a phase: one for both where the thermodynamics has one
+    // formulation, else the vapour's or the liquid's.
+    calvex::PhaseModel Model(const Phase& p) const;
+    // The phase-fraction weighted sum of a property of the phases.
+    bool Sum(const Answer& a, PhaseProperty property, double& sum);
     // Vapour fraction of a certified PT flash at (T, P); -1 when none.
     double VF(bool temperatureUnknown, double fixed, double theta, const std::vector<double>& z);
 
@@ -254,37 +261,31 @@ inline std::string Judge::Equilibrium(const Answer& a, const std::vector<double>
     return std::string();
 }
 
-inline bool Judge::Enthalpy(const Answer& a, double& H) {
-    H = 0.0;
+inline calvex::PhaseModel Judge::Model(const Phase& p) const {
+    if (m_thermo.SameFormulation()) return calvex::PhaseModel::Stable;
+    return p.vapour ? calvex::PhaseModel::Vapour : calvex::PhaseModel::Liquid;
+}
+
+inline bool Judge::Sum(const Answer& a, PhaseProperty property, double& sum) {
+    sum = 0.0;
     for (const Phase& p : a.phases) {
-        double h = 0.0;
-        const calvex::PhaseModel m =
-            m_thermo.SameFormulation() ? calvex::PhaseModel::Stable
-                                       : (p.vapour ? calvex::PhaseModel::Vapour : calvex::PhaseModel::Liquid);
-        if (!m_thermo.Enthalpy(m, a.T, a.P, p.x.data(), h)) return false;
-        H += p.beta * h;
+        double v = 0.0;
+        if (!(m_thermo.*property)(Model(p), a.T, a.P, p.x.data(), v)) return false;
+        sum += p.beta * v;
     }
     return true;
+}
+
+inline bool Judge::Enthalpy(const Answer& a, double& H) {
+    return Sum(a, &calvex::FlashThermo::Enthalpy, H);
 }
 
 inline bool Judge::Entropy(const Answer& a, double& S) {
-    S = 0.0;
-    for (const Phase& p : a.phases) {
-        double s = 0.0;
-        const calvex::PhaseModel m =
-            m_thermo.SameFormulation() ? calvex::PhaseModel::Stable
-                                       : (p.vapour ? calvex::PhaseModel::Vapour : calvex::PhaseModel::Liquid);
-        if (!m_thermo.Entropy(m, a.T, a.P, p.x.data(), s)) return false;
-        S += p.beta * s;
-    }
-    return true;
+    return Sum(a, &calvex::FlashThermo::Entropy, S);
 }
 
 inline bool Judge::Volume(const Answer& a, const Phase& p, double& V) {
-    const calvex::PhaseModel m = m_thermo.SameFormulation()
-                                     ? calvex::PhaseModel::Stable
-                                     : (p.vapour ? calvex::PhaseModel::Vapour : calvex::PhaseModel::Liquid);
-    return m_thermo.Volume(m, a.T, a.P, p.x.data(), V);
+    return m_thermo.Volume(Model(p), a.T, a.P, p.x.data(), V);
 }
 
 inline bool Judge::CertifiedPT(double T, double P, const std::vector<double>& z, Answer& a,

@@ -1,0 +1,65 @@
+// The base of the seeded flash and envelope sweeps: packages of databank
+// components on Peng-Robinson, thermodynamics of their own on a package's
+// property objects (one for the engine under test, one for each judge),
+// streams of a feed, and the sweep's draws and settings.
+#pragma once
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "calvex/FlashEngine.h"
+#include "calvex/PropertyManager.h"
+#include "databases/ComponentManager.h"
+#include "streams/QuarnStream.h"
+#include "support/PackageCase.h"
+
+namespace sweep {
+
+// A number from the environment (PHASELIB_SWEEP_CASES, PHASELIB_SWEEP_SEED),
+// else the fallback.
+inline int EnvInt(const char* name, int fallback) {
+    const char* v = std::getenv(name);
+    return v && *v ? std::atoi(v) : fallback;
+}
+
+// A generator whose draws are the same on every platform.
+class Draws {
+public:
+    explicit Draws(unsigned long long seed) : m_rng(seed) {}
+    double Uniform() { return static_cast<double>(m_rng() >> 11) * (1.0 / 9007199254740992.0); }
+    size_t Index(size_t n) { return static_cast<size_t>(Uniform() * static_cast<double>(n)) % n; }
+
+private:
+    std::mt19937_64 m_rng;
+};
+
+}  // namespace sweep
+
+class SweepCase : public PackageCase {
+protected:
+    // A new package of the components, in the order given, with Peng-Robinson
+    // for both phases; null when it cannot be made.
+    FluidPackage* PengRobinsonPackage(const std::vector<long>& ids) {
+        FluidPackage* fp = Package(ids);
+        return fp && SetModels(fp, "Peng-Robinson", "Peng-Robinson") ? fp : nullptr;
+    }
+    // Thermodynamics of their own on the package's vapour and liquid
+    // property packages and component list; null when the package has none.
+    static std::unique_ptr<calvex::PackageThermo> Thermo(FluidPackage* fp) {
+        auto* manager = dynamic_cast<calvex::PropertyManager*>(fp->GetCOMPropertyManager());
+        if (!manager) return nullptr;
+        return std::make_unique<calvex::PackageThermo>(
+            manager->GetPackage(calvex::PropertyManager::VapourModel),
+            manager->GetPackage(calvex::PropertyManager::LiquidModel),
+            manager->GetComponentManager()->GetCompList());
+    }
+    // A stream of the package with the feed z accepted; null when it is refused.
+    static std::unique_ptr<QuarnStream> FeedStream(FluidPackage* fp, const std::vector<double>& z) {
+        auto s = std::make_unique<QuarnStream>(nullptr, QuarnStreamObject, false, false);
+        s->SetFluidPackage(fp, 1);
+        for (size_t i = 0; i < z.size(); ++i) s->SetDisplayComposition(0, static_cast<int>(i), z[i]);
+        if (!s->Message("AcceptComp")) return nullptr;
+        return s;
+    }
+};
