@@ -20,6 +20,11 @@ constexpr double kR = 8.31432;  // kJ/(kmol K)
 // mixtures, and a critical point found outside the window (a liquid-liquid
 // one, or none of this fluid's) is not taken.
 constexpr double kCriticalWindow = 0.1;
+// V/b at or below which a critical point is one of two liquids. V/b is 3.95
+// at a pure component's Peng-Robinson critical point, but a mixture of light
+// and heavy components has it lower (2.19 at the critical point of a natural
+// gas of 82 % methane with up to n-heptane, 225.57 K and 8754.8 kPa).
+constexpr double kLiquidCriticalVolume = 1.8;
 
 // The smallest eigenvalue of the symmetric n x n matrix a (row-major; it is
 // destroyed) and its unit eigenvector v, by cyclic Jacobi rotations.
@@ -154,9 +159,9 @@ bool FlashEngine::Criticality(double T, double P, const std::vector<double>& x, 
 // point (Li's temperature; the pressure R Tpc sum x_i Zc_i / sum x_i Vc_i,
 // Kay's mean critical pressure without critical volumes), the Jacobian by
 // forward differences, each step at most 5 % in T and 0.2 in ln P and
-// halved while it does not lower the residuals. A point whose V/b is that of a liquid far from its
-// critical state (below 2.5; 3.95 at a Peng-Robinson critical point) is a
-// liquid-liquid critical point and is not taken.
+// halved while it does not lower the residuals. A point whose V/b is that of
+// a liquid far from any vapour-liquid critical state (kLiquidCriticalVolume)
+// is a liquid-liquid critical point and is not taken.
 bool FlashEngine::MixtureCritical(const std::vector<double>& x, double& Tc, double& Pc) {
     if (static_cast<int>(x.size()) != m_nc) return false;
     double num = 0.0, den = 0.0, kay = 0.0, zc = 0.0, b = 0.0;
@@ -172,8 +177,8 @@ bool FlashEngine::MixtureCritical(const std::vector<double>& x, double& Tc, doub
         kay += xi * T;
         b += xi * 0.0777961 * kR * T / P;
     }
-    double T = den > 0.0 ? num / den : kay;
-    double lnP = den > 0.0 ? std::log(kR * T * zc / den) : 0.0;
+    const double li = den > 0.0 ? num / den : kay;
+    double lnP0 = den > 0.0 ? std::log(kR * li * zc / den) : 0.0;
     if (!(den > 0.0)) {
         double pk = 0.0;
         for (int i = 0; i < m_nc; ++i) {
@@ -181,7 +186,7 @@ bool FlashEngine::MixtureCritical(const std::vector<double>& x, double& Tc, doub
             m_thermo.Critical(i, t, p, v, w);
             pk += x[static_cast<size_t>(i)] * p;
         }
-        lnP = std::log(pk);
+        lnP0 = std::log(pk);
     }
     std::vector<double> u;
     PhaseModel m = PhaseModel::Stable;
@@ -191,54 +196,66 @@ bool FlashEngine::MixtureCritical(const std::vector<double>& x, double& Tc, doub
         if (!EvalPhase(m, true, t, std::exp(lp), x.data(), lnPhi.data())) return false;
         return Criticality(t, std::exp(lp), x, m, dir, f0, f1);
     };
-    double f0 = 0.0, f1 = 0.0;
-    if (!residual(T, lnP, u, f0, f1)) return false;
-    for (int it = 0; it < 60; ++it) {
-        const double dT = 1e-5 * T, dP = 1e-5;
-        std::vector<double> uT = u, uP = u;
-        double a0 = 0.0, a1 = 0.0, c0 = 0.0, c1 = 0.0;
-        if (!residual(T + dT, lnP, uT, a0, a1) || !residual(T, lnP + dP, uP, c0, c1)) return false;
-        const double j00 = (a0 - f0) / dT, j10 = (a1 - f1) / dT, j01 = (c0 - f0) / dP, j11 = (c1 - f1) / dP;
-        const double det = j00 * j11 - j01 * j10;
-        if (!(std::fabs(det) > 0.0) || !std::isfinite(det)) return false;
-        double stepT = -(j11 * f0 - j01 * f1) / det, stepP = -(j00 * f1 - j10 * f0) / det;
-        const double limit = std::max(std::fabs(stepT) / (0.05 * T), std::fabs(stepP) / 0.2);
-        if (limit > 1.0) {
-            stepT /= limit;
-            stepP /= limit;
-        }
-        // Halve the step while it does not lower the residuals, each over
-        // the length of its gradient in (T/T, ln P): the distances to the
-        // two curves on which one of them vanishes.
-        const double g0 = std::hypot(j00 * T, j01), g1 = std::hypot(j10 * T, j11);
-        if (!(g0 > 0.0) || !(g1 > 0.0)) return false;
-        const double norm = std::fabs(f0) / g0 + std::fabs(f1) / g1;
-        bool moved = false;
-        for (int half = 0; half < 12 && !moved; ++half) {
-            std::vector<double> un = u;
-            double e0 = 0.0, e1 = 0.0;
-            if (residual(T + stepT, lnP + stepP, un, e0, e1) &&
-                std::fabs(e0) / g0 + std::fabs(e1) / g1 < norm) {
-                T += stepT;
-                lnP += stepP;
-                u = std::move(un);
-                f0 = e0;
-                f1 = e1;
-                moved = true;
-            } else {
-                stepT *= 0.5;
-                stepP *= 0.5;
+    // Newton from a start (T, ln P); Tc and Pc set where it converges.
+    auto from = [&](double T, double lnP) {
+        u.clear();
+        double f0 = 0.0, f1 = 0.0;
+        if (!residual(T, lnP, u, f0, f1)) return false;
+        for (int it = 0; it < 60; ++it) {
+            const double dT = 1e-5 * T, dP = 1e-5;
+            std::vector<double> uT = u, uP = u;
+            double a0 = 0.0, a1 = 0.0, c0 = 0.0, c1 = 0.0;
+            if (!residual(T + dT, lnP, uT, a0, a1) || !residual(T, lnP + dP, uP, c0, c1)) return false;
+            const double j00 = (a0 - f0) / dT, j10 = (a1 - f1) / dT, j01 = (c0 - f0) / dP, j11 = (c1 - f1) / dP;
+            const double det = j00 * j11 - j01 * j10;
+            if (!(std::fabs(det) > 0.0) || !std::isfinite(det)) return false;
+            double stepT = -(j11 * f0 - j01 * f1) / det, stepP = -(j00 * f1 - j10 * f0) / det;
+            const double limit = std::max(std::fabs(stepT) / (0.05 * T), std::fabs(stepP) / 0.2);
+            if (limit > 1.0) {
+                stepT /= limit;
+                stepP /= limit;
+            }
+            // Halve the step while it does not lower the residuals, each over
+            // the length of its gradient in (T/T, ln P): the distances to the
+            // two curves on which one of them vanishes.
+            const double g0 = std::hypot(j00 * T, j01), g1 = std::hypot(j10 * T, j11);
+            if (!(g0 > 0.0) || !(g1 > 0.0)) return false;
+            const double norm = std::fabs(f0) / g0 + std::fabs(f1) / g1;
+            bool moved = false;
+            for (int half = 0; half < 12 && !moved; ++half) {
+                std::vector<double> un = u;
+                double e0 = 0.0, e1 = 0.0;
+                if (residual(T + stepT, lnP + stepP, un, e0, e1) &&
+                    std::fabs(e0) / g0 + std::fabs(e1) / g1 < norm) {
+                    T += stepT;
+                    lnP += stepP;
+                    u = std::move(un);
+                    f0 = e0;
+                    f1 = e1;
+                    moved = true;
+                } else {
+                    stepT *= 0.5;
+                    stepP *= 0.5;
+                }
+            }
+            if (!moved) return false;
+            if (std::fabs(stepT) < 1e-7 * T && std::fabs(stepP) < 1e-8) {
+                double V = 0.0;
+                if (!m_thermo.Volume(m, T, std::exp(lnP), x.data(), V) || !(V / b > kLiquidCriticalVolume))
+                    return false;
+                Tc = T;
+                Pc = std::exp(lnP);
+                return true;
             }
         }
-        if (!moved) return false;
-        if (std::fabs(stepT) < 1e-7 * T && std::fabs(stepP) < 1e-8) {
-            double V = 0.0;
-            if (!m_thermo.Volume(m, T, std::exp(lnP), x.data(), V) || !(V / b > 2.5)) return false;
-            Tc = T;
-            Pc = std::exp(lnP);
-            return true;
-        }
-    }
+        return false;
+    };
+    // From Li's pseudo-critical point, else from Kay's mean critical
+    // temperature: for a light gas with a little of a heavy one (CO2 with 5 %
+    // n-decane: critical at 324.0 K, Li 385 K, Kay 320 K) Li's weighting by
+    // critical volume starts far above the critical point.
+    for (double start : {li, kay})
+        if (from(start, lnP0)) return true;
     return false;
 }
 
@@ -327,10 +344,19 @@ void FlashEngine::Label(double T, double P, std::vector<FlashPhase>& ph) {
     // critical point the lighter phase of a split lies on the dew side of its
     // own envelope (above its critical temperature) and is the vapour, where
     // a liquid split off another liquid lies below its own.
+    // The most expanded phase is the one of largest V/b, the molar volume
+    // over the phase's own covolume: a vapour of light gas beside a liquid
+    // of heavy molecules may have the smaller molar volume of the two.
+    auto critical = [this](int i, double& Tc, double& Pc, double& Vc) {
+        double w = 0.0;
+        return m_thermo.Critical(i, Tc, Pc, Vc, w);
+    };
     std::vector<double> V(ph.size(), 0.0);
     for (size_t k = 0; k < ph.size(); ++k) {
         PhaseModel m = ph[k].model;
+        double Tpc = 0.0, b = 0.0;
         if (!m_thermo.Volume(m, T, P, ph[k].x.data(), V[k])) V[k] = 0.0;
+        if (PseudoCritical(m_nc, ph[k].x.data(), critical, Tpc, b) && b > 0.0) V[k] /= b;
     }
     std::vector<size_t> order(ph.size());
     for (size_t k = 0; k < order.size(); ++k) order[k] = k;

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <random>
+#include <sstream>
 #include <vector>
 
 #include "calvex/FlashEngine.h"
@@ -289,6 +291,63 @@ TEST_F(CriticalNaming, LoneDensePhaseChangesNameAtTheMixturesCriticalTemperature
             EXPECT_EQ(types, std::vector<int>{dT < 0.0 ? FenwixEnums::Liquid1 : FenwixEnums::Vapour}) << dT;
         }
     }
+}
+
+
+// Seeded gases of 50 to 90 % methane with the light gases and paraffins up
+// to n-decane: every split within 0.5 K and 200 kPa of the feed's critical
+// point (Heidemann and Khalil's), inside the vapour-liquid region, has
+// exactly one vapour, through a stream. The phases of such splits have their
+// own critical points at V/b near 2.2, far below a pure component's 3.95,
+// and were once both named liquid.
+TEST_F(CriticalNaming, SplitsNearTheCriticalPointHaveOneVapour) {
+    const long pool[] = {1, 2, 3, 5, 7, 8, 9, 12, 13, 14};
+    std::mt19937_64 rng(20261214);
+    auto uniform = [&]() { return static_cast<double>(rng() >> 11) * (1.0 / 9007199254740992.0); };
+    int splits = 0;
+    for (int c = 0; c < 8; ++c) {
+        Feed f{"seeded", {1}, {}};
+        const size_t n = 2 + static_cast<size_t>(uniform() * 4.0);
+        while (f.ids.size() < n) {
+            const long id = pool[1 + static_cast<size_t>(uniform() * 8.999)];
+            if (std::find(f.ids.begin(), f.ids.end(), id) == f.ids.end()) f.ids.push_back(id);
+        }
+        // Methane 50 to 90 %, the rest drawn.
+        f.z.assign(n, 0.0);
+        f.z[0] = 0.5 + 0.4 * uniform();
+        double rest = 0.0;
+        for (size_t i = 1; i < n; ++i) rest += f.z[i] = 0.05 + uniform();
+        for (size_t i = 1; i < n; ++i) f.z[i] *= (1.0 - f.z[0]) / rest;
+        std::ostringstream name;
+        for (size_t i = 0; i < n; ++i) name << f.ids[i] << ":" << f.z[i] << " ";
+        SCOPED_TRACE(name.str());
+        FluidPackage* fp = Package(f.ids);
+        ASSERT_TRUE(SetModels(fp, "Peng-Robinson", "Peng-Robinson"));
+        const PRMixture m = Mixture(fp);
+        double Tc = 0.0, Pc = 0.0;
+        if (!CriticalPoint(m, f.z, Tc, Pc)) continue;
+        QuarnStream s(nullptr, QuarnStreamObject, false, false);
+        s.SetFluidPackage(fp, 1);
+        for (size_t i = 0; i < f.z.size(); ++i) s.SetDisplayComposition(0, static_cast<int>(i), f.z[i]);
+        ASSERT_TRUE(s.Message("AcceptComp"));
+        for (double dT : {-0.5, -0.05, 0.05, 0.5})
+            for (double dP : {5.0, 20.0, 60.0, 200.0}) {
+                s.Temperature(Tc + dT);
+                s.Pressure(Pc - dP);
+                ASSERT_EQ(s.StatusText(), "SolvedQuarnStream") << dT << " K, " << dP << " kPa";
+                FlashInfo* info = s.GetFlashInfo();
+                int phases = 0, vapours = 0;
+                for (int k = 1; k <= info->GetNumberOfPhases(); ++k) {
+                    if (!info->GetPhase(k)->IsActivePhase()) continue;
+                    ++phases;
+                    vapours += info->GetPhase(k)->GetPhaseType() == FenwixEnums::Vapour;
+                }
+                if (phases != 2) continue;
+                ++splits;
+                EXPECT_EQ(vapours, 1) << "Tc" << (dT < 0 ? "" : "+") << dT << " K, Pc-" << dP << " kPa";
+            }
+    }
+    EXPECT_GT(splits, 20);
 }
 
 }  // namespace
