@@ -346,6 +346,16 @@ FlashResult FlashEngine::Flash(const FlashSpec& spec, const std::vector<double>&
         r = HV(spec.H, spec.vapourFraction, z, guess);
     else
         return Failed(CALVEX_E_FLASHUNSUPPORTED);
+    if (h && v && !lam) {
+        // An HV answer that is not the stable state, or none, is sought
+        // again along the temperature.
+        Certificate first;
+        if (SUCCEEDED(r.hr)) first = Certify(spec, z, r);
+        if (FAILED(r.hr) || !first.Sound()) {
+            FlashResult again = HVAlongT(spec.H, spec.vapourFraction, z, guess);
+            if (SUCCEEDED(again.hr) || FAILED(r.hr)) r = std::move(again);
+        }
+    }
     if (FAILED(r.hr)) {
         FlashResult failed = Failed(r.hr);
         failed.unstable = r.unstable;

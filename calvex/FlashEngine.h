@@ -386,6 +386,7 @@ private:
     FlashResult ThreePhaseDew(bool temperatureUnknown, double fixed, const std::vector<double>& z, double theta,
                               const std::vector<double>& x1, const std::vector<double>& x2, double& delta);
     FlashResult HV(double H, double beta, const std::vector<double>& z, double guess);
+    FlashResult HVAlongT(double H, double beta, const std::vector<double>& z, double start);
     bool WilsonLnK(double T, double P, double* lnK) const;
     double WilsonSaturation(bool temperatureUnknown, double fixed, double beta, const std::vector<double>& z,
                             double guess) const;

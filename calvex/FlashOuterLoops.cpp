@@ -325,4 +325,50 @@ FlashResult FlashEngine::HV(double H, double beta, const std::vector<double>& z,
     return FlashAtRoot(f, last, a, b, fa, fb, 1e-13);
 }
 
+// HV along the temperature: at each T the saturation point of fraction beta
+// as a user asks for it (SaturationPoint, which falls back on complete PT
+// flashes), walked from the start temperature up while its enthalpy is too
+// low and down while too high, and Brent's method once the residual changes
+// sign. It takes over where the walk along the pressure ends on a point that
+// is not the stable state: near the cricondenbar the pressure of the curve
+// turns, and at one pressure the curve may hold points on more than one branch.
+FlashResult FlashEngine::HVAlongT(double H, double beta, const std::vector<double>& z, double start) {
+    FlashResult last;
+    auto f = [&](double T, double& value) -> bool {
+        last = SaturationPoint(false, T, beta, z, kEmpty);
+        return TargetResidual(last, false, H, value);
+    };
+    const double lo = std::max(m_settings.TMin, 10.0), hi = m_settings.TMax;
+    double a = std::clamp(start, lo, hi), fa = 0.0, fb = 0.0;
+    double step = 10.0;
+    // A start with no point of that fraction: the walk looks to either side.
+    while (!f(a, fa)) {
+        if (step > 160.0) return last;
+        const double up = std::min(a + step, hi), down = std::max(a - step, lo);
+        if (f(down, fa)) {
+            a = down;
+            break;
+        }
+        a = up;
+        step *= 2.0;
+    }
+    double b = a;
+    step = 10.0;
+    for (int k = 0; k < 80; ++k) {
+        b = std::clamp(a + (fa < 0.0 ? step : -step), lo, hi);
+        if (b == a) return Failed(CALVEX_E_FLASHOUTOFREACH);
+        if (!f(b, fb)) {
+            step *= 0.5;
+            if (step < 1e-6) return Failed(CALVEX_E_FLASHOUTOFREACH);
+            continue;
+        }
+        if ((fa < 0.0) != (fb < 0.0) || fb == 0.0) break;
+        a = b;
+        fa = fb;
+        step = std::min(step * 1.5, 100.0);
+    }
+    if ((fa < 0.0) == (fb < 0.0) && fb != 0.0) return Failed(CALVEX_E_FLASHOUTOFREACH);
+    return FlashAtRoot(f, last, a, b, fa, fb, 1e-10);
+}
+
 }  // namespace calvex
