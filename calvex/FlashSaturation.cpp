@@ -1499,6 +1499,11 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
 
     Probe first, prev, last;
     bool haveFirst = false, havePrev = false;
+    // Changes of side the other way round (towards the start side as the
+    // scan goes on): a bubble point of a feed whose light component comes
+    // out of solution as it cools, a dew point on a second branch. They are
+    // taken where no change the usual way round gives a point.
+    std::vector<std::pair<Probe, Probe>> reverse;
     for (int k = 0; k < 2000; ++k) {
         double theta = fromLow ? lo * std::pow(ratio, k) : hi / std::pow(ratio, k);
         const bool end = fromLow ? theta >= hi : theta <= lo;
@@ -1517,11 +1522,21 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
                     residualReached = std::max(residualReached, r.residual);
                 }
             }
+            if (havePrev && prev.side != startSide && q.side == startSide && reverse.size() < 4)
+                reverse.emplace_back(q, prev);
             prev = q;
             havePrev = true;
             last = std::move(q);
         }
         if (end) break;
+    }
+    for (const auto& [side, other] : reverse) {
+        FlashResult r = refine(side, other);
+        if (SUCCEEDED(r.hr) || r.hr == CALVEX_E_PROPERTYFAILED) return r;
+        if (r.hr == CALVEX_E_FLASHNOTCONVERGED) {
+            notConverged = true;
+            residualReached = std::max(residualReached, r.residual);
+        }
     }
     // Why there is none: where it would be, and where the search stopped.
     if (notConverged) return FailedAt(CALVEX_E_FLASHNOTCONVERGED, kEmpty, kEmpty, residualReached);
