@@ -7,7 +7,8 @@
 //   missed   - a failure where the state exists: it was the state of a
 //              certified PT flash, or certified PT flashes bracket it.
 // A fixed seed runs in CI; PHASELIB_SWEEP_CASES (mixtures) and
-// PHASELIB_SWEEP_SEED run a longer or another sweep.
+// PHASELIB_SWEEP_SEED run a longer or another sweep, PHASELIB_SWEEP_ONLY=k
+// only its k-th mixture (from 0: to rerun one mixture of a sweep's report).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -452,9 +453,11 @@ TEST_F(FlashSweep, EveryAnswerCertifiedAndNoStateMissed) {
     const int seed = sweep::EnvInt("PHASELIB_SWEEP_SEED", 20261214);
     sweep::Draws draws(static_cast<unsigned long long>(seed));
     std::vector<Fault> faults;
+    const int only = sweep::EnvInt("PHASELIB_SWEEP_ONLY", -1);
     int judged = 0, solved = 0, streamTurn = 0;
     for (int c = 0; c < cases; ++c) {
         const Mixture m = DrawMixture(draws);
+        if (only >= 0 && c != only) continue;
         SCOPED_TRACE(m.Text());
         ASSERT_TRUE(Build(m)) << m.Text();
         m_brackets.clear();

@@ -355,8 +355,12 @@ inline bool Judge::Bracket(bool temperatureUnknown, double fixed, double beta, c
                 fb = fm;
             }
         }
-        // The vapour fraction passes beta, not jumps over it.
-        if (ok && std::fabs(fa - beta) < 0.05 && std::fabs(fb - beta) < 0.05) {
+        // The vapour fraction passes beta, not jumps over it: at the edge of
+        // a two-phase region the new phase is vanishing (within 1e-3 over a
+        // bracket of 1e-7 of the value). A phase that only changes its name
+        // there (a light gas's phase beside the liquids, named liquid below
+        // its critical temperature and vapour above) keeps its fraction.
+        if (ok && std::fabs(fa - beta) < 1e-3 && std::fabs(fb - beta) < 1e-3) {
             lo = a;
             hi = b;
             return true;
