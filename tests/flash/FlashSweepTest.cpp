@@ -406,6 +406,12 @@ protected:
                     return s.beta == 0.0 ? "no incipient vapour apart from the liquid"
                                          : "no incipient liquid apart from the vapour";
             }
+            // More phases than components (a binary's three-phase line) lie
+            // at one T and P for a range of vapour fractions: a PT flash there
+            // cannot tell them apart.
+            int present = 0;
+            for (double zi : z) present += zi > 0.0;
+            if (static_cast<int>(a.phases.size()) > present) return std::string();
             sweep::Answer pt;
             std::string ptWhy;
             if (!m_judge->CertifiedPT(a.T, a.P, z, pt, &ptWhy)) return "PT flash at the answer: " + ptWhy;
