@@ -394,6 +394,24 @@ Certificate FlashEngine::Certify(const FlashSpec& spec, const std::vector<double
     // A homotopy saturation point is one of K values blended with the ideal
     // ones: the model's fugacities are not equal there.
     if (Given(spec.homotopy)) return c;
+    // The enthalpy or entropy asked for: an outer loop's root may lie on a
+    // jump of its function (two branches of a curve) and not meet it. (A
+    // temperature tolerance coarser than the default lets a PH or PS answer
+    // stop short of it on purpose.)
+    const bool toTarget = Given(spec.vapourFraction) || m_settings.TTolerance <= EngineSettings().TTolerance;
+    if ((Given(spec.H) || Given(spec.S)) && toTarget) {
+        const bool entropy = !Given(spec.H);
+        const double target = entropy ? spec.S : spec.H;
+        double value = 0.0;
+        if (!(entropy ? ResultEntropy(r, value) : ResultEnthalpy(r, value))) {
+            c.verdict = Certificate::Verdict::PropertyFailed;
+            return c;
+        }
+        if (!(std::fabs(value - target) <= std::max(1e-4, 1e-9 * std::fabs(target)))) {
+            c.verdict = Certificate::Verdict::OffTarget;
+            return c;
+        }
+    }
     // ln phi of every phase afresh, on the model it is named with.
     for (FlashPhase& p : r.phases) {
         p.lnPhi.resize(un);

@@ -129,7 +129,9 @@ struct FlashResult {
 // plane of the phases by more than kPlaneMargin. The trials: the Wilson vapour
 // and liquid of the feed, a phase rich in each component, and each phase
 // returned. A saturation answer (a phase of fraction 0) must have an incipient
-// phase that is not the feed. A split whose fugacities are not yet equal is
+// phase that is not the feed; an answer to a given enthalpy or entropy must
+// have it (within 1e-9 of it, at least 1e-4 kJ/kmol or kJ/(kmol K)) unless
+// the settings' temperature tolerance is coarser than the default. A split whose fugacities are not yet equal is
 // refined in place at its T and P before it is judged.
 struct Certificate {
     enum class Verdict {
@@ -139,6 +141,7 @@ struct Certificate {
         Unstable,        // a trial below the tangent plane (tm, trial)
         Trivial,         // a saturation answer whose incipient phase is the feed
         PropertyFailed,  // the model gave no ln phi for a phase
+        OffTarget,       // the enthalpy or entropy asked for is not the answer's
     };
     Verdict verdict = Verdict::Sound;
     double residual = 0.0;  // the largest ln f difference between phases
