@@ -435,7 +435,10 @@ Certificate FlashEngine::Certify(const FlashSpec& spec, const std::vector<double
         }
     }
     r.residual = c.residual;
-    if (c.residual > tol && !(atNoise && c.residual < kLnfNoise)) {
+    // A saturation point (its fraction fixed) is not refined here: close to
+    // a critical point its solver ends at the noise of ln phi, up to 1e-9.
+    const bool saturationNoise = fixedFraction && c.residual <= 10.0 * kLnfFloor;
+    if (c.residual > tol && !(atNoise && c.residual < kLnfNoise) && !saturationNoise) {
         c.verdict = Certificate::Verdict::NotConverged;
         return c;
     }

@@ -1376,13 +1376,27 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
                 return Failed(CALVEX_E_FLASHNOTCONVERGED);
             const Probe q = probe(root);
             if (!q.ok) return Failed(CALVEX_E_FLASHNOTCONVERGED);
-            if (std::fabs(q.vf - beta) > 1e-9) {
-                // The fraction jumps there (three phases at one T or P of
-                // a binary): no single state has it.
-                jumped = true;
-                return FailedAt(CALVEX_E_FLASHNOSUCHSTATE, kEmpty, kEmpty);
+            if (std::fabs(q.vf - beta) <= 1e-9) return q.r;
+            if (std::fabs(q.vf - beta) <= 1e-3 && q.r.phases.size() == 2) {
+                // Close to a critical point the fraction is steep and its
+                // flashes carry noise beyond what Brent's method can narrow:
+                // the solver with the fraction fixed, from the split there.
+                const FlashPhase* V = nullptr;
+                const FlashPhase* L = nullptr;
+                for (const FlashPhase& p : q.r.phases) (p.label == PhaseLabel::Vapour && !V ? V : L) = &p;
+                if (V && L) {
+                    std::vector<double> lnK(static_cast<size_t>(m_nc));
+                    for (size_t i = 0; i < lnK.size(); ++i) lnK[i] = SafeLog(V->x[i]) - SafeLog(L->x[i]);
+                    FlashResult r = SaturationFrom(tu, fixed, beta, z, root, lnK);
+                    const double found = tu ? r.T : r.P;
+                    if (SUCCEEDED(r.hr) && std::fabs(found / root - 1.0) < 1e-3 && SaturationHolds(r, beta, z))
+                        return r;
+                }
             }
-            return q.r;
+            // The fraction jumps there (three phases at one T or P of a
+            // binary): no single state has it.
+            jumped = true;
+            return FailedAt(CALVEX_E_FLASHNOSUCHSTATE, kEmpty, kEmpty);
         }
         // A bubble or dew point: the edge of the region, narrowed by halves.
         for (int it = 0; it < 200; ++it) {

@@ -1,0 +1,217 @@
+// One reproduction of each kind of fault the seeded flash sweep
+// (FlashSweepTest.cpp) finds beyond its fixed seed: a mixture, a request and
+// the state it comes from, the engine's answer judged by SweepJudge as the
+// sweep judges it. A row named DISABLED_ fails today; it is turned on when
+// its kind of fault is mended.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/SweepCase.h"
+#include "support/SweepJudge.h"
+
+namespace {
+
+constexpr double kEmpty = -32767.0;
+
+// The kind of request: the two values given.
+enum class Kind { PT, PH, PS, TH, TS, PV, TV, HV };
+
+struct Case {
+    const char* name;
+    std::vector<long> ids;  // databank ids
+    std::vector<double> z;
+    Kind kind;
+    // The state a request is taken from: T and P of a PT flash whose H, S
+    // or vapour fraction is given; for PV and TV the given T or P alone
+    // (the other empty) with the vapour fraction beta.
+    double T, P;
+    double beta = kEmpty;
+};
+
+std::ostream& operator<<(std::ostream& o, const Case& c) {
+    return o << c.name;
+}
+
+bool GivesT(Kind k) {
+    return k == Kind::PT || k == Kind::TH || k == Kind::TS || k == Kind::TV;
+}
+bool GivesP(Kind k) {
+    return k == Kind::PT || k == Kind::PH || k == Kind::PS || k == Kind::PV;
+}
+bool GivesH(Kind k) {
+    return k == Kind::PH || k == Kind::TH || k == Kind::HV;
+}
+bool GivesS(Kind k) {
+    return k == Kind::PS || k == Kind::TS;
+}
+bool GivesBeta(Kind k) {
+    return k == Kind::PV || k == Kind::TV || k == Kind::HV;
+}
+
+class FlashSweepClasses : public SweepCase, public ::testing::WithParamInterface<Case> {
+protected:
+    void TearDown() override {
+        m_engine.reset();
+        m_ptEngine.reset();
+        m_thermo.reset();
+        m_ptThermo.reset();
+        m_judgeThermo.reset();
+        SweepCase::TearDown();
+    }
+
+    // Empty when the engine's answer to c is sound; else the fault, with the
+    // answer. A failure is a fault where the state exists: it was given, or
+    // (PV and TV) PT flashes bracket it.
+    std::string Fault(const Case& c) {
+        FluidPackage* fp = PengRobinsonPackage(c.ids);
+        if (!fp) return "no package";
+        m_thermo = Thermo(fp);
+        m_ptThermo = Thermo(fp);
+        m_judgeThermo = Thermo(fp);
+        if (!m_thermo || !m_thermo->Usable()) return "no thermodynamics";
+        m_engine = std::make_unique<calvex::FlashEngine>(*m_thermo);
+        m_ptEngine = std::make_unique<calvex::FlashEngine>(*m_ptThermo);
+        sweep::Judge judge(*m_judgeThermo, *m_ptEngine, m_settings);
+
+        // The request, with the H, S or vapour fraction of its state.
+        const bool fromState = c.T != kEmpty && c.P != kEmpty;
+        double H = kEmpty, S = kEmpty, beta = c.beta;
+        if (fromState && c.kind != Kind::PT) {
+            sweep::Answer state;
+            std::string why;
+            if (!judge.CertifiedPT(c.T, c.P, c.z, state, &why)) return "the state is not certified: " + why;
+            if (!judge.Enthalpy(state, H) || !judge.Entropy(state, S)) return "no H or S of the state";
+            if (beta == kEmpty) beta = state.VapourFraction();
+        }
+        calvex::FlashSpec spec;
+        if (GivesT(c.kind)) spec.T = c.T;
+        if (GivesP(c.kind)) spec.P = c.P;
+        if (GivesH(c.kind)) spec.H = H;
+        if (GivesS(c.kind)) spec.S = S;
+        if (GivesBeta(c.kind)) spec.vapourFraction = beta;
+        const calvex::FlashResult r = m_engine->Flash(spec, c.z, m_settings);
+        char buf[240];
+        if (FAILED(r.hr)) {
+            if (fromState) {
+                std::snprintf(buf, sizeof buf, "missed (0x%08x): the state exists",
+                              static_cast<unsigned>(r.hr));
+                return buf;
+            }
+            double lo = 0.0, hi = 0.0;
+            const bool tUnknown = c.kind == Kind::PV;
+            if (!judge.Bracket(tUnknown, tUnknown ? c.P : c.T, beta, c.z, lo, hi))
+                return "failed, and PT flashes find no such state either (no reproduction)";
+            std::snprintf(buf, sizeof buf, "missed (0x%08x): PT flashes bracket it in [%.7f, %.7f] %s",
+                          static_cast<unsigned>(r.hr), lo, hi, tUnknown ? "K" : "kPa");
+            return buf;
+        }
+        const sweep::Answer a = sweep::FromEngine(r);
+        std::snprintf(buf, sizeof buf, "answer T=%.9g K P=%.9g kPa VF=%.9g: ", a.T, a.P, a.VapourFraction());
+        const std::string answer = buf;
+        std::string why = judge.Equilibrium(a, c.z);
+        if (!why.empty()) return answer + why;
+        auto near = [](double x, double y, double tol) { return std::fabs(x - y) <= tol; };
+        if (GivesT(c.kind) && !near(a.T, c.T, 1e-9 * c.T)) return answer + "not the T given";
+        if (GivesP(c.kind) && !near(a.P, c.P, 1e-9 * c.P)) return answer + "not the P given";
+        if (GivesH(c.kind)) {
+            double h = 0.0;
+            if (!judge.Enthalpy(a, h)) return answer + "no enthalpy";
+            if (!near(h, H, std::max(1e-3, 1e-8 * std::fabs(H)))) {
+                std::snprintf(buf, sizeof buf, "H %.9g kJ/kmol, not the %.9g given", h, H);
+                return answer + buf;
+            }
+        }
+        if (GivesS(c.kind)) {
+            double s = 0.0;
+            if (!judge.Entropy(a, s)) return answer + "no entropy";
+            if (!near(s, S, 1e-6)) {
+                std::snprintf(buf, sizeof buf, "S %.9g kJ/(kmol K), not the %.9g given", s, S);
+                return answer + buf;
+            }
+        }
+        if (GivesBeta(c.kind)) {
+            if (!near(a.VapourFraction(), beta, 1e-8)) return answer + "not the vapour fraction given";
+            sweep::Answer pt;
+            std::string ptWhy;
+            if (!judge.CertifiedPT(a.T, a.P, c.z, pt, &ptWhy))
+                return answer + "PT flash at the answer: " + ptWhy;
+            if (!near(pt.VapourFraction(), beta, judge.limits.vapourFraction)) {
+                std::snprintf(buf, sizeof buf, "a PT flash at the answer gives vapour fraction %.9g",
+                              pt.VapourFraction());
+                return answer + buf;
+            }
+        }
+        return std::string();
+    }
+
+    calvex::EngineSettings m_settings;
+    std::unique_ptr<calvex::PackageThermo> m_thermo, m_ptThermo, m_judgeThermo;
+    std::unique_ptr<calvex::FlashEngine> m_engine, m_ptEngine;
+};
+
+}  // namespace
+
+TEST_P(FlashSweepClasses, AnswerSoundOrNoStateMissed) {
+    EXPECT_EQ(Fault(GetParam()), "");
+}
+
+// Each row: the smallest reproduction the sweep found of one kind of fault.
+// clang-format off
+const Case kCases[] = {
+    // A PT flash inside a narrow near-critical envelope (its own bubble and dew points at this P are
+    // 414.633 K and 414.879 K) answers one phase: the trial bound for the incipient phase, close to the
+    // feed, is ended as the trivial solution before it reaches tm -1.9e-8.
+    {"DISABLED_PTInsideNarrowNearCriticalEnvelope",
+     {3, 5}, {0.23138505971263434, 0.76861494028736554}, Kind::PT, 414.87151564328894, 4016.9393649675199},
+    // HV at a state of three phases (vapour, oil, water): the line searched is that of a two-phase
+    // saturation point, whose answer is unstable.
+    {"HVAtThreePhaseState",
+     {1, 40, 19}, {0.15635085259270459, 0.45585433658611113, 0.38779481082118422}, Kind::HV, 310.0, 2000.0},
+    // HV where H along the line of the vapour fraction has a maximum: the state is one of two roots
+    // within one step of the walk, which runs on to the end of the line.
+    {"HVEnthalpyNotMonotonicAlongLine",
+     {5, 16}, {0.41056108371712324, 0.5894389162828767}, Kind::HV, 541.73844804353541, 4811.8733641883236},
+    // HV near the fold of the line (two temperatures at one P): the root is taken at the jump between
+    // the branches, with H 157 kJ/kmol off.
+    {"HVRootAtJumpBetweenBranches",
+     {14, 323}, {0.40098076664623211, 0.59901923335376794}, Kind::HV, 513.85357996441553, 13099.704205148711},
+    // A bubble point where the vapour vanishes as T rises (upper bubble branch): the crossing runs
+    // from the vapour side to the liquid side and is not refined.
+    {"PVRetrogradeBubblePoint",
+     {1, 14, 31}, {0.27511394971879838, 0.52336732705346634, 0.20151872322773529}, Kind::PV, kEmpty,
+     24221.160176455487, 0.0},
+    // A vapour fraction close to a dew point near the critical point: the vapour fraction of PT flashes
+    // there carries noise of 1e-7 (smooth at a slope of 0.5 per K), more than the 1e-9 the search
+    // holds its last flash to before it calls the crossing a jump.
+    {"PVVapourFractionNoisyNearCritical",
+     {7, 13, 2, 38}, {0.35347700906367285, 0.0090136295515868721, 0.54492276086139091, 0.092586600523349272},
+     Kind::PV, 517.98142454353899, 11852.54572765068},
+    // A dew point next to the critical point whose ln f residual (6e-10, the noise of ln phi there) is
+    // refused.
+    {"PVDewPointNextToCritical",
+     {15, 29}, {0.38730160661662844, 0.61269839338337162}, Kind::PV, kEmpty, 27316.789116637516, 1.0},
+    // The bubble pressure of oil and water (two liquids below it) next to the oil's own critical point:
+    // the incipient vapour falls onto the oil by substitution, and the failure is put down to the
+    // critical temperature of the whole feed.
+    {"DISABLED_TVBubblePointOfTwoLiquidsNearOilCritical",
+     {3, 31, 19, 451, 14},
+     {0.51132610030950232, 0.11165979171836801, 0.22332354808925223, 0.06933525352400971,
+      0.084355306358867746},
+     Kind::TV, 462.38444582571782, kEmpty, 0.0},
+    // TH of a binary whose two liquids at 310 K lie above its three-phase pressure: H at fixed T jumps
+    // there (the vapour vanishes), and the search closes on the jump, not on the root beyond it.
+    {"DISABLED_THAcrossThreePhasePressureOfBinary",
+     {3, 29}, {0.22438843282203746, 0.77561156717796254}, Kind::TH, 310.0, 2000.0},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Classes, FlashSweepClasses, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             return std::string(info.param.name);
+                         });
