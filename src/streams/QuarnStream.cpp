@@ -152,7 +152,9 @@ void QuarnStream::SetStreamFlashType(QuarnFlashType type, bool run) {
     }
     if (run) {
         EraseCalculatedQuantities();
+        myTypeChangeFlash = true;
         Execute(DefaultFlash);
+        myTypeChangeFlash = false;
     }
 }
 
@@ -322,7 +324,7 @@ bool QuarnStream::Execute(const QuarnFlashType& type) {
     RecordFlashFailure(status, kind);
     // The user learns which flash failed and why; a work stream's caller
     // judges its own failures.
-    if (!myInternal) ErrorMsg("QuarnFlashFailedBecause", myFlashFailure);
+    if (!myInternal && !myTypeChangeFlash) ErrorMsg("QuarnFlashFailedBecause", myFlashFailure);
     if (!myInternal) {
         // A host stream shows no half results; the status still says the
         // flash failed, not merely that results were erased.
