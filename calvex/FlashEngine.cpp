@@ -353,6 +353,9 @@ FlashResult FlashEngine::Flash(const FlashSpec& spec, const std::vector<double>&
         if (SUCCEEDED(r.hr)) first = Certify(spec, z, r);
         if (FAILED(r.hr) || !first.Sound()) {
             FlashResult again = HVAlongT(spec.H, spec.vapourFraction, z, guess);
+            if (SUCCEEDED(again.hr) && !Certify(spec, z, again).Sound()) again.hr = CALVEX_E_FLASHNOTCONVERGED;
+            if (FAILED(again.hr)) again = HVOverGrid(spec, z, false);
+            if (FAILED(again.hr)) again = HVOverGrid(spec, z, true);
             if (SUCCEEDED(again.hr) || FAILED(r.hr)) r = std::move(again);
         }
     }

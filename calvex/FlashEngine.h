@@ -390,6 +390,7 @@ private:
                               const std::vector<double>& x1, const std::vector<double>& x2, double& delta);
     FlashResult HV(double H, double beta, const std::vector<double>& z, double guess);
     FlashResult HVAlongT(double H, double beta, const std::vector<double>& z, double start);
+    FlashResult HVOverGrid(const FlashSpec& spec, const std::vector<double>& z, bool alongP);
     bool WilsonLnK(double T, double P, double* lnK) const;
     double WilsonSaturation(bool temperatureUnknown, double fixed, double beta, const std::vector<double>& z,
                             double guess) const;

@@ -371,4 +371,61 @@ FlashResult FlashEngine::HVAlongT(double H, double beta, const std::vector<doubl
     return FlashAtRoot(f, last, a, b, fa, fb, 1e-10);
 }
 
+// HV over a grid of temperatures from well below the lightest component's
+// critical temperature to above the heaviest's, 3 % apart, or of pressures
+// from 10 kPa to twice the highest critical pressure, 10 % apart: every
+// change of sign of the enthalpy's residual between points of the line is
+// refined by Brent's method, and the first root whose answer is certified
+// stands. It takes over where the walks end at the end of the line or on the
+// wrong one of several roots (the enthalpy along the line of a fraction need
+// not be monotonic near a critical point or where a third phase forms; at
+// one T or P the line may have points on two branches, and the grid of the
+// other variable reaches the other branch).
+FlashResult FlashEngine::HVOverGrid(const FlashSpec& spec, const std::vector<double>& z, bool alongP) {
+    const double H = spec.H, beta = spec.vapourFraction;
+    FlashResult last;
+    auto f = [&](double theta, double& value) -> bool {
+        last = SaturationPoint(alongP, theta, beta, z, kEmpty);
+        return TargetResidual(last, false, H, value);
+    };
+    double tcMin = std::numeric_limits<double>::infinity(), tcMax = 0.0, pcMax = 0.0;
+    for (int i = 0; i < m_nc; ++i) {
+        double Tc, Pc, Vc, w;
+        if (z[static_cast<size_t>(i)] <= 0.0 || !m_thermo.Critical(i, Tc, Pc, Vc, w)) continue;
+        tcMin = std::min(tcMin, Tc);
+        tcMax = std::max(tcMax, Tc);
+        pcMax = std::max(pcMax, Pc);
+    }
+    if (!std::isfinite(tcMin)) return Failed(CALVEX_E_FLASHOUTOFREACH);
+    const double lo = alongP ? std::max(m_settings.PMin, 10.0)
+                             : std::max(std::max(m_settings.TMin, 10.0), 0.3 * tcMin);
+    const double hi = alongP ? std::min(m_settings.PMax, 2.0 * pcMax) : std::min(m_settings.TMax, 1.3 * tcMax);
+    const double ratio = alongP ? 1.1 : 1.03;
+    const double xtol = alongP ? 1e-10 * hi : 1e-10;
+    bool havePrev = false;
+    double prev = 0.0, fprev = 0.0;
+    FlashResult failed = Failed(CALVEX_E_FLASHOUTOFREACH);
+    for (double theta = lo; theta <= hi; theta *= ratio) {
+        double value = 0.0;
+        if (!f(theta, value)) {
+            havePrev = false;
+            continue;
+        }
+        if (havePrev && ((fprev < 0.0) != (value < 0.0) || value == 0.0)) {
+            FlashResult r = FlashAtRoot(f, last, prev, theta, fprev, value, xtol);
+            if (SUCCEEDED(r.hr) && Certify(spec, z, r).Sound()) return r;
+            if (SUCCEEDED(r.hr)) failed = Failed(CALVEX_E_FLASHNOTCONVERGED);
+            // The grid goes on from this point, flashed afresh.
+            if (!f(theta, value)) {
+                havePrev = false;
+                continue;
+            }
+        }
+        havePrev = true;
+        prev = theta;
+        fprev = value;
+    }
+    return failed;
+}
+
 }  // namespace calvex
