@@ -410,7 +410,7 @@ Certificate FlashEngine::Certify(const FlashSpec& spec, const std::vector<double
             c.verdict = Certificate::Verdict::PropertyFailed;
             return c;
         }
-        if (!(std::fabs(value - target) <= std::max(1e-4, 1e-9 * std::fabs(target)))) {
+        if (!(std::fabs(value - target) <= std::max(entropy ? 1e-7 : 1e-4, 1e-9 * std::fabs(target)))) {
             c.verdict = Certificate::Verdict::OffTarget;
             return c;
         }

@@ -130,7 +130,7 @@ struct FlashResult {
 // and liquid of the feed, a phase rich in each component, and each phase
 // returned. A saturation answer (a phase of fraction 0) must have an incipient
 // phase that is not the feed; an answer to a given enthalpy or entropy must
-// have it (within 1e-9 of it, at least 1e-4 kJ/kmol or kJ/(kmol K)) unless
+// have it (within 1e-9 of it, at least 1e-4 kJ/kmol or 1e-7 kJ/(kmol K)) unless
 // the settings' temperature tolerance is coarser than the default. A split whose fugacities are not yet equal is
 // refined in place at its T and P before it is judged.
 struct Certificate {
