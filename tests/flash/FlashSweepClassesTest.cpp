@@ -211,7 +211,20 @@ const Case kCases[] = {
 };
 // clang-format on
 
-INSTANTIATE_TEST_SUITE_P(Classes, FlashSweepClasses, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                             return std::string(info.param.name);
-                         });
+// A row whose name starts with DISABLED_ is instantiated under a disabled
+// prefix (and named without it), so that gtest and ctest alike leave it out.
+std::vector<Case> Rows(bool open) {
+    const std::string prefix = "DISABLED_";
+    std::vector<Case> rows;
+    for (const Case& c : kCases)
+        if ((std::string(c.name).rfind(prefix, 0) == 0) == open) rows.push_back(c);
+    return rows;
+}
+
+std::string RowName(const ::testing::TestParamInfo<Case>& info) {
+    const std::string name = info.param.name;
+    return name.rfind("DISABLED_", 0) == 0 ? name.substr(9) : name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Classes, FlashSweepClasses, ::testing::ValuesIn(Rows(false)), RowName);
+INSTANTIATE_TEST_SUITE_P(DISABLED_Classes, FlashSweepClasses, ::testing::ValuesIn(Rows(true)), RowName);
