@@ -459,6 +459,7 @@ TEST_F(FlashSweep, EveryAnswerCertifiedAndNoStateMissed) {
     const int seed = sweep::EnvInt("PHASELIB_SWEEP_SEED", 20261214);
     sweep::Draws draws(static_cast<unsigned long long>(seed));
     std::vector<Fault> faults;
+    std::map<std::string, std::string> faultFeeds;  // databank ids and z of each faulty mixture
     const int only = sweep::EnvInt("PHASELIB_SWEEP_ONLY", -1);
     int judged = 0, solved = 0, streamTurn = 0;
     for (int c = 0; c < cases; ++c) {
@@ -488,9 +489,17 @@ TEST_F(FlashSweep, EveryAnswerCertifiedAndNoStateMissed) {
                         verdict = Miss(s, m.z);
                         if (!verdict.empty()) verdict = "missed: " + verdict;
                     }
-                    if (!verdict.empty())
+                    if (!verdict.empty()) {
                         faults.push_back({path == 0 ? "engine" : "stream", m.Text(), s.Text(),
                                           AnswerText(ok, a), verdict});
+                        std::string full;
+                        for (size_t i = 0; i < m.z.size(); ++i) {
+                            char buf[48];
+                            std::snprintf(buf, sizeof buf, "%s%ld %.17g", i ? ", " : "", m.ids[i], m.z[i]);
+                            full += buf;
+                        }
+                        faultFeeds[m.Text()] = full;
+                    }
                 }
             }
         }
@@ -501,5 +510,7 @@ TEST_F(FlashSweep, EveryAnswerCertifiedAndNoStateMissed) {
     for (const Fault& f : faults)
         std::printf("  %-6s | %s | %s | %s | %s\n", f.path.c_str(), f.mixture.c_str(), f.spec.c_str(),
                     f.answer.c_str(), f.verdict.c_str());
+    // The feeds of the faults to every digit, to reproduce them.
+    for (const auto& [text, full] : faultFeeds) std::printf("  feed %s: %s\n", text.c_str(), full.c_str());
     EXPECT_EQ(faults.size(), 0u);
 }
