@@ -313,16 +313,13 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
                 break;
             }
             // Fallen onto a phase returned (a minimum of tpd on the plane):
-            // close to it and above the plane, it ends there. (Close to a
-            // critical point tpd is flat about the feed, and a shallow
-            // minimum within 0.05 in ln x of it is reached only just above
-            // the plane: such a trial goes on.)
+            // close to it and above the plane, it ends there.
             bool onPhase = false;
             for (const std::vector<double>& lx : lnX) {
                 double r = 0.0;
                 for (size_t i = 0; i < un; ++i)
                     if (z[i] > 0.0) r = std::max(r, std::fabs(SafeLog(w[i]) - lx[i]));
-                onPhase = onPhase || r < 1e-5 || (r < 0.05 && tpd > 1e-4);
+                onPhase = onPhase || r < 1e-5 || (r < 0.05 && tpd > 0.0);
             }
             if (onPhase && tpd > -kPlaneMargin) {
                 settled = true;

@@ -107,7 +107,6 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
     std::vector<double> distance(lnX.size());
     tmBest = 0.0;
     bool found = false;
-    bool cutNearPlane = false;  // a trial ended as trivial only just above the plane
     // The trials rich in one component share their minor parts and logs.
     std::vector<double> minor, lnMinor;
     const double lnRich = SafeLog(0.999);
@@ -242,12 +241,6 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
                 trivial = r < 1e-10;
             }
         }
-        // Ended on or close to the feed only just above the plane (near a
-        // critical point, where tm is flat about the feed), the trial may
-        // have passed a shallow minimum nearby: the feed is not vouched for,
-        // and the certificate tests it again.
-        if (!split && std::fabs(tm) < 1e-4)
-            for (const double r : distance) cutNearPlane = cutNearPlane || r < nearby;
         if (trivial) continue;
         // Just inside the envelope the incipient phase differs from the
         // feed by as much as at its saturation point while tm tends to zero
@@ -275,7 +268,7 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
         }
     }
     const bool complete = all && haveWilson && same && !m_liquidOnly && !m_knownPhase;
-    if (!found && !split && complete && tmBest >= -kPlaneMargin && !cutNearPlane)
+    if (!found && !split && complete && tmBest >= -kPlaneMargin)
         m_stableFeed = StableFeed{T, P, {z}, 0.0, {}, PhaseModel::Stable};
     else if (!split)
         m_stableFeed.x.clear();
