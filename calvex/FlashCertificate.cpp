@@ -221,7 +221,7 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
                             const std::vector<FlashPhase>& ph, const double* d, Certificate& c) {
     const int n = m_nc;
     const size_t un = static_cast<size_t>(n);
-    std::vector<double> lnK(un), W(un), lnW(un), w(un), lnPhi(un), lnWnew(un);
+    std::vector<double> lnK(un), W(un), lnW(un), w(un), lnw(un), lnPhi(un), lnWnew(un);
     // Each trial on a root of its own: a vapour-like start on the vapour
     // root, the liquid-like ones on the liquid root. A root of higher Gibbs
     // energy than the other only raises tpd, so a trial below the plane on
@@ -256,6 +256,22 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
         tpd = 0.0;
         for (size_t i = 0; i < un; ++i)
             if (z[i] > 0.0 && x[i] > 0.0) tpd += x[i] * (std::log(x[i]) + lnPhi[i] - d[i]);
+        return std::isfinite(tpd);
+    };
+    // The same for the trial's iterate w, whose logs it keeps in lnw for
+    // telling whether the trial has fallen onto a phase returned.
+    auto tpdOfIterate = [&](PhaseModel& model, double& tpd) {
+        if (!EvalPhase(model, model == PhaseModel::Stable, T, P, w.data(), lnPhi.data())) return false;
+        tpd = 0.0;
+        for (size_t i = 0; i < un; ++i) {
+            if (!(z[i] > 0.0)) continue;
+            double lnwi = 0.0;
+            if (w[i] > 0.0) {
+                lnwi = std::log(w[i]);
+                tpd += w[i] * (lnwi + lnPhi[i] - d[i]);
+            }
+            lnw[i] = w[i] >= 1e-300 ? lnwi : SafeLog(w[i]);
+        }
         return std::isfinite(tpd);
     };
     auto record = [&](double tpd, const std::vector<double>& x, PhaseModel model) {
@@ -294,7 +310,7 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
             if (!(sum > 0.0) || !std::isfinite(sum)) break;
             for (size_t i = 0; i < un; ++i) w[i] = W[i] / sum;
             model = root;
-            if (!tpdAt(w, model, tpd)) break;
+            if (!tpdOfIterate(model, tpd)) break;
             if (tpd < -kPlaneMargin && (it >= 3 || tpd < -1e-3)) {
                 settled = true;
                 break;
@@ -315,13 +331,18 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
             // Fallen onto a phase returned (a minimum of tpd on the plane):
             // close to it and above the plane, it ends there.
             bool onPhase = false;
-            for (const std::vector<double>& lx : lnX) {
-                double r = 0.0;
-                for (size_t i = 0; i < un; ++i)
-                    if (z[i] > 0.0) r = std::max(r, std::fabs(SafeLog(w[i]) - lx[i]));
-                onPhase = onPhase || r < 1e-5 || (r < 0.05 && tpd > 0.0);
+            if (tpd > -kPlaneMargin) {
+                // The largest difference of ln w from a phase's ln x,
+                // followed only while it may stay below the wider bound.
+                const double bound = tpd > 0.0 ? 0.05 : 1e-5;
+                for (const std::vector<double>& lx : lnX) {
+                    double r = 0.0;
+                    for (size_t i = 0; i < un && r < bound; ++i)
+                        if (z[i] > 0.0) r = std::max(r, std::fabs(lnw[i] - lx[i]));
+                    onPhase = onPhase || r < bound;
+                }
             }
-            if (onPhase && tpd > -kPlaneMargin) {
+            if (onPhase) {
                 settled = true;
                 break;
             }
