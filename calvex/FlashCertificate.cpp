@@ -385,8 +385,49 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
     return true;
 }
 
+Certificate FlashEngine::CertifyAndKeep(const FlashSpec& spec, const std::vector<double>& z, FlashResult& r) {
+    m_kept.valid = false;
+    std::vector<FlashPhase> given = r.phases;
+    const double residual = r.residual;
+    const Certificate c = Certify(spec, z, r);
+    m_kept.valid = true;
+    m_kept.evaluations = m_evaluations;
+    m_kept.fixedFraction = Given(spec.vapourFraction);
+    m_kept.homotopy = Given(spec.homotopy);
+    m_kept.T = r.T;
+    m_kept.P = r.P;
+    m_kept.residual = residual;
+    m_kept.z = z;
+    m_kept.given = std::move(given);
+    m_kept.certified = r;
+    m_kept.c = c;
+    return c;
+}
+
+bool FlashEngine::KeptCertificateOf(const FlashSpec& spec, const std::vector<double>& z, FlashResult& r,
+                                    Certificate& c) {
+    if (!m_kept.valid) return false;
+    m_kept.valid = false;
+    // Nothing evaluated since (no stability test has run): the certificate
+    // of the same answer is the same.
+    if (m_kept.evaluations != m_evaluations || m_kept.fixedFraction != Given(spec.vapourFraction) ||
+        m_kept.homotopy != Given(spec.homotopy) || m_kept.T != r.T || m_kept.P != r.P || m_kept.residual != r.residual || m_kept.z != z ||
+        m_kept.given.size() != r.phases.size())
+        return false;
+    for (size_t k = 0; k < r.phases.size(); ++k) {
+        const FlashPhase& a = m_kept.given[k];
+        const FlashPhase& b = r.phases[k];
+        if (a.label != b.label || a.model != b.model || a.fraction != b.fraction || a.x != b.x) return false;
+    }
+    r.phases = m_kept.certified.phases;
+    r.residual = m_kept.certified.residual;
+    c = m_kept.c;
+    return true;
+}
+
 Certificate FlashEngine::Certify(const FlashSpec& spec, const std::vector<double>& z, FlashResult& r) {
     Certificate c;
+    if (KeptCertificateOf(spec, z, r, c)) return c;
     const int n = m_nc;
     const size_t un = static_cast<size_t>(n);
     if (r.phases.empty() || static_cast<int>(z.size()) != n) {
