@@ -226,10 +226,15 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
     // root, the liquid-like ones on the liquid root. A root of higher Gibbs
     // energy than the other only raises tpd, so a trial below the plane on
     // either root is below it on the stable one.
+    // (A trial rich in component `rich` starts from 0.999 of it and 0.001
+    // of the feed of the others; those trials share their minor parts and
+    // logs.)
     struct Start {
         std::vector<double> W;
         PhaseModel model;
+        size_t rich;
     };
+    const size_t none = un;
     std::vector<Start> starts;
     if (WilsonLnK(T, P, lnK.data())) {
         std::vector<double> vap(un), liq(un);
@@ -237,15 +242,17 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
             vap[i] = z[i] * std::exp(lnK[i]);
             liq[i] = z[i] * std::exp(-lnK[i]);
         }
-        starts.push_back({std::move(vap), PhaseModel::Vapour});
-        starts.push_back({std::move(liq), PhaseModel::Liquid});
+        starts.push_back({std::move(vap), PhaseModel::Vapour, none});
+        starts.push_back({std::move(liq), PhaseModel::Liquid, none});
     }
-    for (size_t k = 0; k < un; ++k) {
-        if (!(z[k] > 0.0)) continue;
-        std::vector<double> rich(un);
-        for (size_t i = 0; i < un; ++i) rich[i] = i == k ? 0.999 : 0.001 * z[i];
-        starts.push_back({std::move(rich), PhaseModel::Liquid});
+    for (size_t k = 0; k < un; ++k)
+        if (z[k] > 0.0) starts.push_back({{}, PhaseModel::Liquid, k});
+    std::vector<double> minorW(un), lnMinor(un);
+    for (size_t i = 0; i < un; ++i) {
+        minorW[i] = z[i] > 0.0 ? std::max(0.001 * z[i], 1e-300) : 0.0;
+        lnMinor[i] = SafeLog(minorW[i]);
     }
+    const double lnRich = SafeLog(0.999);
     std::vector<std::vector<double>> lnX(ph.size(), std::vector<double>(un, 0.0));
     for (size_t k = 0; k < ph.size(); ++k)
         for (size_t i = 0; i < un; ++i) lnX[k][i] = SafeLog(ph[k].x[i]);
@@ -292,10 +299,16 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
     if (c.tm < -kPlaneMargin) return true;
     for (const Start& start : starts) {
         double sum = 0.0;
-        for (size_t i = 0; i < un; ++i) {
-            W[i] = z[i] > 0.0 ? std::max(start.W[i], 1e-300) : 0.0;
-            lnW[i] = SafeLog(W[i]);
-            sum += W[i];
+        if (start.rich != none) {
+            W = minorW;
+            lnW = lnMinor;
+            W[start.rich] = 0.999;
+            lnW[start.rich] = lnRich;
+        } else {
+            for (size_t i = 0; i < un; ++i) {
+                W[i] = z[i] > 0.0 ? std::max(start.W[i], 1e-300) : 0.0;
+                lnW[i] = SafeLog(W[i]);
+            }
         }
         DomEigenAccel accel(n, 2, true, false, false);
         accel.StartingIteration(4);
