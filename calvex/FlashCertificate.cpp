@@ -424,8 +424,8 @@ bool FlashEngine::KeptCertificateOf(const FlashSpec& spec, const std::vector<dou
     // Nothing evaluated since (no stability test has run): the certificate
     // of the same answer is the same.
     if (m_kept.evaluations != m_evaluations || m_kept.fixedFraction != Given(spec.vapourFraction) ||
-        m_kept.homotopy != Given(spec.homotopy) || m_kept.T != r.T || m_kept.P != r.P || m_kept.residual != r.residual || m_kept.z != z ||
-        m_kept.given.size() != r.phases.size())
+        m_kept.homotopy != Given(spec.homotopy) || m_kept.T != r.T || m_kept.P != r.P ||
+        m_kept.residual != r.residual || m_kept.z != z || m_kept.given.size() != r.phases.size())
         return false;
     for (size_t k = 0; k < r.phases.size(); ++k) {
         const FlashPhase& a = m_kept.given[k];

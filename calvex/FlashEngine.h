@@ -260,7 +260,8 @@ private:
     Certificate CertifyAndKeep(const FlashSpec& spec, const std::vector<double>& z, FlashResult& r);
     // The kept certificate of r where r is the answer kept (r then as the
     // certificate left it); false otherwise. Either way nothing is kept after.
-    bool KeptCertificateOf(const FlashSpec& spec, const std::vector<double>& z, FlashResult& r, Certificate& c);
+    bool KeptCertificateOf(const FlashSpec& spec, const std::vector<double>& z, FlashResult& r,
+                           Certificate& c);
     static bool SolveDense(int m, double** a, double* b);
     void Label(double T, double P, std::vector<FlashPhase>& ph);
     // The liquids of a result told apart: the aqueous one where water
