@@ -221,15 +221,20 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
                             const std::vector<FlashPhase>& ph, const double* d, Certificate& c) {
     const int n = m_nc;
     const size_t un = static_cast<size_t>(n);
-    std::vector<double> lnK(un), W(un), lnW(un), w(un), lnPhi(un), lnWnew(un);
+    std::vector<double> lnK(un), W(un), lnW(un), w(un), lnw(un), lnPhi(un), lnWnew(un);
     // Each trial on a root of its own: a vapour-like start on the vapour
     // root, the liquid-like ones on the liquid root. A root of higher Gibbs
     // energy than the other only raises tpd, so a trial below the plane on
     // either root is below it on the stable one.
+    // (A trial rich in component `rich` starts from 0.999 of it and 0.001
+    // of the feed of the others; those trials share their minor parts and
+    // logs.)
     struct Start {
         std::vector<double> W;
         PhaseModel model;
+        size_t rich;
     };
+    const size_t none = un;
     std::vector<Start> starts;
     if (WilsonLnK(T, P, lnK.data())) {
         std::vector<double> vap(un), liq(un);
@@ -237,15 +242,17 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
             vap[i] = z[i] * std::exp(lnK[i]);
             liq[i] = z[i] * std::exp(-lnK[i]);
         }
-        starts.push_back({std::move(vap), PhaseModel::Vapour});
-        starts.push_back({std::move(liq), PhaseModel::Liquid});
+        starts.push_back({std::move(vap), PhaseModel::Vapour, none});
+        starts.push_back({std::move(liq), PhaseModel::Liquid, none});
     }
-    for (size_t k = 0; k < un; ++k) {
-        if (!(z[k] > 0.0)) continue;
-        std::vector<double> rich(un);
-        for (size_t i = 0; i < un; ++i) rich[i] = i == k ? 0.999 : 0.001 * z[i];
-        starts.push_back({std::move(rich), PhaseModel::Liquid});
+    for (size_t k = 0; k < un; ++k)
+        if (z[k] > 0.0) starts.push_back({{}, PhaseModel::Liquid, k});
+    std::vector<double> minorW(un), lnMinor(un);
+    for (size_t i = 0; i < un; ++i) {
+        minorW[i] = z[i] > 0.0 ? std::max(0.001 * z[i], 1e-300) : 0.0;
+        lnMinor[i] = SafeLog(minorW[i]);
     }
+    const double lnRich = SafeLog(0.999);
     std::vector<std::vector<double>> lnX(ph.size(), std::vector<double>(un, 0.0));
     for (size_t k = 0; k < ph.size(); ++k)
         for (size_t i = 0; i < un; ++i) lnX[k][i] = SafeLog(ph[k].x[i]);
@@ -256,6 +263,22 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
         tpd = 0.0;
         for (size_t i = 0; i < un; ++i)
             if (z[i] > 0.0 && x[i] > 0.0) tpd += x[i] * (std::log(x[i]) + lnPhi[i] - d[i]);
+        return std::isfinite(tpd);
+    };
+    // The same for the trial's iterate w, whose logs it keeps in lnw for
+    // telling whether the trial has fallen onto a phase returned.
+    auto tpdOfIterate = [&](PhaseModel& model, double& tpd) {
+        if (!EvalPhase(model, model == PhaseModel::Stable, T, P, w.data(), lnPhi.data())) return false;
+        tpd = 0.0;
+        for (size_t i = 0; i < un; ++i) {
+            if (!(z[i] > 0.0)) continue;
+            double lnwi = 0.0;
+            if (w[i] > 0.0) {
+                lnwi = std::log(w[i]);
+                tpd += w[i] * (lnwi + lnPhi[i] - d[i]);
+            }
+            lnw[i] = w[i] >= 1e-300 ? lnwi : SafeLog(w[i]);
+        }
         return std::isfinite(tpd);
     };
     auto record = [&](double tpd, const std::vector<double>& x, PhaseModel model) {
@@ -276,10 +299,16 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
     if (c.tm < -kPlaneMargin) return true;
     for (const Start& start : starts) {
         double sum = 0.0;
-        for (size_t i = 0; i < un; ++i) {
-            W[i] = z[i] > 0.0 ? std::max(start.W[i], 1e-300) : 0.0;
-            lnW[i] = SafeLog(W[i]);
-            sum += W[i];
+        if (start.rich != none) {
+            W = minorW;
+            lnW = lnMinor;
+            W[start.rich] = 0.999;
+            lnW[start.rich] = lnRich;
+        } else {
+            for (size_t i = 0; i < un; ++i) {
+                W[i] = z[i] > 0.0 ? std::max(start.W[i], 1e-300) : 0.0;
+                lnW[i] = SafeLog(W[i]);
+            }
         }
         DomEigenAccel accel(n, 2, true, false, false);
         accel.StartingIteration(4);
@@ -294,7 +323,7 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
             if (!(sum > 0.0) || !std::isfinite(sum)) break;
             for (size_t i = 0; i < un; ++i) w[i] = W[i] / sum;
             model = root;
-            if (!tpdAt(w, model, tpd)) break;
+            if (!tpdOfIterate(model, tpd)) break;
             if (tpd < -kPlaneMargin && (it >= 3 || tpd < -1e-3)) {
                 settled = true;
                 break;
@@ -315,13 +344,18 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
             // Fallen onto a phase returned (a minimum of tpd on the plane):
             // close to it and above the plane, it ends there.
             bool onPhase = false;
-            for (const std::vector<double>& lx : lnX) {
-                double r = 0.0;
-                for (size_t i = 0; i < un; ++i)
-                    if (z[i] > 0.0) r = std::max(r, std::fabs(SafeLog(w[i]) - lx[i]));
-                onPhase = onPhase || r < 1e-5 || (r < 0.05 && tpd > 0.0);
+            if (tpd > -kPlaneMargin) {
+                // The largest difference of ln w from a phase's ln x,
+                // followed only while it may stay below the wider bound.
+                const double bound = tpd > 0.0 ? 0.05 : 1e-5;
+                for (const std::vector<double>& lx : lnX) {
+                    double r = 0.0;
+                    for (size_t i = 0; i < un && r < bound; ++i)
+                        if (z[i] > 0.0) r = std::max(r, std::fabs(lnw[i] - lx[i]));
+                    onPhase = onPhase || r < bound;
+                }
             }
-            if (onPhase && tpd > -kPlaneMargin) {
+            if (onPhase) {
                 settled = true;
                 break;
             }
@@ -364,8 +398,49 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
     return true;
 }
 
+Certificate FlashEngine::CertifyAndKeep(const FlashSpec& spec, const std::vector<double>& z, FlashResult& r) {
+    m_kept.valid = false;
+    std::vector<FlashPhase> given = r.phases;
+    const double residual = r.residual;
+    const Certificate c = Certify(spec, z, r);
+    m_kept.valid = true;
+    m_kept.evaluations = m_evaluations;
+    m_kept.fixedFraction = Given(spec.vapourFraction);
+    m_kept.homotopy = Given(spec.homotopy);
+    m_kept.T = r.T;
+    m_kept.P = r.P;
+    m_kept.residual = residual;
+    m_kept.z = z;
+    m_kept.given = std::move(given);
+    m_kept.certified = r;
+    m_kept.c = c;
+    return c;
+}
+
+bool FlashEngine::KeptCertificateOf(const FlashSpec& spec, const std::vector<double>& z, FlashResult& r,
+                                    Certificate& c) {
+    if (!m_kept.valid) return false;
+    m_kept.valid = false;
+    // Nothing evaluated since (no stability test has run): the certificate
+    // of the same answer is the same.
+    if (m_kept.evaluations != m_evaluations || m_kept.fixedFraction != Given(spec.vapourFraction) ||
+        m_kept.homotopy != Given(spec.homotopy) || m_kept.T != r.T || m_kept.P != r.P ||
+        m_kept.residual != r.residual || m_kept.z != z || m_kept.given.size() != r.phases.size())
+        return false;
+    for (size_t k = 0; k < r.phases.size(); ++k) {
+        const FlashPhase& a = m_kept.given[k];
+        const FlashPhase& b = r.phases[k];
+        if (a.label != b.label || a.model != b.model || a.fraction != b.fraction || a.x != b.x) return false;
+    }
+    r.phases = m_kept.certified.phases;
+    r.residual = m_kept.certified.residual;
+    c = m_kept.c;
+    return true;
+}
+
 Certificate FlashEngine::Certify(const FlashSpec& spec, const std::vector<double>& z, FlashResult& r) {
     Certificate c;
+    if (KeptCertificateOf(spec, z, r, c)) return c;
     const int n = m_nc;
     const size_t un = static_cast<size_t>(n);
     if (r.phases.empty() || static_cast<int>(z.size()) != n) {

@@ -311,6 +311,7 @@ bool FlashEngine::ResultEntropy(const FlashResult& r, double& S) {
 
 FlashResult FlashEngine::Flash(const FlashSpec& spec, const std::vector<double>& z, const EngineSettings& s) {
     m_settings = s;
+    m_kept.valid = false;
     // The components stay the same through the flash: the models resolve
     // them once.
     struct Hold {

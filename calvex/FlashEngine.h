@@ -259,6 +259,12 @@ private:
                      double& residual, bool& atNoise);
     bool PlaneTest(double T, double P, const std::vector<double>& z, const std::vector<FlashPhase>& ph,
                    const double* d, Certificate& c);
+    // Certify, the answer and its certificate kept in m_kept.
+    Certificate CertifyAndKeep(const FlashSpec& spec, const std::vector<double>& z, FlashResult& r);
+    // The kept certificate of r where r is the answer kept (r then as the
+    // certificate left it); false otherwise. Either way nothing is kept after.
+    bool KeptCertificateOf(const FlashSpec& spec, const std::vector<double>& z, FlashResult& r,
+                           Certificate& c);
     static bool SolveDense(int m, double** a, double* b);
     void Label(double T, double P, std::vector<FlashPhase>& ph);
     // The liquids of a result told apart: the aqueous one where water
@@ -421,6 +427,21 @@ private:
         std::vector<double> trial;
         PhaseModel trialModel = PhaseModel::Stable;
     } m_stableFeed;
+    // The last answer certified by a stage before it was handed on (a
+    // saturation point, whose certificate stands in for the stability test
+    // of a PT flash at its T and P) and what its certificate made of it:
+    // the certificate of that same answer, asked for again before any
+    // further evaluation, is this one.
+    struct KeptCertificate {
+        bool valid = false;
+        long evaluations = 0;
+        bool fixedFraction = false, homotopy = false;
+        double T = 0.0, P = 0.0, residual = 0.0;
+        std::vector<double> z;
+        std::vector<FlashPhase> given;  // the answer's phases (and residual) as they were given
+        FlashResult certified;          // and as the certificate left them
+        Certificate c;
+    } m_kept;
     std::unique_ptr<Work> m_work;
     // The critical point of the last composition named near it, with the
     // ln phi it gave there (a changed model gives others: found again).

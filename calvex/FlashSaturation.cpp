@@ -1282,6 +1282,23 @@ bool FlashEngine::SaturationHolds(const FlashResult& r, double beta, const std::
     // component's boiling or a binary's three-phase line, lie at one T and
     // P for many vapour fractions: a PT flash cannot tell them.)
     if (static_cast<int>(r.phases.size()) > PositiveCount(z)) return true;
+    // One bulk phase (a bubble or dew point): the answer's certificate tests
+    // the tangent plane of that phase, the feed, as the PT flash's stability
+    // test would. Where it stands the PT flash would give the feed as one
+    // phase, named as below; the certificate is kept for the answer.
+    if (BulkPhases(r) == 1 && static_cast<int>(r.phases.size()) == 2) {
+        FlashResult answer = r;
+        FlashSpec spec;
+        spec.vapourFraction = beta;
+        if (CertifyAndKeep(spec, z, answer).Sound()) {
+            std::vector<FlashPhase> feed(1);
+            if (!FeedPhase(r.T, r.P, z, feed[0])) return false;
+            Label(r.T, r.P, feed);
+            m_kept.evaluations = m_evaluations;
+            const double vf = feed[0].label == PhaseLabel::Vapour ? 1.0 : 0.0;
+            return std::fabs(vf - beta) <= 1e-6;
+        }
+    }
     const FlashResult pt = FlashPT(r.T, r.P, z);
     if (FAILED(pt.hr)) return false;
     return std::fabs(VapourFractionOf(pt) - beta) <= 1e-6 && BulkPhases(pt) == BulkPhases(r);

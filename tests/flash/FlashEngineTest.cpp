@@ -163,6 +163,57 @@ TEST_F(EngineCase, MethaneButaneBubbleAndDewPoints) {
     }
 }
 
+// A bubble or dew point handed out is what a PT flash at its T and P
+// gives: the feed as one phase, a liquid at a bubble point and a vapour at
+// a dew point (the saturation check judges such a point by its
+// certificate; the PT flash here is the independent judge). A natural gas
+// and an oil-like binary, across their envelopes.
+TEST_F(EngineCase, BubbleAndDewPointsAreOnePhaseToAPTFlashThere) {
+    struct Row {
+        std::vector<long> ids;
+        std::vector<double> z;
+        std::vector<double> temperatures, pressures;  // bubble pressures at T, dew temperatures at P
+    };
+    const Row rows[] = {
+        {{13, 14, kMethane, 2, kPropane, 4, kButane, 6, 7, kHexane},
+         {0.0343, 0.0034, 0.6251, 0.1565, 0.1322, 0.0161, 0.0248, 0.0035, 0.0029, 0.0012},
+         {160.0, 190.0, 220.0, 240.0},
+         {500.0, 2000.0, 4000.0}},
+        {{kMethane, kHexane}, {0.3, 0.7}, {250.0, 320.0, 400.0}, {300.0, 3000.0}},
+    };
+    for (const Row& row : rows) {
+        Build(row.ids);
+        double sum = 0.0;
+        for (double v : row.z) sum += v;
+        std::vector<double> z;
+        for (double v : row.z) z.push_back(v / sum);
+        int solved = 0;
+        for (int dew = 0; dew < 2; ++dew)
+            for (double fixed : dew ? row.pressures : row.temperatures) {
+                FlashSpec s;
+                (dew ? s.P : s.T) = fixed;
+                s.vapourFraction = dew;
+                const FlashResult r = m_engine->Flash(s, z, m_settings);
+                if (FAILED(r.hr)) continue;
+                ++solved;
+                SCOPED_TRACE(testing::Message()
+                             << row.ids.size() << " components, " << (dew ? "dew at P " : "bubble at T ")
+                             << fixed << ": T " << r.T << ", P " << r.P);
+                const FlashResult pt = m_engine->Flash(PT(r.T, r.P), z, m_settings);
+                ASSERT_EQ(pt.hr, S_OK);
+                int bulk = 0;
+                double vapour = 0.0;
+                for (const FlashPhase& p : pt.phases) {
+                    bulk += p.fraction > 1e-6 ? 1 : 0;
+                    if (p.label == PhaseLabel::Vapour) vapour += p.fraction;
+                }
+                EXPECT_EQ(bulk, 1);
+                EXPECT_NEAR(vapour, dew, 1e-6);
+            }
+        EXPECT_GE(solved, 4);
+    }
+}
+
 TEST_F(EngineCase, PurePropaneSaturationTemperature) {
     Build({kPropane});
     // The published Peng-Robinson figure is for omega 0.1523 (the databank
