@@ -351,16 +351,26 @@ bool Envelope::Cubgen(unsigned int n, Phases phase, double T, double P, double* 
             double h = MoleNumberShift(xj);
             if (xj > 0.5) h = -h;
             // Amount of j moved by h on one mole in all, then renormalised.
-            double* moved = m_pool->TempMemory(nc);
+            // Close to a critical point both sides, as for T and P.
+            const bool central = m_closeToCritical && xj > 2.0 * std::fabs(h);
+            double* moved = m_pool->TempMemory(2 * nc);
             if (!moved) {
                 ok = false;
                 break;
             }
+            double* back = moved + nc;
             for (int i = 0; i < nc; ++i) moved[i] = (w[i] + (i == j ? h : 0.0)) / (1.0 + h);
             state->SetComposition(moved);
             ok = pp->VectorCalcProperty(phase, LnFugCoeff, state, shifted);
-            for (int i = 0; ok && i < nc; ++i) dN[i][j] = (shifted[i] - lnphi[i]) / h;
-            m_pool->FreeMemory(nc);
+            if (ok && central) {
+                for (int i = 0; i < nc; ++i) moved[i] = (w[i] - (i == j ? h : 0.0)) / (1.0 - h);
+                state->SetComposition(moved);
+                ok = pp->VectorCalcProperty(phase, LnFugCoeff, state, back);
+                for (int i = 0; ok && i < nc; ++i) dN[i][j] = (shifted[i] - back[i]) / (2.0 * h);
+            } else {
+                for (int i = 0; ok && i < nc; ++i) dN[i][j] = (shifted[i] - lnphi[i]) / h;
+            }
+            m_pool->FreeMemory(2 * nc);
             state->SetComposition(w);
         }
     }
@@ -467,7 +477,9 @@ void Envelope::BackTrackVect() {
 int Envelope::CalculateOnePoint(unsigned int spec) {
     m_status = Normal;
     const bool previous = HasPreviousPoint(spec);
-    const int limit = previous && !m_closeToCritical ? 8 : 30;
+    // Close to a critical point Newton converges slowly along the direction
+    // the equations barely fix.
+    const int limit = m_closeToCritical ? 50 : previous ? 8 : 30;
     double fPrev = 0.0;
     for (int it = 1; it <= limit; ++it) {
         if (!TdegKWithinBounds()) {
