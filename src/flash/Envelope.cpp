@@ -353,12 +353,13 @@ bool Envelope::Cubgen(unsigned int n, Phases phase, double T, double P, double* 
             // Amount of j moved by h on one mole in all, then renormalised.
             // Close to a critical point both sides, as for T and P.
             const bool central = m_closeToCritical && xj > 2.0 * std::fabs(h);
-            double* moved = m_pool->TempMemory(2 * nc);
+            const int width = central ? 2 * nc : nc;
+            double* moved = m_pool->TempMemory(width);
             if (!moved) {
                 ok = false;
                 break;
             }
-            double* back = moved + nc;
+            double* back = central ? moved + nc : nullptr;
             for (int i = 0; i < nc; ++i) moved[i] = (w[i] + (i == j ? h : 0.0)) / (1.0 + h);
             state->SetComposition(moved);
             ok = pp->VectorCalcProperty(phase, LnFugCoeff, state, shifted);
@@ -370,7 +371,7 @@ bool Envelope::Cubgen(unsigned int n, Phases phase, double T, double P, double* 
             } else {
                 for (int i = 0; ok && i < nc; ++i) dN[i][j] = (shifted[i] - lnphi[i]) / h;
             }
-            m_pool->FreeMemory(2 * nc);
+            m_pool->FreeMemory(width);
             state->SetComposition(w);
         }
     }
