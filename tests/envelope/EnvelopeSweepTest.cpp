@@ -164,6 +164,18 @@ protected:
         return ans;
     }
 
+    // The lowest tangent-plane distance of a trial against the feed as one phase.
+    double FeedPlane(double T, double P) {
+        sweep::Answer one;
+        one.T = T;
+        one.P = P;
+        sweep::Phase feed;
+        feed.beta = 1.0;
+        feed.x = m_z;
+        one.phases = {feed};
+        return m_judge->LowestTangentPlane(one, m_z);
+    }
+
     // ln f_i (less ln P) of mole numbers n: ln x_i + ln phi_i(x), x = n/sum(n),
     // on the root of lower Gibbs energy.
     bool LnF(double T, double P, const std::vector<double>& n, std::vector<double>& lnf) {
@@ -222,7 +234,8 @@ protected:
                 for (size_t q = p + 1; q < nc; ++q) {
                     if (B[p][q] == 0.0) continue;
                     const double theta = (B[q][q] - B[p][p]) / (2.0 * B[p][q]);
-                    const double t = (theta >= 0.0 ? 1.0 : -1.0) / (std::fabs(theta) + std::hypot(theta, 1.0));
+                    const double t =
+                        (theta >= 0.0 ? 1.0 : -1.0) / (std::fabs(theta) + std::hypot(theta, 1.0));
                     const double c = 1.0 / std::hypot(t, 1.0), sn = t * c;
                     for (size_t k = 0; k < nc; ++k) {
                         const double bkp = B[k][p], bkq = B[k][q];
@@ -288,8 +301,8 @@ protected:
             const double det = a11 * a22 - a12 * a21;
             if (det == 0.0) return false;
             double dT = (l * a22 - a12 * c) / det, dP = (a11 * c - a21 * l) / det;
-            const double shrink = std::min({1.0, 2.0 / std::max(std::fabs(dT), 1e-300),
-                                             0.02 * P / std::max(std::fabs(dP), 1e-300)});
+            const double shrink = std::min(
+                {1.0, 2.0 / std::max(std::fabs(dT), 1e-300), 0.02 * P / std::max(std::fabs(dP), 1e-300)});
             T -= shrink * dT;
             P -= shrink * dP;
             if (std::fabs(T - T0) > 5.0 || std::fabs(P / P0 - 1.0) > 0.1) return false;
@@ -333,9 +346,10 @@ TEST_F(EnvelopeSweep, EveryPointIsASaturationPointAndTheCriticalPointJoinsTheEdg
                 ++crits;
                 double Tc = row[1], Pc = row[2];
                 if (!CriticalPoint(Tc, Pc)) {
-                    std::snprintf(buf, sizeof buf,
-                                  "%s | critical row T=%.5f K P=%.4f kPa | no critical point of the feed near it",
-                                  m.text.c_str(), row[1], row[2]);
+                    std::snprintf(
+                        buf, sizeof buf,
+                        "%s | critical row T=%.5f K P=%.4f kPa | no critical point of the feed near it",
+                        m.text.c_str(), row[1], row[2]);
                     faults.push_back(buf);
                 } else if (std::fabs(row[1] - Tc) > 0.01 || std::fabs(row[2] - Pc) > 1.0) {
                     std::snprintf(buf, sizeof buf,
@@ -378,6 +392,16 @@ TEST_F(EnvelopeSweep, EveryPointIsASaturationPointAndTheCriticalPointJoinsTheEdg
                                       "stream PT flashes a hair to either side: %d and %d phases", plus,
                                       minus);
                         why = buf;
+                        // One phase on both sides: whether the feed is unstable on
+                        // one of them (a split the stream's flash misses).
+                        if (plus == 1 && minus == 1) {
+                            const double tm = std::min(
+                                FeedPlane(row[1] * std::exp(-dP * hair), row[2] * std::exp(dT * hair)),
+                                FeedPlane(row[1] * std::exp(dP * hair), row[2] * std::exp(-dT * hair)));
+                            std::snprintf(buf, sizeof buf,
+                                          "; the feed lies %.3g below its tangent plane on one", tm);
+                            if (tm < 0.0) why += buf;
+                        }
                     }
                 }
             }
