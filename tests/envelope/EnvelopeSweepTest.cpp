@@ -400,7 +400,7 @@ TEST_F(EnvelopeSweep, EveryPointIsASaturationPointAndTheCriticalPointJoinsTheEdg
                                 FeedPlane(row[1] * std::exp(dP * hair), row[2] * std::exp(-dT * hair)));
                             std::snprintf(buf, sizeof buf,
                                           "; the feed lies %.3g below its tangent plane on one", tm);
-                            if (tm < 0.0) why += buf;
+                            if (tm < -m_judge->limits.tangentPlane) why += buf;
                         }
                     }
                 }
