@@ -23,6 +23,8 @@ constexpr double kTrace = 1e-30;
 constexpr double kLnKActive = 20.0;
 constexpr double kLnKClip = 70.0;
 constexpr int kMaxSpecialPoints = 100;
+// Largest Newton correction of an unknown while a critical point is solved for.
+constexpr double kCriticalCorrection = 0.02;
 
 double BoundedExp(double v) {
     if (v <= -kLnKClip) return 1e-30;
@@ -306,11 +308,22 @@ bool Envelope::Cubgen(unsigned int n, Phases phase, double T, double P, double* 
     state->SetPressure(P);
     bool ok = pp->VectorCalcProperty(phase, LnFugCoeff, state, lnphi);
 
+    // Close to a critical point the equations hardly depend on T and P
+    // along one direction, and the truncation error of a one-sided
+    // difference outweighs what is left of that dependence: there both
+    // sides are taken.
+    double* other = m_closeToCritical ? m_pool->TempMemory(nc) : nullptr;
     if (ok && dT) {
         const double h = TemperatureShift(phase, T) * T;
         state->SetTemperature(T + h);
         ok = pp->VectorCalcProperty(phase, LnFugCoeff, state, shifted);
-        for (int i = 0; ok && i < nc; ++i) dT[i] = (shifted[i] - lnphi[i]) / h;
+        if (ok && other) {
+            state->SetTemperature(T - h);
+            ok = pp->VectorCalcProperty(phase, LnFugCoeff, state, other);
+            for (int i = 0; ok && i < nc; ++i) dT[i] = (shifted[i] - other[i]) / (2.0 * h);
+        } else {
+            for (int i = 0; ok && i < nc; ++i) dT[i] = (shifted[i] - lnphi[i]) / h;
+        }
         state->SetTemperature(T);
     }
     if (ok && dP) {
@@ -318,9 +331,16 @@ bool Envelope::Cubgen(unsigned int n, Phases phase, double T, double P, double* 
         if (P > h) h = -h;
         state->SetPressure(P + h);
         ok = pp->VectorCalcProperty(phase, LnFugCoeff, state, shifted);
-        for (int i = 0; ok && i < nc; ++i) dP[i] = (shifted[i] - lnphi[i]) / h;
+        if (ok && other) {
+            state->SetPressure(P - h);
+            ok = pp->VectorCalcProperty(phase, LnFugCoeff, state, other);
+            for (int i = 0; ok && i < nc; ++i) dP[i] = (shifted[i] - other[i]) / (2.0 * h);
+        } else {
+            for (int i = 0; ok && i < nc; ++i) dP[i] = (shifted[i] - lnphi[i]) / h;
+        }
         state->SetPressure(P);
     }
+    if (other) m_pool->FreeMemory(nc);
     if (ok && dN) {
         for (int j = 0; ok && j < nc; ++j) {
             const double xj = w[j];
@@ -331,16 +351,27 @@ bool Envelope::Cubgen(unsigned int n, Phases phase, double T, double P, double* 
             double h = MoleNumberShift(xj);
             if (xj > 0.5) h = -h;
             // Amount of j moved by h on one mole in all, then renormalised.
-            double* moved = m_pool->TempMemory(nc);
+            // Close to a critical point both sides, as for T and P.
+            const bool central = m_closeToCritical && xj > 2.0 * std::fabs(h);
+            const int width = central ? 2 * nc : nc;
+            double* moved = m_pool->TempMemory(width);
             if (!moved) {
                 ok = false;
                 break;
             }
+            double* back = central ? moved + nc : nullptr;
             for (int i = 0; i < nc; ++i) moved[i] = (w[i] + (i == j ? h : 0.0)) / (1.0 + h);
             state->SetComposition(moved);
             ok = pp->VectorCalcProperty(phase, LnFugCoeff, state, shifted);
-            for (int i = 0; ok && i < nc; ++i) dN[i][j] = (shifted[i] - lnphi[i]) / h;
-            m_pool->FreeMemory(nc);
+            if (ok && central) {
+                for (int i = 0; i < nc; ++i) moved[i] = (w[i] - (i == j ? h : 0.0)) / (1.0 - h);
+                state->SetComposition(moved);
+                ok = pp->VectorCalcProperty(phase, LnFugCoeff, state, back);
+                for (int i = 0; ok && i < nc; ++i) dN[i][j] = (shifted[i] - back[i]) / (2.0 * h);
+            } else {
+                for (int i = 0; ok && i < nc; ++i) dN[i][j] = (shifted[i] - lnphi[i]) / h;
+            }
+            m_pool->FreeMemory(width);
             state->SetComposition(w);
         }
     }
@@ -406,13 +437,22 @@ unsigned char Envelope::Solve(int spec, double* corrSquares) {
         m_F[spec] = 0.0;
     }
     const double b = maxdelAlp();
+    // Close to a critical point a full correction can leave the small region
+    // the solution lies in: the correction is shortened, its direction kept.
+    double scale = 1.0;
+    if (m_closeToCritical) {
+        double largest = 0.0;
+        for (int i = 0; i < m_nVar; ++i)
+            if (!TraceComponent(i) && std::isfinite(m_F[i])) largest = std::max(largest, std::fabs(m_F[i]));
+        if (largest > kCriticalCorrection) scale = kCriticalCorrection / largest;
+    }
     double e = 0.0;
     for (int i = 0; i < m_nVar; ++i) {
         if (TraceComponent(i)) {
             m_F[i] = 0.0;
             continue;
         }
-        double d = m_F[i];
+        double d = m_F[i] * scale;
         if (!std::isfinite(d)) {
             m_status = Singular;
             *corrSquares = 0.0;
@@ -438,7 +478,9 @@ void Envelope::BackTrackVect() {
 int Envelope::CalculateOnePoint(unsigned int spec) {
     m_status = Normal;
     const bool previous = HasPreviousPoint(spec);
-    const int limit = previous ? 8 : 30;
+    // Close to a critical point Newton converges slowly along the direction
+    // the equations barely fix.
+    const int limit = m_closeToCritical ? 50 : previous ? 8 : 30;
     double fPrev = 0.0;
     for (int it = 1; it <= limit; ++it) {
         if (!TdegKWithinBounds()) {
@@ -461,7 +503,8 @@ int Envelope::CalculateOnePoint(unsigned int spec) {
             return -5;
         }
         fPrev = f;
-        if (balanced && (e < m_control->m_stepTol || f < m_control->m_residualTol)) {
+        const bool small = e < m_control->m_stepTol || (!m_closeToCritical && f < m_control->m_residualTol);
+        if (balanced && small) {
             (void)m_util->LUSolve(m_nEq, m_J, m_rhs, m_pivot);
             const int last = m_nc + 1;
             for (int i = 0; i < m_nVar; ++i) m_dXdS[i] = i < m_nEq ? m_rhs[i] : 0.0;
@@ -511,6 +554,77 @@ unsigned char Envelope::RestoreCondition() {
     InitEnvelopeData();
     Vest();
     return 1;
+}
+
+bool Envelope::SolveCriticalPoint(unsigned int k, double h, double* vars) {
+    const int nc = m_nc, nVar = m_nVar;
+    // ln K_k of the solutions the critical point is taken from: +-d and
+    // +-2d, close enough to 0 for the cubic through the four to hold to well
+    // below 1e-3 K, far enough from it for the two phases to stay apart.
+    constexpr double d = 0.01;
+    double slopeK = 0.0;
+    const double before = Intrapolate(k, -h, &slopeK), now = Intrapolate(k, 0.0, nullptr);
+    if (!(before * now < 0.0) || slopeK == 0.0) return false;
+    const double side = before > 0.0 ? 1.0 : -1.0;
+    const std::vector<double> keptX(m_X, m_X + nVar), keptD(m_dXdS, m_dXdS + nVar);
+    const int keptStatus = m_status;
+
+    // The previous point and its tangent by ln K_k; away from the critical
+    // point its derivatives are sound.
+    std::vector<double> A(static_cast<size_t>(nVar)), dA(static_cast<size_t>(nVar));
+    for (int i = 0; i < nVar; ++i) {
+        double slope = 0.0;
+        A[i] = TraceComponent(i) ? 0.0 : Intrapolate(static_cast<unsigned>(i), -h, &slope);
+        dA[i] = TraceComponent(i) ? 0.0 : slope / slopeK;
+    }
+    // Solutions by ln K_k, in the order found: from the previous point
+    // towards the critical point on its own side (ln K_k halved while it is
+    // far from d), then past it. Each starts on the straight line through the
+    // last two (the first on the previous point's tangent).
+    std::vector<double> targets;
+    for (double t = before; std::fabs(t) * 0.5 > 2.0 * d;) targets.push_back(t *= 0.5);
+    for (double t : {2.0 * d, d, -d, -2.0 * d}) targets.push_back(side * t);
+    std::vector<std::vector<double>> X;
+    std::vector<double> start(static_cast<size_t>(nVar));
+    m_closeToCritical = true;
+    bool ok = true;
+    for (size_t j = 0; j < targets.size() && ok; ++j) {
+        const double target = targets[j];
+        for (int i = 0; i < nVar; ++i) {
+            if (X.empty()) {
+                start[i] = A[i] + (target - before) * dA[i];
+            } else {
+                const std::vector<double>& p = X.size() > 1 ? X[X.size() - 2] : A;
+                const std::vector<double>& q = X.back();
+                start[i] = q[i] + (target - q[k]) / (q[k] - p[k]) * (q[i] - p[i]);
+            }
+        }
+        std::copy(start.begin(), start.end(), m_X);
+        m_X[k] = target;
+        // Past the critical point the phases have changed roles.
+        const bool past = target * side < 0.0;
+        if (past) std::swap(m_phaseX, m_phaseY);
+        Vest();
+        const int it = CalculateOnePoint(k);
+        if (past) std::swap(m_phaseX, m_phaseY);
+        // Close to the start: not a jump to another part of the curve.
+        ok = it > 0 && std::fabs(m_X[nc] - start[nc]) < 0.02 && std::fabs(m_X[nc + 1] - start[nc + 1]) < 0.1;
+        X.emplace_back(m_X, m_X + nVar);
+    }
+    m_closeToCritical = false;
+    std::copy(keptX.begin(), keptX.end(), m_X);
+    std::copy(keptD.begin(), keptD.end(), m_dXdS);
+    m_status = keptStatus;
+    Vest();
+    if (!ok) return false;
+    // The unknowns at ln K_k = 0: the cubic through the four solutions,
+    // which lie symmetric about 0.
+    const size_t n = X.size();
+    const std::vector<double>&out2 = X[n - 4], &out1 = X[n - 3], &in1 = X[n - 2], &in2 = X[n - 1];
+    for (int i = 0; i < nVar; ++i)
+        vars[i] = TraceComponent(i) ? 0.0 : (4.0 * (out1[i] + in1[i]) - (out2[i] + in2[i])) / 6.0;
+    vars[k] = 0.0;
+    return true;
 }
 
 void Envelope::AddRow(double type, double a, double b) {
@@ -629,6 +743,8 @@ unsigned char Envelope::Revid(unsigned int* spec, double* step) {
     std::copy(m_dXhist, m_dXhist + nVar, dPrev);
     TypeOfPoint types[kMaxSpecialPoints];
     unsigned int nSpecial = 0;
+    // The unknowns at a solved critical point (empty when read off the cubic).
+    std::vector<double> critVars;
 
     // 3. The Hermite cubic through the new and the previous point.
     if (!previous) {
@@ -671,10 +787,16 @@ unsigned char Envelope::Revid(unsigned int* spec, double* step) {
                 m_critFound = 1;
                 m_critPassed = 1;
                 types[nSpecial] = Crit;
-                ts[nSpecial++] = static_cast<unsigned>(candidate) == s
-                                     ? -m_X[s]
-                                     : SolveStepSize(static_cast<unsigned>(candidate), 0.0, m_X[candidate],
-                                                     -h, prev[candidate], 0.0);
+                const unsigned int k = static_cast<unsigned>(candidate);
+                double t = k == s ? -m_X[s] : SolveStepSize(k, 0.0, m_X[k], -h, prev[k], 0.0);
+                if (SolvesCriticalPoint()) {
+                    critVars.assign(static_cast<size_t>(nVar), 0.0);
+                    if (SolveCriticalPoint(k, h, critVars.data()))
+                        t = critVars[s] - m_X[s];
+                    else
+                        critVars.clear();
+                }
+                ts[nSpecial++] = t;
             }
         }
         // 5. Extrema of ln T and ln P within a short step.
@@ -727,7 +849,10 @@ unsigned char Envelope::Revid(unsigned int* spec, double* step) {
         // 7. In trace order into the result.
         Sort(nSpecial, ts, types);
         for (unsigned int k = 0; k < nSpecial; ++k) {
-            Extrapolate(vars, ts[k]);
+            if (types[k] == Crit && !critVars.empty())
+                std::copy(critVars.begin(), critVars.end(), vars);
+            else
+                Extrapolate(vars, ts[k]);
             AddInterpolatedData(types[k], vars);
         }
     }

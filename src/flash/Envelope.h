@@ -126,6 +126,9 @@ protected:
     virtual double EnvelopeVarValue(int which, double v) = 0;
     virtual double TabularValue(double v) = 0;
     virtual unsigned char TdegKWithinBounds();
+    // Whether a critical point found between two points is solved for
+    // (SolveCriticalPoint) rather than read off the step's cubic.
+    virtual bool SolvesCriticalPoint() const { return false; }
 
     bool ResetEnvelope(EnvelopeInfo* info, EnvelopeControl* control);
     void InitEnvelopeData();
@@ -147,6 +150,17 @@ protected:
     PropertyPackage* Package() const;
     // True once a previous point is in the history.
     bool HasPreviousPoint(unsigned int spec) const { return m_Xhist[spec] != 0.0; }
+    // The critical point between the previous point and the current one,
+    // where ln K of component k changes sign (h: the step just taken, in the
+    // variable of the step's cubic): the saturation equations are solved
+    // with ln K_k fixed, from the previous point towards 0 and then at +-0.01
+    // and +-0.02, and the unknowns at ln K_k = 0 are taken from the cubic
+    // through those four. Close to the critical point the equations barely
+    // fix T and P along one direction, so neither the step's cubic (whose
+    // derivatives lose their accuracy there) nor a small residual is trusted.
+    // The current point is kept. False, with vars untouched, when a solution
+    // fails.
+    bool SolveCriticalPoint(unsigned int k, double h, double* vars);
     // Row of the result with the current label (or a given type).
     void AddRow(double type, double a, double b);
 
@@ -186,6 +200,9 @@ protected:
     double m_stepDirection = 1.0;
     int m_backupPoint = -32767;
     unsigned char m_stopAfterCrit = 0;
+    // Set while a critical point is solved for: central differences in
+    // Cubgen and convergence by the size of the Newton correction only.
+    bool m_closeToCritical = false;
     std::vector<int> m_specHistory;
 
 private:

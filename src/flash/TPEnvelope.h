@@ -28,6 +28,7 @@ protected:
     double EnvelopeVarValue(int, double v) override;
     double TabularValue(double v) override;
     unsigned char TdegKWithinBounds() override;
+    bool SolvesCriticalPoint() const override { return true; }
 
     // One branch from the current point; the last iteration count.
     int ExecuteEnvelope();

@@ -1,14 +1,16 @@
 // The P-T envelopes streams trace for seeded mixtures of the databank's
-// families, judged by an independent judge (support/SweepJudge.h) and by the
-// stream's own PT flashes:
+// families, judged by an independent judge (support/SweepJudge.h), by the
+// criticality conditions and by the stream's own PT flashes:
 //   - every bubble and dew row is a saturation point: the feed and the
 //     incipient phase of its ln K have equal fugacities and no trial lies
 //     below their tangent plane; the stream's PT flash a hair inside the
 //     curve gives two phases and a hair outside one;
-//   - the critical row is where the bubble and dew edges meet: 0.01 K to
-//     either side the edge of the two-phase region near the critical
-//     pressure is of the other kind (an incipient vapour on one side, an
-//     incipient liquid on the other).
+//   - the critical row is the feed's critical point within 0.01 K and 1 kPa:
+//     where the Hessian of the Gibbs energy by mole numbers has a zero
+//     eigenvalue and the cubic form along its eigenvector vanishes, solved
+//     from the row's T and P with the package's own fugacity coefficients.
+//     (PT flashes cannot tell which edge lies 0.01 K to either side: there
+//     the two phases differ by less than the tangent-plane tolerance.)
 // PHASELIB_SWEEP_CASES and PHASELIB_SWEEP_SEED run a longer or another sweep.
 #include <gtest/gtest.h>
 
@@ -162,55 +164,151 @@ protected:
         return ans;
     }
 
-    // The kind of the edge near pressure Pc at T: +1 where the phase that
-    // appears inside is the lighter (a bubble edge), -1 the denser (a dew
-    // edge), 0 when no edge is found, 2 when a PT flash on the way is not
-    // certified. Certified PT flashes of the judge from
-    // 3 % above Pc down in steps of 0.2 %, the edge narrowed to 1e-10 in ln P;
-    // lighter and denser by the judge's molar volumes, not by the flash's names.
-    int EdgeKind(double T, double Pc) {
-        auto split = [&](double P, sweep::Answer& a) {
-            if (!m_judge->CertifiedPT(T, P, m_z, a)) return -1;
-            int n = 0;
-            for (const sweep::Phase& p : a.phases)
-                if (p.beta > 0.0) ++n;
-            return n >= 2 ? 1 : 0;
-        };
-        sweep::Answer inside, a;
-        double lo = 0.0, hi = 0.0;
-        int s = split(Pc * 1.03, a);
-        if (s < 0) return 2;
-        if (s != 0) return 0;
-        hi = Pc * 1.03;
-        for (int k = 1; k <= 150 && lo == 0.0; ++k) {
-            const double P = Pc * 1.03 * std::pow(0.998, k);
-            s = split(P, a);
-            if (s < 0) return 2;
-            if (s == 1) {
-                lo = P;
-                inside = a;
-            } else {
-                hi = P;
-            }
+    // The lowest tangent-plane distance of a trial against the feed as one phase.
+    double FeedPlane(double T, double P) {
+        sweep::Answer one;
+        one.T = T;
+        one.P = P;
+        sweep::Phase feed;
+        feed.beta = 1.0;
+        feed.x = m_z;
+        one.phases = {feed};
+        return m_judge->LowestTangentPlane(one, m_z);
+    }
+
+    // ln f_i (less ln P) of mole numbers n: ln x_i + ln phi_i(x), x = n/sum(n),
+    // on the root of lower Gibbs energy.
+    bool LnF(double T, double P, const std::vector<double>& n, std::vector<double>& lnf) {
+        const size_t nc = n.size();
+        double sum = 0.0;
+        for (double v : n) sum += v;
+        std::vector<double> x(nc), a(nc), b(nc);
+        for (size_t i = 0; i < nc; ++i) {
+            if (!(n[i] > 0.0)) return false;
+            x[i] = n[i] / sum;
         }
-        if (lo == 0.0) return 0;
-        while (std::log(hi / lo) > 1e-10) {
-            const double m = std::sqrt(lo * hi);
-            s = split(m, a);
-            if (s < 0) return 2;
-            if (s == 1)
-                lo = m, inside = a;
-            else
-                hi = m;
+        const bool okA = m_thermo->LnPhi(calvex::PhaseModel::Vapour, T, P, x.data(), a.data());
+        const bool okB = m_thermo->LnPhi(calvex::PhaseModel::Liquid, T, P, x.data(), b.data());
+        if (!okA && !okB) return false;
+        double gA = 0.0, gB = 0.0;
+        for (size_t i = 0; i < nc; ++i) {
+            gA += x[i] * a[i];
+            gB += x[i] * b[i];
         }
-        // The incipient phase: the smaller of the two largest.
-        std::vector<sweep::Phase> ph = inside.phases;
-        std::sort(ph.begin(), ph.end(),
-                  [](const sweep::Phase& x, const sweep::Phase& y) { return x.beta > y.beta; });
-        double vMain = 0.0, vNew = 0.0;
-        if (ph.size() < 2 || !m_judge->Volume(inside, ph[0], vMain) || !m_judge->Volume(inside, ph[1], vNew))
-            return 0;
-        return vNew > vMain ? 1 : -1;
+        const std::vector<double>& lnPhi = okA && (!okB || gA <= gB) ? a : b;
+        lnf.resize(nc);
+        for (size_t i = 0; i < nc; ++i) lnf[i] = std::log(x[i]) + lnPhi[i];
+        return true;
+    }
+
+    // The two criticality conditions of the feed at T and P: the smallest
+    // eigenvalue of B_ij = sqrt(z_i z_j) d ln f_i/d n_j, and the cubic form
+    // d2/ds2 [u . ln f(z + s u)] along u = sqrt(z) v (v its eigenvector,
+    // signed like hint when given). Central differences throughout.
+    bool Criticality(double T, double P, double& lambda, double& cubic, std::vector<double>& v,
+                     const std::vector<double>* hint) {
+        const size_t nc = m_z.size();
+        const double eps = 1e-5;
+        std::vector<std::vector<double>> B(nc, std::vector<double>(nc));
+        std::vector<double> lo, hi, n;
+        for (size_t j = 0; j < nc; ++j) {
+            n = m_z;
+            n[j] = m_z[j] * (1.0 + eps);
+            if (!LnF(T, P, n, hi)) return false;
+            n[j] = m_z[j] * (1.0 - eps);
+            if (!LnF(T, P, n, lo)) return false;
+            for (size_t i = 0; i < nc; ++i)
+                B[i][j] = std::sqrt(m_z[i] * m_z[j]) * (hi[i] - lo[i]) / (2.0 * eps * m_z[j]);
+        }
+        for (size_t i = 0; i < nc; ++i)
+            for (size_t j = 0; j < i; ++j) B[i][j] = B[j][i] = 0.5 * (B[i][j] + B[j][i]);
+        // Cyclic Jacobi rotations; E collects the eigenvectors by columns.
+        std::vector<std::vector<double>> E(nc, std::vector<double>(nc, 0.0));
+        for (size_t i = 0; i < nc; ++i) E[i][i] = 1.0;
+        for (int sweepNo = 0; sweepNo < 60; ++sweepNo) {
+            double off = 0.0;
+            for (size_t p = 0; p < nc; ++p)
+                for (size_t q = p + 1; q < nc; ++q) off += B[p][q] * B[p][q];
+            if (off < 1e-30) break;
+            for (size_t p = 0; p < nc; ++p)
+                for (size_t q = p + 1; q < nc; ++q) {
+                    if (B[p][q] == 0.0) continue;
+                    const double theta = (B[q][q] - B[p][p]) / (2.0 * B[p][q]);
+                    const double t =
+                        (theta >= 0.0 ? 1.0 : -1.0) / (std::fabs(theta) + std::hypot(theta, 1.0));
+                    const double c = 1.0 / std::hypot(t, 1.0), sn = t * c;
+                    for (size_t k = 0; k < nc; ++k) {
+                        const double bkp = B[k][p], bkq = B[k][q];
+                        B[k][p] = c * bkp - sn * bkq;
+                        B[k][q] = sn * bkp + c * bkq;
+                    }
+                    for (size_t k = 0; k < nc; ++k) {
+                        const double bpk = B[p][k], bqk = B[q][k];
+                        B[p][k] = c * bpk - sn * bqk;
+                        B[q][k] = sn * bpk + c * bqk;
+                    }
+                    for (size_t k = 0; k < nc; ++k) {
+                        const double ekp = E[k][p], ekq = E[k][q];
+                        E[k][p] = c * ekp - sn * ekq;
+                        E[k][q] = sn * ekp + c * ekq;
+                    }
+                }
+        }
+        size_t m = 0;
+        for (size_t i = 1; i < nc; ++i)
+            if (B[i][i] < B[m][m]) m = i;
+        lambda = B[m][m];
+        v.resize(nc);
+        double dot = 0.0;
+        for (size_t i = 0; i < nc; ++i) {
+            v[i] = E[i][m];
+            if (hint) dot += v[i] * (*hint)[i];
+        }
+        if (hint ? dot < 0.0 : v[0] < 0.0)
+            for (double& e : v) e = -e;
+        // Along u: a step small against every z_i.
+        std::vector<double> u(nc);
+        double s = 1e-3;
+        for (size_t i = 0; i < nc; ++i) {
+            u[i] = std::sqrt(m_z[i]) * v[i];
+            if (std::fabs(u[i]) > 0.0) s = std::min(s, 0.1 * m_z[i] / std::fabs(u[i]));
+        }
+        std::vector<double> mid;
+        if (!LnF(T, P, m_z, mid)) return false;
+        for (size_t i = 0; i < nc; ++i) n[i] = m_z[i] + s * u[i];
+        if (!LnF(T, P, n, hi)) return false;
+        for (size_t i = 0; i < nc; ++i) n[i] = m_z[i] - s * u[i];
+        if (!LnF(T, P, n, lo)) return false;
+        cubic = 0.0;
+        for (size_t i = 0; i < nc; ++i) cubic += u[i] * (hi[i] - 2.0 * mid[i] + lo[i]) / (s * s);
+        return true;
+    }
+
+    // The feed's critical point by Newton on the two conditions from (T, P);
+    // false when it does not converge within a few kelvin of the start.
+    bool CriticalPoint(double& T, double& P) {
+        const double T0 = T, P0 = P;
+        std::vector<double> v, vT, vP;
+        for (int it = 0; it < 40; ++it) {
+            double l = 0, c = 0, l1 = 0, c1 = 0, l2 = 0, c2 = 0, l3 = 0, c3 = 0, l4 = 0, c4 = 0;
+            const double hT = 0.01, hP = 1e-4 * P;
+            if (!Criticality(T, P, l, c, v, nullptr) || !Criticality(T + hT, P, l1, c1, vT, &v) ||
+                !Criticality(T - hT, P, l2, c2, vT, &v) || !Criticality(T, P + hP, l3, c3, vP, &v) ||
+                !Criticality(T, P - hP, l4, c4, vP, &v))
+                return false;
+            const double a11 = (l1 - l2) / (2 * hT), a12 = (l3 - l4) / (2 * hP);
+            const double a21 = (c1 - c2) / (2 * hT), a22 = (c3 - c4) / (2 * hP);
+            const double det = a11 * a22 - a12 * a21;
+            if (det == 0.0) return false;
+            double dT = (l * a22 - a12 * c) / det, dP = (a11 * c - a21 * l) / det;
+            const double shrink = std::min(
+                {1.0, 2.0 / std::max(std::fabs(dT), 1e-300), 0.02 * P / std::max(std::fabs(dP), 1e-300)});
+            T -= shrink * dT;
+            P -= shrink * dP;
+            if (std::fabs(T - T0) > 5.0 || std::fabs(P / P0 - 1.0) > 0.1) return false;
+            if (std::fabs(dT) < 1e-5 && std::fabs(dP) < 1e-6 * P) return true;
+        }
+        return false;
     }
 
     std::vector<double> m_z;
@@ -246,15 +344,18 @@ TEST_F(EnvelopeSweep, EveryPointIsASaturationPointAndTheCriticalPointJoinsTheEdg
             if (row[0] == kEmpty) continue;
             if (type == Envelope::Crit) {
                 ++crits;
-                const int below = EdgeKind(row[1] - 0.01, row[2]), above = EdgeKind(row[1] + 0.01, row[2]);
-                const auto kind = [](int k) {
-                    return k == 1 ? "bubble" : k == -1 ? "dew" : k == 2 ? "a PT flash rejected" : "none";
-                };
-                if (below == 0 || above == 0 || below == 2 || above == 2 || below == above) {
+                double Tc = row[1], Pc = row[2];
+                if (!CriticalPoint(Tc, Pc)) {
                     std::snprintf(
                         buf, sizeof buf,
-                        "%s | critical row T=%.5f K P=%.4f kPa | edges 0.01 K below and above: %s, %s",
-                        m.text.c_str(), row[1], row[2], kind(below), kind(above));
+                        "%s | critical row T=%.5f K P=%.4f kPa | no critical point of the feed near it",
+                        m.text.c_str(), row[1], row[2]);
+                    faults.push_back(buf);
+                } else if (std::fabs(row[1] - Tc) > 0.01 || std::fabs(row[2] - Pc) > 1.0) {
+                    std::snprintf(buf, sizeof buf,
+                                  "%s | critical row T=%.5f K P=%.4f kPa | the feed's critical point is at "
+                                  "T=%.5f K P=%.4f kPa",
+                                  m.text.c_str(), row[1], row[2], Tc, Pc);
                     faults.push_back(buf);
                 }
                 continue;
@@ -291,6 +392,16 @@ TEST_F(EnvelopeSweep, EveryPointIsASaturationPointAndTheCriticalPointJoinsTheEdg
                                       "stream PT flashes a hair to either side: %d and %d phases", plus,
                                       minus);
                         why = buf;
+                        // One phase on both sides: whether the feed is unstable on
+                        // one of them (a split the stream's flash misses).
+                        if (plus == 1 && minus == 1) {
+                            const double tm = std::min(
+                                FeedPlane(row[1] * std::exp(-dP * hair), row[2] * std::exp(dT * hair)),
+                                FeedPlane(row[1] * std::exp(dP * hair), row[2] * std::exp(-dT * hair)));
+                            std::snprintf(buf, sizeof buf,
+                                          "; the feed lies %.3g below its tangent plane on one", tm);
+                            if (tm < -m_judge->limits.tangentPlane) why += buf;
+                        }
                     }
                 }
             }
