@@ -533,6 +533,23 @@ Certificate FlashEngine::Certify(const FlashSpec& spec, const std::vector<double
             return c;
         }
     }
+    // Nor, in a mixture, one of the other phases at another root: an
+    // incipient phase whose ln x differs from another phase's by no more
+    // than 1e-4 in every component (K values of 1) is no phase of its own.
+    if (PositiveCount(z) >= 2)
+        for (const FlashPhase& p : r.phases) {
+            if (p.fraction > 0.0) continue;
+            for (const FlashPhase& q : r.phases) {
+                if (&q == &p) continue;
+                double d = 0.0;
+                for (size_t i = 0; i < un; ++i)
+                    if (z[i] > 0.0) d = std::max(d, std::fabs(SafeLog(p.x[i]) - SafeLog(q.x[i])));
+                if (d <= 1e-4) {
+                    c.verdict = Certificate::Verdict::Trivial;
+                    return c;
+                }
+            }
+        }
     // Stability: not asked of a single-component feed, nor where the
     // settings allow one phase only.
     if (PositiveCount(z) < 2 || m_settings.maxPhases < 2) return c;
