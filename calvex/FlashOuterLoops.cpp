@@ -304,24 +304,13 @@ FlashResult FlashEngine::HV(double H, double beta, const std::vector<double>& z,
     double a = std::log(m_settings.PInit > 0.0 ? m_settings.PInit : 100.0);
     double fa = 0.0, fb = 0.0;
     if (!f(a, fa)) return last;
-    double b = a, step = 0.5;
-    for (int k = 0; k < 80; ++k) {
-        // Along the saturation line the enthalpy rises with pressure below the
-        // critical region; step up while too low, down while too high. Where
-        // the line has no point (beyond the critical region) the step
-        // shrinks towards the last point it had.
-        b = a + (fa < 0.0 ? step : -step);
-        if (b < lo) return Failed(CALVEX_E_FLASHOUTOFREACH);
-        if (!f(b, fb)) {
-            step *= 0.5;
-            if (step < 1e-6) return Failed(CALVEX_E_FLASHOUTOFREACH);
-            continue;
-        }
-        if ((fa < 0.0) != (fb < 0.0) || fb == 0.0) break;
-        a = b;
-        fa = fb;
-    }
-    if ((fa < 0.0) == (fb < 0.0) && fb != 0.0) return Failed(CALVEX_E_FLASHOUTOFREACH);
+    // Along the saturation line the enthalpy rises with pressure below the
+    // critical region; step up while too low, down while too high. Where the
+    // line has no point (beyond the critical region) the step shrinks
+    // towards the last point it had.
+    double b = a;
+    if (!WalkToSignChange(f, a, fa, b, fb, 0.5, lo, std::numeric_limits<double>::infinity(), 1.0, 0.5, 1e-6))
+        return Failed(CALVEX_E_FLASHOUTOFREACH);
     return FlashAtRoot(f, last, a, b, fa, fb, 1e-13);
 }
 
@@ -353,21 +342,7 @@ FlashResult FlashEngine::HVAlongT(double H, double beta, const std::vector<doubl
         step *= 2.0;
     }
     double b = a;
-    step = 10.0;
-    for (int k = 0; k < 80; ++k) {
-        b = std::clamp(a + (fa < 0.0 ? step : -step), lo, hi);
-        if (b == a) return Failed(CALVEX_E_FLASHOUTOFREACH);
-        if (!f(b, fb)) {
-            step *= 0.5;
-            if (step < 1e-6) return Failed(CALVEX_E_FLASHOUTOFREACH);
-            continue;
-        }
-        if ((fa < 0.0) != (fb < 0.0) || fb == 0.0) break;
-        a = b;
-        fa = fb;
-        step = std::min(step * 1.5, 100.0);
-    }
-    if ((fa < 0.0) == (fb < 0.0) && fb != 0.0) return Failed(CALVEX_E_FLASHOUTOFREACH);
+    if (!WalkToSignChange(f, a, fa, b, fb, 10.0, lo, hi, 1.5, 100.0, 1e-6)) return Failed(CALVEX_E_FLASHOUTOFREACH);
     return FlashAtRoot(f, last, a, b, fa, fb, 1e-10);
 }
 
