@@ -324,7 +324,11 @@ bool QuarnStream::Execute(const QuarnFlashType& type) {
     RecordFlashFailure(status, kind);
     // The user learns which flash failed and why; a work stream's caller
     // judges its own failures.
-    if (!myInternal && !myTypeChangeFlash) ErrorMsg("QuarnFlashFailedBecause", myFlashFailure);
+    // The flash a change of type runs with the values the stream held is
+    // nobody's request: where it finds no state there it is not logged (a
+    // type the stream cannot flash at all still is).
+    const bool noStateThere = status == FlashNotConverged || status == FlashOutOfReach;
+    if (!myInternal && !(myTypeChangeFlash && noStateThere)) ErrorMsg("QuarnFlashFailedBecause", myFlashFailure);
     if (!myInternal) {
         // A host stream shows no half results; the status still says the
         // flash failed, not merely that results were erased.

@@ -245,8 +245,9 @@ private:
     std::unique_ptr<PendingFeed> myPendingFeed;
     unsigned char myInternal = 0;
     // The flash run because the flash type changed, with the values the
-    // stream had: its failure is the stream's state (its error text), not a
-    // failure the user asked for, and is not logged.
+    // stream had: where it finds no state there, its failure is the stream's
+    // state (its error text), not a failure the user asked for, and is not
+    // logged.
     bool myTypeChangeFlash = false;
     unsigned char myInManager = 1;
     std::vector<QuarnStreamDependent*> myNotifyList;         // not owned
