@@ -517,42 +517,42 @@ Certificate FlashEngine::Certify(const FlashSpec& spec, const std::vector<double
         c.verdict = Certificate::Verdict::NotConverged;
         return c;
     }
-    // A saturation answer's incipient phase is not the feed.
-    for (const FlashPhase& p : r.phases) {
-        if (p.fraction > 0.0 || r.phases.size() < 2) continue;
+    // A saturation answer's incipient phase (of fraction 0) is not the feed
+    // (the same composition at the density of the leading phase), nor, in a
+    // mixture, one of the other phases at another root: ln x within 1e-4 of
+    // another phase's in every component (K values of 1) is no phase of its
+    // own.
+    const bool mixture = PositiveCount(z) >= 2;
+    auto sameAsAnother = [&](const FlashPhase& p) {
         double gap = 0.0;
         for (size_t i = 0; i < un; ++i) gap = std::max(gap, std::fabs(p.x[i] - z[i]));
-        if (gap > 1e-7) continue;
-        const FlashPhase& other = r.phases[Leading(r.phases)];
-        double va = 0.0, vb = 0.0;
-        PhaseModel ma = p.model, mb = other.model;
-        if (!m_thermo.Volume(ma, r.T, r.P, p.x.data(), va) ||
-            !m_thermo.Volume(mb, r.T, r.P, other.x.data(), vb) ||
-            std::fabs(va - vb) <= 1e-4 * std::max(std::fabs(va), std::fabs(vb))) {
+        if (gap <= 1e-7) {
+            const FlashPhase& other = r.phases[Leading(r.phases)];
+            double va = 0.0, vb = 0.0;
+            PhaseModel ma = p.model, mb = other.model;
+            if (!m_thermo.Volume(ma, r.T, r.P, p.x.data(), va) ||
+                !m_thermo.Volume(mb, r.T, r.P, other.x.data(), vb) ||
+                std::fabs(va - vb) <= 1e-4 * std::max(std::fabs(va), std::fabs(vb)))
+                return true;
+        }
+        if (!mixture) return false;
+        for (const FlashPhase& q : r.phases) {
+            if (&q == &p) continue;
+            double d = 0.0;
+            for (size_t i = 0; i < un; ++i)
+                if (z[i] > 0.0) d = std::max(d, std::fabs(SafeLog(p.x[i]) - SafeLog(q.x[i])));
+            if (d <= 1e-4) return true;
+        }
+        return false;
+    };
+    for (const FlashPhase& p : r.phases)
+        if (p.fraction <= 0.0 && r.phases.size() >= 2 && sameAsAnother(p)) {
             c.verdict = Certificate::Verdict::Trivial;
             return c;
         }
-    }
-    // Nor, in a mixture, one of the other phases at another root: an
-    // incipient phase whose ln x differs from another phase's by no more
-    // than 1e-4 in every component (K values of 1) is no phase of its own.
-    if (PositiveCount(z) >= 2)
-        for (const FlashPhase& p : r.phases) {
-            if (p.fraction > 0.0) continue;
-            for (const FlashPhase& q : r.phases) {
-                if (&q == &p) continue;
-                double d = 0.0;
-                for (size_t i = 0; i < un; ++i)
-                    if (z[i] > 0.0) d = std::max(d, std::fabs(SafeLog(p.x[i]) - SafeLog(q.x[i])));
-                if (d <= 1e-4) {
-                    c.verdict = Certificate::Verdict::Trivial;
-                    return c;
-                }
-            }
-        }
     // Stability: not asked of a single-component feed, nor where the
     // settings allow one phase only.
-    if (PositiveCount(z) < 2 || m_settings.maxPhases < 2) return c;
+    if (!mixture || m_settings.maxPhases < 2) return c;
     // The phases as the engine's full test found them stable a moment ago.
     bool tested = m_stableFeed.T == r.T && m_stableFeed.P == r.P && m_stableFeed.x.size() == r.phases.size();
     for (const FlashPhase& p : r.phases)
