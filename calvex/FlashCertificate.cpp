@@ -265,19 +265,18 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
             if (z[i] > 0.0 && x[i] > 0.0) tpd += x[i] * (std::log(x[i]) + lnPhi[i] - d[i]);
         return std::isfinite(tpd);
     };
-    // The same for the trial's iterate w, whose logs it keeps in lnw for
+    // The same for the trial's iterate w = W / sum (ln w = ln W - ln sum),
+    // whose logs it keeps in lnw, floored as SafeLog floors them, for
     // telling whether the trial has fallen onto a phase returned.
-    auto tpdOfIterate = [&](PhaseModel& model, double& tpd) {
+    const double lnFloor = SafeLog(0.0);
+    auto tpdOfIterate = [&](PhaseModel& model, double lnSum, double& tpd) {
         if (!EvalPhase(model, model == PhaseModel::Stable, T, P, w.data(), lnPhi.data())) return false;
         tpd = 0.0;
         for (size_t i = 0; i < un; ++i) {
             if (!(z[i] > 0.0)) continue;
-            double lnwi = 0.0;
-            if (w[i] > 0.0) {
-                lnwi = std::log(w[i]);
-                tpd += w[i] * (lnwi + lnPhi[i] - d[i]);
-            }
-            lnw[i] = w[i] >= 1e-300 ? lnwi : SafeLog(w[i]);
+            const double lnwi = lnW[i] - lnSum;
+            if (w[i] > 0.0) tpd += w[i] * (lnwi + lnPhi[i] - d[i]);
+            lnw[i] = std::max(lnwi, lnFloor);
         }
         return std::isfinite(tpd);
     };
@@ -289,14 +288,25 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
         }
     };
     c.tm = 0.0;
-    // Each phase returned lies on the plane by the fugacities checked before.
+    // Each phase returned lies on the plane by the fugacities checked before
+    // (its ln phi, of the root it is named with, as the phase carries it).
+    const bool ownRoot = m_thermo.SameFormulation();
     for (const FlashPhase& p : ph) {
         PhaseModel model = p.model;
         double tpd = 0.0;
-        if (!tpdAt(p.x, model, tpd)) return false;
+        if ((model != PhaseModel::Stable || ownRoot) && p.lnPhi.size() == un) {
+            for (size_t i = 0; i < un; ++i)
+                if (z[i] > 0.0 && p.x[i] > 0.0) tpd += p.x[i] * (std::log(p.x[i]) + p.lnPhi[i] - d[i]);
+            if (!std::isfinite(tpd)) return false;
+        } else if (!tpdAt(p.x, model, tpd)) {
+            return false;
+        }
         record(tpd, p.x, model);
     }
     if (c.tm < -kPlaneMargin) return true;
+    DomEigenAccel accel(n, 2, true, false, false);
+    accel.StartingIteration(4);
+    accel.MaxAccelFrequency(4);
     for (const Start& start : starts) {
         double sum = 0.0;
         if (start.rich != none) {
@@ -310,9 +320,7 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
                 lnW[i] = SafeLog(W[i]);
             }
         }
-        DomEigenAccel accel(n, 2, true, false, false);
-        accel.StartingIteration(4);
-        accel.MaxAccelFrequency(4);
+        accel.Restart();
         const PhaseModel root = start.model;
         PhaseModel model = root;
         double tpd = 0.0, previous = std::numeric_limits<double>::infinity();
@@ -323,7 +331,7 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
             if (!(sum > 0.0) || !std::isfinite(sum)) break;
             for (size_t i = 0; i < un; ++i) w[i] = W[i] / sum;
             model = root;
-            if (!tpdOfIterate(model, tpd)) break;
+            if (!tpdOfIterate(model, std::log(sum), tpd)) break;
             if (tpd < -kPlaneMargin && (it >= 3 || tpd < -1e-3)) {
                 settled = true;
                 break;

@@ -46,6 +46,19 @@ Accel::Accel(int n, int m) : m_n(std::max(n, 0)), m_m(std::max(m, 2)) {
 
 Accel::~Accel() = default;
 
+void Accel::Restart() {
+    m_vectorCount = 0;
+    m_newest = -1;
+    m_sinceAcceleration = 0;
+    std::fill(m_lastProjection.begin(), m_lastProjection.end(), 0.0);
+    std::fill(m_scratch.begin(), m_scratch.end(), 0.0);
+    std::fill(m_previous.begin(), m_previous.end(), 0.0);
+    std::fill(m_historyData.begin(), m_historyData.end(), 0.0);
+    const size_t sz = static_cast<size_t>(m_n);
+    for (int k = 0; k < m_m; ++k)
+        m_history[static_cast<size_t>(k)] = m_historyData.data() + static_cast<size_t>(k) * sz;
+}
+
 void Accel::StartingIteration(int k) {
     m_startingIteration = std::max(k, 3);
     if (BasicDebug()) Debug(Text::Format("Accel - Starting iteration set to %d\n", m_startingIteration));
@@ -159,6 +172,13 @@ DomEigenAccel::DomEigenAccel(int n, int m, bool checkValues, bool checkPred, boo
       m_checkValues(checkValues),
       m_checkPred(checkPred),
       m_conservative(conservative) {}
+
+void DomEigenAccel::Restart() {
+    Accel::Restart();
+    std::fill(m_correction.begin(), m_correction.end(), 0.0);
+    m_lambdaOld = 0.0;
+    m_lambda = 0.0;
+}
 
 bool DomEigenAccel::Accelerate(double* x) {
     NewVector(x);

@@ -28,6 +28,9 @@ public:
 
     // Restarts the count of iterates (the client restarted its iteration).
     void Reset() { m_vectorCount = 0; }
+    // Back to the state of a new accelerator of the same size and settings
+    // (a client with many short iterations keeps one).
+    virtual void Restart();
     // Iterates received since the last Reset.
     int Iter() const { return m_vectorCount; }
 
@@ -97,6 +100,7 @@ public:
     DomEigenAccel(int n, int m, bool checkValues, bool checkPred, bool conservative);
 
     bool Accelerate(double* x) override;
+    void Restart() override;
 
     void SetCheckValues(bool on) { m_checkValues = on; }
     void SetCheckPred(bool on) { m_checkPred = on; }
