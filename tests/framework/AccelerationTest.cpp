@@ -149,4 +149,19 @@ TEST(AccelerationTest, DebugTraceOnlyWhileSwitchedOn) {
     EXPECT_EQ(sink.all.size(), before);
 }
 
+// An accelerator restarted after a run of its own behaves as a new one: the
+// same iterates, the same accelerations, on a second run of the same iteration.
+TEST(AccelerationTest, RestartedAcceleratorRepeatsANewOne) {
+    DomEigenAccel fresh(2, 2, true, true, true);
+    DomEigenAccel reused(2, 2, true, true, true);
+    int a = 0, b = 0;
+    IterationsToConverge(&reused, 7, 1e-10, &b);  // leaves history, lambda and counts behind
+    reused.Restart();
+    const int n1 = IterationsToConverge(&fresh, 1000, 1e-10, &a);
+    const int n2 = IterationsToConverge(&reused, 1000, 1e-10, &b);
+    EXPECT_EQ(n1, n2);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(fresh.Lambda(), reused.Lambda());
+}
+
 }  // namespace
