@@ -288,6 +288,7 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
         }
     };
     c.tm = 0.0;
+    c.planeTested = true;
     // Each phase returned lies on the plane by the fugacities checked before
     // (its ln phi, of the root it is named with, as the phase carries it).
     const bool ownRoot = m_thermo.SameFormulation();
@@ -324,7 +325,7 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
         const PhaseModel root = start.model;
         PhaseModel model = root;
         double tpd = 0.0, previous = std::numeric_limits<double>::infinity();
-        bool settled = false;
+        bool settled = false, stationary = false;
         for (int it = 0; it < 200; ++it) {
             sum = 0.0;
             for (size_t i = 0; i < un; ++i) sum += W[i];
@@ -346,7 +347,7 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
                 change = std::max(change, std::fabs(lnWnew[i] - lnW[i]));
             }
             if (change < 1e-10) {
-                settled = true;
+                settled = stationary = true;
                 break;
             }
             // Fallen onto a phase returned (a minimum of tpd on the plane):
@@ -397,7 +398,23 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
                 if (tpdAt(w, m2, t2)) {
                     tpd = t2;
                     model = m2;
+                    stationary = true;
                 }
+            }
+        }
+        // A liquid trial at a stationary point of tpd of its own, away from
+        // every phase returned (another liquid on or near the plane).
+        if (stationary && root == PhaseModel::Liquid && tpd < c.otherTm) {
+            bool away = true;
+            for (const std::vector<double>& lx : lnX) {
+                double r = 0.0;
+                for (size_t i = 0; i < un; ++i)
+                    if (z[i] > 0.0) r += (SafeLog(w[i]) - lx[i]) * (SafeLog(w[i]) - lx[i]);
+                away = away && r > 1e-4;
+            }
+            if (away) {
+                c.otherTm = tpd;
+                c.other = w;
             }
         }
         record(tpd, w, model);
@@ -407,6 +424,10 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
 }
 
 Certificate FlashEngine::CertifyAndKeep(const FlashSpec& spec, const std::vector<double>& z, FlashResult& r) {
+    // The same answer, certified by an earlier stage with nothing evaluated
+    // since, keeps that certificate.
+    Certificate kept;
+    if (KeptCertificateOf(spec, z, r, kept, true)) return kept;
     m_kept.valid = false;
     std::vector<FlashPhase> given = r.phases;
     const double residual = r.residual;
@@ -426,9 +447,9 @@ Certificate FlashEngine::CertifyAndKeep(const FlashSpec& spec, const std::vector
 }
 
 bool FlashEngine::KeptCertificateOf(const FlashSpec& spec, const std::vector<double>& z, FlashResult& r,
-                                    Certificate& c) {
+                                    Certificate& c, bool keep) {
     if (!m_kept.valid) return false;
-    m_kept.valid = false;
+    m_kept.valid = keep;
     // Nothing evaluated since (no stability test has run): the certificate
     // of the same answer is the same.
     if (m_kept.evaluations != m_evaluations || m_kept.fixedFraction != Given(spec.vapourFraction) ||

@@ -17,6 +17,7 @@
 //
 // Units: T in K, P in kPa, H in kJ/kmol, S in kJ/(kmol K).
 #pragma once
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -151,6 +152,12 @@ struct Certificate {
     // may lie lower still).
     std::vector<double> trial;
     PhaseModel trialModel = PhaseModel::Stable;
+    // Whether the test of the tangent plane ran (not taken from an earlier
+    // test of the same phases), and of its liquid trials the least tm of one
+    // that ended at a stationary point away from every phase returned.
+    bool planeTested = false;
+    double otherTm = std::numeric_limits<double>::infinity();
+    std::vector<double> other;
     bool Sound() const { return verdict == Verdict::Sound; }
 };
 
@@ -262,9 +269,10 @@ private:
     // Certify, the answer and its certificate kept in m_kept.
     Certificate CertifyAndKeep(const FlashSpec& spec, const std::vector<double>& z, FlashResult& r);
     // The kept certificate of r where r is the answer kept (r then as the
-    // certificate left it); false otherwise. Either way nothing is kept after.
+    // certificate left it); false otherwise. Nothing is kept after unless
+    // keep (and the answer is the one kept).
     bool KeptCertificateOf(const FlashSpec& spec, const std::vector<double>& z, FlashResult& r,
-                           Certificate& c);
+                           Certificate& c, bool keep = false);
     static bool SolveDense(int m, double** a, double* b);
     void Label(double T, double P, std::vector<FlashPhase>& ph);
     // The liquids of a result told apart: the aqueous one where water

@@ -671,6 +671,15 @@ FlashResult FlashEngine::BubbleWithLiquidSplit(FlashResult single, bool temperat
     if (FAILED(single.hr) || single.phases.size() != 2 || single.phases[0].fraction != 0.0 ||
         m_settings.maxPhases < 3)
         return single;
+    // The answer's certificate tests the liquid's tangent plane from the
+    // full set of trials, liquid ones among them: where it stands no second
+    // liquid splits off, and the certificate is kept for the answer.
+    {
+        FlashResult answer = single;
+        FlashSpec spec;
+        spec.vapourFraction = 0.0;
+        if (CertifyAndKeep(spec, z, answer).Sound()) return single;
+    }
     // The incipient vapour lies on the liquid's tangent plane: a trial
     // liquid bound for it shows no split.
     m_knownPhase = &single.phases[0].x;
@@ -1200,7 +1209,26 @@ FlashResult FlashEngine::DewWithLiquidSplit(FlashResult single, bool temperature
         const FlashPhase& V = current.phases[0];
         const FlashPhase& L = current.phases[1];
         double tm = 0.0;
-        if (!IncipientLiquid(current.T, current.P, V.x, V.lnPhi, {&L.x}, w, tm)) return current;
+        bool known = false;
+        if (attempt == 0) {
+            // The answer's certificate tests the vapour's plane from the
+            // liquids a search for another one would start from (each
+            // component's and the Wilson liquid). Where it stands no liquid
+            // lies below the plane, and the one it met nearest above it,
+            // away from the liquid found, tells whether a second liquid
+            // forms too; the certificate is kept for the answer.
+            FlashResult answer = current;
+            FlashSpec spec;
+            spec.vapourFraction = 1.0;
+            const Certificate c = CertifyAndKeep(spec, z, answer);
+            if (c.Sound() && c.planeTested) {
+                if (!(c.otherTm < 1e-6)) return current;
+                w = c.other;
+                tm = c.otherTm;
+                known = true;
+            }
+        }
+        if (!known && !IncipientLiquid(current.T, current.P, V.x, V.lnPhi, {&L.x}, w, tm)) return current;
         const double theta = temperatureUnknown ? current.T : current.P;
         if (tm < -1e-8) {
             // The vapour is already supersaturated in another liquid: the
