@@ -1,7 +1,6 @@
 // The multiphase split stage of the flash engine: the amounts and
-// compositions of up to three phases of equal fugacities. Successive
-// substitution on the phases' ln phi with dominant-eigenvalue acceleration,
-// each step minimising Michelsen's convex phase-split function Q over the
+// compositions of up to three phases of equal fugacities. Plain successive
+// substitution on the phases' ln phi, each step minimising Michelsen's convex phase-split function Q over the
 // phase amounts (Newton steps on the free amounts, an amount dropped at its
 // bound) at fixed fugacity coefficients; phases left without material are
 // dropped.
@@ -19,7 +18,6 @@
 #include "components/EquationEnums.h"
 #include "components/IndexedComponentInfo.h"
 #include "flash/FlashUtility.h"
-#include "framework/ConvergenceAcceleration.h"
 #include "framework/Property.h"
 #include "framework/PropertyInfo.h"
 #include "framework/PropertyPackage.h"
@@ -128,14 +126,10 @@ HRESULT FlashEngine::MultiPhaseSplit(double T, double P, const std::vector<doubl
                                      int& iterations, double& residual) {
     const int n = m_nc;
     const int np = static_cast<int>(ph.size());
-    std::vector<double> beta(static_cast<size_t>(np)), a(static_cast<size_t>(n * np)),
-        stacked(static_cast<size_t>(n * np));
+    std::vector<double> beta(static_cast<size_t>(np)), a(static_cast<size_t>(n * np));
     for (int k = 0; k < np; ++k) beta[static_cast<size_t>(k)] = std::max(ph[static_cast<size_t>(k)].fraction, 0.0);
     // The new phase starts with a small amount taken evenly from the others.
     beta[static_cast<size_t>(np - 1)] = 0.01;
-    DomEigenAccel accel(n * np, 2, true, false, false);
-    accel.StartingIteration(5);
-    accel.MaxAccelFrequency(5);
     const double tol = std::max(m_settings.lnfTolerance, 1e-14);
     bool converged = false;
     int it = 0;
@@ -186,14 +180,6 @@ HRESULT FlashEngine::MultiPhaseSplit(double T, double P, const std::vector<doubl
         if (err < tol) {
             converged = true;
             break;
-        }
-        for (int k = 0; k < np; ++k)
-            for (int i = 0; i < n; ++i)
-                stacked[static_cast<size_t>(k * n + i)] = ph[static_cast<size_t>(k)].lnPhi[static_cast<size_t>(i)];
-        if (accel.Accelerate(stacked.data())) {
-            for (int k = 0; k < np; ++k)
-                for (int i = 0; i < n; ++i)
-                    ph[static_cast<size_t>(k)].lnPhi[static_cast<size_t>(i)] = stacked[static_cast<size_t>(k * n + i)];
         }
     }
     iterations = it;

@@ -1,9 +1,9 @@
 // The stability stage of the flash engine: whether a phase (the feed, or the
 // phases of a converged split, which share one tangent plane) lets a further
 // phase form. Michelsen's tangent-plane distance tm of trial phases, each
-// minimised by successive substitution on ln W with dominant-eigenvalue
-// acceleration: the Wilson vapour and liquid first, then trials rich in one
-// component. A trial ends as soon as tm is clearly negative (a start for the
+// minimised by plain successive substitution on ln W (an extrapolated step
+// can carry a trial near a critical point onto the trivial solution): the
+// Wilson vapour and liquid first, then trials rich in one component. A trial ends as soon as tm is clearly negative (a start for the
 // split), once it falls onto a phase present above the tangent plane, or
 // on a plateau well above it; one left crawling near the plane is finished
 // by second-order (Newton) steps.
@@ -21,7 +21,6 @@
 #include "components/EquationEnums.h"
 #include "components/IndexedComponentInfo.h"
 #include "flash/FlashUtility.h"
-#include "framework/ConvergenceAcceleration.h"
 #include "framework/Property.h"
 #include "framework/PropertyInfo.h"
 #include "framework/PropertyPackage.h"
@@ -132,9 +131,6 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
                 lnW[static_cast<size_t>(i)] = SafeLog(W[static_cast<size_t>(i)]);
             }
         }
-        DomEigenAccel accel(n, 2, true, false, false);
-        accel.StartingIteration(4);
-        accel.MaxAccelFrequency(4);
         double tm = 0.0, tmPrevious = std::numeric_limits<double>::infinity();
         bool trivial = false;
         bool converged = false;
@@ -207,7 +203,6 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
                 converged = true;  // clearly unstable: a good enough start for the split
                 break;
             }
-            accel.Accelerate(lnWnew.data());
             for (int i = 0; i < n; ++i) {
                 lnW[static_cast<size_t>(i)] = std::min(lnWnew[static_cast<size_t>(i)], 50.0);
                 W[static_cast<size_t>(i)] = z[static_cast<size_t>(i)] > 0.0 ? std::exp(lnW[static_cast<size_t>(i)]) : 0.0;

@@ -134,6 +134,9 @@ HRESULT FlashEngine::SubstituteAndMinimise(double T, double P, const std::vector
     DomEigenAccel accel(n, 2, true, false, false);
     accel.StartingIteration(5);
     accel.MaxAccelFrequency(5);
+    // Extrapolated steps go on while the correction is above 1e-12 of ln K:
+    // the split converges to 1e-12 in ln f, below the default noise bound.
+    accel.SetNoiseTolerance(1e-12);
 
     // One substitution: the split of the current K and ln K of its phases.
     auto step = [&](const std::vector<double>& lk, std::vector<double>& out, bool& single) -> bool {

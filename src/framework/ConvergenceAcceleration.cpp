@@ -220,7 +220,12 @@ bool DomEigenAccel::TryToAccelerate(double* x) {
         accept = Iter() > 3 && (m_lambdaOld - 1.0) * (m_lambda - 1.0) >= 0.0 &&
                  2.0 * std::fabs(m_lambda - m_lambdaOld) <= std::fabs(1.0 - m_lambda);
     }
-    if (m_checkPred) accept = CheckProjectedPoint(Iter() > 3, m_correction.data()) && accept;
+    // The noise check below weighs the correction about to be made: without
+    // the prediction check it is recorded here, else the check records it.
+    if (m_checkPred)
+        accept = CheckProjectedPoint(Iter() > 3, m_correction.data()) && accept;
+    else
+        CheckProjectedPoint(false, m_correction.data());
     if (accept) {
         accept = CheckNoise();
         if (accept) {

@@ -149,6 +149,18 @@ TEST(AccelerationTest, DebugTraceOnlyWhileSwitchedOn) {
     EXPECT_EQ(sink.all.size(), before);
 }
 
+// With the eigenvalue check alone (no prediction check) and the default
+// noise tolerance the accelerator still accelerates: its noise check weighs
+// the correction it is about to make, not a prediction it never made.
+TEST(AccelerationTest, ValueCheckAloneAcceleratesWithDefaultNoiseTolerance) {
+    int accelerations = 0;
+    const int plain = IterationsToConverge(nullptr, 1000, 1e-10, &accelerations);
+    DomEigenAccel accel(2, 2, true, false, false);
+    const int fast = IterationsToConverge(&accel, 1000, 1e-10, &accelerations);
+    EXPECT_GT(accelerations, 0);
+    EXPECT_LT(fast, plain / 2);
+}
+
 // An accelerator restarted after a run of its own behaves as a new one: the
 // same iterates, the same accelerations, on a second run of the same iteration.
 TEST(AccelerationTest, RestartedAcceleratorRepeatsANewOne) {
