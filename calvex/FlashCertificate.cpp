@@ -357,11 +357,26 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
                 // The largest difference of ln w from a phase's ln x,
                 // followed only while it may stay below the wider bound.
                 const double bound = tpd > 0.0 ? 0.05 : 1e-5;
-                for (const std::vector<double>& lx : lnX) {
+                const double wider = tpd > 0.0 ? 0.15 : 1e-5;
+                for (size_t k = 0; k < lnX.size() && !onPhase; ++k) {
+                    const std::vector<double>& lx = lnX[k];
                     double r = 0.0;
-                    for (size_t i = 0; i < un && r < bound; ++i)
+                    for (size_t i = 0; i < un && r < wider; ++i)
                         if (z[i] > 0.0) r = std::max(r, std::fabs(lnw[i] - lx[i]));
-                    onPhase = onPhase || r < bound;
+                    onPhase = r < bound;
+                    // Or a little further out, inside the bowl of the phase:
+                    // the distance q = sum x (ln w - ln x)^2 small and tpd
+                    // about half the curvature along the way times q, so
+                    // neither flattened (a minimum below the plane next to
+                    // the phase) nor held up (a trial on the other root of
+                    // the phase's composition, bound elsewhere).
+                    if (!onPhase && r < wider) {
+                        const std::vector<double>& x = ph[k].x;
+                        double q = 0.0;
+                        for (size_t i = 0; i < un && q < 1e-3; ++i)
+                            if (z[i] > 0.0) q += x[i] * (lnw[i] - lx[i]) * (lnw[i] - lx[i]);
+                        onPhase = q < 1e-3 && tpd > 0.1 * q && tpd < q;
+                    }
                 }
             }
             if (onPhase) {
