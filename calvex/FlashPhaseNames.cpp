@@ -17,9 +17,10 @@ constexpr double kR = 8.31432;  // kJ/(kmol K)
 // The window about the pseudo-critical temperature, as a fraction of it, in
 // which a lone dense phase is named by the mixture's own critical
 // temperature: Li's rule stays within a few per cent of it for the usual
-// mixtures, and a critical point found outside the window (a liquid-liquid
-// one, or none of this fluid's) is not taken.
-constexpr double kCriticalWindow = 0.1;
+// mixtures and within 20 % for a light gas with a little of a heavy one (CO2
+// with 6.7 % n-decane: 322.4 K against 405.6 K), and a critical point found
+// outside the window (none of this fluid's) is not taken.
+constexpr double kCriticalWindow = 0.25;
 // V/b at or below which a critical point is one of two liquids. V/b is 3.95
 // at a pure component's Peng-Robinson critical point, but a mixture of light
 // and heavy components has it lower (2.19 at the critical point of a natural
@@ -164,7 +165,7 @@ bool FlashEngine::Criticality(double T, double P, const std::vector<double>& x, 
 // is a liquid-liquid critical point and is not taken.
 bool FlashEngine::MixtureCritical(const std::vector<double>& x, double& Tc, double& Pc) {
     if (static_cast<int>(x.size()) != m_nc) return false;
-    double num = 0.0, den = 0.0, kay = 0.0, zc = 0.0, b = 0.0;
+    double num = 0.0, den = 0.0, kay = 0.0, zc = 0.0, b = 0.0, pk = 0.0;
     for (int i = 0; i < m_nc; ++i) {
         double T = 0.0, P = 0.0, V = 0.0, w = 0.0;
         if (!m_thermo.Critical(i, T, P, V, w) || !(T > 0.0) || !(P > 0.0)) return false;
@@ -175,19 +176,11 @@ bool FlashEngine::MixtureCritical(const std::vector<double>& x, double& Tc, doub
             zc += xi * P * V / (kR * T);
         }
         kay += xi * T;
+        pk += xi * P;
         b += xi * 0.0777961 * kR * T / P;
     }
     const double li = den > 0.0 ? num / den : kay;
-    double lnP0 = den > 0.0 ? std::log(kR * li * zc / den) : 0.0;
-    if (!(den > 0.0)) {
-        double pk = 0.0;
-        for (int i = 0; i < m_nc; ++i) {
-            double t = 0.0, p = 0.0, v = 0.0, w = 0.0;
-            m_thermo.Critical(i, t, p, v, w);
-            pk += x[static_cast<size_t>(i)] * p;
-        }
-        lnP0 = std::log(pk);
-    }
+    const double lnP0 = den > 0.0 ? std::log(kR * li * zc / den) : std::log(pk);
     std::vector<double> u;
     PhaseModel m = PhaseModel::Stable;
     auto residual = [&](double t, double lp, std::vector<double>& dir, double& f0, double& f1) {
@@ -256,7 +249,12 @@ bool FlashEngine::MixtureCritical(const std::vector<double>& x, double& Tc, doub
     // critical volume starts far above the critical point.
     for (double start : {li, kay})
         if (from(start, lnP0)) return true;
-    return false;
+    // Newton from either may stall where the critical locus turns (CO2 with
+    // 6.7 % n-decane, near its lowest critical temperature): from Kay's
+    // temperature at Kay's mean critical pressure, and between the two
+    // temperatures.
+    if (from(kay, std::log(pk))) return true;
+    return from(0.5 * (li + kay), 0.5 * (lnP0 + std::log(pk)));
 }
 
 bool FlashEngine::VapourLike(double T, double P, const FlashPhase& p, bool byOwnCritical) {

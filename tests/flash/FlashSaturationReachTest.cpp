@@ -28,8 +28,13 @@ FlashSpec Spec(double T, double P, double vapourFraction) {
 }
 
 // CO2/n-decane 0.8/0.2 with k_ij 0.1; critical point 478.648 K, 17911.35 kPa.
+// n-decane (w 0.4923) takes the cubic alpha slope, as the library's family
+// does from w 0.49 on: the values below are of that model (with the classic
+// slope the bubble pressure at 400 K is 17548.48 kPa, not 17586.23).
 plainpr::Thermo Co2Decane() {
-    return plainpr::Thermo({{304.13, 7377.3, 0.2239, 0.094}, {617.7, 2110.0, 0.4923, 0.624}}, {{0, 0.1}, {0.1, 0}});
+    plainpr::Thermo pr({{304.13, 7377.3, 0.2239, 0.094}, {617.7, 2110.0, 0.4923, 0.624}}, {{0, 0.1}, {0.1, 0}});
+    pr.CubicSlopeFrom049();
+    return pr;
 }
 // Methane/n-hexane 0.7/0.3 with k_ij 0.0422.
 plainpr::Thermo MethaneHexane() {
@@ -84,17 +89,18 @@ void ExpectBubble(plainpr::Thermo& pr, const std::vector<double>& z, const Point
 
 }  // namespace
 
-// Left open: the PT flashes of this feed do not yet name the CO2-rich phase
-// of the upper branch the vapour, nor see the split within 10 kPa of the
-// bubble point, so the points are not bracketed (and at 377 K a point 35 kPa
-// off is returned).
-TEST(FlashSaturationReach, DISABLED_UpperBubbleBranchOfCo2Decane) {
+// The CO2-rich phase of the upper branch is the vapour: its own critical
+// point (322.4 K for 6.7 % n-decane) lies far below Li's pseudo-critical
+// temperature (405.6 K), which alone would name it a liquid below 405 K.
+// (The lower bubble temperature at 18200 kPa, where the curve is nearly
+// flat, is 411.8055 K by an independent Peng-Robinson of these constants.)
+TEST(FlashSaturationReach, UpperBubbleBranchOfCo2Decane) {
     plainpr::Thermo pr = Co2Decane();
     const std::vector<double> z{0.8, 0.2};
     const Point cases[] = {
         {true, 377.0, {15824.546}, 0.05},      {true, 380.0, {16097.028}, 0.05},
         {true, 400.0, {17586.232}, 0.05},      {true, 440.0, {18874.166}, 0.05},
-        {true, 470.0, {18330.665}, 0.05},      {false, 18200.0, {411.829, 472.968}, 2e-3},
+        {true, 470.0, {18330.665}, 0.05},      {false, 18200.0, {411.8055, 472.968}, 2e-3},
         {false, 18800.0, {432.22, 453.273}, 2e-3},
     };
     for (const Point& c : cases) ExpectBubble(pr, z, c);
@@ -111,4 +117,3 @@ TEST(FlashSaturationReach, UpperBubbleBranchOfMethaneHexane) {
     };
     for (const Point& c : cases) ExpectBubble(pr, z, c);
 }
-

@@ -1,7 +1,8 @@
 // Peng-Robinson written out for the engine tests, independent of the
 // library's models: the family's constants (Omega_a 0.457235, Omega_b
 // 0.077796, R 8.31432 kJ/(kmol K)), the classic alpha slope 0.37464 +
-// 1.54226 w - 0.26992 w^2 for every component (water too), van der Waals
+// 1.54226 w - 0.26992 w^2 for every component (water too; or, where asked,
+// 0.379642 + 1.48503 w - 0.164423 w^2 + 0.016666 w^3 from w 0.49 on), van der Waals
 // mixing with a symmetric k_ij, every cubic root polished by Newton steps.
 // Units: T K, P kPa, V m3/kmol.
 #pragma once
@@ -24,6 +25,12 @@ public:
     Thermo(std::vector<Component> c, std::vector<std::vector<double>> kij = {}, int water = -1)
         : m_c(std::move(c)), m_k(std::move(kij)), m_water(water) {
         if (m_k.empty()) m_k.assign(m_c.size(), std::vector<double>(m_c.size(), 0.0));
+    }
+
+    // Components of w 0.49 and above take the cubic alpha slope.
+    Thermo& CubicSlopeFrom049() {
+        m_cubicSlope = true;
+        return *this;
     }
 
     int NC() const override { return static_cast<int>(m_c.size()); }
@@ -85,7 +92,9 @@ private:
         s.bi.assign(n, 0.0);
         s.Si.assign(n, 0.0);
         for (size_t i = 0; i < n; ++i) {
-            const double k = 0.37464 + 1.54226 * m_c[i].w - 0.26992 * m_c[i].w * m_c[i].w;
+            const double w = m_c[i].w;
+            const double k = m_cubicSlope && w >= 0.49 ? 0.379642 + 1.48503 * w - 0.164423 * w * w + 0.016666 * w * w * w
+                                                       : 0.37464 + 1.54226 * w - 0.26992 * w * w;
             const double sa = 1.0 + k * (1.0 - std::sqrt(T / m_c[i].Tc));
             ai[i] = 0.457235 * kR * kR * m_c[i].Tc * m_c[i].Tc / m_c[i].Pc * sa * sa;
             s.bi[i] = 0.077796 * kR * m_c[i].Tc / m_c[i].Pc;
@@ -153,6 +162,7 @@ private:
     std::vector<Component> m_c;
     std::vector<std::vector<double>> m_k;
     int m_water;
+    bool m_cubicSlope = false;
 };
 
 }  // namespace plainpr
