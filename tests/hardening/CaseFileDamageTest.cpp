@@ -203,7 +203,7 @@ TEST_F(CaseDamage, RecalledValuesOutsideTheirRangesAreDamagedRecords) {
         {"stream feed temperature the host shows as -273.15 C", "QuarnStreamObject", "Feed", 43, "300",
          "1e-300"},
         {"stream feed pressure of 0", "QuarnStreamObject", "Feed", 44, "500", "0"},
-        {"stream feed enthalpy not a number", "QuarnStreamObject", "Feed", 48, "-133250.33661000204", "nan"},
+        {"stream feed enthalpy not a number", "QuarnStreamObject", "Feed", 48, "-133250.336609998", "nan"},
         {"envelope points beyond a branch", "QuarnStreamObject", "Feed", 177, "60", "2147483647"},
         {"envelope step of 1e-9", "QuarnStreamObject", "Feed", 173, "0.5", "1e-9"},
         {"stream phase mole fraction above 1", "QuarnStreamObject", "Feed", 16, "0.6341326595414128", "1.5"},
