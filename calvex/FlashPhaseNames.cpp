@@ -16,11 +16,13 @@ constexpr double kR = 8.31432;  // kJ/(kmol K)
 
 // The window about the pseudo-critical temperature, as a fraction of it, in
 // which a lone dense phase is named by the mixture's own critical
-// temperature: Li's rule stays within a few per cent of it for the usual
-// mixtures and within 20 % for a light gas with a little of a heavy one (CO2
-// with 6.7 % n-decane: 322.4 K against 405.6 K), and a critical point found
-// outside the window (none of this fluid's) is not taken.
-constexpr double kCriticalWindow = 0.25;
+// temperature, and how far from it that critical temperature may lie: Li's
+// rule stays within a few per cent of it for the usual mixtures and within
+// 20 % for a light gas with a little of a heavy one (CO2 with 6.7 % n-decane:
+// 322.4 K against 405.6 K); a critical point found further off (none of this
+// fluid's) is not taken.
+constexpr double kCriticalWindow = 0.1;
+constexpr double kCriticalReach = 0.25;
 // V/b at or below which a critical point is one of two liquids. V/b is 3.95
 // at a pure component's Peng-Robinson critical point, but a mixture of light
 // and heavy components has it lower (2.19 at the critical point of a natural
@@ -274,7 +276,7 @@ bool FlashEngine::VapourLike(double T, double P, const FlashPhase& p, bool byOwn
         // the mixture's own critical temperature, vapour above it, so that
         // the name changes where the bubble and dew curves meet.
         double mixtureTc = 0.0, mixturePc = 0.0;
-        if (KnownCritical(p.x, mixtureTc, mixturePc) && std::fabs(mixtureTc - Tpc) <= kCriticalWindow * Tpc)
+        if (KnownCritical(p.x, mixtureTc, mixturePc) && std::fabs(mixtureTc - Tpc) <= kCriticalReach * Tpc)
             Tc = mixtureTc;
     }
     return VapourLikeState(T, V, b, Tc);
