@@ -276,8 +276,20 @@ bool FlashEngine::VapourLike(double T, double P, const FlashPhase& p, bool byOwn
         // the mixture's own critical temperature, vapour above it, so that
         // the name changes where the bubble and dew curves meet.
         double mixtureTc = 0.0, mixturePc = 0.0;
-        if (KnownCritical(p.x, mixtureTc, mixturePc) && std::fabs(mixtureTc - Tpc) <= kCriticalReach * Tpc)
-            Tc = mixtureTc;
+        if (KnownCritical(p.x, mixtureTc, mixturePc)) {
+            if (std::fabs(mixtureTc - Tpc) <= kCriticalReach * Tpc) Tc = mixtureTc;
+        } else {
+            // No vapour-liquid critical point of its own (the critical locus
+            // of a light gas and a heavy one may break off): Kay's mean
+            // critical temperature, which does not weigh the heavy component
+            // by its critical volume.
+            double kay = 0.0;
+            for (int i = 0; i < m_nc; ++i) {
+                double t = 0.0, pc = 0.0, vc = 0.0;
+                if (critical(i, t, pc, vc)) kay += p.x[static_cast<size_t>(i)] * t;
+            }
+            Tc = std::min(Tc, kay);
+        }
     }
     return VapourLikeState(T, V, b, Tc);
 }
