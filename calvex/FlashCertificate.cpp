@@ -343,7 +343,10 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
             }
             // Fallen onto a phase returned (a minimum of tpd on the plane):
             // close to it and above the plane, it ends there.
-            bool onPhase = false;
+            // Where tpd rises only gently from the phase (near a critical
+            // point) the trial may be on its way to a shallow minimum close
+            // beside it instead: it is finished by Newton steps.
+            bool onPhase = false, soft = false;
             if (tpd > -kPlaneMargin) {
                 // The largest difference of ln w from a phase's ln x,
                 // followed only while it may stay below the wider bound.
@@ -352,8 +355,37 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
                     double r = 0.0;
                     for (size_t i = 0; i < un && r < bound; ++i)
                         if (z[i] > 0.0) r = std::max(r, std::fabs(lnw[i] - lx[i]));
-                    onPhase = onPhase || r < bound;
+                    if (r >= bound) continue;
+                    const double cv = tpd > 0.0 ? CurvatureBeside(tpd, lnw, 0.0, lx, z) : 1.0;
+                    (cv < kSoftCurvature ? soft : onPhase) = true;
                 }
+            }
+            if (soft) {
+                // Newton steps from the trial; where they lead back onto the
+                // phase (refining it within the split's tolerance) the trial
+                // ends as on it, unless even there it lies below the plane.
+                std::vector<double> Wn = W, wn(un);
+                double tmNewton = 0.0, tn = 0.0;
+                PhaseModel mn = root;
+                if (NewtonStability(T, P, z, d, model, Wn, tmNewton)) {
+                    double sn = 0.0;
+                    for (size_t i = 0; i < un; ++i) sn += Wn[i];
+                    for (size_t i = 0; i < un; ++i) wn[i] = Wn[i] / sn;
+                    bool same = false;
+                    for (const std::vector<double>& lx : lnX) {
+                        double r = 0.0;
+                        for (size_t i = 0; i < un; ++i)
+                            if (z[i] > 0.0) r = std::max(r, std::fabs(SafeLog(wn[i]) - lx[i]));
+                        same = same || r < kSamePhase;
+                    }
+                    if (tpdAt(wn, mn, tn) && (!same || tn < -kPlaneMargin)) {
+                        w = wn;
+                        tpd = tn;
+                        model = mn;
+                    }
+                }
+                settled = true;
+                break;
             }
             if (onPhase) {
                 settled = true;
