@@ -351,12 +351,13 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
                 // The largest difference of ln w from a phase's ln x,
                 // followed only while it may stay below the wider bound.
                 const double bound = tpd > 0.0 ? 0.05 : 1e-5;
-                for (const std::vector<double>& lx : lnX) {
+                for (size_t k = 0; k < lnX.size(); ++k) {
+                    const std::vector<double>& lx = lnX[k];
                     double r = 0.0;
                     for (size_t i = 0; i < un && r < bound; ++i)
                         if (z[i] > 0.0) r = std::max(r, std::fabs(lnw[i] - lx[i]));
                     if (r >= bound) continue;
-                    const double cv = tpd > 0.0 ? CurvatureBeside(tpd, lnw, 0.0, lx, z) : 1.0;
+                    const double cv = tpd > 0.0 ? CurvatureBeside(tpd, lnw, 0.0, ph[k].x, lx, z) : 1.0;
                     (cv < kSoftCurvature ? soft : onPhase) = true;
                 }
             }

@@ -91,6 +91,8 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
 
     // ln x of the phases present, for telling a trial that falls onto one.
     std::vector<std::vector<double>> lnX(phases.size(), std::vector<double>(static_cast<size_t>(n), 0.0));
+    std::vector<const std::vector<double>*> xOf;  // the composition of each entry of lnX
+    for (const FlashPhase& p : phases) xOf.push_back(&p.x);
     for (size_t k = 0; k < phases.size(); ++k)
         for (int i = 0; i < n; ++i)
             if (z[static_cast<size_t>(i)] > 0.0) lnX[k][static_cast<size_t>(i)] = SafeLog(phases[k].x[static_cast<size_t>(i)]);
@@ -99,6 +101,7 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
         for (int i = 0; i < n; ++i)
             if (z[static_cast<size_t>(i)] > 0.0) lnKnown[static_cast<size_t>(i)] = SafeLog((*m_knownPhase)[static_cast<size_t>(i)]);
         lnX.push_back(std::move(lnKnown));
+        xOf.push_back(m_knownPhase);
     }
     // Close beside a phase: a mean square difference of ln x below 1e-3
     // beside a converged split (or the liquid of a liquid split), 1e-4 beside
@@ -192,8 +195,10 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
                 // beside it instead: it is finished by Newton steps.
                 const double r = distance[k];
                 if (r < 1e-6 && tm > -1e-8 && tm <= 0.0) trivial = true;
-                if (r < nearby && tm > 0.0)
-                    (CurvatureBeside(tm, lnW, lnSum, lnX[k], z) < kSoftCurvature ? soft : trivial) = true;
+                if (r < nearby && tm > 0.0) {
+                    const bool gentle = CurvatureBeside(tm, lnW, lnSum, *xOf[k], lnX[k], z) < kSoftCurvature;
+                    (gentle ? soft : trivial) = true;
+                }
             }
             if (soft) trivial = false;
             if (trivial || soft) break;
@@ -225,7 +230,8 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
             if (split && tm > 0.0 && measure()) {
                 for (size_t k = 0; k < distance.size(); ++k) {
                     if (distance[k] >= nearby) continue;
-                    (CurvatureBeside(tm, lnW, lnSum, lnX[k], z) < kSoftCurvature ? soft : trivial) = true;
+                    const bool gentle = CurvatureBeside(tm, lnW, lnSum, *xOf[k], lnX[k], z) < kSoftCurvature;
+                    (gentle ? soft : trivial) = true;
                 }
                 if (soft) trivial = false;
                 if (trivial || soft) break;

@@ -248,12 +248,13 @@ FlashResult FlashAtRoot(F&& f, const FlashResult& last, double a, double b, doub
 // zero near one, where an incipient phase may lie a small distance from x on
 // a shallow minimum of tm.
 inline double CurvatureBeside(double tm, const std::vector<double>& lnW, double lnSum,
-                              const std::vector<double>& lnx, const std::vector<double>& z) {
+                              const std::vector<double>& x, const std::vector<double>& lnx,
+                              const std::vector<double>& z) {
     double q = 0.0;
     for (size_t i = 0; i < z.size(); ++i) {
         if (!(z[i] > 0.0)) continue;
         const double e = std::max(lnW[i] - lnSum, -690.7755) - lnx[i];
-        q += std::exp(lnx[i]) * e * e;
+        q += x[i] * e * e;
     }
     return q > 0.0 ? tm / q : std::numeric_limits<double>::infinity();
 }
