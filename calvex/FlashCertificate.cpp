@@ -352,32 +352,66 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
             }
             // Fallen onto a phase returned (a minimum of tpd on the plane):
             // close to it and above the plane, it ends there.
-            bool onPhase = false;
+            // Where tpd rises only gently from the phase (near a critical
+            // point) the trial may be on its way to a shallow minimum close
+            // beside it instead: it is finished by Newton steps.
+            bool onPhase = false, soft = false;
             if (tpd > -kPlaneMargin) {
                 // The largest difference of ln w from a phase's ln x,
                 // followed only while it may stay below the wider bound.
                 const double bound = tpd > 0.0 ? 0.05 : 1e-5;
                 const double wider = tpd > 0.0 ? 0.15 : 1e-5;
-                for (size_t k = 0; k < lnX.size() && !onPhase; ++k) {
+                for (size_t k = 0; k < lnX.size(); ++k) {
                     const std::vector<double>& lx = lnX[k];
                     double r = 0.0;
                     for (size_t i = 0; i < un && r < wider; ++i)
                         if (z[i] > 0.0) r = std::max(r, std::fabs(lnw[i] - lx[i]));
-                    onPhase = r < bound;
-                    // Or a little further out, inside the bowl of the phase:
-                    // the distance q = sum x (ln w - ln x)^2 small and tpd
-                    // about half the curvature along the way times q, so
-                    // neither flattened (a minimum below the plane next to
-                    // the phase) nor held up (a trial on the other root of
-                    // the phase's composition, bound elsewhere).
-                    if (!onPhase && r < wider) {
-                        const std::vector<double>& x = ph[k].x;
-                        double q = 0.0;
-                        for (size_t i = 0; i < un && q < 1e-3; ++i)
-                            if (z[i] > 0.0) q += x[i] * (lnw[i] - lx[i]) * (lnw[i] - lx[i]);
-                        onPhase = q < 1e-3 && tpd > 0.1 * q && tpd < q;
+                    if (r >= wider) continue;
+                    if (!(tpd > 0.0)) {
+                        onPhase = true;
+                        continue;
+                    }
+                    // tpd over q = sum x (ln w - ln x)^2, about half the
+                    // curvature of tpd along the way from the phase.
+                    const double cv = CurvatureBeside(tpd, lnw, 0.0, ph[k].x, lx, z);
+                    if (r < bound) {
+                        (cv < kSoftCurvature ? soft : onPhase) = true;
+                    } else if (cv >= kSoftCurvature && cv < 1.0 && tpd < 1e-3 * cv) {
+                        // A little further out, inside the bowl of the
+                        // phase: q below 1e-3 and tpd neither flattened (a
+                        // minimum below the plane beside the phase) nor held
+                        // up (a trial on the other root of the phase's
+                        // composition, bound elsewhere).
+                        onPhase = true;
                     }
                 }
+            }
+            if (soft) {
+                // Newton steps from the trial; where they lead back onto the
+                // phase (refining it within the split's tolerance) the trial
+                // ends as on it, unless even there it lies below the plane.
+                std::vector<double> Wn = W, wn(un);
+                double tmNewton = 0.0, tn = 0.0;
+                PhaseModel mn = root;
+                if (NewtonStability(T, P, z, d, model, Wn, tmNewton)) {
+                    double sn = 0.0;
+                    for (size_t i = 0; i < un; ++i) sn += Wn[i];
+                    for (size_t i = 0; i < un; ++i) wn[i] = Wn[i] / sn;
+                    bool same = false;
+                    for (const std::vector<double>& lx : lnX) {
+                        double r = 0.0;
+                        for (size_t i = 0; i < un; ++i)
+                            if (z[i] > 0.0) r = std::max(r, std::fabs(SafeLog(wn[i]) - lx[i]));
+                        same = same || r < kSamePhase;
+                    }
+                    if (tpdAt(wn, mn, tn) && (!same || tn < -kPlaneMargin)) {
+                        w = wn;
+                        tpd = tn;
+                        model = mn;
+                    }
+                }
+                settled = true;
+                break;
             }
             if (onPhase) {
                 settled = true;

@@ -90,6 +90,8 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
 
     // ln x of the phases present, for telling a trial that falls onto one.
     std::vector<std::vector<double>> lnX(phases.size(), std::vector<double>(static_cast<size_t>(n), 0.0));
+    std::vector<const std::vector<double>*> xOf;  // the composition of each entry of lnX
+    for (const FlashPhase& p : phases) xOf.push_back(&p.x);
     for (size_t k = 0; k < phases.size(); ++k)
         for (int i = 0; i < n; ++i)
             if (z[static_cast<size_t>(i)] > 0.0) lnX[k][static_cast<size_t>(i)] = SafeLog(phases[k].x[static_cast<size_t>(i)]);
@@ -98,6 +100,7 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
         for (int i = 0; i < n; ++i)
             if (z[static_cast<size_t>(i)] > 0.0) lnKnown[static_cast<size_t>(i)] = SafeLog((*m_knownPhase)[static_cast<size_t>(i)]);
         lnX.push_back(std::move(lnKnown));
+        xOf.push_back(m_knownPhase);
     }
     // Close beside a phase: a mean square difference of ln x below 1e-3
     // beside a converged split (or the liquid of a liquid split), 1e-4 beside
@@ -135,6 +138,7 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
         bool trivial = false;
         bool converged = false;
         bool settled = false;  // finished by Newton steps
+        bool soft = false;     // close beside a phase where tm rises only gently from it
         // Sum of W, its log and the squared distances of ln w from the
         // phases present, of the iterate W; worked out once per iterate.
         double sum = 0.0, lnSum = 0.0;
@@ -177,15 +181,23 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
             }
             // The trial has fallen onto a phase already present (ln w_i =
             // ln W_i - ln sum W).
-            for (const double r : distance) {
+            for (size_t k = 0; k < distance.size(); ++k) {
                 // Near the trivial solution a positive tm means the trial sits
                 // in its basin: it ends there. Beside a converged split, whose
                 // phases are minima of tm on the tangent plane, a trial already
-                // close to one with tm above the plane is bound for it.
-                if ((r < 1e-6 && tm > -1e-8) || (r < 1e-4 && tm > 0.0) || (r < nearby && tm > 0.0))
-                    trivial = true;
+                // close to one with tm above the plane is bound for it. Where
+                // tm rises only gently from the phase (near a critical point)
+                // the trial may be on its way to a shallow minimum close
+                // beside it instead: it is finished by Newton steps.
+                const double r = distance[k];
+                if (r < 1e-6 && tm > -1e-8 && tm <= 0.0) trivial = true;
+                if (r < nearby && tm > 0.0) {
+                    const bool gentle = CurvatureBeside(tm, lnW, lnSum, *xOf[k], lnX[k], z) < kSoftCurvature;
+                    (gentle ? soft : trivial) = true;
+                }
             }
-            if (trivial) break;
+            if (soft) trivial = false;
+            if (trivial || soft) break;
             if (change < 1e-10) {
                 converged = true;
                 break;
@@ -211,9 +223,13 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
             // whose next iterate already lies close to a phase present is
             // bound for that phase: it ends before that iterate's ln phi.
             if (split && tm > 0.0 && measure()) {
-                for (const double r : distance)
-                    if (r < nearby) trivial = true;
-                if (trivial) break;
+                for (size_t k = 0; k < distance.size(); ++k) {
+                    if (distance[k] >= nearby) continue;
+                    const bool gentle = CurvatureBeside(tm, lnW, lnSum, *xOf[k], lnX[k], z) < kSoftCurvature;
+                    (gentle ? soft : trivial) = true;
+                }
+                if (soft) trivial = false;
+                if (trivial || soft) break;
             }
         }
         // Substitution crawls where the trial nears the feed close to a

@@ -238,6 +238,33 @@ FlashResult FlashAtRoot(F&& f, const FlashResult& last, double a, double b, doub
     return last;
 }
 
+// How steeply tm rises from a phase x towards a trial w close beside it:
+// tm / sum_i x_i e_i^2 with e_i = ln w_i - ln x_i (w_i = W_i / sum W, the
+// logs ln W_i less lnSum), over the components of positive feed z. Near x,
+// tm is about half the quadratic form of its Hessian in e, and substitution
+// closes in along the direction of the Hessian's smallest eigenvalue: the
+// ratio is about half that eigenvalue (0.5 in an ideal solution), of that
+// order beside a phase well away from a critical point, and falling towards
+// zero near one, where an incipient phase may lie a small distance from x on
+// a shallow minimum of tm.
+inline double CurvatureBeside(double tm, const std::vector<double>& lnW, double lnSum,
+                              const std::vector<double>& x, const std::vector<double>& lnx,
+                              const std::vector<double>& z) {
+    double q = 0.0;
+    for (size_t i = 0; i < z.size(); ++i) {
+        if (!(z[i] > 0.0)) continue;
+        const double e = std::max(lnW[i] - lnSum, -690.7755) - lnx[i];
+        q += x[i] * e * e;
+    }
+    return q > 0.0 ? tm / q : std::numeric_limits<double>::infinity();
+}
+// Below this curvature a trial close beside a phase, above its tangent plane,
+// may be on its way to a shallow minimum beside it: it is finished by Newton
+// steps, not ended as bound for the phase.
+constexpr double kSoftCurvature = 0.15;
+// A trial so finished that ends within this of a phase (the largest
+// difference of ln x) is that phase again, refined.
+constexpr double kSamePhase = 1e-3;
 
 }  // namespace flashstage
 }  // namespace calvex

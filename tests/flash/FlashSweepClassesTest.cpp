@@ -165,9 +165,9 @@ TEST_P(FlashSweepClasses, AnswerSoundOrNoStateMissed) {
 // clang-format off
 const Case kCases[] = {
     // A PT flash inside a narrow near-critical envelope (its own bubble and dew points at this P are
-    // 414.633 K and 414.879 K) answers one phase: the trial bound for the incipient phase, close to the
-    // feed, is ended as the trivial solution before it reaches tm -1.9e-8.
-    {"DISABLED_PTInsideNarrowNearCriticalEnvelope",
+    // 414.633 K and 414.879 K) answered one phase: the trial bound for the incipient phase, close to the
+    // feed, was ended as the trivial solution before it reached tm -1.9e-8.
+    {"PTInsideNarrowNearCriticalEnvelope",
      {3, 5}, {0.23138505971263434, 0.76861494028736554}, Kind::PT, 414.87151564328894, 4016.9393649675199},
     // HV at a state of three phases (vapour, oil, water): the line searched is that of a two-phase
     // saturation point, whose answer is unstable.

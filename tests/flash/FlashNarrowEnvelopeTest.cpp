@@ -1,0 +1,151 @@
+// PT flashes inside a near-critical envelope a fraction of a kelvin wide:
+// binaries and ternaries of light paraffins, CO2 and N2 on Peng-Robinson,
+// feeds drawn from a seed. At each feed the engine's own bubble and dew
+// temperatures are followed up the pressure towards the top of the envelope,
+// where the window between them narrows; every window under 0.5 K gets PT
+// flashes inside it, each judged by SweepJudge (material balance, equal
+// fugacities, no trial below the tangent plane by more than 1e-8, found by
+// a minimisation of its own). There the incipient phase lies close to the
+// feed on a shallow minimum, which a test that cuts trials near the feed
+// misses. PHASELIB_SWEEP_SEED takes another seed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/SweepCase.h"
+#include "support/SweepJudge.h"
+
+namespace {
+
+constexpr double kEmpty = -32767.0;
+
+// Databank ids (component_ids.csv): N2 13, CO2 14, C1 1, C2 2, C3 3, nC4 5,
+// nC5 7, nC6 8.
+const std::vector<std::vector<long>> kSets{
+    {3, 5},  {7, 8}, {2, 3},    {14, 2},    {1, 3},    {14, 5},
+    {13, 1}, {2, 5}, {1, 2, 3}, {14, 3, 5}, {2, 3, 5}, {13, 1, 2},
+};
+
+class FlashNarrowEnvelope : public SweepCase {
+protected:
+    void TearDown() override {
+        m_engine.reset();
+        m_ptEngine.reset();
+        m_thermo.reset();
+        m_ptThermo.reset();
+        m_judgeThermo.reset();
+        SweepCase::TearDown();
+    }
+
+    // The engine's saturation temperature at P (vapour fraction beta), or
+    // kEmpty where it finds none.
+    double Saturation(double P, double beta, const std::vector<double>& z) {
+        calvex::FlashSpec s;
+        s.P = P;
+        s.vapourFraction = beta;
+        const calvex::FlashResult r = m_engine->Flash(s, z, m_settings);
+        return FAILED(r.hr) ? kEmpty : r.T;
+    }
+
+    calvex::EngineSettings m_settings;
+    std::unique_ptr<calvex::PackageThermo> m_thermo, m_ptThermo, m_judgeThermo;
+    std::unique_ptr<calvex::FlashEngine> m_engine, m_ptEngine;
+};
+
+}  // namespace
+
+TEST_F(FlashNarrowEnvelope, PTInsideWindowBelowHalfKelvinFindsTheStableState) {
+    sweep::Draws draws(static_cast<unsigned long long>(sweep::EnvInt("PHASELIB_SWEEP_SEED", 20261214)));
+    int windows = 0, flashes = 0, twoPhase = 0;
+    std::vector<std::string> faults;
+    for (const std::vector<long>& ids : kSets) {
+        // A feed with every component at 0.1 or more.
+        std::vector<double> z;
+        double sum = 0.0;
+        for (size_t i = 0; i < ids.size(); ++i) {
+            z.push_back(0.1 + draws.Uniform());
+            sum += z.back();
+        }
+        for (double& v : z) v /= sum;
+        FluidPackage* fp = PengRobinsonPackage(ids);
+        ASSERT_NE(fp, nullptr);
+        m_thermo = Thermo(fp);
+        m_ptThermo = Thermo(fp);
+        m_judgeThermo = Thermo(fp);
+        ASSERT_TRUE(m_thermo && m_thermo->Usable());
+        m_engine = std::make_unique<calvex::FlashEngine>(*m_thermo);
+        m_ptEngine = std::make_unique<calvex::FlashEngine>(*m_ptThermo);
+        sweep::Judge judge(*m_judgeThermo, *m_ptEngine, m_settings);
+
+        // Up the pressure while the engine finds both saturation points,
+        // then halving the step (in ln P) towards where it stops finding
+        // them; the dew point first, the bubble point only where it exists.
+        double P = 500.0, step = 1.25, lastBoth = kEmpty;
+        int inside = 0;
+        for (int k = 0; k < 60 && P < 40000.0 && inside < 4; ++k) {
+            const double Td = Saturation(P, 1.0, z);
+            const double Tb = Td == kEmpty ? kEmpty : Saturation(P, 0.0, z);
+            const bool both = Tb != kEmpty && Td != kEmpty;
+            if (both) lastBoth = P;
+            if (lastBoth == kEmpty) {
+                P *= step;
+                continue;
+            }
+            if (!both) {
+                // Past the top: back to the last pressure with both, a
+                // smaller step.
+                step = std::sqrt(step);
+                if (step < 1.0 + 1e-4) break;
+                P = lastBoth * step;
+                continue;
+            }
+            const double lo = std::min(Tb, Td), hi = std::max(Tb, Td), width = hi - lo;
+            if (width < 0.5 && width > 1e-6) {
+                ++windows;
+                ++inside;
+                for (const double f : {0.1, 0.5, 0.9, 0.99}) {
+                    calvex::FlashSpec s;
+                    s.T = lo + f * width;
+                    s.P = P;
+                    const calvex::FlashResult r = m_engine->Flash(s, z, m_settings);
+                    ++flashes;
+                    char buf[320];
+                    std::string where;
+                    for (size_t i = 0; i < ids.size(); ++i) {
+                        std::snprintf(buf, sizeof buf, "%s%ld %.17g", i ? ", " : "", ids[i], z[i]);
+                        where += buf;
+                    }
+                    std::snprintf(buf, sizeof buf,
+                                  " at %.17g K, %.17g kPa (bubble %.9g K, dew %.9g K): ", s.T, P, Tb, Td);
+                    where += buf;
+                    if (FAILED(r.hr)) {
+                        std::snprintf(buf, sizeof buf, "failed (0x%08x)", static_cast<unsigned>(r.hr));
+                        faults.push_back(where + buf);
+                        continue;
+                    }
+                    const sweep::Answer a = sweep::FromEngine(r);
+                    if (a.phases.size() > 1) ++twoPhase;
+                    const std::string why = judge.Equilibrium(a, z);
+                    if (!why.empty()) {
+                        std::snprintf(buf, sizeof buf, "%zu phase(s), VF %.9g: ", a.phases.size(),
+                                      a.VapourFraction());
+                        faults.push_back(where + buf + why);
+                    }
+                }
+            }
+            P *= step;
+        }
+    }
+    std::printf("narrow envelopes: %d windows under 0.5 K, %d PT flashes (%d of two phases), %zu faults\n",
+                windows, flashes, twoPhase, faults.size());
+    for (const std::string& f : faults) ADD_FAILURE() << f;
+    // The sweep reaches the class: windows under 0.5 K (at least one in two
+    // feeds) with two phases inside.
+    EXPECT_GE(2 * windows, static_cast<int>(kSets.size()));
+    EXPECT_GE(twoPhase, flashes / 2);
+}
