@@ -312,29 +312,41 @@ FlashResult FlashEngine::OuterP(double T, double target, bool entropy, const std
         if (handled) return r;
     }
     FlashResult last;
+    double lastValue = 0.0;
     auto f = [&](double lnP, double& value) -> bool {
         last = FlashPT(T, std::exp(lnP), z);
-        return TargetResidual(last, entropy, target, value);
+        const bool ok = TargetResidual(last, entropy, target, value);
+        lastValue = value;
+        return ok;
     };
     // The flash at the root of a bracket, where it has the value asked for;
     // a bracket across a jump of the residual (the pressure at which a
     // binary holds three phases: the vapour vanishes there at once) is not
     // the answer, and the walk goes on past it.
-    FlashResult answer = Failed(CALVEX_E_FLASHOUTOFREACH);
+    FlashResult answer;
+    bool jumped = false;
+    double jumpT = kEmpty, jumpP = kEmpty;
     auto take = [&](double x0, double x1, double f0, double f1) {
-        FlashResult r = FlashAtRoot(f, last, x0, x1, f0, f1, 1e-13);
-        double value = 0.0;
-        if (SUCCEEDED(r.hr) && TargetResidual(r, entropy, target, value) &&
-            std::fabs(value) <= TargetTolerance(entropy, target)) {
-            answer = std::move(r);
+        answer = FlashAtRoot(f, last, x0, x1, f0, f1, 1e-13);
+        // Most often the flash made last, whose residual is known.
+        double value = lastValue;
+        const bool known = answer.T == last.T && answer.P == last.P;
+        if (SUCCEEDED(answer.hr) && (known || TargetResidual(answer, entropy, target, value)) &&
+            std::fabs(value) <= TargetTolerance(entropy, target))
             return true;
-        }
-        if (answer.hr == CALVEX_E_FLASHOUTOFREACH) {
-            answer = Failed(CALVEX_E_FLASHNOTCONVERGED);
-            answer.T = r.T;
-            answer.P = r.P;
+        if (!jumped) {
+            jumped = true;
+            jumpT = answer.T;
+            jumpP = answer.P;
         }
         return false;
+    };
+    // A jump and no root beyond it: not converged, where the jump lies.
+    auto none = [&]() {
+        FlashResult r = Failed(jumped ? CALVEX_E_FLASHNOTCONVERGED : CALVEX_E_FLASHOUTOFREACH);
+        r.T = jumpT;
+        r.P = jumpP;
+        return r;
     };
     const double lo = std::log(std::max(m_settings.PMin, 1e-4)), hi = std::log(m_settings.PMax);
     double a = std::log(m_settings.PInit > 0.0 ? m_settings.PInit : 100.0);
@@ -374,7 +386,7 @@ FlashResult FlashEngine::OuterP(double T, double target, bool entropy, const std
             w = Walk{p1, f1, w.p, w.f, w.step};
         }
     }
-    return answer;
+    return none();
 }
 
 // The flash at the root of f in [x0, x1] where its enthalpy is the H asked
