@@ -209,6 +209,17 @@ const Case kCases[] = {
     // root beyond it.
     {"THAcrossThreePhasePressureOfBinary",
      {3, 29}, {0.22438843282203746, 0.77561156717796254}, Kind::TH, 310.0, 2000.0},
+    // The same about it, and with n-butane/ethanol (two liquids above its three-phase pressure too).
+    {"THAcrossThreePhasePressureOfBinaryAt1500kPa",
+     {3, 29}, {0.22438843282203746, 0.77561156717796254}, Kind::TH, 310.0, 1500.0},
+    {"THAcrossThreePhasePressureOfBinaryAt3000kPa",
+     {3, 29}, {0.22438843282203746, 0.77561156717796254}, Kind::TH, 310.0, 3000.0},
+    {"THAcrossThreePhasePressureOfBinaryAt300K",
+     {3, 29}, {0.22438843282203746, 0.77561156717796254}, Kind::TH, 300.0, 2000.0},
+    {"THAcrossThreePhasePressureOfBinaryAt320K",
+     {3, 29}, {0.22438843282203746, 0.77561156717796254}, Kind::TH, 320.0, 2500.0},
+    {"THAcrossThreePhasePressureOfButaneEthanol", {5, 451}, {0.3, 0.7}, Kind::TH, 310.0, 2000.0},
+    {"THAcrossThreePhasePressureOfButaneEthanolAt300K", {5, 451}, {0.3, 0.7}, Kind::TH, 300.0, 1000.0},
     // HV near the upper bubble branch, where H along the line of the vapour fraction passes a maximum
     // close to the end of the line (its fold): the two roots of the target lie 0.2 K apart about the
     // maximum, inside one step of the walks and of the grids, which stepped over them; and at one T the
