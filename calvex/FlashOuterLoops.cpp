@@ -447,18 +447,20 @@ FlashResult FlashEngine::HVAlongT(double H, double beta, const std::vector<doubl
     };
     const double lo = std::max(m_settings.TMin, 10.0), hi = m_settings.TMax;
     double a = std::clamp(start, lo, hi), fa = 0.0;
-    double step = 10.0;
-    // A start with no point of that fraction: the walk looks to either side.
-    while (!f(a, fa)) {
-        if (step > 160.0) return last;
-        const double up = std::min(a + step, hi), down = std::max(a - step, lo);
-        if (f(down, fa)) {
-            a = down;
-            break;
+    // A start with no point of that fraction: the walk looks to either side
+    // of it, further and further, below first.
+    bool found = f(a, fa);
+    const double start0 = a;
+    for (double d : {10.0, 20.0, 40.0, 60.0, 80.0, 120.0, 160.0, 240.0, 320.0}) {
+        for (double t : {start0 - d, start0 + d}) {
+            if (found || t < lo || t > hi) continue;
+            if (f(t, fa)) {
+                a = t;
+                found = true;
+            }
         }
-        a = up;
-        step *= 2.0;
     }
+    if (!found) return last;
     FlashResult answer = Failed(CALVEX_E_FLASHOUTOFREACH);
     auto take = [&](double x0, double x1, double f0, double f1) {
         return HVRoot(f, last, H, x0, x1, f0, f1, 1e-10, answer);

@@ -243,6 +243,14 @@ const Case kCases[] = {
      0.10471700561589409}, Kind::HV, 343.5307, 11943.6353},
     {"HVUpperBubbleBranchCO2C2TolueneHotterLeaner", {14, 2, 16}, {0.62984800331145585, 0.26543499107265012,
      0.10471700561589409}, Kind::HV, 343.3307, 11884.5084},
+    // CO2/methanol on its upper bubble branch, next to its critical point and near its cricondenbar: the
+    // walk along T, started where the line has no point (above it), looked for one only above the start.
+    {"HVUpperBubbleBranchCO2Methanol", {14, 29}, {0.81802392745879804, 0.18197607254120204}, Kind::HV,
+     347.3372, 12207.4428},
+    {"HVNextToCriticalCO2Methanol", {14, 29}, {0.81802392745879804, 0.18197607254120204}, Kind::HV, 347.3372,
+     12584.9926},
+    {"HVNearCricondenbarCO2Methanol", {14, 29}, {0.81802392745879804, 0.18197607254120204}, Kind::HV,
+     381.5524, 15518.8840},
 };
 // clang-format on
 
