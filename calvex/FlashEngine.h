@@ -405,6 +405,9 @@ private:
     FlashResult HV(double H, double beta, const std::vector<double>& z, double guess);
     FlashResult HVAlongT(double H, double beta, const std::vector<double>& z, double start);
     FlashResult HVOverGrid(const FlashSpec& spec, const std::vector<double>& z, bool alongP);
+    template <class F>
+    bool HVRoot(F&& f, const FlashResult& last, double H, double x0, double x1, double f0, double f1,
+                double xtol, FlashResult& answer);
     bool WilsonLnK(double T, double P, double* lnK) const;
     double WilsonSaturation(bool temperatureUnknown, double fixed, double beta, const std::vector<double>& z,
                             double guess) const;

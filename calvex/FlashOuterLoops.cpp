@@ -31,6 +31,65 @@ namespace calvex {
 
 using namespace flashstage;
 
+namespace {
+
+// How far an answer's enthalpy (kJ/kmol) or entropy (kJ/(kmol K)) may lie
+// from the value asked for: as far as its certificate lets it.
+double TargetTolerance(bool entropy, double target) {
+    return std::max(entropy ? 1e-7 : 1e-4, 1e-9 * std::fabs(target));
+}
+
+// From a (f(a) = fa) the walk steps up while f is below zero and down while
+// above. Every change of sign between two points, and every dip of |f|
+// between three (the smallest in the middle) whose least value reaches the
+// other sign, is offered to take(x0, x1, f0, f1), which is true where it
+// found the answer there. A change of sign it refuses is a jump of f (a
+// state of more phases, a point on another branch of the line): the walk
+// goes on past it the same way, for a root of f beyond. A point where f has
+// no value halves the step (the walk ends below minStep); a step that keeps
+// the sign grows by grow, up to maxStep. The walk stays within [lo, hi];
+// false where it ends with no answer taken.
+template <class F, class Take>
+bool WalkAndTake(F&& f, Take&& take, double a, double fa, double step, double lo, double hi, double grow,
+                 double maxStep, double minStep) {
+    double prev = a, fprev = fa, way = 0.0;
+    bool havePrev = false;
+    auto opposite = [](double x, double y) { return (x < 0.0) != (y < 0.0) || y == 0.0; };
+    for (int k = 0; k < 80; ++k) {
+        const double s = way != 0.0 ? way : (fa < 0.0 ? 1.0 : -1.0);
+        const double b = std::clamp(a + s * step, lo, hi);
+        if (b == a) return false;
+        double fb = 0.0;
+        if (!f(b, fb)) {
+            step *= 0.5;
+            if (step < minStep) return false;
+            continue;
+        }
+        if (opposite(fa, fb)) {
+            if (take(a, b, fa, fb)) return true;
+            way = s;
+        } else if (havePrev && !opposite(fprev, fa) && std::fabs(fa) < std::fabs(fprev) &&
+                   std::fabs(fa) <= std::fabs(fb)) {
+            // The first root from the start, if the dip reaches zero, lies
+            // between the point before the dip and its bottom, the second
+            // beyond the bottom.
+            double xm = 0.0, fm = 0.0;
+            if (Dip(f, prev, b, fa > 0.0, xm, fm) && opposite(fa, fm) &&
+                (take(prev, xm, fprev, fm) || take(xm, b, fm, fb)))
+                return true;
+        }
+        prev = a;
+        fprev = fa;
+        havePrev = true;
+        a = b;
+        fa = fb;
+        step = std::min(step * grow, maxStep);
+    }
+    return false;
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------------------
 // Outer loops
 
@@ -253,9 +312,41 @@ FlashResult FlashEngine::OuterP(double T, double target, bool entropy, const std
         if (handled) return r;
     }
     FlashResult last;
+    double lastValue = 0.0;
     auto f = [&](double lnP, double& value) -> bool {
         last = FlashPT(T, std::exp(lnP), z);
-        return TargetResidual(last, entropy, target, value);
+        const bool ok = TargetResidual(last, entropy, target, value);
+        lastValue = value;
+        return ok;
+    };
+    // The flash at the root of a bracket, where it has the value asked for;
+    // a bracket across a jump of the residual (the pressure at which a
+    // binary holds three phases: the vapour vanishes there at once) is not
+    // the answer, and the walk goes on past it.
+    FlashResult answer;
+    bool jumped = false;
+    double jumpT = kEmpty, jumpP = kEmpty;
+    auto take = [&](double x0, double x1, double f0, double f1) {
+        answer = FlashAtRoot(f, last, x0, x1, f0, f1, 1e-13);
+        // Most often the flash made last, whose residual is known.
+        double value = lastValue;
+        const bool known = answer.T == last.T && answer.P == last.P;
+        if (SUCCEEDED(answer.hr) && (known || TargetResidual(answer, entropy, target, value)) &&
+            std::fabs(value) <= TargetTolerance(entropy, target))
+            return true;
+        if (!jumped) {
+            jumped = true;
+            jumpT = answer.T;
+            jumpP = answer.P;
+        }
+        return false;
+    };
+    // A jump and no root beyond it: not converged, where the jump lies.
+    auto none = [&]() {
+        FlashResult r = Failed(jumped ? CALVEX_E_FLASHNOTCONVERGED : CALVEX_E_FLASHOUTOFREACH);
+        r.T = jumpT;
+        r.P = jumpP;
+        return r;
     };
     const double lo = std::log(std::max(m_settings.PMin, 1e-4)), hi = std::log(m_settings.PMax);
     double a = std::log(m_settings.PInit > 0.0 ? m_settings.PInit : 100.0);
@@ -264,7 +355,7 @@ FlashResult FlashEngine::OuterP(double T, double target, bool entropy, const std
     if (fa == 0.0) return last;
     double b = a + 0.05;
     if (!f(b, fb)) return last;
-    if ((fa < 0.0) != (fb < 0.0)) return FlashAtRoot(f, last, a, b, fa, fb, 1e-13);
+    if ((fa < 0.0) != (fb < 0.0) && take(a, b, fa, fb)) return answer;
     // Walk in the direction that brings the residual towards zero, then in
     // the other; at fixed T the enthalpy and entropy need not be monotonic
     // in P (a liquid's enthalpy has a minimum), so where the residual's
@@ -278,20 +369,41 @@ FlashResult FlashEngine::OuterP(double T, double target, bool entropy, const std
             const double p1 = std::clamp(w.p + w.step, lo, hi);
             double f1 = 0.0;
             if (!f(p1, f1)) return last;
-            if ((w.f < 0.0) != (f1 < 0.0) || f1 == 0.0) return FlashAtRoot(f, last, w.p, p1, w.f, f1, 1e-13);
-            if (std::fabs(w.f) < std::fabs(w.fPrev) && std::fabs(w.f) <= std::fabs(f1)) {
+            if ((w.f < 0.0) != (f1 < 0.0) || f1 == 0.0) {
+                if (take(w.p, p1, w.f, f1)) return answer;
+            } else if ((w.fPrev < 0.0) == (w.f < 0.0) && std::fabs(w.f) < std::fabs(w.fPrev) &&
+                       std::fabs(w.f) <= std::fabs(f1)) {
                 // The first root from the start, if the dip reaches zero,
-                // lies between the point before the dip and its bottom.
+                // lies between the point before the dip and its bottom, the
+                // second beyond the bottom.
                 double pm = 0.0, fm = 0.0;
                 if (!Dip(f, w.pPrev, p1, w.f > 0.0, pm, fm)) return last;
-                if ((fm < 0.0) != (w.f < 0.0) || fm == 0.0)
-                    return FlashAtRoot(f, last, w.pPrev, pm, w.fPrev, fm, 1e-13);
+                if (((fm < 0.0) != (w.f < 0.0) || fm == 0.0) &&
+                    (take(w.pPrev, pm, w.fPrev, fm) || take(pm, p1, fm, f1)))
+                    return answer;
             }
             if (p1 == lo || p1 == hi) break;
             w = Walk{p1, f1, w.p, w.f, w.step};
         }
     }
-    return Failed(CALVEX_E_FLASHOUTOFREACH);
+    return none();
+}
+
+// The flash at the root of f in [x0, x1] where its enthalpy is the H asked
+// for, into answer; false at a jump of f between two branches of the line
+// of the vapour fraction (answer then fails, not converged).
+template <class F>
+bool FlashEngine::HVRoot(F&& f, const FlashResult& last, double H, double x0, double x1, double f0, double f1,
+                         double xtol, FlashResult& answer) {
+    FlashResult r = FlashAtRoot(f, last, x0, x1, f0, f1, xtol);
+    double value = 0.0;
+    if (SUCCEEDED(r.hr) && TargetResidual(r, false, H, value) &&
+        std::fabs(value) <= TargetTolerance(false, H)) {
+        answer = std::move(r);
+        return true;
+    }
+    answer = Failed(CALVEX_E_FLASHNOTCONVERGED);
+    return false;
 }
 
 FlashResult FlashEngine::HV(double H, double beta, const std::vector<double>& z, double guess) {
@@ -302,25 +414,31 @@ FlashResult FlashEngine::HV(double H, double beta, const std::vector<double>& z,
     };
     const double lo = std::log(std::max(m_settings.PMin, 1e-3));
     double a = std::log(m_settings.PInit > 0.0 ? m_settings.PInit : 100.0);
-    double fa = 0.0, fb = 0.0;
+    double fa = 0.0;
     if (!f(a, fa)) return last;
     // Along the saturation line the enthalpy rises with pressure below the
     // critical region; step up while too low, down while too high. Where the
     // line has no point (beyond the critical region) the step shrinks
-    // towards the last point it had.
-    double b = a;
-    if (!WalkToSignChange(f, a, fa, b, fb, 0.5, lo, std::numeric_limits<double>::infinity(), 1.0, 0.5, 1e-6))
-        return Failed(CALVEX_E_FLASHOUTOFREACH);
-    return FlashAtRoot(f, last, a, b, fa, fb, 1e-13);
+    // towards the last point it had; near there the enthalpy may pass a
+    // maximum, and the target may lie in the bump.
+    FlashResult answer = Failed(CALVEX_E_FLASHOUTOFREACH);
+    auto take = [&](double x0, double x1, double f0, double f1) {
+        return HVRoot(f, last, H, x0, x1, f0, f1, 1e-13, answer);
+    };
+    WalkAndTake(f, take, a, fa, 0.5, lo, std::numeric_limits<double>::infinity(), 1.0, 0.5, 1e-6);
+    return answer;
 }
 
 // HV along the temperature: at each T the saturation point of fraction beta
 // as a user asks for it (SaturationPoint, which falls back on complete PT
 // flashes), walked from the start temperature up while its enthalpy is too
 // low and down while too high, and Brent's method once the residual changes
-// sign. It takes over where the walk along the pressure ends on a point that
-// is not the stable state: near the cricondenbar the pressure of the curve
-// turns, and at one pressure the curve may hold points on more than one branch.
+// sign or its size passes a minimum that reaches zero. It takes over where
+// the walk along the pressure ends on a point that is not the stable state:
+// near the cricondenbar the pressure of the curve turns, and at one pressure
+// the curve may hold points on more than one branch. At one temperature too
+// the line may have two points, and the one found may lie on the other
+// branch: the walk goes on past such a jump.
 FlashResult FlashEngine::HVAlongT(double H, double beta, const std::vector<double>& z, double start) {
     FlashResult last;
     auto f = [&](double T, double& value) -> bool {
@@ -328,22 +446,27 @@ FlashResult FlashEngine::HVAlongT(double H, double beta, const std::vector<doubl
         return TargetResidual(last, false, H, value);
     };
     const double lo = std::max(m_settings.TMin, 10.0), hi = m_settings.TMax;
-    double a = std::clamp(start, lo, hi), fa = 0.0, fb = 0.0;
-    double step = 10.0;
-    // A start with no point of that fraction: the walk looks to either side.
-    while (!f(a, fa)) {
-        if (step > 160.0) return last;
-        const double up = std::min(a + step, hi), down = std::max(a - step, lo);
-        if (f(down, fa)) {
-            a = down;
-            break;
+    double a = std::clamp(start, lo, hi), fa = 0.0;
+    // A start with no point of that fraction: the walk looks to either side
+    // of it, further and further, below first.
+    bool found = f(a, fa);
+    const double start0 = a;
+    for (double d : {10.0, 20.0, 40.0, 60.0, 80.0, 120.0, 160.0, 240.0, 320.0}) {
+        for (double t : {start0 - d, start0 + d}) {
+            if (found || t < lo || t > hi) continue;
+            if (f(t, fa)) {
+                a = t;
+                found = true;
+            }
         }
-        a = up;
-        step *= 2.0;
     }
-    double b = a;
-    if (!WalkToSignChange(f, a, fa, b, fb, 10.0, lo, hi, 1.5, 100.0, 1e-6)) return Failed(CALVEX_E_FLASHOUTOFREACH);
-    return FlashAtRoot(f, last, a, b, fa, fb, 1e-10);
+    if (!found) return last;
+    FlashResult answer = Failed(CALVEX_E_FLASHOUTOFREACH);
+    auto take = [&](double x0, double x1, double f0, double f1) {
+        return HVRoot(f, last, H, x0, x1, f0, f1, 1e-10, answer);
+    };
+    WalkAndTake(f, take, a, fa, 10.0, lo, hi, 1.5, 100.0, 1e-6);
+    return answer;
 }
 
 // HV over a grid of temperatures from well below the lightest component's

@@ -205,9 +205,52 @@ const Case kCases[] = {
       0.084355306358867746},
      Kind::TV, 462.38444582571782, kEmpty, 0.0},
     // TH of a binary whose two liquids at 310 K lie above its three-phase pressure: H at fixed T jumps
-    // there (the vapour vanishes), and the search closes on the jump, not on the root beyond it.
-    {"DISABLED_THAcrossThreePhasePressureOfBinary",
+    // there (the vapour vanishes) past the value asked for, and the search closed on the jump, not on the
+    // root beyond it.
+    {"THAcrossThreePhasePressureOfBinary",
      {3, 29}, {0.22438843282203746, 0.77561156717796254}, Kind::TH, 310.0, 2000.0},
+    // The same about it, and with n-butane/ethanol (two liquids above its three-phase pressure too).
+    {"THAcrossThreePhasePressureOfBinaryAt1500kPa",
+     {3, 29}, {0.22438843282203746, 0.77561156717796254}, Kind::TH, 310.0, 1500.0},
+    {"THAcrossThreePhasePressureOfBinaryAt3000kPa",
+     {3, 29}, {0.22438843282203746, 0.77561156717796254}, Kind::TH, 310.0, 3000.0},
+    {"THAcrossThreePhasePressureOfBinaryAt300K",
+     {3, 29}, {0.22438843282203746, 0.77561156717796254}, Kind::TH, 300.0, 2000.0},
+    {"THAcrossThreePhasePressureOfBinaryAt320K",
+     {3, 29}, {0.22438843282203746, 0.77561156717796254}, Kind::TH, 320.0, 2500.0},
+    {"THAcrossThreePhasePressureOfButaneEthanol", {5, 451}, {0.3, 0.7}, Kind::TH, 310.0, 2000.0},
+    {"THAcrossThreePhasePressureOfButaneEthanolAt300K", {5, 451}, {0.3, 0.7}, Kind::TH, 300.0, 1000.0},
+    // HV near the upper bubble branch, where H along the line of the vapour fraction passes a maximum
+    // close to the end of the line (its fold): the two roots of the target lie 0.2 K apart about the
+    // maximum, inside one step of the walks and of the grids, which stepped over them; and at one T the
+    // line holds a point on each branch, and the saturation point found at a T beyond the bump lies on
+    // the other one (H far off). Rows from the sweep's upper bubble states of two mixtures and about them.
+    {"HVUpperBubbleBranchC5C2", {7, 2}, {0.1703284403161241, 0.82967155968387585}, Kind::HV, 357.4276,
+     6333.8157},
+    {"HVUpperBubbleBranchC5C2Colder", {7, 2}, {0.1703284403161241, 0.82967155968387585}, Kind::HV, 356.8276,
+     6238.8085},
+    {"HVUpperBubbleBranchC5C2Denser", {7, 2}, {0.1703284403161241, 0.82967155968387585}, Kind::HV, 357.1276,
+     6365.4848},
+    {"HVUpperBubbleBranchC5C2Hotter", {7, 2}, {0.1703284403161241, 0.82967155968387585}, Kind::HV, 357.7276,
+     6409.8215},
+    {"HVUpperBubbleBranchCO2C2Toluene", {14, 2, 16}, {0.62984800331145585, 0.26543499107265012,
+     0.10471700561589409}, Kind::HV, 343.0307, 11825.3815},
+    {"HVUpperBubbleBranchCO2C2TolueneColder", {14, 2, 16}, {0.62984800331145585, 0.26543499107265012,
+     0.10471700561589409}, Kind::HV, 342.5307, 11707.1277},
+    {"HVUpperBubbleBranchCO2C2TolueneLeaner", {14, 2, 16}, {0.62984800331145585, 0.26543499107265012,
+     0.10471700561589409}, Kind::HV, 342.4307, 11648.0008},
+    {"HVUpperBubbleBranchCO2C2TolueneHotter", {14, 2, 16}, {0.62984800331145585, 0.26543499107265012,
+     0.10471700561589409}, Kind::HV, 343.5307, 11943.6353},
+    {"HVUpperBubbleBranchCO2C2TolueneHotterLeaner", {14, 2, 16}, {0.62984800331145585, 0.26543499107265012,
+     0.10471700561589409}, Kind::HV, 343.3307, 11884.5084},
+    // CO2/methanol on its upper bubble branch, next to its critical point and near its cricondenbar: the
+    // walk along T, started where the line has no point (above it), looked for one only above the start.
+    {"HVUpperBubbleBranchCO2Methanol", {14, 29}, {0.81802392745879804, 0.18197607254120204}, Kind::HV,
+     347.3372, 12207.4428},
+    {"HVNextToCriticalCO2Methanol", {14, 29}, {0.81802392745879804, 0.18197607254120204}, Kind::HV, 347.3372,
+     12584.9926},
+    {"HVNearCricondenbarCO2Methanol", {14, 29}, {0.81802392745879804, 0.18197607254120204}, Kind::HV,
+     381.5524, 15518.8840},
 };
 // clang-format on
 
