@@ -182,30 +182,6 @@ bool Dip(F&& f, double a, double b, bool positive, double& x, double& fx) {
     return true;
 }
 
-// From a (f(a) = fa) the walk steps up while f is below zero and down while
-// above, until f changes sign between a and b (true; fb = f(b)). A point
-// where f has no value halves the step (false below minStep); a step that
-// keeps the sign moves a there and grows by grow, up to maxStep. The walk
-// stays within [lo, hi] and fails at a bound it cannot pass.
-template <class F>
-bool WalkToSignChange(F&& f, double& a, double& fa, double& b, double& fb, double step, double lo, double hi,
-                      double grow, double maxStep, double minStep) {
-    for (int k = 0; k < 80; ++k) {
-        b = std::clamp(a + (fa < 0.0 ? step : -step), lo, hi);
-        if (b == a) return false;
-        if (!f(b, fb)) {
-            step *= 0.5;
-            if (step < minStep) return false;
-            continue;
-        }
-        if ((fa < 0.0) != (fb < 0.0) || fb == 0.0) return true;
-        a = b;
-        fa = fb;
-        step = std::min(step * grow, maxStep);
-    }
-    return false;
-}
-
 // The flash at the root of f in [a, b], f(a) fa and f(b) fb, f leaving its
 // flash in last: out of reach where the two signs agree and neither is a root.
 // Brent's method ends on the end of its last bracket with the smaller
