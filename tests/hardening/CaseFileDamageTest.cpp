@@ -206,7 +206,7 @@ TEST_F(CaseDamage, RecalledValuesOutsideTheirRangesAreDamagedRecords) {
         {"stream feed enthalpy not a number", "QuarnStreamObject", "Feed", 48, "-133250.336609998", "nan"},
         {"envelope points beyond a branch", "QuarnStreamObject", "Feed", 177, "60", "2147483647"},
         {"envelope step of 1e-9", "QuarnStreamObject", "Feed", 173, "0.5", "1e-9"},
-        {"stream phase mole fraction above 1", "QuarnStreamObject", "Feed", 16, "0.6341326595414128", "1.5"},
+        {"stream phase mole fraction above 1", "QuarnStreamObject", "Feed", 16, "0.6341326595414126", "1.5"},
         {"flash vapour index beyond its phases", "QuarnStreamObject", "Feed", 27, "1", "9"},
         {"table steps beyond a grid", "PropViewTableObject", "tab", 10, "20", "70000"},
         {"data-set temperature below 0 K", "FluidPhaseDataSetObject", "DataSet1", 19, "303.15", "-5"},
