@@ -31,17 +31,8 @@ const std::vector<std::vector<long>> kSets{
     {13, 1}, {2, 5}, {1, 2, 3}, {14, 3, 5}, {2, 3, 5}, {13, 1, 2},
 };
 
-class FlashNarrowEnvelope : public SweepCase {
+class FlashNarrowEnvelope : public EngineSweepCase {
 protected:
-    void TearDown() override {
-        m_engine.reset();
-        m_ptEngine.reset();
-        m_thermo.reset();
-        m_ptThermo.reset();
-        m_judgeThermo.reset();
-        SweepCase::TearDown();
-    }
-
     // The engine's saturation temperature at P (vapour fraction beta), or
     // kEmpty where it finds none.
     double Saturation(double P, double beta, const std::vector<double>& z) {
@@ -53,8 +44,6 @@ protected:
     }
 
     calvex::EngineSettings m_settings;
-    std::unique_ptr<calvex::PackageThermo> m_thermo, m_ptThermo, m_judgeThermo;
-    std::unique_ptr<calvex::FlashEngine> m_engine, m_ptEngine;
 };
 
 }  // namespace
@@ -74,12 +63,7 @@ TEST_F(FlashNarrowEnvelope, PTInsideWindowBelowHalfKelvinFindsTheStableState) {
         for (double& v : z) v /= sum;
         FluidPackage* fp = PengRobinsonPackage(ids);
         ASSERT_NE(fp, nullptr);
-        m_thermo = Thermo(fp);
-        m_ptThermo = Thermo(fp);
-        m_judgeThermo = Thermo(fp);
-        ASSERT_TRUE(m_thermo && m_thermo->Usable());
-        m_engine = std::make_unique<calvex::FlashEngine>(*m_thermo);
-        m_ptEngine = std::make_unique<calvex::FlashEngine>(*m_ptThermo);
+        ASSERT_TRUE(Engines(fp));
         sweep::Judge judge(*m_judgeThermo, *m_ptEngine, m_settings);
 
         // Up the pressure while the engine finds both saturation points,

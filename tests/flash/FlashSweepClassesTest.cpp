@@ -54,29 +54,15 @@ bool GivesBeta(Kind k) {
     return k == Kind::PV || k == Kind::TV || k == Kind::HV;
 }
 
-class FlashSweepClasses : public SweepCase, public ::testing::WithParamInterface<Case> {
+class FlashSweepClasses : public EngineSweepCase, public ::testing::WithParamInterface<Case> {
 protected:
-    void TearDown() override {
-        m_engine.reset();
-        m_ptEngine.reset();
-        m_thermo.reset();
-        m_ptThermo.reset();
-        m_judgeThermo.reset();
-        SweepCase::TearDown();
-    }
-
     // Empty when the engine's answer to c is sound; else the fault, with the
     // answer. A failure is a fault where the state exists: it was given, or
     // (PV and TV) PT flashes bracket it.
     std::string Fault(const Case& c) {
         FluidPackage* fp = PengRobinsonPackage(c.ids);
         if (!fp) return "no package";
-        m_thermo = Thermo(fp);
-        m_ptThermo = Thermo(fp);
-        m_judgeThermo = Thermo(fp);
-        if (!m_thermo || !m_thermo->Usable()) return "no thermodynamics";
-        m_engine = std::make_unique<calvex::FlashEngine>(*m_thermo);
-        m_ptEngine = std::make_unique<calvex::FlashEngine>(*m_ptThermo);
+        if (!Engines(fp)) return "no thermodynamics";
         sweep::Judge judge(*m_judgeThermo, *m_ptEngine, m_settings);
 
         // The request, with the H, S or vapour fraction of its state.
@@ -151,8 +137,6 @@ protected:
     }
 
     calvex::EngineSettings m_settings;
-    std::unique_ptr<calvex::PackageThermo> m_thermo, m_ptThermo, m_judgeThermo;
-    std::unique_ptr<calvex::FlashEngine> m_engine, m_ptEngine;
 };
 
 }  // namespace

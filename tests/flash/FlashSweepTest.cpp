@@ -172,19 +172,15 @@ std::string AnswerText(bool solved, const sweep::Answer& a) {
     return out;
 }
 
-class FlashSweep : public SweepCase {
+class FlashSweep : public EngineSweepCase {
 protected:
     void TearDown() override {
         Release();
-        SweepCase::TearDown();
+        EngineSweepCase::TearDown();
     }
     void Release() {
         m_stream.reset();
-        m_engine.reset();
-        m_ptEngine.reset();
-        m_thermo.reset();
-        m_ptThermo.reset();
-        m_judgeThermo.reset();
+        ReleaseEngines();
     }
 
     // The package of the mixture, the engine under test and the judge's
@@ -192,13 +188,7 @@ protected:
     bool Build(const Mixture& m) {
         Release();
         FluidPackage* fp = PengRobinsonPackage(m.ids);
-        if (!fp) return false;
-        m_thermo = Thermo(fp);
-        m_ptThermo = Thermo(fp);
-        m_judgeThermo = Thermo(fp);
-        if (!m_thermo || !m_thermo->Usable()) return false;
-        m_engine = std::make_unique<calvex::FlashEngine>(*m_thermo);
-        m_ptEngine = std::make_unique<calvex::FlashEngine>(*m_ptThermo);
+        if (!fp || !Engines(fp)) return false;
         m_judge = std::make_unique<sweep::Judge>(*m_judgeThermo, *m_ptEngine, m_settings);
         m_stream = FeedStream(fp, m.z);
         return m_stream != nullptr;
@@ -445,8 +435,6 @@ protected:
     }
 
     calvex::EngineSettings m_settings;
-    std::unique_ptr<calvex::PackageThermo> m_thermo, m_ptThermo, m_judgeThermo;
-    std::unique_ptr<calvex::FlashEngine> m_engine, m_ptEngine;
     std::unique_ptr<sweep::Judge> m_judge;
     std::unique_ptr<QuarnStream> m_stream;
     std::map<std::string, std::string> m_brackets;

@@ -63,3 +63,35 @@ protected:
         return s;
     }
 };
+
+// A sweep of the flash engine: the engine under test and, for the judge,
+// thermodynamics and a PT engine of their own, all on one package's
+// property objects.
+class EngineSweepCase : public SweepCase {
+protected:
+    void TearDown() override {
+        ReleaseEngines();
+        SweepCase::TearDown();
+    }
+    // False where the package has no usable thermodynamics.
+    bool Engines(FluidPackage* fp) {
+        ReleaseEngines();
+        m_thermo = Thermo(fp);
+        m_ptThermo = Thermo(fp);
+        m_judgeThermo = Thermo(fp);
+        if (!m_thermo || !m_thermo->Usable() || !m_ptThermo || !m_judgeThermo) return false;
+        m_engine = std::make_unique<calvex::FlashEngine>(*m_thermo);
+        m_ptEngine = std::make_unique<calvex::FlashEngine>(*m_ptThermo);
+        return true;
+    }
+    void ReleaseEngines() {
+        m_engine.reset();
+        m_ptEngine.reset();
+        m_thermo.reset();
+        m_ptThermo.reset();
+        m_judgeThermo.reset();
+    }
+
+    std::unique_ptr<calvex::PackageThermo> m_thermo, m_ptThermo, m_judgeThermo;
+    std::unique_ptr<calvex::FlashEngine> m_engine, m_ptEngine;
+};
