@@ -1558,6 +1558,9 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
 
     Probe first, prev, last;
     bool haveFirst = false, havePrev = false;
+    // A vapour fraction between 0 and 1: the scan's fractions, for the dips
+    // between its steps looked into below.
+    std::vector<Probe> scanned;
     // Changes of side the other way round (towards the start side as the
     // scan goes on): a bubble point of a feed whose light component comes
     // out of solution as it cools, a dew point on a second branch. They are
@@ -1583,6 +1586,7 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
             }
             if (havePrev && prev.side != startSide && q.side == startSide && reverse.size() < 4)
                 reverse.emplace_back(q, prev);
+            if (!bubble && !dew) scanned.push_back(q);
             prev = q;
             havePrev = true;
             last = std::move(q);
@@ -1591,6 +1595,54 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
     }
     for (const auto& [side, other] : reverse) {
         FlashResult r = refine(side, other);
+        if (SUCCEEDED(r.hr) || r.hr == CALVEX_E_PROPERTYFAILED) return r;
+        if (r.hr == CALVEX_E_FLASHNOTCONVERGED) {
+            notConverged = true;
+            residualReached = std::max(residualReached, r.residual);
+        }
+    }
+    // No change of side from step to step: the fraction may still cross the
+    // value asked for between two steps and come back (a dip of the
+    // fraction near a cricondenbar, narrower than the step). Each probe
+    // nearer the value than both its neighbours is looked into by golden
+    // sections of its two intervals; a probe found on the other side is a
+    // change of side like any other.
+    for (size_t k = 1; k + 1 < scanned.size(); ++k) {
+        const Probe& mid = scanned[k];
+        const double gap = std::fabs(mid.vf - beta);
+        if (!(gap < std::fabs(scanned[k - 1].vf - beta) && gap < std::fabs(scanned[k + 1].vf - beta))) continue;
+        if (scanned[k - 1].side != mid.side || scanned[k + 1].side != mid.side) continue;
+        // Minimise |vf - beta| over (x0, x2) around x1 = mid.
+        Probe x0 = scanned[k - 1], x1 = mid, x2 = scanned[k + 1];
+        const double phi = 0.3819660112501051;
+        auto at = [&](double t) { return tu ? t : std::log(t); };
+        auto from = [&](double u) { return tu ? u : std::exp(u); };
+        Probe other;
+        bool crossed = false;
+        for (int it = 0; it < 40 && !crossed; ++it) {
+            const double a = at(x0.theta), b = at(x1.theta), c = at(x2.theta);
+            const bool right = c - b > b - a;
+            const double u = right ? b + phi * (c - b) : b - phi * (b - a);
+            if (std::fabs(c - a) < 1e-9 * std::max(1.0, std::fabs(b))) break;
+            Probe q = probe(from(u));
+            if (!q.ok) break;
+            if (q.side != mid.side) {
+                other = std::move(q);
+                crossed = true;
+                break;
+            }
+            if (std::fabs(q.vf - beta) < std::fabs(x1.vf - beta)) {
+                (right ? x0 : x2) = std::move(x1);
+                x1 = std::move(q);
+            } else {
+                (right ? x2 : x0) = std::move(q);
+            }
+        }
+        if (!crossed) continue;
+        // other lies between the two neighbours of mid, on the other side:
+        // the point lies between it and a neighbour, the start side first.
+        const Probe& near = scanned[k];
+        FlashResult r = other.side == startSide ? refine(other, near) : refine(near, other);
         if (SUCCEEDED(r.hr) || r.hr == CALVEX_E_PROPERTYFAILED) return r;
         if (r.hr == CALVEX_E_FLASHNOTCONVERGED) {
             notConverged = true;

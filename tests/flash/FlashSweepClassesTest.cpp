@@ -178,6 +178,11 @@ const Case kCases[] = {
      Kind::PV, 517.98142454353899, 11852.54572765068},
     // A dew point next to the critical point whose ln f residual (6e-10, the noise of ln phi there) is
     // refused.
+    // A vapour fraction reached only in a dip of the fraction near the cricondenbar, narrower than
+    // the search's step: 0.698 at 11063 kPa, 0.586 at 12500 kPa, 1 from 12711 kPa (one dense phase
+    // named vapour beyond it).
+    {"TVVapourFractionInDipBetweenSteps",
+     {14, 29}, {0.81802392745879804, 0.18197607254120204}, Kind::TV, 347.837216, kEmpty, 0.611598},
     {"PVDewPointNextToCritical",
      {15, 29}, {0.38730160661662844, 0.61269839338337162}, Kind::PV, kEmpty, 27316.789116637516, 1.0},
     // The bubble pressure of oil and water (two liquids below it) next to the oil's own critical point:
