@@ -457,8 +457,10 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
             bool away = true;
             for (const std::vector<double>& lx : lnX) {
                 double r = 0.0;
-                for (size_t i = 0; i < un; ++i)
-                    if (z[i] > 0.0) r += (SafeLog(w[i]) - lx[i]) * (SafeLog(w[i]) - lx[i]);
+                for (size_t i = 0; i < un; ++i) {
+                    const double e = z[i] > 0.0 ? SafeLog(w[i]) - lx[i] : 0.0;
+                    r += e * e;
+                }
                 away = away && r > 1e-4;
             }
             if (away) {
@@ -493,6 +495,12 @@ Certificate FlashEngine::CertifyAndKeep(const FlashSpec& spec, const std::vector
     m_kept.certified = r;
     m_kept.c = c;
     return c;
+}
+
+Certificate FlashEngine::CertifySaturation(FlashResult r, double beta, const std::vector<double>& z) {
+    FlashSpec spec;
+    spec.vapourFraction = beta;
+    return CertifyAndKeep(spec, z, r);
 }
 
 bool FlashEngine::KeptCertificateOf(const FlashSpec& spec, const std::vector<double>& z, FlashResult& r,
@@ -560,7 +568,7 @@ Certificate FlashEngine::Certify(const FlashSpec& spec, const std::vector<double
             c.verdict = Certificate::Verdict::PropertyFailed;
             return c;
         }
-        if (!(std::fabs(value - target) <= std::max(entropy ? 1e-7 : 1e-4, 1e-9 * std::fabs(target)))) {
+        if (!(std::fabs(value - target) <= TargetTolerance(entropy, target))) {
             c.verdict = Certificate::Verdict::OffTarget;
             return c;
         }

@@ -268,6 +268,9 @@ private:
                    const double* d, Certificate& c);
     // Certify, the answer and its certificate kept in m_kept.
     Certificate CertifyAndKeep(const FlashSpec& spec, const std::vector<double>& z, FlashResult& r);
+    // CertifyAndKeep of a saturation answer r of vapour fraction beta (r as
+    // given: the certificate's refinements go to a copy).
+    Certificate CertifySaturation(FlashResult r, double beta, const std::vector<double>& z);
     // The kept certificate of r where r is the answer kept (r then as the
     // certificate left it); false otherwise. Nothing is kept after unless
     // keep (and the answer is the one kept).
@@ -406,8 +409,8 @@ private:
     FlashResult HVAlongT(double H, double beta, const std::vector<double>& z, double start);
     FlashResult HVOverGrid(const FlashSpec& spec, const std::vector<double>& z, bool alongP);
     template <class F>
-    bool HVRoot(F&& f, const FlashResult& last, double H, double x0, double x1, double f0, double f1,
-                double xtol, FlashResult& answer);
+    bool RootOnTarget(F&& f, const FlashResult& last, const double& lastValue, bool entropy, double target,
+                      double x0, double x1, double f0, double f1, double xtol, FlashResult& answer);
     bool WilsonLnK(double T, double P, double* lnK) const;
     double WilsonSaturation(bool temperatureUnknown, double fixed, double beta, const std::vector<double>& z,
                             double guess) const;

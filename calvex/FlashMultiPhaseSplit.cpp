@@ -1,9 +1,9 @@
 // The multiphase split stage of the flash engine: the amounts and
 // compositions of up to three phases of equal fugacities. Plain successive
-// substitution on the phases' ln phi, each step minimising Michelsen's convex phase-split function Q over the
-// phase amounts (Newton steps on the free amounts, an amount dropped at its
-// bound) at fixed fugacity coefficients; phases left without material are
-// dropped.
+// substitution on the phases' ln phi, each step minimising Michelsen's
+// convex phase-split function Q over the phase amounts (Newton steps on the
+// free amounts, an amount dropped at its bound) at fixed fugacity
+// coefficients; phases left without material are dropped.
 #include "calvex/FlashEngine.h"
 
 #include <algorithm>

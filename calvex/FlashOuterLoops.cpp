@@ -33,12 +33,6 @@ using namespace flashstage;
 
 namespace {
 
-// How far an answer's enthalpy (kJ/kmol) or entropy (kJ/(kmol K)) may lie
-// from the value asked for: as far as its certificate lets it.
-double TargetTolerance(bool entropy, double target) {
-    return std::max(entropy ? 1e-7 : 1e-4, 1e-9 * std::fabs(target));
-}
-
 // From a (f(a) = fa) the walk steps up while f is below zero and down while
 // above. Every change of sign between two points, and every dip of |f|
 // between three (the smallest in the middle) whose least value reaches the
@@ -327,13 +321,7 @@ FlashResult FlashEngine::OuterP(double T, double target, bool entropy, const std
     bool jumped = false;
     double jumpT = kEmpty, jumpP = kEmpty;
     auto take = [&](double x0, double x1, double f0, double f1) {
-        answer = FlashAtRoot(f, last, x0, x1, f0, f1, 1e-13);
-        // Most often the flash made last, whose residual is known.
-        double value = lastValue;
-        const bool known = answer.T == last.T && answer.P == last.P;
-        if (SUCCEEDED(answer.hr) && (known || TargetResidual(answer, entropy, target, value)) &&
-            std::fabs(value) <= TargetTolerance(entropy, target))
-            return true;
+        if (RootOnTarget(f, last, lastValue, entropy, target, x0, x1, f0, f1, 1e-13, answer)) return true;
         if (!jumped) {
             jumped = true;
             jumpT = answer.T;
@@ -389,28 +377,29 @@ FlashResult FlashEngine::OuterP(double T, double target, bool entropy, const std
     return none();
 }
 
-// The flash at the root of f in [x0, x1] where its enthalpy is the H asked
-// for, into answer; false at a jump of f between two branches of the line
-// of the vapour fraction (answer then fails, not converged).
+// The flash at the root of f in [x0, x1], into answer, and whether it has
+// the value asked for (most often it is the flash made last, whose residual
+// f left in lastValue); false at a jump of f (two branches of a curve, a
+// binary's three-phase pressure).
 template <class F>
-bool FlashEngine::HVRoot(F&& f, const FlashResult& last, double H, double x0, double x1, double f0, double f1,
-                         double xtol, FlashResult& answer) {
-    FlashResult r = FlashAtRoot(f, last, x0, x1, f0, f1, xtol);
-    double value = 0.0;
-    if (SUCCEEDED(r.hr) && TargetResidual(r, false, H, value) &&
-        std::fabs(value) <= TargetTolerance(false, H)) {
-        answer = std::move(r);
-        return true;
-    }
-    answer = Failed(CALVEX_E_FLASHNOTCONVERGED);
-    return false;
+bool FlashEngine::RootOnTarget(F&& f, const FlashResult& last, const double& lastValue, bool entropy,
+                               double target, double x0, double x1, double f0, double f1, double xtol,
+                               FlashResult& answer) {
+    answer = FlashAtRoot(f, last, x0, x1, f0, f1, xtol);
+    double value = lastValue;
+    const bool known = answer.T == last.T && answer.P == last.P;
+    return SUCCEEDED(answer.hr) && (known || TargetResidual(answer, entropy, target, value)) &&
+           std::fabs(value) <= TargetTolerance(entropy, target);
 }
 
 FlashResult FlashEngine::HV(double H, double beta, const std::vector<double>& z, double guess) {
     FlashResult last;
+    double lastValue = 0.0;
     auto f = [&](double lnP, double& value) -> bool {
         last = Saturation(true, std::exp(lnP), beta, z, guess);
-        return TargetResidual(last, false, H, value);
+        const bool ok = TargetResidual(last, false, H, value);
+        lastValue = value;
+        return ok;
     };
     const double lo = std::log(std::max(m_settings.PMin, 1e-3));
     double a = std::log(m_settings.PInit > 0.0 ? m_settings.PInit : 100.0);
@@ -423,7 +412,9 @@ FlashResult FlashEngine::HV(double H, double beta, const std::vector<double>& z,
     // maximum, and the target may lie in the bump.
     FlashResult answer = Failed(CALVEX_E_FLASHOUTOFREACH);
     auto take = [&](double x0, double x1, double f0, double f1) {
-        return HVRoot(f, last, H, x0, x1, f0, f1, 1e-13, answer);
+        if (RootOnTarget(f, last, lastValue, false, H, x0, x1, f0, f1, 1e-13, answer)) return true;
+        answer = Failed(CALVEX_E_FLASHNOTCONVERGED);
+        return false;
     };
     WalkAndTake(f, take, a, fa, 0.5, lo, std::numeric_limits<double>::infinity(), 1.0, 0.5, 1e-6);
     return answer;
@@ -441,9 +432,12 @@ FlashResult FlashEngine::HV(double H, double beta, const std::vector<double>& z,
 // branch: the walk goes on past such a jump.
 FlashResult FlashEngine::HVAlongT(double H, double beta, const std::vector<double>& z, double start) {
     FlashResult last;
+    double lastValue = 0.0;
     auto f = [&](double T, double& value) -> bool {
         last = SaturationPoint(false, T, beta, z, kEmpty);
-        return TargetResidual(last, false, H, value);
+        const bool ok = TargetResidual(last, false, H, value);
+        lastValue = value;
+        return ok;
     };
     const double lo = std::max(m_settings.TMin, 10.0), hi = m_settings.TMax;
     double a = std::clamp(start, lo, hi), fa = 0.0;
@@ -463,7 +457,9 @@ FlashResult FlashEngine::HVAlongT(double H, double beta, const std::vector<doubl
     if (!found) return last;
     FlashResult answer = Failed(CALVEX_E_FLASHOUTOFREACH);
     auto take = [&](double x0, double x1, double f0, double f1) {
-        return HVRoot(f, last, H, x0, x1, f0, f1, 1e-10, answer);
+        if (RootOnTarget(f, last, lastValue, false, H, x0, x1, f0, f1, 1e-10, answer)) return true;
+        answer = Failed(CALVEX_E_FLASHNOTCONVERGED);
+        return false;
     };
     WalkAndTake(f, take, a, fa, 10.0, lo, hi, 1.5, 100.0, 1e-6);
     return answer;

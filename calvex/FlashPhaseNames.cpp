@@ -266,9 +266,9 @@ bool FlashEngine::VapourLike(double T, double P, const FlashPhase& p, bool byOwn
         double w = 0.0;
         return m_thermo.Critical(i, Tc, Pc, Vc, w);
     };
-    double Tpc = 0.0, b = 0.0;
+    double Tpc = 0.0, b = 0.0, kay = 0.0;
     if (!m_thermo.Volume(m, T, P, p.x.data(), V) || !(V > 0.0) || !(T > 0.0) ||
-        !PseudoCritical(m_nc, p.x.data(), critical, Tpc, b))
+        !PseudoCritical(m_nc, p.x.data(), critical, Tpc, b, &kay))
         return p.model == PhaseModel::Vapour;
     double Tc = Tpc;
     if (byOwnCritical && V / b <= kVapourVolumeRatio && std::fabs(T - Tpc) <= kCriticalWindow * Tpc) {
@@ -283,11 +283,6 @@ bool FlashEngine::VapourLike(double T, double P, const FlashPhase& p, bool byOwn
             // of a light gas and a heavy one may break off): Kay's mean
             // critical temperature, which does not weigh the heavy component
             // by its critical volume.
-            double kay = 0.0;
-            for (int i = 0; i < m_nc; ++i) {
-                double t = 0.0, pc = 0.0, vc = 0.0;
-                if (critical(i, t, pc, vc)) kay += p.x[static_cast<size_t>(i)] * t;
-            }
             Tc = std::min(Tc, kay);
         }
     }

@@ -674,12 +674,7 @@ FlashResult FlashEngine::BubbleWithLiquidSplit(FlashResult single, bool temperat
     // The answer's certificate tests the liquid's tangent plane from the
     // full set of trials, liquid ones among them: where it stands no second
     // liquid splits off, and the certificate is kept for the answer.
-    {
-        FlashResult answer = single;
-        FlashSpec spec;
-        spec.vapourFraction = 0.0;
-        if (CertifyAndKeep(spec, z, answer).Sound()) return single;
-    }
+    if (CertifySaturation(single, 0.0, z).Sound()) return single;
     // The incipient vapour lies on the liquid's tangent plane: a trial
     // liquid bound for it shows no split.
     m_knownPhase = &single.phases[0].x;
@@ -1217,10 +1212,7 @@ FlashResult FlashEngine::DewWithLiquidSplit(FlashResult single, bool temperature
             // lies below the plane, and the one it met nearest above it,
             // away from the liquid found, tells whether a second liquid
             // forms too; the certificate is kept for the answer.
-            FlashResult answer = current;
-            FlashSpec spec;
-            spec.vapourFraction = 1.0;
-            const Certificate c = CertifyAndKeep(spec, z, answer);
+            const Certificate c = CertifySaturation(current, 1.0, z);
             if (c.Sound() && c.planeTested) {
                 if (!(c.otherTm < 1e-6)) return current;
                 w = c.other;
@@ -1315,10 +1307,7 @@ bool FlashEngine::SaturationHolds(const FlashResult& r, double beta, const std::
     // test would. Where it stands the PT flash would give the feed as one
     // phase, named as below; the certificate is kept for the answer.
     if (BulkPhases(r) == 1 && static_cast<int>(r.phases.size()) == 2) {
-        FlashResult answer = r;
-        FlashSpec spec;
-        spec.vapourFraction = beta;
-        if (CertifyAndKeep(spec, z, answer).Sound()) {
+        if (CertifySaturation(r, beta, z).Sound()) {
             std::vector<FlashPhase> feed(1);
             if (!FeedPhase(r.T, r.P, z, feed[0])) return false;
             Label(r.T, r.P, feed);
@@ -1640,9 +1629,8 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
         }
         if (!crossed) continue;
         // other lies between the two neighbours of mid, on the other side:
-        // the point lies between it and a neighbour, the start side first.
-        const Probe& near = scanned[k];
-        FlashResult r = other.side == startSide ? refine(other, near) : refine(near, other);
+        // the point lies between the two, the start side first.
+        FlashResult r = other.side == startSide ? refine(other, mid) : refine(mid, other);
         if (SUCCEEDED(r.hr) || r.hr == CALVEX_E_PROPERTYFAILED) return r;
         if (r.hr == CALVEX_E_FLASHNOTCONVERGED) {
             notConverged = true;

@@ -3,8 +3,9 @@
 // phase form. Michelsen's tangent-plane distance tm of trial phases, each
 // minimised by plain successive substitution on ln W (an extrapolated step
 // can carry a trial near a critical point onto the trivial solution): the
-// Wilson vapour and liquid first, then trials rich in one component. A trial ends as soon as tm is clearly negative (a start for the
-// split), once it falls onto a phase present above the tangent plane, or
+// Wilson vapour and liquid first, then trials rich in one component. A trial
+// ends as soon as tm is clearly negative (a start for the split), once it
+// falls onto a phase present above the tangent plane, or
 // on a plateau well above it; one left crawling near the plane is finished
 // by second-order (Newton) steps.
 #include "calvex/FlashEngine.h"
@@ -161,6 +162,23 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
             }
             return true;
         };
+        // Beside a converged split, whose phases are minima of tm on the
+        // tangent plane (or near the trivial solution), a trial already close
+        // to a phase with tm above the plane is bound for it (trivial). Where
+        // tm rises only gently from the phase (near a critical point) the
+        // trial may be on its way to a shallow minimum close beside it
+        // instead: it is finished by Newton steps (soft). True where the
+        // trial ends either way.
+        auto closeBeside = [&]() {
+            if (!(tm > 0.0)) return false;
+            for (size_t k = 0; k < distance.size(); ++k) {
+                if (distance[k] >= nearby) continue;
+                const bool gentle = CurvatureBeside(tm, lnW, lnSum, *xOf[k], lnX[k], z) < kSoftCurvature;
+                (gentle ? soft : trivial) = true;
+            }
+            if (soft) trivial = false;
+            return trivial || soft;
+        };
         for (int it = 0; it < 300; ++it) {
             if (!measured && !measure()) break;
             measured = false;
@@ -180,24 +198,10 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
                 change = std::max(change, std::fabs(lnWnew[static_cast<size_t>(i)] - lnW[static_cast<size_t>(i)]));
             }
             // The trial has fallen onto a phase already present (ln w_i =
-            // ln W_i - ln sum W).
-            for (size_t k = 0; k < distance.size(); ++k) {
-                // Near the trivial solution a positive tm means the trial sits
-                // in its basin: it ends there. Beside a converged split, whose
-                // phases are minima of tm on the tangent plane, a trial already
-                // close to one with tm above the plane is bound for it. Where
-                // tm rises only gently from the phase (near a critical point)
-                // the trial may be on its way to a shallow minimum close
-                // beside it instead: it is finished by Newton steps.
-                const double r = distance[k];
+            // ln W_i - ln sum W): on it within the plane's margin.
+            for (const double r : distance)
                 if (r < 1e-6 && tm > -1e-8 && tm <= 0.0) trivial = true;
-                if (r < nearby && tm > 0.0) {
-                    const bool gentle = CurvatureBeside(tm, lnW, lnSum, *xOf[k], lnX[k], z) < kSoftCurvature;
-                    (gentle ? soft : trivial) = true;
-                }
-            }
-            if (soft) trivial = false;
-            if (trivial || soft) break;
+            if (closeBeside() || trivial) break;
             if (change < 1e-10) {
                 converged = true;
                 break;
@@ -222,15 +226,7 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
             // Beside a converged split a trial still above the tangent plane
             // whose next iterate already lies close to a phase present is
             // bound for that phase: it ends before that iterate's ln phi.
-            if (split && tm > 0.0 && measure()) {
-                for (size_t k = 0; k < distance.size(); ++k) {
-                    if (distance[k] >= nearby) continue;
-                    const bool gentle = CurvatureBeside(tm, lnW, lnSum, *xOf[k], lnX[k], z) < kSoftCurvature;
-                    (gentle ? soft : trivial) = true;
-                }
-                if (soft) trivial = false;
-                if (trivial || soft) break;
-            }
+            if (split && tm > 0.0 && measure() && closeBeside()) break;
         }
         // Substitution crawls where the trial nears the feed close to a
         // critical point or the cricondenbar: a trial still near the

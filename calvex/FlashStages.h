@@ -214,6 +214,14 @@ FlashResult FlashAtRoot(F&& f, const FlashResult& last, double a, double b, doub
     return last;
 }
 
+// How far an answer's enthalpy (kJ/kmol) or entropy (kJ/(kmol K)) may lie
+// from the value asked for: 1e-9 of it, and no less than 1e-4 (1e-7 for an
+// entropy). The certificate holds answers to it, and the outer loops take a
+// root only within it.
+inline double TargetTolerance(bool entropy, double target) {
+    return std::max(entropy ? 1e-7 : 1e-4, 1e-9 * std::fabs(target));
+}
+
 // How steeply tm rises from a phase x towards a trial w close beside it:
 // tm / sum_i x_i e_i^2 with e_i = ln w_i - ln x_i (w_i = W_i / sum W, the
 // logs ln W_i less lnSum), over the components of positive feed z. Near x,

@@ -313,32 +313,24 @@ bool Envelope::Cubgen(unsigned int n, Phases phase, double T, double P, double* 
     // difference outweighs what is left of that dependence: there both
     // sides are taken.
     double* other = m_closeToCritical ? m_pool->TempMemory(nc) : nullptr;
-    if (ok && dT) {
-        const double h = TemperatureShift(phase, T) * T;
-        state->SetTemperature(T + h);
+    // d ln phi / d v of the state variable v (set by set) at v0, shifted by h.
+    auto slope = [&](auto set, double v0, double h, double* out) {
+        set(v0 + h);
         ok = pp->VectorCalcProperty(phase, LnFugCoeff, state, shifted);
         if (ok && other) {
-            state->SetTemperature(T - h);
+            set(v0 - h);
             ok = pp->VectorCalcProperty(phase, LnFugCoeff, state, other);
-            for (int i = 0; ok && i < nc; ++i) dT[i] = (shifted[i] - other[i]) / (2.0 * h);
+            for (int i = 0; ok && i < nc; ++i) out[i] = (shifted[i] - other[i]) / (2.0 * h);
         } else {
-            for (int i = 0; ok && i < nc; ++i) dT[i] = (shifted[i] - lnphi[i]) / h;
+            for (int i = 0; ok && i < nc; ++i) out[i] = (shifted[i] - lnphi[i]) / h;
         }
-        state->SetTemperature(T);
-    }
+        set(v0);
+    };
+    if (ok && dT) slope([&](double v) { state->SetTemperature(v); }, T, TemperatureShift(phase, T) * T, dT);
     if (ok && dP) {
         double h = PressureShift(P);
         if (P > h) h = -h;
-        state->SetPressure(P + h);
-        ok = pp->VectorCalcProperty(phase, LnFugCoeff, state, shifted);
-        if (ok && other) {
-            state->SetPressure(P - h);
-            ok = pp->VectorCalcProperty(phase, LnFugCoeff, state, other);
-            for (int i = 0; ok && i < nc; ++i) dP[i] = (shifted[i] - other[i]) / (2.0 * h);
-        } else {
-            for (int i = 0; ok && i < nc; ++i) dP[i] = (shifted[i] - lnphi[i]) / h;
-        }
-        state->SetPressure(P);
+        slope([&](double v) { state->SetPressure(v); }, P, h, dP);
     }
     if (other) m_pool->FreeMemory(nc);
     if (ok && dN) {

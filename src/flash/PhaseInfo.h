@@ -16,9 +16,11 @@ inline bool IsLiquidPhaseType(int type) {
 constexpr double kVapourVolumeRatio = 3.95;
 
 // The pseudo-critical temperature Tpc (K) and the linear covolume b
-// (m3/kmol) of VapourLikePhase; false when a component has no constants.
+// (m3/kmol) of VapourLikePhase, and where asked Kay's mean critical
+// temperature sum x_i Tc_i; false when a component has no constants.
 template <class Critical>
-bool PseudoCritical(int n, const double* x, Critical critical, double& Tpc, double& b) {
+bool PseudoCritical(int n, const double* x, Critical critical, double& Tpc, double& b,
+                    double* kayTc = nullptr) {
     constexpr double R = 8.31432;  // kJ/(kmol K)
     if (!x) return false;
     double num = 0.0, den = 0.0, kay = 0.0;
@@ -35,6 +37,7 @@ bool PseudoCritical(int n, const double* x, Critical critical, double& Tpc, doub
         b += xi * 0.0777961 * R * Tc / Pc;
     }
     Tpc = den > 0.0 ? num / den : kay;
+    if (kayTc) *kayTc = kay;
     return b > 0.0;
 }
 
