@@ -5,6 +5,7 @@
 
 #include "bramcore/CaseManager.h"
 #include "bramcore/EngineeringManager.h"
+#include "bramcore/IQuarnBinaryFile.h"
 #include "bramcore/NamedPlot.h"
 #include "diagrams/BinaryCurveCalculation.h"
 #include "diagrams/TernaryCurveCalculation.h"
@@ -846,8 +847,15 @@ bool FFPropView::StoreClassData(BinaryFile& file) {
     EngineeringManager* manager = CaseEngineeringManager(Doc());
     IQuarnBaseObject* engine = m_engine;
     if (!manager || !manager->StoreProjectPointer(file, engine)) return false;
-    if (!StorePointer(file, m_binaryPlot)) return false;
-    return StorePointer(file, m_ternaryPlot);
+    if (!StorePointer(file, m_binaryPlot) || !StorePointer(file, m_ternaryPlot)) return false;
+    // A copy of the engine's own record (its package, components, diagram
+    // and conditions): the engines live in the engineering manager's record,
+    // and a view whose manager record is lost makes its engine again from it.
+    ChunkHeader chunk;
+    IQuarnBinaryFile qfile(file);
+    const char* name = engine ? engine->GetMyIdentifier() : nullptr;
+    return chunk.Create(file, 1) && file.WriteByte(static_cast<uint8_t>(engine ? 1 : 0)) &&
+           file.WriteText(Text(name ? name : "")) && (!engine || engine->Store(&qfile)) && chunk.Close(file);
 }
 
 bool FFPropView::RecallClassData(BinaryFile& file) {
@@ -868,6 +876,30 @@ bool FFPropView::RecallClassData(BinaryFile& file) {
         plot = nullptr;
         if (!RecallPointerX(file, plot, NamedPlotObject)) return false;
         m_ternaryPlot = static_cast<NamedPlot*>(plot);
+    }
+    if (RecalledVersion(Type()) >= 4) {
+        ChunkHeader chunk;
+        int16_t chunkVersion = 0;
+        uint8_t held = 0;
+        Text name;
+        if (!chunk.Open(file, chunkVersion) || !file.ReadByte(held) || !file.ReadText(name)) return false;
+        if (held && !m_engine) {
+            // The manager gave no engine back: the view's copy makes it again.
+            IQuarnBaseObject* object = manager->CreateObject(FFPropEng::kObjectType, name.c_str());
+            void* face = nullptr;
+            IQuarnBinaryFile qfile(file);
+            if (object && object->Recall(&qfile) && object->QueryInterface(FFPropEng::kObjectType, &face) == 1 &&
+                face) {
+                m_engine = static_cast<IFFPropEng*>(face);
+                Listen();
+                ErrorMsg("PhaseViewEngineRebuilt", GetName());
+            } else {
+                if (object) manager->Dispose(object);
+                chunk.Close(file);
+                return false;
+            }
+        }
+        if (!chunk.Close(file)) return false;
     }
     return true;
 }

@@ -240,6 +240,19 @@ bool QuarnStream::RecallClassData(BinaryFile& f, int version) {
 
 bool QuarnStream::RecallFixUp() {
     if (myInManager && myRecordVersion < 2) StreamManager::AddStreamToList(this);
+    // A stream of the manager that the case's list does not hold (the list's
+    // record was damaged or cut short) would be kept but out of the user's
+    // reach: it joins the list again, and the log names it.
+    if (myInManager && myRecordVersion >= 2 && !myInternal) {
+        Viewable* manager = OwnerDocument() ? OwnerDocument()->GetManager(Text("StreamManager")) : nullptr;
+        if (manager && manager->IsA(StreamManagerObject)) {
+            RecallFixUpObject(manager);
+            if (StreamManager::GlobalQuarnStreams && !StreamManager::GlobalQuarnStreams->Contains(this)) {
+                StreamManager::AddStreamToList(this);
+                ErrorMsg("StreamRejoinedList", GetName());
+            }
+        }
+    }
     // Plots the case recalled under this stream: a record that failed before
     // naming its plot leaves the plot to be found here, and a damaged case
     // may hold more than one. The stream keeps one and deletes the others,
