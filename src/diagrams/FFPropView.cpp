@@ -911,7 +911,12 @@ bool FFPropView::RecallFixUp() {
     if (!name || !manager) return true;
     RecallFixUpObject(manager);
     FluidPackage* package = manager->GetFluidPackage(Text(name));
-    if (!package) return true;
+    if (!package) {
+        // The package the diagram was drawn on was not recalled: the view
+        // is left without its package, components and curves, and says so.
+        if (*name) ErrorMsg("PhaseViewPackageLost", GetName(), Text(name));
+        return true;
+    }
     if (!RecallFixUpObject(package)) return false;
     m_engine->SetFluidPackage(package, true);
     m_engine->GeneratePlot();

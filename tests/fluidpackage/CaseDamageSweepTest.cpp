@@ -135,6 +135,13 @@ struct StreamShows {
 
 class CaseDamageSweepTest : public HostTest {
 protected:
+    // A stream called solved has the feed and flow it was solved for.
+    static void ExpectSolvedOnlyWithItsFeed(const std::string& name, const StreamShows& shows) {
+        if (shows.state != "The stream is solved") return;
+        EXPECT_TRUE(shows.flow > 0.0 && std::isfinite(shows.flow) && shows.x0 >= 0.0 && shows.x0 <= 1.0)
+            << "stream " << name << " is solved without its feed (flow " << shows.flow << ", x0 " << shows.x0
+            << ")";
+    }
     Viewable* Find(const ObjectTypeInfo* type, const std::string& name) {
         for (Viewable* v : Doc()->GetObjectManager()->Objects())
             if (v->IsA(type) && v->GetName().str() == name && !v->ToBeDeleted()) return v;
@@ -224,6 +231,7 @@ case save sweep.cas
             EXPECT_TRUE(same || said.find(streams[k]) != std::string::npos)
                 << "stream " << streams[k] << " changed without a word:\n"
                 << said;
+            if (s) ExpectSolvedOnlyWithItsFeed(streams[k], Shows(s));
         }
         for (size_t k = 0; k < packages.size(); ++k) {
             Viewable* p = Find(QnFluidPackageObject, packages[k]);
@@ -362,11 +370,7 @@ case save managers.cas
                 EXPECT_TRUE(same || said.find(streams[k]) != std::string::npos)
                     << "stream " << streams[k] << " changed without a word:\n"
                     << said;
-                // A stream called solved has the feed it was solved for.
-                if (s && Shows(s).state == "The stream is solved") {
-                    EXPECT_TRUE(Shows(s).flow > 0.0 && std::isfinite(Shows(s).flow) && Shows(s).x0 >= 0.0)
-                        << "stream " << streams[k] << " is solved without its feed";
-                }
+                if (s) ExpectSolvedOnlyWithItsFeed(streams[k], Shows(s));
             }
             for (size_t k = 0; k < packages.size(); ++k) {
                 Viewable* p = Find(QnFluidPackageObject, packages[k]);
