@@ -440,6 +440,13 @@ void CaseFile::Dropped(const Viewable* obj) {
     if (it != ctx->byObject.end()) ctx->entries[it->second].dropped = true;
 }
 
+bool CaseFile::WasDropped(const Viewable* obj) {
+    CaseContext* ctx = ActiveContext();
+    if (!ctx || ctx->phase == Phase::Saving) return false;
+    auto it = ctx->byObject.find(obj);
+    return it != ctx->byObject.end() && ctx->entries[it->second].dropped;
+}
+
 CaseLoadResult CaseFile::Load(Document& doc, BinaryFile& file) {
     CaseLoadResult result;
     if (ActiveContext()) {
@@ -536,10 +543,13 @@ CaseLoadResult CaseFile::Load(Document& doc, BinaryFile& file) {
             // be read (its first read fails).
             BinaryFile nothing(file.FullPath(), TheEmptyText, BinaryFile::Tagged);
             if (c.damaged) nothing.OpenInMemory();
-            // A reader that stops before the end of its record (a count read
-            // as smaller than what follows it) has left part of what the user
-            // stored unread: that is a record not read, not a whole one.
-            if (!level->RecallClassData(c.damaged ? nothing : file, e.obj) || (!c.damaged && file.Readable() > 0)) {
+            // A reader that stops before the end of a record of the version
+            // this build writes (a count read as smaller than what follows
+            // it) has left part of what the user stored unread: that is a
+            // record not read, not a whole one. Records of older versions may
+            // hold items no reader takes any more; they are skipped.
+            const bool read = level->RecallClassData(c.damaged ? nothing : file, e.obj);
+            if (!read || (!c.damaged && version == level->version && file.Readable() > 0)) {
                 LogError("RecallClassDataFailed", MakeArgs(c.typeName, ShownObject(ctx, e)), e.typeName.str(),
                          ShownObject(ctx, e).str());
                 e.dropped = true;

@@ -11,6 +11,7 @@
 #include "diagrams/TernaryCurveCalculation.h"
 #include "fluidpackage/FluidPackage.h"
 #include "fluidpackage/FluidPackageManager.h"
+#include "nexum/CaseFile.h"
 #include "nexum/Document.h"
 #include "nexum/HostRange.h"
 #include "nexum/Messages.h"
@@ -905,7 +906,13 @@ bool FFPropView::RecallClassData(BinaryFile& file) {
 }
 
 bool FFPropView::RecallFixUp() {
-    if (!m_engine) return true;
+    if (!m_engine) {
+        // Neither the engineering manager's record nor the view's own copy
+        // (a case of an older build keeps none) gave the diagram back.
+        ErrorMsg("PhaseViewEngineLost", GetName());
+        plat::CaseFile::Dropped(this);
+        return true;
+    }
     const char* name = m_engine->GetFluidFilterName();
     FluidPackageManager* manager = ManagerOf(Doc());
     if (!name || !manager) return true;
@@ -914,7 +921,10 @@ bool FFPropView::RecallFixUp() {
     if (!package) {
         // The package the diagram was drawn on was not recalled: the view
         // is left without its package, components and curves, and says so.
-        if (*name) ErrorMsg("PhaseViewPackageLost", GetName(), Text(name));
+        if (*name) {
+            ErrorMsg("PhaseViewPackageLost", GetName(), Text(name));
+            plat::CaseFile::Dropped(this);
+        }
         return true;
     }
     if (!RecallFixUpObject(package)) return false;
