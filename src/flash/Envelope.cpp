@@ -403,7 +403,8 @@ bool Envelope::StableLnPhi(double T, double P, const double* comp, double* lnphi
     return true;
 }
 
-double Envelope::FeedTangentPlane(double T, double P, const double* incipient, double* w, int* phase) {
+double Envelope::FeedTangentPlane(double T, double P, const double* incipient, int incipientPhase, double* w,
+                                  int* phase) {
     const int nc = m_nc;
     const size_t n = static_cast<size_t>(nc);
     std::vector<double> lnphi(n), d(n), W(n), x(n);
@@ -423,7 +424,7 @@ double Envelope::FeedTangentPlane(double T, double P, const double* incipient, d
     for (int j = 0; j < nc; ++j) {
         if (!(m_z[j] > kTrace)) continue;
         std::vector<double> t(n, 0.0);
-        for (int i = 0; i < nc; ++i) t[i] = m_z[i] > kTrace ? (i == j ? 1.0 : 1e-6) : 0.0;
+        for (int i = 0; i < nc; ++i) t[i] = m_z[i] > kTrace ? (i == j ? 1.0 : 1e-8) : 0.0;
         trials.push_back(t);
     }
     // How far apart two compositions are: the largest difference of a
@@ -440,7 +441,9 @@ double Envelope::FeedTangentPlane(double T, double P, const double* incipient, d
         double tm = std::numeric_limits<double>::infinity();
         int root = Vapour;
         bool settled = false;
-        for (int it = 0; it < 300; ++it) {
+        // A trial close to the plane (a second liquid near its own critical
+        // point with the feed) crawls: it is given more steps.
+        for (int it = 0; it < (std::fabs(tm) < 1e-5 ? 5000 : 300); ++it) {
             double S = 0.0;
             for (int i = 0; i < nc; ++i) S += W[i];
             if (!(S > 0.0) || !std::isfinite(S)) break;
@@ -460,7 +463,7 @@ double Envelope::FeedTangentPlane(double T, double P, const double* incipient, d
             }
             // Below the plane away from the incipient phase: the feed is
             // unstable, however much further the trial would go down.
-            const bool offIncipient = !incipient || apart(x.data(), incipient) > 1e-3;
+            const bool offIncipient = !incipient || root != incipientPhase || apart(x.data(), incipient) > 1e-3;
             if (tm < -kPlaneTolerance && offIncipient && apart(x.data(), m_z) > 1e-4) {
                 settled = true;
                 break;
@@ -470,11 +473,11 @@ double Envelope::FeedTangentPlane(double T, double P, const double* incipient, d
                 break;
             }
         }
-        if (!settled) continue;
+        if (!settled && !std::isfinite(tm)) continue;
         // A trial that ends on the feed or on the incipient phase is no
-        // other phase.
+        // other phase (one still crawling is taken where it got to).
         if (apart(x.data(), m_z) < 1e-4) continue;
-        if (incipient && apart(x.data(), incipient) < 1e-3) continue;
+        if (incipient && root == incipientPhase && apart(x.data(), incipient) < 1e-3) continue;
         if (tm < lowest) {
             lowest = tm;
             if (w) std::copy(x.begin(), x.end(), w);

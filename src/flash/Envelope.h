@@ -123,11 +123,13 @@ public:
     // The feed's tangent-plane test at T and P: the lowest modified
     // tangent-plane distance tm of trial phases (Wilson's vapour and liquid,
     // one nearly pure in each component) that end away from the feed and
-    // from the incipient phase (when given), the feed's ln f on its root of
+    // from the incipient phase (when given; a trial of its composition on
+    // the other root is another phase), the feed's ln f on its root of
     // lower Gibbs energy as the plane. The trial's composition into w and
     // its root (Vapour or Liquid1) into phase; +infinity when no trial ends
     // apart, -infinity when the package gives no fugacity coefficients.
-    double FeedTangentPlane(double T, double P, const double* incipient, double* w, int* phase);
+    double FeedTangentPlane(double T, double P, const double* incipient, int incipientPhase, double* w,
+                            int* phase);
     // ln phi of comp on the root of lower Gibbs energy, the root into phase.
     bool StableLnPhi(double T, double P, const double* comp, double* lnphi, int* phase);
 

@@ -118,6 +118,25 @@ double TPEnvelope::Jacob() {
     return ok ? sum : -1.0;
 }
 
+void TPEnvelope::SettleInactive() {
+    const int nc = m_nc;
+    std::vector<double> lnx(static_cast<size_t>(nc)), lny(static_cast<size_t>(nc));
+    for (int pass = 0; pass < 2; ++pass) {
+        bool any = false;
+        for (int i = 0; i < nc; ++i) any = any || (!TraceComponent(i) && std::fabs(m_X[i]) > 20.0);
+        if (!any) return;
+        if (!Cubgen(static_cast<unsigned>(nc), static_cast<Phases>(m_phaseX), m_T, m_P, m_x, lnx.data(), nullptr,
+                    nullptr, nullptr) ||
+            !Cubgen(static_cast<unsigned>(nc), static_cast<Phases>(m_phaseY), m_T, m_P, m_y, lny.data(), nullptr,
+                    nullptr, nullptr))
+            return;
+        for (int i = 0; i < nc; ++i)
+            if (!TraceComponent(i) && std::fabs(m_X[i]) > 20.0)
+                m_X[i] = std::clamp(lnx[i] - lny[i], -70.0, 70.0);
+        Vest();
+    }
+}
+
 int TPEnvelope::LabelFromRoots() const {
     const int feed = m_beta >= 0.5 ? m_phaseY : m_phaseX;
     const int incipient = m_beta >= 0.5 ? m_phaseX : m_phaseY;
@@ -156,7 +175,7 @@ bool TPEnvelope::OnBoundary() {
     int phase = Vapour;
     if (rootExcess(m_z, feedPhase, ok) > 1e-10 || !ok) {
         if (!ok) return false;
-        const double tm = FeedTangentPlane(m_T, m_P, incipient, w.data(), &phase);
+        const double tm = FeedTangentPlane(m_T, m_P, incipient, incipientPhase, w.data(), &phase);
         if (tm < -1e-10 && std::isfinite(tm)) {
             m_other = w;
             m_otherPhase = phase;
@@ -172,7 +191,7 @@ bool TPEnvelope::OnBoundary() {
         }
         return false;
     }
-    const double tm = FeedTangentPlane(m_T, m_P, incipient, w.data(), &phase);
+    const double tm = FeedTangentPlane(m_T, m_P, incipient, incipientPhase, w.data(), &phase);
     if (tm < -1e-10) {
         if (std::isfinite(tm)) {
             m_other = w;
@@ -418,6 +437,15 @@ int TPEnvelope::ExecuteEnvelope() {
             const double jump = std::max(std::fabs(m_X[nc] - predicted[nc]), std::fabs(m_X[nc + 1] - predicted[nc + 1]));
             if (jump > std::max(0.05, 0.5 * std::fabs(s))) it = -1;
         }
+        // Points reached in one Newton step from a close prediction have a
+        // residual just below the tolerance: one more step settles them.
+        if (it > 0) {
+            const std::vector<double> kept(m_X, m_X + m_nVar);
+            if (CalculateOnePoint(spec) <= 0) {
+                std::copy(kept.begin(), kept.end(), m_X);
+                Vest();
+            }
+        }
         // A saturation point where the feed is no longer one stable phase (or
         // is one on the other root) lies inside a region of two or three
         // phases: not on the envelope.
@@ -488,7 +516,10 @@ int TPEnvelope::ExecuteEnvelope() {
         }
         (void)CheckPhaseIdx();
         if (m_stopAfterCrit && m_critFound) break;
-        if (m_pure < 0) m_label = LabelFromRoots();
+        if (m_pure < 0) {
+            m_label = LabelFromRoots();
+            SettleInactive();
+        }
         AddRow(m_label, m_T, m_P);
         if (counter == m_backupPoint) {
             // Only the branch's first point: the edges of other phases count

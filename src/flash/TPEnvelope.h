@@ -78,6 +78,10 @@ protected:
     // stop) when neither lies on the boundary.
     int FollowOther(unsigned int& spec, double& s, const std::vector<double>& other, int otherPhase,
                     int& switches);
+    // ln K of the components the equations leave out (|ln K| above 20: a
+    // trace of them in one phase) from the fugacity coefficients of the
+    // converged phases, so that every component's fugacities agree.
+    void SettleInactive();
     // Whether the result holds a row of the type.
     bool HasEdgeRows(int type) const;
     // Forgets the previous point, so that the next step starts a new cubic.
