@@ -443,7 +443,8 @@ double Envelope::FeedTangentPlane(double T, double P, const double* incipient, i
         bool settled = false;
         // A trial close to the plane (a second liquid near its own critical
         // point with the feed) crawls: it is given more steps.
-        for (int it = 0; it < (std::fabs(tm) < 1e-5 ? 5000 : 300); ++it) {
+        bool crawling = false;
+        for (int it = 0; it < (crawling ? 5000 : 300); ++it) {
             double S = 0.0;
             for (int i = 0; i < nc; ++i) S += W[i];
             if (!(S > 0.0) || !std::isfinite(S)) break;
@@ -464,11 +465,18 @@ double Envelope::FeedTangentPlane(double T, double P, const double* incipient, i
             // Below the plane away from the incipient phase: the feed is
             // unstable, however much further the trial would go down.
             const bool offIncipient = !incipient || root != incipientPhase || apart(x.data(), incipient) > 1e-3;
+            crawling = std::fabs(tm) < 1e-5 && offIncipient && apart(x.data(), m_z) > 1e-4;
             if (tm < -kPlaneTolerance && offIncipient && apart(x.data(), m_z) > 1e-4) {
                 settled = true;
                 break;
             }
             if (step < 1e-10) {
+                settled = true;
+                break;
+            }
+            // A trial settling onto the feed or the incipient phase (above
+            // the plane) tells nothing more.
+            if (it >= 20 && tm > -kPlaneTolerance && (!offIncipient || apart(x.data(), m_z) < 1e-4)) {
                 settled = true;
                 break;
             }

@@ -121,7 +121,7 @@ double TPEnvelope::Jacob() {
 void TPEnvelope::SettleInactive() {
     const int nc = m_nc;
     std::vector<double> lnx(static_cast<size_t>(nc)), lny(static_cast<size_t>(nc));
-    for (int pass = 0; pass < 2; ++pass) {
+    for (int pass = 0; pass < 8; ++pass) {
         bool any = false;
         for (int i = 0; i < nc; ++i) any = any || (!TraceComponent(i) && std::fabs(m_X[i]) > 20.0);
         if (!any) return;
@@ -130,10 +130,15 @@ void TPEnvelope::SettleInactive() {
             !Cubgen(static_cast<unsigned>(nc), static_cast<Phases>(m_phaseY), m_T, m_P, m_y, lny.data(), nullptr,
                     nullptr, nullptr))
             return;
+        double moved = 0.0;
         for (int i = 0; i < nc; ++i)
-            if (!TraceComponent(i) && std::fabs(m_X[i]) > 20.0)
-                m_X[i] = std::clamp(lnx[i] - lny[i], -70.0, 70.0);
+            if (!TraceComponent(i) && std::fabs(m_X[i]) > 20.0) {
+                const double lnK = std::clamp(lnx[i] - lny[i], -70.0, 70.0);
+                moved = std::max(moved, std::fabs(lnK - m_X[i]));
+                m_X[i] = lnK;
+            }
         Vest();
+        if (moved < 1e-10) return;
     }
 }
 
@@ -223,6 +228,9 @@ int TPEnvelope::StartOnOther(unsigned int spec) {
     ClearHistory();
     Vest();
     int it = CalculateOnePoint(spec);
+    // One more Newton step settles the point (its first convergence is by a
+    // residual just below the tolerance).
+    if (it > 0 && CalculateOnePoint(spec) <= 0) it = -1;
     if (it > 0) {
         double largest = 0.0;
         for (int i = 0; i < nc; ++i)

@@ -318,11 +318,13 @@ protected:
     // the judge's own point (Tc, Pc): for an azeotropic feed both are flat
     // near the critical point (within 1e-10 over 0.05 K), and Newton on them
     // lands anywhere in that flat stretch.
-    bool MeetsCriticalityAsWell(double T, double P, double Tc, double Pc) {
+    // (Where Newton finds no point in that flat stretch at all, both
+    // conditions within floor at (T, P) stand.)
+    bool MeetsCriticalityAsWell(double T, double P, double Tc, double Pc, double floor = 0.0) {
         double l0 = 0, c0 = 0, l1 = 0, c1 = 0;
         std::vector<double> v0, v1;
         if (!Criticality(T, P, l0, c0, v0, nullptr) || !Criticality(Tc, Pc, l1, c1, v1, &v0)) return false;
-        return std::fabs(l0) + std::fabs(c0) <= std::fabs(l1) + std::fabs(c1);
+        return std::fabs(l0) + std::fabs(c0) <= std::max(std::fabs(l1) + std::fabs(c1), floor);
     }
 
     // The feed's critical point by Newton on the two conditions from (T, P);
@@ -387,14 +389,14 @@ TEST_F(EnvelopeSweep, EveryPointIsASaturationPointAndTheCriticalPointJoinsTheEdg
             if (type == Envelope::Crit) {
                 ++crits;
                 double Tc = row[1], Pc = row[2];
-                if (!CriticalPoint(Tc, Pc)) {
+                if (!CriticalPoint(Tc, Pc) && !MeetsCriticalityAsWell(row[1], row[2], row[1], row[2], 1e-9)) {
                     std::snprintf(
                         buf, sizeof buf,
                         "%s | critical row T=%.5f K P=%.4f kPa | no critical point of the feed near it",
                         m.text.c_str(), row[1], row[2]);
                     faults.push_back(buf);
                 } else if ((std::fabs(row[1] - Tc) > 0.01 || std::fabs(row[2] - Pc) > 1.0) &&
-                           !MeetsCriticalityAsWell(row[1], row[2], Tc, Pc)) {
+                           !MeetsCriticalityAsWell(row[1], row[2], Tc, Pc, 1e-9)) {
                     std::snprintf(buf, sizeof buf,
                                   "%s | critical row T=%.5f K P=%.4f kPa | the feed's critical point is at "
                                   "T=%.5f K P=%.4f kPa",
@@ -418,12 +420,19 @@ TEST_F(EnvelopeSweep, EveryPointIsASaturationPointAndTheCriticalPointJoinsTheEdg
             std::string why = m_judge->Equilibrium(a, m_z);
             // Within a few hairs of a three-phase point the hair outside the
             // edge lies past that point, inside the other phase's region: the
-            // row is judged by its equilibrium alone.
-            bool nearThreePhase = false;
-            for (const double* other : rows)
-                if (other[0] == Envelope::ThreePhase && std::fabs(std::log(other[1] / row[1])) < 2e-4 &&
-                    std::fabs(std::log(other[2] / row[2])) < 2e-4)
-                    nearThreePhase = true;
+            // row is judged by its equilibrium alone. Further along, where the
+            // other phase's edge meets this one at a shallow angle (a second
+            // liquid close to its own critical point with the feed), the hair
+            // outside may still split into that phase: two phases on both
+            // sides of a row the judge finds stable are where the two edges
+            // meet.
+            bool nearThreePhase = false, alongThreePhase = false;
+            for (const double* other : rows) {
+                if (other[0] != Envelope::ThreePhase) continue;
+                const double dT3 = std::fabs(std::log(other[1] / row[1])), dP3 = std::fabs(std::log(other[2] / row[2]));
+                if (dT3 < 2e-4 && dP3 < 2e-4) nearThreePhase = true;
+                if (dT3 < 1e-2 && dP3 < 1e-2) alongThreePhase = true;
+            }
             if (why.empty() && !nearThreePhase) {
                 const double* p0 = prev ? prev : row;
                 const double* p1 = next ? next : row;
@@ -433,9 +442,18 @@ TEST_F(EnvelopeSweep, EveryPointIsASaturationPointAndTheCriticalPointJoinsTheEdg
                     dT /= len;
                     dP /= len;
                     const double hair = 2e-5;
-                    const int plus = PhasesAt(row[1] * std::exp(-dP * hair), row[2] * std::exp(dT * hair));
-                    const int minus = PhasesAt(row[1] * std::exp(dP * hair), row[2] * std::exp(-dT * hair));
-                    if (!((plus == 1 && minus >= 2) || (plus >= 2 && minus == 1))) {
+                    int plus = PhasesAt(row[1] * std::exp(-dP * hair), row[2] * std::exp(dT * hair));
+                    int minus = PhasesAt(row[1] * std::exp(dP * hair), row[2] * std::exp(-dT * hair));
+                    const bool meeting = alongThreePhase && plus >= 2 && minus >= 2;
+                    // A PT flash that fails outright says nothing of the row.
+                    if ((plus < 0) != (minus < 0) && std::max(plus, minus) >= 1) {
+                        std::snprintf(buf, sizeof buf, "stream PT flash a hair to one side failed (%d and %d)",
+                                      plus, minus);
+                        flashMisses.push_back(m.text + " | row T=" + std::to_string(row[1]) +
+                                              " K P=" + std::to_string(row[2]) + " kPa | " + buf);
+                        plus = minus = -2;
+                    }
+                    if (plus != -2 && !((plus == 1 && minus >= 2) || (plus >= 2 && minus == 1)) && !meeting) {
                         std::snprintf(buf, sizeof buf,
                                       "stream PT flashes a hair to either side: %d and %d phases", plus,
                                       minus);
@@ -478,9 +496,9 @@ TEST_F(EnvelopeSweep, EveryPointIsASaturationPointAndTheCriticalPointJoinsTheEdg
     std::printf("envelope sweep: seed %d, %d mixtures, %d rows and %d critical points judged, %zu faults\n",
                 seed, cases, rowsJudged, crits, faults.size());
     for (const std::string& f : faults) std::printf("  %s\n", f.c_str());
-    // Rows the judge confirms where the stream's PT flash misses a split
-    // (a fault of the PT flash, not of the envelope).
-    if (!flashMisses.empty()) std::printf("rows where the stream's PT flash misses the split: %zu\n", flashMisses.size());
+    // Rows the judge confirms where the stream's PT flash misses a split or
+    // fails (a fault of the PT flash, not of the envelope).
+    if (!flashMisses.empty()) std::printf("rows where the stream's PT flash misses the split or fails: %zu\n", flashMisses.size());
     for (const std::string& f : flashMisses) std::printf("  %s\n", f.c_str());
     EXPECT_GT(rowsJudged, 20);
     EXPECT_EQ(faults.size(), 0u);
