@@ -846,8 +846,10 @@ FlashResult FlashEngine::BubbleByFlashes(bool temperatureUnknown, double fixed, 
         step *= 1.2;
     }
     if ((fa > 0.0) == (fb > 0.0)) return Failed(CALVEX_E_FLASHOUTOFREACH);
+    // Newton's method finishes the point from the liquids nearest it
+    // (BubbleFromLiquids): the flashes need only come close.
     double root = b;
-    if (!Brent(f, a, b, fa, fb, 1e-13 * std::max(a, b), 300, root)) return Failed(CALVEX_E_FLASHNOTCONVERGED);
+    if (!Brent(f, a, b, fa, fb, 1e-9 * std::max(a, b), 300, root)) return Failed(CALVEX_E_FLASHNOTCONVERGED);
     // The liquids nearest the root, and the vapour in equilibrium with them.
     if (liquids.phases.size() != 2 || yLiquids.empty() || best < -1e-6) return Failed(CALVEX_E_FLASHNOTCONVERGED);
     return BubbleFromLiquids(temperatureUnknown, fixed, z, std::move(liquids), std::move(yLiquids), bestSum, root);
