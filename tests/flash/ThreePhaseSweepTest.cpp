@@ -139,7 +139,7 @@ protected:
     std::vector<Fault> m_faults;
     int m_feed = 0;
     std::string m_feedText;
-    int m_flashes = 0, m_points = 0;
+    int m_flashes = 0;
 
     void Record(const char* kind, const std::string& spec, const std::string& why) {
         m_faults.push_back({m_feed, kind, spec, why});
@@ -162,8 +162,8 @@ protected:
 };
 
 TEST_F(ThreePhaseSweep, EveryPhaseSetChangeFoundAndEveryAnswerStable) {
-    const int cases = sweep::EnvInt("PHASELIB_SWEEP_CASES", 3);
-    const int seed = sweep::EnvInt("PHASELIB_SWEEP_SEED", 84);
+    const int cases = sweep::EnvInt("PHASELIB_SWEEP_CASES", 6);
+    const int seed = sweep::EnvInt("PHASELIB_SWEEP_SEED", 4);
     const int only = sweep::EnvInt("PHASELIB_SWEEP_ONLY", -1);
     sweep::Draws draws(static_cast<unsigned long long>(seed));
     int boundaries = 0;
@@ -210,7 +210,6 @@ TEST_F(ThreePhaseSweep, EveryPhaseSetChangeFoundAndEveryAnswerStable) {
             for (int k = 0; k < 2; ++k) {
                 const double theta = b.at * (k == 0 ? 1.0 - 1e-6 : 1.0 + 1e-6);
                 side[k] = Run(spec(theta), z);
-                ++m_points;
                 if (FAILED(side[k].hr)) {
                     Record("missed", named("PT", theta, kEmpty), "the PT flash failed");
                     continue;
@@ -224,8 +223,6 @@ TEST_F(ThreePhaseSweep, EveryPhaseSetChangeFoundAndEveryAnswerStable) {
             }
             if (!ok[0] || !ok[1]) continue;
             const double vf[2] = {VapourFraction(side[0]), VapourFraction(side[1])};
-            std::printf("  boundary %s %.9g (%d | %d phases, %s): VF %.6g (%zu) | %.6g (%zu)\n", tu ? "T" : "P", b.at,
-                        b.below, b.above, b.KindText(), vf[0], side[0].phases.size(), vf[1], side[1].phases.size());
             // A vapour fraction between 0 and 1 of a three-phase state beside
             // the boundary.
             for (int k = 0; k < 2; ++k) {
