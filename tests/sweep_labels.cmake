@@ -3,6 +3,7 @@
 # the environment (README); CI runs them at their fixed seed with every other test.
 foreach(t EnvelopeSweep.EveryPointIsASaturationPointAndTheCriticalPointJoinsTheEdges
           FlashNarrowEnvelope.PTInsideWindowBelowHalfKelvinFindsTheStableState
+          PackageSweep.EveryStateFlashStable
           ThreePhaseSweep.EveryPhaseSetChangeFoundAndEveryAnswerStable)
   set_tests_properties(${t} PROPERTIES LABELS sweep TIMEOUT 900)
 endforeach()
