@@ -544,6 +544,9 @@ private:
     FlashResult OnePhase(double T, double P, PhaseModel model);
     FlashResult Split(double T, double P, double vapourFraction);
     FlashResult Given(double fixed, bool temperatureKnown, double target, bool entropy, const EngineSettings& s);
+    FlashResult Solve(double fixed, bool temperatureKnown, double target, bool entropy,
+                      const std::vector<double>& ends, const std::vector<PhaseModel>& models, bool loBound,
+                      bool hiBound);
     bool Value(PhaseModel m, double T, double P, bool entropy, double& v);
 
     FlashThermo& m_thermo;
