@@ -131,7 +131,27 @@ FlashResult SteamFlashEngine::Given(double fixed, bool temperatureKnown, double 
         // critical point itself) there is one phase.
         if (vV > vL) {
             split = true;
-            if (target >= vL && target <= vV) return Split(T0, P0, (target - vL) / (vV - vL));
+            if (target >= vL && target <= vV) {
+                // A liquid off the line can have the value as well: on an
+                // isotherm the H of water below about 220 C, and its S below
+                // 4 C, rise with P; on an isobar whose saturation temperature
+                // lies just above 623.15 K the saturated liquid is taken from
+                // sub-region 4, below sub-region 1's step. The one phase is
+                // taken, as the state a TP flash gives there; else the split.
+                std::vector<double> liquid =
+                    temperatureKnown ? std::vector<double>{P0, PHi} : std::vector<double>{TLo, T0};
+                std::vector<PhaseModel> liquidModels(1, PhaseModel::Liquid);
+                if (!temperatureKnown && kTheta1K > TLo && kTheta1K < T0) {
+                    liquid.insert(liquid.begin() + 1, kTheta1K);
+                    liquidModels.push_back(PhaseModel::Liquid);
+                }
+                if (liquid.front() < liquid.back()) {
+                    const FlashResult r = Solve(fixed, temperatureKnown, target, entropy, liquid,
+                                                liquidModels, !temperatureKnown, temperatureKnown);
+                    if (r.hr == S_OK) return r;
+                }
+                return Split(T0, P0, (target - vL) / (vV - vL));
+            }
             const bool vapour = target > vV;
             // H and S rise with T; on an isotherm the vapour lies below
             // the saturation pressure and the liquid above it.
@@ -183,7 +203,7 @@ FlashResult SteamFlashEngine::Given(double fixed, bool temperatureKnown, double 
     } else {
         cut(kTheta1K, PhaseModel::Liquid);
         const double beta = fixed / ifc::kPc;
-        if (beta > ifc::BoundaryBeta(ifc::kTheta1).v && beta < ifc::kBetaMax) {
+        if (beta > ifc::BoundaryBeta(ifc::kTheta1).v && beta <= ifc::kBetaMax) {
             double lo = ifc::kTheta1, hi = ifc::kTheta2;
             for (int k = 0; k < 200 && hi - lo > 1e-16; ++k) {
                 const double m = 0.5 * (lo + hi);
@@ -217,8 +237,11 @@ FlashResult SteamFlashEngine::Solve(double fixed, bool temperatureKnown, double 
     };
     // Just inside a piece from a boundary that is not its own.
     auto inside = [&](double u, int side) { return u + side * (temperatureKnown ? 1e-12 * u : 1e-9); };
-    // The ends each piece is evaluated at.
+    const double tol = EnergyTolerance(target);
+    // The ends each piece is evaluated at, and whether the value steps
+    // (by more than the tolerance) at each boundary between pieces.
     std::vector<double> a(n), b(n);
+    std::vector<char> step(n, 1);
     for (size_t k = 0; k < n; ++k) {
         a[k] = ends[k];
         b[k] = ends[k + 1];
@@ -235,9 +258,8 @@ FlashResult SteamFlashEngine::Solve(double fixed, bool temperatureKnown, double 
         if (!upper && below && above && value(models[k], u, vAt))
             upper = std::fabs(vAt - vAbove) < std::fabs(vAt - vBelow);
         (upper ? b[k] : a[k + 1]) = inside(u, upper ? -1 : +1);
+        step[k] = !(below && above) || std::fabs(vAbove - vBelow) > tol;
     }
-
-    const double tol = EnergyTolerance(target);
     struct Root {
         double u;
         size_t piece;
@@ -336,12 +358,17 @@ FlashResult SteamFlashEngine::Solve(double fixed, bool temperatureKnown, double 
             add(refine(xm, sg * fm, us[i + 1], gs[i + 1]));
         }
         // A value met at an end of the piece within the tolerance but not
-        // crossed there (a value given to ten digits at a boundary the
-        // formulation steps back across, or in a step it leaves).
+        // crossed there, where the piece ends at a step of the formulation
+        // or at the end of the range (a value given to ten digits at a
+        // boundary the formulation steps back across, or in a step it
+        // leaves); where the value continues across a boundary the next
+        // piece crosses it.
         const bool crossed = !roots.empty() && roots.back().piece == k;
-        const bool first = ok[0] && (!ok[scan] || std::fabs(gs[0]) <= std::fabs(gs[scan]));
-        if (!crossed && (ok[0] || ok[scan]) && std::fabs(first ? gs[0] : gs[scan]) <= tol)
-            roots.push_back({first ? us[0] : us[scan], k});
+        const bool atLo = ok[0] && (k == 0 || step[k - 1]) && std::fabs(gs[0]) <= tol;
+        const bool atHi = ok[scan] && (k + 1 == n || step[k]) && std::fabs(gs[scan]) <= tol;
+        if (!crossed && (atLo || atHi))
+            roots.push_back(
+                {atLo && (!atHi || std::fabs(gs[0]) <= std::fabs(gs[scan])) ? us[0] : us[scan], k});
     }
 
     const auto fail = [&](HRESULT hr, double u) {

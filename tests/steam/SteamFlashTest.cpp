@@ -254,12 +254,36 @@ TEST(SteamFlashSweep, ReportedStatesAt16600kPa) {
 namespace {
 
 // The pressures of the steam sweep, kPa: the grid's log-spaced ones and the
-// ones where the formulation changes across an isobar (the saturation
-// pressure at 350 C, the critical pressure) or the reports found faults.
+// ones where the formulation changes (the saturation pressure at 623.15 K and
+// the L line's pressure there, which differ by 5 kPa; the critical pressure
+// and either side of it; 100 MPa, where the L line ends at 863.15 K) or the
+// reports found faults.
 std::vector<double> SweepPressures(int n) {
-    std::vector<double> P = {16529.2, 18000.0, 20000.0, 22000.0, 22120.0, 23000.0, 25000.0, 30000.0};
+    std::vector<double> P = {16529.2,
+                             16535.12406,
+                             16540.0,
+                             18000.0,
+                             20000.0,
+                             22000.0,
+                             22120.0,
+                             22120.0 * (1.0 - 1e-9),
+                             22120.0 * (1.0 + 1e-9),
+                             23000.0,
+                             25000.0,
+                             30000.0,
+                             100000.0};
     for (int i = 0; i < n; ++i) P.push_back(100.0 * std::pow(400.0, static_cast<double>(i) / (n - 1)));
     return P;
+}
+
+// The temperatures of the steam sweep, K: the grid's from 280 to 800 C and
+// the ones where the formulation changes (623.15 K, the critical temperature
+// and either side of it, 863.15 K), and two cold liquids, whose H rises with
+// P (273.16 K and 300 K; at 273.16 K S rises with P too).
+std::vector<double> SweepTemperatures(int n) {
+    std::vector<double> T = {273.16, 300.0, 623.15, 647.3 - 1e-6, 647.3, 647.3 + 1e-6, 863.15};
+    for (int i = 0; i < n; ++i) T.push_back(273.15 + 280.0 + 520.0 * i / (n - 1));
+    return T;
 }
 
 }  // namespace
@@ -273,11 +297,13 @@ std::vector<double> SweepPressures(int n) {
 // state of the same phase, T (or P) and H (or S) within the engine's
 // tolerance, where the formulation gives the value twice, either side of a
 // boundary of its sub-regions at which it steps back (PH and PS: within
-// 0.05 K of the state) or on an isotherm that turns (TH: the liquid's H
-// falls with P and rises again). The grid has a temperature every 5 K (350 C
-// among them, where the liquid changes sub-region) and pressures on both
-// sides of the critical one; PHASELIB_SWEEP_CASES=N takes N temperatures and
-// N log-spaced pressures.
+// 0.05 K of the state) or on an isotherm that turns (TH: the dense liquid's
+// H falls with P and rises again, 280-325 C up to 100 MPa; TS: at 273.16 K
+// S rises with P and falls again); at most 1 % of the states. The grid has
+// a temperature every 5 K (350 C among them, where the liquid changes
+// sub-region) and pressures on both sides of the critical one, with the
+// states where the formulation changes named besides;
+// PHASELIB_SWEEP_CASES=N takes N temperatures and N log-spaced pressures.
 TEST(SteamFlashSweep, EveryTPStateOfTheGridFlashedBackFromItsHAndS) {
     SteamThermo thermo;
     calvex::SteamFlashEngine engine(thermo);
@@ -292,8 +318,7 @@ TEST(SteamFlashSweep, EveryTPStateOfTheGridFlashedBackFromItsHAndS) {
     } backs[] = {{"PH", false, false}, {"PS", false, true}, {"TH", true, false}, {"TS", true, true}};
     int states = 0;
     for (double P : SweepPressures(nP)) {
-        for (int i = 0; i < nT; ++i) {
-            const double T = 273.15 + 280.0 + 520.0 * i / (nT - 1);
+        for (double T : SweepTemperatures(nT)) {
             calvex::FlashSpec tp;
             tp.T = T;
             tp.P = P;
