@@ -827,7 +827,15 @@ void ComponentInfo::Specify(const VarDescription& vd, double value) {
         MarkEdited();
     };
     if (Named(vd, "IDNum", 200)) {
-        if (whole(plat::HostRange::Whole(1.0, 2147483647.0))) guarded([&] { IdPut(n); });
+        // The id is the component's identity: one the component may change
+        // keeps an id above the databank's that no other component has, so
+        // that a copy never stands in for a library component.
+        if (value == static_cast<double>(id)) return;
+        if (!whole(plat::HostRange::Whole(ComponentDBManager::kLastDatabaseId + 1.0, 2147483647.0))) return;
+        auto* manager = dynamic_cast<ComponentDBManager*>(NameRegistry());
+        if (manager && !manager->IdIsUnique(n))
+            return plat::RefuseHostValue(*this, vd, value, Text("an id from 10000 that no other component has"));
+        guarded([&] { IdPut(n); });
         return;
     }
     if (vd.Is(TypeFamily, 200)) {
@@ -1060,6 +1068,9 @@ void ComponentInfo::SpecifyText(const VarDescription& vd, const Text& text) {
         ErrorMsg("EmptyCompName");
         return;
     }
+    // A name is what lists and streams show: as a package's or a stream's,
+    // it holds a character other than a blank and at most 80 in all.
+    if ((vd.VariableIs("Name") || Named(vd, "AddName", 200)) && plat::RefusesName(*this, text)) return;
     if (vd.VariableIs("Name")) {
         int n = 0;
         if (!NameIndexOf(*this, vd, n)) return;
