@@ -831,11 +831,20 @@ void ComponentInfo::Specify(const VarDescription& vd, double value) {
         // keeps an id above the databank's that no other component has, so
         // that a copy never stands in for a library component.
         if (value == static_cast<double>(id)) return;
-        if (!whole(plat::HostRange::Whole(ComponentDBManager::kLastDatabaseId + 1.0, 2147483647.0))) return;
-        auto* manager = dynamic_cast<ComponentDBManager*>(NameRegistry());
-        if (manager && !manager->IdIsUnique(n))
-            return plat::RefuseHostValue(*this, vd, value, Text("an id from 10000 that no other component has"));
-        guarded([&] { IdPut(n); });
+        plat::ComponentNameRegistry* registry = NameRegistry();
+        CompNameList* names = registry ? registry->GetAllComponentNames() : nullptr;
+        bool free = plat::HostRange::Whole(ComponentDBManager::kLastDatabaseId + 1.0, 2147483647.0).Holds(value);
+        for (int k = 0; free && names && k < names->Count(); ++k)
+            free = (*names)[k]->GetId() != static_cast<long>(value);
+        if (!free)
+            return plat::RefuseHostValue(*this, vd, value,
+                                         Text("a whole number from 10000 to 2147483647 that no other component has"));
+        guarded([&] {
+            IdPut(static_cast<long>(value));
+            // The names offered for the component follow it to its new id.
+            for (int k = 0; names && k < names->Count(); ++k)
+                if ((*names)[k]->GetId() == id) (*names)[k]->SetId(static_cast<long>(value));
+        });
         return;
     }
     if (vd.Is(TypeFamily, 200)) {
