@@ -327,8 +327,13 @@ FlashResult FlashEngine::Flash(const FlashSpec& spec, const std::vector<double>&
         return Failed(CALVEX_E_FLASHPHASEABSENT);
     const double guess = Given(spec.TGuess) ? spec.TGuess : s.TInit;
     FlashResult r;
-    if (lam && p && v)
+    if (lam && p && v && Blended(spec.homotopy))
         r = FlashSaturation(true, spec.P, spec.vapourFraction, z, t ? spec.T : guess, spec.homotopy);
+    else if (lam && p && v)
+        // The end of the path: the saturation point of the model at P,
+        // found and certified as every other (the feed's temperature is
+        // the start).
+        r = SaturationPoint(true, spec.P, spec.vapourFraction, z, t ? spec.T : guess);
     else if (p && t)
         r = FlashPT(spec.T, spec.P, z);
     else if (p && h)
