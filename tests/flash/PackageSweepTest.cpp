@@ -617,9 +617,31 @@ protected:
         const double tm = m_judge->LeastTm(T, P, z, {}, &trial);
         char buf[200];
         if (tm < -1e-8) {
-            // A feed that splits has its bubble (dew) point where a lighter
-            // (denser) phase joins the split: a point of three phases.
-            if (SplitEdge(T, P, z, bubble)) return std::string();
+            // Where a third phase is allowed the feed may be two liquids at
+            // its bubble point (or vapour and liquid at a dew point of a
+            // second liquid): the stable split then has a phase of the right
+            // density on its plane, or is the three-phase state itself.
+            if (m_limit >= 3) {
+                // The phase set changes at P: a phase lighter (bubble) or
+                // denser (dew) by a fifth than any on the other side is
+                // there on one side of it (a binary's three-phase line is
+                // one pressure at a given T).
+                auto extreme = [&](double p) {
+                    const gibbsjudge::State st = m_judge->Stable(T, p, z, m_limit);
+                    double lo = gibbsjudge::detail::kInf, hi = 0.0;
+                    for (const gibbsjudge::Phase& q : st.phases) {
+                        lo = std::min(lo, q.rho);
+                        hi = std::max(hi, q.rho);
+                    }
+                    return std::make_pair(lo, hi);
+                };
+                const auto below = extreme(P * (1.0 - 1e-5)), above = extreme(P * (1.0 + 1e-5));
+                const bool edge =
+                    bubble
+                        ? std::min(below.first, above.first) < 0.8 * std::max(below.first, above.first)
+                        : std::max(below.second, above.second) > 1.25 * std::min(below.second, above.second);
+                if (edge) return std::string();
+            }
             std::snprintf(buf, sizeof buf, "the feed is unstable there (a trial %.3g below its plane)", tm);
             return buf;
         }
@@ -634,27 +656,6 @@ protected:
             return buf;
         }
         return std::string();
-    }
-
-    // Whether P is where a phase joins the split of a feed that splits at T:
-    // on the side of higher pressure the judge's stable state has two phases
-    // or more, on the lower side (bubble) a phase lighter than all of them,
-    // or on the higher side (dew) one denser than all of the lower side's.
-    bool SplitEdge(double T, double P, const std::vector<double>& z, bool bubble) {
-        if (m_limit < 3) return false;
-        const double d = 1e-6;
-        const gibbsjudge::State hi = m_judge->Stable(T, P * (1.0 + d), z, m_limit);
-        const gibbsjudge::State lo = m_judge->Stable(T, P * (1.0 - d), z, m_limit);
-        if (hi.phases.size() < 2 || lo.phases.empty()) return false;
-        auto densities = [&](const gibbsjudge::State& s, double p) {
-            std::vector<double> rho;
-            for (const gibbsjudge::Phase& ph : s.phases) rho.push_back(m_judge->Density(T, p, ph.x));
-            return rho;
-        };
-        const std::vector<double> rhoHi = densities(hi, P * (1.0 + d)), rhoLo = densities(lo, P * (1.0 - d));
-        const auto [hiMin, hiMax] = std::minmax_element(rhoHi.begin(), rhoHi.end());
-        const auto [loMin, loMax] = std::minmax_element(rhoLo.begin(), rhoLo.end());
-        return bubble ? *loMin < 0.9 * *hiMin : *hiMax > 1.1 * *loMax;
     }
 
     // The judge's edge of the one-phase region of z of the kind asked for
