@@ -279,6 +279,32 @@ HRESULT FlashEngine::SplitWithTrial(double T, double P, const std::vector<double
     }
     if (phases.size() == 2)
         return SplitAgainstTrial(T, P, z, phases, add.x, add.model, out, iterations, residual);
+    // Three phases at the limit: the trial in place of each of them in turn
+    // (a liquid of almost pure methane beside a vapour of almost its own
+    // composition, which it replaces); the split of least Gibbs energy below
+    // that of the phases stands.
+    if (phases.size() == 3) {
+        double gBest = ReducedGibbs(phases);
+        bool found = false;
+        for (size_t k = 0; k < phases.size(); ++k) {
+            std::vector<FlashPhase> trio;
+            for (size_t j = 0; j < phases.size(); ++j)
+                if (j != k) trio.push_back(phases[j]);
+            trio.push_back(add);
+            int its = 0;
+            double res = 0.0;
+            if (FAILED(MultiPhaseSplit(T, P, z, trio, its, res))) continue;
+            const double g = ReducedGibbs(trio);
+            if (g < gBest) {
+                gBest = g;
+                out = std::move(trio);
+                iterations = its;
+                residual = res;
+                found = true;
+            }
+        }
+        if (found) return S_OK;
+    }
     return CALVEX_E_FLASHNOTCONVERGED;
 }
 
@@ -479,6 +505,10 @@ FlashResult FlashEngine::RobustRoad(const FlashSpec& spec, const std::vector<dou
         FlashResult next = cold;
         next.phases = std::move(ph);
         next.iterations = iterations;
+        // The phase found beyond the limit is now one of the split's (or
+        // the split is told of another below).
+        next.furtherPhase = false;
+        next.furtherPhaseTm = 0.0;
         Certificate nc = Certify(FlashSpec{}, z, next);
         if (nc.verdict == Certificate::Verdict::Unstable && cc.verdict == Certificate::Verdict::Unstable &&
             !(nc.tm < cc.tm) && static_cast<int>(next.phases.size()) >= maxPhases &&
