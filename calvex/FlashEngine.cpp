@@ -274,7 +274,7 @@ HRESULT FlashEngine::SplitWithTrial(double T, double P, const std::vector<double
         // Three phases of a binary lie at one temperature for a pressure:
         // beside its three-phase line the trial makes a pair with the feed
         // or with one of the two phases, the pair of least Gibbs energy.
-        if (SUCCEEDED(hr) || phases.size() != 2) return hr;
+        if (SUCCEEDED(hr) || phases.size() != 2 || PositiveCount(z) != 2) return hr;
         return SplitAgainstTrial(T, P, z, phases, add.x, add.model, out, iterations, residual);
     }
     if (phases.size() == 2)
