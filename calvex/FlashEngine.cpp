@@ -268,14 +268,9 @@ HRESULT FlashEngine::SplitWithTrial(double T, double P, const std::vector<double
     const int maxPhases = std::clamp(m_settings.maxPhases, 1, kMostPhases);
     if (phases.size() == 1 || static_cast<int>(phases.size()) < maxPhases) {
         out = phases;
-        out.push_back(add);
-        const HRESULT hr = out.size() == 2 ? TwoPhaseSplit(T, P, z, out, iterations, residual, true)
-                                           : MultiPhaseSplit(T, P, z, out, iterations, residual);
-        // Three phases of a binary lie at one temperature for a pressure:
-        // beside its three-phase line the trial makes a pair with the feed
-        // or with one of the two phases, the pair of least Gibbs energy.
-        if (SUCCEEDED(hr) || phases.size() != 2 || PositiveCount(z) != 2) return hr;
-        return SplitAgainstTrial(T, P, z, phases, add.x, add.model, out, iterations, residual);
+        out.push_back(std::move(add));
+        return out.size() == 2 ? TwoPhaseSplit(T, P, z, out, iterations, residual, true)
+                               : MultiPhaseSplit(T, P, z, out, iterations, residual);
     }
     if (phases.size() == 2)
         return SplitAgainstTrial(T, P, z, phases, add.x, add.model, out, iterations, residual);
@@ -488,7 +483,15 @@ FlashResult FlashEngine::RobustRoad(const FlashSpec& spec, const std::vector<dou
         if (cc.verdict == Certificate::Verdict::Unstable && !cc.trial.empty()) {
             FlashPhase add;
             if (!TrialPhase(T, P, cc.trial, cc.trialModel, add)) break;
+            const FlashPhase trial = add;
             hr = SplitWithTrial(T, P, z, cold.phases, std::move(add), ph, iterations, residual);
+            // Where the trial does not split off as a third phase (three
+            // phases of a binary lie at one temperature for a pressure, and
+            // beside its three-phase line they do not balance), it makes a
+            // pair with the feed or with either phase, the pair of least
+            // Gibbs energy.
+            if (FAILED(hr) && cold.phases.size() == 2 && maxPhases > 2)
+                hr = SplitAgainstTrial(T, P, z, cold.phases, trial.x, trial.model, ph, iterations, residual);
             if (FAILED(hr) && static_cast<int>(cold.phases.size()) >= maxPhases) {
                 standWithFurtherPhase();
                 break;
