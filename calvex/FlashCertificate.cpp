@@ -306,23 +306,6 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
         record(tpd, p.x, model);
     }
     if (c.tm < -kPlaneMargin) return true;
-    // Whether the trial w, on the root of model, is on the root phase k is
-    // on: a cubic's vapour and liquid roots of one composition are two
-    // phases (each phase's volume found once; the trial's only where it
-    // comes close to a phase).
-    std::vector<double> phaseV(ph.size(), -1.0);
-    std::vector<char> elsewhere(ph.size(), 0);
-    auto SameRoot = [&](size_t k, PhaseModel model) {
-        if (model == ph[k].model || model == PhaseModel::Stable || !ownRoot) return true;
-        if (phaseV[k] < 0.0) {
-            PhaseModel mk = ph[k].model;
-            if (!m_thermo.Volume(mk, T, P, ph[k].x.data(), phaseV[k]) || !(phaseV[k] > 0.0)) phaseV[k] = 0.0;
-        }
-        double v = 0.0;
-        PhaseModel m = model;
-        if (!(phaseV[k] > 0.0) || !m_thermo.Volume(m, T, P, w.data(), v) || !(v > 0.0)) return true;
-        return std::fabs(v / phaseV[k] - 1.0) < 0.1;
-    };
     DomEigenAccel accel(n, 2, true, false, false);
     accel.StartingIteration(4);
     accel.MaxAccelFrequency(4);
@@ -350,7 +333,6 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
             }
         }
         accel.Restart();
-        std::fill(elsewhere.begin(), elsewhere.end(), 0);
         const PhaseModel root = start.model;
         PhaseModel model = root;
         double tpd = 0.0, previous = std::numeric_limits<double>::infinity();
@@ -395,14 +377,7 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
                     double r = 0.0;
                     for (size_t i = 0; i < un && r < wider; ++i)
                         if (z[i] > 0.0) r = std::max(r, std::fabs(lnw[i] - lx[i]));
-                    if (r >= wider || elsewhere[k]) continue;
-                    if (!SameRoot(k, model)) {
-                        // Close to the phase's composition on another root
-                        // (a liquid beside a vapour of nearly the same
-                        // composition): another phase, followed on.
-                        elsewhere[k] = 1;
-                        continue;
-                    }
+                    if (r >= wider) continue;
                     if (!(tpd > 0.0)) {
                         onPhase = true;
                         continue;
@@ -506,32 +481,23 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
         }
         record(tpd, w, model);
         if (c.tm < -kPlaneMargin && c.tm < -1e-6) break;  // one clear instability is enough
-        // A liquid rich in a component below (or a little above) its
-        // critical temperature that ended on a phase returned, where the
-        // liquid root of that composition is no other phase (a nearly pure
-        // light vapour with one root): a liquid of the same component with
-        // more of the others may still lie below the plane (methane-rich
-        // beside a methane vapour and a n-hexane liquid at 189.5 K). It is
-        // tried once more from 0.99 of the component.
+        // A liquid rich in a component below its critical temperature that
+        // ended on a phase returned made up mostly of that component (a
+        // vapour whose liquid root there is no other phase): a liquid of the
+        // same component with more of the others may still lie below the
+        // plane (methane-rich beside a methane vapour and a n-hexane liquid
+        // at 189.5 K). It is tried once more from 0.99 of it.
         if (start.rich != none && start.share == 0.999 && root == PhaseModel::Liquid) {
-            double Tc = 0.0, Pc = 0.0, Vc = 0.0, om = 0.0;
-            // (On the most expanded phase returned only.)
             bool landed = false;
-            size_t widest = 0;
-            for (size_t k = 0; k < ph.size(); ++k) {
-                if (phaseV[k] < 0.0) {
-                    PhaseModel mk = ph[k].model;
-                    if (!m_thermo.Volume(mk, T, P, ph[k].x.data(), phaseV[k])) phaseV[k] = 0.0;
-                }
-                if (phaseV[k] > phaseV[widest]) widest = k;
-            }
-            if (!lnX.empty()) {
+            for (size_t k = 0; k < ph.size() && !landed; ++k) {
+                if (!(ph[k].x[start.rich] > 0.5)) continue;
                 double r = 0.0;
                 for (size_t i = 0; i < un; ++i)
-                    if (z[i] > 0.0) r = std::max(r, std::fabs(SafeLog(w[i]) - lnX[widest][i]));
+                    if (z[i] > 0.0) r = std::max(r, std::fabs(SafeLog(w[i]) - lnX[k][i]));
                 landed = r < 0.05;
             }
-            if (landed && m_thermo.Critical(static_cast<int>(start.rich), Tc, Pc, Vc, om) && T < 1.1 * Tc)
+            double Tc = 0.0, Pc = 0.0, Vc = 0.0, om = 0.0;
+            if (landed && m_thermo.Critical(static_cast<int>(start.rich), Tc, Pc, Vc, om) && T < Tc)
                 starts.push_back({{}, PhaseModel::Liquid, start.rich, 0.99});
         }
     }

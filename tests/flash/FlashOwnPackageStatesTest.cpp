@@ -220,7 +220,16 @@ TEST_F(OwnPackageStates, BubblePointIsWhereTheFeedsPhaseSetChanges) {
         EXPECT_GT(LeastTm(*m_pr, feed, z), -1e-9);
         EXPECT_EQ(m_engine->Flash(Spec(r.T, r.P + 0.1), z, m_settings).phases.size(), 1u);
         EXPECT_EQ(m_engine->Flash(Spec(r.T, r.P - 1.0), z, m_settings).phases.size(), 2u);
-        // The state said solved before: two phases, not the feed alone.
+        // The state said solved before: two phases, not the feed alone; and
+        // the saturation solver's own point of an incipient near-pure
+        // methane vapour (1641.81 kPa), where the feed splits as well, does
+        // not pass the certificate.
         EXPECT_EQ(m_engine->Flash(Spec(r.T, 1548.044), z, m_settings).phases.size(), 2u);
+        FlashResult solver = m_engine->FlashSaturation(false, 159.246645, 0.0, z, kNone);
+        ASSERT_EQ(solver.hr, S_OK);
+        EXPECT_EQ(m_engine->Flash(Spec(r.T, solver.P), z, m_settings).phases.size(), 2u);
+        FlashSpec bubble;
+        bubble.vapourFraction = 0.0;
+        EXPECT_FALSE(m_engine->Certify(bubble, z, solver).Sound());
     }
 }
