@@ -43,18 +43,16 @@ FlashSpec Spec(double T, double P, double vapourFraction = kNone) {
     return s;
 }
 
-// The least tangent-plane distance below the plane of result r found by
-// substitution from trials rich in each component and from the feed's
-// Wilson estimates, each on the vapour and on the liquid root.
+// The least tangent-plane distance from the plane of result r (its leading
+// phase, on the root it is on in the answer) found by substitution from
+// trials rich in each component, each on the vapour and on the liquid root.
 double LeastTm(plainpr::Thermo& pr, const FlashResult& r, const std::vector<double>& z) {
     const size_t n = z.size();
     const FlashPhase& lead = *std::max_element(r.phases.begin(), r.phases.end(),
                                                [](const FlashPhase& a, const FlashPhase& b) {
                                                    return a.fraction < b.fraction;
                                                });
-    std::vector<double> d = pr.LnFugacity(PhaseModel::Stable, r.T, r.P, lead.x);
-    // The leading phase on the root it is on in the answer.
-    d = pr.LnFugacity(lead.model, r.T, r.P, lead.x);
+    const std::vector<double> d = pr.LnFugacity(lead.model, r.T, r.P, lead.x);
     std::vector<std::vector<double>> starts;
     for (size_t k = 0; k < n; ++k) {
         std::vector<double> w(n, 1e-3);
