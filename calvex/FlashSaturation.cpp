@@ -1485,8 +1485,22 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
         // A bubble or dew point: the edge of the region, narrowed by halves
         // (on the number of phases where that changes there).
         const int fewer = BulkPhases(a.r);
+        bool told = !byCount;
         for (int it = 0; it < 200; ++it) {
             const double gap = tu ? std::fabs(b.theta - a.theta) / a.theta : std::fabs(std::log(b.theta / a.theta));
+            if (!told && gap < 1e-3) {
+                // Close enough to tell the phase that forms: of the other
+                // kind (a denser phase forming where a lighter one is asked
+                // for), the edge is passed by without narrowing it further.
+                told = true;
+                size_t least = 0;
+                for (size_t k = 1; k < b.r.phases.size(); ++k)
+                    if (b.r.phases[k].fraction < b.r.phases[least].fraction) least = k;
+                const int kind = LightestPhase(b.r, dew);
+                if (b.r.phases.size() >= 2 && kind >= 0 && static_cast<size_t>(kind) != least &&
+                    b.r.phases[least].fraction < 0.1)
+                    return FailedAt(CALVEX_E_FLASHNOSUCHSTATE, kEmpty, kEmpty);
+            }
             if (gap < width) break;
             const double mid = tu ? 0.5 * (a.theta + b.theta) : std::sqrt(a.theta * b.theta);
             Probe q = probe(mid);
@@ -1663,7 +1677,11 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
     // scan goes on): a bubble point of a feed whose light component comes
     // out of solution as it cools, a dew point on a second branch. They are
     // taken where no change the usual way round gives a point.
-    std::vector<std::pair<Probe, Probe>> reverse;
+    struct Reverse {
+        Probe side, other;
+        bool byCount;
+    };
+    std::vector<Reverse> reverse;
     for (int k = 0; k < 2000; ++k) {
         double theta = fromLow ? lo * std::pow(ratio, k) : hi / std::pow(ratio, k);
         const bool end = fromLow ? theta >= hi : theta <= lo;
@@ -1678,18 +1696,21 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
             // first where the number of phases does (either way round; the
             // edge tells its kind by the incipient phase), then where the
             // flashes change side with as many phases on both.
+            // A phase forming as the scan goes on is looked into at once; one
+            // vanishing (forming the other way round) is kept for later.
             const bool countChange = (bubble || dew) && havePrev && BulkPhases(prev.r) != BulkPhases(q.r);
-            if (countChange || (havePrev && prev.side == startSide && q.side != startSide)) {
-                const bool up = !countChange || BulkPhases(prev.r) < BulkPhases(q.r);
-                FlashResult r = up ? refine(prev, q, countChange) : refine(q, prev, true);
+            const bool down = countChange && BulkPhases(prev.r) > BulkPhases(q.r);
+            if ((countChange && !down) || (!countChange && havePrev && prev.side == startSide && q.side != startSide)) {
+                FlashResult r = refine(prev, q, countChange);
                 if (SUCCEEDED(r.hr) || r.hr == CALVEX_E_PROPERTYFAILED) return r;
                 if (r.hr == CALVEX_E_FLASHNOTCONVERGED) {
                     notConverged = true;
                     residualReached = std::max(residualReached, r.residual);
                 }
             }
-            if (!countChange && havePrev && prev.side != startSide && q.side == startSide && reverse.size() < 4)
-                reverse.emplace_back(q, prev);
+            if (reverse.size() < 4 && (down || (!countChange && havePrev && prev.side != startSide &&
+                                                q.side == startSide)))
+                reverse.push_back({q, prev, down});
             if (!bubble && !dew) scanned.push_back(q);
             prev = q;
             havePrev = true;
@@ -1697,8 +1718,8 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
         }
         if (end) break;
     }
-    for (const auto& [side, other] : reverse) {
-        FlashResult r = refine(side, other, false);
+    for (const Reverse& e : reverse) {
+        FlashResult r = refine(e.side, e.other, e.byCount);
         if (SUCCEEDED(r.hr) || r.hr == CALVEX_E_PROPERTYFAILED) return r;
         if (r.hr == CALVEX_E_FLASHNOTCONVERGED) {
             notConverged = true;
