@@ -268,9 +268,14 @@ HRESULT FlashEngine::SplitWithTrial(double T, double P, const std::vector<double
     const int maxPhases = std::clamp(m_settings.maxPhases, 1, kMostPhases);
     if (phases.size() == 1 || static_cast<int>(phases.size()) < maxPhases) {
         out = phases;
-        out.push_back(std::move(add));
-        return out.size() == 2 ? TwoPhaseSplit(T, P, z, out, iterations, residual, true)
-                               : MultiPhaseSplit(T, P, z, out, iterations, residual);
+        out.push_back(add);
+        const HRESULT hr = out.size() == 2 ? TwoPhaseSplit(T, P, z, out, iterations, residual, true)
+                                           : MultiPhaseSplit(T, P, z, out, iterations, residual);
+        // Three phases of a binary lie at one temperature for a pressure:
+        // beside its three-phase line the trial makes a pair with the feed
+        // or with one of the two phases, the pair of least Gibbs energy.
+        if (SUCCEEDED(hr) || phases.size() != 2) return hr;
+        return SplitAgainstTrial(T, P, z, phases, add.x, add.model, out, iterations, residual);
     }
     if (phases.size() == 2)
         return SplitAgainstTrial(T, P, z, phases, add.x, add.model, out, iterations, residual);

@@ -3,7 +3,8 @@
 # the environment (README); CI runs them at their fixed seed with every other test.
 foreach(t EnvelopeSweep.EveryPointIsASaturationPointAndTheCriticalPointJoinsTheEdges
           FlashNarrowEnvelope.PTInsideWindowBelowHalfKelvinFindsTheStableState
-          PackageSweep.EveryStateFlashStable)
+          PackageSweep.EveryStateFlashStable
+          ThreePhaseSweep.EveryPhaseSetChangeFoundAndEveryAnswerStable)
   set_tests_properties(${t} PROPERTIES LABELS sweep TIMEOUT 900)
 endforeach()
 set_tests_properties(FlashSweep.EveryAnswerCertifiedAndNoStateMissed PROPERTIES TIMEOUT 900)
