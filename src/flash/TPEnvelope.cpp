@@ -419,7 +419,7 @@ int TPEnvelope::ExecuteEnvelope() {
     int counter = 1, converged = 0, smallSteps = 0, lastIt = 0;
     // Edges of other phases started on this branch (each where the phase
     // before it stops being the first to form).
-    int switches = 0;
+    int switches = 0, narrowing = 0;
     m_lastSwitch.valid = false;
     // The step ran into a state where another phase forms first; the edge
     // of that phase.
@@ -580,7 +580,10 @@ int TPEnvelope::ExecuteEnvelope() {
             if (std::fabs(s) > 0.025) s *= 0.5;
         }
         Vest();
-        ++counter;
+        // Points that narrow down on where another phase forms have a
+        // budget of their own, so that the edge does not end short of that
+        // point for want of points.
+        if (!metOther || ++narrowing > maxPoints) ++counter;
     }
     if (counter >= maxPoints) m_status = MaxPoints;
     UserStatusClear(kStatusSlot);
