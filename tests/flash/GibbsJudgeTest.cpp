@@ -1,0 +1,91 @@
+// The sweeps' independent judge (support/GibbsJudge.h) on states whose
+// answers are known from an independent Peng-Robinson with the library's
+// constants: what it calls stable, where it puts the edge of the one-phase
+// region and how it tells a bubble point from a dew point by density.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "support/GibbsJudge.h"
+#include "support/SweepCase.h"
+
+namespace {
+
+class GibbsJudgeTest : public SweepCase {
+protected:
+    // The judge over the catalogue's Peng-Robinson package of the databank components.
+    bool Make(const std::vector<long>& ids) {
+        FluidPackage* fp = PengRobinsonPackage(ids);
+        if (!fp) return false;
+        m_thermo = Thermo(fp);
+        if (!m_thermo || !m_thermo->Usable()) return false;
+        std::vector<double> mw;
+        for (size_t i = 0; i < ids.size(); ++i)
+            mw.push_back((*fp->CompList())[static_cast<int>(i)]->GetComponent()->BasicGet(
+                FenwixEnums::MolecularWeight));
+        m_judge = std::make_unique<gibbsjudge::Judge>(*m_thermo, mw);
+        return true;
+    }
+    void TearDown() override {
+        m_judge.reset();
+        m_thermo.reset();
+        SweepCase::TearDown();
+    }
+    std::unique_ptr<calvex::PackageThermo> m_thermo;
+    std::unique_ptr<gibbsjudge::Judge> m_judge;
+};
+
+TEST_F(GibbsJudgeTest, UpperBubbleBranchOfCO2DodecaneIsALighterPhaseAppearing) {
+    // CO2/n-dodecane 0.9/0.1 on the catalogue's Peng-Robinson (databank
+    // k_ij): at 70 C the one-phase liquid below the two-phase region gives
+    // way to it at 15910.69 kPa (independent Peng-Robinson), a CO2-rich
+    // phase lighter than the feed appearing as the pressure falls.
+    ASSERT_TRUE(Make({14, 32}));
+    const std::vector<double> z{0.9, 0.1};
+    const auto b = m_judge->Boundaries(false, 343.15, z, 2, 5000.0, 30000.0, 25);
+    ASSERT_FALSE(b.empty());
+    const gibbsjudge::Boundary& top = b.back();
+    EXPECT_NEAR(top.at, 15910.69, 0.01);
+    EXPECT_EQ(top.below, 2);
+    EXPECT_EQ(top.above, 1);
+    EXPECT_EQ(top.kind, gibbsjudge::Boundary::Lighter) << top.KindText();
+    EXPECT_GT(top.incipient[0], 0.9);
+
+    // Inside, at 15800 kPa: two phases, the CO2-rich one lighter; an answer
+    // that calls the denser one the vapour is refused by name only.
+    gibbsjudge::State s = m_judge->Stable(343.15, 15800.0, z, 2);
+    ASSERT_EQ(s.phases.size(), 2u);
+    const int light = s.phases[0].rho < s.phases[1].rho ? 0 : 1;
+    EXPECT_GT(s.phases[static_cast<size_t>(light)].x[0], 0.9);
+    s.phases[static_cast<size_t>(light)].name = 'V';
+    s.phases[static_cast<size_t>(1 - light)].name = 'L';
+    EXPECT_EQ(m_judge->Check(s, z, 2), "");
+    std::swap(s.phases[0].name, s.phases[1].name);
+    EXPECT_NE(m_judge->Check(s, z, 2).find("denser"), std::string::npos);
+    // The feed alone is not the state there; at 16000 kPa it is.
+    gibbsjudge::State feed;
+    feed.T = 343.15;
+    feed.P = 15800.0;
+    feed.phases.push_back({1.0, z, 'L'});
+    EXPECT_NE(m_judge->Check(feed, z, 2).find("unstable"), std::string::npos);
+    feed.P = 16000.0;
+    EXPECT_EQ(m_judge->Check(feed, z, 2), "");
+}
+
+TEST_F(GibbsJudgeTest, DewBranchOfMethaneDecaneIsADenserPhaseAppearing) {
+    // Methane/n-decane 0.95/0.05 at 300 K: the vapour's dew point at low
+    // pressure (a decane-rich liquid denser than the feed appears as the
+    // pressure rises) and the upper bubble point far above.
+    ASSERT_TRUE(Make({1, 12}));
+    const std::vector<double> z{0.95, 0.05};
+    const auto b = m_judge->Boundaries(false, 300.0, z, 2, 0.1, 60000.0, 40);
+    ASSERT_GE(b.size(), 2u);
+    EXPECT_EQ(b.front().below, 1);
+    EXPECT_EQ(b.front().kind, gibbsjudge::Boundary::Denser) << b.front().KindText();
+    EXPECT_GT(b.front().incipient[1], 0.5);
+    EXPECT_EQ(b.back().above, 1);
+}
+
+}  // namespace

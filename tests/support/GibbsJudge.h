@@ -1,0 +1,935 @@
+// A judge of phase equilibria that owes nothing to the flash engine: it
+// takes from the library only the model, the fugacity coefficients (and
+// molar volumes) of a FlashThermo over a property package, and finds the
+// stable state itself.
+//
+//   - Stability: Michelsen's tangent-plane distance tm of trial phases
+//     against a phase (or a split), minimised by successive substitution
+//     from the Wilson vapour and liquid, a phase rich in each component, a
+//     phase of equal parts of each pair, and any trials the caller adds.
+//   - Splits: the Gibbs energy of 2 or 3 phases minimised over the phase
+//     fractions and compositions (Michelsen's multiphase substitution: the
+//     phase fractions minimise the convex Q(beta) at fixed ln phi, the
+//     compositions follow), started from every trial that lies below the
+//     plane; of all splits within the phase limit the one of least Gibbs
+//     energy is the stable state.
+//   - Boundaries of a phase set along T (fixed P) or P (fixed T): a scan of
+//     the number of stable phases, each change bisected until the step is
+//     below 1e-9 of the value. The phase that appears is classified by its
+//     own density against the others: lighter than every other phase (a
+//     bubble point where the rest is one phase), denser than every other
+//     (a dew point), or between them. A change in which no phase appears
+//     with a vanishing fraction (a three-phase line of a binary, a jump) is
+//     bisected all the same and reported as a jump, never dropped.
+//   - Answers: Check() takes any answer (T, P, phases with fractions,
+//     compositions and the names it was given) and says why it is not the
+//     stable state within the phase limit, or nothing when it is.
+//
+// How to use it (any FlashThermo, e.g. calvex::PackageThermo over a fluid
+// package's vapour and liquid packages, as SweepCase::Thermo makes one; the
+// judge needs its own instance, not the engine's):
+//
+//   gibbsjudge::Judge judge(*thermo, molarMasses);      // kg/kmol, or {} for molar densities
+//   gibbsjudge::State s = judge.Stable(T, P, z, 3);     // the stable state, <= 3 phases
+//   std::string why = judge.Check(answer, z, 3);        // "" when the answer is sound
+//   auto b = judge.Boundaries(false, T, z, 3, 10.0, 1e5, 60);  // along P at T
+//
+// Units: T in K, P in kPa, molar volume in m3/kmol, densities in kg/m3
+// (kmol/m3 without molar masses). G is G/RT per mole of feed.
+#pragma once
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "calvex/FlashEngine.h"
+
+namespace gibbsjudge {
+
+struct Phase {
+    double beta = 0.0;
+    std::vector<double> x;
+    // What the answer calls it: 'V' vapour, 'L' a liquid, 'A' aqueous;
+    // '?' where it has no name (the judge's own phases).
+    char name = '?';
+    double rho = -1.0;  // density, filled by the judge
+};
+
+struct State {
+    double T = 0.0, P = 0.0;
+    std::vector<Phase> phases;
+    double g = std::numeric_limits<double>::infinity();  // G/RT per mole of feed
+    bool converged = false;
+    // The fraction of the phases named vapour.
+    double VapourFraction() const {
+        double v = 0.0;
+        for (const Phase& p : phases)
+            if (p.name == 'V') v += p.beta;
+        return v;
+    }
+};
+
+struct Limits {
+    double balance = 1e-9;     // |sum beta x - z|
+    double lnFugacity = 1e-8;  // ln f of a component between phases
+    double plane = 1e-8;       // a trial further below the tangent plane undercuts the phases
+    double gibbs = 1e-9;       // G/RT: an answer above the judge's split by more is not the least
+    double trivial = 1e-4;     // a trial within this in every ln x of a phase is that phase
+    double density = 1e-6;     // relative: densities closer than this are not told apart
+};
+
+// A boundary of the phase set along the scanned variable.
+struct Boundary {
+    double at = 0.0;           // T (K) or P (kPa), bisected to 1e-9 of it
+    int below = 0, above = 0;  // phases on the lower and the upper side
+    enum Kind { Lighter, Denser, Between, Jump } kind = Jump;
+    double rhoNew = -1.0;           // density of the phase that appears
+    std::vector<double> rhoOthers;  // densities of the other phases there
+    std::vector<double> incipient;  // its composition
+    double betaNew = 0.0;           // its fraction at the side where it exists
+    const char* KindText() const {
+        switch (kind) {
+            case Lighter:
+                return "lighter phase appears";
+            case Denser:
+                return "denser phase appears";
+            case Between:
+                return "phase of middle density appears";
+            default:
+                return "jump";
+        }
+    }
+};
+
+class Judge {
+public:
+    Judge(calvex::FlashThermo& thermo, std::vector<double> molarMass = {})
+        : m_thermo(thermo), m_nc(thermo.NC()), m_mw(std::move(molarMass)) {}
+
+    Limits limits;
+    int NC() const { return m_nc; }
+    long Evaluations() const { return m_evaluations; }
+
+    // ln phi of the stable root of the model at (T, P, x), with the molar
+    // volume of that root when V is given. One formulation for both phases:
+    // the root of least Gibbs energy; else the model of lower Gibbs energy.
+    bool LnPhi(double T, double P, const std::vector<double>& x, std::vector<double>& lnPhi,
+               double* V = nullptr);
+    // Density of a phase (kg/m3, or kmol/m3 without molar masses); -1 when
+    // the model gives no volume.
+    double Density(double T, double P, const std::vector<double>& x);
+    // G/RT per mole of feed of phases at (T, P); +inf when a phase fails.
+    double Gibbs(double T, double P, const std::vector<Phase>& phases);
+
+    // The least tm found over the trial set against the tangent plane of
+    // the phase ref at (T, P) (of every phase, when they share one plane),
+    // with the trial's composition. Trials that end on ref itself do not
+    // count. extra: further trial compositions.
+    double LeastTm(double T, double P, const std::vector<double>& ref,
+                   const std::vector<std::vector<double>>& extra = {}, std::vector<double>* trial = nullptr,
+                   std::vector<std::vector<double>>* below = nullptr, double plane = -1.0);
+
+    // The stable state of the feed z at (T, P) with at most maxPhases
+    // phases: the split of least Gibbs energy the judge finds.
+    // plane: how far below the tangent plane a trial must lie to split the
+    // phases (limits.plane when not given; Boundaries takes 1e-13, so that
+    // an edge is placed where tm changes sign).
+    State Stable(double T, double P, const std::vector<double>& z, int maxPhases, double plane = -1.0);
+
+    // Why the answer is not the stable state of z within maxPhases phases:
+    // empty when it is. Checked: fractions, material balance, equal
+    // fugacities, no trial below the plane (or, at the limit, no split of
+    // lower Gibbs energy within it), and the names: a phase named vapour is
+    // the lightest, a liquid beside it denser.
+    std::string Check(State answer, const std::vector<double>& z, int maxPhases);
+
+    // The boundaries of the phase set of z along T at fixed P (alongT) or
+    // along P at fixed T, between lo and hi, scanned in steps (P on a log
+    // scale) and each change bisected.
+    std::vector<Boundary> Boundaries(bool alongT, double fixed, const std::vector<double>& z, int maxPhases,
+                                     double lo, double hi, int steps);
+
+    // Successive substitution of a split with the given starting phases
+    // (fractions and compositions) to the least Gibbs energy; phases whose
+    // fraction vanishes or that merge are dropped.
+    State Split(double T, double P, const std::vector<double>& z, std::vector<Phase> start);
+
+private:
+    // Trials for a reference phase x.
+    std::vector<std::vector<double>> Trials(double T, double P, const std::vector<double>& x);
+    // Minimises tm from W against d; the final trial in W; false when ln phi fails.
+    bool DlnPhi(double T, double P, const std::vector<double>& n, const std::vector<double>& lnPhi,
+                std::vector<std::vector<double>>& J);
+    static bool Solve(std::vector<std::vector<double>> A, std::vector<double> b, std::vector<double>& x);
+    bool Stationary(double T, double P, const std::vector<double>& d, std::vector<double>& W, double& tm);
+    // The fractions minimising Michelsen's Q at fixed f_ik = phi_ik^-1 (scaled).
+    void Fractions(const std::vector<std::vector<double>>& f, const std::vector<double>& z,
+                   std::vector<double>& beta);
+    void Densities(State& s);
+    static double LnDistance(const std::vector<double>& a, const std::vector<double>& b,
+                             const std::vector<double>& z);
+
+    calvex::FlashThermo& m_thermo;
+    int m_nc;
+    std::vector<double> m_mw;
+    long m_evaluations = 0;
+};
+
+namespace detail {
+inline std::string Format(const char* fmt, double a, double b = 0.0, double c = 0.0) {
+    char buf[200];
+    std::snprintf(buf, sizeof buf, fmt, a, b, c);
+    return buf;
+}
+constexpr double kInf = std::numeric_limits<double>::infinity();
+}  // namespace detail
+
+inline bool Judge::LnPhi(double T, double P, const std::vector<double>& x, std::vector<double>& lnPhi,
+                         double* V) {
+    const size_t n = static_cast<size_t>(m_nc);
+    lnPhi.assign(n, 0.0);
+    ++m_evaluations;
+    if (m_thermo.SameFormulation()) {
+        if (!m_thermo.LnPhi(calvex::PhaseModel::Stable, T, P, x.data(), lnPhi.data())) return false;
+        for (double v : lnPhi)
+            if (!std::isfinite(v)) return false;
+        return !V || m_thermo.Volume(calvex::PhaseModel::Stable, T, P, x.data(), *V);
+    }
+    std::vector<double> a(n), b(n);
+    const bool okA = m_thermo.LnPhi(calvex::PhaseModel::Vapour, T, P, x.data(), a.data());
+    const bool okB = m_thermo.LnPhi(calvex::PhaseModel::Liquid, T, P, x.data(), b.data());
+    if (!okA && !okB) return false;
+    double gA = 0.0, gB = 0.0;
+    for (size_t i = 0; i < n; ++i) {
+        gA += x[i] * a[i];
+        gB += x[i] * b[i];
+    }
+    const bool vapour = okA && (!okB || gA <= gB);
+    lnPhi = vapour ? a : b;
+    return !V || m_thermo.Volume(vapour ? calvex::PhaseModel::Vapour : calvex::PhaseModel::Liquid, T, P,
+                                 x.data(), *V);
+}
+
+inline double Judge::Density(double T, double P, const std::vector<double>& x) {
+    std::vector<double> lnPhi;
+    double V = 0.0;
+    if (!LnPhi(T, P, x, lnPhi, &V) || !(V > 0.0)) return -1.0;
+    double m = 1.0;
+    if (m_mw.size() == x.size()) {
+        m = 0.0;
+        for (size_t i = 0; i < x.size(); ++i) m += x[i] * m_mw[i];
+    }
+    return m / V;
+}
+
+inline double Judge::Gibbs(double T, double P, const std::vector<Phase>& phases) {
+    double g = 0.0;
+    std::vector<double> lnPhi;
+    for (const Phase& p : phases) {
+        if (!(p.beta > 0.0)) continue;
+        if (!LnPhi(T, P, p.x, lnPhi)) return detail::kInf;
+        for (size_t i = 0; i < p.x.size(); ++i)
+            if (p.x[i] > 0.0) g += p.beta * p.x[i] * (std::log(p.x[i]) + lnPhi[i]);
+    }
+    return g;
+}
+
+inline double Judge::LnDistance(const std::vector<double>& a, const std::vector<double>& b,
+                                const std::vector<double>& z) {
+    double d = 0.0;
+    for (size_t i = 0; i < z.size(); ++i)
+        if (z[i] > 0.0) d = std::max(d, std::fabs(std::log(std::max(a[i], 1e-300) / std::max(b[i], 1e-300))));
+    return d;
+}
+
+inline std::vector<std::vector<double>> Judge::Trials(double T, double P, const std::vector<double>& x) {
+    const size_t n = static_cast<size_t>(m_nc);
+    std::vector<std::vector<double>> trials;
+    std::vector<double> wv(n), wl(n);
+    bool wilson = true;
+    for (size_t i = 0; i < n && wilson; ++i) {
+        double Tc = 0.0, Pc = 0.0, Vc = 0.0, w = 0.0;
+        if (!m_thermo.Critical(static_cast<int>(i), Tc, Pc, Vc, w)) {
+            wilson = false;
+            break;
+        }
+        const double K = Pc / P * std::exp(std::min(5.373 * (1.0 + w) * (1.0 - Tc / T), 600.0));
+        wv[i] = x[i] * K;
+        wl[i] = x[i] / K;
+    }
+    if (wilson) {
+        trials.push_back(wv);
+        trials.push_back(wl);
+        // The Wilson trials taken further: a gas-rich and a heavy-rich phase.
+        std::vector<double> wv2(n), wl2(n);
+        for (size_t i = 0; i < n; ++i) {
+            wv2[i] = wv[i] * wv[i] / std::max(x[i], 1e-300);
+            wl2[i] = wl[i] * wl[i] / std::max(x[i], 1e-300);
+        }
+        trials.push_back(wv2);
+        trials.push_back(wl2);
+    }
+    for (size_t i = 0; i < n; ++i) {
+        if (!(x[i] > 0.0)) continue;
+        std::vector<double> w(n, 0.0);
+        for (size_t j = 0; j < n; ++j) w[j] = x[j] > 0.0 ? (i == j ? 1.0 : 1e-6) : 0.0;
+        trials.push_back(w);
+        for (size_t k = i + 1; k < n; ++k) {
+            if (!(x[k] > 0.0)) continue;
+            std::vector<double> h(n, 0.0);
+            for (size_t j = 0; j < n; ++j) h[j] = x[j] > 0.0 ? (i == j || k == j ? 0.5 : 1e-6) : 0.0;
+            trials.push_back(h);
+        }
+    }
+    return trials;
+}
+
+inline bool Judge::DlnPhi(double T, double P, const std::vector<double>& n, const std::vector<double>& lnPhi,
+                          std::vector<std::vector<double>>& J) {
+    // d ln phi_i / d n_j by forward differences in the amounts (ln phi is
+    // of degree zero in them); components absent from n keep a zero column.
+    const size_t nc = n.size();
+    J.assign(nc, std::vector<double>(nc, 0.0));
+    double N = 0.0;
+    for (double v : n) N += v;
+    std::vector<double> m(n), x(nc), lp;
+    for (size_t j = 0; j < nc; ++j) {
+        if (!(n[j] > 0.0)) continue;
+        const double h = 1e-6 * std::max(n[j], 1e-6 * N);
+        m = n;
+        m[j] += h;
+        const double M = N + h;
+        for (size_t i = 0; i < nc; ++i) x[i] = m[i] / M;
+        if (!LnPhi(T, P, x, lp)) return false;
+        for (size_t i = 0; i < nc; ++i) J[i][j] = (lp[i] - lnPhi[i]) / h;
+    }
+    return true;
+}
+
+inline bool Judge::Solve(std::vector<std::vector<double>> A, std::vector<double> b, std::vector<double>& x) {
+    const size_t m = b.size();
+    for (size_t c = 0; c < m; ++c) {
+        size_t p = c;
+        for (size_t r = c + 1; r < m; ++r)
+            if (std::fabs(A[r][c]) > std::fabs(A[p][c])) p = r;
+        std::swap(A[c], A[p]);
+        std::swap(b[c], b[p]);
+        if (!(std::fabs(A[c][c]) > 1e-300)) return false;
+        for (size_t r = c + 1; r < m; ++r) {
+            const double q = A[r][c] / A[c][c];
+            for (size_t k = c; k < m; ++k) A[r][k] -= q * A[c][k];
+            b[r] -= q * b[c];
+        }
+    }
+    x.assign(m, 0.0);
+    for (size_t c = m; c-- > 0;) {
+        double v = b[c];
+        for (size_t k = c + 1; k < m; ++k) v -= A[c][k] * x[k];
+        x[c] = v / A[c][c];
+    }
+    for (double v : x)
+        if (!std::isfinite(v)) return false;
+    return true;
+}
+
+inline bool Judge::Stationary(double T, double P, const std::vector<double>& d, std::vector<double>& W,
+                              double& tm) {
+    const size_t n = static_cast<size_t>(m_nc);
+    std::vector<double> w(n), lnPhi;
+    tm = detail::kInf;
+    // tm of the amounts W (Michelsen's modified distance: negative only
+    // where tm of the composition is) and its gradient ln W + ln phi - d.
+    auto distance = [&](const std::vector<double>& V, std::vector<double>& lp, std::vector<double>* g) {
+        double S = 0.0;
+        for (double v : V) S += v;
+        if (!(S > 0.0) || !std::isfinite(S)) return detail::kInf;
+        for (size_t i = 0; i < n; ++i) w[i] = V[i] / S;
+        if (!LnPhi(T, P, w, lp)) return detail::kInf;
+        double t = 1.0;
+        if (g) g->assign(n, 0.0);
+        for (size_t i = 0; i < n; ++i) {
+            if (!(V[i] > 0.0)) continue;
+            const double gi = std::log(V[i]) + lp[i] - d[i];
+            t += V[i] * (gi - 1.0);
+            if (g) (*g)[i] = gi;
+        }
+        return t;
+    };
+    for (size_t i = 0; i < n; ++i)
+        if (!std::isfinite(d[i])) W[i] = 0.0;
+    // Substitution first: W_i = exp(d_i - ln phi_i(w)).
+    for (int it = 0; it < 40; ++it) {
+        std::vector<double> g;
+        tm = distance(W, lnPhi, &g);
+        if (!std::isfinite(tm)) return false;
+        double step = 0.0;
+        for (size_t i = 0; i < n; ++i) {
+            if (!(W[i] > 0.0)) continue;
+            step = std::max(step, std::fabs(g[i]));
+            W[i] = std::exp(std::min(d[i] - lnPhi[i], 600.0));
+        }
+        if (step < 1e-12) return true;
+        // A trial that runs off to the trivial solution or to nothing ends here.
+        double S = 0.0;
+        for (double v : W) S += v;
+        if (S < 1e-30) return true;
+    }
+    // Then Newton in alpha_i = 2 sqrt(W_i), damped until tm falls.
+    for (int it = 0; it < 60; ++it) {
+        std::vector<double> g;
+        tm = distance(W, lnPhi, &g);
+        if (!std::isfinite(tm)) return false;
+        double gmax = 0.0;
+        for (size_t i = 0; i < n; ++i)
+            if (W[i] > 0.0) gmax = std::max(gmax, std::fabs(g[i]));
+        if (gmax < 1e-12) return true;
+        std::vector<std::vector<double>> J;
+        if (!DlnPhi(T, P, W, lnPhi, J)) return false;
+        std::vector<size_t> idx;
+        for (size_t i = 0; i < n; ++i)
+            if (W[i] > 0.0) idx.push_back(i);
+        const size_t m = idx.size();
+        std::vector<std::vector<double>> H(m, std::vector<double>(m));
+        std::vector<double> ga(m);
+        for (size_t a = 0; a < m; ++a) {
+            const size_t i = idx[a];
+            ga[a] = std::sqrt(W[i]) * g[i];
+            for (size_t b = 0; b < m; ++b) {
+                const size_t j = idx[b];
+                H[a][b] = std::sqrt(W[i] * W[j]) * J[i][j] + (a == b ? 1.0 + 0.5 * g[i] : 0.0);
+            }
+        }
+        bool moved = false;
+        for (double mu = 0.0; mu < 1e8; mu = mu == 0.0 ? 1e-4 : mu * 10.0) {
+            std::vector<std::vector<double>> A = H;
+            for (size_t a = 0; a < m; ++a) A[a][a] += mu;
+            std::vector<double> step, rhs(m);
+            for (size_t a = 0; a < m; ++a) rhs[a] = -ga[a];
+            if (!Solve(A, rhs, step)) continue;
+            std::vector<double> V = W;
+            for (size_t a = 0; a < m; ++a) {
+                const double alpha = 2.0 * std::sqrt(W[idx[a]]) + step[a];
+                V[idx[a]] = std::max(0.25 * alpha * alpha, 1e-300);
+            }
+            std::vector<double> lp;
+            const double t = distance(V, lp, nullptr);
+            if (t < tm) {
+                W = V;
+                moved = true;
+                break;
+            }
+        }
+        if (!moved) return true;
+    }
+    return true;
+}
+
+inline double Judge::LeastTm(double T, double P, const std::vector<double>& ref,
+                             const std::vector<std::vector<double>>& extra, std::vector<double>* trial,
+                             std::vector<std::vector<double>>* below, double plane) {
+    if (!(plane >= 0.0)) plane = limits.plane;
+    const size_t n = static_cast<size_t>(m_nc);
+    std::vector<double> lnPhi, d(n);
+    if (!LnPhi(T, P, ref, lnPhi)) return -detail::kInf;
+    for (size_t i = 0; i < n; ++i) d[i] = ref[i] > 0.0 ? std::log(ref[i]) + lnPhi[i] : -detail::kInf;
+    std::vector<std::vector<double>> trials = Trials(T, P, ref);
+    trials.insert(trials.end(), extra.begin(), extra.end());
+    double least = detail::kInf;
+    for (std::vector<double> W : trials) {
+        for (size_t i = 0; i < n; ++i)
+            if (!(ref[i] > 0.0)) W[i] = 0.0;
+        double tm = 0.0;
+        if (!Stationary(T, P, d, W, tm)) continue;
+        double S = 0.0;
+        for (double v : W) S += v;
+        std::vector<double> w(n);
+        for (size_t i = 0; i < n; ++i) w[i] = W[i] / S;
+        if (LnDistance(w, ref, ref) < limits.trivial) continue;
+        // tm of the composition w (Michelsen's tm of amounts is ln S there).
+        if (below && tm < -plane) {
+            bool seen = false;
+            for (const auto& b : *below) seen = seen || LnDistance(b, w, ref) < 1e-3;
+            if (!seen) below->push_back(w);
+        }
+        if (tm < least) {
+            least = tm;
+            if (trial) *trial = w;
+        }
+    }
+    return least;
+}
+
+inline void Judge::Fractions(const std::vector<std::vector<double>>& f, const std::vector<double>& z,
+                             std::vector<double>& beta) {
+    // Q(beta) = sum_k beta_k - sum_i z_i ln(sum_k beta_k f_ik), convex;
+    // Newton steps on the free fractions, a fraction that would go negative
+    // held at zero while Q's slope keeps it there.
+    const size_t np = f.size(), n = z.size();
+    std::vector<double> E(n), g(np);
+    std::vector<std::vector<double>> H(np, std::vector<double>(np));
+    for (int it = 0; it < 200; ++it) {
+        for (size_t i = 0; i < n; ++i) {
+            E[i] = 0.0;
+            for (size_t k = 0; k < np; ++k) E[i] += beta[k] * f[k][i];
+        }
+        for (size_t k = 0; k < np; ++k) {
+            g[k] = 1.0;
+            for (size_t l = 0; l < np; ++l) H[k][l] = 0.0;
+            for (size_t i = 0; i < n; ++i) {
+                if (!(z[i] > 0.0)) continue;
+                g[k] -= z[i] * f[k][i] / E[i];
+                for (size_t l = 0; l < np; ++l) H[k][l] += z[i] * f[k][i] * f[l][i] / (E[i] * E[i]);
+            }
+        }
+        std::vector<bool> free(np);
+        for (size_t k = 0; k < np; ++k) free[k] = beta[k] > 0.0 || g[k] < 0.0;
+        // Solve H dx = -g on the free set (Gaussian elimination).
+        std::vector<size_t> idx;
+        for (size_t k = 0; k < np; ++k)
+            if (free[k]) idx.push_back(k);
+        const size_t m = idx.size();
+        std::vector<std::vector<double>> A(m, std::vector<double>(m + 1));
+        for (size_t a = 0; a < m; ++a) {
+            for (size_t b = 0; b < m; ++b) A[a][b] = H[idx[a]][idx[b]] + (a == b ? 1e-14 : 0.0);
+            A[a][m] = -g[idx[a]];
+        }
+        for (size_t c = 0; c < m; ++c) {
+            size_t p = c;
+            for (size_t r = c + 1; r < m; ++r)
+                if (std::fabs(A[r][c]) > std::fabs(A[p][c])) p = r;
+            std::swap(A[c], A[p]);
+            if (std::fabs(A[c][c]) < 1e-300) continue;
+            for (size_t r = c + 1; r < m; ++r) {
+                const double q = A[r][c] / A[c][c];
+                for (size_t k = c; k <= m; ++k) A[r][k] -= q * A[c][k];
+            }
+        }
+        std::vector<double> dx(m, 0.0);
+        for (size_t c = m; c-- > 0;) {
+            double s = A[c][m];
+            for (size_t k = c + 1; k < m; ++k) s -= A[c][k] * dx[k];
+            dx[c] = std::fabs(A[c][c]) > 1e-300 ? s / A[c][c] : 0.0;
+        }
+        // The longest step that keeps every fraction non-negative, and
+        // halving while Q does not fall.
+        double t = 1.0;
+        for (size_t a = 0; a < m; ++a)
+            if (dx[a] < 0.0 && beta[idx[a]] > 0.0) t = std::min(t, -beta[idx[a]] / dx[a]);
+        auto Q = [&](const std::vector<double>& b) {
+            double q = 0.0;
+            for (size_t k = 0; k < np; ++k) q += b[k];
+            for (size_t i = 0; i < n; ++i) {
+                if (!(z[i] > 0.0)) continue;
+                double e = 0.0;
+                for (size_t k = 0; k < np; ++k) e += b[k] * f[k][i];
+                if (!(e > 0.0)) return detail::kInf;
+                q -= z[i] * std::log(e);
+            }
+            return q;
+        };
+        const double q0 = Q(beta);
+        std::vector<double> next(beta);
+        double change = 0.0;
+        for (int h = 0; h < 60; ++h) {
+            next = beta;
+            for (size_t a = 0; a < m; ++a) next[idx[a]] = std::max(0.0, beta[idx[a]] + t * dx[a]);
+            if (Q(next) <= q0 + 1e-15 * std::fabs(q0)) break;
+            t *= 0.5;
+        }
+        for (size_t k = 0; k < np; ++k) change = std::max(change, std::fabs(next[k] - beta[k]));
+        beta = next;
+        if (change < 1e-15) break;
+    }
+}
+
+inline State Judge::Split(double T, double P, const std::vector<double>& z, std::vector<Phase> start) {
+    const size_t n = static_cast<size_t>(m_nc);
+    State s;
+    s.T = T;
+    s.P = P;
+    std::vector<std::vector<double>> lnPhi(start.size());
+    for (size_t k = 0; k < start.size(); ++k)
+        if (!LnPhi(T, P, start[k].x, lnPhi[k])) return s;
+    std::vector<double> beta(start.size());
+    for (size_t k = 0; k < start.size(); ++k) beta[k] = std::max(start[k].beta, 1e-3);
+    auto drop = [&](size_t k) {
+        beta.erase(beta.begin() + static_cast<long>(k));
+        start.erase(start.begin() + static_cast<long>(k));
+        lnPhi.erase(lnPhi.begin() + static_cast<long>(k));
+    };
+    // Michelsen's multiphase substitution: the fractions minimise the
+    // convex Q at fixed ln phi, the compositions follow from them.
+    for (int it = 0; it < 60; ++it) {
+        const size_t np = start.size();
+        std::vector<std::vector<double>> f(np, std::vector<double>(n, 0.0));
+        for (size_t i = 0; i < n; ++i) {
+            double lo = detail::kInf;
+            for (size_t k = 0; k < np; ++k) lo = std::min(lo, lnPhi[k][i]);
+            for (size_t k = 0; k < np; ++k) f[k][i] = std::exp(-(lnPhi[k][i] - lo));
+        }
+        Fractions(f, z, beta);
+        double change = 0.0;
+        for (size_t k = 0; k < np; ++k) {
+            std::vector<double> x(n, 0.0);
+            double S = 0.0;
+            for (size_t i = 0; i < n; ++i) {
+                if (!(z[i] > 0.0)) continue;
+                double E = 0.0;
+                for (size_t l = 0; l < np; ++l) E += beta[l] * f[l][i];
+                x[i] = z[i] * f[k][i] / E;
+                S += x[i];
+            }
+            for (size_t i = 0; i < n; ++i) x[i] /= S;
+            std::vector<double> lp;
+            if (!LnPhi(T, P, x, lp)) return s;
+            for (size_t i = 0; i < n; ++i)
+                if (z[i] > 0.0) change = std::max(change, std::fabs(lp[i] - lnPhi[k][i]));
+            start[k].x = x;
+            lnPhi[k] = lp;
+        }
+        bool dropped = false;
+        for (size_t k = 0; k < start.size() && !dropped; ++k)
+            for (size_t l = k + 1; l < start.size() && !dropped; ++l)
+                if (LnDistance(start[k].x, start[l].x, z) < 1e-5) {
+                    beta[k] += beta[l];
+                    drop(l);
+                    dropped = true;
+                }
+        for (size_t k = 0; k < start.size() && !dropped && start.size() > 1; ++k)
+            if (beta[k] <= 0.0 && it > 20) {
+                drop(k);
+                dropped = true;
+            }
+        if (start.size() < 2 || (!dropped && change < 1e-10)) break;
+    }
+    // Newton on the Gibbs energy in the amounts of all phases but the last
+    // (which takes the rest of the feed), damped until G falls.
+    std::vector<size_t> comps;
+    for (size_t i = 0; i < n; ++i)
+        if (z[i] > 0.0) comps.push_back(i);
+    for (int it = 0; it < 80 && start.size() > 1; ++it) {
+        const size_t np = start.size(), m = comps.size();
+        std::vector<std::vector<double>> amt(np, std::vector<double>(n, 0.0));
+        for (size_t k = 0; k < np; ++k)
+            for (size_t i : comps) amt[k][i] = beta[k] * start[k].x[i];
+        auto gibbs = [&](const std::vector<std::vector<double>>& A, std::vector<std::vector<double>>* lnf) {
+            double g = 0.0;
+            if (lnf) lnf->assign(A.size(), std::vector<double>(n, 0.0));
+            for (size_t k = 0; k < A.size(); ++k) {
+                double N = 0.0;
+                for (size_t i : comps) {
+                    if (!(A[k][i] > 0.0)) return detail::kInf;
+                    N += A[k][i];
+                }
+                std::vector<double> x(n, 0.0), lp;
+                for (size_t i : comps) x[i] = A[k][i] / N;
+                if (!LnPhi(T, P, x, lp)) return detail::kInf;
+                for (size_t i : comps) {
+                    const double l = std::log(x[i]) + lp[i];
+                    g += A[k][i] * l;
+                    if (lnf) (*lnf)[k][i] = l;
+                }
+            }
+            return g;
+        };
+        std::vector<std::vector<double>> lnf;
+        const double g0 = gibbs(amt, &lnf);
+        if (!std::isfinite(g0)) break;
+        const size_t last = np - 1, dim = last * m;
+        std::vector<double> grad(dim);
+        double gmax = 0.0;
+        for (size_t k = 0; k < last; ++k)
+            for (size_t a = 0; a < m; ++a) {
+                grad[k * m + a] = lnf[k][comps[a]] - lnf[last][comps[a]];
+                gmax = std::max(gmax, std::fabs(grad[k * m + a]));
+            }
+        s.converged = gmax < 1e-9;
+        if (gmax < 1e-12) break;
+        // d ln f_i / d n_j of each phase: delta_ij/n_i - 1/N + d ln phi_i / d n_j.
+        std::vector<std::vector<std::vector<double>>> Jf(np);
+        bool ok = true;
+        for (size_t k = 0; k < np && ok; ++k) {
+            std::vector<std::vector<double>> J;
+            ok = DlnPhi(T, P, amt[k], lnPhi[k], J);
+            double N = 0.0;
+            for (size_t i : comps) N += amt[k][i];
+            Jf[k].assign(m, std::vector<double>(m));
+            for (size_t a = 0; a < m && ok; ++a)
+                for (size_t b = 0; b < m; ++b)
+                    Jf[k][a][b] = J[comps[a]][comps[b]] - 1.0 / N + (a == b ? 1.0 / amt[k][comps[a]] : 0.0);
+        }
+        if (!ok) break;
+        std::vector<std::vector<double>> H(dim, std::vector<double>(dim, 0.0));
+        for (size_t k = 0; k < last; ++k)
+            for (size_t l = 0; l < last; ++l)
+                for (size_t a = 0; a < m; ++a)
+                    for (size_t b = 0; b < m; ++b)
+                        H[k * m + a][l * m + b] = Jf[last][a][b] + (k == l ? Jf[k][a][b] : 0.0);
+        bool moved = false;
+        for (double mu = 0.0; mu < 1e12; mu = mu == 0.0 ? 1e-6 : mu * 10.0) {
+            std::vector<std::vector<double>> A = H;
+            double scale = 0.0;
+            for (size_t q = 0; q < dim; ++q) scale = std::max(scale, std::fabs(H[q][q]));
+            for (size_t q = 0; q < dim; ++q) A[q][q] += mu * scale;
+            std::vector<double> step, rhs(dim);
+            for (size_t q = 0; q < dim; ++q) rhs[q] = -grad[q];
+            if (!Solve(A, rhs, step)) continue;
+            // The longest part of the step that keeps every amount positive.
+            double t = 1.0;
+            for (size_t k = 0; k < np; ++k)
+                for (size_t a = 0; a < m; ++a) {
+                    double dn = 0.0;
+                    if (k < last) {
+                        dn = step[k * m + a];
+                    } else {
+                        for (size_t l = 0; l < last; ++l) dn -= step[l * m + a];
+                    }
+                    const double v = amt[k][comps[a]];
+                    if (dn < 0.0 && v + t * dn <= 0.0) t = std::min(t, -0.9 * v / dn);
+                }
+            std::vector<std::vector<double>> next = amt;
+            for (size_t a = 0; a < m; ++a) {
+                double sum = 0.0;
+                for (size_t k = 0; k < last; ++k) {
+                    next[k][comps[a]] += t * step[k * m + a];
+                    sum += next[k][comps[a]];
+                }
+                next[last][comps[a]] = z[comps[a]] - sum;
+            }
+            const double g1 = gibbs(next, nullptr);
+            if (g1 <= g0) {
+                for (size_t k = 0; k < np; ++k) {
+                    double N = 0.0;
+                    for (size_t i : comps) N += next[k][i];
+                    beta[k] = N;
+                    for (size_t i : comps) start[k].x[i] = next[k][i] / N;
+                    LnPhi(T, P, start[k].x, lnPhi[k]);
+                }
+                moved = true;
+                break;
+            }
+        }
+        if (!moved) break;
+        // A phase that vanishes or merges with another leaves the split.
+        for (size_t k = 0; k < start.size() && start.size() > 1; ++k)
+            for (size_t l = k + 1; l < start.size(); ++l)
+                if (LnDistance(start[k].x, start[l].x, z) < 1e-6) {
+                    beta[k] += beta[l];
+                    drop(l);
+                    break;
+                }
+        for (size_t k = 0; k < start.size() && start.size() > 1; ++k)
+            if (beta[k] < 1e-14) drop(k);
+    }
+    if (start.size() == 1) {
+        start[0].x = z;
+        beta[0] = 1.0;
+        s.converged = true;
+    }
+    for (size_t k = 0; k < start.size(); ++k) {
+        start[k].beta = beta[k];
+        start[k].name = '?';
+    }
+    s.phases = std::move(start);
+    s.g = Gibbs(T, P, s.phases);
+    Densities(s);
+    return s;
+}
+
+inline void Judge::Densities(State& s) {
+    for (Phase& p : s.phases) p.rho = Density(s.T, s.P, p.x);
+}
+
+inline State Judge::Stable(double T, double P, const std::vector<double>& z, int maxPhases, double plane) {
+    if (!(plane >= 0.0)) plane = limits.plane;
+    State one;
+    one.T = T;
+    one.P = P;
+    one.phases.push_back({1.0, z, '?', -1.0});
+    one.g = Gibbs(T, P, one.phases);
+    one.converged = std::isfinite(one.g);
+    Densities(one);
+    if (maxPhases < 2) return one;
+    std::vector<std::vector<double>> below;
+    const double tm = LeastTm(T, P, z, {}, nullptr, &below, plane);
+    if (!(tm < -plane)) return one;
+    State best = one;
+    // The feed lies above a trial's plane: a split of more phases is the
+    // state wherever its Gibbs energy is not above the feed's beyond the
+    // rounding of G (near an edge the two differ by less than 1e-13).
+    auto consider = [&](const State& s) {
+        if (s.phases.size() > static_cast<size_t>(maxPhases) || !std::isfinite(s.g)) return;
+        const double noise = 1e-14 * std::max(1.0, std::fabs(best.g));
+        if (s.g < best.g - noise || (s.phases.size() > best.phases.size() && s.g <= best.g + noise)) best = s;
+    };
+    // Two phases from each trial below the plane of the feed.
+    for (const std::vector<double>& w : below) {
+        std::vector<Phase> start{{0.5, w, '?', -1.0}, {0.5, z, '?', -1.0}};
+        consider(Split(T, P, z, start));
+    }
+    // Further phases from trials below the plane of the best split.
+    for (int round = 0; round < 2 && static_cast<int>(best.phases.size()) < maxPhases; ++round) {
+        if (best.phases.size() < 2) break;
+        std::vector<std::vector<double>> under, extra;
+        for (const Phase& p : best.phases) extra.push_back(p.x);
+        const Phase* ref = &best.phases[0];
+        for (const Phase& p : best.phases)
+            if (p.beta > ref->beta) ref = &p;
+        const double t = LeastTm(T, P, ref->x, extra, nullptr, &under, plane);
+        if (!(t < -plane)) break;
+        const State before = best;
+        for (const std::vector<double>& w : under) {
+            std::vector<Phase> start = before.phases;
+            start.push_back({0.05, w, '?', -1.0});
+            consider(Split(T, P, z, start));
+        }
+        if (best.g >= before.g - 1e-13) break;
+    }
+    return best;
+}
+
+inline std::string Judge::Check(State a, const std::vector<double>& z, int maxPhases) {
+    const size_t n = static_cast<size_t>(m_nc);
+    if (a.phases.empty()) return "no phases";
+    if (!(a.T > 0.0) || !(a.P > 0.0)) return detail::Format("T %.6g K or P %.6g kPa is no state", a.T, a.P);
+    double sum = 0.0;
+    for (const Phase& p : a.phases) {
+        if (!(p.beta >= -1e-12 && p.beta <= 1.0 + 1e-12))
+            return detail::Format("phase fraction %.6g", p.beta);
+        if (p.x.size() != n) return "composition of the wrong size";
+        sum += p.beta;
+    }
+    // Under a limit of N phases an answer has at most N, an incipient phase
+    // (of fraction 0) among them.
+    if (static_cast<int>(a.phases.size()) > maxPhases)
+        return detail::Format("%.0f phases under a limit of %.0f", static_cast<double>(a.phases.size()),
+                              static_cast<double>(maxPhases));
+    if (std::fabs(sum - 1.0) > limits.balance) return detail::Format("phase fractions add up to %.12g", sum);
+    double gap = 0.0;
+    for (size_t i = 0; i < n; ++i) {
+        double s = 0.0;
+        for (const Phase& p : a.phases) s += p.beta * p.x[i];
+        gap = std::max(gap, std::fabs(s - z[i]));
+    }
+    if (gap > limits.balance) return detail::Format("material balance off by %.3g", gap);
+    std::vector<std::vector<double>> lnf;
+    for (const Phase& p : a.phases) {
+        std::vector<double> lnPhi;
+        if (!LnPhi(a.T, a.P, p.x, lnPhi)) return "the model gives no ln phi for a phase";
+        std::vector<double> f(n);
+        for (size_t i = 0; i < n; ++i) f[i] = std::log(std::max(p.x[i], 1e-300)) + lnPhi[i];
+        lnf.push_back(f);
+    }
+    double worst = 0.0;
+    for (size_t k = 1; k < lnf.size(); ++k)
+        for (size_t i = 0; i < n; ++i)
+            if (z[i] > 0.0) worst = std::max(worst, std::fabs(lnf[k][i] - lnf[0][i]));
+    if (worst > limits.lnFugacity) return detail::Format("fugacities differ by %.3g in ln f", worst);
+    // Phases that are one phase twice.
+    for (size_t k = 0; k < a.phases.size(); ++k)
+        for (size_t l = k + 1; l < a.phases.size(); ++l)
+            if (LnDistance(a.phases[k].x, a.phases[l].x, z) < limits.trivial)
+                return "two phases of the answer are one phase";
+    // The plane: every trial above it, or, at the limit, no split of lower
+    // Gibbs energy within it.
+    const Phase* ref = &a.phases[0];
+    for (const Phase& p : a.phases)
+        if (p.beta > ref->beta) ref = &p;
+    std::vector<std::vector<double>> extra;
+    for (const Phase& p : a.phases) extra.push_back(p.x);
+    extra.push_back(z);
+    std::vector<double> trial;
+    const double tm = LeastTm(a.T, a.P, ref->x, extra, &trial);
+    if (tm < -limits.plane) {
+        if (static_cast<int>(a.phases.size()) < maxPhases)
+            return detail::Format("unstable: a trial lies %.3g below the tangent plane", tm);
+        std::vector<Phase> bulk;
+        for (const Phase& p : a.phases)
+            if (p.beta > 0.0) bulk.push_back(p);
+        const double g = Gibbs(a.T, a.P, bulk);
+        const State best = Stable(a.T, a.P, z, maxPhases);
+        if (best.g < g - limits.gibbs)
+            return detail::Format(
+                "a split of %.0f phases lies %.3g lower in G/RT (trial %.3g below the plane)",
+                static_cast<double>(best.phases.size()), g - best.g, tm);
+    }
+    // Names: the vapour is the lightest phase.
+    Densities(a);
+    for (const Phase& v : a.phases) {
+        if (v.name != 'V') continue;
+        for (const Phase& p : a.phases)
+            if (&p != &v && p.rho > 0.0 && v.rho > p.rho * (1.0 + limits.density))
+                return detail::Format("the vapour (%.6g) is denser than a liquid (%.6g) beside it", v.rho,
+                                      p.rho);
+    }
+    return std::string();
+}
+
+inline std::vector<Boundary> Judge::Boundaries(bool alongT, double fixed, const std::vector<double>& z,
+                                               int maxPhases, double lo, double hi, int steps) {
+    std::vector<Boundary> out;
+    auto state = [&](double v) {
+        return alongT ? Stable(v, fixed, z, maxPhases, 1e-13) : Stable(fixed, v, z, maxPhases, 1e-13);
+    };
+    auto at = [&](int k) {
+        const double t = static_cast<double>(k) / static_cast<double>(steps);
+        return alongT ? lo + t * (hi - lo) : lo * std::pow(hi / lo, t);
+    };
+    State prev = state(at(0));
+    double prevV = at(0);
+    for (int k = 1; k <= steps; ++k) {
+        const double v = at(k);
+        State cur = state(v);
+        if (cur.phases.size() != prev.phases.size()) {
+            double a = prevV, b = v;
+            State sa = prev, sb = cur;
+            while (b - a > 1e-9 * b) {
+                const double m = alongT ? 0.5 * (a + b) : std::sqrt(a * b);
+                State sm = state(m);
+                if (sm.phases.size() == sa.phases.size()) {
+                    a = m;
+                    sa = sm;
+                } else {
+                    b = m;
+                    sb = sm;
+                }
+            }
+            Boundary bd;
+            bd.at = 0.5 * (a + b);
+            bd.below = static_cast<int>(sa.phases.size());
+            bd.above = static_cast<int>(sb.phases.size());
+            // The side with more phases holds the one that appears.
+            const State& more = bd.above > bd.below ? sb : sa;
+            const State& fewer = bd.above > bd.below ? sa : sb;
+            size_t k0 = 0;
+            for (size_t q = 1; q < more.phases.size(); ++q)
+                if (more.phases[q].beta < more.phases[k0].beta) k0 = q;
+            const Phase& fresh = more.phases[k0];
+            bd.rhoNew = fresh.rho;
+            bd.incipient = fresh.x;
+            bd.betaNew = fresh.beta;
+            bool lighter = true, denser = true;
+            for (size_t q = 0; q < more.phases.size(); ++q) {
+                if (q == k0) continue;
+                bd.rhoOthers.push_back(more.phases[q].rho);
+                lighter = lighter && fresh.rho < more.phases[q].rho;
+                denser = denser && fresh.rho > more.phases[q].rho;
+            }
+            // The new phase is vanishing where it appears; a phase set that
+            // changes with every fraction finite is a jump.
+            const bool vanishing = fresh.beta < 1e-3 && more.phases.size() == fewer.phases.size() + 1;
+            bd.kind = !vanishing ? Boundary::Jump
+                      : lighter  ? Boundary::Lighter
+                      : denser   ? Boundary::Denser
+                                 : Boundary::Between;
+            out.push_back(bd);
+        }
+        prev = std::move(cur);
+        prevV = v;
+    }
+    return out;
+}
+
+}  // namespace gibbsjudge
