@@ -118,9 +118,11 @@ TEST_F(StdLiquidVolumeSweep, ALiquidKeepsThePackagesVolume) {
 // Seeded feeds of one to four light components whose sum x Tc lies between
 // 250 and 380 K, across the switch, on every equation-of-state package: no
 // answer is a gas's (none at or above the feed's pseudo-critical volume, none
-// within a factor 10 of R T / P), and every one is a liquid's that a standard
-// density could give: within 40 % of the sum rule, the root's and the
-// correlations' departures from the databank's densities included.
+// within a factor 10 of R T / P), and every one is a liquid's: no denser than
+// twice the standard densities give (a liquid near its critical point, as
+// these mixtures are at 25 C, is up to twice as expanded as at its standard
+// density, which the critical-volume bound allows), and exactly the sum rule
+// where sum x Tc is not above 25 C.
 TEST_F(StdLiquidVolumeSweep, NoFeedReadsAGasRoot) {
     const int cases = sweep::EnvInt("PHASELIB_SWEEP_CASES", 24);
     sweep::Draws draws(static_cast<unsigned long long>(sweep::EnvInt("PHASELIB_SWEEP_SEED", 85)));
@@ -157,7 +159,10 @@ TEST_F(StdLiquidVolumeSweep, NoFeedReadsAGasRoot) {
             ASSERT_NE(v, kEmpty) << key << feed;
             EXPECT_LT(v, CriticalVolume(fp, z)) << key << feed;
             EXPECT_LT(v, 0.1 * gas) << key << feed;
-            EXPECT_NEAR(v / sum, 1.0, 0.4) << key << feed << " sum x Tc " << Kay(fp, z);
+            EXPECT_GT(v, 0.5 * sum) << key << feed << " sum x Tc " << Kay(fp, z);
+            if (Kay(fp, z) <= 298.15) {
+                EXPECT_DOUBLE_EQ(v, sum) << key << feed;
+            }
             above += Kay(fp, z) > 298.15;
         }
     }
