@@ -156,7 +156,10 @@ script with `ScriptReadOnlyVariable`.
   `enum TAB :Selection.300`); `send TAB "AddProperty NAME"` adds it and NAME
   becomes its column's header. Density is the mass density in kg/m3.
 - The bulk values of a single-phase point are those of its one phase; the bulk
-  density of a point of several phases is its mass over its volume.
+  density of a point of several phases is its mass over its volume, its bulk
+  Z factor P V / R T of that volume (sum of phase fraction times the phase's
+  Z). A phase's Z is P V / R T of its molar volume, as a stream gives it, for
+  an activity liquid too.
 
 ## Finding components
 
