@@ -69,8 +69,12 @@ bool LoadVariableDescriptions(const std::string& path) {
             const std::string numbers = Trim(d.meaning.substr(t3 + 1));
             d.meaning = Trim(d.meaning.substr(0, t3));
             const size_t dash = numbers.find('-');
-            if (numbers.rfind("numbers ", 0) == 0 && dash != std::string::npos)
+            if (numbers.rfind("numbers ", 0) == 0 && dash != std::string::npos) {
                 d.lastNumber = std::atoi(numbers.c_str() + dash + 1);
+                // What vars and the reference show: the numbers the row stands for.
+                d.meaning += " (numbers " + Trim(numbers.substr(8, dash - 8)) + " to " +
+                             std::to_string(d.lastNumber) + ")";
+            }
         }
         if (d.path.rfind("choice ", 0) == 0) {
             d.choice = true;

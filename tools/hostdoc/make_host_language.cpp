@@ -438,11 +438,7 @@ std::string Reference(plat::TestHost& host) {
             Viewable* obj = host.Alias(d.typeName);
             unit = plat::HostUnit(d.path[0] != ':' && obj ? obj->GetEDVarType(vd) : vd.Type());
         }
-        std::string meaning = d.meaning;
-        VarDescription first;
-        if (d.lastNumber >= 0 && plat::ParseVarPath(Text(d.path), first) && d.lastNumber > first.Number())
-            meaning += " (numbers " + std::to_string(first.Number()) + " to " + std::to_string(d.lastNumber) + ")";
-        o << "| `" << (d.text ? "text " : "") << d.path << "` | " << unit << " | " << Cell(meaning) << " | "
+        o << "| `" << (d.text ? "text " : "") << d.path << "` | " << unit << " | " << Cell(d.meaning) << " | "
           << Cell(Values(host, d, type)) << " |\n";
     }
     return o.str();
