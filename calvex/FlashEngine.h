@@ -377,6 +377,16 @@ private:
     // less 1, other a second T or P), the liquids split afresh at each step.
     FlashResult BubbleFromLiquids(bool temperatureUnknown, double fixed, const std::vector<double>& z,
                                   FlashResult liquids, std::vector<double> y, double g, double other);
+    // The bubble point of two liquids finished by Newton's method on all its
+    // equations at once (ln f of each component equal in the two liquids
+    // and the incipient vapour, the liquids' split and the vapour's sum,
+    // T or P): from the liquids and the vapour y near it. Each phase keeps
+    // its root (the liquids their liquid root, the vapour its vapour root),
+    // so that a near-pure liquid boiling to a vapour of almost its own
+    // composition is not taken for that vapour. Failed where Newton does
+    // not reach the certified tolerance (the residual reached kept).
+    FlashResult PolishThreePhaseBubble(bool temperatureUnknown, double fixed, const std::vector<double>& z,
+                                       const FlashResult& liquids, const std::vector<double>& y);
     // A saturation point as a user asks for it (bubble, dew or any vapour
     // fraction at a given T or P): the solver's answer where it holds up
     // (SaturationHolds), else the point along complete PT flashes
@@ -534,6 +544,9 @@ private:
     FlashResult OnePhase(double T, double P, PhaseModel model);
     FlashResult Split(double T, double P, double vapourFraction);
     FlashResult Given(double fixed, bool temperatureKnown, double target, bool entropy, const EngineSettings& s);
+    FlashResult Solve(double fixed, bool temperatureKnown, double target, bool entropy,
+                      const std::vector<double>& ends, const std::vector<PhaseModel>& models, bool loBound,
+                      bool hiBound);
     bool Value(PhaseModel m, double T, double P, bool entropy, double& v);
 
     FlashThermo& m_thermo;

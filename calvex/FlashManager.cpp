@@ -36,15 +36,16 @@ double OrEmpty(double v) {
     return std::isfinite(v) ? v : kEmpty;
 }
 
-// The framework's phase type of a result phase: the vapour, the first
-// liquid, and the second liquid whether aqueous or not (the water-rich
-// liquid, where water dominates one, is the second liquid; its properties
-// come from the package's second-liquid models).
+// The framework's phase type of a result phase, as the phase is named: the
+// vapour, the first liquid, the second liquid and the aqueous liquid (the
+// water-rich one), so that the three liquids of a result are told apart.
+// The aqueous liquid's properties come from the package's aqueous models,
+// else its second-liquid ones (PropertyManager::Evaluate).
 LONG PhaseTypeOf(PhaseLabel label) {
     switch (label) {
         case PhaseLabel::Vapour: return CalvexPhaseType::Vapour;
-        case PhaseLabel::SecondLiquid:
-        case PhaseLabel::Aqueous: return CalvexPhaseType::Liquid2;
+        case PhaseLabel::SecondLiquid: return CalvexPhaseType::Liquid2;
+        case PhaseLabel::Aqueous: return CalvexPhaseType::Aqueous;
         default: return CalvexPhaseType::Liquid;
     }
 }

@@ -846,8 +846,10 @@ FlashResult FlashEngine::BubbleByFlashes(bool temperatureUnknown, double fixed, 
         step *= 1.2;
     }
     if ((fa > 0.0) == (fb > 0.0)) return Failed(CALVEX_E_FLASHOUTOFREACH);
+    // Newton's method finishes the point from the liquids nearest it
+    // (BubbleFromLiquids): the flashes need only come close.
     double root = b;
-    if (!Brent(f, a, b, fa, fb, 1e-13 * std::max(a, b), 300, root)) return Failed(CALVEX_E_FLASHNOTCONVERGED);
+    if (!Brent(f, a, b, fa, fb, 1e-9 * std::max(a, b), 300, root)) return Failed(CALVEX_E_FLASHNOTCONVERGED);
     // The liquids nearest the root, and the vapour in equilibrium with them.
     if (liquids.phases.size() != 2 || yLiquids.empty() || best < -1e-6) return Failed(CALVEX_E_FLASHNOTCONVERGED);
     return BubbleFromLiquids(temperatureUnknown, fixed, z, std::move(liquids), std::move(yLiquids), bestSum, root);
@@ -888,10 +890,17 @@ FlashResult FlashEngine::BubbleFromLiquids(bool temperatureUnknown, double fixed
         liquids.P = P;
         yLiquids = std::move(yNext);
     }
+    // Newton's method on the whole point from there: the secant's steps
+    // re-split the liquids with each phase on the root of lower Gibbs
+    // energy, and a near-pure liquid (methane or nitrogen beside water or a
+    // heavy paraffin) takes its vapour root just past its bubble point, so
+    // that the secant stops short of it.
+    FlashResult polished = PolishThreePhaseBubble(temperatureUnknown, fixed, z, liquids, yLiquids);
+    if (SUCCEEDED(polished.hr)) return polished;
     // The sum of the incipient vapour closed, or no bubble point.
     if (!(std::fabs(g) <= 1e-9)) {
         FlashResult failed = Failed(CALVEX_E_FLASHNOTCONVERGED);
-        failed.residual = std::fabs(g);
+        failed.residual = polished.residual > 0.0 ? polished.residual : std::fabs(g);
         return failed;
     }
     FlashResult r;
@@ -909,6 +918,165 @@ FlashResult FlashEngine::BubbleFromLiquids(bool temperatureUnknown, double fixed
     V.fraction = 0.0;
     r.phases.push_back(std::move(V));
     for (FlashPhase& p : liquids.phases) r.phases.push_back(std::move(p));
+    return r;
+}
+
+FlashResult FlashEngine::PolishThreePhaseBubble(bool temperatureUnknown, double fixed, const std::vector<double>& z,
+                                               const FlashResult& liquids, const std::vector<double>& y) {
+    const int n = m_nc;
+    const size_t un = static_cast<size_t>(n);
+    if (liquids.phases.size() != 2 || y.size() != un) return Failed(CALVEX_E_FLASHNOTCONVERGED);
+    std::vector<int> act;
+    for (int i = 0; i < n; ++i)
+        if (z[static_cast<size_t>(i)] > 0.0) act.push_back(i);
+    const int m = static_cast<int>(act.size());
+    if (m < 2) return Failed(CALVEX_E_FLASHNOTCONVERGED);
+    // Unknowns: ln(x2/x1) and ln(y/x1) of the components present, the
+    // second liquid's share beta of the liquids, ln T or ln P.
+    const int nu = 2 * m + 2, iBeta = 2 * m, iTheta = 2 * m + 1;
+    const size_t unu = static_cast<size_t>(nu);
+    const FlashPhase& A = liquids.phases[0];
+    const FlashPhase& B = liquids.phases[1];
+    const double liquidSum = A.fraction + B.fraction;
+    double ySum = 0.0;
+    for (double v : y) ySum += v;
+    if (!(liquidSum > 0.0) || !(ySum > 0.0)) return Failed(CALVEX_E_FLASHNOTCONVERGED);
+    std::vector<double> u(unu);
+    for (int a = 0; a < m; ++a) {
+        const size_t i = static_cast<size_t>(act[static_cast<size_t>(a)]);
+        u[static_cast<size_t>(a)] = SafeLog(B.x[i]) - SafeLog(A.x[i]);
+        u[static_cast<size_t>(m + a)] = SafeLog(y[i] / ySum) - SafeLog(A.x[i]);
+    }
+    u[static_cast<size_t>(iBeta)] = B.fraction / liquidSum;
+    u[static_cast<size_t>(iTheta)] = std::log(temperatureUnknown ? liquids.T : liquids.P);
+    const double lnLo = std::log(temperatureUnknown ? std::max(m_settings.TMin, 1.0) : m_settings.PMin);
+    const double lnHi = std::log(temperatureUnknown ? m_settings.TMax : m_settings.PMax);
+    std::vector<double> x1(un, 0.0), x2(un, 0.0), yv(un, 0.0), p1(un), p2(un), pv(un);
+    // The residuals at v: ln f of the second liquid and of the vapour less
+    // that of the first liquid (each composition normalised), the split of
+    // the liquids, and the vapour's sum against the first liquid's.
+    auto residual = [&](const std::vector<double>& v, std::vector<double>& F) -> bool {
+        const double beta = v[static_cast<size_t>(iBeta)], th = v[static_cast<size_t>(iTheta)];
+        if (!(beta > 0.0 && beta < 1.0) || !(th > lnLo && th < lnHi)) return false;
+        const double T = temperatureUnknown ? std::exp(th) : fixed, P = temperatureUnknown ? fixed : std::exp(th);
+        double s1 = 0.0, s2 = 0.0, sv = 0.0;
+        for (int a = 0; a < m; ++a) {
+            const size_t i = static_cast<size_t>(act[static_cast<size_t>(a)]);
+            const double K1 = std::exp(std::min(v[static_cast<size_t>(a)], 700.0));
+            const double Kv = std::exp(std::min(v[static_cast<size_t>(m + a)], 700.0));
+            x1[i] = z[i] / (1.0 + beta * (K1 - 1.0));
+            x2[i] = K1 * x1[i];
+            yv[i] = Kv * x1[i];
+            if (!std::isfinite(x2[i]) || !std::isfinite(yv[i]) || !(x1[i] > 0.0)) return false;
+            s1 += x1[i];
+            s2 += x2[i];
+            sv += yv[i];
+        }
+        if (!(s2 > 0.0) || !(sv > 0.0)) return false;
+        for (int a = 0; a < m; ++a) {
+            const size_t i = static_cast<size_t>(act[static_cast<size_t>(a)]);
+            x1[i] /= s1;
+            x2[i] /= s2;
+            yv[i] /= sv;
+        }
+        PhaseModel ml = PhaseModel::Liquid, mv = PhaseModel::Vapour;
+        if (!EvalPhase(ml, false, T, P, x1.data(), p1.data()) || !EvalPhase(ml, false, T, P, x2.data(), p2.data()) ||
+            !EvalPhase(mv, false, T, P, yv.data(), pv.data()))
+            return false;
+        for (int a = 0; a < m; ++a) {
+            const size_t i = static_cast<size_t>(act[static_cast<size_t>(a)]);
+            F[static_cast<size_t>(a)] = SafeLog(x2[i]) + p2[i] - SafeLog(x1[i]) - p1[i];
+            F[static_cast<size_t>(m + a)] = SafeLog(yv[i]) + pv[i] - SafeLog(x1[i]) - p1[i];
+        }
+        F[static_cast<size_t>(iBeta)] = s2 - s1;
+        F[static_cast<size_t>(iTheta)] = sv - s1;
+        return true;
+    };
+    auto largest = [](const std::vector<double>& F) {
+        double e = 0.0;
+        for (double f : F) e = std::max(e, std::fabs(f));
+        return e;
+    };
+    std::vector<double> F(unu), Ft(unu), ut(unu), J(unu * unu), step(unu), Jc;
+    if (!residual(u, F)) return Failed(CALVEX_E_FLASHNOTCONVERGED);
+    double e = largest(F), best = e;
+    std::vector<double> uBest = u;
+    const double tol = std::max(m_settings.lnfTolerance, 1e-14);
+    int stalled = 0;
+    for (int it = 0; it < 40 && e > tol && stalled < 3; ++it) {
+        // The Jacobian by forward differences (backward at a bound).
+        for (int k = 0; k < nu; ++k) {
+            ut = u;
+            double h = 1e-7 * std::max(1.0, std::fabs(u[static_cast<size_t>(k)]));
+            ut[static_cast<size_t>(k)] += h;
+            if (!residual(ut, Ft)) {
+                h = -h;
+                ut[static_cast<size_t>(k)] = u[static_cast<size_t>(k)] + h;
+                if (!residual(ut, Ft)) return Failed(CALVEX_E_FLASHNOTCONVERGED);
+            }
+            for (int r = 0; r < nu; ++r)
+                J[static_cast<size_t>(r * nu + k)] = (Ft[static_cast<size_t>(r)] - F[static_cast<size_t>(r)]) / h;
+        }
+        for (int r = 0; r < nu; ++r) step[static_cast<size_t>(r)] = -F[static_cast<size_t>(r)];
+        Jc = J;
+        if (!DenseSolve(nu, Jc, step)) break;
+        // The step halved until the residual falls.
+        bool taken = false;
+        double lambda = 1.0;
+        for (int h = 0; h < 12 && !taken; ++h, lambda *= 0.5) {
+            for (int k = 0; k < nu; ++k)
+                ut[static_cast<size_t>(k)] = u[static_cast<size_t>(k)] + lambda * step[static_cast<size_t>(k)];
+            if (!residual(ut, Ft)) continue;
+            const double en = largest(Ft);
+            if (en < e) {
+                u = ut;
+                F = Ft;
+                taken = true;
+                stalled = en > 0.5 * e ? stalled + 1 : 0;
+                e = en;
+            }
+        }
+        if (!taken) {
+            stalled = 3;
+            break;
+        }
+        if (e < best) {
+            best = e;
+            uBest = u;
+        }
+    }
+    // Converged to the settings' tolerance or the certificate's floor, or,
+    // where Newton's steps stopped gaining on a residual that is the noise
+    // of ln phi, to the certificate's tolerance for that noise.
+    FlashResult failed = Failed(CALVEX_E_FLASHNOTCONVERGED);
+    failed.residual = best;
+    if (!(best <= std::max(tol, kLnfFloor)) && !(stalled >= 3 && best <= kLnfNoise)) return failed;
+    if (!residual(uBest, F)) return failed;
+    const double th = std::exp(uBest[static_cast<size_t>(iTheta)]), beta = uBest[static_cast<size_t>(iBeta)];
+    FlashResult r;
+    r.T = temperatureUnknown ? th : fixed;
+    r.P = temperatureUnknown ? fixed : th;
+    r.residual = best;
+    FlashPhase V, L1, L2;
+    V.label = PhaseLabel::Vapour;
+    V.model = PhaseModel::Vapour;
+    V.fraction = 0.0;
+    V.x = yv;
+    V.lnPhi = pv;
+    L1.model = L2.model = PhaseModel::Liquid;
+    L1.label = L2.label = PhaseLabel::Liquid;
+    L1.x = x1;
+    L1.lnPhi = p1;
+    L1.fraction = 1.0 - beta;
+    L2.x = x2;
+    L2.lnPhi = p2;
+    L2.fraction = beta;
+    // A vapour that is the first liquid again (the same composition at the
+    // same density), or two liquids that are one, is no bubble point.
+    if (SamePhase(V, L1, r.T, r.P, 1e-6, 1e-6) || SamePhase(L1, L2, r.T, r.P, 1e-6, 1e-6)) return failed;
+    r.phases.push_back(std::move(V));
+    r.phases.push_back(std::move(L1));
+    r.phases.push_back(std::move(L2));
     return r;
 }
 
@@ -1318,7 +1486,23 @@ bool FlashEngine::SaturationHolds(const FlashResult& r, double beta, const std::
     }
     const FlashResult pt = FlashPT(r.T, r.P, z);
     if (FAILED(pt.hr)) return false;
-    return std::fabs(VapourFractionOf(pt) - beta) <= 1e-6 && BulkPhases(pt) == BulkPhases(r);
+    if (std::fabs(VapourFractionOf(pt) - beta) <= 1e-6 && BulkPhases(pt) == BulkPhases(r)) return true;
+    // The flash found the answer's own phases in other amounts: where two
+    // of them have almost one composition (a near-pure liquid boiling to a
+    // vapour of almost its own composition) the material balance hardly
+    // tells their amounts apart, and at the point itself the flash may put
+    // that liquid into the vapour. The answer is a state of the feed there
+    // as well; the flashes either side of it tell on which side the vapour
+    // lies.
+    if (pt.phases.size() > r.phases.size()) return false;
+    for (const FlashPhase& p : pt.phases) {
+        bool known = false;
+        for (const FlashPhase& q : r.phases)
+            known = known || ((p.label == PhaseLabel::Vapour) == (q.label == PhaseLabel::Vapour) &&
+                              SamePhase(p, q, r.T, r.P, 1e-6, 1e-6));
+        if (!known) return false;
+    }
+    return true;
 }
 
 FlashResult FlashEngine::SaturationPoint(bool temperatureUnknown, double fixed, double beta,

@@ -170,6 +170,10 @@ HRESULT PropertyManager::Evaluate(LONG id, IDispatch* phase) {
     const Phases row = PhaseOfTypeCode(code);
     PropertyPackage* package = m_packages[code == CalvexPhaseType::Vapour ? VapourModel : LiquidModel];
     Property* cell = package ? package->GetMajorProp(row, property) : nullptr;
+    // An aqueous liquid is answered by the package's second-liquid models
+    // where it has no aqueous ones, else by its liquid ones.
+    if (!cell && package && row == Aqueous) cell = package->GetMajorProp(Liquid2, property);
+    if (!cell && package && row == Aqueous) cell = package->GetMajorProp(Liquid1, property);
     // A package without a standard liquid volume of its own gets the
     // framework's, from the compounds' standard densities.
     if (!cell && property == StdLiqVolume) return EvaluateStdLiqVolume(phase, x.p->Values());

@@ -2,7 +2,9 @@
 # The label "sweep" selects the seeded sweeps that take other seeds and more mixtures from
 # the environment (README); CI runs them at their fixed seed with every other test.
 foreach(t EnvelopeSweep.EveryPointIsASaturationPointAndTheCriticalPointJoinsTheEdges
-          FlashNarrowEnvelope.PTInsideWindowBelowHalfKelvinFindsTheStableState)
+          FlashNarrowEnvelope.PTInsideWindowBelowHalfKelvinFindsTheStableState
+          PackageSweep.EveryStateFlashStable
+          ThreePhaseSweep.EveryPhaseSetChangeFoundAndEveryAnswerStable)
   set_tests_properties(${t} PROPERTIES LABELS sweep TIMEOUT 900)
 endforeach()
 set_tests_properties(FlashSweep.EveryAnswerCertifiedAndNoStateMissed PROPERTIES TIMEOUT 900)

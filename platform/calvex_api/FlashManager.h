@@ -17,7 +17,8 @@ struct IFlashManager : IDispatch {
     virtual HRESULT Flash(IDispatch* phaseCollection) = 0;
     // What the last failed flash reached: the bound passed (T in K or P in
     // kPa) for the codes of a search bound, the feed's critical point for
-    // CALVEX_E_FLASHABOVECRITICAL, and the largest ln f difference between
+    // CALVEX_E_FLASHABOVECRITICAL, the boundary for
+    // CALVEX_E_FLASHREGIONBOUNDARY, and the largest ln f difference between
     // the phases for CALVEX_E_FLASHNOTCONVERGED; -32767.0 where not known.
     virtual HRESULT GetFailureDetail(double* T, double* P, double* residual) {
         if (T) *T = -32767.0;
@@ -57,3 +58,7 @@ constexpr HRESULT CALVEX_E_FLASHNOSUCHSTATE = static_cast<HRESULT>(0x80040698u);
 // No bubble point: the temperature given lies above the feed's critical
 // temperature, where its bubble curve ends (the critical point in T and P).
 constexpr HRESULT CALVEX_E_FLASHABOVECRITICAL = static_cast<HRESULT>(0x8004069Cu);
+// No such state: the value asked for falls in the step that the model's
+// equations make at the boundary between two of their regions, and no state
+// on either side has it (the boundary in T and P).
+constexpr HRESULT CALVEX_E_FLASHREGIONBOUNDARY = static_cast<HRESULT>(0x800406A0u);

@@ -75,6 +75,7 @@ QuarnFlashStatus StatusOf(HRESULT hr) {
         case 0x80040694u:
         case 0x80040698u:
         case 0x8004069Cu:
+        case 0x800406A0u:
             return FlashOutOfReach;
         case 0x8004067Cu:
             return FlashPropertyFailed;
@@ -185,6 +186,11 @@ Text DetailedReason(const FlashFailureDetail* detail) {
                 return FormattedText(Text("FlashReason-AboveCritical"), Text(temperature(detail->T)),
                                      Text(pressure(detail->P)));
             return FindString(Text("FlashReason-NoSuchState"));
+        case 0x800406A0u:
+            if (Given(detail->T) && Given(detail->P))
+                return FormattedText(Text("FlashReason-RegionBoundary"), Text(temperature(detail->T)),
+                                     Text(pressure(detail->P)));
+            break;
         case 0x80040674u:
             if (Given(detail->residual))
                 return FormattedText(Text("FlashReason-NotConverged"),
@@ -228,7 +234,7 @@ Text FlashFailureText(QuarnFlashType type, FlashInfo* flashInfo, QuarnFlashStatu
         add(show.T, Given(T) ? T - 273.15 : T, "T", "T = %.10g C");
         add(show.P, feed->GetPressure(), "P", "P = %.10g kPa");
         add(show.H, feed->PhaseProperty(Enthalpy), "H", "H = %.10g kJ/kmol");
-        add(show.S, feed->PhaseProperty(Entropy), "S", "S = %.6g kJ/kmol-K");
+        add(show.S, feed->PhaseProperty(Entropy), "S", "S = %.10g kJ/kmol-K");
         add(show.fraction, fraction, "vapour fraction", "vapour fraction %.6g");
         add(show.homotopy, lambda, "homotopy value", "homotopy value %.6g");
     }

@@ -174,6 +174,19 @@ TEST(PRSV, DefaultParametersByPairClass) {
     }
 }
 
+// Components given by Tc, Pc and omega alone (no critical volume): the
+// hydrocarbon pair's k_ij is 0, not NaN, so that the package still gives
+// fugacities; with both volumes it is the correlation's (methane 0.0986 and
+// propane 0.2 m3/kmol: 0.0075561).
+TEST(PRSV, CriticalVolumeKijWithoutAVolume) {
+    ComponentInfo a(nullptr, Text()), b(nullptr, Text());
+    a.BasicPut(FenwixEnums::CriticalVolume, 0.0986, static_cast<FenwixEnums::PropertyStatus>(0));
+    EXPECT_EQ(plat::CriticalVolumeKij(&a, &b), 0.0);
+    EXPECT_EQ(plat::CriticalVolumeKij(&b, &a), 0.0);
+    b.BasicPut(FenwixEnums::CriticalVolume, 0.2, static_cast<FenwixEnums::PropertyStatus>(0));
+    EXPECT_NEAR(plat::CriticalVolumeKij(&a, &b), 0.0075561, 1e-7);
+}
+
 // The mixing rule written out, and its composition derivative against a
 // numerical derivative of n^2 a; with k_ij = k_ji it is the quadratic rule.
 TEST(PRSV, CompositionDependentMixingRule) {

@@ -143,6 +143,10 @@ TEST_F(FlashFailureReport, NamesTheFlashWhatItWasGivenAndWhy) {
         {{CALVEX_E_FLASHABOVECRITICAL, 223.69557, 8554.321, kEmpty}, FlashOutOfReach,
          "no such state: the temperature given lies above the feed's critical point (T = -49.45443 C, "
          "P = 8554.321 kPa), where its bubble curve ends"},
+        {{CALVEX_E_FLASHREGIONBOUNDARY, 623.15, 18000.0, kEmpty}, FlashOutOfReach,
+         "no such state: the value asked for falls in the step the model's equations make at the boundary "
+         "between two of their regions (T = 350 C, P = 18000 kPa), and no state on either side of it has that "
+         "value"},
         {{CALVEX_E_FLASHNOSUCHSTATE, kEmpty, kEmpty, kEmpty}, FlashOutOfReach,
          "no such state: flashes across the whole search range never give the vapour fraction asked for "
          "(the feed lies outside its envelope there)"},

@@ -324,15 +324,15 @@ TEST_F(FlashDriver, SaturationTypesFixUpToAVapourPhase) {
 }
 
 TEST_F(FlashDriver, PhasesReadBackWithTheirTypes) {
-    // A vapour (code 3), a first liquid (4) and a second liquid (7 for a
-    // second or aqueous liquid) read back as vapour, liquid 1 and liquid 2;
-    // two liquids of code 4, as older results hold them, still read as a
-    // first and a second liquid.
+    // A vapour (code 3), a first liquid (4) and a second liquid (7) or an
+    // aqueous liquid (5) read back as vapour, liquid 1 and liquid 2 or
+    // aqueous; two liquids of code 4, as older results hold them, still read
+    // as a first and a second liquid.
     struct Case {
         PhaseLabel second;
         Phases type;
     };
-    for (const Case& c : {Case{PhaseLabel::SecondLiquid, Liquid2}, Case{PhaseLabel::Aqueous, Liquid2},
+    for (const Case& c : {Case{PhaseLabel::SecondLiquid, Liquid2}, Case{PhaseLabel::Aqueous, Aqueous},
                           Case{PhaseLabel::Liquid, Liquid1}}) {
         SCOPED_TRACE(static_cast<int>(c.second));
         m_engine->answers.push_back(ScriptedEngine::Phases(

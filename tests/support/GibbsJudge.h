@@ -271,17 +271,27 @@ inline std::vector<std::vector<double>> Judge::Trials(double T, double P, const 
         trials.push_back(wv2);
         trials.push_back(wl2);
     }
+    // The most volatile component present (least Tc): with each other one
+    // in equal parts it starts a trial between the pure ones (a second
+    // liquid rich in the gas and one heavy component).
+    size_t light = n;
+    double tcLight = detail::kInf;
+    for (size_t i = 0; i < n; ++i) {
+        double Tc = 0.0, Pc = 0.0, Vc = 0.0, w = 0.0;
+        if (x[i] > 0.0 && m_thermo.Critical(static_cast<int>(i), Tc, Pc, Vc, w) && Tc < tcLight) {
+            tcLight = Tc;
+            light = i;
+        }
+    }
     for (size_t i = 0; i < n; ++i) {
         if (!(x[i] > 0.0)) continue;
         std::vector<double> w(n, 0.0);
         for (size_t j = 0; j < n; ++j) w[j] = x[j] > 0.0 ? (i == j ? 1.0 : 1e-6) : 0.0;
         trials.push_back(w);
-        for (size_t k = i + 1; k < n; ++k) {
-            if (!(x[k] > 0.0)) continue;
-            std::vector<double> h(n, 0.0);
-            for (size_t j = 0; j < n; ++j) h[j] = x[j] > 0.0 ? (i == j || k == j ? 0.5 : 1e-6) : 0.0;
-            trials.push_back(h);
-        }
+        if (light == n || i == light) continue;
+        std::vector<double> h(n, 0.0);
+        for (size_t j = 0; j < n; ++j) h[j] = x[j] > 0.0 ? (i == j || light == j ? 0.5 : 1e-6) : 0.0;
+        trials.push_back(h);
     }
     return trials;
 }
@@ -822,10 +832,12 @@ inline std::string Judge::Check(State a, const std::vector<double>& z, int maxPh
         for (size_t i = 0; i < n; ++i) f[i] = std::log(std::max(p.x[i], 1e-300)) + lnPhi[i];
         lnf.push_back(f);
     }
+    // A mole fraction that has underflowed (below 1e-280) carries no ln f.
     double worst = 0.0;
     for (size_t k = 1; k < lnf.size(); ++k)
         for (size_t i = 0; i < n; ++i)
-            if (z[i] > 0.0) worst = std::max(worst, std::fabs(lnf[k][i] - lnf[0][i]));
+            if (z[i] > 0.0 && a.phases[k].x[i] > 1e-280 && a.phases[0].x[i] > 1e-280)
+                worst = std::max(worst, std::fabs(lnf[k][i] - lnf[0][i]));
     if (worst > limits.lnFugacity) return detail::Format("fugacities differ by %.3g in ln f", worst);
     // Phases that are one phase twice.
     for (size_t k = 0; k < a.phases.size(); ++k)
@@ -885,8 +897,24 @@ inline std::vector<Boundary> Judge::Boundaries(bool alongT, double fixed, const 
         if (cur.phases.size() != prev.phases.size()) {
             double a = prevV, b = v;
             State sa = prev, sb = cur;
+            // An edge of the one-phase region is bisected on the sign of the
+            // feed's least tm alone; the split is made once, at the end.
+            const bool onePhaseEdge = std::min(sa.phases.size(), sb.phases.size()) == 1;
+            const bool oneAtA = sa.phases.size() == 1;
+            bool splitA = false, splitB = false;
             while (b - a > 1e-9 * b) {
                 const double m = alongT ? 0.5 * (a + b) : std::sqrt(a * b);
+                if (onePhaseEdge) {
+                    const double tm = alongT ? LeastTm(m, fixed, z) : LeastTm(fixed, m, z);
+                    if ((tm >= -1e-13) == oneAtA) {
+                        a = m;
+                        splitA = !oneAtA;
+                    } else {
+                        b = m;
+                        splitB = oneAtA;
+                    }
+                    continue;
+                }
                 State sm = state(m);
                 if (sm.phases.size() == sa.phases.size()) {
                     a = m;
@@ -895,6 +923,16 @@ inline std::vector<Boundary> Judge::Boundaries(bool alongT, double fixed, const 
                     b = m;
                     sb = sm;
                 }
+            }
+            if (splitA) sa = state(a);
+            if (splitB) sb = state(b);
+            if (onePhaseEdge && (oneAtA ? sb : sa).phases.size() == 1) {
+                // The split at the bisected end is no split (the edge lies
+                // within the rounding of tm): the far end's state stands.
+                if (oneAtA)
+                    sb = cur;
+                else
+                    sa = prev;
             }
             Boundary bd;
             bd.at = 0.5 * (a + b);

@@ -101,6 +101,10 @@ bool QuantumCritical(long id, double M, double T, double& tc, double& pc) {
 double CriticalVolumeKij(ComponentInfo* ci, ComponentInfo* cj) {
     const double vi = ci->BasicGet(FenwixEnums::CriticalVolume);
     const double vj = cj->BasicGet(FenwixEnums::CriticalVolume);
+    // A component given by Tc, Pc and omega alone has no critical volume
+    // (the empty value): the pair is then taken as ideal, not as a power of
+    // a negative number.
+    if (!(vi > 0.0) || !(vj > 0.0)) return 0.0;
     return 1.0 - 2.0 * std::pow(vi * vj, 0.16667) / (std::pow(vi, 0.333) + std::pow(vj, 0.333));
 }
 

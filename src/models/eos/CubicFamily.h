@@ -110,7 +110,7 @@ bool QuantumCritical(long id, double M, double T, double& tc, double& pc);
 
 // k_ij of two hydrocarbons from their critical volumes:
 // 1 - 2 (Vc,i Vc,j)^(1/6)/(Vc,i^(1/3) + Vc,j^(1/3)), the exponents as
-// published (0.16667 and 0.333).
+// published (0.16667 and 0.333); 0 when either has no critical volume.
 double CriticalVolumeKij(ComponentInfo* ci, ComponentInfo* cj);
 
 // A k_ij that follows the temperature, with dk/dT and d2k/dT2.

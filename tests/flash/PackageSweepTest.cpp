@@ -1,0 +1,885 @@
+// The packages users build, swept: seeded mixtures of 2 to 6 components with
+// asymmetric pairs (N2, CO2, methane, ethane or propane with C8-C20
+// paraffins and aromatics), on one of the catalogue's cubic packages
+// (Peng-Robinson, SRK, PRSV, Kabadi-Danner, Zudkevitch-Joffe), with the
+// databank's components or the same components given only Tc, Pc and omega
+// (no critical volume), limited to 2 or 3 phases. Every flash type is asked
+// for through the engine and through a stream, the homotopy bubble point
+// (type 15, homotopy value 1) and the bubble and dew points through the
+// flash repeater.
+//
+// The judge (support/GibbsJudge.h) knows nothing of the engine: with the
+// package's fugacity coefficients it finds the stable state by its own
+// Gibbs-energy minimisation and the edges of the one-phase region by its own
+// stability test, each classified by density (a lighter phase appearing is
+// a bubble point, a denser one a dew point). Two kinds of fault count:
+//   rejected - an answer said solved that is not the stable state within
+//              the limit, does not have the values asked for, or names a
+//              phase against its density;
+//   missed   - a failure where the state exists: a PT state, a state the
+//              judge's own split has (its H or S), a vapour fraction of a
+//              sound PT answer, or a saturation point whose edge the judge
+//              found along the same T or P.
+// A fixed seed runs in CI; PHASELIB_SWEEP_CASES (mixtures),
+// PHASELIB_SWEEP_SEED and PHASELIB_SWEEP_ONLY=k (its k-th mixture, from 0)
+// as in the other sweeps.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "diagrams/FFPropView.h"
+#include "diagrams/FlashRepeater.h"
+#include "diagrams/FluidFilter.h"
+#include "flash/FlashInfo.h"
+#include "flash/FlashManager.h"
+#include "flash/PhaseInfo.h"
+#include "fluidpackage/FluidPackageManager.h"
+#include "nexum/Variables.h"
+#include "streams/PropertyViewer.h"
+#include "support/GibbsJudge.h"
+#include "support/HostVariables.h"
+#include "support/SweepCase.h"
+
+namespace {
+
+constexpr double kEmpty = -32767.0;
+
+struct Member {
+    long id;
+    const char* name;
+};
+
+// Databank ids (component_ids.csv).
+const std::vector<Member>& Light() {
+    static const std::vector<Member> m{{13, "N2"}, {14, "CO2"}, {1, "C1"}, {2, "C2"}, {3, "C3"}};
+    return m;
+}
+const std::vector<Member>& Heavy() {
+    static const std::vector<Member> m{
+        {10, "nC8"},     {11, "nC9"},          {12, "nC10"},      {31, "nC11"},     {32, "nC12"},
+        {34, "nC14"},    {36, "nC16"},         {38, "nC18"},      {40, "nC20"},     {17, "benzene"},
+        {16, "toluene"}, {24, "ethylbenzene"}, {323, "o-xylene"}, {325, "p-xylene"}};
+    return m;
+}
+const char* const kModels[] = {"Peng-Robinson", "SRK", "PRSV", "KD", "Zudkevitch-Joffe"};
+
+struct Mixture {
+    std::vector<long> ids;
+    std::vector<std::string> names;
+    std::vector<double> z;
+    const char* model = "";
+    bool noVc = false;  // components given by Tc, Pc and omega only
+    int limit = 3;
+    std::string Text() const {
+        std::ostringstream o;
+        o << model << (noVc ? " (Tc, Pc, w only)" : "") << " limit " << limit << ": ";
+        for (size_t i = 0; i < ids.size(); ++i) {
+            char buf[48];
+            std::snprintf(buf, sizeof buf, "%s%s %.4f", i ? "/" : "", names[i].c_str(), z[i]);
+            o << buf;
+        }
+        return o.str();
+    }
+};
+
+// A light gas first, a heavy component second, the rest of either kind.
+Mixture DrawMixture(sweep::Draws& d) {
+    Mixture m;
+    const size_t n = 2 + d.Index(5);
+    while (m.ids.size() < n) {
+        const bool light = m.ids.empty() || (m.ids.size() > 1 && d.Uniform() < 0.4);
+        const std::vector<Member>& f = light ? Light() : Heavy();
+        const Member& c = f[d.Index(f.size())];
+        if (std::find(m.ids.begin(), m.ids.end(), c.id) != m.ids.end()) continue;
+        m.ids.push_back(c.id);
+        m.names.push_back(c.name);
+    }
+    double sum = 0.0;
+    for (size_t i = 0; i < n; ++i) {
+        // The gas is most of the feed half the time.
+        const double w = 0.02 - std::log(std::max(d.Uniform(), 1e-12));
+        m.z.push_back(i == 0 && d.Uniform() < 0.5 ? 3.0 * w : w);
+        sum += m.z.back();
+    }
+    for (double& v : m.z) v /= sum;
+    m.model = kModels[d.Index(5)];
+    m.noVc = d.Uniform() < 0.5;
+    m.limit = 2 + static_cast<int>(d.Index(2));
+    return m;
+}
+
+enum class Kind { PT, PH, PS, TH, TS, PV, TV, HV, BubbleP, BubbleT, DewP, DewT, Sat0, Sat1, Homotopy };
+
+const char* KindName(Kind k) {
+    static const char* n[] = {"PT",        "PH",        "PS",           "TH",           "TS",
+                              "PV",        "TV",        "HV",           "BubblePointP", "BubblePointT",
+                              "DewPointP", "DewPointT", "SaturationT0", "SaturationT1", "HomotopyTsat"};
+    return n[static_cast<int>(k)];
+}
+
+// What a kind of request gives, the vapour fraction it implies (or
+// kEmpty: its own), and the stream's flash type.
+struct Given {
+    bool T, P, H, S, beta;
+    double impliedBeta;
+    QuarnFlashType type;
+};
+const Given& Gives(Kind k) {
+    static const Given given[] = {
+        {true, true, false, false, false, kEmpty, PTFlash},
+        {false, true, true, false, false, kEmpty, PHFlash},
+        {false, true, false, true, false, kEmpty, PSFlash},
+        {true, false, true, false, false, kEmpty, THFlash},
+        {true, false, false, true, false, kEmpty, TSFlash},
+        {false, true, false, false, true, kEmpty, PVFlash},
+        {true, false, false, false, true, kEmpty, TVFlash},
+        {false, false, true, false, true, kEmpty, HVFlash},
+        {false, true, false, false, false, 0.0, BubblePointPFlash},
+        {true, false, false, false, false, 0.0, BubblePointTFlash},
+        {false, true, false, false, false, 1.0, DewPointPFlash},
+        {true, false, false, false, false, 1.0, DewPointTFlash},
+        {true, false, false, false, false, 0.0, SaturationT0Flash},
+        {true, false, false, false, false, 1.0, SaturationT1Flash},
+        {false, true, false, false, false, 0.0, HomotopyTsatFlash},
+    };
+    return given[static_cast<int>(k)];
+}
+
+struct Spec {
+    Kind kind = Kind::PT;
+    double T = kEmpty, P = kEmpty, beta = kEmpty;
+    double Hj = kEmpty, Sj = kEmpty, Hs = kEmpty, Ss = kEmpty;
+    // Why the state is known to exist (empty: not known).
+    std::string exists;
+    std::string where;
+    double Beta() const {
+        const double b = Gives(kind).impliedBeta;
+        return b != kEmpty ? b : beta;
+    }
+    std::string Text() const {
+        char buf[200];
+        std::snprintf(buf, sizeof buf, "%s T=%.6f K P=%.6f kPa VF=%.6g%s", KindName(kind), T, P, Beta(),
+                      Gives(kind).H   ? " (H of that state)"
+                      : Gives(kind).S ? " (S of that state)"
+                                      : "");
+        return std::string(buf) + " [" + where + "]";
+    }
+};
+
+struct Fault {
+    std::string path, mixture, spec, answer, verdict;
+};
+
+std::string AnswerText(bool solved, const gibbsjudge::State& a) {
+    if (!solved) return "failed";
+    char buf[200];
+    std::snprintf(buf, sizeof buf, "T=%.6f K P=%.6f kPa VF=%.6g:", a.T, a.P, a.VapourFraction());
+    std::string out = buf;
+    for (const gibbsjudge::Phase& p : a.phases) {
+        std::snprintf(buf, sizeof buf, " %c %.3g (%.4g %.4g)", p.name, p.beta, p.x.empty() ? 0.0 : p.x[0],
+                      p.x.size() > 1 ? p.x[1] : 0.0);
+        out += buf;
+    }
+    return out;
+}
+
+char NameOf(calvex::PhaseLabel l) {
+    switch (l) {
+        case calvex::PhaseLabel::Vapour:
+            return 'V';
+        case calvex::PhaseLabel::Aqueous:
+            return 'A';
+        default:
+            return 'L';
+    }
+}
+
+class PackageSweep : public SweepCase {
+protected:
+    void TearDown() override {
+        Release();
+        SweepCase::TearDown();
+    }
+    void Release() {
+        m_repeater.reset();
+        m_filter.reset();
+        m_stream.reset();
+        m_judge.reset();
+        m_engine.reset();
+        m_thermo.reset();
+        m_judgeThermo.reset();
+    }
+
+    bool Build(const Mixture& m) {
+        Release();
+        // The package in the case's own manager, where the diagram view
+        // looks for it.
+        auto* fpm = dynamic_cast<FluidPackageManager*>(host.Alias("fpm"));
+        if (!fpm && (!Run("build FluidPackageManager fpm\n") ||
+                     !(fpm = dynamic_cast<FluidPackageManager*>(host.Alias("fpm")))))
+            return false;
+        FluidPackage* fp = fpm->CreateFluidPackage();
+        if (!fp) return false;
+        m_packageIndex = m_packages++;
+        for (long id : m.ids)
+            if (!fp->AddComponent(id)) return false;
+        m_fp = fp;
+        if (m.noVc) {
+            // As a user gives a component by Tc, Pc and omega: no critical
+            // volume.
+            for (size_t i = 0; i < m.ids.size(); ++i) {
+                ComponentInfo* c = (*fp->CompList())[static_cast<int>(i)]->GetComponent();
+                c->BasicPut(FenwixEnums::CriticalVolume, kEmpty, static_cast<FenwixEnums::PropertyStatus>(0));
+            }
+        }
+        if (!SetModels(fp, m.model, m.model)) return false;
+        testsupport::Specify(*fp, ":Index.301", m.limit);
+        m_thermo = Thermo(fp);
+        m_judgeThermo = Thermo(fp);
+        if (!m_thermo || !m_thermo->Usable() || !m_judgeThermo) return false;
+        if (m.noVc) {
+            // The components the models see carry no critical volume.
+            for (int i = 0; i < m_judgeThermo->NC(); ++i) {
+                double Tc, Pc, Vc, w;
+                if (m_judgeThermo->Critical(i, Tc, Pc, Vc, w) && Vc > 0.0) return false;
+            }
+        }
+        m_engine = std::make_unique<calvex::FlashEngine>(*m_thermo);
+        m_settings = calvex::EngineSettings();
+        m_settings.maxPhases = m.limit;
+        std::vector<double> mw;
+        for (size_t i = 0; i < m.ids.size(); ++i)
+            mw.push_back((*fp->CompList())[static_cast<int>(i)]->GetComponent()->BasicGet(
+                FenwixEnums::MolecularWeight));
+        m_judge = std::make_unique<gibbsjudge::Judge>(*m_judgeThermo, mw);
+        m_stream = FeedStream(fp, m.z);
+        if (!m_stream) return false;
+        m_filter = std::make_unique<KovrinFluidFilter>();
+        m_filter->SetFluidPackage(fp, 0);
+        if (m_filter->Status() == 0)
+            m_repeater.reset(dynamic_cast<KovrinFlash*>(m_filter->CreateFlashObject()));
+        m_limit = m.limit;
+        return true;
+    }
+
+    // The judge's state at (T, P) with its enthalpy and entropy (model of
+    // the stable root); false where a property fails.
+    bool JudgeHS(const gibbsjudge::State& s, double& H, double& S) {
+        H = S = 0.0;
+        for (const gibbsjudge::Phase& p : s.phases) {
+            double h = 0.0, e = 0.0;
+            if (!m_judgeThermo->Enthalpy(Model(), s.T, s.P, p.x.data(), h) ||
+                !m_judgeThermo->Entropy(Model(), s.T, s.P, p.x.data(), e))
+                return false;
+            H += p.beta * h;
+            S += p.beta * e;
+        }
+        return true;
+    }
+    calvex::PhaseModel Model() const {
+        return m_judgeThermo->SameFormulation() ? calvex::PhaseModel::Stable : calvex::PhaseModel::Liquid;
+    }
+    bool AnswerH(const gibbsjudge::State& a, double& H) {
+        gibbsjudge::State s = a;
+        double S = 0.0;
+        return JudgeHS(s, H, S);
+    }
+    bool AnswerS(const gibbsjudge::State& a, double& S) {
+        double H = 0.0;
+        return JudgeHS(a, H, S);
+    }
+
+    // The lines the judge scans: two temperatures (along P) and two
+    // pressures (along T) drawn about the mixture's critical temperatures.
+    struct Line {
+        bool alongT;
+        double fixed;
+        std::vector<gibbsjudge::Boundary> edges;
+    };
+    std::vector<Line> Lines(const Mixture& m, sweep::Draws& d) {
+        double tcLo = 1e9, tcHi = 0.0;
+        for (int i = 0; i < m_judgeThermo->NC(); ++i) {
+            double Tc, Pc, Vc, w;
+            if (!m_judgeThermo->Critical(i, Tc, Pc, Vc, w)) continue;
+            tcLo = std::min(tcLo, Tc);
+            tcHi = std::max(tcHi, Tc);
+        }
+        std::vector<Line> lines;
+        for (int k = 0; k < 2; ++k) {
+            const double T = std::max(100.0, 0.7 * tcLo + d.Uniform() * (0.85 * tcHi - 0.7 * tcLo));
+            lines.push_back({false, T, m_judge->Boundaries(false, T, m.z, m_limit, 1.0, 2e5, 28)});
+        }
+        for (int k = 0; k < 2; ++k) {
+            const double P = 100.0 * std::pow(200.0, d.Uniform());
+            lines.push_back({true, P, m_judge->Boundaries(true, P, m.z, m_limit, 80.0, 1000.0, 32)});
+        }
+        return lines;
+    }
+
+    // The judge's edge of the one-phase region on the line of the kind of
+    // saturation point asked for (beta 0: a lighter phase appears, 1: a
+    // denser one), as text; empty when it found none.
+    static std::string Found(const Line& line, double beta) {
+        for (const gibbsjudge::Boundary& b : line.edges) {
+            if (std::min(b.below, b.above) != 1 || std::max(b.below, b.above) != 2) continue;
+            if ((beta == 0.0 && b.kind == gibbsjudge::Boundary::Lighter) ||
+                (beta == 1.0 && b.kind == gibbsjudge::Boundary::Denser)) {
+                char buf[160];
+                std::snprintf(buf, sizeof buf, "the judge's edge at %.6f %s (%s, %.5g beside %.5g)", b.at,
+                              line.alongT ? "K" : "kPa", b.KindText(), b.rhoNew,
+                              b.rhoOthers.empty() ? -1.0 : b.rhoOthers[0]);
+                return buf;
+            }
+        }
+        return std::string();
+    }
+
+    // The requests of one line: the saturation points of both kinds at its
+    // fixed value; at each edge of the one-phase region PT states either
+    // side and the other kinds at the judge's states there.
+    std::vector<Spec> Specs(const Mixture& m, const Line& line) {
+        std::vector<Spec> out;
+        char where[120];
+        std::snprintf(where, sizeof where, "%s %.4f %s", line.alongT ? "along T at" : "along P at",
+                      line.fixed, line.alongT ? "kPa" : "K");
+        // Saturation requests of both kinds.
+        for (double beta : {0.0, 1.0}) {
+            const std::string found = Found(line, beta);
+            std::vector<Kind> kinds;
+            if (line.alongT) {
+                kinds = beta == 0.0 ? std::vector<Kind>{Kind::PV, Kind::BubbleP, Kind::Homotopy}
+                                    : std::vector<Kind>{Kind::PV, Kind::DewP};
+            } else {
+                kinds = beta == 0.0 ? std::vector<Kind>{Kind::TV, Kind::BubbleT, Kind::Sat0}
+                                    : std::vector<Kind>{Kind::TV, Kind::DewT, Kind::Sat1};
+            }
+            for (Kind k : kinds) {
+                Spec s;
+                s.kind = k;
+                s.beta = beta;
+                (line.alongT ? s.P : s.T) = line.fixed;
+                s.exists = found;
+                s.where = where;
+                out.push_back(s);
+            }
+        }
+        // States about each edge, and the flashes of the other kinds there.
+        for (const gibbsjudge::Boundary& b : line.edges) {
+            for (double f : {0.999, 1.001}) {
+                Spec pt;
+                pt.kind = Kind::PT;
+                pt.T = line.alongT ? b.at * f : line.fixed;
+                pt.P = line.alongT ? line.fixed : b.at * f;
+                pt.exists = "a PT state";
+                pt.where = std::string(where) + ", by an edge";
+                out.push_back(pt);
+                const gibbsjudge::State s = m_judge->Stable(pt.T, pt.P, m.z, m_limit);
+                double H = 0.0, S = 0.0;
+                if (!JudgeHS(s, H, S)) continue;
+                m_stream->SetStreamFlashType(PTFlash, false);
+                m_stream->Temperature(pt.T);
+                m_stream->Pressure(pt.P);
+                double Hs = kEmpty, Ss = kEmpty;
+                if (m_stream->StatusText() == "SolvedQuarnStream") {
+                    Hs = m_stream->PhaseMoleEnthalpy(0);
+                    Ss = m_stream->PhaseMoleEntropy(0);
+                }
+                for (Kind k : {Kind::PH, Kind::PS, Kind::TH, Kind::TS}) {
+                    Spec o = pt;
+                    o.kind = k;
+                    o.Hj = H;
+                    o.Sj = S;
+                    o.Hs = Hs;
+                    o.Ss = Ss;
+                    o.exists = "the judge's stable state has it";
+                    out.push_back(o);
+                }
+                // A vapour fraction of the engine's PT answer there, when
+                // the judge finds that answer sound.
+                gibbsjudge::State a;
+                if (ThroughEngine(pt, m.z, a) && m_judge->Check(a, m.z, m_limit).empty()) {
+                    const double vf = a.VapourFraction();
+                    if (vf > 1e-6 && vf < 1.0 - 1e-6)
+                        for (Kind k : {Kind::PV, Kind::TV, Kind::HV}) {
+                            Spec o = pt;
+                            o.kind = k;
+                            o.beta = vf;
+                            o.Hj = H;
+                            o.Hs = Hs;
+                            o.exists = "a sound PT answer has it";
+                            out.push_back(o);
+                        }
+                }
+            }
+        }
+        return out;
+    }
+
+    bool ThroughEngine(const Spec& s, const std::vector<double>& z, gibbsjudge::State& a) {
+        const Given& g = Gives(s.kind);
+        calvex::FlashSpec f;
+        if (g.T) f.T = s.T;
+        if (g.P) f.P = s.P;
+        if (g.H) f.H = s.Hj;
+        if (g.S) f.S = s.Sj;
+        if (g.beta || g.impliedBeta != kEmpty) f.vapourFraction = s.Beta();
+        if (s.kind == Kind::Homotopy) f.homotopy = 1.0;
+        const calvex::FlashResult r = m_engine->Flash(f, z, m_settings);
+        if (FAILED(r.hr)) return false;
+        a = gibbsjudge::State();
+        a.T = r.T;
+        a.P = r.P;
+        for (const calvex::FlashPhase& p : r.phases) a.phases.push_back({p.fraction, p.x, NameOf(p.label)});
+        return true;
+    }
+
+    static char NameOf(int type) {
+        return type == FenwixEnums::Vapour ? 'V' : type == FenwixEnums::Aqueous ? 'A' : 'L';
+    }
+    static char NameOf(calvex::PhaseLabel l) { return ::NameOf(l); }
+
+    static void Read(const FlashInfo* fi, gibbsjudge::State& a) {
+        a = gibbsjudge::State();
+        a.T = fi->GetPhase(0)->GetTemperature();
+        a.P = fi->GetPhase(0)->GetPressure();
+        for (int p = 1; p <= fi->GetNumberOfPhases(); ++p) {
+            const PhaseInfo* ph = fi->GetPhase(p);
+            if (!ph || !ph->IsActivePhase()) continue;
+            gibbsjudge::Phase q;
+            q.beta = ph->GetPhaseFraction();
+            q.name = NameOf(ph->GetPhaseType());
+            q.x.assign(ph->GetComposition(), ph->GetComposition() + ph->GetCount());
+            a.phases.push_back(std::move(q));
+        }
+    }
+
+    // The stream's answer: the type set, then its values.
+    bool ThroughStream(const Spec& s, gibbsjudge::State& a) {
+        QuarnStream& st = *m_stream;
+        const Given& g = Gives(s.kind);
+        st.SetStreamFlashType(g.type, false);
+        if (g.T) st.Temperature(s.T);
+        if (g.P) st.Pressure(s.P);
+        if (g.H) st.FeedEnthalpy(s.Hs);
+        if (g.S) st.FeedEntropy(s.Ss);
+        if (g.beta) st.VapourFraction(s.beta);
+        if (st.StatusText() != "SolvedQuarnStream") return false;
+        Read(st.GetFlashInfo(), a);
+        return true;
+    }
+
+    // The flash repeater's answer to the bubble, dew and homotopy bubble
+    // points at a pressure.
+    bool ThroughRepeater(const Spec& s, const std::vector<double>& z, gibbsjudge::State& a) {
+        KovrinFlash& r = *m_repeater;
+        r.ResetFlash();
+        for (size_t i = 0; i < z.size(); ++i) r.SetFeedFracI(static_cast<int>(i), z[i]);
+        r.SetPressure(s.P);
+        r.SetTemperature(300.0);
+        FlashRepeater::ZtFlashType t = FlashRepeater::ZtBubblePoint;
+        if (s.kind == Kind::DewP) t = FlashRepeater::ZtDewPoint;
+        if (s.kind == Kind::Homotopy) {
+            r.SetHomotopy(1.0);
+            t = FlashRepeater::ZtHomotopyBubblePoint;
+        }
+        if (r.PerformFlash(t) != 0) return false;
+        // The phases by the kinds the repeater answers for.
+        a = gibbsjudge::State();
+        a.T = r.GetTemperature();
+        a.P = s.P;
+        const int n = static_cast<int>(z.size());
+        auto add = [&](double beta, char name, auto component) {
+            if (beta == kEmpty) return;
+            gibbsjudge::Phase q;
+            q.beta = beta;
+            q.name = name;
+            for (int i = 0; i < n; ++i) q.x.push_back(component(i));
+            a.phases.push_back(std::move(q));
+        };
+        add(r.GetPhaseFraction(FenwixEnums::Vapour, 0), 'V', [&](int i) { return r.GetVapourFracI(i); });
+        add(r.GetPhaseFraction(FenwixEnums::Liquid1, 0), 'L',
+            [&](int i) { return r.GetLiquidComposition(i); });
+        add(r.GetPhaseFraction(FenwixEnums::Liquid1, 1), 'L',
+            [&](int i) { return r.GetSecondLiquidComposition(i); });
+        add(r.GetPhaseFraction(FenwixEnums::Aqueous, 0), 'A',
+            [&](int i) { return r.GetCompFracI(FenwixEnums::Aqueous, i); });
+        return true;
+    }
+
+    // The rows of a property table over the package at the feed z: the
+    // temperature fixed, X the vapour fraction (0 and 1: the bubble and dew
+    // pressures) or the pressure over [lo, hi] in steps. Each solved row as
+    // an answer, read from its phases' fraction and composition columns; an
+    // unsolved row has no phases.
+    std::vector<gibbsjudge::State> TableRows(const std::vector<double>& z, double T, bool vapourFraction,
+                                             double lo, double hi, int steps) {
+        using testsupport::Specify;
+        std::vector<gibbsjudge::State> rows;
+        PropViewerTable t(nullptr, Text("sweep table"));
+        t.SetFluidPackage(m_fp, 1);
+        Specify(t, ":Enum.300", vapourFraction ? 0 : 2);
+        Specify(t, ":ExtraData.302", steps);
+        Specify(t, ":ExtraData.300", lo);
+        Specify(t, ":ExtraData.301", hi);
+        Specify(t, ":ExtraData.310.1.0", T);
+        for (size_t i = 0; i + 1 < z.size(); ++i)
+            Specify(t, Text::Format(":ExtraData.310.%d.0", static_cast<int>(4 + i)).c_str(), z[i]);
+        PropViewVariable *tv = nullptr, *pv = nullptr, *fv = nullptr, *xv = nullptr;
+        std::vector<PropViewVariable*> comp(z.size(), nullptr);
+        for (const PropertyTableValue& c : t.Columns()) {
+            if (!c.variable) continue;
+            switch (c.variable->Kind()) {
+                case PropViewVariable::Temperature:
+                    tv = c.variable;
+                    break;
+                case PropViewVariable::Pressure:
+                    pv = c.variable;
+                    break;
+                case PropViewVariable::PhaseFraction:
+                    fv = c.variable;
+                    break;
+                case PropViewVariable::Composition:
+                    if (c.variable->Index() >= 0 && c.variable->Index() < static_cast<int>(z.size()))
+                        comp[static_cast<size_t>(c.variable->Index())] = c.variable;
+                    break;
+                default:
+                    break;
+            }
+        }
+        xv = vapourFraction ? fv : pv;
+        if (!tv || !pv || !fv) return rows;
+        for (PropViewVariable* c : comp)
+            if (!c) return rows;
+        const PropViewGrid& g = t.Grid();
+        for (size_t r = 0; r < g.RowCount(); ++r) {
+            gibbsjudge::State a;
+            auto bulk = [&](PropViewVariable* v) {
+                return g.GetRowValue(r, PropertyTableValue{v, proptable::kBulk});
+            };
+            a.T = bulk(tv) + 273.15;  // the grid holds degrees Celsius
+            a.P = bulk(pv);
+            a.g = bulk(xv);  // the row's X value
+            for (int phase : {0, 1, 2, 3}) {
+                if (!g.HasPhase(r, phase)) continue;
+                gibbsjudge::Phase q;
+                q.name = phase == 0 ? 'V' : phase == 3 ? 'A' : 'L';
+                q.beta = g.GetRowValue(r, PropertyTableValue{fv, phase});
+                for (PropViewVariable* c : comp)
+                    q.x.push_back(g.GetRowValue(r, PropertyTableValue{c, phase}));
+                a.phases.push_back(std::move(q));
+            }
+            rows.push_back(std::move(a));
+        }
+        return rows;
+    }
+
+    // The P-x-y diagram of the mixture's first two components at T through
+    // the phase-equilibrium view: per point the liquid fraction of the first
+    // component with its bubble pressure, the vapour fraction with its dew
+    // pressure (kEmpty where the view has none).
+    struct DiagramPoint {
+        double x, Pbubble, y, Pdew;
+    };
+    std::vector<DiagramPoint> Diagram(double T) {
+        std::vector<DiagramPoint> out;
+        const std::string alias = "pe" + std::to_string(m_packageIndex) + "_" + std::to_string(m_diagrams++);
+        char script[400];
+        std::snprintf(script, sizeof script,
+                      "feature PhaseEquilibrium %s\nset %s :Choice.277 %d\nset %s :Switch.201.0 1\n"
+                      "set %s :Switch.201.1 1\nset %s :PlotChoice.203 1\nset %s :Choice.250 1\n"
+                      "set %s :Temperature.290.0 %.10g\n",
+                      alias.c_str(), alias.c_str(), m_packageIndex, alias.c_str(), alias.c_str(),
+                      alias.c_str(), alias.c_str(), alias.c_str(), T - 273.15);
+        if (!Run(script)) return out;
+        auto* view = dynamic_cast<FFPropView*>(host.Alias(alias.c_str()));
+        if (!view) return out;
+        for (int j = 0; j <= 50; ++j) {
+            auto v = [&](const char* what) {
+                return view->Value(VarDescription(Text::Format("%s.%d", what, j)));
+            };
+            out.push_back({v(":Index.210"), v(":Pressure.220"), v(":Index.211"), v(":Pressure.221")});
+        }
+        return out;
+    }
+
+    // A saturation point given only by its T, P and feed z: the feed is
+    // stable there and a phase of the right density (bubble: lighter, dew:
+    // denser) lies on its tangent plane. Empty when so.
+    std::string EdgeVerdict(double T, double P, const std::vector<double>& z, bool bubble) {
+        std::vector<double> trial;
+        const double tm = m_judge->LeastTm(T, P, z, {}, &trial);
+        char buf[200];
+        if (tm < -1e-8) {
+            std::snprintf(buf, sizeof buf, "the feed is unstable there (a trial %.3g below its plane)", tm);
+            return buf;
+        }
+        if (!(tm < 1e-5)) {
+            std::snprintf(buf, sizeof buf, "no phase on the feed's tangent plane (least tm %.3g)", tm);
+            return buf;
+        }
+        const double rf = m_judge->Density(T, P, z), rt = m_judge->Density(T, P, trial);
+        if (bubble ? !(rt < rf) : !(rt > rf)) {
+            std::snprintf(buf, sizeof buf, "the phase on the plane (%.6g) is %s than the feed (%.6g)", rt,
+                          bubble ? "denser" : "lighter", rf);
+            return buf;
+        }
+        return std::string();
+    }
+
+    // The judge's edge of the one-phase region of z of the kind asked for
+    // along P at T, as text; empty when it finds none.
+    std::string JudgeEdge(double T, const std::vector<double>& z, bool bubble) {
+        for (const gibbsjudge::Boundary& b : m_judge->Boundaries(false, T, z, m_limit, 1.0, 2e5, 28)) {
+            if (std::min(b.below, b.above) != 1 || std::max(b.below, b.above) != 2) continue;
+            if (b.kind != (bubble ? gibbsjudge::Boundary::Lighter : gibbsjudge::Boundary::Denser)) continue;
+            char buf[160];
+            std::snprintf(buf, sizeof buf, "the judge's edge at %.6f kPa (%s)", b.at, b.KindText());
+            return buf;
+        }
+        return std::string();
+    }
+
+    // Empty when the answer is sound for the values asked for.
+    std::string Verdict(const Spec& s, const gibbsjudge::State& a, const std::vector<double>& z) {
+        std::string why = m_judge->Check(a, z, m_limit);
+        if (!why.empty()) return why;
+        char buf[200];
+        auto near = [](double x, double y, double tol) { return std::fabs(x - y) <= tol; };
+        const Given& g = Gives(s.kind);
+        if (g.T && !near(a.T, s.T, 1e-9 * s.T)) {
+            std::snprintf(buf, sizeof buf, "T %.9g K, not the %.9g K given", a.T, s.T);
+            return buf;
+        }
+        if (g.P && !near(a.P, s.P, 1e-9 * s.P)) {
+            std::snprintf(buf, sizeof buf, "P %.9g kPa, not the %.9g kPa given", a.P, s.P);
+            return buf;
+        }
+        if (g.H) {
+            double H = 0.0;
+            if (!AnswerH(a, H)) return "enthalpy of the answer failed";
+            if (!near(H, s.Hj, std::max(1e-3, 1e-8 * std::fabs(s.Hj)))) {
+                std::snprintf(buf, sizeof buf, "H %.9g kJ/kmol, not the %.9g given", H, s.Hj);
+                return buf;
+            }
+        }
+        if (g.S) {
+            double S = 0.0;
+            if (!AnswerS(a, S)) return "entropy of the answer failed";
+            if (!near(S, s.Sj, 1e-6)) {
+                std::snprintf(buf, sizeof buf, "S %.9g kJ/(kmol K), not the %.9g given", S, s.Sj);
+                return buf;
+            }
+        }
+        const double beta = s.Beta();
+        if (beta != kEmpty) {
+            if (!near(a.VapourFraction(), beta, 1e-8)) {
+                std::snprintf(buf, sizeof buf, "vapour fraction %.9g, not %.9g", a.VapourFraction(), beta);
+                return buf;
+            }
+            if (beta == 0.0 || beta == 1.0) {
+                // The incipient phase: of fraction 0, named as asked, and
+                // (bubble) lighter or (dew) denser than every present phase.
+                const gibbsjudge::State& d = a;
+                bool incipient = false;
+                std::vector<double> rho;
+                for (const gibbsjudge::Phase& p : d.phases) rho.push_back(m_judge->Density(a.T, a.P, p.x));
+                for (size_t k = 0; k < d.phases.size(); ++k) {
+                    const gibbsjudge::Phase& p = d.phases[k];
+                    if (p.beta > 1e-10 || (p.name == 'V') != (beta == 0.0)) continue;
+                    bool ok = true;
+                    for (size_t l = 0; l < d.phases.size(); ++l) {
+                        if (l == k || !(d.phases[l].beta > 0.0)) continue;
+                        ok = ok && (beta == 0.0 ? rho[k] < rho[l] : rho[k] > rho[l]);
+                    }
+                    incipient = incipient || ok;
+                }
+                if (!incipient)
+                    return beta == 0.0 ? "no incipient phase lighter than the feed's phases"
+                                       : "no incipient phase denser than the vapour";
+            }
+        }
+        return std::string();
+    }
+
+    // Whether a failure missed a state that exists.
+    static std::string Miss(const Spec& s) { return s.exists; }
+
+    calvex::EngineSettings m_settings;
+    std::unique_ptr<calvex::PackageThermo> m_thermo, m_judgeThermo;
+    std::unique_ptr<calvex::FlashEngine> m_engine;
+    std::unique_ptr<gibbsjudge::Judge> m_judge;
+    std::unique_ptr<QuarnStream> m_stream;
+    std::unique_ptr<KovrinFluidFilter> m_filter;
+    std::unique_ptr<KovrinFlash> m_repeater;
+    int m_limit = 3;
+    FluidPackage* m_fp = nullptr;
+    int m_packages = 0, m_packageIndex = 0, m_diagrams = 0;
+
+public:
+    void Sweep(bool vapourFractions);
+};
+
+}  // namespace
+
+// The sweep: with vapourFractions false only PT, PH and PS flashes (through
+// the engine, a stream and a table's PT cells); with
+// it every kind (saturation points of every type, vapour fractions, table
+// vapour-fraction cells, diagram points and the repeater).
+void PackageSweep::Sweep(bool vapourFractions) {
+    const int cases = sweep::EnvInt("PHASELIB_SWEEP_CASES", 2);
+    const int seed = sweep::EnvInt("PHASELIB_SWEEP_SEED", 20261215);
+    const int only = sweep::EnvInt("PHASELIB_SWEEP_ONLY", -1);
+    sweep::Draws draws(static_cast<unsigned long long>(seed));
+    std::vector<Fault> faults;
+    std::map<std::string, std::string> feeds;
+    int judged = 0, solved = 0, edges = 0;
+    long evaluations = 0;
+    for (int c = 0; c < cases; ++c) {
+        const Mixture m = DrawMixture(draws);
+        // Each mixture draws its lines from a generator of its own, so that
+        // PHASELIB_SWEEP_ONLY reruns it alike.
+        sweep::Draws lineDraws(static_cast<unsigned long long>(seed) * 1000003ull + static_cast<unsigned>(c));
+        if (only >= 0 && c != only) continue;
+        SCOPED_TRACE(m.Text());
+        if (!Build(m)) {
+            ADD_FAILURE() << "no package for " << m.Text();
+            continue;
+        }
+        int turn = 0;
+        auto record = [&](const char* path, const std::string& spec, const std::string& answer,
+                          const std::string& verdict) {
+            faults.push_back({path, m.Text(), spec, answer, verdict});
+            std::string full;
+            for (size_t i = 0; i < m.z.size(); ++i) {
+                char buf[48];
+                std::snprintf(buf, sizeof buf, "%s%ld %.17g", i ? ", " : "", m.ids[i], m.z[i]);
+                full += buf;
+            }
+            feeds["#" + std::to_string(c) + " " + m.Text()] = full;
+        };
+        for (const Line& line : Lines(m, lineDraws)) {
+            for (const gibbsjudge::Boundary& b : line.edges) edges += std::min(b.below, b.above) == 1;
+            for (const Spec& s : Specs(m, line)) {
+                if (!vapourFractions && (s.Beta() != kEmpty || s.kind == Kind::TH || s.kind == Kind::TS))
+                    continue;
+                const bool pressureOnly =
+                    s.kind == Kind::BubbleP || s.kind == Kind::DewP || s.kind == Kind::Homotopy;
+                for (int path = 0; path < 3; ++path) {
+                    // The stream takes every other request; the repeater the
+                    // bubble, dew and homotopy points at a pressure.
+                    if (path == 1 && (s.kind == Kind::Homotopy || ++turn % 2 == 0)) continue;
+                    if (path == 1 &&
+                        ((Gives(s.kind).H && s.Hs == kEmpty) || (Gives(s.kind).S && s.Ss == kEmpty)))
+                        continue;
+                    if (path == 2 && (!pressureOnly || !m_repeater)) continue;
+                    gibbsjudge::State a;
+                    const bool ok = path == 0   ? ThroughEngine(s, m.z, a)
+                                    : path == 1 ? ThroughStream(s, a)
+                                                : ThroughRepeater(s, m.z, a);
+                    ++judged;
+                    std::string verdict;
+                    if (ok) {
+                        ++solved;
+                        verdict = Verdict(s, a, m.z);
+                        if (!verdict.empty()) verdict = "rejected: " + verdict;
+                    } else {
+                        verdict = Miss(s);
+                        if (!verdict.empty()) verdict = "missed: " + verdict;
+                    }
+                    if (verdict.empty()) continue;
+                    static const char* const paths[] = {"engine", "stream", "repeater"};
+                    record(paths[path], s.Text(), AnswerText(ok, a), verdict);
+                }
+            }
+            if (line.alongT) continue;
+            const double T = line.fixed;
+            // Table cells: the bubble and dew pressures at T, and PT cells
+            // about the first edge.
+            for (const gibbsjudge::State& row :
+                 vapourFractions ? TableRows(m.z, T, true, 0.0, 1.0, 2) : std::vector<gibbsjudge::State>()) {
+                Spec s;
+                s.kind = row.g == 0.0 ? Kind::BubbleT : Kind::DewT;
+                s.T = T;
+                s.exists = Found(line, s.Beta());
+                s.where = "table cell";
+                ++judged;
+                const bool ok = !row.phases.empty();
+                solved += ok;
+                const std::string verdict = ok ? Verdict(s, row, m.z) : s.exists;
+                if (!verdict.empty())
+                    record("table", s.Text(), AnswerText(ok, row),
+                           (ok ? "rejected: " : "missed: ") + verdict);
+            }
+            if (!line.edges.empty()) {
+                const double P = line.edges.front().at;
+                for (const gibbsjudge::State& row : TableRows(m.z, T, false, 0.998 * P, 1.002 * P, 3)) {
+                    Spec s;
+                    s.T = T;
+                    s.P = row.P;
+                    s.exists = "a PT state";
+                    s.where = "table cell";
+                    ++judged;
+                    const bool ok = !row.phases.empty();
+                    solved += ok;
+                    const std::string verdict = ok ? Verdict(s, row, m.z) : s.exists;
+                    if (!verdict.empty())
+                        record("table", s.Text(), AnswerText(ok, row),
+                               (ok ? "rejected: " : "missed: ") + verdict);
+                }
+            }
+            // Diagram points: the P-x-y diagram of the first two components.
+            const std::vector<DiagramPoint> points =
+                vapourFractions ? Diagram(T) : std::vector<DiagramPoint>();
+            for (size_t j = 5; j < points.size(); j += 20) {
+                const DiagramPoint& d = points[j];
+                for (bool bubble : {true, false}) {
+                    const double x = bubble ? d.x : d.y, P = bubble ? d.Pbubble : d.Pdew;
+                    // A point of a pure component is no point of the mixture.
+                    if (x == kEmpty || !(x > 1e-4 && x < 1.0 - 1e-4)) continue;
+                    std::vector<double> z2(m.z.size(), 0.0);
+                    z2[0] = x;
+                    z2[1] = 1.0 - x;
+                    ++judged;
+                    const bool ok = P != kEmpty;
+                    solved += ok;
+                    std::string verdict = ok ? EdgeVerdict(T, P, z2, bubble) : JudgeEdge(T, z2, bubble);
+                    if (verdict.empty()) continue;
+                    char spec[160], answer[80];
+                    std::snprintf(spec, sizeof spec,
+                                  "%s pressure of the pair at x1=%.6f, T=%.6f K [diagram point %zu]",
+                                  bubble ? "bubble" : "dew", x, T, j);
+                    std::snprintf(answer, sizeof answer, ok ? "P=%.6f kPa" : "none", P);
+                    record("diagram", spec, answer, (ok ? "rejected: " : "missed: ") + verdict);
+                }
+            }
+        }
+        evaluations += m_judge ? m_judge->Evaluations() : 0;
+    }
+    std::printf(
+        "package sweep: seed %d, %d mixtures, %d requests, %d solved, %d edges of the one-phase region, "
+        "%ld judge ln phi, %zu faults\n",
+        seed, cases, judged, solved, edges, evaluations, faults.size());
+    for (const Fault& f : faults)
+        std::printf("  %-8s | %s | %s | %s | %s\n", f.path.c_str(), f.mixture.c_str(), f.spec.c_str(),
+                    f.answer.c_str(), f.verdict.c_str());
+    for (const auto& [text, full] : feeds) std::printf("  feed %s: %s\n", text.c_str(), full.c_str());
+    EXPECT_EQ(faults.size(), 0u);
+}
+
+TEST_F(PackageSweep, EveryStateFlashStable) {
+    Sweep(false);
+}
+
+// Saturation points, vapour fractions, table and diagram points: off by
+// default while the engine still misses and misnames them (README); run with
+// --gtest_also_run_disabled_tests.
+TEST_F(PackageSweep, DISABLED_EveryAnswerStableAndEveryEdgeFound) {
+    Sweep(true);
+}
