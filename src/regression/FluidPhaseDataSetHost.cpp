@@ -728,8 +728,9 @@ double FluidPhaseDataSet::HostValue(const VarDescription& vd, bool& handled) {
 }
 
 double FluidPhaseDataSet::Value(const VarDescription& vd) {
-    // An index beyond the set's columns, points or curves has no value.
-    if (!plat::HostIndexesHeld(*this, vd)) return kEmpty;
+    // An index beyond the set's columns, points or curves has no value; the
+    // 50 fractions of the composition axis (:Index.350) read 1 beyond the last.
+    if (!vd.Is(kNumber, 350) && !plat::HostIndexesHeld(*this, vd)) return kEmpty;
     bool handled = false;
     const double v = HostValue(vd, handled);
     return handled ? v : Viewable::Value(vd);
@@ -1082,8 +1083,7 @@ void FluidPhaseDataSet::Dimensions(const VarDescription& vd, DimInfo& dims) {
                         dims.AddDim(R);
                     return;
                 case 350:
-                    // The diagonal's 50 fractions from 0 and its end, 1.
-                    dims.AddDim(51);
+                    dims.AddDim(50);
                     return;
                 case 351:
                     dims.AddDim(secondShown ? R : 0);
