@@ -486,7 +486,7 @@ Certificate FlashEngine::CertifyAndKeep(const FlashSpec& spec, const std::vector
     m_kept.valid = true;
     m_kept.evaluations = m_evaluations;
     m_kept.fixedFraction = Given(spec.vapourFraction);
-    m_kept.homotopy = Given(spec.homotopy);
+    m_kept.homotopy = Blended(spec.homotopy);
     m_kept.T = r.T;
     m_kept.P = r.P;
     m_kept.residual = residual;
@@ -510,7 +510,7 @@ bool FlashEngine::KeptCertificateOf(const FlashSpec& spec, const std::vector<dou
     // Nothing evaluated since (no stability test has run): the certificate
     // of the same answer is the same.
     if (m_kept.evaluations != m_evaluations || m_kept.fixedFraction != Given(spec.vapourFraction) ||
-        m_kept.homotopy != Given(spec.homotopy) || m_kept.T != r.T || m_kept.P != r.P ||
+        m_kept.homotopy != Blended(spec.homotopy) || m_kept.T != r.T || m_kept.P != r.P ||
         m_kept.residual != r.residual || m_kept.z != z || m_kept.given.size() != r.phases.size())
         return false;
     for (size_t k = 0; k < r.phases.size(); ++k) {
@@ -552,9 +552,9 @@ Certificate FlashEngine::Certify(const FlashSpec& spec, const std::vector<double
         c.verdict = Certificate::Verdict::Unbalanced;
         return c;
     }
-    // A homotopy saturation point is one of K values blended with the ideal
-    // ones: the model's fugacities are not equal there.
-    if (Given(spec.homotopy)) return c;
+    // A homotopy saturation point short of the path's end is one of K values
+    // blended with the ideal ones: the model's fugacities are not equal there.
+    if (Blended(spec.homotopy)) return c;
     // The enthalpy or entropy asked for: an outer loop's root may lie on a
     // jump of its function (two branches of a curve) and not meet it. (A
     // temperature tolerance coarser than the default lets a PH or PS answer

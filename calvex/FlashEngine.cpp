@@ -274,6 +274,32 @@ HRESULT FlashEngine::SplitWithTrial(double T, double P, const std::vector<double
     }
     if (phases.size() == 2)
         return SplitAgainstTrial(T, P, z, phases, add.x, add.model, out, iterations, residual);
+    // Three phases at the limit: the trial in place of each of them in turn
+    // (a liquid of almost pure methane beside a vapour of almost its own
+    // composition, which it replaces); the split of least Gibbs energy below
+    // that of the phases stands.
+    if (phases.size() == 3) {
+        double gBest = ReducedGibbs(phases);
+        bool found = false;
+        for (size_t k = 0; k < phases.size(); ++k) {
+            std::vector<FlashPhase> trio;
+            for (size_t j = 0; j < phases.size(); ++j)
+                if (j != k) trio.push_back(phases[j]);
+            trio.push_back(add);
+            int its = 0;
+            double res = 0.0;
+            if (FAILED(MultiPhaseSplit(T, P, z, trio, its, res))) continue;
+            const double g = ReducedGibbs(trio);
+            if (g < gBest) {
+                gBest = g;
+                out = std::move(trio);
+                iterations = its;
+                residual = res;
+                found = true;
+            }
+        }
+        if (found) return S_OK;
+    }
     return CALVEX_E_FLASHNOTCONVERGED;
 }
 
@@ -327,8 +353,13 @@ FlashResult FlashEngine::Flash(const FlashSpec& spec, const std::vector<double>&
         return Failed(CALVEX_E_FLASHPHASEABSENT);
     const double guess = Given(spec.TGuess) ? spec.TGuess : s.TInit;
     FlashResult r;
-    if (lam && p && v)
+    if (lam && p && v && Blended(spec.homotopy))
         r = FlashSaturation(true, spec.P, spec.vapourFraction, z, t ? spec.T : guess, spec.homotopy);
+    else if (lam && p && v)
+        // The end of the path: the saturation point of the model at P,
+        // found and certified as every other (the feed's temperature is
+        // the start).
+        r = SaturationPoint(true, spec.P, spec.vapourFraction, z, t ? spec.T : guess);
     else if (p && t)
         r = FlashPT(spec.T, spec.P, z);
     else if (p && h)
@@ -457,7 +488,15 @@ FlashResult FlashEngine::RobustRoad(const FlashSpec& spec, const std::vector<dou
         if (cc.verdict == Certificate::Verdict::Unstable && !cc.trial.empty()) {
             FlashPhase add;
             if (!TrialPhase(T, P, cc.trial, cc.trialModel, add)) break;
+            const FlashPhase trial = add;
             hr = SplitWithTrial(T, P, z, cold.phases, std::move(add), ph, iterations, residual);
+            // Where the trial does not split off as a third phase (three
+            // phases of a binary lie at one temperature for a pressure, and
+            // beside its three-phase line they do not balance), it makes a
+            // pair with the feed or with either phase, the pair of least
+            // Gibbs energy.
+            if (FAILED(hr) && cold.phases.size() == 2 && maxPhases > 2)
+                hr = SplitAgainstTrial(T, P, z, cold.phases, trial.x, trial.model, ph, iterations, residual);
             if (FAILED(hr) && static_cast<int>(cold.phases.size()) >= maxPhases) {
                 standWithFurtherPhase();
                 break;
@@ -474,6 +513,10 @@ FlashResult FlashEngine::RobustRoad(const FlashSpec& spec, const std::vector<dou
         FlashResult next = cold;
         next.phases = std::move(ph);
         next.iterations = iterations;
+        // The phase found beyond the limit is now one of the split's (or
+        // the split is told of another below).
+        next.furtherPhase = false;
+        next.furtherPhaseTm = 0.0;
         Certificate nc = Certify(FlashSpec{}, z, next);
         if (nc.verdict == Certificate::Verdict::Unstable && cc.verdict == Certificate::Verdict::Unstable &&
             !(nc.tm < cc.tm) && static_cast<int>(next.phases.size()) >= maxPhases &&

@@ -131,9 +131,16 @@ HRESULT FlashEngine::MultiPhaseSplit(double T, double P, const std::vector<doubl
     // The new phase starts with a small amount taken evenly from the others.
     beta[static_cast<size_t>(np - 1)] = 0.01;
     const double tol = std::max(m_settings.lnfTolerance, 1e-14);
+    // Substitution converges linearly: the best residual of each window of
+    // steps against that of the window before gives its rate. A split whose
+    // rate cannot bring it to the tolerance within the steps left (a phase
+    // left empty while the amounts do not sum to the feed, a state far from
+    // any the models describe) ends there, not thousands of steps later.
+    constexpr int kMaxSteps = 3000, kWindow = 100;
+    double best = std::numeric_limits<double>::infinity(), bestBefore = best;
     bool converged = false;
     int it = 0;
-    for (; it < 3000; ++it) {
+    for (; it < kMaxSteps; ++it) {
         for (int i = 0; i < n; ++i) {
             double lo = 1e300;
             for (int k = 0; k < np; ++k) lo = std::min(lo, ph[static_cast<size_t>(k)].lnPhi[static_cast<size_t>(i)]);
@@ -180,6 +187,15 @@ HRESULT FlashEngine::MultiPhaseSplit(double T, double P, const std::vector<doubl
         if (err < tol) {
             converged = true;
             break;
+        }
+        best = std::min(best, err);
+        if ((it + 1) % kWindow == 0) {
+            const double rate = best / bestBefore;  // 0 on the first window
+            const double windowsLeft = static_cast<double>(kMaxSteps - it - 1) / kWindow;
+            if (!(best > 0.0) || (rate >= 1.0 || std::pow(rate, windowsLeft) * best >= tol)) {
+                if (std::isfinite(bestBefore)) break;
+            }
+            bestBefore = best;
         }
     }
     iterations = it;

@@ -313,15 +313,25 @@ FlashResult FlashEngine::OuterP(double T, double target, bool entropy, const std
         lastValue = value;
         return ok;
     };
-    // The flash at the root of a bracket, where it has the value asked for;
-    // a bracket across a jump of the residual (the pressure at which a
-    // binary holds three phases: the vapour vanishes there at once) is not
-    // the answer, and the walk goes on past it.
-    FlashResult answer;
+    // The flash at the root of a bracket, where it has the value asked for
+    // and is the stable state there; a bracket across a jump of the residual
+    // (the pressure at which a binary holds three phases: the vapour
+    // vanishes there at once) is not the answer, and the walk goes on past
+    // it. So is a root on a branch of splits that are not the stable state:
+    // the flashes of the walk follow a split beyond the pressure where
+    // another one (under a limit on the phases, where a third phase would
+    // appear) takes over, and the stable state's residual jumps there.
+    FlashResult answer, offBranch;
     bool jumped = false;
     double jumpT = kEmpty, jumpP = kEmpty;
+    FlashSpec spec;
+    spec.T = T;
+    (entropy ? spec.S : spec.H) = target;
     auto take = [&](double x0, double x1, double f0, double f1) {
-        if (RootOnTarget(f, last, lastValue, entropy, target, x0, x1, f0, f1, 1e-13, answer)) return true;
+        if (RootOnTarget(f, last, lastValue, entropy, target, x0, x1, f0, f1, 1e-13, answer)) {
+            if (CertifyAndKeep(spec, z, answer).Sound()) return true;
+            if (offBranch.phases.empty()) offBranch = answer;
+        }
         if (!jumped) {
             jumped = true;
             jumpT = answer.T;
@@ -329,8 +339,11 @@ FlashResult FlashEngine::OuterP(double T, double target, bool entropy, const std
         }
         return false;
     };
-    // A jump and no root beyond it: not converged, where the jump lies.
+    // A jump and no root beyond it: not converged, where the jump lies. A
+    // root whose split is not the stable state is left to the certificate
+    // of the flash (which may find the stable state there to have the value).
     auto none = [&]() {
+        if (!offBranch.phases.empty()) return offBranch;
         FlashResult r = Failed(jumped ? CALVEX_E_FLASHNOTCONVERGED : CALVEX_E_FLASHOUTOFREACH);
         r.T = jumpT;
         r.P = jumpP;

@@ -22,6 +22,13 @@ inline bool Given(double v) {
     return v != kEmpty;
 }
 
+// A homotopy value below 1 blends the model's K values with the ideal ones:
+// the answer is a point of the path, not an equilibrium of the model. At 1
+// the K values are the model's own and the answer is its saturation point.
+inline bool Blended(double homotopy) {
+    return Given(homotopy) && homotopy < 1.0;
+}
+
 inline bool Finite(const double* v, int n) {
     for (int i = 0; i < n; ++i)
         if (!std::isfinite(v[i])) return false;

@@ -19,6 +19,9 @@
 // input asks for stops after a bounded number of steps. A diagram has no
 // break request: an input reaches the phase-equilibrium view with a few
 // lines only, and the view's curves are cleared after an input that did.
+//
+// Its seeds are whole host scripts, each seconds long in the instrumented
+// build: fuzz/run.sh gives it longer (fuzz-time-factor: 3) to get past them.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +30,8 @@
 
 #include "FuzzHost.h"
 #include "ScriptParser.h"
+#include "fluidpackage/FluidPackageManager.h"
+#include "streams/StreamManager.h"
 #include "nexum/Messages.h"
 #include "nexum/Variables.h"
 #include "nexum/Viewable.h"
@@ -139,9 +144,15 @@ constexpr int kViewLines = 6;
 const char* const kScriptCommands[] = {"send",   "set",   "settext", "get",    "gettext", "dims",
                                        "status", "enum",  "genmsg",  "answer", "expect",  "log"};
 
+// The case is made again when one of its objects was deleted, and when
+// inputs have added packages or streams to it beyond a few: each added one
+// is told of every change and flashed again, so a case that only grew would
+// make every later input slower than the one before.
 bool CaseComplete(plat::TestHost& host) {
     for (const Target& t : Targets())
         if (!host.Alias(t.alias)) return false;
+    auto* fpm = dynamic_cast<FluidPackageManager*>(host.Alias("fpm"));
+    if (!fpm || fpm->GetNumberOfFluidPackages() > 3 || StreamManager::NumberOfGlobalStreams() > 6) return false;
     return host.Doc() != nullptr;
 }
 

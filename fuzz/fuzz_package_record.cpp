@@ -1,6 +1,6 @@
 // The case records of a fluid package (every version: the first byte picks
-// 1 to 12) and of its COM set-up (first byte 13 and above), read as the case
-// file reads them and written again.
+// 1 to the one the library writes, v) and of its COM set-up (first byte v
+// and above), read as the case file reads them and written again.
 #include "FuzzHost.h"
 #include "fluidpackage/COMFPackSetup.h"
 #include "fluidpackage/FluidPackage.h"
@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Host();
     static FluidPackageManager* fpm = new FluidPackageManager(nullptr, QnFluidPackageManagerObject);
     if (size >= 1) {
-        const int pick = data[0] % 16;
+        const int versions = QnFluidPackageObject->version;
+        const int pick = data[0] % (versions + 4);
         BinaryFile file("", "case", BinaryFile::Tagged);
         if (fuzz::OpenMemory(file, data + 1, size - 1)) {
             ObjectInstanceInfo info;
@@ -20,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             info.name = "Fuzzed";
             auto* package = new FluidPackage(info);
             fpm->AddFluidPackage(package);
-            if (pick < 12) {
+            if (pick < versions) {
                 if (package->RecallClassData(file, pick + 1)) {
                     BinaryFile again("", "again", BinaryFile::Tagged);
                     if (again.OpenInMemory()) (void)package->StoreClassData(again);

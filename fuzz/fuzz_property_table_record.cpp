@@ -1,5 +1,6 @@
 // The case record of a property table (the first byte picks the version, 1
-// to 5, and with its high bit a case of a build before versioned records)
+// to the one the library writes, and with its high bit a case of a build
+// before versioned records)
 // and of the legacy container of old cases, read as the case file reads
 // them, fixed up, and the table written again.
 #include "FuzzHost.h"
@@ -11,7 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Host();
     if (size >= 1) {
-        const int version = (data[0] & 0x7F) % 5 + 1;
+        const int version = (data[0] & 0x7F) % PropViewTableObject->version + 1;
         const uint32_t saved = savedCaseBuildNumber;
         savedCaseBuildNumber = (data[0] & 0x80) ? 3000 : saved;
         {

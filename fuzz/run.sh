@@ -16,10 +16,15 @@ mkdir -p "$findings" "$dir/corpus"
 
 # One input may take up to a minute: a host-command input that flashes
 # streams and runs a fit takes about 12 s in this instrumented build.
+# A harness whose seeds are whole host scripts (flashes, fits, tables and
+# diagrams on each) says in its source "fuzz-time-factor: N": it runs N times
+# as long, so that it gets past its seeds to inputs of its own.
 run_one() {
-    local exe=$1 seconds=$2 dir=$3
-    local name
+    local exe=$1 seconds=$2 dir=$3 src=$4
+    local name factor
     name=$(basename "$exe")
+    factor=$(grep -o -m1 'fuzz-time-factor: [0-9]*' "$src/$name.cpp" 2>/dev/null | grep -o '[0-9]*$')
+    seconds=$((seconds * ${factor:-1}))
     mkdir -p "$dir/corpus/$name" "$dir/findings/$name" "$dir/seeds/$name"
     if ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         "$exe" "$dir/corpus/$name" "$dir/seeds/$name" -max_total_time="$seconds" -timeout=60 \
@@ -38,7 +43,8 @@ export -f run_one
 
 harnesses=$(find "$dir" -maxdepth 1 -type f -name 'fuzz_*' -perm -u+x ! -name fuzz_make_seeds | sort)
 [ -n "$harnesses" ] || { echo "no fuzz harnesses in $dir"; exit 1; }
-if printf '%s\n' $harnesses | xargs -P "$parallel" -I{} bash -c 'run_one "$@"' _ {} "$seconds" "$dir"; then
+src=$(cd "$(dirname "$0")" && pwd)
+if printf '%s\n' $harnesses | xargs -P "$parallel" -I{} bash -c 'run_one "$@"' _ {} "$seconds" "$dir" "$src"; then
     echo "fuzzing: no findings"
     exit 0
 fi

@@ -366,7 +366,8 @@ void FullCase(plat::TestHost& host) {
                 Memory(BinaryFile::Tagged, [&](BinaryFile& f) { package->StoreClassData(f); }));
     if (setup) {
         Put("fuzz_package_record", "setup.rec",
-            std::string(1, '\x0d') + Memory(BinaryFile::Tagged, [&](BinaryFile& f) { setup->StoreClassData(f); }));
+            std::string(1, static_cast<char>(QnFluidPackageObject->version)) +
+                Memory(BinaryFile::Tagged, [&](BinaryFile& f) { setup->StoreClassData(f); }));
         // A package file as the export names its companions, with the
         // set-up's own property-manager and compound-collection texts.
         const std::string document =
@@ -396,7 +397,8 @@ void FullCase(plat::TestHost& host) {
     }
     if (stream)
         Put("fuzz_stream_record", "solved.rec",
-            std::string(1, '\x05') + Memory(BinaryFile::Tagged, [&](BinaryFile& f) { stream->StoreClassData(f); }));
+            std::string(1, static_cast<char>(QuarnStreamObject->version - 1)) +
+                Memory(BinaryFile::Tagged, [&](BinaryFile& f) { stream->StoreClassData(f); }));
     if (pds)
         Put("fuzz_pure_component_record", "dataset.rec",
             std::string(1, '\x06') + Memory(BinaryFile::Tagged, [&](BinaryFile& f) { pds->StoreClassData(f); }));
@@ -427,7 +429,7 @@ void DataFiles() {
 
 // A property table of the table's own writer: intensive variables with a
 // range, a selected property, notes and a plot data set; no fluid package,
-// so no rows. The first byte picks version 5.
+// so no rows. The first byte picks the version the library writes.
 void PropertyTables() {
     PropViewerTable table(nullptr, Text("table"));
     table.Specify(VarDescription(Text(":Enum.300")), 2);
@@ -440,7 +442,7 @@ void PropertyTables() {
     table.SpecifyText(VarDescription(Text("Notes.400")), Text("seed"));
     const std::string record =
         Memory(BinaryFile::Tagged, [&](BinaryFile& f) { table.StoreClassData(f); });
-    Put("fuzz_property_table_record", "table-v5", std::string(1, '\x04') + record);
+    Put("fuzz_property_table_record", "table", std::string(1, static_cast<char>(PropViewTableObject->version - 1)) + record);
 }
 
 // The LLV diagram of water, n-hexane and toluene at 101.325 kPa (one
@@ -466,6 +468,60 @@ void LLVDiagrams(plat::TestHost& host) {
     TernaryLLVTsatDiagram diagram;
     if (diagram.Execute(&filter, 101.325) < 1) std::fprintf(stderr, "the LLV diagram found no region\n");
     Put("fuzz_llv_diagram_record", "water-hexane-toluene.rec", record(diagram));
+}
+
+// The records of the newest versions as their writers write them, each after
+// the harness's byte that picks the version the library writes: a package of
+// the steam model (its record keeps a copy of its components and models), a
+// stream on it whose PV flash failed (the record keeps the reason) and a
+// steam table with an enthalpy column (on the basis the record names).
+void NewestRecords(plat::TestHost& host) {
+    const char* const script = R"(case new
+build FluidPackageManager fpm
+send fpm "add"
+obj st = fpm QnFluidPackage.200.0
+send st "AddId 19"
+obj setup = st COMFPackSetup.100
+settext setup Name.204 "Steam"
+settext setup Name.205 "Steam"
+build StreamManager sm
+attachnew sm QuarnStream.200 "Failed" f
+attach f QnFluidPackage.200 st
+set f :ExtraData.301.0 1
+send f "AcceptComp"
+set f :Choice.303 4
+set f :Pressure.300.0 50000
+set f :VapourFraction.300.0 0.5
+feature PropertyTable tab "SteamTable"
+attach tab QnFluidPackage.200 st
+set tab :Enum.300 1
+set tab :ExtraData.302 4
+set tab :ExtraData.300 100
+set tab :ExtraData.301 400
+set tab :ExtraData.310.2.0 1000
+set tab :Selection.300 5
+send tab "AddProperty H"
+set tab :Enum.305.1 1
+send tab "Calculate"
+)";
+    if (!host.RunScriptText(script, "<seeds>")) {
+        std::fprintf(stderr, "the newest records were not made\n%s", host.Output().c_str());
+        return;
+    }
+    auto* package = dynamic_cast<FluidPackage*>(host.Alias("st"));
+    auto* stream = dynamic_cast<QuarnStream*>(host.Alias("f"));
+    auto* table = dynamic_cast<PropViewerTable*>(host.Alias("tab"));
+    const auto version = [](const ObjectTypeInfo* type) { return std::string(1, static_cast<char>(type->version - 1)); };
+    if (package)
+        Put("fuzz_package_record", "steam.rec",
+            version(QnFluidPackageObject) + Memory(BinaryFile::Tagged, [&](BinaryFile& f) { package->StoreClassData(f); }));
+    if (stream)
+        Put("fuzz_stream_record", "failed.rec",
+            version(QuarnStreamObject) + Memory(BinaryFile::Tagged, [&](BinaryFile& f) { stream->StoreClassData(f); }));
+    if (table)
+        Put("fuzz_property_table_record", "steam-table",
+            version(PropViewTableObject) + Memory(BinaryFile::Tagged, [&](BinaryFile& f) { table->StoreClassData(f); }));
+    host.RunScriptText("case new\n", "<seeds>");
 }
 
 // The lines of a host script the host-command harness runs as they are: the
@@ -585,6 +641,7 @@ int main(int argc, char** argv) {
     PropertyTables();
     HostCommands();
     LLVDiagrams(host);
+    NewestRecords(host);
     host.Stop();
     return 0;
 }

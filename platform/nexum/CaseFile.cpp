@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "nexum/BinaryFile.h"
 #include "nexum/Document.h"
 #include "nexum/Messages.h"
@@ -27,6 +29,7 @@ struct LevelChunk {
     Text typeName;
     int32_t offset = 0;    // where the level's chunk header starts
     bool damaged = false;  // its checksum does not match its bytes
+    Text storedName;       // the name as the file holds it, when that was damaged
 };
 
 struct RecallEntry {
@@ -167,6 +170,36 @@ bool ReadHeader(BinaryFile& file, uint32_t& build, uint32_t& format) {
     return true;
 }
 
+// A level whose checksum fails and whose name is no level of its object's
+// type: when the bytes match their checksum with one of the type's level
+// names in place of the stored one, only the name was damaged and the record
+// is whole. Returns that name, or an empty text.
+Text RepairedLevelName(BinaryFile& file, const RecallEntry& e, const Text& stored, int64_t start, int64_t end,
+                       uint32_t crc) {
+    const ObjectTypeInfo* type = FindTypeInfo(e.typeName);
+    if (!type) return Text();
+    const std::vector<const ObjectTypeInfo*> chain = type->Levels();
+    for (const ObjectTypeInfo* level : chain)
+        if (level->TypeName() == stored) return Text();
+    // A tagged text: tag byte, u32 length, the bytes.
+    const int64_t nameAt = start + 5, nameEnd = nameAt + static_cast<int64_t>(stored.Length());
+    uint32_t before = 0, after = 0;
+    if (nameEnd > end || !file.Crc32(start, nameAt, before) || !file.Crc32(nameEnd, end, after)) return Text();
+    for (const ObjectTypeInfo* level : chain) {
+        const std::string& name = level->TypeName().str();
+        if (name.size() != stored.str().size()) continue;
+        bool taken = false;
+        for (const LevelChunk& c : e.chunks) taken = taken || c.typeName == level->TypeName();
+        if (taken) continue;
+        uLong c = crc32(0L, Z_NULL, 0);
+        c = crc32(c, reinterpret_cast<const Bytef*>(name.data()), static_cast<uInt>(name.size()));
+        c = crc32_combine(before, c, static_cast<z_off_t>(name.size()));
+        c = crc32_combine(c, after, static_cast<z_off_t>(end - nameEnd));
+        if (static_cast<uint32_t>(c) == crc) return level->TypeName();
+    }
+    return Text();
+}
+
 // Reads the object table and walks every level chunk, so that a damaged
 // layout is found before anything is created. From format 2 on, the table's
 // checksum must match (else the file is refused) and each level's checksum
@@ -216,6 +249,16 @@ bool ReadLayout(BinaryFile& file, CaseContext& ctx, uint32_t format) {
                 uint32_t stored = 0, crc = 0;
                 if (!file.ReadUInt(stored) || !file.Crc32(start, end, crc)) return damaged();
                 c.damaged = stored != crc;
+                if (c.damaged) {
+                    const int32_t at = file.CurOffset();
+                    const Text repaired = RepairedLevelName(file, e, c.typeName, start, end, stored);
+                    file.SeekTo(at);
+                    if (repaired.Length() != 0) {
+                        c.storedName = c.typeName;
+                        c.typeName = repaired;
+                        c.damaged = false;
+                    }
+                }
             }
             e.chunks.push_back(std::move(c));
         }
@@ -397,6 +440,13 @@ void CaseFile::Dropped(const Viewable* obj) {
     if (it != ctx->byObject.end()) ctx->entries[it->second].dropped = true;
 }
 
+bool CaseFile::WasDropped(const Viewable* obj) {
+    CaseContext* ctx = ActiveContext();
+    if (!ctx || ctx->phase == Phase::Saving) return false;
+    auto it = ctx->byObject.find(obj);
+    return it != ctx->byObject.end() && ctx->entries[it->second].dropped;
+}
+
 CaseLoadResult CaseFile::Load(Document& doc, BinaryFile& file) {
     CaseLoadResult result;
     if (ActiveContext()) {
@@ -466,6 +516,10 @@ CaseLoadResult CaseFile::Load(Document& doc, BinaryFile& file) {
             // An object without a name of its own is named by its owner.
             const Text shownType = ShownType(ctx, e), shownName = ShownName(ctx, e);
             if (c.damaged) LogRecordDamaged(file.FullPath(), c.offset, c.typeName, shownType, shownName);
+            // A damaged name over a whole record is said, and the record read.
+            if (c.storedName.Length() != 0)
+                LogError("CaseLevelNameDamaged", MakeArgs(c.typeName, ShownObject(ctx, e), c.storedName),
+                         e.typeName.str(), ShownObject(ctx, e).str());
             const std::vector<const ObjectTypeInfo*> chain = e.obj->TypeInfo()->Levels();
             const int index = LevelIndex(chain, c.typeName);
             if (index < 0) {
@@ -489,7 +543,13 @@ CaseLoadResult CaseFile::Load(Document& doc, BinaryFile& file) {
             // be read (its first read fails).
             BinaryFile nothing(file.FullPath(), TheEmptyText, BinaryFile::Tagged);
             if (c.damaged) nothing.OpenInMemory();
-            if (!level->RecallClassData(c.damaged ? nothing : file, e.obj)) {
+            // A reader that stops before the end of a record of the version
+            // this build writes (a count read as smaller than what follows
+            // it) has left part of what the user stored unread: that is a
+            // record not read, not a whole one. Records of older versions may
+            // hold items no reader takes any more; they are skipped.
+            const bool read = level->RecallClassData(c.damaged ? nothing : file, e.obj);
+            if (!read || (!c.damaged && version == level->version && file.Readable() > 0)) {
                 LogError("RecallClassDataFailed", MakeArgs(c.typeName, ShownObject(ctx, e)), e.typeName.str(),
                          ShownObject(ctx, e).str());
                 e.dropped = true;

@@ -127,6 +127,9 @@ public:
     // set-up cannot be rebuilt): the load is partial and names it. Nothing
     // outside a recall, or for an object the recall did not make.
     static void Dropped(const Viewable* obj);
+    // Whether the recall under way made the object and did not read its
+    // record whole (false outside a recall).
+    static bool WasDropped(const Viewable* obj);
 
     // The ranges recalled values are checked against; each also takes the
     // empty value (-32767) that marks a value never given.

@@ -5,11 +5,13 @@
 
 #include "bramcore/CaseManager.h"
 #include "bramcore/EngineeringManager.h"
+#include "bramcore/IQuarnBinaryFile.h"
 #include "bramcore/NamedPlot.h"
 #include "diagrams/BinaryCurveCalculation.h"
 #include "diagrams/TernaryCurveCalculation.h"
 #include "fluidpackage/FluidPackage.h"
 #include "fluidpackage/FluidPackageManager.h"
+#include "nexum/CaseFile.h"
 #include "nexum/Document.h"
 #include "nexum/HostRange.h"
 #include "nexum/Messages.h"
@@ -848,8 +850,15 @@ bool FFPropView::StoreClassData(BinaryFile& file) {
     EngineeringManager* manager = CaseEngineeringManager(Doc());
     IQuarnBaseObject* engine = m_engine;
     if (!manager || !manager->StoreProjectPointer(file, engine)) return false;
-    if (!StorePointer(file, m_binaryPlot)) return false;
-    return StorePointer(file, m_ternaryPlot);
+    if (!StorePointer(file, m_binaryPlot) || !StorePointer(file, m_ternaryPlot)) return false;
+    // A copy of the engine's own record (its package, components, diagram
+    // and conditions): the engines live in the engineering manager's record,
+    // and a view whose manager record is lost makes its engine again from it.
+    ChunkHeader chunk;
+    IQuarnBinaryFile qfile(file);
+    const char* name = engine ? engine->GetMyIdentifier() : nullptr;
+    return chunk.Create(file, 1) && file.WriteByte(static_cast<uint8_t>(engine ? 1 : 0)) &&
+           file.WriteText(Text(name ? name : "")) && (!engine || engine->Store(&qfile)) && chunk.Close(file);
 }
 
 bool FFPropView::RecallClassData(BinaryFile& file) {
@@ -871,17 +880,55 @@ bool FFPropView::RecallClassData(BinaryFile& file) {
         if (!RecallPointerX(file, plot, NamedPlotObject)) return false;
         m_ternaryPlot = static_cast<NamedPlot*>(plot);
     }
+    if (RecalledVersion(Type()) >= 4) {
+        ChunkHeader chunk;
+        int16_t chunkVersion = 0;
+        uint8_t held = 0;
+        Text name;
+        if (!chunk.Open(file, chunkVersion) || !file.ReadByte(held) || !file.ReadText(name)) return false;
+        if (held && !m_engine) {
+            // The manager gave no engine back: the view's copy makes it again.
+            IQuarnBaseObject* object = manager->CreateObject(FFPropEng::kObjectType, name.c_str());
+            void* face = nullptr;
+            IQuarnBinaryFile qfile(file);
+            if (object && object->Recall(&qfile) && object->QueryInterface(FFPropEng::kObjectType, &face) == 1 &&
+                face) {
+                m_engine = static_cast<IFFPropEng*>(face);
+                Listen();
+                ErrorMsg("PhaseViewEngineRebuilt", GetName());
+            } else {
+                if (object) manager->Dispose(object);
+                chunk.Close(file);
+                return false;
+            }
+        }
+        if (!chunk.Close(file)) return false;
+    }
     return true;
 }
 
 bool FFPropView::RecallFixUp() {
-    if (!m_engine) return true;
+    if (!m_engine) {
+        // Neither the engineering manager's record nor the view's own copy
+        // (a case of an older build keeps none) gave the diagram back.
+        ErrorMsg("PhaseViewEngineLost", GetName());
+        plat::CaseFile::Dropped(this);
+        return true;
+    }
     const char* name = m_engine->GetFluidFilterName();
     FluidPackageManager* manager = ManagerOf(Doc());
     if (!name || !manager) return true;
     RecallFixUpObject(manager);
     FluidPackage* package = manager->GetFluidPackage(Text(name));
-    if (!package) return true;
+    if (!package) {
+        // The package the diagram was drawn on was not recalled: the view
+        // is left without its package, components and curves, and says so.
+        if (*name) {
+            ErrorMsg("PhaseViewPackageLost", GetName(), Text(name));
+            plat::CaseFile::Dropped(this);
+        }
+        return true;
+    }
     if (!RecallFixUpObject(package)) return false;
     m_engine->SetFluidPackage(package, true);
     m_engine->GeneratePlot();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "components/ComponentInfo.h"
 #include "components/ComponentList.h"
@@ -25,6 +26,11 @@ constexpr double kLnKClip = 70.0;
 constexpr int kMaxSpecialPoints = 100;
 // Largest Newton correction of an unknown while a critical point is solved for.
 constexpr double kCriticalCorrection = 0.02;
+// A trial phase this far below the feed's tangent plane has a lower Gibbs
+// energy: the feed is no longer one stable phase.
+constexpr double kPlaneTolerance = 1e-10;
+// The highest pressure an envelope is traced to (kPa).
+constexpr double kHighestPressure = 100000.0;
 
 double BoundedExp(double v) {
     if (v <= -kLnKClip) return 1e-30;
@@ -374,6 +380,122 @@ bool Envelope::Cubgen(unsigned int n, Phases phase, double T, double P, double* 
     return ok;
 }
 
+bool Envelope::StableLnPhi(double T, double P, const double* comp, double* lnphi, int* phase) {
+    const int nc = m_nc;
+    std::vector<double> other(static_cast<size_t>(nc));
+    const bool okV = Cubgen(static_cast<unsigned>(nc), Vapour, T, P, const_cast<double*>(comp), lnphi, nullptr,
+                            nullptr, nullptr);
+    const bool okL = Cubgen(static_cast<unsigned>(nc), Liquid1, T, P, const_cast<double*>(comp), other.data(),
+                            nullptr, nullptr, nullptr);
+    if (!okV && !okL) return false;
+    double gV = 0.0, gL = 0.0, sum = 0.0;
+    for (int i = 0; i < nc; ++i) sum += comp[i] > kTrace ? comp[i] : 0.0;
+    for (int i = 0; i < nc; ++i) {
+        if (!(comp[i] > kTrace) || !(sum > 0.0)) continue;
+        gV += comp[i] / sum * lnphi[i];
+        gL += comp[i] / sum * other[i];
+    }
+    // The residual Gibbs energies of the two roots of one composition: the
+    // lower is the phase that composition forms.
+    const bool liquid = okL && (!okV || gL < gV);
+    if (liquid) std::copy(other.begin(), other.end(), lnphi);
+    if (phase) *phase = liquid ? Liquid1 : Vapour;
+    return true;
+}
+
+double Envelope::FeedTangentPlane(double T, double P, const double* incipient, int incipientPhase, double* w,
+                                  int* phase) {
+    const int nc = m_nc;
+    const size_t n = static_cast<size_t>(nc);
+    std::vector<double> lnphi(n), d(n), W(n), x(n);
+    if (!StableLnPhi(T, P, m_z, lnphi.data(), nullptr)) return -std::numeric_limits<double>::infinity();
+    for (int i = 0; i < nc; ++i) d[i] = m_z[i] > kTrace ? std::log(m_z[i]) + lnphi[i] : 0.0;
+
+    std::vector<std::vector<double>> trials;
+    std::vector<double> K(n);
+    WilsonK(T, P, K.data());
+    std::vector<double> wv(n), wl(n);
+    for (int i = 0; i < nc; ++i) {
+        wv[i] = m_z[i] > kTrace ? m_z[i] * K[i] : 0.0;
+        wl[i] = m_z[i] > kTrace ? m_z[i] / K[i] : 0.0;
+    }
+    trials.push_back(wv);
+    trials.push_back(wl);
+    for (int j = 0; j < nc; ++j) {
+        if (!(m_z[j] > kTrace)) continue;
+        std::vector<double> t(n, 0.0);
+        for (int i = 0; i < nc; ++i) t[i] = m_z[i] > kTrace ? (i == j ? 1.0 : 1e-8) : 0.0;
+        trials.push_back(t);
+    }
+    // How far apart two compositions are: the largest difference of a
+    // mole fraction.
+    const auto apart = [&](const double* a, const double* b) {
+        double far = 0.0;
+        for (int i = 0; i < nc; ++i)
+            if (m_z[i] > kTrace) far = std::max(far, std::fabs(a[i] - b[i]));
+        return far;
+    };
+    double lowest = std::numeric_limits<double>::infinity();
+    for (const std::vector<double>& start : trials) {
+        W = start;
+        double tm = std::numeric_limits<double>::infinity();
+        int root = Vapour;
+        bool settled = false;
+        // A trial close to the plane (a second liquid near its own critical
+        // point with the feed) crawls: it is given more steps.
+        bool crawling = false;
+        for (int it = 0; it < (crawling ? 5000 : 300); ++it) {
+            double S = 0.0;
+            for (int i = 0; i < nc; ++i) S += W[i];
+            if (!(S > 0.0) || !std::isfinite(S)) break;
+            for (int i = 0; i < nc; ++i) x[i] = W[i] / S;
+            if (!StableLnPhi(T, P, x.data(), lnphi.data(), &root)) break;
+            // Michelsen's modified distance of the amounts W, negative only
+            // where the distance of x is; substitution lowers it at each step.
+            tm = 1.0;
+            double step = 0.0;
+            for (int i = 0; i < nc; ++i) {
+                if (!(m_z[i] > kTrace) || !(W[i] > 0.0)) continue;
+                const double lnW = std::log(W[i]);
+                tm += W[i] * (lnW + lnphi[i] - d[i] - 1.0);
+                const double next = d[i] - lnphi[i];
+                step = std::max(step, std::fabs(next - lnW));
+                W[i] = std::exp(std::min(next, 700.0));
+            }
+            // Below the plane away from the incipient phase: the feed is
+            // unstable, however much further the trial would go down.
+            const bool offIncipient = !incipient || root != incipientPhase || apart(x.data(), incipient) > 1e-3;
+            crawling = std::fabs(tm) < 1e-5 && offIncipient && apart(x.data(), m_z) > 1e-4;
+            if (tm < -kPlaneTolerance && offIncipient && apart(x.data(), m_z) > 1e-4) {
+                settled = true;
+                break;
+            }
+            if (step < 1e-10) {
+                settled = true;
+                break;
+            }
+            // A trial settling onto the feed or the incipient phase (above
+            // the plane) tells nothing more.
+            if (it >= 20 && tm > -kPlaneTolerance && (!offIncipient || apart(x.data(), m_z) < 1e-4)) {
+                settled = true;
+                break;
+            }
+        }
+        if (!settled && !std::isfinite(tm)) continue;
+        // A trial that ends on the feed or on the incipient phase is no
+        // other phase (one still crawling is taken where it got to).
+        if (apart(x.data(), m_z) < 1e-4) continue;
+        if (incipient && root == incipientPhase && apart(x.data(), incipient) < 1e-3) continue;
+        if (tm < lowest) {
+            lowest = tm;
+            if (w) std::copy(x.begin(), x.end(), w);
+            if (phase) *phase = root;
+        }
+        if (lowest < -kPlaneTolerance) break;
+    }
+    return lowest;
+}
+
 int Envelope::CheckJMatrix() {
     const int nc = m_nc;
     int result = 0;
@@ -674,7 +796,7 @@ unsigned char Envelope::CheckPhaseIdx() {
     const unsigned char old = m_critPassed;
     if (old == 1) {
         std::swap(m_phaseX, m_phaseY);
-        m_label = 1 - m_label;
+        if (m_label == Vap || m_label == Liq) m_label = 1 - m_label;
     }
     m_critPassed = 0;
     return old;
@@ -684,13 +806,23 @@ void Envelope::AddInterpolatedData(TypeOfPoint type, double* vars) {
     const int nc = m_nc;
     const double T = EnvelopeVarValue(1, vars[nc]);
     const double P = EnvelopeVarValue(2, vars[nc + 1]);
+    // A point the cubic places outside the search bounds is no point of
+    // this envelope (the step's cubic reaches beyond where the trace went).
+    const double Tsaved = m_T, Psaved = m_P;
+    m_T = T;
+    m_P = P;
+    const bool within = TdegKWithinBounds() && P <= kHighestPressure;
+    m_T = Tsaved;
+    m_P = Psaved;
+    if (!within || (type == Crit && m_critKnown)) return;
     const bool crit = type == Crit && !m_stopAfterCrit;
+    const int otherLabel = m_label == Vap ? Liq : m_label == Liq ? Vap : m_label;
     if (crit) {
         m_info->AddDataPoint(m_label, T, P, vars, m_z, m_z);
         m_info->AddDataPoint(kEmpty, T, P, vars, m_z, m_z);
     }
     m_info->AddDataPoint(type, T, P, vars, nullptr, nullptr);
-    if (crit) m_info->AddDataPoint(1 - m_label, T, P, vars, m_z, m_z);
+    if (crit) m_info->AddDataPoint(otherLabel, T, P, vars, m_z, m_z);
 }
 
 unsigned char Envelope::Revid(unsigned int* spec, double* step) {

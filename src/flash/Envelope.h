@@ -30,7 +30,22 @@ class RealMemoryPool;
 
 class Envelope {
 public:
-    enum TypeOfPoint { Vap = 0, Liq = 1, Crit = 2, Tmax = 3, Tmin = 4, Pmax = 5, Pmin = 6, Tab = 7 };
+    // Vap: a dew point (the feed a vapour, a liquid appears); Liq: a bubble
+    // point (the feed a liquid, a vapour appears); SecondLiquid: the feed a
+    // liquid and a second liquid appears; ThreePhase: two phases appear at
+    // once, where one edge of the one-phase region meets another.
+    enum TypeOfPoint {
+        Vap = 0,
+        Liq = 1,
+        Crit = 2,
+        Tmax = 3,
+        Tmin = 4,
+        Pmax = 5,
+        Pmin = 6,
+        Tab = 7,
+        SecondLiquid = 8,
+        ThreePhase = 9
+    };
     // How a trace or point ended.
     enum EnvelopeErrorStatus {
         Normal = 1,             // a branch ended at a bound or closed
@@ -44,7 +59,8 @@ public:
         ZeroColumn = 9,         // the ln T or ln P column of the Jacobian is zero
         Diverged = 10,          // the Newton iteration diverged
         NegativeFraction = 12,  // a phase fraction fell below -1e-4
-        SeveralFailed = 13      // several points of a composition envelope failed
+        SeveralFailed = 13,     // several points of a composition envelope failed
+        OtherPhaseFirst = 14    // another phase appears first, and its edge could not be followed
     };
 
     // Relative shift of the numerical derivatives.
@@ -103,6 +119,19 @@ public:
     // not answer.
     bool Cubgen(unsigned int n, FenwixEnums::Phases phase, double T, double P, double* comp, double* lnphi,
                 double* dT, double* dP, double** dN);
+
+    // The feed's tangent-plane test at T and P: the lowest modified
+    // tangent-plane distance tm of trial phases (Wilson's vapour and liquid,
+    // one nearly pure in each component) that end away from the feed and
+    // from the incipient phase (when given; a trial of its composition on
+    // the other root is another phase), the feed's ln f on its root of
+    // lower Gibbs energy as the plane. The trial's composition into w and
+    // its root (Vapour or Liquid1) into phase; +infinity when no trial ends
+    // apart, -infinity when the package gives no fugacity coefficients.
+    double FeedTangentPlane(double T, double P, const double* incipient, int incipientPhase, double* w,
+                            int* phase);
+    // ln phi of comp on the root of lower Gibbs energy, the root into phase.
+    bool StableLnPhi(double T, double P, const double* comp, double* lnphi, int* phase);
 
     // Test access to the engine's state.
     double* MutableUnknowns() { return m_X; }
@@ -200,6 +229,8 @@ protected:
     double m_stepDirection = 1.0;
     int m_backupPoint = -32767;
     unsigned char m_stopAfterCrit = 0;
+    // The critical point is in the result already (found on the other edge).
+    bool m_critKnown = false;
     // Set while a critical point is solved for: central differences in
     // Cubgen and convergence by the size of the Newton correction only.
     bool m_closeToCritical = false;

@@ -118,6 +118,200 @@ double TPEnvelope::Jacob() {
     return ok ? sum : -1.0;
 }
 
+void TPEnvelope::SettleInactive() {
+    const int nc = m_nc;
+    std::vector<double> lnx(static_cast<size_t>(nc)), lny(static_cast<size_t>(nc));
+    for (int pass = 0; pass < 8; ++pass) {
+        bool any = false;
+        for (int i = 0; i < nc; ++i) any = any || (!TraceComponent(i) && std::fabs(m_X[i]) > 20.0);
+        if (!any) return;
+        if (!Cubgen(static_cast<unsigned>(nc), static_cast<Phases>(m_phaseX), m_T, m_P, m_x, lnx.data(), nullptr,
+                    nullptr, nullptr) ||
+            !Cubgen(static_cast<unsigned>(nc), static_cast<Phases>(m_phaseY), m_T, m_P, m_y, lny.data(), nullptr,
+                    nullptr, nullptr))
+            return;
+        double moved = 0.0;
+        for (int i = 0; i < nc; ++i)
+            if (!TraceComponent(i) && std::fabs(m_X[i]) > 20.0) {
+                const double lnK = std::clamp(lnx[i] - lny[i], -70.0, 70.0);
+                moved = std::max(moved, std::fabs(lnK - m_X[i]));
+                m_X[i] = lnK;
+            }
+        Vest();
+        if (moved < 1e-10) return;
+    }
+}
+
+int TPEnvelope::LabelFromRoots() const {
+    const int feed = m_beta >= 0.5 ? m_phaseY : m_phaseX;
+    const int incipient = m_beta >= 0.5 ? m_phaseX : m_phaseY;
+    if (feed == Vapour) return Vap;
+    return incipient == Vapour ? Liq : SecondLiquid;
+}
+
+bool TPEnvelope::OnBoundary() {
+    const int nc = m_nc;
+    m_other.clear();
+    m_otherPhase = -1;
+    const bool dew = m_beta >= 0.5;
+    double* incipient = dew ? m_x : m_y;
+    const int incipientPhase = dew ? m_phaseX : m_phaseY;
+    const int feedPhase = dew ? m_phaseY : m_phaseX;
+    std::vector<double> a(static_cast<size_t>(nc)), b(static_cast<size_t>(nc));
+    // How much higher the residual Gibbs energy of comp is on the root it
+    // was given than on the other root.
+    const auto rootExcess = [&](double* comp, int phase, bool& ok) {
+        const int other = phase == Vapour ? Liquid1 : Vapour;
+        ok = Cubgen(static_cast<unsigned>(nc), static_cast<Phases>(phase), m_T, m_P, comp, a.data(), nullptr,
+                    nullptr, nullptr) &&
+             Cubgen(static_cast<unsigned>(nc), static_cast<Phases>(other), m_T, m_P, comp, b.data(), nullptr,
+                    nullptr, nullptr);
+        double sum = 0.0, g = 0.0;
+        for (int i = 0; i < nc; ++i) sum += comp[i] > 1e-30 ? comp[i] : 0.0;
+        for (int i = 0; ok && i < nc; ++i)
+            if (comp[i] > 1e-30) g += comp[i] / sum * (a[i] - b[i]);
+        return g;
+    };
+    bool ok = true;
+    // The feed on its metastable root: the equations describe no state of
+    // the feed. The phase the stable feed forms first is looked for all the
+    // same, as the edge to start from.
+    std::vector<double> w(static_cast<size_t>(nc));
+    int phase = Vapour;
+    if (rootExcess(m_z, feedPhase, ok) > 1e-10 || !ok) {
+        if (!ok) return false;
+        const double tm = FeedTangentPlane(m_T, m_P, incipient, incipientPhase, w.data(), &phase);
+        if (tm < -1e-10 && std::isfinite(tm)) {
+            m_other = w;
+            m_otherPhase = phase;
+        }
+        return false;
+    }
+    // The incipient phase on its metastable root: on its stable root it
+    // forms elsewhere.
+    if (rootExcess(incipient, incipientPhase, ok) > 1e-10 || !ok) {
+        if (ok) {
+            m_other.assign(incipient, incipient + nc);
+            m_otherPhase = incipientPhase == Vapour ? Liquid1 : Vapour;
+        }
+        return false;
+    }
+    const double tm = FeedTangentPlane(m_T, m_P, incipient, incipientPhase, w.data(), &phase);
+    if (tm < -1e-10) {
+        if (std::isfinite(tm)) {
+            m_other = w;
+            m_otherPhase = phase;
+        }
+        return false;
+    }
+    return true;
+}
+
+void TPEnvelope::ClearHistory() {
+    for (int i = 0; i < m_nVar; ++i) m_dXdS[i] = m_Xhist[i] = m_dXhist[i] = m_c2[i] = m_c3[i] = 0.0;
+}
+
+int TPEnvelope::StartOnOther(unsigned int spec) {
+    const int nc = m_nc;
+    if (static_cast<int>(m_other.size()) != nc || m_otherPhase < 0) return -1;
+    const bool dew = m_beta >= 0.5;
+    // Dew: x = z / K is the other phase; bubble: y = K z.
+    for (int i = 0; i < nc; ++i) {
+        if (TraceComponent(i)) continue;
+        const double w = std::max(m_other[i], 1e-30);
+        m_X[i] = std::clamp(dew ? std::log(m_z[i] / w) : std::log(w / m_z[i]), -70.0, 70.0);
+    }
+    if (dew)
+        m_phaseX = m_otherPhase;
+    else
+        m_phaseY = m_otherPhase;
+    ClearHistory();
+    Vest();
+    int it = CalculateOnePoint(spec);
+    // One more Newton step settles the point (its first convergence is by a
+    // residual just below the tolerance).
+    if (it > 0 && CalculateOnePoint(spec) <= 0) it = -1;
+    if (it > 0) {
+        double largest = 0.0;
+        for (int i = 0; i < nc; ++i)
+            if (!TraceComponent(i)) largest = std::max(largest, std::fabs(m_X[i]));
+        if (largest < 0.005) it = -1;
+    }
+    const bool on = it > 0 && OnBoundary();
+    if (it > 0 && !on) it = -1;
+    return it;
+}
+
+int TPEnvelope::FollowOther(unsigned int& spec, double& s, const std::vector<double>& other, int otherPhase,
+                            int& switches) {
+    const int nc = m_nc, nVar = m_nVar;
+    const std::vector<double> X0(m_Xhist, m_Xhist + nVar), d0(m_dXhist, m_dXhist + nVar);
+    const int keptX = m_phaseX, keptY = m_phaseY;
+    std::copy(X0.begin(), X0.end(), m_X);
+    Vest();
+    AddRow(ThreePhase, m_T, m_P);
+    const Stop here{m_T, m_P};
+    if (switches >= 2 * nc) {
+        m_stops.push_back(here);
+        return -1;
+    }
+    ++switches;
+    unsigned int v = static_cast<unsigned>(std::fabs(d0[nc]) > std::fabs(d0[nc + 1]) ? nc : nc + 1);
+    double dir = s * d0[v] < 0.0 ? -1.0 : 1.0;
+    std::vector<double> start = X0;
+    std::vector<double> phaseOther = other;
+    int phaseOfOther = otherPhase;
+    // Back at the three-phase point this edge started from, within a hair:
+    // the edge went the wrong way from there (both ways lie on the boundary
+    // for a hair, as the point itself is known only to the step's
+    // precision). The other way is taken from there.
+    const bool back = m_lastSwitch.valid && std::fabs(m_T - m_lastSwitch.T) < 0.5 &&
+                      std::fabs(std::log(m_P / m_lastSwitch.P)) < 0.02 && !m_lastSwitch.bothTried;
+    if (back) {
+        start = m_lastSwitch.X;
+        v = m_lastSwitch.spec;
+        dir = -m_lastSwitch.sign;
+        phaseOther = m_lastSwitch.other;
+        phaseOfOther = m_lastSwitch.otherPhase;
+        m_phaseX = m_lastSwitch.phaseX;
+        m_phaseY = m_lastSwitch.phaseY;
+    }
+    const int fromX = m_phaseX, fromY = m_phaseY;
+    constexpr double kFirstStep = 0.002;
+    for (const double sign : {dir, -dir}) {
+        if (back && sign != dir) break;
+        std::copy(start.begin(), start.end(), m_X);
+        m_X[v] += sign * kFirstStep;
+        m_phaseX = fromX;
+        m_phaseY = fromY;
+        m_other = phaseOther;
+        m_otherPhase = phaseOfOther;
+        const int it = StartOnOther(v);
+        if (it > 0) {
+            spec = v;
+            s = sign * kFirstStep;
+            m_lastSwitch.valid = true;
+            m_lastSwitch.bothTried = back || sign != dir;
+            m_lastSwitch.T = EnvelopeVarValue(1, start[nc]);
+            m_lastSwitch.P = EnvelopeVarValue(2, start[nc + 1]);
+            m_lastSwitch.X = start;
+            m_lastSwitch.spec = v;
+            m_lastSwitch.sign = sign;
+            m_lastSwitch.other = phaseOther;
+            m_lastSwitch.otherPhase = phaseOfOther;
+            m_lastSwitch.phaseX = fromX;
+            m_lastSwitch.phaseY = fromY;
+            return it;
+        }
+    }
+    m_phaseX = keptX;
+    m_phaseY = keptY;
+    std::copy(X0.begin(), X0.end(), m_X);
+    Vest();
+    m_stops.push_back(here);
+    return -1;
+}
+
 unsigned char TPEnvelope::InitTemperature() {
     const int nc = m_nc;
     double T = (4.0 * m_beta + 1.0) * EnvelopeControl::myDefaultTdegk;
@@ -223,8 +417,19 @@ int TPEnvelope::ExecuteEnvelope() {
     m_status = Normal;
     unsigned int spec = static_cast<unsigned>(nc + 1);
     int counter = 1, converged = 0, smallSteps = 0, lastIt = 0;
+    // Edges of other phases started on this branch (each where the phase
+    // before it stops being the first to form).
+    int switches = 0, narrowing = 0;
+    m_lastSwitch.valid = false;
+    // The step ran into a state where another phase forms first; the edge
+    // of that phase.
+    bool metOther = false;
+    std::vector<double> other;
+    int otherPhase = -1;
     double critT = kEmpty, critP = kEmpty;
+    std::vector<double> predicted(static_cast<size_t>(m_nVar));
     while (counter < maxPoints) {
+        std::copy(m_X, m_X + m_nVar, predicted.begin());
         int it = CalculateOnePoint(spec);
         lastIt = it;
         if (it > 0 && m_pure < 0) {
@@ -233,21 +438,80 @@ int TPEnvelope::ExecuteEnvelope() {
                 if (!TraceComponent(i)) largest = std::max(largest, std::fabs(m_X[i]));
             if (largest < (converged == 0 ? 0.005 : 1e-4)) it = -1;
         }
+        // A point far from its prediction lies on another curve (past a
+        // critical point near the highest pressure, Newton can land on the
+        // edge of a second liquid far below in T): the step is shortened.
+        if (it > 0 && converged > 0 && HasPreviousPoint(spec)) {
+            const double jump = std::max(std::fabs(m_X[nc] - predicted[nc]), std::fabs(m_X[nc + 1] - predicted[nc + 1]));
+            if (jump > std::max(0.05, 0.5 * std::fabs(s))) it = -1;
+        }
+        // Points reached in one Newton step from a close prediction have a
+        // residual just below the tolerance: one more step settles them.
+        if (it > 0) {
+            const std::vector<double> kept(m_X, m_X + m_nVar);
+            if (CalculateOnePoint(spec) <= 0) {
+                std::copy(kept.begin(), kept.end(), m_X);
+                Vest();
+            }
+        }
+        // A saturation point where the feed is no longer one stable phase (or
+        // is one on the other root) lies inside a region of two or three
+        // phases: not on the envelope.
+        bool offBoundary = false;
+        if (it > 0 && m_pure < 0 && !OnBoundary()) {
+            offBoundary = true;
+            it = -1;
+        }
         if (it <= 0) {
             if (converged == 0) {
-                m_status = FirstPointFailed;
-                break;
+                // The first point: the phase that forms first has an edge of
+                // its own, started from the same T or P.
+                if (offBoundary && switches < 2 * nc) {
+                    ++switches;
+                    it = StartOnOther(spec);
+                    while (it <= 0 && !m_other.empty() && switches < 2 * nc) {
+                        ++switches;
+                        it = StartOnOther(spec);
+                    }
+                }
+                if (it <= 0) {
+                    m_status = FirstPointFailed;
+                    break;
+                }
+            } else {
+                if (offBoundary && !m_other.empty()) {
+                    metOther = true;
+                    other = m_other;
+                    otherPhase = m_otherPhase;
+                }
+                s *= 0.5;
+                if (std::fabs(s / maxStep) < 1e-4) {
+                    if (metOther) {
+                        // The last point lies where two phases form at once:
+                        // the edge goes on as the other phase's.
+                        it = FollowOther(spec, s, other, otherPhase, switches);
+                        metOther = false;
+                        if (it <= 0) {
+                            m_status = OtherPhaseFirst;
+                            break;
+                        }
+                        // The other phase's edge counts its points anew.
+                        counter = 1;
+                    } else {
+                        if (!m_critFound) m_status = CriticalRegion;
+                        break;
+                    }
+                } else {
+                    Extrapolate(m_X, s);
+                    Vest();
+                    // Narrowing down on where another phase forms counts as
+                    // no new point.
+                    if (!offBoundary) ++counter;
+                    continue;
+                }
             }
-            s *= 0.5;
-            if (std::fabs(s / maxStep) < 1e-4) {
-                if (!m_critFound) m_status = CriticalRegion;
-                break;
-            }
-            Extrapolate(m_X, s);
-            Vest();
-            ++counter;
-            continue;
         }
+        lastIt = it;
         ++converged;
         (void)Revid(&spec, &s);
         UpdateVar(m_X);
@@ -260,11 +524,22 @@ int TPEnvelope::ExecuteEnvelope() {
         }
         (void)CheckPhaseIdx();
         if (m_stopAfterCrit && m_critFound) break;
+        if (m_pure < 0) {
+            m_label = LabelFromRoots();
+            SettleInactive();
+        }
         AddRow(m_label, m_T, m_P);
-        if (counter == m_backupPoint) BackupResults();
+        if (counter == m_backupPoint) {
+            // Only the branch's first point: the edges of other phases count
+            // their points anew.
+            BackupResults();
+            m_backupPoint = -32767;
+        }
         if (m_P < Pmin || m_P > Pmax) break;
 
-        if (std::fabs(s / maxStep) < 0.005) {
+        if (metOther) {
+            smallSteps = 0;
+        } else if (std::fabs(s / maxStep) < 0.005) {
             if (++smallSteps >= 3) {
                 double largest = 0.0;
                 for (int i = 0; i < nc; ++i)
@@ -281,7 +556,9 @@ int TPEnvelope::ExecuteEnvelope() {
             smallSteps = 0;
         }
 
-        if (converged >= 2) {
+        // While the step narrows down on where another phase forms, it
+        // only shrinks.
+        if (converged >= 2 && !metOther) {
             if (it < target - 1) {
                 s *= 2.0;
             } else if (it == target - 1) {
@@ -303,7 +580,10 @@ int TPEnvelope::ExecuteEnvelope() {
             if (std::fabs(s) > 0.025) s *= 0.5;
         }
         Vest();
-        ++counter;
+        // Points that narrow down on where another phase forms have a
+        // budget of their own, so that the edge does not end short of that
+        // point for want of points.
+        if (!metOther || ++narrowing > maxPoints) ++counter;
     }
     if (counter >= maxPoints) m_status = MaxPoints;
     UserStatusClear(kStatusSlot);
@@ -328,9 +608,44 @@ void TPEnvelope::Retrace() {
     }
 }
 
+bool TPEnvelope::HasEdgeRows(int type) const {
+    for (int r = 0; r < m_info->NumbPoint(); ++r) {
+        const double* row = m_info->DataPoint(r);
+        if (row && row[0] == type) return true;
+    }
+    return false;
+}
+
+double TPEnvelope::FirstBranchPoint() {
+    const int phaseX = m_phaseX, phaseY = m_phaseY;
+    double P0 = m_P;
+    m_raisedStart = false;
+    for (int attempt = 0;; ++attempt) {
+        InitAlpha();
+        Vest();
+        P0 = m_P;
+        m_backupPoint = 1;
+        (void)ExecuteEnvelope();
+        // Where the first point lies inside a region of other phases (two
+        // liquids below a heteroazeotrope's three-phase line) and the edge
+        // there cannot be started, the edge is started higher up and traced
+        // back down.
+        if (m_status != FirstPointFailed || m_pure >= 0 || m_startGiven || attempt >= 4 || m_info->NumbPoint() > 0)
+            break;
+        m_phaseX = phaseX;
+        m_phaseY = phaseY;
+        m_P *= 4.0;
+        m_raisedStart = true;
+        (void)InitTemperature();
+    }
+    return P0;
+}
+
 unsigned char TPEnvelope::Execute(EnvelopeInfo* info, EnvelopeControl* control) {
     if (!info || !control) return 0;
     if (!ResetEnvelope(info, control)) return 0;
+    m_stops.clear();
+    m_critKnown = false;
     m_info->m_kind = 1;
     m_pure = InitEnvelope();
     if (!m_startGiven) {
@@ -344,16 +659,12 @@ unsigned char TPEnvelope::Execute(EnvelopeInfo* info, EnvelopeControl* control) 
     m_specMode = pp && pp->GetLVSameFormulation() == 1 ? 1 : 0;
     m_stopAfterCrit = 0;
 
-    InitAlpha();
-    Vest();
-    const double P0 = m_P;
-    m_backupPoint = 1;
-    (void)ExecuteEnvelope();
+    const double P0 = FirstBranchPoint();
     const int S1 = m_status;
     int last = S1;
     bool done = S1 == MaxPoints;
 
-    if (!done && S1 != FirstPointFailed && P0 > EnvelopeControl::myDefaultPkpa + 100.0) {
+    if (!done && S1 != FirstPointFailed && (P0 > EnvelopeControl::myDefaultPkpa + 100.0 || m_raisedStart)) {
         // The part of the line below the start pressure, traced backwards
         // into a copy and put in front, so that the table reads in trace order.
         m_backupPoint = -32767;
@@ -378,10 +689,15 @@ unsigned char TPEnvelope::Execute(EnvelopeInfo* info, EnvelopeControl* control) 
         if (m_pure >= 0 && S1 != FirstPointFailed) {
             Retrace();
             done = true;
-        } else if (S1 == Normal) {
+        } else if ((S1 == Normal || HasEdgeRows(Crit)) && HasEdgeRows(Vap) &&
+                   (HasEdgeRows(Liq) || HasEdgeRows(SecondLiquid))) {
             done = true;
         }
     }
+    // A branch that closed through the critical point without the other
+    // edge (its steps past the critical point went nowhere): the other edge
+    // is traced from its own start up to the critical point already found.
+    const bool critKnown = HasEdgeRows(Crit);
 
     if (!done) {
         // The other saturation line.
@@ -395,14 +711,12 @@ unsigned char TPEnvelope::Execute(EnvelopeInfo* info, EnvelopeControl* control) 
         m_info->AddDataPoint(kEmpty, kEmpty, kEmpty, m_X, m_z, m_z);
         (void)InitTemperature();
         CheckTemperature();
-        InitAlpha();
-        Vest();
-        m_backupPoint = 1;
-        if (S1 == CriticalRegion) m_stopAfterCrit = 1;
+        if (S1 == CriticalRegion || critKnown) m_stopAfterCrit = 1;
+        m_critKnown = critKnown;
         EnvelopeInfo* other = new EnvelopeInfo(*m_info);
         EnvelopeInfo* main = m_info;
         SwapEnvelopeInfo(m_info, other);
-        (void)ExecuteEnvelope();
+        (void)FirstBranchPoint();
         SwapEnvelopeInfo(m_info, other);
         main->MergeData(*other, 1, 0);
         delete other;

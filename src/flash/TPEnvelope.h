@@ -4,6 +4,8 @@
 // ln P (kPa); rows of the result [label or special type, T K, P kPa, ln K_i]
 // (or the vapour and liquid compositions when tie lines are kept).
 #pragma once
+#include <vector>
+
 #include "flash/Envelope.h"
 
 class TPEnvelope : public Envelope {
@@ -19,6 +21,12 @@ public:
     void OutPut(QnDebugOut* out) override;
 
     int PureIndex() const { return m_pure; }
+    // Where an edge stopped because another phase forms first there and the
+    // edge of that phase could not be followed: T K and P kPa of each.
+    struct Stop {
+        double T, P;
+    };
+    const std::vector<Stop>& Stops() const { return m_stops; }
 
 protected:
     double DefaultFry() override { return 1.0; }
@@ -30,6 +38,9 @@ protected:
     unsigned char TdegKWithinBounds() override;
     bool SolvesCriticalPoint() const override { return true; }
 
+    // The first branch from the current start, started at a higher pressure
+    // where its first point fails; the start pressure it was traced from.
+    double FirstBranchPoint();
     // One branch from the current point; the last iteration count.
     int ExecuteEnvelope();
     // Wilson's start temperature at the envelope's pressure and vapour
@@ -42,5 +53,54 @@ protected:
     void Retrace();
     static void SwapEnvelopeInfo(EnvelopeInfo*& a, EnvelopeInfo*& b);
 
+    // Whether the converged point lies where the feed's one-phase region
+    // ends: the feed and its incipient phase each on the root of lower Gibbs
+    // energy, and no other trial phase below the feed's tangent plane.
+    // Otherwise the phase that forms first (another trial, or the incipient
+    // composition on its other root) goes into m_other and m_otherPhase, when
+    // there is one.
+    bool OnBoundary();
+    // The label of a point from the roots of the feed and its incipient
+    // phase: Vap (a liquid appears from a vapour), Liq (a vapour appears from
+    // a liquid), SecondLiquid (a liquid appears from a liquid).
+    int LabelFromRoots() const;
+    // Starts the edge of the phase in m_other from the unknowns in m_X: ln K
+    // from its composition, its root, no history; solves the point with X_spec
+    // fixed. The iteration count, or 0 or less when it failed or does not lie
+    // on the boundary either.
+    int StartOnOther(unsigned int spec);
+    // At the last point of the edge, where the phase other (on its root
+    // otherPhase) forms together with the incipient phase: a ThreePhase row,
+    // then the first point of the other phase's edge, a small step away in T
+    // or P (whichever moved more along the edge) in the direction the trace
+    // went, else in the other. The iteration count with spec and s set for
+    // the new edge, or 0 or less (the last point kept, its T and P as the
+    // stop) when neither lies on the boundary.
+    int FollowOther(unsigned int& spec, double& s, const std::vector<double>& other, int otherPhase,
+                    int& switches);
+    // ln K of the components the equations leave out (|ln K| above 20: a
+    // trace of them in one phase) from the fugacity coefficients of the
+    // converged phases, so that every component's fugacities agree.
+    void SettleInactive();
+    // Whether the result holds a row of the type.
+    bool HasEdgeRows(int type) const;
+    // Forgets the previous point, so that the next step starts a new cubic.
+    void ClearHistory();
+
     int m_pure = -32767;
+    std::vector<double> m_other;
+    int m_otherPhase = -1;
+    std::vector<Stop> m_stops;
+    // The last switch to another phase's edge: where, the unknowns there,
+    // the variable and direction taken, the phase and the roots before it.
+    struct Switch {
+        bool valid = false, bothTried = false;
+        double T = 0.0, P = 0.0, sign = 1.0;
+        std::vector<double> X, other;
+        unsigned int spec = 0;
+        int otherPhase = -1, phaseX = 1, phaseY = 0;
+    };
+    Switch m_lastSwitch;
+    // The first branch was started above its start pressure.
+    bool m_raisedStart = false;
 };

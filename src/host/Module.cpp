@@ -310,7 +310,7 @@ struct CompObjectInfoT final : HostObjectInfoT {
 
 struct FFPropViewObjectInfoT final : HostObjectInfoT {
     FFPropViewObjectInfoT()
-        : HostObjectInfoT("FFPropViewObject", ViewableObject, "FFPropView", 0, 1, "FFPropView", 3, kKeep) {}
+        : HostObjectInfoT("FFPropViewObject", ViewableObject, "FFPropView", 0, 1, "FFPropView", 4, kKeep) {}
 } theFFPropViewObjectInfoT;
 
 const bool r_PhaseEquilibriumFeature = RegisterFeature(kPhaseEquilibrium, "PhaseEquilibrium",

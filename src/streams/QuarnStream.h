@@ -145,6 +145,7 @@ public:
     // Traces the envelope when it is out of date; true when an up-to-date
     // envelope exists afterwards.
     bool CalculateEnvelope();
+    void ReportEnvelopeEnd();
     // Traces the envelope that the stream holds as current but does not have
     // (a recalled stream's: a case keeps the settings, not the points), so
     // that it is read as it was before the store.
@@ -200,6 +201,7 @@ public:
     // The text of an envelope point type ("Vapour", "Liquid", "Critical", ...):
     // one space for the empty value, empty for an unknown type.
     static Text GetDataTypeStr(int type);
+    static bool IsSpecialRow(const double* row);
     static const Text& BasisName(int basis);
 
 protected:

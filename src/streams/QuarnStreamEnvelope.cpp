@@ -5,6 +5,7 @@
 #include "bramcore/NamedPlot.h"
 #include "bramcore/QnDebugOut.h"
 #include "diagrams/FFPropView.h"
+#include "flash/Envelope.h"
 #include "flash/EnvelopeControl.h"
 #include "flash/EnvelopeInfo.h"
 #include "flash/FlashControl.h"
@@ -82,6 +83,7 @@ bool QuarnStream::CalculateEnvelope() {
     myEnvelopeControl->m_package = GetPropertyPackage();
     myEnvelopeControl->m_secondFlag = myFlashControl ? myFlashControl->GetMonitorFlag() : 0;
     myEnvelope->Execute(myEnvelopeInfo.get(), myEnvelopeControl.get());
+    ReportEnvelopeEnd();
     if (myEnvelopeControl->m_secondFlag == 1) {
         QnDebugOut* out = ResetDebugFile(true, "PTPlot", nullptr, 2);
         if (out) {
@@ -92,6 +94,29 @@ bool QuarnStream::CalculateEnvelope() {
     }
     myEnvelopeOutOfDate = 0;
     return true;
+}
+
+// What the user is told of how the trace ended: an envelope without a
+// point of any edge says so, an edge that stops where another phase forms
+// first (and whose continuation could not be followed) names the point, and
+// an edge cut short by the largest number of points says so.
+void QuarnStream::ReportEnvelopeEnd() {
+    if (!myEnvelope || !myEnvelopeInfo) return;
+    bool anyEdge = false;
+    for (int r = 0; r < myEnvelopeInfo->NumbPoint() && !anyEdge; ++r) {
+        const double* row = myEnvelopeInfo->DataPoint(r);
+        anyEdge = row && IsSet(row[0]) && !IsSpecialRow(row);
+    }
+    if (!anyEdge) {
+        NoticeMsg("EnvelopeNoEdgeFound", Text::Format("%g", EnvelopeControl::myDefaultPkpa).str(),
+                 Text::Format("%g", 100000.0).str());
+        return;
+    }
+    for (const TPEnvelope::Stop& stop : myEnvelope->Stops())
+        NoticeMsg("EnvelopeStopsWhereAnotherPhaseForms", Text::Format("%.2f", stop.T - 273.15).str(),
+                 Text::Format("%.2f", stop.P).str());
+    if (myEnvelope->CalcStatus() == Envelope::MaxPoints)
+        NoticeMsg("EnvelopeLargestNumberOfPoints", myEnvelopeControl->m_maxPoints);
 }
 
 void QuarnStream::TraceCurrentEnvelope() {
@@ -110,6 +135,14 @@ int QuarnStream::EnvelopeBreak() const {
     return rows;
 }
 
+// A special point of the envelope (critical point, extremum, tabulated
+// value, three-phase point) rather than a point of an edge.
+bool QuarnStream::IsSpecialRow(const double* row) {
+    if (!IsSet(row[0])) return false;
+    const int type = static_cast<int>(row[0]);
+    return type != Envelope::Vap && type != Envelope::Liq && type != Envelope::SecondLiquid;
+}
+
 int QuarnStream::EnvelopeSeriesCount(int series) const {
     if (!myEnvelopeInfo) return 0;
     const int rows = myEnvelopeInfo->NumbPoint();
@@ -121,7 +154,7 @@ int QuarnStream::EnvelopeSeriesCount(int series) const {
             int count = 0;
             for (int r = 0; r < rows; ++r) {
                 const double* row = myEnvelopeInfo->DataPoint(r);
-                if (row && IsSet(row[0]) && row[0] != 0.0 && row[0] != 1.0) ++count;
+                if (row && IsSpecialRow(row)) ++count;
             }
             return count;
         }
@@ -139,7 +172,7 @@ const double* QuarnStream::EnvelopeSeriesRow(int series, int j) const {
             int seen = 0;
             for (int r = 0; r < myEnvelopeInfo->NumbPoint(); ++r) {
                 const double* row = myEnvelopeInfo->DataPoint(r);
-                if (row && IsSet(row[0]) && row[0] != 0.0 && row[0] != 1.0 && seen++ == j) return row;
+                if (row && IsSpecialRow(row) && seen++ == j) return row;
             }
             return nullptr;
         }
@@ -148,9 +181,10 @@ const double* QuarnStream::EnvelopeSeriesRow(int series, int j) const {
 }
 
 Text QuarnStream::GetDataTypeStr(int type) {
-    static const char* const names[] = {"Vapour", "Liquid", "Critical", "Max T", "Min T", "Max P", "Min P", "Tabular"};
+    static const char* const names[] = {"Vapour", "Liquid",  "Critical", "Max T",         "Min T",
+                                        "Max P",  "Min P",   "Tabular",  "Second liquid", "Three phases"};
     if (type == -32767) return Text(" ");
-    if (type >= 0 && type <= 7) return Text(names[type]);
+    if (type >= 0 && type <= 9) return Text(names[type]);
     return Text();
 }
 
@@ -177,23 +211,33 @@ Text QuarnStream::SpecialPointLabel(int j) const {
         case 4: return Text("Min T");
         case 5: return Text("Cricondenbar");
         case 6: return Text("Min P");
+        case 9: return Text("Three-phase point");
         default: return GetDataTypeStr(static_cast<int>(row[0]));
     }
 }
 
 Text QuarnStream::GetLegend(int i) {
     if (!myEnvelopeInfo || i < 0 || i >= 2) return Text();
+    // A branch is named by the phase that appears along its first edge: a
+    // liquid from the vapour (dew), a vapour from the liquid (bubble), or a
+    // second liquid.
     int firstType = -32767;
-    for (int r = 0; r < myEnvelopeInfo->NumbPoint(); ++r) {
-        const double* row = myEnvelopeInfo->DataPoint(r);
-        if (row && (!IsSet(row[0]) || static_cast<int>(row[0]) < 2)) {
-            firstType = IsSet(row[0]) ? static_cast<int>(row[0]) : -32767;
+    for (int j = 0; j < EnvelopeSeriesCount(i); ++j) {
+        const double* row = EnvelopeSeriesRow(i, j);
+        if (row && IsSet(row[0]) && !IsSpecialRow(row)) {
+            firstType = static_cast<int>(row[0]);
             break;
         }
     }
-    // A branch of vapour points is the dew line.
-    const bool dewFirst = firstType == 0;
-    return Text((i == 0) == dewFirst ? "Dew" : "Bubble");
+    if (firstType == Envelope::SecondLiquid) return Text("Second liquid");
+    if (firstType == Envelope::Liq) return Text("Bubble");
+    if (firstType == Envelope::Vap) return Text("Dew");
+    // A branch without edge rows: the other of the first branch's.
+    if (i == 1) {
+        const Text first = GetLegend(0);
+        return Text(first == Text("Dew") ? "Bubble" : "Dew");
+    }
+    return Text("Dew");
 }
 
 TwoDimPlot* QuarnStream::UpdatePlot() {

@@ -240,6 +240,21 @@ bool QuarnStream::RecallClassData(BinaryFile& f, int version) {
 
 bool QuarnStream::RecallFixUp() {
     if (myInManager && myRecordVersion < 2) StreamManager::AddStreamToList(this);
+    // A stream of the manager that the case's list does not hold because the
+    // list's record was not read whole (damaged, or cut short by a count
+    // read too small) would be kept but out of the user's reach: it joins
+    // the list again, and the log names it.
+    if (myInManager && myRecordVersion >= 2 && !myInternal) {
+        Viewable* manager = OwnerDocument() ? OwnerDocument()->GetManager(Text("StreamManager")) : nullptr;
+        if (manager && manager->IsA(StreamManagerObject)) {
+            RecallFixUpObject(manager);
+            if (StreamManager::GlobalQuarnStreams && static_cast<StreamManager*>(manager)->ListLostAtRecall() &&
+                !StreamManager::GlobalQuarnStreams->Contains(this)) {
+                StreamManager::AddStreamToList(this);
+                ErrorMsg("StreamRejoinedList", GetName());
+            }
+        }
+    }
     // Plots the case recalled under this stream: a record that failed before
     // naming its plot leaves the plot to be found here, and a damaged case
     // may hold more than one. The stream keeps one and deletes the others,
@@ -253,6 +268,9 @@ bool QuarnStream::RecallFixUp() {
     }
     bool ok = true;
     FluidPackage* package = RejoinFluidPackage();
+    // A stream stored solved whose package the case did not give back has no
+    // components to show its composition and flows on: it is not solved.
+    if (!package && myStatus == Solved) (void)ValidFluidPackage();
     if (myRecallMarker) {
         myRecallMarker = 0;
         if (package && myFlashInfo)

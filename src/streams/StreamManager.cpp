@@ -9,6 +9,7 @@
 #include "bramcore/CaseServices.h"
 #include "host/Module.h"
 #include "nexum/BinaryFile.h"
+#include "nexum/CaseFile.h"
 #include "nexum/Document.h"
 #include "streams/QuarnStream.h"
 
@@ -167,9 +168,16 @@ bool StreamManager::RecallFixUp() {
     // others (their streams live on); without any it starts an empty list.
     if (Document* doc = OwnerDocument())
         myList = doc->GetObjectManager()->KeepOneOwned(this, QuarnStreamListObject, myList);
-    if (!myList) myList = new QuarnStreamStoredList(this, QuarnStreamListObject);
+    if (!myList) {
+        myList = new QuarnStreamStoredList(this, QuarnStreamListObject);
+        myListMadeAtRecall = RecalledVersion(StreamManagerObject) >= 2;
+    }
     if (RecalledVersion(StreamManagerObject) >= 2) GlobalQuarnStreams = myList;
     return true;
+}
+
+bool StreamManager::ListLostAtRecall() const {
+    return myListMadeAtRecall || (myList && plat::CaseFile::WasDropped(myList));
 }
 
 QuarnStream* StreamManager::GetStream(int i) {

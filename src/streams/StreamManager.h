@@ -88,6 +88,9 @@ public:
     // The index of the last stream of this manager's list named name; -1 when none.
     int FindStreamMatch(const Text& name) const;
     QuarnStreamStoredList* GetList() const { return myList; }
+    // Whether the list was not recalled whole: its record not read whole, or
+    // no list recalled at all for a manager whose record names one.
+    bool ListLostAtRecall() const;
     void KillViews();
 
     double Value(const VarDescription& vd) override;
@@ -101,6 +104,7 @@ public:
 
 private:
     QuarnStreamStoredList* myList = nullptr;  // owned
+    bool myListMadeAtRecall = false;           // the fix-up had to start an empty list
 };
 
 namespace plat {

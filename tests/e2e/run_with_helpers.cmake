@@ -1,7 +1,9 @@
 # Runs a host script whose header names helper commands, in a working
 # directory of its own:
 #   cmake -DNEXHOST=... -DSCRIPT=... -DWORK=... [-DFRESH=0] [-DHELPERS=DIR] -P run_with_helpers.cmake
-# 1. nexhost runs SCRIPT in WORK (emptied first unless FRESH is 0);
+# 1. nexhost runs SCRIPT in WORK (emptied first unless FRESH is 0), after
+#    every script of SCRIPT's folder that a header line "#   first OTHER.nxs"
+#    names (one that writes the case the helpers start from);
 # 2. every header line "#   python3 HELPER.py ARGS" runs in WORK, the helper
 #    taken from HELPERS (SCRIPT's folder by default); a helper that compares two stored cases
 #    (compare_levels.py A B) passes only when A and B are the same bytes;
@@ -32,6 +34,12 @@ function(run_script script)
   endif()
 endfunction()
 
+file(STRINGS "${SCRIPT}" firsts REGEX "^#[ \t]+first[ \t]+[^ \t]+\\.nxs")
+foreach(line ${firsts})
+  string(REGEX REPLACE "^#[ \t]+first[ \t]+" "" other "${line}")
+  string(STRIP "${other}" other)
+  run_script("${folder}/${other}")
+endforeach()
 run_script("${SCRIPT}")
 
 find_program(PYTHON3 python3 REQUIRED)

@@ -617,6 +617,31 @@ protected:
         const double tm = m_judge->LeastTm(T, P, z, {}, &trial);
         char buf[200];
         if (tm < -1e-8) {
+            // Where a third phase is allowed the feed may be two liquids at
+            // its bubble point (or vapour and liquid at a dew point of a
+            // second liquid): the stable split then has a phase of the right
+            // density on its plane, or is the three-phase state itself.
+            if (m_limit >= 3) {
+                // The phase set changes at P: a phase lighter (bubble) or
+                // denser (dew) by a fifth than any on the other side is
+                // there on one side of it (a binary's three-phase line is
+                // one pressure at a given T).
+                auto extreme = [&](double p) {
+                    const gibbsjudge::State st = m_judge->Stable(T, p, z, m_limit);
+                    double lo = gibbsjudge::detail::kInf, hi = 0.0;
+                    for (const gibbsjudge::Phase& q : st.phases) {
+                        lo = std::min(lo, q.rho);
+                        hi = std::max(hi, q.rho);
+                    }
+                    return std::make_pair(lo, hi);
+                };
+                const auto below = extreme(P * (1.0 - 1e-5)), above = extreme(P * (1.0 + 1e-5));
+                const bool edge =
+                    bubble
+                        ? std::min(below.first, above.first) < 0.8 * std::max(below.first, above.first)
+                        : std::max(below.second, above.second) > 1.25 * std::min(below.second, above.second);
+                if (edge) return std::string();
+            }
             std::snprintf(buf, sizeof buf, "the feed is unstable there (a trial %.3g below its plane)", tm);
             return buf;
         }

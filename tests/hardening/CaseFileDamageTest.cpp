@@ -318,7 +318,7 @@ TEST_P(DamageRun, EveryDamagedCopyIsRefusedOrSaysWhatItDropped) {
     }
     for (int i = shard; i < kCuts; i += kShards) copies.push_back(full.substr(0, i * full.size() / kCuts));
 
-    int refused = 0, partial = 0;
+    int refused = 0, partial = 0, renamed = 0;
     for (size_t k = 0; k < copies.size(); ++k) {
         SCOPED_TRACE("copy " + std::to_string(k));
         Write("damaged.cas", copies[k]);
@@ -343,11 +343,16 @@ TEST_P(DamageRun, EveryDamagedCopyIsRefusedOrSaysWhatItDropped) {
             EXPECT_GT(plat::HostLog().Count(plat::LogKind::Error), 0) << printed;
             continue;
         }
-        // Read whole: then it holds exactly what the intact case holds.
+        // Read whole: then it holds exactly what the intact case holds, and
+        // a damaged byte was one of a level's name, which the load says.
         EXPECT_EQ(Stored(), reference) << "a damaged copy loaded silently with other values";
+        bool said = false;
+        for (const auto& e : plat::HostLog().Entries()) said = said || e.key == "CaseLevelNameDamaged";
+        if (said) ++renamed;
     }
-    std::printf("shard %d: %zu copies, %d refused, %d partial\n", shard, copies.size(), refused, partial);
-    EXPECT_EQ(refused + partial, static_cast<int>(copies.size()));
+    std::printf("shard %d: %zu copies, %d refused, %d partial, %d with a damaged level name read whole\n", shard,
+                copies.size(), refused, partial, renamed);
+    EXPECT_EQ(refused + partial + renamed, static_cast<int>(copies.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Hardening, DamageRun, ::testing::Range(0, 4));

@@ -170,7 +170,7 @@ const TypeRow kTypes[] = {
     {"AvailCompListObject", "ViewableObject", "", 0, -1, "availcmp", 1, 97},
     {"FPDialogueObject", "ViewableObject", "", 0, -1, "fpdlg", 1, 24610},
     {"CompObject", "ViewableObject", "", 0, -1, "", 1, -32767},
-    {"FFPropViewObject", "ViewableObject", "FFPropView", 0, 1, "FFPropView", 3, -32767},
+    {"FFPropViewObject", "ViewableObject", "FFPropView", 0, 1, "FFPropView", 4, -32767},
     {"ExperimentObject", "FluidPackageDependentObject", "Experiment", 1, 1, "", 1, 24864},
     {"PropertyViewerObject", "ViewableObject", "PropertyViewer", 0, 1, "propvw", 2, 24615},
     {"PropViewTableObject", "FluidPackageDependentObject", "PropViewerTable", 0, 1, "propcase", 6, 24616},

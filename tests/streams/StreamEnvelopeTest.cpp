@@ -140,7 +140,8 @@ TEST_F(StreamEnvelopeTest, MonitoredTraceWritesOneOutputAndOnePhaseAllowsNone) {
     // Without a package: no envelope.
     EXPECT_FALSE(fresh->CalculateEnvelope());
     EXPECT_EQ(fresh->GetEnvelopeInfo(), nullptr);
-    EXPECT_EQ(QuarnStream::GetDataTypeStr(8).str(), "");
+    EXPECT_EQ(QuarnStream::GetDataTypeStr(8).str(), "Second liquid");
+    EXPECT_EQ(QuarnStream::GetDataTypeStr(10).str(), "");
     EXPECT_EQ(QuarnStream::GetDataTypeStr(-32767).str(), " ");
 }
 

@@ -250,10 +250,14 @@ inline std::string Judge::Equilibrium(const Answer& a, const std::vector<double>
         for (size_t i = 0; i < n; ++i) f[i] = std::log(std::max(p.x[i], 1e-300)) + lnPhi[i];
         lnf.push_back(f);
     }
+    // A component below 1e-30 in a phase (an incipient phase's share of a
+    // heavy component, ln K at its bound of 70) is no part of that phase:
+    // its fugacity there is not compared.
     double worst = 0.0;
     for (size_t k = 1; k < lnf.size(); ++k)
         for (size_t i = 0; i < n; ++i)
-            if (z[i] > 0.0) worst = std::max(worst, std::fabs(lnf[k][i] - lnf[0][i]));
+            if (z[i] > 0.0 && a.phases[k].x[i] > 1e-30 && a.phases[0].x[i] > 1e-30)
+                worst = std::max(worst, std::fabs(lnf[k][i] - lnf[0][i]));
     if (worst > limits.lnFugacity) return judgedetail::Format("fugacities differ by %.3g in ln f", worst);
     const double tm = LowestTangentPlane(a, z);
     if (tm < -limits.tangentPlane)
