@@ -233,6 +233,7 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
         std::vector<double> W;
         PhaseModel model;
         size_t rich;
+        double share = 0.999;  // of the rich component
     };
     const size_t none = un;
     std::vector<Start> starts;
@@ -308,9 +309,19 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
     DomEigenAccel accel(n, 2, true, false, false);
     accel.StartingIteration(4);
     accel.MaxAccelFrequency(4);
-    for (const Start& start : starts) {
+    for (size_t s = 0; s < starts.size(); ++s) {
+        const Start start = starts[s];
         double sum = 0.0;
-        if (start.rich != none) {
+        if (start.rich != none && start.share != 0.999) {
+            // A liquid richer in the others than the first start.
+            const double minor = (1.0 - start.share) / 0.001;
+            for (size_t i = 0; i < un; ++i) {
+                W[i] = minorW[i] * minor;
+                lnW[i] = SafeLog(W[i]);
+            }
+            W[start.rich] = start.share;
+            lnW[start.rich] = SafeLog(start.share);
+        } else if (start.rich != none) {
             W = minorW;
             lnW = lnMinor;
             W[start.rich] = 0.999;
@@ -470,6 +481,25 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
         }
         record(tpd, w, model);
         if (c.tm < -kPlaneMargin && c.tm < -1e-6) break;  // one clear instability is enough
+        // A liquid rich in a component below its critical temperature that
+        // ended on a phase returned made up mostly of that component (a
+        // vapour whose liquid root there is no other phase): a liquid of the
+        // same component with more of the others may still lie below the
+        // plane (methane-rich beside a methane vapour and a n-hexane liquid
+        // at 189.5 K). It is tried once more from 0.99 of it.
+        if (start.rich != none && start.share == 0.999 && root == PhaseModel::Liquid) {
+            bool landed = false;
+            for (size_t k = 0; k < ph.size() && !landed; ++k) {
+                if (!(ph[k].x[start.rich] > 0.5)) continue;
+                double r = 0.0;
+                for (size_t i = 0; i < un; ++i)
+                    if (z[i] > 0.0) r = std::max(r, std::fabs(SafeLog(w[i]) - lnX[k][i]));
+                landed = r < 0.05;
+            }
+            double Tc = 0.0, Pc = 0.0, Vc = 0.0, om = 0.0;
+            if (landed && m_thermo.Critical(static_cast<int>(start.rich), Tc, Pc, Vc, om) && T < Tc)
+                starts.push_back({{}, PhaseModel::Liquid, start.rich, 0.99});
+        }
     }
     return true;
 }

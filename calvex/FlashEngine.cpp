@@ -394,6 +394,9 @@ FlashResult FlashEngine::Flash(const FlashSpec& spec, const std::vector<double>&
     if (FAILED(r.hr)) {
         FlashResult failed = Failed(r.hr);
         failed.unstable = r.unstable;
+        // A point the limit on the number of phases keeps out.
+        failed.furtherPhase = r.furtherPhase;
+        failed.furtherPhaseTm = r.furtherPhaseTm;
         // What the failure reached: the bound passed or the critical point
         // (T, P), the residual of an unconverged solve.
         failed.T = r.T;
@@ -407,6 +410,11 @@ FlashResult FlashEngine::Flash(const FlashSpec& spec, const std::vector<double>&
     if (!c.Sound()) r = RobustRoad(spec, z, std::move(r), c);
     if (FAILED(r.hr)) return r;
     if (p && t && !v && c.Sound()) LowestGibbs(z, r, c);
+    // A saturation answer is named afterwards by the rule of every split:
+    // its solver calls the incipient phase of a bubble point the vapour,
+    // but what forms there may be a liquid (a methane-rich liquid out of
+    // n-octane at -100 C).
+    if (v && !h && !lam && m_thermo.SameFormulation()) Label(r.T, r.P, r.phases);
     NameLiquids(r.phases);
     return r;
 }

@@ -57,6 +57,9 @@ public:
     virtual bool LnIdealK(double T, double P, double* lnK) = 0;
     // The index of water among the components, -1 without it.
     virtual int WaterIndex() const { return -1; }
+    // Molar mass of component i, kg/kmol; false where it is not known (the
+    // phases are then told lighter or denser by their molar volumes).
+    virtual bool MolarMass(int, double&) const { return false; }
     // Between HoldRequests(true) and HoldRequests(false) (one flash) the
     // components stay as they are: what the models look up about them may be
     // kept from call to call.
@@ -337,6 +340,14 @@ private:
                            double guess);
     // A saturation result whose vapour is no denser than its liquid.
     bool RightWayRound(const FlashResult& r);
+    // The density of phase p at (T, P): its mass density (kg/m3) where the
+    // components' molar masses are known, else its molar density; false
+    // where the model gives no volume. The phases of one result are told
+    // lighter or denser by it, whatever they are called.
+    bool Density(double T, double P, const FlashPhase& p, double& rho);
+    // The index of the lightest (or the densest) phase of r; -1 where a
+    // density is missing.
+    int LightestPhase(const FlashResult& r, bool densest = false);
     // A saturation result of one formulation whose phases' ln K are all
     // below 0.05: close to the critical point.
     bool NearCritical(const FlashResult& r, const std::vector<double>& z) const;
@@ -497,6 +508,7 @@ public:
     bool Critical(int i, double& Tc, double& Pc, double& Vc, double& w) const override;
     bool LnIdealK(double T, double P, double* lnK) override;
     int WaterIndex() const override { return m_water; }
+    bool MolarMass(int i, double& M) const override;
     void HoldRequests(bool hold) override;
 
 private:
@@ -515,7 +527,7 @@ private:
     Property* m_enthalpy[3] = {nullptr, nullptr, nullptr};
     Property* m_entropy[3] = {nullptr, nullptr, nullptr};
     Property* m_volume[3] = {nullptr, nullptr, nullptr};
-    std::vector<double> m_tc, m_pc, m_vc, m_w;
+    std::vector<double> m_tc, m_pc, m_vc, m_w, m_mw;
     std::unique_ptr<plat::CubicRequestHold> m_hold;
 };
 

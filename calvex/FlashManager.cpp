@@ -240,6 +240,9 @@ HRESULT FlashManager::Flash(IDispatch* phaseCollection) {
     const FlashResult r = engine->Flash(spec, z, settings);
     if (FAILED(r.hr)) {
         m_failure = {r.T, r.P, r.residual > 0.0 ? r.residual : kEmpty};
+        // Where the limit on the number of phases keeps out a phase the
+        // answer would have, the user learns that as well as the failure.
+        if (r.furtherPhase) ErrorMsg(Text("CalvexFlash-FurtherPhase"), settings.maxPhases, r.furtherPhaseTm);
         return r.hr;
     }
     // The split stands, but the user learns that the limit on the number of

@@ -371,7 +371,27 @@ void FlashEngine::Label(double T, double P, std::vector<FlashPhase>& ph) {
     std::vector<FlashPhase> sorted;
     for (size_t k : order) sorted.push_back(std::move(ph[k]));
     for (FlashPhase& p : sorted) p.label = PhaseLabel::Liquid;
-    const bool first = VapourLike(T, P, sorted[0], true);
+    // The lightest phase of a split is the vapour where the rule of a phase
+    // alone says so, and also where it is made up mostly of molecules above
+    // their critical temperatures (a supercritical fluid of them, however
+    // dense). The critical point of the phase's own composition rises above
+    // the temperature as the light phase takes up heavy molecules towards a
+    // bubble point (CO2 over n-dodecane at 50 to 120 C): without the second
+    // rule the phase would change its name inside the split, at a fixed
+    // fraction. A liquid of mostly subcritical molecules with a gas
+    // dissolved (n-hexane with methane beside water at 420 K; methane-rich
+    // beside n-hexane below methane's critical temperature) stays a liquid.
+    bool first = VapourLike(T, P, sorted[0], true);
+    if (!first && sorted.size() >= 2) {
+        double above = 0.0;
+        bool known = true;
+        for (int i = 0; i < m_nc && known; ++i) {
+            double Tc = 0.0, Pc = 0.0, Vc = 0.0;
+            known = critical(i, Tc, Pc, Vc) && Tc > 0.0;
+            if (known && T > Tc) above += sorted[0].x[static_cast<size_t>(i)];
+        }
+        first = known && above > 0.5;
+    }
     sorted[0].label = first ? PhaseLabel::Vapour : PhaseLabel::Liquid;
     ph.swap(sorted);
 }

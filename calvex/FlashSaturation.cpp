@@ -639,18 +639,47 @@ bool FlashEngine::NearCritical(const FlashResult& r, const std::vector<double>& 
 }
 
 bool FlashEngine::RightWayRound(const FlashResult& r) {
-    // Of one formulation, the phase called vapour is the less dense: a
-    // bubble point whose incipient phase is the denser is a dew point of
-    // the feed (beyond the critical point), and the reverse.
+    // Of one formulation, the phase the solver treats as the vapour is the
+    // lighter: a bubble point whose incipient phase is the denser is a dew
+    // point of the feed (beyond the critical point), and the reverse. Light
+    // molecules may make the lighter phase the one of smaller molar volume
+    // (CO2 beside n-dodecane): the phases are compared by mass density.
     if (!m_thermo.SameFormulation() || r.phases.size() != 2) return true;
-    double vV = 0.0, vL = 0.0;
-    const FlashPhase& V = r.phases[0];
-    const FlashPhase& L = r.phases[1];
-    PhaseModel mv = V.model, ml = L.model;
-    if (!m_thermo.Volume(mv, r.T, r.P, V.x.data(), vV) || !m_thermo.Volume(ml, r.T, r.P, L.x.data(), vL)) return true;
-    return vV >= vL;
+    double rV = 0.0, rL = 0.0;
+    if (!Density(r.T, r.P, r.phases[0], rV) || !Density(r.T, r.P, r.phases[1], rL)) return true;
+    return rV <= rL;
 }
 
+bool FlashEngine::Density(double T, double P, const FlashPhase& p, double& rho) {
+    PhaseModel m = p.model;
+    double V = 0.0;
+    if (!m_thermo.Volume(m, T, P, p.x.data(), V) || !(V > 0.0)) return false;
+    double M = 0.0;
+    for (int i = 0; i < m_nc; ++i) {
+        double Mi = 0.0;
+        if (!m_thermo.MolarMass(i, Mi)) {
+            rho = 1.0 / V;
+            return true;
+        }
+        M += p.x[static_cast<size_t>(i)] * Mi;
+    }
+    rho = M / V;
+    return true;
+}
+
+int FlashEngine::LightestPhase(const FlashResult& r, bool densest) {
+    int best = -1;
+    double bestRho = 0.0;
+    for (size_t k = 0; k < r.phases.size(); ++k) {
+        double rho = 0.0;
+        if (!Density(r.T, r.P, r.phases[k], rho)) return -1;
+        if (best < 0 || (densest ? rho > bestRho : rho < bestRho)) {
+            best = static_cast<int>(k);
+            bestRho = rho;
+        }
+    }
+    return best;
+}
 
 FlashResult FlashEngine::LiquidSplit(double T, double P, const std::vector<double>& z) {
     const bool saved = m_liquidOnly;
@@ -1454,6 +1483,8 @@ FlashResult FailedAt(HRESULT hr, double T, double P, double residual = 0.0) {
 
 bool FlashEngine::SaturationHolds(const FlashResult& r, double beta, const std::vector<double>& z) {
     if (FAILED(r.hr) || r.phases.size() < 2) return false;
+    // No more phases than the limit allows.
+    if (static_cast<int>(r.phases.size()) > std::clamp(m_settings.maxPhases, 1, kMostPhases)) return false;
     // An incipient phase that is one of the bulk phases (the same
     // composition at the same density) is no second phase at all.
     for (const FlashPhase& I : r.phases) {
@@ -1469,21 +1500,24 @@ bool FlashEngine::SaturationHolds(const FlashResult& r, double beta, const std::
     // for, over as many bulk phases. (More phases than components, a pure
     // component's boiling or a binary's three-phase line, lie at one T and
     // P for many vapour fractions: a PT flash cannot tell them.)
-    if (static_cast<int>(r.phases.size()) > PositiveCount(z)) return true;
+    // Every answer passes its certificate (the one the flash hands out is
+    // that same certificate, kept).
+    if (static_cast<int>(r.phases.size()) > PositiveCount(z)) return CertifySaturation(r, beta, z).Sound();
     // One bulk phase (a bubble or dew point): the answer's certificate tests
     // the tangent plane of that phase, the feed, as the PT flash's stability
     // test would. Where it stands the PT flash would give the feed as one
     // phase, named as below; the certificate is kept for the answer.
-    if (BulkPhases(r) == 1 && static_cast<int>(r.phases.size()) == 2) {
-        if (CertifySaturation(r, beta, z).Sound()) {
-            std::vector<FlashPhase> feed(1);
-            if (!FeedPhase(r.T, r.P, z, feed[0])) return false;
-            Label(r.T, r.P, feed);
-            m_kept.evaluations = m_evaluations;
-            const double vf = feed[0].label == PhaseLabel::Vapour ? 1.0 : 0.0;
-            return std::fabs(vf - beta) <= 1e-6;
-        }
+    // Where it stands the feed is one stable phase at the point and the
+    // incipient phase lies on its plane; a bubble point's incipient phase
+    // is the lighter of the two, a dew point's the denser, whatever either
+    // is called. Where it does not, the feed is no stable phase there.
+    if (BulkPhases(r) == 1 && static_cast<int>(r.phases.size()) == 2 && (beta == 0.0 || beta == 1.0)) {
+        if (!CertifySaturation(r, beta, z).Sound()) return false;
+        const size_t incipient = r.phases[0].fraction <= kBulkFraction ? 0 : 1;
+        const int kind = LightestPhase(r, beta == 1.0);
+        return kind >= 0 && static_cast<size_t>(kind) == incipient;
     }
+    if (!CertifySaturation(r, beta, z).Sound()) return false;
     const FlashResult pt = FlashPT(r.T, r.P, z);
     if (FAILED(pt.hr)) return false;
     if (std::fabs(VapourFractionOf(pt) - beta) <= 1e-6 && BulkPhases(pt) == BulkPhases(r)) return true;
@@ -1518,7 +1552,14 @@ FlashResult FlashEngine::SaturationPoint(bool temperatureUnknown, double fixed, 
         if (SUCCEEDED(again.hr)) r = std::move(again);
     }
     if (SUCCEEDED(r.hr) && SaturationHolds(r, beta, z)) return r;
+    const bool overLimit = SUCCEEDED(r.hr) && static_cast<int>(r.phases.size()) > m_settings.maxPhases;
     FlashResult robust = FractionByFlashes(temperatureUnknown, fixed, beta, z);
+    if (SUCCEEDED(robust.hr) && static_cast<int>(robust.phases.size()) > m_settings.maxPhases) {
+        // A point of more phases than the limit allows is none under it.
+        robust = Failed(CALVEX_E_FLASHNOSUCHSTATE);
+        robust.furtherPhase = true;
+    }
+    if (FAILED(robust.hr) && overLimit) robust.furtherPhase = true;
     if (FAILED(robust.hr) && robust.hr == CALVEX_E_FLASHNOTCONVERGED && r.residual > 0.0 &&
         !(robust.residual > 0.0))
         robust.residual = r.residual;
@@ -1531,6 +1572,11 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
     const bool bubble = beta <= 0.0, dew = beta >= 1.0;
     // The vapour side: more vapour than asked for (any at all for a bubble
     // point, no other phase for a dew point). It lies at high T and low P.
+    // The limit on the number of phases keeps a phase out: of a point (two
+    // liquids under an incipient vapour at a limit of two), or of a flash
+    // on the way.
+    bool limited = false;
+    double limitedTm = 0.0;
     auto vapourSide = [&](double vf) { return bubble ? vf > 0.0 : dew ? vf >= 1.0 - 1e-14 : vf > beta; };
     struct Probe {
         double theta = 0.0;
@@ -1546,6 +1592,10 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
         if (q.ok) {
             q.vf = VapourFractionOf(q.r);
             q.side = vapourSide(q.vf);
+            if (q.r.furtherPhase) {
+                limited = true;
+                limitedTm = std::min(limitedTm, q.r.furtherPhaseTm);
+            }
         }
         return q;
     };
@@ -1574,7 +1624,7 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
     bool notConverged = false, jumped = false;
 
     // The point between a (start side) and b (the other side).
-    auto refine = [&](Probe a, Probe b) -> FlashResult {
+    auto refine = [&](Probe a, Probe b, bool byCount) -> FlashResult {
         if (!bubble && !dew) {
             // The vapour fraction is continuous across a two-phase region:
             // Brent's method on it.
@@ -1616,47 +1666,88 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
             jumped = true;
             return FailedAt(CALVEX_E_FLASHNOSUCHSTATE, kEmpty, kEmpty);
         }
-        // A bubble or dew point: the edge of the region, narrowed by halves.
+        // A bubble or dew point: the edge of the region, narrowed by halves
+        // (on the number of phases where that changes there).
+        const int fewer = BulkPhases(a.r);
+        bool told = !byCount;
         for (int it = 0; it < 200; ++it) {
             const double gap = tu ? std::fabs(b.theta - a.theta) / a.theta : std::fabs(std::log(b.theta / a.theta));
+            if (!told && gap < 1e-3) {
+                // Close enough to tell the phase that forms: of the other
+                // kind (a denser phase forming where a lighter one is asked
+                // for), the edge is passed by without narrowing it further.
+                told = true;
+                size_t least = 0;
+                for (size_t k = 1; k < b.r.phases.size(); ++k)
+                    if (b.r.phases[k].fraction < b.r.phases[least].fraction) least = k;
+                const int kind = LightestPhase(b.r, dew);
+                if (b.r.phases.size() >= 2 && kind >= 0 && static_cast<size_t>(kind) != least &&
+                    b.r.phases[least].fraction < 0.1)
+                    return FailedAt(CALVEX_E_FLASHNOSUCHSTATE, kEmpty, kEmpty);
+            }
             if (gap < width) break;
             const double mid = tu ? 0.5 * (a.theta + b.theta) : std::sqrt(a.theta * b.theta);
             Probe q = probe(mid);
             if (!q.ok) return Failed(CALVEX_E_FLASHNOTCONVERGED);
-            if (q.side == startSide)
+            if (byCount ? BulkPhases(q.r) == fewer : q.side == startSide)
                 a = std::move(q);
             else
                 b = std::move(q);
         }
-        // The flash beside the edge holds the incipient phase; its fraction
-        // must be vanishing there, else this edge is of the other kind.
+        // The flash beside the edge holds the incipient phase: the phase of
+        // least fraction, vanishing there, and the lightest of the flash's
+        // phases at a bubble point, the densest at a dew point (whatever
+        // either is called). Else this edge is of the other kind, or the
+        // fraction jumps there.
         const FlashResult& two = b.r;
-        const double vfTwo = b.vf;
         const double thetaTwo = b.theta;
-        // Beside a bubble point the vapour side holds the vapour and a
-        // liquid; one phase there (a dense fluid named vapour beyond the
-        // critical point) is no bubble point.
-        if (bubble && two.phases.size() < 2) {
+        if (two.phases.size() < 2) {
             jumped = true;
             return FailedAt(CALVEX_E_FLASHNOSUCHSTATE, kEmpty, kEmpty);
         }
-        if (bubble && a.r.phases.size() == 2) {
-            // Two liquids under the incipient vapour: its sum against them,
-            // closed along their split from the liquid side.
-            std::vector<double> y;
-            for (const FlashPhase& p : two.phases)
-                if (p.label == PhaseLabel::Vapour) y = p.x;
-            // Against the liquid closest to that vapour, the one that boils.
-            FlashResult liquids = a.r;
+        // Two phases on the near side, and beside the edge a lighter phase
+        // than any of theirs: a vapour forming over two liquids.
+        const int lightest = LightestPhase(two);
+        if (lightest < 0) return Failed(CALVEX_E_PROPERTYFAILED);
+        // (A vapour of nearly the composition of a liquid on the near side,
+        // each at its own density, is a phase of its own: that liquid
+        // boils.)
+        bool overTwo = bubble && BulkPhases(a.r) == 2;
+        double rhoLight = 0.0;
+        if (overTwo && !Density(two.T, two.P, two.phases[static_cast<size_t>(lightest)], rhoLight))
+            return Failed(CALVEX_E_PROPERTYFAILED);
+        for (const FlashPhase& p : a.r.phases) {
+            if (!overTwo || p.fraction <= kBulkFraction) continue;
+            double d = 0.0, rho = 0.0;
+            for (size_t i = 0; i < p.x.size(); ++i)
+                d = std::max(d, std::fabs(p.x[i] - two.phases[static_cast<size_t>(lightest)].x[i]));
+            if (!Density(a.r.T, a.r.P, p, rho)) return Failed(CALVEX_E_PROPERTYFAILED);
+            overTwo = d > 1e-4 || std::fabs(rho / rhoLight - 1.0) > 1e-3;
+        }
+        if (overTwo) {
+            // Under a limit of two phases the point has three: the limit
+            // keeps the vapour out.
+            if (m_settings.maxPhases < 3) {
+                limited = true;
+                return FailedAt(CALVEX_E_FLASHNOSUCHSTATE, kEmpty, kEmpty);
+            }
+            // Its sum against the liquids, closed along their split from
+            // the near side.
+            std::vector<double> y = two.phases[static_cast<size_t>(lightest)].x;
+            // Against the liquid closest to that vapour, the one that boils
+            // (the flash's bulk liquids: a vapour it holds below 1e-6 is the
+            // one forming).
+            FlashResult liquids = a.r.phases.size() == 2 ? a.r : LiquidSplit(a.r.T, a.r.P, z);
+            if (FAILED(liquids.hr) || liquids.phases.size() != 2) return Failed(CALVEX_E_FLASHNOTCONVERGED);
             auto distance = [&](const FlashPhase& p) {
                 double d = 0.0;
                 for (size_t i = 0; i < y.size(); ++i) d += std::fabs(p.x[i] - y[i]);
                 return d;
             };
-            if (!y.empty() && distance(liquids.phases[1]) < distance(liquids.phases[0]))
+            if (distance(liquids.phases[1]) < distance(liquids.phases[0]))
                 std::swap(liquids.phases[0], liquids.phases[1]);
             double sum = 0.0;
-            const bool incipient = !y.empty() && IncipientVapour(a.r.T, a.r.P, liquids.phases[0], y, sum);
+            const bool incipient = IncipientVapour(a.r.T, a.r.P, liquids.phases[0], y, sum);
             // The vapour beside the edge ends on the liquid that boils: it
             // is that liquid turned dense fluid (beyond a critical point),
             // not a vapour forming.
@@ -1673,15 +1764,20 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
             if (SUCCEEDED(three.hr)) return three;
             return FailedAt(CALVEX_E_FLASHNOTCONVERGED, kEmpty, kEmpty, std::max(residualReached, three.residual));
         }
-        if (two.phases.size() < 2 || std::fabs(vfTwo - beta) > 0.01) {
+        size_t least = 0;
+        for (size_t k = 1; k < two.phases.size(); ++k)
+            if (two.phases[k].fraction < two.phases[least].fraction) least = k;
+        const int kind = LightestPhase(two, dew);
+        if (kind < 0) return Failed(CALVEX_E_PROPERTYFAILED);
+        if (two.phases[least].fraction > 0.01) {
             jumped = true;
             return FailedAt(CALVEX_E_FLASHNOSUCHSTATE, kEmpty, kEmpty);
         }
-        if (two.phases.size() != 2) return Failed(CALVEX_E_FLASHNOTCONVERGED);
-        const FlashPhase* V = nullptr;
-        const FlashPhase* L = nullptr;
-        for (const FlashPhase& p : two.phases) (p.label == PhaseLabel::Vapour && !V ? V : L) = &p;
-        if (!V || !L) return Failed(CALVEX_E_FLASHNOTCONVERGED);
+        if (static_cast<size_t>(kind) != least) return FailedAt(CALVEX_E_FLASHNOSUCHSTATE, kEmpty, kEmpty);
+        if (two.phases.size() != 2) return FailedAt(CALVEX_E_FLASHNOSUCHSTATE, kEmpty, kEmpty);
+        // The solver's vapour is the lighter phase, its liquid the denser.
+        const FlashPhase* V = &two.phases[bubble ? least : 1 - least];
+        const FlashPhase* L = &two.phases[bubble ? 1 - least : least];
         std::vector<double> lnK(static_cast<size_t>(m_nc));
         for (int i = 0; i < m_nc; ++i)
             lnK[static_cast<size_t>(i)] = SafeLog(V->x[static_cast<size_t>(i)]) - SafeLog(L->x[static_cast<size_t>(i)]);
@@ -1702,12 +1798,39 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
         feed.x = z;
         feed.lnPhi.assign(static_cast<size_t>(m_nc), 0.0);
         feed.model = bubble ? L->model : V->model;
-        feed.label = bubble ? L->label : PhaseLabel::Vapour;
+        feed.label = bubble ? PhaseLabel::Liquid : PhaseLabel::Vapour;
         feed.fraction = 1.0;
         inc.fraction = 0.0;
+        inc.label = bubble ? PhaseLabel::Vapour : PhaseLabel::Liquid;
         if (!EvalPhase(feed.model, false, e.T, e.P, feed.x.data(), feed.lnPhi.data()) ||
             !EvalPhase(inc.model, false, e.T, e.P, inc.x.data(), inc.lnPhi.data()))
             return Failed(CALVEX_E_PROPERTYFAILED);
+        // Close to a critical point the flash beside the edge holds the
+        // incipient phase only once it has grown (a fraction of 0.002 within
+        // 1e-10 of the edge): its composition is finished at the edge by
+        // Newton steps on the stationary point of the feed's tangent-plane
+        // distance (substitution crawls there), unless they run onto the
+        // feed itself.
+        {
+            std::vector<double> d(static_cast<size_t>(m_nc), 0.0), W = inc.x;
+            for (size_t k = 0; k < d.size(); ++k) d[k] = z[k] > 0.0 ? SafeLog(z[k]) + feed.lnPhi[k] : 0.0;
+            double tmW = 0.0;
+            if (NewtonStability(e.T, e.P, z, d.data(), inc.model, W, tmW)) {
+                double sum = 0.0;
+                for (double v : W) sum += v;
+                std::vector<double> w(W.size()), lnPhiW(W.size());
+                double gap = 0.0;
+                for (size_t k = 0; k < W.size(); ++k) {
+                    w[k] = W[k] / sum;
+                    gap = std::max(gap, std::fabs(w[k] - z[k]));
+                }
+                PhaseModel m = inc.model;
+                if (gap > 1e-4 && EvalPhase(m, false, e.T, e.P, w.data(), lnPhiW.data())) {
+                    inc.x = std::move(w);
+                    inc.lnPhi = std::move(lnPhiW);
+                }
+            }
+        }
         double residual = 0.0;
         for (int i = 0; i < m_nc; ++i) {
             const size_t k = static_cast<size_t>(i);
@@ -1738,7 +1861,11 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
     // scan goes on): a bubble point of a feed whose light component comes
     // out of solution as it cools, a dew point on a second branch. They are
     // taken where no change the usual way round gives a point.
-    std::vector<std::pair<Probe, Probe>> reverse;
+    struct Reverse {
+        Probe side, other;
+        bool byCount;
+    };
+    std::vector<Reverse> reverse;
     for (int k = 0; k < 2000; ++k) {
         double theta = fromLow ? lo * std::pow(ratio, k) : hi / std::pow(ratio, k);
         const bool end = fromLow ? theta >= hi : theta <= lo;
@@ -1749,16 +1876,25 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
                 first = q;
                 haveFirst = true;
             }
-            if (havePrev && prev.side == startSide && q.side != startSide) {
-                FlashResult r = refine(prev, q);
+            // A bubble or dew point is where the feed's phase set changes:
+            // first where the number of phases does (either way round; the
+            // edge tells its kind by the incipient phase), then where the
+            // flashes change side with as many phases on both.
+            // A phase forming as the scan goes on is looked into at once; one
+            // vanishing (forming the other way round) is kept for later.
+            const bool countChange = (bubble || dew) && havePrev && BulkPhases(prev.r) != BulkPhases(q.r);
+            const bool down = countChange && BulkPhases(prev.r) > BulkPhases(q.r);
+            if ((countChange && !down) || (!countChange && havePrev && prev.side == startSide && q.side != startSide)) {
+                FlashResult r = refine(prev, q, countChange);
                 if (SUCCEEDED(r.hr) || r.hr == CALVEX_E_PROPERTYFAILED) return r;
                 if (r.hr == CALVEX_E_FLASHNOTCONVERGED) {
                     notConverged = true;
                     residualReached = std::max(residualReached, r.residual);
                 }
             }
-            if (havePrev && prev.side != startSide && q.side == startSide && reverse.size() < 4)
-                reverse.emplace_back(q, prev);
+            if (reverse.size() < 4 && (down || (!countChange && havePrev && prev.side != startSide &&
+                                                q.side == startSide)))
+                reverse.push_back({q, prev, down});
             if (!bubble && !dew) scanned.push_back(q);
             prev = q;
             havePrev = true;
@@ -1766,8 +1902,8 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
         }
         if (end) break;
     }
-    for (const auto& [side, other] : reverse) {
-        FlashResult r = refine(side, other);
+    for (const Reverse& e : reverse) {
+        FlashResult r = refine(e.side, e.other, e.byCount);
         if (SUCCEEDED(r.hr) || r.hr == CALVEX_E_PROPERTYFAILED) return r;
         if (r.hr == CALVEX_E_FLASHNOTCONVERGED) {
             notConverged = true;
@@ -1814,7 +1950,7 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
         if (!crossed) continue;
         // other lies between the two neighbours of mid, on the other side:
         // the point lies between the two, the start side first.
-        FlashResult r = other.side == startSide ? refine(other, mid) : refine(mid, other);
+        FlashResult r = other.side == startSide ? refine(other, mid, false) : refine(mid, other, false);
         if (SUCCEEDED(r.hr) || r.hr == CALVEX_E_PROPERTYFAILED) return r;
         if (r.hr == CALVEX_E_FLASHNOTCONVERGED) {
             notConverged = true;
@@ -1836,7 +1972,12 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
     double Tc = 0.0, Pc = 0.0;
     if (bubble && !tu && MixtureCritical(z, Tc, Pc) && fixed > Tc)
         return FailedAt(CALVEX_E_FLASHABOVECRITICAL, Tc, Pc);
-    return Failed(CALVEX_E_FLASHNOSUCHSTATE);
+    // Where the limit on the number of phases kept a phase out on the way,
+    // the failure says so: the point may be one of more phases.
+    FlashResult none = Failed(CALVEX_E_FLASHNOSUCHSTATE);
+    none.furtherPhase = limited;
+    none.furtherPhaseTm = limitedTm;
+    return none;
 }
 
 }  // namespace calvex

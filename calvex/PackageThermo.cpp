@@ -110,6 +110,7 @@ PackageThermo::PackageThermo(PropertyPackage* vapour, PropertyPackage* liquid, C
         m_pc.push_back(c ? c->BasicGet(CriticalPressure) : kEmpty);
         m_vc.push_back(c ? c->BasicGet(CriticalVolume) : kEmpty);
         m_w.push_back(c ? c->BasicGet(AcentricFactor) : kEmpty);
+        m_mw.push_back(c ? c->BasicGet(MolecularWeight) : kEmpty);
         if (c && c->IdGet() == plat::kWaterId && m_water < 0) m_water = i;
     }
 }
@@ -199,6 +200,12 @@ bool PackageThermo::Critical(int i, double& Tc, double& Pc, double& Vc, double& 
     Vc = m_vc[static_cast<size_t>(i)];
     w = m_w[static_cast<size_t>(i)];
     return Given(Tc) && Given(Pc) && Tc > 0.0 && Pc > 0.0 && Given(w) && (Given(Vc) ? true : (Vc = 0.0, true));
+}
+
+bool PackageThermo::MolarMass(int i, double& M) const {
+    if (i < 0 || i >= m_nc) return false;
+    M = m_mw[static_cast<size_t>(i)];
+    return Given(M) && M > 0.0;
 }
 
 bool PackageThermo::LnIdealK(double T, double P, double* lnK) {

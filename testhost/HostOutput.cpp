@@ -364,6 +364,11 @@ bool TestHost::CmdCsv(const ScriptCommand& cmd) {
         const VarDescription columnsVar(":ExtraData.313");
         if (DimensionCount(obj, columnsVar) != 2) return Fault(cmd, 1, "ScriptNoGrid", cmd.args[1].text);
         const int n = Extent(obj, VarDescription(":ExtraData.311"), 0);
+        // A table with no row (no package, nothing calculated) has no grid
+        // to write: said with the table's own state, not a header alone.
+        if (n <= 0)
+            return Fault(cmd, 1, "ScriptGridEmpty",
+                         cmd.args[1].text + " (" + obj->TextValue(VarDescription("Status.300")).str() + ")");
         const auto at = [](const char* base, int i, int j) {
             VarDescription v{Text(base)};
             v.SetOffset(1, i);
@@ -406,6 +411,7 @@ bool TestHost::CmdCsv(const ScriptCommand& cmd) {
     } else if (kind == "vars") {
         Viewable* obj = NeedAlias(cmd, 1);
         if (!obj) return false;
+        if (cmd.args[3].text != "all") return Fault(cmd, 3, "ScriptBadArguments", cmd.args[3].text);
         rows.push_back({"variable", "meaning", "value", "unit"});
         for (const HostVariableDescription& d : VariableDescriptionsOf(obj->TypeInfo())) {
             VarDescription var;

@@ -712,7 +712,8 @@ bool TestHost::CmdCreate(const ScriptCommand& cmd) {
         info.name = Text(cmd.args[2].text);
         obj = const_cast<ObjectTypeInfo*>(type)->CreateInstanceForRecall(info);
         if (obj) {
-            obj->SetName(info.name);
+            // A type that checks names (a package) has named it already.
+            if (obj->GetName().IsEmpty()) obj->SetName(info.name);
             m_doc->Own(obj);
         }
         // An object made outside the case would never be deleted: refuse it.

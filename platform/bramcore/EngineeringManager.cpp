@@ -13,6 +13,7 @@ public:
     EngineeringManagerObjectInfoT()
         : ObjectTypeInfo("EngineeringManagerObject", ViewableObject, "EngineeringManager", 0, 1, "engmgr") {}
     Viewable* CreateInstanceForRecall(ObjectInstanceInfo& info) override {
+        if (plat::RefusesHostMadeManager(info, "the case, which makes it for the fluid filter")) return nullptr;
         return new EngineeringManager(info);
     }
     bool StoreClassData(BinaryFile& file, Viewable* obj) override {

@@ -10,7 +10,10 @@ class ExpMgrViewObjectInfoT : public ObjectTypeInfo {
 public:
     ExpMgrViewObjectInfoT()
         : ObjectTypeInfo("ExpMgrViewObject", ViewableObject, "ExpMgrView", 0, 1, "expmgr") {}
-    Viewable* CreateInstanceForRecall(ObjectInstanceInfo& info) override { return new ExpMgrView(info); }
+    Viewable* CreateInstanceForRecall(ObjectInstanceInfo& info) override {
+        if (plat::RefusesHostMadeManager(info, "build FeatureManager ALIAS")) return nullptr;
+        return new ExpMgrView(info);
+    }
     bool StoreClassData(BinaryFile& file, Viewable* obj) override {
         return static_cast<ExpMgrView*>(obj)->StoreClassData(file);
     }

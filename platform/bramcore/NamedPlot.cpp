@@ -31,14 +31,25 @@ NamedPlot::NamedPlot(Viewable* owner, int kind, const Text& name, const ObjectTy
 NamedPlot::NamedPlot(ObjectInstanceInfo& info) : Viewable(info) {}
 
 NamedPlot::~NamedPlot() {
-    delete m_plot;
+    Viewable* plot = m_plot;
+    m_plot = nullptr;
+    if (plot) plot->RemoveDeathPostee(this);
+    delete plot;
+}
+
+void NamedPlot::DisconnectDeadObject(Viewable* dead) {
+    if (dead == m_plot) m_plot = nullptr;
+    Viewable::DisconnectDeadObject(dead);
 }
 
 // The plot object reads its data sets through the owner of this plot, and is
 // stored inside this plot's record rather than as an object of its own.
 void NamedPlot::MakePlot(int kind) {
-    delete m_plot;
-    m_plot = nullptr;
+    if (Viewable* old = m_plot) {
+        m_plot = nullptr;
+        old->RemoveDeathPostee(this);
+        delete old;
+    }
     m_kind = (kind == ThreeD || kind == Ternary) ? kind : XY;
     Viewable* owner = OwnerViewable();
     if (m_kind == ThreeD)
@@ -49,6 +60,7 @@ void NamedPlot::MakePlot(int kind) {
         m_plot = new TwoDimPlot(owner);
     m_plot->SetShouldStore(false);
     m_plot->SetName(GetName());
+    m_plot->AddDeathPostee(this);
 }
 
 Axis* NamedPlot::AxisOf(int k) const {

@@ -36,6 +36,10 @@ public:
     bool StoreClassData(BinaryFile& file);
     bool RecallClassData(BinaryFile& file);
 
+    // The drawing is owned here but belongs to the owner's objects as the
+    // host sees them: one that someone else deletes is forgotten.
+    void DisconnectDeadObject(Viewable* dead) override;
+
 private:
     void MakePlot(int kind);
     Axis* AxisOf(int k) const;

@@ -100,6 +100,19 @@ void RefuseHostValue(const Viewable& who, const Text& what, double v, const Text
                who.TypeInfo() ? who.TypeInfo()->TypeName().str() : std::string(), who.GetName().str());
 }
 
+bool RefusesName(const Viewable& who, const Text& name) {
+    const std::string& s = name.str();
+    const char* why = s.find_first_not_of(" \t\r\n") == std::string::npos ? "a name needs a character other than a blank"
+                      : s.size() > kLongestName ? "a name holds at most 80 characters"
+                                                : nullptr;
+    if (!why) return false;
+    const Text shown = s.size() <= kLongestName
+                           ? name
+                           : Text(s.substr(0, 40) + "... (" + std::to_string(s.size()) + " characters)");
+    who.ErrorMsg("NameRefused", shown, why, who.GetName());
+    return true;
+}
+
 namespace {
 
 // The first index of vd outside the dimensions who gives it: its position

@@ -9,6 +9,7 @@
 // value as the host gave it and the range the variable takes, and the
 // caller keeps its earlier value.
 #pragma once
+#include <cstddef>
 #include <limits>
 
 #include "nexum/Text.h"
@@ -94,6 +95,15 @@ bool AcceptHostEnum(const Viewable& who, const VarDescription& vd, double v, int
 void RefuseHostValue(const Viewable& who, const VarDescription& vd, double v, const Text& range);
 // The same for a number a command takes: what names the command.
 void RefuseHostValue(const Viewable& who, const Text& what, double v, const Text& range);
+
+// The longest name an object of the case takes (a package, a stream, a
+// component), in bytes.
+constexpr size_t kLongestName = 80;
+// Whether a name the host gives an object is refused: empty, of blanks
+// only, or longer than kLongestName. Then who logs NameRefused with the name
+// (a long one cut to its first 40 characters with its length), why and
+// its own name, which stays.
+bool RefusesName(const Viewable& who, const Text& name);
 
 // The indexes of a variable against the sizes its object gives it
 // (Dimensions): true when each index given lies within its dimension. An

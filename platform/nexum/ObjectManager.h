@@ -48,8 +48,10 @@ template <class T>
 T* ObjectManager::KeepOneOwned(const Viewable* owner, const ObjectTypeInfo* type, T* current) {
     std::vector<T*> others;
     for (Viewable* v : OwnedBy(owner, type)) {
+        // An object the case does not store is another object's member (a
+        // named plot's drawing): it was not recalled, and it is not ours.
         T* object = dynamic_cast<T*>(v);
-        if (object && object != current) others.push_back(object);
+        if (object && object != current && object->ShouldStore()) others.push_back(object);
     }
     for (T* object : others) {
         if (!current)

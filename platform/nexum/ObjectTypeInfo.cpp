@@ -4,6 +4,7 @@
 #include <string>
 
 #include "nexum/Messages.h"
+#include "nexum/SafeFormat.h"
 
 namespace {
 
@@ -72,6 +73,23 @@ std::vector<const ObjectTypeInfo*> ObjectTypeInfo::Levels() const {
 Viewable* ObjectTypeInfo::CreateInstanceForRecall(ObjectInstanceInfo&) {
     return nullptr;
 }
+
+namespace plat {
+
+bool RefusesHostMadeManager(const ObjectInstanceInfo& info, const char* reachedBy) {
+    if (info.objectId != 0) return false;
+    // The type as the host's "create" names it, without "Object".
+    std::string type = info.type ? info.type->TypeName().str() : std::string();
+    if (type.size() > 6 && type.compare(type.size() - 6, 6, "Object") == 0) type.resize(type.size() - 6);
+    LogArgs args = MakeArgs(Text(type), Text(reachedBy));
+    const std::string text = SafeFormat(FindString(Text("HostCreatesNoManager")).c_str(), args);
+    LogMessage(LogKind::Error, "HostCreatesNoManager", std::move(args), text,
+               info.type ? info.type->TypeName().str() : std::string(), info.name.str());
+    return true;
+}
+
+}  // namespace plat
+
 bool ObjectTypeInfo::StoreClassData(BinaryFile&, Viewable*) {
     return true;
 }

@@ -118,5 +118,10 @@ const ObjectTypeInfo* FindTypeInfo(const Text& name);
 std::vector<const ObjectTypeInfo*> AllTypeInfos();
 // The registered factory of a type, or null.
 ObjectFactory* FindObjectFactory(const ObjectTypeInfo* type);
+// For the recall creator of a type the case holds one of (a manager made
+// by its builder, the one component database): true when the host asks for
+// a new object (no stored id), which is then refused with
+// "HostCreatesNoManager" naming the type and how the case's one is reached.
+bool RefusesHostMadeManager(const ObjectInstanceInfo& info, const char* reachedBy);
 
 }  // namespace plat

@@ -38,6 +38,7 @@ public:
     void SetName(const Text& name) { m_name = name; }
     void SetFormula(const Text& formula) { m_formula = formula; }
     void SetFamily(FenwixEnums::ChemicalFamily f) { m_family = f; }
+    void SetId(long id) { m_id = id; }
 
     // Sets the record offset and file index; the two flags are kept. Each
     // value is masked to its field.

@@ -827,7 +827,24 @@ void ComponentInfo::Specify(const VarDescription& vd, double value) {
         MarkEdited();
     };
     if (Named(vd, "IDNum", 200)) {
-        if (whole(plat::HostRange::Whole(1.0, 2147483647.0))) guarded([&] { IdPut(n); });
+        // The id is the component's identity: one the component may change
+        // keeps an id above the databank's that no other component has, so
+        // that a copy never stands in for a library component.
+        if (value == static_cast<double>(id)) return;
+        plat::ComponentNameRegistry* registry = NameRegistry();
+        CompNameList* names = registry ? registry->GetAllComponentNames() : nullptr;
+        bool free = plat::HostRange::Whole(ComponentDBManager::kLastDatabaseId + 1.0, 2147483647.0).Holds(value);
+        for (int k = 0; free && names && k < names->Count(); ++k)
+            free = (*names)[k]->GetId() != static_cast<long>(value);
+        if (!free)
+            return plat::RefuseHostValue(*this, vd, value,
+                                         Text("a whole number from 10000 to 2147483647 that no other component has"));
+        guarded([&] {
+            IdPut(static_cast<long>(value));
+            // The names offered for the component follow it to its new id.
+            for (int k = 0; names && k < names->Count(); ++k)
+                if ((*names)[k]->GetId() == id) (*names)[k]->SetId(static_cast<long>(value));
+        });
         return;
     }
     if (vd.Is(TypeFamily, 200)) {
@@ -1062,6 +1079,9 @@ void ComponentInfo::SpecifyText(const VarDescription& vd, const Text& text) {
         ErrorMsg("EmptyCompName");
         return;
     }
+    // A name is what lists and streams show: as a package's or a stream's,
+    // it holds a character other than a blank and at most 80 in all.
+    if ((vd.VariableIs("Name") || Named(vd, "AddName", 200)) && plat::RefusesName(*this, text)) return;
     if (vd.VariableIs("Name")) {
         int n = 0;
         if (!NameIndexOf(*this, vd, n)) return;

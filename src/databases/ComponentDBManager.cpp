@@ -25,6 +25,7 @@ public:
         version = ComponentDBManager::kRecordVersion;
     }
     Viewable* CreateInstanceForRecall(ObjectInstanceInfo& info) override {
+        if (plat::RefusesHostMadeManager(info, "obj ALIAS = FPM ComponentDBManager.200")) return nullptr;
         return new ComponentDBManager(info);
     }
     bool StoreClassData(BinaryFile& file, Viewable* obj) override {

@@ -701,6 +701,12 @@ const plat::HostTypeBody& COMFPackSetupTypeBody() {
             // that it goes with the package whatever their records hold; a
             // second set-up under one package is refused.
             FluidPackage* owner = dynamic_cast<FluidPackage*>(info.owner);
+            // A package's set-up comes with the package; the host asks for
+            // no second one (a new object has no stored id).
+            if (owner && info.objectId == 0) {
+                ErrorMsg("SetupOfPackage", owner->GetName());
+                return nullptr;
+            }
             if (owner && owner->GetCOMSetup()) return nullptr;
             auto* setup = new COMFPackSetup(info);
             if (owner) (void)owner->AdoptRecalledSetup(setup);

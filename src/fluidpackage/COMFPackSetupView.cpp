@@ -21,6 +21,10 @@ using namespace comsetup;
 namespace {
 
 constexpr const char* kNone = "<none>";
+// Largest magnitude of an interaction parameter the host writes: far beyond
+// any model's parameters, it keeps out numbers whose exponentials and
+// products overflow.
+constexpr double kMaxIPMagnitude = 1e10;
 
 // A text variable "Name" of that number.
 bool IsText(const VarDescription& vd, int number) {
@@ -185,16 +189,32 @@ void COMFPackSetup::Specify(const VarDescription& vd, double value) {
         option->selected = Truncated(value);
         option->status = 1;
         if (!UpdateOption(vapour ? 3 : 4, 0, i)) ErrorMsg("COMCalvex-FailedToSetUp");
-    } else if (vd.Is(105, 233)) {
-        m_selectedIPPane = Truncated(value);
-    } else if (vd.Is(105, 240)) {
-        m_selectedIPModel = Truncated(value);
-        m_selectedIPPane = 0;
-    } else if (vd.Is(105, 330)) {
-        SetChienNullIPs(i, j, value);
-    } else if (vd.Is(106, 230)) {
-        SetNormalIPs(i, j, value);
-    } else if (vd.Is(107, 330)) {
+    } else if (vd.Is(105, 233) || vd.Is(105, 240)) {
+        // A model or a parameter ("pane") of the lists the set-up shows;
+        // any other number is refused and the one shown stays.
+        VariableNameInfo info(vd, TypeInfo());
+        int n = 0;
+        if (!plat::AcceptHostChoice(*this, vd, value, GetEnumInfo(info), n)) return;
+        if (vd.Number() == 233) {
+            m_selectedIPPane = n;
+        } else {
+            m_selectedIPModel = n;
+            m_selectedIPPane = 0;
+        }
+    } else if (vd.Is(105, 330) || vd.Is(106, 230) || vd.Is(107, 330)) {
+        // A parameter is a finite number of a size a model can take, or
+        // the empty value (no parameter); anything else leaves it as it was.
+        if (!plat::AcceptHostValue(*this, vd, value,
+                                   plat::HostRange::Between(-kMaxIPMagnitude, kMaxIPMagnitude).OrEmpty()))
+            return;
+        if (vd.Is(105, 330)) {
+            SetChienNullIPs(i, j, value);
+            return;
+        }
+        if (vd.Is(106, 230)) {
+            SetNormalIPs(i, j, value);
+            return;
+        }
         // The direct write of the Chien-Null matrix: both directions of the pair.
         if (i == j || value == -2.0 || value == -1.0 || value == -3.0) return;
         if (IsCompNonCondensable(i) || IsCompNonCondensable(j)) return;

@@ -39,11 +39,25 @@ public:
         AddSupportedType("SeparationType");
     }
     // A package for recall joins its manager's list at once, so that the
-    // manager owns it whatever its record turns out to hold.
+    // manager owns it whatever its record turns out to hold. A new package
+    // the host asks for (no stored id) is made whole by its manager, as
+    // "add" makes one: a package has no life without the manager that
+    // holds its components' database.
     Viewable* CreateInstanceForRecall(ObjectInstanceInfo& info) override {
+        auto* manager = dynamic_cast<FluidPackageManager*>(info.owner);
+        if (info.objectId == 0) {
+            if (!manager) {
+                ErrorMsg("FluidPackageNeedsManager", info.name,
+                         info.owner ? info.owner->TypeInfo()->TypeName() : Text("none"));
+                return nullptr;
+            }
+            // Made so, the package is the current one, as "add" leaves it.
+            Viewable* made = manager->CreateObject(this, info.name);
+            if (made) (void)manager->AttachObject(made, VarDescription(Text("QnFluidPackage.202")));
+            return made;
+        }
         auto* package = new FluidPackage(info);
-        if (auto* manager = dynamic_cast<FluidPackageManager*>(package->OwnerViewable()))
-            manager->AddFluidPackage(package);
+        if (manager) manager->AddFluidPackage(package);
         return package;
     }
     bool StoreClassData(BinaryFile& file, Viewable* obj) override {
@@ -150,6 +164,9 @@ FluidPackage::~FluidPackage() {
     mySelectedNames.DeleteAll();
     CleanUpCOMCALVEX();
     SendAMessage(kPackageDies, nullptr, this);
+    // Deleted by anyone but its manager (the case that owns it too), the
+    // package leaves the manager's list rather than stay there dangling.
+    if (auto* manager = dynamic_cast<FluidPackageManager*>(OwnerViewable())) manager->ReleaseFluidPackage(this);
 }
 
 // ---- Small queries ----------------------------------------------------------

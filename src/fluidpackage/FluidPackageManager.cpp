@@ -22,6 +22,7 @@ public:
         id = 24608;
     }
     Viewable* CreateInstanceForRecall(ObjectInstanceInfo& info) override {
+        if (plat::RefusesHostMadeManager(info, "build FluidPackageManager ALIAS")) return nullptr;
         return new FluidPackageManager(info);
     }
     bool StoreClassData(BinaryFile& file, Viewable* obj) override {
@@ -169,17 +170,7 @@ void FluidPackageManager::GiveRecalledPackagesIds() {
 }
 
 bool FluidPackageManager::RefusesName(const Viewable& who, const Text& name) {
-    const std::string& s = name.str();
-    const char* why = s.find_first_not_of(" \t\r\n") == std::string::npos
-                          ? "a name needs a character other than a blank"
-                      : s.size() > kLongestName ? "a name holds at most 80 characters"
-                                                : nullptr;
-    if (!why) return false;
-    const Text shown = s.size() <= kLongestName
-                           ? name
-                           : Text(s.substr(0, 40) + "... (" + std::to_string(s.size()) + " characters)");
-    who.ErrorMsg("NameRefused", shown, why, who.GetName());
-    return true;
+    return plat::RefusesName(who, name);
 }
 
 FluidPackage* FluidPackageManager::GetFluidPackage(const Text& name) const {
@@ -374,14 +365,17 @@ bool FluidPackageManager::Message(const Text& text) {
         return true;
     }
     if (command == "Delete") {
-        if (ResponseMsg("ConfirmDeleteFluidPkg", 2) != 1) return true;
-        FluidPackage* package = GetFluidPackage(name);
+        // A name no package has is refused before the user is asked; a
+        // package in use stays, and so does the current package.
+        FluidPackage* package = KnownPackage(name);
         if (!package) return true;
-        m_current = m_packages[m_packages.IndexOf(package) - 1];
-        if (!package->IsUsed())
-            DeleteFluidPackage(name);
-        else
+        if (ResponseMsg("ConfirmDeleteFluidPkg", 2) != 1) return true;
+        if (package->IsUsed()) {
             ErrorMsg("QnFPinUse");
+            return true;
+        }
+        m_current = m_packages[m_packages.IndexOf(package) - 1];
+        DeleteFluidPackage(name);
         return true;
     }
     if (command == "edit") {

@@ -6,6 +6,7 @@
 #pragma once
 #include "bramcore/NotificationSender.h"
 #include "fluidpackage/FluidPackage.h"
+#include "nexum/HostRange.h"
 #include "nexum/Lists.h"
 #include "nexum/Viewable.h"
 
@@ -62,7 +63,7 @@ public:
     int GetDefaultFluidPackageID();
     FluidPackage* GetCurrentFluidPackage() const { return m_current; }
     // The longest name a package (or a stream) takes, in bytes.
-    static constexpr size_t kLongestName = 80;
+    static constexpr size_t kLongestName = plat::kLongestName;
     // Whether the name is refused (an empty name, one of blanks only or one
     // longer than kLongestName): then who logs NameRefused with the name (a
     // long one cut to its first 40 characters with its length), why and its

@@ -734,9 +734,9 @@ void FluidPackage::Specify(const VarDescription& vd, double value) {
         return;
     }
     if (Named(vd, "EstimationSelect", 230)) {
-        // The scope: 0 one pair, 1 the dialogue's pair, 2 (or any other
-        // number) every pair; the estimation says what it cannot do.
-        if (!acceptInt(HostRange::Whole(-kMaxInt, kMaxInt))) return;
+        // The scope: 0 one pair, 1 the dialogue's pair, 2 every pair; the
+        // estimation says what it cannot do.
+        if (!acceptInt(HostRange::Whole(0, 2))) return;
         myEstimationSelect = k;
         if (myIPInfo) {
             const int scope = myEstimationSelect == 0 || myEstimationSelect == 1 ? myEstimationSelect : 2;

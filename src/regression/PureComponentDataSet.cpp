@@ -262,6 +262,9 @@ void PureComponentDataSet::Specify(const VarDescription& vd, double value) {
         Viewable::Specify(vd, value);
         return;
     }
+    // A point beyond the table and the one extra row after it (or before
+    // its first) is refused with the indexes there are.
+    if (!plat::AcceptHostIndexes(*this, vd)) return;
     const int i = PointIndex(vd);
     // A point value that cannot be a measurement is refused with a message;
     // the point keeps what it held. The empty value clears an entry.

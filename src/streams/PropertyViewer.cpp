@@ -833,6 +833,11 @@ bool PropViewerTable::Message(const Text& text) {
             ErrorMsg(Text("PropTableNoSuchProperty"), m_propertyChoice);
             return true;
         }
+        // The column is known by its name (DeleteProperty NAME): one is given.
+        if (rest.IsEmpty()) {
+            ErrorMsg(Text("PropTableColumnNameMissing"), m_propertyChoice);
+            return true;
+        }
         for (PropViewMPropertyVariable* v : m_selected)
             if (v->MajorProperty() == m_propertyChoice) return true;
         m_selected.push_back(new PropViewMPropertyVariable(m_propertyChoice, rest));
@@ -844,6 +849,17 @@ bool PropViewerTable::Message(const Text& text) {
         return true;
     }
     if (command == "DeleteProperty") {
+        // A name no column has is refused with the names there are.
+        std::string names;
+        bool found = false;
+        for (const PropViewMPropertyVariable* v : m_selected) {
+            found = found || v->PlainName() == rest;
+            names += (names.empty() ? "" : ", ") + std::string("\"") + v->PlainName().str() + "\"";
+        }
+        if (!found) {
+            ErrorMsg(Text("PropTableNoSuchColumn"), rest, names.empty() ? std::string("none") : names);
+            return true;
+        }
         for (size_t i = 0; i < m_selected.size(); ++i) {
             if (m_selected[i]->PlainName() != rest) continue;
             delete m_selected[i];
@@ -892,11 +908,32 @@ bool PropViewerTable::Message(const Text& text) {
         return true;
     }
     if (command == "DelPlotDataSet") {
-        if (m_dataSets.size() >= 2 && m_currentDataSet >= 0 && m_currentDataSet < static_cast<int>(m_dataSets.size())) {
-            m_dataSets.erase(m_dataSets.begin() + m_currentDataSet);
-            m_plotOutOfDate = 1;
-            if (m_currentDataSet > 0) --m_currentDataSet;
+        // The current data set (:Selection.302) of a plot of two or more;
+        // the last one stays, and a plot with none has nothing to delete.
+        const int count = static_cast<int>(m_dataSets.size());
+        if (count == 0) {
+            plat::RefuseHostValue(*this, command, m_currentDataSet, Text("a plot data set of the table; it has none"));
+            return true;
         }
+        if (count < 2) {
+            plat::RefuseHostValue(*this, command, m_currentDataSet,
+                                  Text("a plot data set of a plot of two or more; its last stays"));
+            return true;
+        }
+        if (m_currentDataSet < 0 || m_currentDataSet >= count) {
+            plat::RefuseHostValue(*this, command, m_currentDataSet,
+                                  Text::Format("a plot data set from 0 to %d (:Selection.302)", count - 1));
+            return true;
+        }
+        m_dataSets.erase(m_dataSets.begin() + m_currentDataSet);
+        m_plotOutOfDate = 1;
+        if (m_currentDataSet > 0) --m_currentDataSet;
+        return true;
+    }
+    // The slice commands move one slice and take no number.
+    if ((command == "MoveSliceUp" || command == "MoveSliceDown") && !rest.IsEmpty()) {
+        plat::RefuseHostValue(*this, command + " " + rest, plat::CommandNumber(rest),
+                              Text("no number: the command moves the slice shown (:ExtraData.306) by one"));
         return true;
     }
     if (command == "MoveSliceUp") {

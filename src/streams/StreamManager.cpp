@@ -310,7 +310,11 @@ Text StreamManager::AttachedName(Viewable* obj) {
 // Host type bodies
 
 namespace {
-Viewable* CreateManager(ObjectInstanceInfo& info) { return new StreamManager(info); }
+// The case's one manager and its list come from "build StreamManager".
+Viewable* CreateManager(ObjectInstanceInfo& info) {
+    if (plat::RefusesHostMadeManager(info, "build StreamManager ALIAS")) return nullptr;
+    return new StreamManager(info);
+}
 bool StoreManager(BinaryFile& file, Viewable* obj) {
     auto* m = dynamic_cast<StreamManager*>(obj);
     return m && m->StoreClassData(file);
@@ -323,7 +327,11 @@ bool FixUpManager(Viewable* obj) {
     auto* m = dynamic_cast<StreamManager*>(obj);
     return m && m->RecallFixUp();
 }
-Viewable* CreateList(ObjectInstanceInfo& info) { return new QuarnStreamStoredList(info); }
+Viewable* CreateList(ObjectInstanceInfo& info) {
+    if (plat::RefusesHostMadeManager(info, "the stream manager, whose list it is (build StreamManager ALIAS)"))
+        return nullptr;
+    return new QuarnStreamStoredList(info);
+}
 }  // namespace
 
 const plat::HostTypeBody& StreamManagerTypeBody() {

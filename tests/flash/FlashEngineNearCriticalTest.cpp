@@ -234,10 +234,19 @@ TEST(FlashEngineNearCritical, SweepsUpToTheCriticalPointsFindEveryPoint) {
                          << "vapour fraction " << s.vapourFraction << " at " << P << " kPa");
             ExpectSaturationPoint(f, engine.Flash(Spec(kNone, P, s.vapourFraction), f.z, settings));
         }
-        for (double above : {1.0, 10.0})
-            EXPECT_EQ(engine.Flash(Spec(kNone, s.highest + above, s.vapourFraction), f.z, settings).hr,
-                      CALVEX_E_FLASHNOSUCHSTATE)
-                << above << " kPa above the curve's highest pressure";
+        // Above the curve's highest pressure there is no point of the
+        // vapour-liquid curve: none at all, or where the feed's phase set
+        // changes far below it (a second dense phase forming at 80-100 K).
+        for (double above : {1.0, 10.0}) {
+            SCOPED_TRACE(testing::Message() << above << " kPa above the curve's highest pressure");
+            const FlashResult r = engine.Flash(Spec(kNone, s.highest + above, s.vapourFraction), f.z, settings);
+            if (r.hr == S_OK) {
+                ExpectSaturationPoint(f, r);
+                EXPECT_LT(r.T, 0.5 * f.Tc);
+            } else {
+                EXPECT_EQ(r.hr, CALVEX_E_FLASHNOSUCHSTATE);
+            }
+        }
     }
 }
 

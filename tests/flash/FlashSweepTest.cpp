@@ -370,7 +370,47 @@ protected:
                 return buf;
             }
         }
-        if (g.beta) {
+        if (g.beta && (s.beta == 0.0 || s.beta == 1.0)) {
+            // A bubble or dew point, whatever its phases are called: an
+            // incipient phase of fraction 0 apart from every other phase, the
+            // lightest of them at a bubble point and the densest at a dew
+            // point, and a PT flash at the answer with as many bulk phases.
+            int bulk = 0;
+            bool incipient = false;
+            for (const sweep::Phase& p : a.phases) {
+                if (p.beta > 1e-10) {
+                    ++bulk;
+                    continue;
+                }
+                double rho = 0.0, closest = 1e300;
+                bool beyond = m_judge->Density(a, p, rho);
+                for (const sweep::Phase& q : a.phases) {
+                    if (&q == &p) continue;
+                    double d = 0.0, rq = 0.0;
+                    for (size_t i = 0; i < z.size(); ++i)
+                        if (z[i] > 0.0)
+                            d = std::max(d, std::fabs(std::log(std::max(p.x[i], 1e-300) / std::max(q.x[i], 1e-300))));
+                    closest = std::min(closest, d);
+                    beyond = beyond && m_judge->Density(a, q, rq) && (s.beta == 0.0 ? rho < rq : rho > rq);
+                }
+                if (beyond && closest > m_judge->limits.trivialLnK) incipient = true;
+            }
+            if (!incipient)
+                return s.beta == 0.0 ? "no incipient phase lighter than the others and apart from them"
+                                     : "no incipient phase denser than the others and apart from them";
+            int present = 0;
+            for (double zi : z) present += zi > 0.0;
+            if (static_cast<int>(a.phases.size()) > present) return std::string();
+            sweep::Answer pt;
+            std::string ptWhy;
+            if (!m_judge->CertifiedPT(a.T, a.P, z, pt, &ptWhy)) return "PT flash at the answer: " + ptWhy;
+            int ptBulk = 0;
+            for (const sweep::Phase& p : pt.phases) ptBulk += p.beta > m_judge->limits.vapourFraction ? 1 : 0;
+            if (ptBulk != bulk) {
+                std::snprintf(buf, sizeof buf, "a PT flash at the answer gives %d phases, not %d", ptBulk, bulk);
+                return buf;
+            }
+        } else if (g.beta) {
             if (!near(a.VapourFraction(), s.beta, 1e-8)) {
                 std::snprintf(buf, sizeof buf, "vapour fraction %.9g, not %.9g", a.VapourFraction(), s.beta);
                 return buf;

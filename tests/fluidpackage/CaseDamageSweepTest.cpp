@@ -383,6 +383,10 @@ case save managers.cas
             EXPECT_TRUE((view && ViewShows(view) == storedView) || said.find("Diagram") != std::string::npos)
                 << "view Diagram changed without a word (" << (view ? ViewShows(view) : "gone") << "):\n"
                 << said;
+            // Whatever the load made of the copy goes with the case.
+            const int leaks = plat::HostLog().Count(plat::LogKind::Error, "Leak");
+            host.CloseDocument();
+            EXPECT_EQ(plat::HostLog().Count(plat::LogKind::Error, "Leak"), leaks) << "objects leaked by the case";
         }
     }
     EXPECT_GT(loads, 20);

@@ -102,7 +102,7 @@ TEST_F(ManagerTest, DeleteAsksAndKeepsAPackageInUse) {
     EXPECT_EQ(m_fpm->GetNumberOfFluidPackages(), 2);
     EXPECT_EQ(m_fpm->GetCurrentFluidPackage(), second);
 
-    // In use by a dependent: "QnFPinUse", kept; current moves to the one before.
+    // In use by a dependent: "QnFPinUse", kept, and the current package too.
     RecordingDependent d;
     d.SetFluidPackage(second, 0);
     plat::HostLog().Clear();
@@ -110,8 +110,16 @@ TEST_F(ManagerTest, DeleteAsksAndKeepsAPackageInUse) {
     m_fpm->Message("Delete Fluid2");
     EXPECT_TRUE(plat::HostLog().ExpectErrors({"QnFPinUse"}));
     EXPECT_EQ(m_fpm->GetNumberOfFluidPackages(), 2);
-    EXPECT_EQ(m_fpm->GetCurrentFluidPackage(), m_fpm->GetFluidPackageByIndex(0));
+    EXPECT_EQ(m_fpm->GetCurrentFluidPackage(), second);
     d.SetFluidPackage(nullptr, 0);
+
+    // A name no package has: refused before the question, nothing changes.
+    plat::HostLog().Clear();
+    m_fpm->Message("Delete NoSuch");
+    EXPECT_TRUE(plat::HostLog().ExpectErrors({"NoSuchPackageName"}));
+    EXPECT_EQ(plat::HostLog().Count(plat::LogKind::Response, "ConfirmDeleteFluidPkg"), 0);
+    EXPECT_EQ(m_fpm->GetNumberOfFluidPackages(), 2);
+    EXPECT_EQ(m_fpm->GetCurrentFluidPackage(), second);
 
     // The first package: deleted, no current package left.
     plat::Host().Answer("ConfirmDeleteFluidPkg", 1);

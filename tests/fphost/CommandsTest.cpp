@@ -136,11 +136,10 @@ TEST_F(CommandsTest, PreCalculateRunsOrOpensTheDialogue) {
     EXPECT_EQ(m_fp->GetDialogue()->GetPageFlag(), 0);
     EXPECT_TRUE(plat::HostLog().ExpectErrors({}));
 
+    // A scope that is none of the three is refused; the scope stays.
     m_fp->Specify(select, 3.0);
-    // A scope that is none of the three fails; the package has no chosen
-    // models, so the framework has no parameters of a model to hand out.
-    EXPECT_TRUE(m_fp->Message("Calculate"));
-    EXPECT_TRUE(plat::HostLog().ExpectErrors({"COMCalvex-get_InteractionParametersFailed", "QnAIJestError"}));
+    EXPECT_TRUE(plat::HostLog().ExpectErrors({"SpecRange"}));
+    EXPECT_EQ(m_fp->Value(select), 1.0);
 }
 
 }  // namespace

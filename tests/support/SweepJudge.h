@@ -60,6 +60,9 @@ public:
     bool Entropy(const Answer& a, double& S);
     // Molar volume (m3/kmol) of a phase of an answer at its T and P.
     bool Volume(const Answer& a, const Phase& p, double& V);
+    // The density of phase p of a: its mass density where the components'
+    // molar masses are known, else its molar density.
+    bool Density(const Answer& a, const Phase& p, double& rho);
     // A PT flash certified by the judge; false when it failed or was rejected
     // (why then holds the reason).
     bool CertifiedPT(double T, double P, const std::vector<double>& z, Answer& a, std::string* why = nullptr);
@@ -290,6 +293,22 @@ inline bool Judge::Entropy(const Answer& a, double& S) {
 
 inline bool Judge::Volume(const Answer& a, const Phase& p, double& V) {
     return m_thermo.Volume(Model(p), a.T, a.P, p.x.data(), V);
+}
+
+inline bool Judge::Density(const Answer& a, const Phase& p, double& rho) {
+    double V = 0.0;
+    if (!Volume(a, p, V) || !(V > 0.0)) return false;
+    double M = 0.0;
+    for (int i = 0; i < m_nc; ++i) {
+        double Mi = 0.0;
+        if (!m_thermo.MolarMass(i, Mi)) {
+            rho = 1.0 / V;
+            return true;
+        }
+        M += p.x[static_cast<size_t>(i)] * Mi;
+    }
+    rho = M / V;
+    return true;
 }
 
 inline bool Judge::CertifiedPT(double T, double P, const std::vector<double>& z, Answer& a,

@@ -209,6 +209,8 @@ TEST_F(HostTest, ScriptFaultsStopTheRunAndSayWhere) {
         // without a grid has none to write.
         {"csv p table :Temperature.0 probe.csv", 13, ":Temperature.0", "ScriptNotATable"},
         {"csv p grid all probe.csv", 5, "p", "ScriptNoGrid"},
+        // "vars" writes every variable: "all" and nothing else.
+        {"csv p vars junk probe.csv", 13, "junk", "ScriptBadArguments"},
     };
     ASSERT_TRUE(Run("create HostProbe p\n"));
     for (const auto& c : cases) {
