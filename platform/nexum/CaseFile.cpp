@@ -549,7 +549,9 @@ CaseLoadResult CaseFile::Load(Document& doc, BinaryFile& file) {
             // record not read, not a whole one. Records of older versions may
             // hold items no reader takes any more; they are skipped.
             const bool read = level->RecallClassData(c.damaged ? nothing : file, e.obj);
-            if (!read || (!c.damaged && version == level->version && file.Readable() > 0)) {
+            // A damaged record is never read whole, whatever its reader made
+            // of no bytes (a damaged version may ask it to read none).
+            if (c.damaged || !read || (version == level->version && file.Readable() > 0)) {
                 LogError("RecallClassDataFailed", MakeArgs(c.typeName, ShownObject(ctx, e)), e.typeName.str(),
                          ShownObject(ctx, e).str());
                 e.dropped = true;
