@@ -1,5 +1,6 @@
 #include "HostTables.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <map>
 
@@ -63,6 +64,18 @@ bool LoadVariableDescriptions(const std::string& path) {
         d.typeName = Trim(line.substr(0, t1));
         d.path = Trim(line.substr(t1 + 1, t2 - t1 - 1));
         d.meaning = Trim(line.substr(t2 + 1));
+        const size_t t3 = d.meaning.find('\t');
+        if (t3 != std::string::npos) {
+            const std::string numbers = Trim(d.meaning.substr(t3 + 1));
+            d.meaning = Trim(d.meaning.substr(0, t3));
+            const size_t dash = numbers.find('-');
+            if (numbers.rfind("numbers ", 0) == 0 && dash != std::string::npos) {
+                d.lastNumber = std::atoi(numbers.c_str() + dash + 1);
+                // What vars and the reference show: the numbers the row stands for.
+                d.meaning += " (numbers " + Trim(numbers.substr(8, dash - 8)) + " to " +
+                             std::to_string(d.lastNumber) + ")";
+            }
+        }
         if (d.path.rfind("choice ", 0) == 0) {
             d.choice = true;
             d.path = Trim(d.path.substr(7));

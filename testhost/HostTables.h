@@ -23,11 +23,14 @@ struct HostVariableDescription {
     std::string meaning;
     bool text = false;     // read with gettext, written with settext
     bool choice = false;   // its values are listed by "enum"
+    int lastNumber = -1;   // a family of variables: the path's number up to this one
 };
 
 // "TypeName<TAB>Path<TAB>Meaning" lines, '#' comments; a path written as
 // "text:Name.300" is a text variable; "choice " before the path (and before
-// "text:") marks a choice whose values "enum" lists.
+// "text:") marks a choice whose values "enum" lists. A fourth field
+// "numbers FIRST-LAST" makes the row stand for the variables of the path's
+// name with each number from FIRST to LAST (FIRST the path's own).
 bool LoadVariableDescriptions(const std::string& path);
 void ClearVariableDescriptions();
 // Every description, in file order.

@@ -363,6 +363,11 @@ bool TestHost::RunScriptText(const std::string& text, const std::string& name) {
 bool TestHost::Execute(const ScriptCommand& cmd) {
     auto it = m_commands.find(cmd.args[0].text);
     if (it == m_commands.end()) return Fault(cmd, 0, "ScriptUnknownCommand", cmd.args[0].text);
+    // A case stored or recalled starts the host's log of progress anew: the
+    // status, busy, view and debug notices of what came before are dropped (a
+    // recall regenerates every plot, and each store-recall cycle would add
+    // its progress for good), errors and notices kept.
+    if (cmd.args[0].text == "case") DropShownProgress();
     const size_t logged = HostLog().Entries().size();
     bool ok = true;
     {
@@ -380,6 +385,21 @@ bool TestHost::Execute(const ScriptCommand& cmd) {
             Print(Where(cmd) + ": Notice" +
                   LogLine(entries[i]).substr(std::strlen(LogKindName(LogKind::Trace))));
     return ok;
+}
+
+void TestHost::DropShownProgress() {
+    const std::vector<long> moved = HostLog().DropShownProgress();
+    const auto at = [&](size_t i) -> size_t {
+        // The first kept entry at or after i.
+        for (size_t k = i; k < moved.size(); ++k)
+            if (moved[k] >= 0) return static_cast<size_t>(moved[k]);
+        return HostLog().Entries().size();
+    };
+    m_logMark = at(m_logMark);
+    std::set<size_t> matched;
+    for (size_t i : m_matchedErrors)
+        if (i < moved.size() && moved[i] >= 0) matched.insert(static_cast<size_t>(moved[i]));
+    m_matchedErrors = std::move(matched);
 }
 
 bool TestHost::KnownVariable(const ScriptCommand& cmd, size_t pathArg, unsigned long before) {

@@ -187,6 +187,9 @@ private:
     int m_expectFailures = 0;
     std::vector<ScriptFault> m_faults;
     // Error entries below this log index were checked by "expect noerror".
+    // Drops the progress notices the log holds (Log::DropShownProgress),
+    // keeping the marks on what the script has checked.
+    void DropShownProgress();
     size_t m_logMark = 0;
     // Error entries already matched by an "expect error".
     std::set<size_t> m_matchedErrors;

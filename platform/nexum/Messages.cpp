@@ -38,6 +38,21 @@ void Log::Append(LogEntry e) {
     if (m_listener) m_listener(m_entries.back());
 }
 
+std::vector<long> Log::DropShownProgress() {
+    std::vector<long> moved(m_entries.size(), -1);
+    size_t kept = 0;
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        const LogKind k = m_entries[i].kind;
+        if (k == LogKind::Status || k == LogKind::StatusClear || k == LogKind::Busy || k == LogKind::View ||
+            k == LogKind::Debug)
+            continue;
+        if (kept != i) m_entries[kept] = std::move(m_entries[i]);
+        moved[i] = static_cast<long>(kept++);
+    }
+    m_entries.resize(kept);
+    return moved;
+}
+
 int Log::Count(LogKind kind, const std::string& key) const {
     int n = 0;
     for (const auto& e : m_entries)

@@ -42,6 +42,11 @@ public:
     // The last entry of a kind and key, or null.
     const LogEntry* Last(LogKind kind, const std::string& key) const;
     void Clear() { m_entries.clear(); }
+    // Drops the progress, busy, view and debug notices logged so far
+    // (status reports and their clearing, busy on and off, view updates,
+    // diagnostics): what the host showed while work ran and no longer shows. Returns, for each entry
+    // there was, its new position, or -1 where it was dropped.
+    std::vector<long> DropShownProgress();
     // True when the Error keys logged are exactly these, in order.
     bool ExpectErrors(std::initializer_list<std::string> keys) const;
     void Dump(std::FILE* out) const;

@@ -353,13 +353,20 @@ int FFPropEng::GetBinaryCalculateType() {
 }
 
 void FFPropEng::SetPlotSpecType(int s) {
-    if (s == 0 || s == 1) {
-        m_spec.fixedVariable = s;
-        SetBinaryCalculateType(0);
-    } else if (s == 2) {
-        m_spec.fixedVariable = 2;
+    if (s < 0 || s > 2) return;
+    // The diagram's quantity stays what it is: a T-x-y diagram at fixed
+    // pressure becomes the P-x-y diagram at fixed temperature and back. Only
+    // pressure-temperature pairs have no phase-boundary diagram (each pair
+    // is one point of it); there the quantity becomes the Gibbs energy of
+    // mixing, and the user is told.
+    const int kind = GetBinaryCalculateType();
+    m_spec.fixedVariable = s;
+    if (s == 2 && (kind == 1 || kind == 14 || kind < 0)) {
         SetBinaryCalculateType(7);
+        if (kind == 1) NoticeMsg("DiagramKindForPairs");
+        return;
     }
+    SetBinaryCalculateType(kind < 0 || kind > 13 ? 0 : kind);
 }
 
 double FFPropEng::Row(const CPList& list, int i) {

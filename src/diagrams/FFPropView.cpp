@@ -502,7 +502,9 @@ void FFPropView::Dimensions(const VarDescription& vd, DimInfo& dims) {
             }
             break;
         case 230:
-            dims.AddDim(pair && e->GetBinaryCalculateType() == 0 && e->GetNumCurve() != 0 ? 2 : 0);
+            // The composition range, start and end, is there whether or not
+            // the plot shows it.
+            dims.AddDim(2);
             return;
         case 270:
         case 271:

@@ -161,13 +161,13 @@ double COMFPackSetup::Value(const VarDescription& vd) {
     }
     if (vd.Is(104, 1003)) return GetNumIPModels() == 0 ? 0.0 : 1.0;
     if (vd.Is(105, 200) || vd.Is(105, 201)) {
-        // An option index beyond the model's options reads 0.
+        // An option the model does not have has no value.
         PhaseModelOptions* option = OptionAt(SelectedModel(vd.Number() == 200), i);
-        return option ? option->selected : 0.0;
+        return option && plat::HostIndexesHeld(*this, vd) ? option->selected : plat::kEmptyValue;
     }
     if (vd.Is(105, 233)) return m_selectedIPPane;
     if (vd.Is(105, 240)) return m_selectedIPModel;
-    if (vd.Is(105, 330)) return GetChienNullIPs(i, j);
+    if (vd.Is(105, 330)) return plat::HostIndexesHeld(*this, vd) ? GetChienNullIPs(i, j) : plat::kEmptyValue;
     if (vd.Is(106, 230)) return GetNormalIPs(i, j);
     if (IsChienMatrixType(vd)) return GetSelectedIPModelName() == "CN" && m_selectedIPPane == 3 ? 2.0 : 1.0;
     return Viewable::Value(vd);

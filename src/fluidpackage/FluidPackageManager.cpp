@@ -289,6 +289,11 @@ Viewable* FluidPackageManager::AttachedObject(const VarDescription& vd) {
         found = m_default;
     } else if (IsPackageVar(vd, 202)) {
         found = m_current;
+    } else if (vd.VariableIs("Current") && vd.Number() == 200) {
+        // The package "Current.200" names, the one new streams, tables and
+        // diagrams take: the current one, else the first.
+        if (!m_current) m_current = m_packages[0];
+        found = m_current;
     } else if (vd.objectType && vd.objectType == ComponentDBManagerObject && vd.Number() == 200) {
         found = CompDBMan;
     } else {

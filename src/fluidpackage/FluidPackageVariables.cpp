@@ -630,7 +630,8 @@ double FluidPackage::Value(const VarDescription& vd) {
     if (vd.Is(105, 330) || vd.Is(105, 332)) {
         IPInfo* set = number == 330 ? myIPInfo : HeldSet(i);
         const int a = number == 330 ? i : vd.Offset(2), b = number == 330 ? j : vd.Offset(3);
-        if (a >= 0 && a == b) return 7.0;
+        if (number == 332 && !set) return kEmpty;
+        if (a >= 0 && a == b && a < n) return 7.0;
         if (!set || a < 0 || b < 0 || a >= n || b >= n) return kEmpty;
         return set->ChienNullKijType(a, b);
     }
@@ -774,6 +775,8 @@ void FluidPackage::Specify(const VarDescription& vd, double value) {
     }
 
     const int i = vd.Offset(1), j = vd.Offset(2);
+    // A pair of components the package does not have takes nothing.
+    if ((vd.Is(100, 300) || vd.Is(100, 290) || vd.Is(105, 330)) && !plat::AcceptHostIndexes(*this, vd)) return;
     if (vd.Is(100, 300) || vd.Is(100, 290)) {
         if (!accept(HostRange::Between(-kMaxParameter, kMaxParameter))) return;
         PutParameter(i, j, value, number == 290);
@@ -981,7 +984,15 @@ void FluidPackage::Dimensions(const VarDescription& vd, DimInfo& dims) {
         dims.AddDim(NumberofComponents());
         return;
     }
-    if (vd.Is(100, 290) || vd.Is(100, 300) || vd.Is(100, 350) || vd.Is(105, 330) || vd.Is(105, 332)) {
+    if (vd.Is(100, 350) || vd.Is(105, 332)) {
+        // Set k of the package's, then the pair.
+        IPInfoList* sets = GetIPInfoList();
+        dims.AddDim(sets ? sets->Count() : 0);
+        dims.AddDim(n);
+        dims.AddDim(n);
+        return;
+    }
+    if (vd.Is(100, 290) || vd.Is(100, 300) || vd.Is(105, 330)) {
         dims.AddDim(n);
         dims.AddDim(n);
         return;

@@ -1205,7 +1205,10 @@ int FluidPhaseDataSet::GetEDVarType(const VarDescription& vd) {
     // selected quantity, 362 by its first offset (quantity less 1).
     const int quantity = table == 360 ? m_errorPropagationQuantity : c + 1;
     if ((table == 360 && c == 1) || (table == 362 && vd.Offset(2) == 1)) {
-        if (quantity >= 1 && quantity <= 3) return kPressure;
+        // The bubble pressure in kPa; the absolute and the expected
+        // pressure errors are percentages of it.
+        if (quantity == 1) return kPressure;
+        if (quantity == 2 || quantity == 3) return kPercent;
         if (quantity == 4 || quantity == 5) return kTemperature;
     }
     return Viewable::GetEDVarType(vd);
@@ -1413,7 +1416,10 @@ Text FluidPhaseDataSet::TextValue(const VarDescription& vd) {
                 const int col = number == 360 ? c : vd.Offset(2);
                 if (q < 1 || q > 6) break;
                 if (col == 0) return Key("NumberName");
-                if (col == 1) return Text(q <= 3 ? "P" : q <= 5 ? "|T|" : "|dP/dT|");
+                if (col == 1) {
+                    static const char* const point[6] = {"P", "AbsErrP%", "|DeltaP|%", "|T|", "|T|", "|dP/dT|"};
+                    return Text(point[q - 1]);
+                }
                 if (col >= 2 && col < n + 2) {
                     static const char* const prefix[6] = {"Y- ",       "Y- ",       "Y- ",
                                                           "|dY/dT|- ", "|dY/dX|- ", "|dP/dX|- "};

@@ -244,7 +244,7 @@ int PropViewMPropertyVariable::DefaultPhase() const {
     switch (m_property) {
         case LnFugacity: case SurfaceTension: case LnFugCoeff: case LnActCoeff: case LnStdFugacity: case KValue:
             return Liquid1;
-        case Zfactor: case SpeedOfSound:
+        case SpeedOfSound:
             return Vapour;
         default:
             return kBulk;
@@ -922,7 +922,15 @@ void PropViewGrid::CalcRowProperty(PropTableRow& row, int k) {
             PropTablePoint& p = *row.points[i];
             double* ref = p.Ref(k);
             if (!ref || !LoadState(p, m_propertyInfo)) continue;
-            double v = pp->CalcProperty(static_cast<Phases>(p.GetPhaseType()), mp, m_propertyInfo);
+            // The compressibility factor of a phase is P V / R T from its
+            // molar volume, as the stream gives it: an activity liquid, whose
+            // package has a volume but no Z model of its own, has one too.
+            double v = pp->CalcProperty(static_cast<Phases>(p.GetPhaseType()), k == Zfactor ? Volume : mp,
+                                        m_propertyInfo);
+            if (k == Zfactor) {
+                const double T = p.GetTemperature(), P = p.GetPressure();
+                v = Set(v) && Set(T) && Set(P) && T > 0.0 ? P * v / (streams::kGasConstant * T) : kEmpty;
+            }
             // The package answers the molar density (kmol/m3); the table's
             // column is the mass density (kg/m3): rho = M / V.
             if (k == FenwixEnums::Density) {
@@ -967,7 +975,21 @@ void PropViewGrid::FillBulkValues(PropTableRow& row, int k) const {
             if (!Set(to[i])) to[i] = from[i];
         return;
     }
-    if (k != FenwixEnums::Density || Set(*to)) return;
+    if (Set(*to)) return;
+    if (k == Zfactor) {
+        // Several phases: Z of the whole is P V / R T of its volume per kmol
+        // of feed, sum(beta Z).
+        double z = 0.0;
+        for (size_t i = 1; i < row.points.size(); ++i) {
+            const PropTablePoint& p = *row.points[i];
+            const double beta = p.GetPhaseFraction(), zi = p.RefValue(k, 0);
+            if (!Set(beta) || !Set(zi)) return;
+            z += beta * zi;
+        }
+        *to = z;
+        return;
+    }
+    if (k != FenwixEnums::Density) return;
     // Several phases: mass over volume, per kmol of feed,
     // sum(beta M) / sum(beta M / rho).
     double mass = 0.0, volume = 0.0;

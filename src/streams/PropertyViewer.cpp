@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "bramcore/CaseServices.h"
+#include "bramcore/CaseManager.h"
 #include "fluidpackage/FluidPackage.h"
+#include "fluidpackage/FluidPackageManager.h"
 #include "host/Module.h"
 #include "nexum/HostRange.h"
 #include "nexum/Messages.h"
@@ -37,7 +39,17 @@ Text PropViewerTable::PhaseLabel(int phase) {
 }
 
 Viewable* PropViewerTable::BuildPropViewerTable(Viewable* owner, const char* name) {
-    return new PropViewerTable(owner, Text(name ? name : ""));
+    auto* table = new PropViewerTable(owner, Text(name ? name : ""));
+    // A new table takes the case's current fluid package (else its first),
+    // as a new stream does.
+    Document* doc = table->OwnerDocument();
+    if (!doc && owner) doc = owner->OwnerDocument();
+    Viewable* v = CaseFluidPackageManager(doc);
+    auto* manager = v && v->IsA(QnFluidPackageManagerObject) ? static_cast<FluidPackageManager*>(v) : nullptr;
+    FluidPackage* package = manager ? manager->GetCurrentFluidPackage() : nullptr;
+    if (!package && manager && manager->GetNumberOfFluidPackages() > 0) package = manager->GetDefaultFluidPackage();
+    if (package) table->SetFluidPackage(package, 1);
+    return table;
 }
 
 const char* PropViewerTable::StatusKey(int status) {

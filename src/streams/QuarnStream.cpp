@@ -318,7 +318,10 @@ bool QuarnStream::Execute(const QuarnFlashType& type) {
         LoadDisplayComposition();
         if (RestrictNumbLiquidPhases()) LoadDisplayComposition();
         // A state with infinite or undefined numbers is no solution.
-        if (ResultsAreFinite()) return true;
+        if (ResultsAreFinite()) {
+            if (!myInternal) NoticeFrozenLiquid();
+            return true;
+        }
         kind = FlashFailureKind::NotFinite;
     }
     RecordFlashFailure(status, kind);

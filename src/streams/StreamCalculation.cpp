@@ -1,6 +1,7 @@
 #include "streams/StreamCalculation.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "fluidpackage/FluidPackage.h"
 #include "framework/PropertyInfo.h"
 #include "framework/PropertyPackage.h"
+#include "nexum/Messages.h"
 #include "oswin/Variant.h"
 
 using namespace FenwixEnums;
@@ -615,6 +617,17 @@ double StreamCalculation::StdLiqVolumeOfDensities(const double* z, int n) {
     });
 }
 
+double StreamCalculation::PseudoCriticalVolume(const double* z, int n) {
+    return MoleAverage(GetMyFluidPackage(), z, n, [](ComponentInfo& c) {
+        const double Vc = c.BasicGet(CriticalVolume);
+        if (IsSet(Vc) && Vc > 0.0) return Vc;
+        // Without a critical volume, the one of a typical critical
+        // compressibility, Vc = 0.29 R Tc / Pc.
+        const double Tc = c.BasicGet(CriticalTemperature), Pc = c.BasicGet(CriticalPressure);
+        return IsSet(Tc) && IsSet(Pc) && Tc > 0.0 && Pc > 0.0 ? 0.29 * streams::kGasConstant * Tc / Pc : kEmpty;
+    });
+}
+
 double StreamCalculation::CalcStdLiqVolume() {
     const int n = NumberOfComponents();
     const PhaseInfo* feed = Phase(0);
@@ -623,13 +636,56 @@ double StreamCalculation::CalcStdLiqVolume() {
     bool any = false;
     for (int i = 0; i < n; ++i) any = any || z[i] > 1e-8;
     if (!any) return kEmpty;
-    // A feed whose pseudo-critical temperature (Kay's rule, sum z_i Tc_i)
-    // is not above 298.15 K has no liquid at standard conditions: the
-    // package's liquid root there would be the gas's. Its standard liquid
-    // volume is that of the components' standard liquid densities,
-    // sum z_i MW_i / rho_i (m3/kmol, MW in kg/kmol, rho in kg/m3).
-    const double model = StdLiqVolumeOfDensities(z, n);
-    if (IsSet(model) && PseudoCriticalTemperature(z, n) <= 298.15) return model;
+    // The standard liquid volume is a liquid's. A feed whose pseudo-critical
+    // temperature (Kay's rule, sum z_i Tc_i) is not above 298.15 K has no
+    // liquid at standard conditions; nor has one whose package gives no
+    // liquid volume there (a cubic with one real root at 25 C and 1 atm
+    // answers the gas's for the liquid). Such a feed takes the components'
+    // standard liquid densities, sum z_i MW_i / rho_i (m3/kmol, MW in
+    // kg/kmol, rho in kg/m3).
+    const double ofDensities = StdLiqVolumeOfDensities(z, n);
+    if (IsSet(ofDensities) && PseudoCriticalTemperature(z, n) <= 298.15) return ofDensities;
+    const double model = PackageStdLiqVolume(z, n);
+    // A liquid is denser than the fluid at its critical point: a volume not
+    // below the feed's pseudo-critical volume (sum z_i Vc_i) is a gas's. At
+    // 1 atm the gas root lies near R T / P, 24.5 m3/kmol, a hundred times the
+    // critical volume of most feeds, so the bound leaves no case in doubt.
+    const double bound = PseudoCriticalVolume(z, n);
+    const double limit = IsSet(bound) ? bound : 0.3 * streams::kGasConstant * 298.15 / 101.325;
+    const bool liquid = IsSet(model) && model > 0.0 && model < limit;
+    if (liquid) return model;
+    return ofDensities;
+}
+
+void StreamCalculation::NoticeFrozenLiquid() {
+    FluidPackage* fp = GetMyFluidPackage();
+    ComponentList* list = fp ? fp->CompList() : nullptr;
+    const int n = NumberOfComponents();
+    if (!list || n < 1 || static_cast<int>(list->NC()) < n) return;
+    for (int p = 1; p <= myPhaseCount; ++p) {
+        const PhaseInfo* ph = Phase(p);
+        if (!ph || ph->GetPhaseType() == Vapour || ph->GetPhaseType() == NoPhaseType) continue;
+        const double T = ph->GetTemperature(), f = ph->GetPhaseFraction();
+        const double* x = ph->GetComposition();
+        if (!IsSet(T) || !x || !IsSet(f) || f <= 0.0 || static_cast<int>(ph->GetCount()) < n) continue;
+        for (int i = 0; i < n; ++i) {
+            ComponentInfo* c = (*list)[i] ? (*list)[i]->GetComponent() : nullptr;
+            const double Tm = c ? c->BasicGet(MeltingPoint) : kEmpty;
+            if (!IsSet(x[i]) || x[i] <= 0.0 || !IsSet(Tm) || Tm <= 0.0 || T >= Tm) continue;
+            // The ideal solubility of the solid (Schroeder-van Laar):
+            // ln x = -(dHfus / R)(1/T - 1/Tm). Without a heat of fusion only
+            // a liquid of the one component is judged.
+            const double dH = c->BasicGet(EnthalpyOfFusion);
+            const double solubility =
+                IsSet(dH) && dH > 0.0 ? std::exp(-dH / streams::kGasConstant * (1.0 / T - 1.0 / Tm)) : 0.999;
+            if (x[i] < solubility) continue;
+            NoticeMsg("LiquidBelowMeltingPoint", c->NameGet(0).str(), T - 273.15, Tm - 273.15);
+            return;
+        }
+    }
+}
+
+double StreamCalculation::PackageStdLiqVolume(const double* z, int n) {
     PropertyInfo* info = GetPropertyInfo();
     if (!info || info->GetNC() != n || !info->GetFirstArray()) return kEmpty;
     // Standard conditions: 298.15 K and 101.325 kPa.

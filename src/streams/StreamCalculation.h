@@ -147,14 +147,26 @@ public:
     double CalculateMassVapourFraction();
     // "Temperature", "MoleWeight", "MoleEnthalpy", "MoleDensity" (exact case).
     double GetProperty(const char* name);
-    // Standard liquid volume of one kmol of the feed (m3/kmol): the property
-    // package's liquid-1 volume at 298.15 K and 101.325 kPa where the feed is
-    // a liquid there; for a feed whose pseudo-critical temperature (sum z_i
-    // Tc_i) is not above 298.15 K, sum z_i MW_i / rho_i with rho_i the
-    // components' standard liquid densities. Empty without a composition.
+    // Standard liquid volume of one kmol of the feed (m3/kmol), always a
+    // liquid's: the property package's liquid-1 volume at 298.15 K and
+    // 101.325 kPa where that is a liquid's (below the feed's pseudo-critical
+    // volume); sum z_i MW_i / rho_i, rho_i the components' standard liquid
+    // densities, where it is not (no liquid root there: the gas's volume) and
+    // for a feed whose pseudo-critical temperature (sum z_i Tc_i) is not
+    // above 298.15 K. Empty without a composition.
     double CalcStdLiqVolume();
+    // Tells the user (a notice) of a liquid phase of the result that lies
+    // below the temperature at which one of its components would freeze out:
+    // the library has no solid phase, and such a liquid is the
+    // vapour-pressure curve carried below the melting (triple) point.
+    void NoticeFrozenLiquid();
+    // The package's liquid-1 volume at 298.15 K and 101.325 kPa (m3/kmol).
+    double PackageStdLiqVolume(const double* z, int n);
     // Kay's rule, sum z_i Tc_i / sum z_i (K); empty when a Tc is missing.
     double PseudoCriticalTemperature(const double* z, int n);
+    // sum z_i Vc_i / sum z_i (m3/kmol), a missing Vc_i taken as
+    // 0.29 R Tc_i / Pc_i; empty when that is missing too.
+    double PseudoCriticalVolume(const double* z, int n);
     // sum z_i MW_i / rho_i / sum z_i (m3/kmol); empty when a constant is missing.
     double StdLiqVolumeOfDensities(const double* z, int n);
 

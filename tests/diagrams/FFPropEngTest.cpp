@@ -12,6 +12,7 @@
 #include "components/ComponentInfo.h"
 #include "components/ComponentList.h"
 #include "components/IndexedComponentInfo.h"
+#include "nexum/Messages.h"
 #include "diagrams/FFPropEng.h"
 #include "diagrams/TernaryCurveCalculation.h"
 #include "nexum/BinaryFile.h"
@@ -109,6 +110,27 @@ TEST(FFPropEng, KindMappingsAndInputLists) {
     EXPECT_EQ(e.GetBinaryCalculateType(), 7);
     e.SetPlotSpecType(3);
     EXPECT_EQ(e.GetPlotSpecType(), 2) << "an unknown plot type changes nothing";
+    // The fixed variable changes only itself: T-x-y at fixed pressure is
+    // P-x-y at fixed temperature, another quantity stays as it is; pairs
+    // have no T-x-y and take the Gibbs energy of mixing, with a notice.
+    e.SetPlotSpecType(0);
+    e.SetBinaryCalculateType(1);
+    e.SetPlotSpecType(0);
+    EXPECT_EQ(e.CurveKind(), 1);
+    e.SetPlotSpecType(1);
+    EXPECT_EQ(e.CurveKind(), 2);
+    EXPECT_EQ(e.GetBinaryCalculateType(), 1);
+    e.SetBinaryCalculateType(4);
+    e.SetPlotSpecType(0);
+    EXPECT_EQ(e.GetBinaryCalculateType(), 4);
+    e.SetPlotSpecType(2);
+    EXPECT_EQ(e.GetBinaryCalculateType(), 4);
+    e.SetPlotSpecType(0);
+    e.SetBinaryCalculateType(1);
+    plat::HostLog().Clear();
+    e.SetPlotSpecType(2);
+    EXPECT_EQ(e.GetBinaryCalculateType(), 7);
+    EXPECT_TRUE(plat::HostLog().Has(plat::LogKind::Trace, "DiagramKindForPairs"));
     e.SetBinaryCalculateType(40);
     EXPECT_EQ(e.CurveKind(), 16);
     EXPECT_EQ(e.GetBinaryCalculateType(), -1);

@@ -93,7 +93,7 @@ TEST(PropViewVariableTest, BoundsModesAndValues) {
 TEST(PropViewVariableTest, PropertyChoices) {
     struct Case { int k; int unit; bool perComponent; int phase; };
     for (const Case& c : {Case{FenwixEnums::MassFrac, 0, true, 10}, Case{FenwixEnums::Density, 7, false, 10},
-                          Case{FenwixEnums::Enthalpy, 21, false, 10}, Case{FenwixEnums::Zfactor, 65, false, 0},
+                          Case{FenwixEnums::Enthalpy, 21, false, 10}, Case{FenwixEnums::Zfactor, 65, false, 10},
                           Case{FenwixEnums::LnFugCoeff, 65, true, 1}, Case{FenwixEnums::SpeedOfSound, 43, false, 0},
                           Case{FenwixEnums::KValue, 65, true, 1}, Case{FenwixEnums::Viscosity, 11, false, 10}}) {
         PropViewMPropertyVariable v(c.k, Text("p"));

@@ -154,6 +154,13 @@ TEST_F(DataSetHost, TableShapesAndTitlesOfABinarySet) {
     for (const char* cell : {":ExtraData.301.3.0", ":ExtraData.331.3.0"})
         EXPECT_EQ(s->GetEDVarType(VarDescription(Text(cell))), 1) << cell;
     EXPECT_EQ(s->GetEDVarType(VarDescription(Text(":ExtraData.310.2.0"))), 1517);  // a difference
+    // The error propagation's point column: the bubble pressure in kPa, the
+    // absolute and expected pressure errors percentages, then temperatures.
+    for (const auto& [cell, type] : std::vector<std::pair<const char*, int>>{{":ExtraData.362.0.1.0", 2},
+                                                                             {":ExtraData.362.1.1.0", 1526},
+                                                                             {":ExtraData.362.2.1.0", 1526},
+                                                                             {":ExtraData.362.3.1.0", 1}})
+        EXPECT_EQ(s->GetEDVarType(VarDescription(Text(cell))), type) << cell;
     s->SetPointObjectiveFunction(0.25, 1);
     EXPECT_DOUBLE_EQ(Value(*s, ":ExtraData.325.10.1"), 0.25);
     // Calculated minus experimental is empty while either is.

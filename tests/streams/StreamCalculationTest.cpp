@@ -96,8 +96,10 @@ TEST_F(StreamCase, FlowsFollowFromTheOneGiven) {
     EXPECT_EQ(s.PhaseSpecificHeatCapacity(7), kEmpty);
     EXPECT_EQ(s.GetProperty("temperature"), kEmpty) << "names are case-sensitive";
     EXPECT_DOUBLE_EQ(s.GetProperty("Temperature"), 300.0);
-    // No property package: no standard liquid volume, also for a zero feed.
-    EXPECT_EQ(s.CalcStdLiqVolume(), kEmpty);
+    // No property package, so no liquid's volume from it: the components'
+    // standard liquid densities (the public table's), 0.4 x 44.09562/506.179
+    // + 0.6 x 58.1222/582.649 = 0.094699 m3/kmol; nothing for a zero feed.
+    EXPECT_NEAR(s.CalcStdLiqVolume(), 0.094699, 1e-6);
     SetFeed(s, {0.0, 0.0});
     EXPECT_EQ(s.CalcStdLiqVolume(), kEmpty);
 }

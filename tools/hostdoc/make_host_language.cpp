@@ -19,12 +19,17 @@
 // shows. The candidates are the names the library's variable handlers match
 // (src/), each with the numbers 0 to 999; an object answers a variable when
 // reading it (as `get` or `gettext` does) is no unknown variable to the host.
-// A number an object answers under any name (a handler that matches the
-// type code and number alone) is left to the rows of that type code.
+// Then it asks each made object for every type code of the host
+// (data/host/vartypes.txt) with the numbers 0 to 999, under a name that no
+// handler matches, and fails on any ":Type.N" the object answers that the
+// table does not describe for its type. A number an object answers under
+// any name and type is left out of both probes.
 //
 // make_host_language OUT        writes the reference to OUT
 // make_host_language --check F  exits 1 when F differs from what it would write
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -151,7 +156,10 @@ script with `ScriptReadOnlyVariable`.
   `enum TAB :Selection.300`); `send TAB "AddProperty NAME"` adds it and NAME
   becomes its column's header. Density is the mass density in kg/m3.
 - The bulk values of a single-phase point are those of its one phase; the bulk
-  density of a point of several phases is its mass over its volume.
+  density of a point of several phases is its mass over its volume, its bulk
+  Z factor P V / R T of that volume (sum of phase fraction times the phase's
+  Z). A phase's Z is P V / R T of its molar volume, as a stream gives it, for
+  an activity liquid too.
 
 ## Finding components
 
@@ -172,15 +180,80 @@ A package takes its components from its list of available components,
   holding C, O and 2 in that order (formic acid CH2O2, acetic acid C2H4O2, ...).
   `set LIST :Flag.101 0` searches the names again.
 
+## Reaching objects
+
+`obj NEWALIAS = ALIAS PATH` gives an alias to the object a variable of another
+leads to. From the fluid-package manager (`build FluidPackageManager FPM`):
+
+| path | object |
+|---|---|
+| `FPM QnFluidPackage.200.N` | package N, numbered from 0 in the order the packages were added |
+| `FPM Current.200` | the case's current package (the one `gettext FPM Current.200` sums up) |
+| `FP COMFPackSetup.100` | the package's set-up: its phase models, interaction parameters and flash settings |
+| `FP AvailCompList.200` | the package's list of available components, searched by `Abbrev.100` |
+| `FP Comp.200.I` | component I of the package (from 0, in the package's order: `gettext FP Selected.200.I`), a `QnPureComp` with its constants and equations |
+| `S QnFluidPackage.200`, `TAB QnFluidPackage.200`, `EXP QnFluidPackage.200` | the package a stream, a property table or an experiment uses |
+| `EXP FluidPhaseDataSet.501` | the experiment's current data set (the one added last by `send EXP "AddDS"`) |
+| `EXP FluidPhaseDataSet.500.K` | its data set K, from 0 |
+
 ## Which fluid package a stream uses
 
-A new stream, property table or diagram takes the case's current fluid
-package: the one added last (`send FPM "add"`), or the one made current by
-`settext FPM Current.200 "NAME"` or `send FPM "edit NAME"`. A stream is moved
-onto another package by its name, `settext S FluidPackageName.300 "NAME"`
-(refused with the names of the case's packages when none is called so), or by
-its alias, `attach S QnFluidPackage.200 FP`; `gettext S FluidPackageName.300`
-names the package it uses.
+A new stream or property table takes the case's current fluid package: the
+one added last (`send FPM "add"`), or the one made current by `settext FPM
+Current.200 "NAME"` or `send FPM "edit NAME"`. A stream is moved onto another
+package by its name, `settext S FluidPackageName.300 "NAME"` (refused with the
+names of the case's packages when none is called so), or by its alias,
+`attach S QnFluidPackage.200 FP`; `gettext S FluidPackageName.300` names the
+package it uses. A property table is moved by `attach TAB QnFluidPackage.200
+FP`. A phase-equilibrium diagram (`feature PhaseEquilibrium VIEW`) starts with
+no package: `set VIEW :Choice.277 N` gives it package N of the case (`enum VIEW
+:Choice.277` lists them), then `set VIEW :Switch.201.I 1` selects its
+components.
+
+## Standard liquid volume
+
+A stream's standard liquid volume flow (`:LiquidVolumeFlow.300.0`, and the
+liquid-volume composition basis 5 of `:Choice.300`) is its molar flow times a
+liquid's molar volume at 25 C and 101.325 kPa:
+
+- the package's liquid volume there, where that is a liquid's: the liquid
+  root of an equation of state or its COSTALD, Rackett or Peneloux volume,
+  below the feed's pseudo-critical volume sum x_i Vc_i;
+- sum x_i MW_i / rho_i, with rho_i the components' standard liquid densities
+  (`:MassDensity.201` of each component), where the package gives no liquid's
+  volume there: an equation of state with one real root at 25 C and 1 atm,
+  the gas's (ethane, CO2 and mixtures such as methane/isobutane whose
+  pseudo-critical temperature sum x_i Tc_i lies just above 25 C); and for
+  every feed whose pseudo-critical temperature is not above 25 C, which has
+  no liquid there.
+
+## Regression of interaction parameters
+
+A fluid-phase regression fits a package's interaction parameters to
+experimental points (examples/nrtl_fit.nxs is a whole run):
+
+1. `feature FluidPhaseRegression EXP`, `attach EXP QnFluidPackage.200 FP`: the
+   experiment on the package whose parameters it fits.
+2. `send EXP "AddDS"` adds a data set, `obj DS = EXP FluidPhaseDataSet.501`
+   names it. `set DS :Option.301 K` gives the points' kind (`enum DS
+   :Option.301`: 6 T-x-y at constant pressure, 5 P-x-y at constant
+   temperature, ...), `set DS :Enum.301 M` the objective (`enum DS
+   :Enum.301`: 0 bubble temperature, 1 bubble pressure, ...), and `set DS
+   :ExtraData.301.C.J V` point J's column C (2 pressure, 3 temperature, 4 x1,
+   6 y1).
+3. `set EXP :Enum.500 S` and `set EXP :Enum.501 P` show the model's parameter
+   set S and its pane P (a_ij, b_ij, alpha_ij, ...); `set EXP :Number.501.I.J
+   CODE` says which parameters are regressed (0 fixed, 2 regressed), `set EXP
+   :Number.500.I.J V` gives a start value.
+4. `send EXP "Run"` runs the regression: `gettext EXP Name.501` says how it
+   ended ("Optimized"), `get EXP :Number.500.I.J` reads the fitted
+   parameters, the package takes them, and each data set's deviations
+   (`:Number.313`, `:DeltaTemp.303.J`, ...) are those of the fit.
+5. `send DS "Calculate"` (or `send EXP "Calculate"` for every set) calculates
+   the model's curves and points with the parameters as they are, without a
+   fit; `send DS "CalculateErrorPropagation"` propagates the experimental
+   errors of a vapour-liquid set (`:ExtraData.362.Q.C.J`; quantities 2 and 3
+   are percentages).
 
 ## Interaction parameters
 
@@ -469,6 +542,29 @@ std::vector<std::string> CandidateNames() {
     return names;
 }
 
+// The host's type codes (data/host/vartypes.txt), each with the first name
+// that stands for it, the one the probe's messages show.
+std::map<int, std::string> TypeCodes() {
+    std::map<int, std::string> codes;
+    std::map<std::string, int> uses;
+    std::ifstream in(std::string(PHASELIB_SOURCE_DATA) + "/host/vartypes.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        const size_t tab = line.find('\t');
+        if (tab == std::string::npos) continue;
+        const int code = std::atoi(line.c_str() + tab + 1);
+        codes.emplace(code, line.substr(0, tab));
+        // The name the table's rows use most for the code is the one shown.
+        const std::string name = line.substr(0, tab);
+        ++uses[name];
+        for (const plat::HostVariableDescription& d : plat::AllVariableDescriptions())
+            if (d.path.rfind(":" + name + ".", 0) == 0) ++uses[name];
+        if (uses[name] > uses[codes[code]]) codes[code] = name;
+    }
+    return codes;
+}
+
 // A variable as the table and the probe compare it: the type code of a
 // ":Type" path or the plain name, and the number.
 std::string VariableKey(const VarDescription& vd) {
@@ -485,9 +581,12 @@ int UndescribedVariables(plat::TestHost& host) {
     for (const plat::HostVariableDescription& d : plat::AllVariableDescriptions()) {
         VarDescription vd;
         if (!plat::ParseVarPath(Text(d.path), vd)) continue;
-        described[d.typeName].insert(VariableKey(vd));
-        // ":Name.N" read by the name alone is the same variable.
-        described[d.typeName].insert(vd.name.str() + "." + std::to_string(vd.Number()));
+        for (int number = vd.Number(); number <= std::max(vd.Number(), d.lastNumber); ++number) {
+            vd.SetOffset(0, number);
+            described[d.typeName].insert(VariableKey(vd));
+            // ":Name.N" read by the name alone is the same variable.
+            described[d.typeName].insert(vd.name.str() + "." + std::to_string(number));
+        }
         if (!vd.HasColon()) describedNames[d.typeName].insert(vd.name.str());
     }
     const std::vector<std::string> names = CandidateNames();
@@ -522,6 +621,34 @@ int UndescribedVariables(plat::TestHost& host) {
                 // The base's own: every object's name and page, under any number.
                 if (name == "Name" || name == "PageNumber" || describedNames[typeName].count(name)) continue;
                 found.assign(1, name + ".*");
+            }
+            for (const std::string& path : found) {
+                std::fprintf(stderr, "data/host/variables.txt: %s takes %s, which the table does not describe\n",
+                             typeName.c_str(), path.c_str());
+                ++undescribed;
+            }
+        }
+        // Then every type code with every number, under a name no handler
+        // matches: what the object takes as ":Type.N" (a handler that matches
+        // the type code and number) is described by a row of that code.
+        for (const auto& [code, shown] : TypeCodes()) {
+            const std::string probe = "HostDocTypeProbe" + std::to_string(code < 0 ? -code : code) +
+                                      (code < 0 ? "m" : "");
+            plat::SetVarTypeCode(Text(probe), code);
+            std::vector<std::string> found;
+            bool anyDescribed = false;
+            for (int number = 0; number < 1000; ++number) {
+                VarDescription vd;
+                if (byNumber.count(number) || !answers(":" + probe + "." + std::to_string(number), vd)) continue;
+                const std::string key = "type " + std::to_string(code) + "." + std::to_string(number);
+                if (keys.count(key)) anyDescribed = true;
+                else found.push_back(":" + shown + "." + std::to_string(number));
+            }
+            // A handler of the type code alone (any number) is described by
+            // a row of that code.
+            if (found.size() > 50) {
+                if (anyDescribed) continue;
+                found.assign(1, ":" + shown + ".*");
             }
             for (const std::string& path : found) {
                 std::fprintf(stderr, "data/host/variables.txt: %s takes %s, which the table does not describe\n",
