@@ -1017,8 +1017,6 @@ Text ComponentInfo::TextValue(const VarDescription& vd) {
     if (Named(vd, "Formula", 200)) return FormulaGet();
     if (Named(vd, "CASN", 200)) return CASNGet();
     if (vd.Is(TypeNumber, 201) || vd.Is(TypeNumber, 301)) {
-        // A coefficient the equation does not have has no name.
-        if (!plat::HostIndexesHeld(*this, vd)) return Text();
         const char letter = i >= 0 && i <= 10 ? static_cast<char>('A' + i) : 'L';
         return Text::Format("Coefficient %c", letter);
     }

@@ -161,9 +161,9 @@ double COMFPackSetup::Value(const VarDescription& vd) {
     }
     if (vd.Is(104, 1003)) return GetNumIPModels() == 0 ? 0.0 : 1.0;
     if (vd.Is(105, 200) || vd.Is(105, 201)) {
-        // An option the model does not have has no value.
+        // An option index beyond the model's options reads 0.
         PhaseModelOptions* option = OptionAt(SelectedModel(vd.Number() == 200), i);
-        return option && plat::HostIndexesHeld(*this, vd) ? option->selected : plat::kEmptyValue;
+        return option ? option->selected : 0.0;
     }
     if (vd.Is(105, 233)) return m_selectedIPPane;
     if (vd.Is(105, 240)) return m_selectedIPModel;

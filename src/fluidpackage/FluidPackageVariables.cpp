@@ -631,7 +631,7 @@ double FluidPackage::Value(const VarDescription& vd) {
         IPInfo* set = number == 330 ? myIPInfo : HeldSet(i);
         const int a = number == 330 ? i : vd.Offset(2), b = number == 330 ? j : vd.Offset(3);
         if (number == 332 && !set) return kEmpty;
-        if (a >= 0 && a == b && a < n) return 7.0;
+        if (a >= 0 && a == b) return 7.0;
         if (!set || a < 0 || b < 0 || a >= n || b >= n) return kEmpty;
         return set->ChienNullKijType(a, b);
     }

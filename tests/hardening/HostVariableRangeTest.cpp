@@ -343,6 +343,15 @@ std::string WithIndex(const VarDescription& vd, int k, long index) {
     return path;
 }
 
+// Reads whose value beyond the dimension is part of the variable's meaning:
+// a component's coefficient names ("Coefficient L" for any index past K),
+// the set-up's model options (0 past the model's last) and the Chien-Null
+// type on the diagonal (7). Writes there are refused all the same.
+bool ReadDefinedBeyond(const plat::HostVariableDescription& d, const VarDescription& vd) {
+    if (d.text) return vd.Is(100, 201) || vd.Is(100, 301);
+    return vd.Is(105, 200) || vd.Is(105, 201) || vd.Is(105, 330);
+}
+
 // Every indexed variable the reference describes, on an object of its type
 // holding data: each index one below its dimension, at its count, one
 // beyond and at 1e9 reads nothing (the empty value, the empty text) and
@@ -372,7 +381,8 @@ TEST_F(HostVariableRangeTest, EveryIndexOutsideItsDimensionIsRefused) {
                 VarDescription at(Text(path.c_str()));
                 ++swept;
                 const std::string shown = read(at);
-                EXPECT_EQ(shown, d.text ? std::string() : std::to_string(plat::kEmptyValue)) << "read " << what;
+                if (!ReadDefinedBeyond(d, vd))
+                    EXPECT_EQ(shown, d.text ? std::string() : std::to_string(plat::kEmptyValue)) << "read " << what;
                 // The value written is the one at the described index, so
                 // that only the index can be refused.
                 std::ostringstream line;

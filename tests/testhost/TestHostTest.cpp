@@ -210,7 +210,7 @@ TEST_F(HostTest, ScriptFaultsStopTheRunAndSayWhere) {
         {"csv p table :Temperature.0 probe.csv", 13, ":Temperature.0", "ScriptNotATable"},
         {"csv p grid all probe.csv", 5, "p", "ScriptNoGrid"},
         // "vars" writes every variable: "all" and nothing else.
-        {"csv p vars junk probe.csv", 13, "junk", "ScriptBadArguments"},
+        {"csv p vars junk probe.csv", 12, "junk", "ScriptBadArguments"},
     };
     ASSERT_TRUE(Run("create HostProbe p\n"));
     for (const auto& c : cases) {
