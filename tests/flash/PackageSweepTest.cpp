@@ -704,20 +704,24 @@ protected:
         }
         const double beta = s.Beta();
         if (beta != kEmpty) {
-            if (!near(a.VapourFraction(), beta, 1e-8)) {
+            // A saturation point (fraction 0 or 1) is judged by its incipient
+            // phase's density alone; what the answer calls its phases does not
+            // decide it (a dew point of a liquid feed has a denser liquid
+            // forming, and reads a vapour fraction of 0).
+            if (beta != 0.0 && beta != 1.0 && !near(a.VapourFraction(), beta, 1e-8)) {
                 std::snprintf(buf, sizeof buf, "vapour fraction %.9g, not %.9g", a.VapourFraction(), beta);
                 return buf;
             }
             if (beta == 0.0 || beta == 1.0) {
-                // The incipient phase: of fraction 0, named as asked, and
-                // (bubble) lighter or (dew) denser than every present phase.
+                // The incipient phase: of fraction 0 and (bubble) lighter or
+                // (dew) denser than every present phase.
                 const gibbsjudge::State& d = a;
                 bool incipient = false;
                 std::vector<double> rho;
                 for (const gibbsjudge::Phase& p : d.phases) rho.push_back(m_judge->Density(a.T, a.P, p.x));
                 for (size_t k = 0; k < d.phases.size(); ++k) {
                     const gibbsjudge::Phase& p = d.phases[k];
-                    if (p.beta > 1e-10 || (p.name == 'V') != (beta == 0.0)) continue;
+                    if (p.beta > 1e-10) continue;
                     bool ok = true;
                     for (size_t l = 0; l < d.phases.size(); ++l) {
                         if (l == k || !(d.phases[l].beta > 0.0)) continue;
@@ -727,7 +731,7 @@ protected:
                 }
                 if (!incipient)
                     return beta == 0.0 ? "no incipient phase lighter than the feed's phases"
-                                       : "no incipient phase denser than the vapour";
+                                       : "no incipient phase denser than the feed's phases";
             }
         }
         return std::string();
