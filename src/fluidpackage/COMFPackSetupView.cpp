@@ -186,9 +186,20 @@ void COMFPackSetup::Specify(const VarDescription& vd, double value) {
         // An option index beyond the model's options writes nothing.
         PhaseModelOptions* option = OptionAt(model, i);
         if (!option) return;
+        // An entry of the option's list (a fraction is dropped); any other
+        // number is refused and the entry chosen stays.
+        const int n = option->NumberOfChoices();
+        if (n > 0 && !plat::AcceptHostValue(*this, vd, std::trunc(value), plat::HostRange::Whole(0.0, n - 1.0)))
+            return;
+        const int selectedBefore = option->selected, statusBefore = option->status;
         option->selected = Truncated(value);
         option->status = 1;
-        if (!UpdateOption(vapour ? 3 : 4, 0, i)) ErrorMsg("COMCalvex-FailedToSetUp");
+        if (!UpdateOption(vapour ? 3 : 4, 0, i)) {
+            // The package could not take it: the option keeps its entry.
+            option->selected = selectedBefore;
+            option->status = statusBefore;
+            ErrorMsg("COMCalvex-FailedToSetUp");
+        }
     } else if (vd.Is(105, 233) || vd.Is(105, 240)) {
         // A model or a parameter ("pane") of the lists the set-up shows;
         // any other number is refused and the one shown stays.
