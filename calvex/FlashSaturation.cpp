@@ -76,6 +76,24 @@ void AddSaturationPhases(FlashResult& r, double beta, PhaseModel vapourModel, co
     r.phases.push_back({PhaseLabel::Vapour, vapourModel, beta, y, lnPhiY});
     r.phases.push_back({PhaseLabel::Liquid, liquidModel, 1.0 - beta, x, lnPhiX});
 }
+
+// One phase of a three-phase point: its fraction, composition and ln phi.
+struct PhaseAt {
+    double fraction;
+    const std::vector<double>& x;
+    const std::vector<double>& lnPhi;
+};
+
+// A saturation point of a vapour and two liquids at T and P, vapour first.
+FlashResult VapourAndTwoLiquids(double T, double P, const PhaseAt& v, const PhaseAt& l1, const PhaseAt& l2) {
+    FlashResult r;
+    r.T = T;
+    r.P = P;
+    r.phases.push_back({PhaseLabel::Vapour, PhaseModel::Vapour, v.fraction, v.x, v.lnPhi});
+    r.phases.push_back({PhaseLabel::Liquid, PhaseModel::Liquid, l1.fraction, l1.x, l1.lnPhi});
+    r.phases.push_back({PhaseLabel::Liquid, PhaseModel::Liquid, l2.fraction, l2.x, l2.lnPhi});
+    return r;
+}
 }  // namespace
 
 FlashResult FlashEngine::FlashSaturation(bool temperatureUnknown, double fixed, double beta,
@@ -1082,30 +1100,14 @@ FlashResult FlashEngine::PolishThreePhaseBubble(bool temperatureUnknown, double 
     if (!(best <= std::max(tol, kLnfFloor)) && !(stalled >= 3 && best <= kLnfNoise)) return failed;
     if (!residual(uBest, F)) return failed;
     const double th = std::exp(uBest[static_cast<size_t>(iTheta)]), beta = uBest[static_cast<size_t>(iBeta)];
-    FlashResult r;
-    r.T = temperatureUnknown ? th : fixed;
-    r.P = temperatureUnknown ? fixed : th;
+    FlashResult r = VapourAndTwoLiquids(temperatureUnknown ? th : fixed, temperatureUnknown ? fixed : th,
+                                        {0.0, yv, pv}, {1.0 - beta, x1, p1}, {beta, x2, p2});
     r.residual = best;
-    FlashPhase V, L1, L2;
-    V.label = PhaseLabel::Vapour;
-    V.model = PhaseModel::Vapour;
-    V.fraction = 0.0;
-    V.x = yv;
-    V.lnPhi = pv;
-    L1.model = L2.model = PhaseModel::Liquid;
-    L1.label = L2.label = PhaseLabel::Liquid;
-    L1.x = x1;
-    L1.lnPhi = p1;
-    L1.fraction = 1.0 - beta;
-    L2.x = x2;
-    L2.lnPhi = p2;
-    L2.fraction = beta;
     // A vapour that is the first liquid again (the same composition at the
     // same density), or two liquids that are one, is no bubble point.
-    if (SamePhase(V, L1, r.T, r.P, 1e-6, 1e-6) || SamePhase(L1, L2, r.T, r.P, 1e-6, 1e-6)) return failed;
-    r.phases.push_back(std::move(V));
-    r.phases.push_back(std::move(L1));
-    r.phases.push_back(std::move(L2));
+    if (SamePhase(r.phases[0], r.phases[1], r.T, r.P, 1e-6, 1e-6) ||
+        SamePhase(r.phases[1], r.phases[2], r.T, r.P, 1e-6, 1e-6))
+        return failed;
     return r;
 }
 
@@ -1335,26 +1337,10 @@ FlashResult FlashEngine::ThreePhaseDew(bool temperatureUnknown, double fixed, co
     if (!residual(u, F)) return Failed(CALVEX_E_PROPERTYFAILED);
     delta = u[static_cast<size_t>(2 * m + 1)];
     const double th = std::exp(u[static_cast<size_t>(2 * m)]);
-    FlashResult r;
-    r.T = temperatureUnknown ? th : fixed;
-    r.P = temperatureUnknown ? fixed : th;
+    FlashResult r = VapourAndTwoLiquids(temperatureUnknown ? th : fixed, temperatureUnknown ? fixed : th,
+                                        {1.0, y, lv}, {0.0, x1, l1}, {0.0, x2, l2});
     r.iterations = it;
     r.residual = norm(F);
-    FlashPhase V, L1, L2;
-    V.label = PhaseLabel::Vapour;
-    V.model = PhaseModel::Vapour;
-    V.fraction = 1.0;
-    V.x = y;
-    V.lnPhi = lv;
-    L1.label = L2.label = PhaseLabel::Liquid;
-    L1.model = L2.model = PhaseModel::Liquid;
-    L1.x = x1;
-    L1.lnPhi = l1;
-    L2.x = x2;
-    L2.lnPhi = l2;
-    r.phases.push_back(std::move(V));
-    r.phases.push_back(std::move(L1));
-    r.phases.push_back(std::move(L2));
     return r;
 }
 
