@@ -342,8 +342,10 @@ FlashResult FlashEngine::OuterP(double T, double target, bool entropy, const std
     // A jump and no root beyond it: not converged, where the jump lies. A
     // root whose split is not the stable state is left to the certificate
     // of the flash (which may find the stable state there to have the value).
+    FlashResult failedFlash;
     auto none = [&]() {
         if (!offBranch.phases.empty()) return offBranch;
+        if (!jumped && FAILED(failedFlash.hr)) return failedFlash;
         FlashResult r = Failed(jumped ? CALVEX_E_FLASHNOTCONVERGED : CALVEX_E_FLASHOUTOFREACH);
         r.T = jumpT;
         r.P = jumpP;
@@ -369,7 +371,17 @@ FlashResult FlashEngine::OuterP(double T, double target, bool entropy, const std
         for (int k = 0; k < 60; ++k) {
             const double p1 = std::clamp(w.p + w.step, lo, hi);
             double f1 = 0.0;
-            if (!f(p1, f1)) return last;
+            if (!f(p1, f1)) {
+                // A flash that fails on the way (near a critical point of
+                // two of the phases): the step is halved, and the walk
+                // looks closer for the root it was after.
+                if (last.hr == CALVEX_E_PROPERTYFAILED || std::fabs(w.step) < 1e-4) {
+                    failedFlash = last;
+                    break;
+                }
+                w.step *= 0.5;
+                continue;
+            }
             if ((w.f < 0.0) != (f1 < 0.0) || f1 == 0.0) {
                 if (take(w.p, p1, w.f, f1)) return answer;
             } else if ((w.fPrev < 0.0) == (w.f < 0.0) && std::fabs(w.f) < std::fabs(w.fPrev) &&

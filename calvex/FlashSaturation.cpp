@@ -1943,6 +1943,80 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
             residualReached = std::max(residualReached, r.residual);
         }
     }
+    // Between two probes of other phases (a phase vanishing and another
+    // forming between them, across a region of three phases narrower than
+    // the step) the fraction may pass the value asked for and come back
+    // with no sign of it at either probe: the interval is scanned again,
+    // finer.
+    // (Other phases: as many bulk phases, each with one of the other within
+    // 0.1 in every mole fraction.)
+    auto samePhases = [](const FlashResult& a, const FlashResult& b) {
+        auto partnered = [](const FlashResult& x, const FlashResult& y) {
+            for (const FlashPhase& p : x.phases) {
+                if (p.fraction <= kBulkFraction) continue;
+                bool found = false;
+                for (const FlashPhase& q : y.phases) {
+                    if (q.fraction <= kBulkFraction) continue;
+                    double d = 0.0;
+                    for (size_t i = 0; i < p.x.size(); ++i) d = std::max(d, std::fabs(p.x[i] - q.x[i]));
+                    found = found || d < 0.1;
+                }
+                if (!found) return false;
+            }
+            return true;
+        };
+        return BulkPhases(a) == BulkPhases(b) && partnered(a, b) && partnered(b, a);
+    };
+    // The point between two probes of one side, the first of start side
+    // or not: refined where they change side, else nothing.
+    auto crossing = [&](const Probe& x, const Probe& y) -> FlashResult {
+        if (x.side == y.side) return Failed(CALVEX_E_FLASHNOSUCHSTATE);
+        FlashResult r = x.side == startSide ? refine(x, y, false) : refine(y, x, false);
+        if (r.hr == CALVEX_E_FLASHNOTCONVERGED) {
+            notConverged = true;
+            residualReached = std::max(residualReached, r.residual);
+        }
+        return r;
+    };
+    auto found = [](const FlashResult& r) { return SUCCEEDED(r.hr) || r.hr == CALVEX_E_PROPERTYFAILED; };
+    auto middle = [&](double x, double y) { return tu ? 0.5 * (x + y) : std::sqrt(x * y); };
+    // Two probes of one side and other phases: the change of phases between
+    // them narrowed by halves, the fraction on either side of it looked at
+    // on the way (its extremes lie at the change).
+    auto acrossChange = [&](Probe x, Probe y) -> FlashResult {
+        for (int it = 0; it < 60; ++it) {
+            const double gap = tu ? std::fabs(y.theta - x.theta) / x.theta : std::fabs(std::log(y.theta / x.theta));
+            if (gap < width) break;
+            Probe q = probe(middle(x.theta, y.theta));
+            if (!q.ok) break;
+            if (q.side != x.side) {
+                FlashResult r = crossing(x, q);
+                if (found(r)) return r;
+                return crossing(q, y);
+            }
+            (samePhases(q.r, x.r) ? x : y) = std::move(q);
+        }
+        return Failed(CALVEX_E_FLASHNOSUCHSTATE);
+    };
+    for (size_t k = 0; k + 1 < scanned.size(); ++k) {
+        const Probe& s0 = scanned[k];
+        const Probe& s1 = scanned[k + 1];
+        if (s0.side != s1.side || samePhases(s0.r, s1.r)) continue;
+        Probe before = s0;
+        constexpr int kParts = 16;
+        for (int j = 1; j <= kParts; ++j) {
+            const double t = static_cast<double>(j) / kParts;
+            Probe q = j == kParts ? s1
+                                  : probe(tu ? s0.theta + t * (s1.theta - s0.theta)
+                                             : s0.theta * std::pow(s1.theta / s0.theta, t));
+            if (!q.ok) continue;
+            FlashResult r = q.side != before.side ? crossing(before, q)
+                            : samePhases(before.r, q.r) ? Failed(CALVEX_E_FLASHNOSUCHSTATE)
+                                                        : acrossChange(before, q);
+            if (found(r)) return r;
+            before = std::move(q);
+        }
+    }
     // Why there is none: where it would be, and where the search stopped.
     if (notConverged) return FailedAt(CALVEX_E_FLASHNOTCONVERGED, kEmpty, kEmpty, residualReached);
     if (!haveFirst) return Failed(CALVEX_E_FLASHNOTCONVERGED);
