@@ -97,7 +97,12 @@ FlashResult FlashEngine::FlashPT(double T, double P, const std::vector<double>& 
     spec.T = T;
     spec.P = P;
     const Certificate c = Certify(spec, z, r);
-    if (c.Sound()) return r;
+    if (c.Sound()) {
+        // As a PT flash hands it out: the split of least Gibbs energy where
+        // a trial lies a little below the plane (a phase just forming).
+        LowestGibbs(z, r, c);
+        return r;
+    }
     const bool probe = m_probe;
     m_probe = false;
     r = RobustRoad(spec, z, std::move(r), c);

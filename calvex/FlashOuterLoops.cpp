@@ -430,6 +430,7 @@ FlashResult FlashEngine::HV(double H, double beta, const std::vector<double>& z,
     double a = std::log(m_settings.PInit > 0.0 ? m_settings.PInit : 100.0);
     double fa = 0.0;
     if (!f(a, fa)) return last;
+    if (std::fabs(fa) <= TargetTolerance(false, H)) return last;
     // Along the saturation line the enthalpy rises with pressure below the
     // critical region; step up while too low, down while too high. Where the
     // line has no point (beyond the critical region) the step shrinks
@@ -480,6 +481,10 @@ FlashResult FlashEngine::HVAlongT(double H, double beta, const std::vector<doubl
         }
     }
     if (!found) return last;
+    // The start may be the answer itself (a stream solved there before):
+    // the walk looks for a change of sign, which a root at its start need
+    // not show.
+    if (std::fabs(fa) <= TargetTolerance(false, H)) return last;
     FlashResult answer = Failed(CALVEX_E_FLASHOUTOFREACH);
     auto take = [&](double x0, double x1, double f0, double f1) {
         if (RootOnTarget(f, last, lastValue, false, H, x0, x1, f0, f1, 1e-10, answer)) return true;

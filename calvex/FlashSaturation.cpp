@@ -1717,6 +1717,22 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
                 limited = true;
                 return FailedAt(CALVEX_E_FLASHNOSUCHSTATE, kEmpty, kEmpty);
             }
+            // The flashes on the near side may hold the vapour already,
+            // below the fraction counted as a phase (it grows slowly from
+            // the point, 1e-6 a few 1e-4 K past it): the point is finished
+            // by Newton's method from that split.
+            for (const Probe* side : {&a, &b}) {
+                const FlashResult& s3 = side->r;
+                if (s3.phases.size() != 3) continue;
+                for (size_t k = 0; k < 3; ++k) {
+                    const FlashPhase& v = s3.phases[k];
+                    if (v.label != PhaseLabel::Vapour || !(v.fraction > 0.0) || v.fraction > 1e-3) continue;
+                    FlashResult pair = s3;
+                    pair.phases.erase(pair.phases.begin() + static_cast<std::ptrdiff_t>(k));
+                    FlashResult three = PolishThreePhaseBubble(tu, fixed, z, pair, v.x);
+                    if (SUCCEEDED(three.hr)) return three;
+                }
+            }
             // Its sum against the liquids, closed along their split from
             // the near side.
             std::vector<double> y = two.phases[static_cast<size_t>(lightest)].x;
@@ -1944,10 +1960,10 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
         }
     }
     // Between two probes of other phases (a phase vanishing and another
-    // forming between them, across a region of three phases narrower than
-    // the step) the fraction may pass the value asked for and come back
-    // with no sign of it at either probe: the interval is scanned again,
-    // finer.
+    // forming between them, across a region of three phases or a bump of
+    // two narrower than the step) the fraction may pass the value asked for
+    // and come back with no sign of it at either probe: the interval is
+    // scanned again, finer.
     // (Other phases: as many bulk phases, each with one of the other within
     // 0.1 in every mole fraction.)
     auto samePhases = [](const FlashResult& a, const FlashResult& b) {
@@ -2001,7 +2017,9 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
     for (size_t k = 0; k + 1 < scanned.size(); ++k) {
         const Probe& s0 = scanned[k];
         const Probe& s1 = scanned[k + 1];
-        if (s0.side != s1.side || samePhases(s0.r, s1.r)) continue;
+        // (Either side: a change of side there may be a jump of the
+        // fraction, a phase renamed, with the region sought beside it.)
+        if (samePhases(s0.r, s1.r)) continue;
         Probe before = s0;
         constexpr int kParts = 16;
         for (int j = 1; j <= kParts; ++j) {

@@ -32,6 +32,9 @@ struct Case {
     // (the other empty) with the vapour fraction beta.
     double T, P;
     double beta = kEmpty;
+    // The start temperature of the searches (the settings' TInit; a stream
+    // starts from the temperature it was solved at before).
+    double start = kEmpty;
 };
 
 std::ostream& operator<<(std::ostream& o, const Case& c) {
@@ -81,7 +84,9 @@ protected:
         if (GivesH(c.kind)) spec.H = H;
         if (GivesS(c.kind)) spec.S = S;
         if (GivesBeta(c.kind)) spec.vapourFraction = beta;
-        const calvex::FlashResult r = m_engine->Flash(spec, c.z, m_settings);
+        calvex::EngineSettings settings = m_settings;
+        if (c.start != kEmpty) settings.TInit = c.start;
+        const calvex::FlashResult r = m_engine->Flash(spec, c.z, settings);
         char buf[240];
         if (FAILED(r.hr)) {
             if (fromState) {
@@ -290,6 +295,22 @@ const Case kCases[] = {
      Kind::PV, 670.364387, 4671.402244},
     {"TVNextToCricondentherm", {1, 34, 19}, {0.10090111049298613, 0.5369570420892088, 0.36214184741780514},
      Kind::TV, 670.364387, 4671.402244},
+    // The bubble point over two liquids searched from a start just below it: the saturation solver
+    // fails from there, and the flashes see the vapour as a phase (a fraction above 1e-6) only 3e-4 K
+    // past the point, where its search for the vapour against the liquids ended on a liquid.
+    {"PVBubbleOverTwoLiquidsFromStartBelowIt", {15, 9, 7, 19, 2, 1},
+     {0.040243380231901341, 0.046822786260194205, 0.59780753104371864, 0.072214453559237612, 0.22081040398836224,
+      0.022101444916585996}, Kind::PV, kEmpty, 2000.0, 0.0, 323.8031057},
+    // HV started at the state's own temperature: the walk along T starts on the root and looked only for a
+    // change of sign.
+    {"HVStartedAtItsOwnTemperature", {14, 29}, {0.81802392745879804, 0.18197607254120204}, Kind::HV, 347.267571,
+     12573.7018, kEmpty, 347.267571},
+    // A vapour fraction reached only in a bump of the fraction (0.228 at most, over 10 K) beside the
+    // upper bubble branch, between scan flashes of other phases (two liquids below, one phase renamed from
+    // liquid to vapour above).
+    {"PVVapourFractionInBumpBesideUpperBubble", {7, 8, 19, 323, 17},
+     {0.064863690268367039, 0.15195704305258517, 0.3840565370354927, 0.35921126046456436, 0.03991146917899089},
+     Kind::PV, kEmpty, 8621.196691, 0.217637},
     // A bubble point next to the critical point of a six-component feed.
     {"PVBubbleNextToCritical", {3, 451, 5, 13, 38, 9},
      {0.13684629727107722, 0.23310178721322153, 0.081727838579169085, 0.081726183311899112, 0.21646001131493034,
