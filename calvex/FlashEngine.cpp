@@ -97,12 +97,7 @@ FlashResult FlashEngine::FlashPT(double T, double P, const std::vector<double>& 
     spec.T = T;
     spec.P = P;
     const Certificate c = Certify(spec, z, r);
-    if (c.Sound()) {
-        // As a PT flash hands it out: the split of least Gibbs energy where
-        // a trial lies a little below the plane (a phase just forming).
-        LowestGibbs(z, r, c);
-        return r;
-    }
+    if (c.Sound()) return r;
     const bool probe = m_probe;
     m_probe = false;
     r = RobustRoad(spec, z, std::move(r), c);
@@ -410,12 +405,15 @@ FlashResult FlashEngine::Flash(const FlashSpec& spec, const std::vector<double>&
     }
     return r;
     };
-    // A search of any kind but PT that ends with no state, or on one that
-    // fails its certificate, is made once more over certified PT flashes:
-    // near a cricondentherm or where a third phase forms, a PT flash on the
-    // way may miss a split that its certificate finds, and the search then
-    // runs past the state it is after.
+    // A search of any kind but PT that ends unconverged or with no state
+    // after a jump of what it follows, or on a state that fails its
+    // certificate, is made once more over certified PT flashes: near a
+    // cricondentherm or where a third phase forms, a PT flash on the way may
+    // miss a split that its certificate finds, and the search then runs past
+    // the state it is after. (One that finds no state and met no jump, a
+    // request beyond the envelope, is not made again.)
     const bool searched = !(p && t && !v) && !lam;
+    m_searchJumped = false;
     struct Certified {
         bool& flag;
         bool was;
@@ -429,7 +427,8 @@ FlashResult FlashEngine::Flash(const FlashSpec& spec, const std::vector<double>&
         return search();
     };
     FlashResult r = search();
-    if (FAILED(r.hr) && searched && !m_certifiedFlashes && r.hr != CALVEX_E_PROPERTYFAILED) {
+    if (FAILED(r.hr) && searched && !m_certifiedFlashes &&
+        (r.hr == CALVEX_E_FLASHNOTCONVERGED || m_searchJumped)) {
         FlashResult second = again();
         if (SUCCEEDED(second.hr)) r = std::move(second);
     }

@@ -449,6 +449,9 @@ private:
     // by the robust road, so that the search sees the phases a certified
     // PT flash has.
     bool m_certifiedFlashes = false;
+    // A search of this flash met a jump of the value it follows (which a
+    // PT flash that missed a phase also makes).
+    bool m_searchJumped = false;
     // A phase on the tangent plane of the feed that is not among the phases
     // tested (the incipient vapour of a bubble point while its liquid is
     // tested for splitting): trials bound for it end there.

@@ -1996,13 +1996,13 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
     };
     auto found = [](const FlashResult& r) { return SUCCEEDED(r.hr) || r.hr == CALVEX_E_PROPERTYFAILED; };
     auto middle = [&](double x, double y) { return tu ? 0.5 * (x + y) : std::sqrt(x * y); };
-    // Two probes of one side and other phases: the change of phases between
-    // them narrowed by halves, the fraction on either side of it looked at
-    // on the way (its extremes lie at the change).
+    // Two probes of one side, of other numbers of phases: the change
+    // of phases between them narrowed by halves, the fraction on either side
+    // of it looked at on the way (its extremes lie at the change).
     auto acrossChange = [&](Probe x, Probe y) -> FlashResult {
         for (int it = 0; it < 60; ++it) {
             const double gap = tu ? std::fabs(y.theta - x.theta) / x.theta : std::fabs(std::log(y.theta / x.theta));
-            if (gap < width) break;
+            if (gap < 1e-8) break;
             Probe q = probe(middle(x.theta, y.theta));
             if (!q.ok) break;
             if (q.side != x.side) {
@@ -2014,7 +2014,9 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
         }
         return Failed(CALVEX_E_FLASHNOSUCHSTATE);
     };
-    for (size_t k = 0; k + 1 < scanned.size(); ++k) {
+    // (Not again in the search's second pass over certified flashes, which
+    // looks for a phase its first pass missed.)
+    for (size_t k = 0; k + 1 < scanned.size() && !m_certifiedFlashes; ++k) {
         const Probe& s0 = scanned[k];
         const Probe& s1 = scanned[k + 1];
         // (Either side: a change of side there may be a jump of the
@@ -2028,14 +2030,17 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
                                   : probe(tu ? s0.theta + t * (s1.theta - s0.theta)
                                              : s0.theta * std::pow(s1.theta / s0.theta, t));
             if (!q.ok) continue;
-            FlashResult r = q.side != before.side ? crossing(before, q)
-                            : samePhases(before.r, q.r) ? Failed(CALVEX_E_FLASHNOSUCHSTATE)
-                                                        : acrossChange(before, q);
+            FlashResult r = q.side != before.side                ? crossing(before, q)
+                            : BulkPhases(before.r) == BulkPhases(q.r) ? Failed(CALVEX_E_FLASHNOSUCHSTATE)
+                                                                       : acrossChange(before, q);
             if (found(r)) return r;
             before = std::move(q);
         }
     }
     // Why there is none: where it would be, and where the search stopped.
+    // A jump of the fraction on the way may be a flash that missed a
+    // phase: the flash searches again over certified flashes.
+    m_searchJumped = m_searchJumped || jumped;
     if (notConverged) return FailedAt(CALVEX_E_FLASHNOTCONVERGED, kEmpty, kEmpty, residualReached);
     if (!haveFirst) return Failed(CALVEX_E_FLASHNOTCONVERGED);
     // Still on the liquid side at the bound towards the vapour (the lowest
