@@ -257,11 +257,6 @@ const Case kCases[] = {
     {"PVBubbleOverTwoLiquidsMethanolXylene", {15, 13, 3, 29, 323, 14},
      {0.16949455608662123, 0.013320855334933835, 0.19261251995196449, 0.10124219646426857, 0.2511660212771793,
       0.27216385088503253}, Kind::PV, kEmpty, 2000.0, 0.0},
-    // The vapour fraction 0.5 inside a region of three phases narrower than the search's step, between
-    // two flashes of other phases that both give more vapour (0.70 at 494 K, 0.81 at 514 K).
-    {"PVHalfVapourInNarrowThreePhaseRegion", {7, 19, 32, 12},
-     {0.4192904972605403, 0.42594074913069752, 0.057110522563563575, 0.097658231045198746}, Kind::PV, kEmpty,
-     6000.0, 0.5},
     // TH and TS at three phases: a PT flash on the way (at 9463 and 1932 kPa) does not converge and
     // ended the search.
     {"THThreePhaseFlashFailsOnTheWay", {2, 323, 19, 451},
@@ -276,13 +271,10 @@ const Case kCases[] = {
      {0.46057119737819274, 0.25514546677684224, 0.28428333584496496}, Kind::TV, 310.5, 2020.0},
     // Next to the cricondenbar, the vapour fraction of the state reached only in a dip at the edge of a
     // thin region of three phases (a water-rich liquid of fraction 6e-4), beyond which the fraction jumps to
-    // 0.998.
+    // 0.998. (HV at the state walks along T through the same search.)
     {"TVFractionDipAtEdgeOfThreePhases", {1, 31, 11, 19, 3, 29},
      {0.27494609542880816, 0.063476966126481849, 0.075136426023653308, 0.096190020726127895, 0.35382850343589389,
       0.13642198825903484}, Kind::TV, 461.285328, 12821.2656},
-    {"HVFractionDipAtEdgeOfThreePhases", {1, 31, 11, 19, 3, 29},
-     {0.27494609542880816, 0.063476966126481849, 0.075136426023653308, 0.096190020726127895, 0.35382850343589389,
-      0.13642198825903484}, Kind::HV, 461.285328, 12821.2656},
     // Next to the cricondentherm of methane/n-tetradecane/water: the PT flashes of every search took the feed
     // for one phase where a liquid lies 1e-4 below its tangent plane (the certificate finds it).
     {"PHNextToCricondentherm", {1, 34, 19}, {0.10090111049298613, 0.5369570420892088, 0.36214184741780514},
@@ -363,6 +355,8 @@ TEST_F(MissedStatesFound, TemperatureInsideBracketOfPTFlashes) {
         {"bubble over two liquids, n-pentane/water/n-dodecane/n-decane", {7, 19, 32, 12},
          {0.4192904972605403, 0.42594074913069752, 0.057110522563563575, 0.097658231045198746}, 2000.0, 0.0,
          434.5861588, 434.5861816},
+        // (The fraction 0.5 lies inside a region of three phases narrower than the search's step,
+        // between two flashes of other phases that both give more vapour: 0.70 at 494 K, 0.81 at 514 K.)
         {"half vapour in a narrow three-phase region, n-pentane/water/n-dodecane/n-decane", {7, 19, 32, 12},
          {0.4192904972605403, 0.42594074913069752, 0.057110522563563575, 0.097658231045198746}, 6000.0, 0.5,
          506.6940765, 506.6941223},
