@@ -565,7 +565,11 @@ protected:
             };
             a.T = bulk(tv) + 273.15;  // the grid holds degrees Celsius
             a.P = bulk(pv);
-            a.g = bulk(xv);  // the row's X value
+            // The row's X value: the one asked for. (A vapour-fraction
+            // table's bulk column holds the answer's vapour fraction, 0 at a
+            // dew point where a denser liquid forms in a liquid feed; the
+            // rows come in the order of the X values, unsolved ones too.)
+            a.g = vapourFraction && steps >= 2 ? lo + static_cast<double>(r) * (hi - lo) / (steps - 1) : bulk(xv);
             for (int phase : {0, 1, 2, 3}) {
                 if (!g.HasPhase(r, phase)) continue;
                 gibbsjudge::Phase q;
