@@ -756,7 +756,7 @@ protected:
     int m_packages = 0, m_packageIndex = 0, m_diagrams = 0;
 
 public:
-    void Sweep(bool vapourFractions);
+    void Sweep(bool vapourFractions, int defaultCases);
 };
 
 }  // namespace
@@ -765,13 +765,14 @@ public:
 // the engine, a stream and a table's PT cells); with
 // it every kind (saturation points of every type, vapour fractions, table
 // vapour-fraction cells, diagram points and the repeater).
-void PackageSweep::Sweep(bool vapourFractions) {
-    const int cases = sweep::EnvInt("PHASELIB_SWEEP_CASES", 2);
+void PackageSweep::Sweep(bool vapourFractions, int defaultCases) {
+    const int cases = sweep::EnvInt("PHASELIB_SWEEP_CASES", defaultCases);
     const int seed = sweep::EnvInt("PHASELIB_SWEEP_SEED", 20261215);
     const int only = sweep::EnvInt("PHASELIB_SWEEP_ONLY", -1);
     sweep::Draws draws(static_cast<unsigned long long>(seed));
     std::vector<Fault> faults;
     std::map<std::string, std::string> feeds;
+    std::vector<std::string> swept;
     int judged = 0, solved = 0, edges = 0;
     long evaluations = 0;
     for (int c = 0; c < cases; ++c) {
@@ -781,6 +782,7 @@ void PackageSweep::Sweep(bool vapourFractions) {
         sweep::Draws lineDraws(static_cast<unsigned long long>(seed) * 1000003ull + static_cast<unsigned>(c));
         if (only >= 0 && c != only) continue;
         SCOPED_TRACE(m.Text());
+        swept.push_back("#" + std::to_string(c) + " " + m.Text());
         if (!Build(m)) {
             ADD_FAILURE() << "no package for " << m.Text();
             continue;
@@ -899,6 +901,7 @@ void PackageSweep::Sweep(bool vapourFractions) {
         "package sweep: seed %d, %d mixtures, %d requests, %d solved, %d edges of the one-phase region, "
         "%ld judge ln phi, %zu faults\n",
         seed, cases, judged, solved, edges, evaluations, faults.size());
+    for (const std::string& text : swept) std::printf("  mixture %s\n", text.c_str());
     for (const Fault& f : faults)
         std::printf("  %-8s | %s | %s | %s | %s\n", f.path.c_str(), f.mixture.c_str(), f.spec.c_str(),
                     f.answer.c_str(), f.verdict.c_str());
@@ -907,14 +910,16 @@ void PackageSweep::Sweep(bool vapourFractions) {
 }
 
 TEST_F(PackageSweep, EveryStateFlashStable) {
-    Sweep(false);
+    Sweep(false, 2);
 }
 
-// Saturation points, vapour fractions, table and diagram points: off by
-// default while the engine still misses and misnames them (README); run with
-// --gtest_also_run_disabled_tests.
-TEST_F(PackageSweep, DISABLED_EveryAnswerStableAndEveryEdgeFound) {
-    Sweep(true);
+// Every other kind as well: saturation points of every type (bubble and
+// dew points along T and P, types 13 and 14, type 15 through the engine and
+// the repeater), vapour fractions, TH, TS and HV, table vapour-fraction
+// cells and diagram points. CI runs the first mixture of its seed; more with
+// PHASELIB_SWEEP_CASES (README gives what other seeds still find).
+TEST_F(PackageSweep, EveryAnswerStableAndEveryEdgeFound) {
+    Sweep(true, 1);
 }
 
 // Dew points of a feed that is liquid on both sides: below the edge a
