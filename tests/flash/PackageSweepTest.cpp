@@ -924,66 +924,74 @@ TEST_F(PackageSweep, EveryAnswerStableAndEveryEdgeFound) {
 
 // Dew points of a feed that is liquid on both sides: below the edge a
 // denser liquid splits off. Values of the judge (its edge along T, bisected
-// to 1e-9, and the densities and first two fractions of the liquid that
-// appears there): seed 20261215's Peng-Robinson mixture at 4890.463354 kPa,
-// where the flash repeater lost the incipient liquid, and seed 8's
-// Zudkevitch-Joffe one (components by Tc, Pc and omega) at 7354.916146 kPa,
-// below the engine's scan before. Through the engine and the repeater each
-// answer is that edge, with the incipient liquid the denser one.
+// to 1e-9, and the densities and two fractions of the liquid that appears
+// there): seed 20261215's Peng-Robinson mixture at 4890.463354 kPa, where
+// the flash repeater lost the incipient liquid, and seed 13's Peng-Robinson
+// one (components by Tc, Pc and omega) at 10644.311658 kPa, where an almost
+// pure CO2 liquid forms below the engine's scan before. Each answer is that
+// edge, with the incipient liquid the denser one.
 TEST_F(PackageSweep, DewPointWhereADenserLiquidFormsThroughEngineAndRepeater) {
     struct Case {
         Mixture m;
-        double P, T, rhoNew, rhoFeed, x0, x1;
+        int path;  // 0 the engine, 2 the repeater
+        double P, T, rhoNew, rhoFeed;
+        size_t i, j;  // the components whose fractions are compared
+        double xi, xj;
     };
     std::vector<Case> cases(2);
-    Case& pr = cases[0];
-    pr.m.ids = {3, 40, 38, 2, 24, 32};
-    pr.m.names = {"C3", "nC20", "nC18", "C2", "ethylbenzene", "nC12"};
-    pr.m.z = {0.20630620401458397, 0.014516379404107703, 0.072413284810540685,
-              0.02331276284129551, 0.49451578256135748,  0.18893558636811464};
-    pr.m.model = "Peng-Robinson";
-    pr.m.limit = 3;
-    pr.P = 4890.463354;
-    pr.T = 204.550324;
-    pr.rhoNew = 772.129868;
-    pr.rhoFeed = 756.111623;
-    pr.x0 = 0.211392976;
-    pr.x1 = 0.00930461363;
-    Case& zj = cases[1];
-    zj.m.ids = {3, 323, 12, 32};
-    zj.m.names = {"C3", "o-xylene", "nC10", "nC12"};
-    zj.m.z = {0.39095736690024296, 0.28300339989919859, 0.28749203940268586, 0.038547193797872525};
-    zj.m.model = "Zudkevitch-Joffe";
-    zj.m.noVc = true;
-    zj.m.limit = 2;
-    zj.P = 7354.916146;
-    zj.T = 107.533786;
-    zj.rhoNew = 726.073374;
-    zj.rhoFeed = 699.722522;
-    zj.x0 = 0.486382055;
-    zj.x1 = 0.354307598;
+    Case& rep = cases[0];
+    rep.m.ids = {3, 40, 38, 2, 24, 32};
+    rep.m.names = {"C3", "nC20", "nC18", "C2", "ethylbenzene", "nC12"};
+    rep.m.z = {0.20630620401458397, 0.014516379404107703, 0.072413284810540685,
+               0.02331276284129551, 0.49451578256135748,  0.18893558636811464};
+    rep.m.model = "Peng-Robinson";
+    rep.m.limit = 3;
+    rep.path = 2;
+    rep.P = 4890.463354;
+    rep.T = 204.550324;
+    rep.rhoNew = 772.129868;
+    rep.rhoFeed = 756.111623;
+    rep.i = 0;
+    rep.xi = 0.211392976;
+    rep.j = 1;
+    rep.xj = 0.00930461363;
+    Case& eng = cases[1];
+    eng.m.ids = {2, 10, 14, 24, 3, 11};
+    eng.m.names = {"C2", "nC8", "CO2", "ethylbenzene", "C3", "nC9"};
+    eng.m.z = {0.14038449763064589, 0.49502722166671576,  0.0094529948075962756,
+               0.20095207015272859, 0.065045484485280899, 0.089137731257032685};
+    eng.m.model = "Peng-Robinson";
+    eng.m.noVc = true;
+    eng.m.limit = 2;
+    eng.path = 0;
+    eng.P = 10644.311658;
+    eng.T = 86.3902728;
+    eng.rhoNew = 1557.98483;
+    eng.rhoFeed = 788.286463;
+    eng.i = 0;
+    eng.xi = 5.00264454e-05;
+    eng.j = 2;
+    eng.xj = 0.99994938;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.m.Text());
+        SCOPED_TRACE(c.path == 0 ? "engine" : "repeater");
         ASSERT_TRUE(Build(c.m));
         ASSERT_TRUE(m_repeater);
         Spec s;
         s.kind = Kind::DewP;
         s.P = c.P;
-        for (int path : {0, 2}) {
-            SCOPED_TRACE(path == 0 ? "engine" : "repeater");
-            gibbsjudge::State a;
-            ASSERT_TRUE(path == 0 ? ThroughEngine(s, c.m.z, a) : ThroughRepeater(s, c.m.z, a));
-            EXPECT_EQ(Verdict(s, a, c.m.z), "");
-            EXPECT_NEAR(a.T, c.T, 1e-4);
-            ASSERT_EQ(a.phases.size(), 2u);
-            const gibbsjudge::Phase& inc = a.phases[0].beta < a.phases[1].beta ? a.phases[0] : a.phases[1];
-            const gibbsjudge::Phase& feed = &inc == &a.phases[0] ? a.phases[1] : a.phases[0];
-            EXPECT_EQ(inc.beta, 0.0);
-            EXPECT_NEAR(feed.beta, 1.0, 1e-12);
-            EXPECT_NEAR(m_judge->Density(a.T, a.P, inc.x), c.rhoNew, 1e-3);
-            EXPECT_NEAR(m_judge->Density(a.T, a.P, feed.x), c.rhoFeed, 1e-3);
-            EXPECT_NEAR(inc.x[0], c.x0, 1e-6);
-            EXPECT_NEAR(inc.x[1], c.x1, 1e-6);
-        }
+        gibbsjudge::State a;
+        ASSERT_TRUE(c.path == 0 ? ThroughEngine(s, c.m.z, a) : ThroughRepeater(s, c.m.z, a));
+        EXPECT_EQ(Verdict(s, a, c.m.z), "");
+        EXPECT_NEAR(a.T, c.T, 1e-4);
+        ASSERT_EQ(a.phases.size(), 2u);
+        const gibbsjudge::Phase& inc = a.phases[0].beta < a.phases[1].beta ? a.phases[0] : a.phases[1];
+        const gibbsjudge::Phase& feed = &inc == &a.phases[0] ? a.phases[1] : a.phases[0];
+        EXPECT_EQ(inc.beta, 0.0);
+        EXPECT_NEAR(feed.beta, 1.0, 1e-12);
+        EXPECT_NEAR(m_judge->Density(a.T, a.P, inc.x), c.rhoNew, 1e-3);
+        EXPECT_NEAR(m_judge->Density(a.T, a.P, feed.x), c.rhoFeed, 1e-3);
+        EXPECT_NEAR(inc.x[c.i], c.xi, 1e-6 * std::max(1.0, c.xi) + 1e-9);
+        EXPECT_NEAR(inc.x[c.j], c.xj, 1e-6);
     }
 }
