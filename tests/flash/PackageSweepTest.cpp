@@ -916,10 +916,11 @@ TEST_F(PackageSweep, EveryStateFlashStable) {
 // Every other kind as well: saturation points of every type (bubble and
 // dew points along T and P, types 13 and 14, type 15 through the engine and
 // the repeater), vapour fractions, TH, TS and HV, table vapour-fraction
-// cells and diagram points. CI runs the first mixture of its seed; more with
-// PHASELIB_SWEEP_CASES (README gives what other seeds still find).
+// cells and diagram points. CI runs the two mixtures of its seed (limits 3
+// and 2, databank components and components by Tc, Pc and omega); README
+// gives what other seeds still find.
 TEST_F(PackageSweep, EveryAnswerStableAndEveryEdgeFound) {
-    Sweep(true, 1);
+    Sweep(true, 2);
 }
 
 // Dew points of a feed that is liquid on both sides: below the edge a
