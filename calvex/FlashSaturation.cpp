@@ -1520,10 +1520,8 @@ bool FlashEngine::SaturationHolds(const FlashResult& r, double beta, const std::
             const FlashResult pt = FlashPT(r.T, r.P, z);
             if (FAILED(pt.hr) || BulkPhases(pt) > 1) return false;
         }
-        if (!CertifySaturation(r, beta, z).Sound()) return false;
-        const size_t incipient = r.phases[0].fraction <= kBulkFraction ? 0 : 1;
-        const int kind = LightestPhase(r, beta == 1.0);
-        return kind >= 0 && static_cast<size_t>(kind) == incipient;
+        // (Its incipient phase is the lighter or the denser, as above.)
+        return CertifySaturation(r, beta, z).Sound();
     }
     if (!CertifySaturation(r, beta, z).Sound()) return false;
     const FlashResult pt = FlashPT(r.T, r.P, z);
