@@ -152,6 +152,17 @@ int TPEnvelope::LabelFromRoots() const {
     return incipient == Vapour ? Liq : SecondLiquid;
 }
 
+bool TPEnvelope::UnsolvedStop() {
+    const int nc = m_nc;
+    double largest = 0.0;
+    for (int i = 0; i < nc; ++i)
+        if (!TraceComponent(i)) largest = std::max(largest, std::fabs(m_Xhist[i]));
+    if (largest < 0.2) return false;
+    m_status = NotConverged;
+    m_unsolved.push_back(Stop{std::exp(m_Xhist[nc]), std::exp(m_Xhist[nc + 1])});
+    return true;
+}
+
 bool TPEnvelope::OnBoundary() {
     const int nc = m_nc;
     m_other.clear();
@@ -504,15 +515,7 @@ int TPEnvelope::ExecuteEnvelope() {
                         // Steps that shrink to nothing close to a critical
                         // point (ln K small) end there; far from one the edge
                         // ends at its last point, which is no critical point.
-                        double largest = 0.0;
-                        for (int i = 0; i < nc; ++i)
-                            if (!TraceComponent(i)) largest = std::max(largest, std::fabs(m_Xhist[i]));
-                        if (largest < 0.2) {
-                            if (!m_critFound) m_status = CriticalRegion;
-                        } else {
-                            m_status = NotConverged;
-                            m_unsolved.push_back(Stop{std::exp(m_Xhist[nc]), std::exp(m_Xhist[nc + 1])});
-                        }
+                        if (!UnsolvedStop() && !m_critFound) m_status = CriticalRegion;
                         break;
                     }
                 } else {
@@ -575,7 +578,9 @@ int TPEnvelope::ExecuteEnvelope() {
                 if (critT != kEmpty && std::fabs(m_T - critT) < 10.0 && std::fabs(m_P - critP) < 50.0)
                     m_status = CriticalRegion;
                 else if (largest >= 0.2)
-                    ;
+                    // Far from a critical point: the edge ends where its steps
+                    // crawl, and the user is told where.
+                    m_unsolved.push_back(Stop{m_T, m_P});
                 else if (m_P > 1000.0 && !m_critFound)
                     m_status = CriticalRegion;
                 break;
@@ -613,7 +618,10 @@ int TPEnvelope::ExecuteEnvelope() {
         // point for want of points.
         if (!metOther || ++narrowing > maxPoints) ++counter;
     }
-    if (counter >= maxPoints) m_status = MaxPoints;
+    // The points run out while the steps narrow down on a point that will
+    // not solve, far from a critical point: the edge ends there (as above),
+    // not for want of points.
+    if (counter >= maxPoints && !(lastIt <= 0 && converged > 0 && UnsolvedStop())) m_status = MaxPoints;
     UserStatusClear(kStatusSlot);
     return lastIt;
 }

@@ -87,6 +87,11 @@ protected:
     // where it moved an ln K (the point's other equations then want solving
     // again).
     bool SettleInactive();
+    // Where the steps of an edge have shrunk to nothing: false close to a
+    // critical point (every ln K of the last point small); else the edge
+    // ends at its last point, recorded as an unsolved stop (status
+    // NotConverged), and true.
+    bool UnsolvedStop();
     // Whether the result holds a row of the type.
     bool HasEdgeRows(int type) const;
     // Forgets the previous point, so that the next step starts a new cubic.
