@@ -88,6 +88,13 @@ double ZJVapourPressure::LnP(double T, double& sigma) const {
 }
 
 double ZJVapourPressure::Alpha(double T) const {
+    if (T == m_lastT) return m_lastAlpha;
+    m_lastAlpha = AlphaAt(T);
+    m_lastT = T;
+    return m_lastAlpha;
+}
+
+double ZJVapourPressure::AlphaAt(double T) const {
     const double tc = m_tc;
     const double pc = m_pc;
     const double Tr = T / tc;

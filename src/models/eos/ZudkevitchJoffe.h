@@ -41,12 +41,16 @@ public:
     double Alpha(double T) const;
 
 private:
+    double AlphaAt(double T) const;
     double EquationLnP(double T) const;
     double EquationSlope(double T) const;
     ComponentInfo* m_c;
     bool m_antoine;
     double m_A, m_B, m_C, m_D, m_E, m_F;
     double m_tc, m_pc, m_w, m_lo, m_hi;
+    // The last temperature asked and its alpha (a Wagner equation is
+    // evaluated through the component, and a flash asks at one T many times).
+    mutable double m_lastT = -1.0, m_lastAlpha = 0.0;
 };
 
 }  // namespace plat
