@@ -381,8 +381,9 @@ TEST_F(HostVariableRangeTest, EveryIndexOutsideItsDimensionIsRefused) {
                 VarDescription at(Text(path.c_str()));
                 ++swept;
                 const std::string shown = read(at);
-                if (!ReadDefinedBeyond(d, vd))
+                if (!ReadDefinedBeyond(d, vd)) {
                     EXPECT_EQ(shown, d.text ? std::string() : std::to_string(plat::kEmptyValue)) << "read " << what;
+                }
                 // The value written is the one at the described index, so
                 // that only the index can be refused.
                 std::ostringstream line;
