@@ -1845,15 +1845,16 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
     // fraction jumps from 1 to almost 0 across an upper bubble point). The
     // flashes either side of such a step, on one side by their fractions,
     // may enclose the fraction asked for between the split and the edge:
-    // the edge is narrowed on the number of phases, and the fraction of the
-    // split beside it bracketed with the split's.
+    // the edge is narrowed on the number of phases until a split on the way
+    // has a fraction beyond the one asked for, which brackets it with the
+    // split of the scan.
     auto AcrossEdge = [&](const Probe& p0, const Probe& p1) -> FlashResult {
         Probe one = p0, two = p1;
         if (BulkPhases(one.r) > BulkPhases(two.r)) std::swap(one, two);
         const int more = BulkPhases(two.r);
         if (more != 2 || two.r.phases.size() != 2) return Failed(CALVEX_E_FLASHNOSUCHSTATE);
         Probe near = two;
-        for (int it = 0; it < 200; ++it) {
+        for (int it = 0; it < 200 && (near.vf < beta) == (two.vf < beta); ++it) {
             const double gap = tu ? std::fabs(near.theta - one.theta) / one.theta
                                   : std::fabs(std::log(near.theta / one.theta));
             if (gap < width) break;
