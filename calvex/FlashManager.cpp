@@ -242,7 +242,15 @@ HRESULT FlashManager::Flash(IDispatch* phaseCollection) {
         m_failure = {r.T, r.P, r.residual > 0.0 ? r.residual : kEmpty};
         // Where the limit on the number of phases keeps out a phase the
         // answer would have, the user learns that as well as the failure.
-        if (r.furtherPhase) ErrorMsg(Text("CalvexFlash-FurtherPhase"), settings.maxPhases, r.furtherPhaseTm);
+        if (!r.furtherPhase) return r.hr;
+        ErrorMsg(Text("CalvexFlash-FurtherPhase"), settings.maxPhases, r.furtherPhaseTm);
+        // No state within the limit was found, and the search met a phase the
+        // limit keeps out: that, not the feed's envelope or the solver, is
+        // why (a residual within the split tolerance is no failure to converge).
+        const bool convergedSplit = r.hr == CALVEX_E_FLASHNOTCONVERGED && r.residual > 0.0 && r.residual <= 1e-8;
+        if (r.hr == CALVEX_E_FLASHNOSUCHSTATE || r.hr == CALVEX_E_FLASHPHASEABSENT ||
+            r.hr == CALVEX_E_FLASHOUTOFREACH || convergedSplit)
+            return CALVEX_E_FLASHLIMITKEEPSPHASE;
         return r.hr;
     }
     // The split stands, but the user learns that the limit on the number of

@@ -62,3 +62,7 @@ constexpr HRESULT CALVEX_E_FLASHABOVECRITICAL = static_cast<HRESULT>(0x8004069Cu
 // equations make at the boundary between two of their regions, and no state
 // on either side has it (the boundary in T and P).
 constexpr HRESULT CALVEX_E_FLASHREGIONBOUNDARY = static_cast<HRESULT>(0x800406A0u);
+// No such state within the limit on the number of phases: no state the
+// limit allows has the values asked for, and where the search went the
+// stable state has a further phase that the limit keeps out.
+constexpr HRESULT CALVEX_E_FLASHLIMITKEEPSPHASE = static_cast<HRESULT>(0x800406A4u);

@@ -831,6 +831,13 @@ void ComponentInfo::Specify(const VarDescription& vd, double value) {
         // keeps an id above the databank's that no other component has, so
         // that a copy never stands in for a library component.
         if (value == static_cast<double>(id)) return;
+        // A component taken into a fluid package is known there by this id
+        // (the package's list, its interaction parameters, the framework's
+        // compound): the id stays (a write was dropped without a word).
+        if (IsCOMCalvex())
+            return plat::RefuseHostValue(*this, vd, value,
+                                         Text("no other id: the component has been taken into a fluid package, "
+                                              "which knows it by this one"));
         plat::ComponentNameRegistry* registry = NameRegistry();
         CompNameList* names = registry ? registry->GetAllComponentNames() : nullptr;
         bool free = plat::HostRange::Whole(ComponentDBManager::kLastDatabaseId + 1.0, 2147483647.0).Holds(value);

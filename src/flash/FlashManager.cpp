@@ -76,6 +76,7 @@ QuarnFlashStatus StatusOf(HRESULT hr) {
         case 0x80040698u:
         case 0x8004069Cu:
         case 0x800406A0u:
+        case 0x800406A4u:
             return FlashOutOfReach;
         case 0x8004067Cu:
             return FlashPropertyFailed;
@@ -191,6 +192,8 @@ Text DetailedReason(const FlashFailureDetail* detail) {
                 return FormattedText(Text("FlashReason-RegionBoundary"), Text(temperature(detail->T)),
                                      Text(pressure(detail->P)));
             break;
+        case 0x800406A4u:
+            return FindString(Text("FlashReason-LimitKeepsPhase"));
         case 0x80040674u:
             if (Given(detail->residual))
                 return FormattedText(Text("FlashReason-NotConverged"),

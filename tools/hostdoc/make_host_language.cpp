@@ -417,7 +417,12 @@ std::string Reference(plat::TestHost& host) {
         o << (first ? "" : ", ") << "`" << plat::BareTypeName(t->TypeName().str()) << "`";
         first = false;
     }
-    o << ".\n\n## Objects and their variables\n";
+    o << ". A fluid package is made only "
+         "by its fluid-package manager (`create QnFluidPackage ALIAS MANAGER`, refused with "
+         "\"FluidPackageNeedsManager\" under another owner or none); a set-up only with its package (reached by "
+         "`obj SETUP = PACKAGE COMFPackSetup.100`, \"SetupOfPackage\"); a manager of which the case already holds "
+         "one is not made again (\"HostCreatesNoManager\").";
+    o << "\n\n## Objects and their variables\n";
     std::set<std::string> seen;
     std::string current;
     for (const plat::HostVariableDescription& d : plat::AllVariableDescriptions()) {

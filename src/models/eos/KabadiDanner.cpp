@@ -47,7 +47,14 @@ bool CovolumeCritical(ComponentInfo* c, double T, double& tc, double& pc) {
 // Kabadi-Danner group term G (before the factor 1013.25) of a hydrocarbon of
 // specific gravity SG and normal boiling point Tb (K).
 double GroupTerm(double SG, double TbK) {
+    // Without a boiling point or a density there is no term; the correlation
+    // starts at methane's boiling point (200.99 R), where it gives methane's
+    // 1.358, and a lighter component (a copy of methane, whose boiling point
+    // is a hair below the start) takes that value rather than the root of a
+    // negative number.
+    if (!(TbK > 0.0) || !(SG > 0.0)) return 0.0;
     const double t = 1.8 * TbK;  // degrees Rankine
+    if (t <= 200.99) return 1.358;
     const double alpha0 = 1.0 - (0.533272 + 0.000191017 * t + 7.79681e-8 * t * t - 2.84376e-11 * t * t * t +
                                  95.9468 * std::pow(t / 100.0, -13.0));
     const double SG0 =
@@ -66,7 +73,8 @@ double GroupTerm(double SG, double TbK) {
     const double lnT = std::log(t);
     const double f = (std::fabs(1.4111 / lnT - 0.17853) + (0.237806 - 1.97726 / lnT) * D) * D;
     const double e = (1.0 + 2.0 * f) / (1.0 - 2.0 * f);
-    return std::pow(G0, e * e);
+    const double G = std::pow(G0, e * e);
+    return std::isfinite(G) ? G : G0;
 }
 
 }  // namespace
