@@ -1597,7 +1597,13 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
             tcMin = std::min(tcMin, Tc);
             tcMax = std::max(tcMax, Tc);
         }
-        if (std::isfinite(tcMin)) lo = std::max(lo, 0.3 * tcMin);
+        // A dew point is sought from the vapour side down, and below the
+        // feed's condensation a liquid feed may still split off a denser
+        // liquid (a heavy aromatic or paraffin-rich one) at a fifth to a
+        // third of the lightest component's critical temperature: the scan
+        // goes on that far (it reaches there only where nothing formed
+        // above).
+        if (std::isfinite(tcMin)) lo = std::max(lo, (dew ? 0.2 : 0.3) * tcMin);
     }
     if (!(lo > 0.0) || !(hi > lo) || !(fixed > 0.0)) return Failed(CALVEX_E_FLASHOUTOFREACH);
     // From the liquid side (low T, high P), or from the vapour side for a

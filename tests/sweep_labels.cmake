@@ -4,6 +4,7 @@
 foreach(t EnvelopeSweep.EveryPointIsASaturationPointAndTheCriticalPointJoinsTheEdges
           FlashNarrowEnvelope.PTInsideWindowBelowHalfKelvinFindsTheStableState
           PackageSweep.EveryStateFlashStable
+          PackageSweep.EveryAnswerStableAndEveryEdgeFound
           ThreePhaseSweep.EveryPhaseSetChangeFoundAndEveryAnswerStable)
   set_tests_properties(${t} PROPERTIES LABELS sweep TIMEOUT 900)
 endforeach()

@@ -290,7 +290,25 @@ int KovrinFlash::PerformFlash(ZtFlashType type) {
             return -32767;
     }
     const int status = Execute(quarnType);
-    myFlashInfo->RemoveTrivialPhasesExcept(1, 1);
+    // A bubble or dew point keeps one phase of no amount, its incipient
+    // phase, beside the phases of the feed. When the feed is all liquid
+    // there (no vapour of positive amount) the incipient phase may be a
+    // second liquid: a lighter one at a bubble point, a denser one at a dew
+    // point; it is kept beside the feed's liquid, and the answer reads as
+    // the engine gave it.
+    int liquids = 1;
+    if (quarnType != QuarnFlashType::PTFlash && quarnType != QuarnFlashType::PVFlash &&
+        quarnType != QuarnFlashType::PHFlash) {
+        int present = 0, vapours = 0;
+        for (int k = 1; k <= myFlashInfo->GetNumberOfPhases(); ++k) {
+            PhaseInfo* ph = Product(k);
+            if (!ph || !ph->IsActivePhase() || !(ph->GetPhaseFraction() > 0.0)) continue;
+            if (ph->GetPhaseType() == Vapour) ++vapours;
+            if (IsLiquidPhaseType(ph->GetPhaseType())) ++present;
+        }
+        if (vapours == 0) liquids = present + 1;
+    }
+    myFlashInfo->RemoveTrivialPhasesExcept(liquids, 1);
     if (status == FlashSucceeded) return 0;
     if (traced >= 0) PrintFlashError(static_cast<HFSFlashType>(traced), status);
     return -status;

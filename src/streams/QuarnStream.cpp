@@ -309,12 +309,20 @@ bool QuarnStream::Execute(const QuarnFlashType& type) {
     }
 
     myFlashFailure = Text();
+    // The vapour fraction the user gave stays the stream's: a dew point where
+    // a denser liquid forms in a liquid feed has no vapour, and its overall
+    // vapour fraction of 0 must not become the next flash's specification.
+    const int t = static_cast<int>(myFlashType);
+    const bool vfGiven = (t == 4 || t == 7 || t == 8 || (t == 0 && mySpecVapourFraction)) && Phase(0) &&
+                         IsSet(Phase(0)->GetPhaseFraction());
+    const double givenVF = vfGiven ? Phase(0)->GetPhaseFraction() : kEmpty;
     const QuarnFlashStatus status = RunFlashManager();
     FlashFailureKind kind = FlashFailureKind::ByStatus;
     if (status == FlashSucceeded) {
         myStatus = Solved;
         myStatusText = "SolvedQuarnStream";
         CalculatePhaseProperties();
+        if (vfGiven) Phase(0)->SetPhaseFraction(givenVF);
         LoadDisplayComposition();
         if (RestrictNumbLiquidPhases()) LoadDisplayComposition();
         // A state with infinite or undefined numbers is no solution.

@@ -565,7 +565,11 @@ protected:
             };
             a.T = bulk(tv) + 273.15;  // the grid holds degrees Celsius
             a.P = bulk(pv);
-            a.g = bulk(xv);  // the row's X value
+            // The row's X value: the one asked for. (A vapour-fraction
+            // table's bulk column holds the answer's vapour fraction, 0 at a
+            // dew point where a denser liquid forms in a liquid feed; the
+            // rows come in the order of the X values, unsolved ones too.)
+            a.g = vapourFraction && steps >= 2 ? lo + static_cast<double>(r) * (hi - lo) / (steps - 1) : bulk(xv);
             for (int phase : {0, 1, 2, 3}) {
                 if (!g.HasPhase(r, phase)) continue;
                 gibbsjudge::Phase q;
@@ -752,7 +756,7 @@ protected:
     int m_packages = 0, m_packageIndex = 0, m_diagrams = 0;
 
 public:
-    void Sweep(bool vapourFractions);
+    void Sweep(bool vapourFractions, int defaultCases);
 };
 
 }  // namespace
@@ -761,13 +765,14 @@ public:
 // the engine, a stream and a table's PT cells); with
 // it every kind (saturation points of every type, vapour fractions, table
 // vapour-fraction cells, diagram points and the repeater).
-void PackageSweep::Sweep(bool vapourFractions) {
-    const int cases = sweep::EnvInt("PHASELIB_SWEEP_CASES", 2);
+void PackageSweep::Sweep(bool vapourFractions, int defaultCases) {
+    const int cases = sweep::EnvInt("PHASELIB_SWEEP_CASES", defaultCases);
     const int seed = sweep::EnvInt("PHASELIB_SWEEP_SEED", 20261215);
     const int only = sweep::EnvInt("PHASELIB_SWEEP_ONLY", -1);
     sweep::Draws draws(static_cast<unsigned long long>(seed));
     std::vector<Fault> faults;
     std::map<std::string, std::string> feeds;
+    std::vector<std::string> swept;
     int judged = 0, solved = 0, edges = 0;
     long evaluations = 0;
     for (int c = 0; c < cases; ++c) {
@@ -777,6 +782,7 @@ void PackageSweep::Sweep(bool vapourFractions) {
         sweep::Draws lineDraws(static_cast<unsigned long long>(seed) * 1000003ull + static_cast<unsigned>(c));
         if (only >= 0 && c != only) continue;
         SCOPED_TRACE(m.Text());
+        swept.push_back("#" + std::to_string(c) + " " + m.Text());
         if (!Build(m)) {
             ADD_FAILURE() << "no package for " << m.Text();
             continue;
@@ -895,6 +901,7 @@ void PackageSweep::Sweep(bool vapourFractions) {
         "package sweep: seed %d, %d mixtures, %d requests, %d solved, %d edges of the one-phase region, "
         "%ld judge ln phi, %zu faults\n",
         seed, cases, judged, solved, edges, evaluations, faults.size());
+    for (const std::string& text : swept) std::printf("  mixture %s\n", text.c_str());
     for (const Fault& f : faults)
         std::printf("  %-8s | %s | %s | %s | %s\n", f.path.c_str(), f.mixture.c_str(), f.spec.c_str(),
                     f.answer.c_str(), f.verdict.c_str());
@@ -903,12 +910,89 @@ void PackageSweep::Sweep(bool vapourFractions) {
 }
 
 TEST_F(PackageSweep, EveryStateFlashStable) {
-    Sweep(false);
+    Sweep(false, 2);
 }
 
-// Saturation points, vapour fractions, table and diagram points: off by
-// default while the engine still misses and misnames them (README); run with
-// --gtest_also_run_disabled_tests.
-TEST_F(PackageSweep, DISABLED_EveryAnswerStableAndEveryEdgeFound) {
-    Sweep(true);
+// Every other kind as well: saturation points of every type (bubble and
+// dew points along T and P, types 13 and 14, type 15 through the engine and
+// the repeater), vapour fractions, TH, TS and HV, table vapour-fraction
+// cells and diagram points. CI runs the two mixtures of its seed (limits 3
+// and 2, databank components and components by Tc, Pc and omega); README
+// gives what other seeds still find.
+TEST_F(PackageSweep, EveryAnswerStableAndEveryEdgeFound) {
+    Sweep(true, 2);
+}
+
+// Dew points of a feed that is liquid on both sides: below the edge a
+// denser liquid splits off. Values of the judge (its edge along T, bisected
+// to 1e-9, and the densities and two fractions of the liquid that appears
+// there): seed 20261215's Peng-Robinson mixture at 4890.463354 kPa, where
+// the flash repeater lost the incipient liquid, and seed 13's Peng-Robinson
+// one (components by Tc, Pc and omega) at 10644.311658 kPa, where an almost
+// pure CO2 liquid forms below the engine's scan before. Each answer is that
+// edge, with the incipient liquid the denser one.
+TEST_F(PackageSweep, DewPointWhereADenserLiquidFormsThroughEngineAndRepeater) {
+    struct Case {
+        Mixture m;
+        int path;  // 0 the engine, 2 the repeater
+        double P, T, rhoNew, rhoFeed;
+        size_t i, j;  // the components whose fractions are compared
+        double xi, xj;
+    };
+    std::vector<Case> cases(2);
+    Case& rep = cases[0];
+    rep.m.ids = {3, 40, 38, 2, 24, 32};
+    rep.m.names = {"C3", "nC20", "nC18", "C2", "ethylbenzene", "nC12"};
+    rep.m.z = {0.20630620401458397, 0.014516379404107703, 0.072413284810540685,
+               0.02331276284129551, 0.49451578256135748,  0.18893558636811464};
+    rep.m.model = "Peng-Robinson";
+    rep.m.limit = 3;
+    rep.path = 2;
+    rep.P = 4890.463354;
+    rep.T = 204.550324;
+    rep.rhoNew = 772.129868;
+    rep.rhoFeed = 756.111623;
+    rep.i = 0;
+    rep.xi = 0.211392976;
+    rep.j = 1;
+    rep.xj = 0.00930461363;
+    Case& eng = cases[1];
+    eng.m.ids = {2, 10, 14, 24, 3, 11};
+    eng.m.names = {"C2", "nC8", "CO2", "ethylbenzene", "C3", "nC9"};
+    eng.m.z = {0.14038449763064589, 0.49502722166671576,  0.0094529948075962756,
+               0.20095207015272859, 0.065045484485280899, 0.089137731257032685};
+    eng.m.model = "Peng-Robinson";
+    eng.m.noVc = true;
+    eng.m.limit = 2;
+    eng.path = 0;
+    eng.P = 10644.311658;
+    eng.T = 86.3902728;
+    eng.rhoNew = 1557.98483;
+    eng.rhoFeed = 788.286463;
+    eng.i = 0;
+    eng.xi = 5.00264454e-05;
+    eng.j = 2;
+    eng.xj = 0.99994938;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m.Text());
+        SCOPED_TRACE(c.path == 0 ? "engine" : "repeater");
+        ASSERT_TRUE(Build(c.m));
+        ASSERT_TRUE(m_repeater);
+        Spec s;
+        s.kind = Kind::DewP;
+        s.P = c.P;
+        gibbsjudge::State a;
+        ASSERT_TRUE(c.path == 0 ? ThroughEngine(s, c.m.z, a) : ThroughRepeater(s, c.m.z, a));
+        EXPECT_EQ(Verdict(s, a, c.m.z), "");
+        EXPECT_NEAR(a.T, c.T, 1e-4);
+        ASSERT_EQ(a.phases.size(), 2u);
+        const gibbsjudge::Phase& inc = a.phases[0].beta < a.phases[1].beta ? a.phases[0] : a.phases[1];
+        const gibbsjudge::Phase& feed = &inc == &a.phases[0] ? a.phases[1] : a.phases[0];
+        EXPECT_EQ(inc.beta, 0.0);
+        EXPECT_NEAR(feed.beta, 1.0, 1e-12);
+        EXPECT_NEAR(m_judge->Density(a.T, a.P, inc.x), c.rhoNew, 1e-3);
+        EXPECT_NEAR(m_judge->Density(a.T, a.P, feed.x), c.rhoFeed, 1e-3);
+        EXPECT_NEAR(inc.x[c.i], c.xi, 1e-6 * std::max(1.0, c.xi) + 1e-9);
+        EXPECT_NEAR(inc.x[c.j], c.xj, 1e-6);
+    }
 }
