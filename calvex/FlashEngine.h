@@ -351,6 +351,9 @@ private:
     // A saturation result of one formulation whose phases' ln K are all
     // below 0.05: close to the critical point.
     bool NearCritical(const FlashResult& r, const std::vector<double>& z) const;
+    // A bubble point's incipient phase (of fraction 0) is the lightest of
+    // its phases, a dew point's the densest, whatever any is called.
+    bool IncipientOutermost(const FlashResult& r, double beta);
     FlashResult SaturationWith(bool stableRoots, bool temperatureUnknown, double fixed, double beta,
                                const std::vector<double>& z, double theta, std::vector<double> lnK, double lambda);
     // The split of the feed into liquids alone (at most two).

@@ -1467,10 +1467,22 @@ FlashResult FailedAt(HRESULT hr, double T, double P, double residual = 0.0) {
 
 }  // namespace
 
+bool FlashEngine::IncipientOutermost(const FlashResult& r, double beta) {
+    if (!(beta == 0.0 || beta == 1.0) || r.phases.size() < 2) return true;
+    const int kind = LightestPhase(r, beta == 1.0);
+    return kind >= 0 && r.phases[static_cast<size_t>(kind)].fraction <= kBulkFraction;
+}
+
 bool FlashEngine::SaturationHolds(const FlashResult& r, double beta, const std::vector<double>& z) {
     if (FAILED(r.hr) || r.phases.size() < 2) return false;
     // No more phases than the limit allows.
     if (static_cast<int>(r.phases.size()) > std::clamp(m_settings.maxPhases, 1, kMostPhases)) return false;
+    // The phase forming at a bubble point is the lightest, at a dew point
+    // the densest, over two liquids as well: three phases of near one
+    // composition close to a critical point (the one of fraction 0 between
+    // the other two), or a dense gas forming at 120 MPa heavier than the
+    // liquid it joins, are no such point.
+    if (!IncipientOutermost(r, beta)) return false;
     // An incipient phase that is one of the bulk phases (the same
     // composition at the same density) is no second phase at all.
     for (const FlashPhase& I : r.phases) {
@@ -1498,10 +1510,18 @@ bool FlashEngine::SaturationHolds(const FlashResult& r, double beta, const std::
     // is the lighter of the two, a dew point's the denser, whatever either
     // is called. Where it does not, the feed is no stable phase there.
     if (BulkPhases(r) == 1 && static_cast<int>(r.phases.size()) == 2 && (beta == 0.0 || beta == 1.0)) {
-        if (!CertifySaturation(r, beta, z).Sound()) return false;
-        const size_t incipient = r.phases[0].fraction <= kBulkFraction ? 0 : 1;
-        const int kind = LightestPhase(r, beta == 1.0);
-        return kind >= 0 && static_cast<size_t>(kind) == incipient;
+        // Close to a critical point the saturation equations hardly depend
+        // on T or P (the incipient phase differs from the feed by 1e-3):
+        // the noise of ln phi leaves the point some 1e-6 inside the
+        // two-phase region, where the feed splits with a vapour fraction of
+        // 1e-4, though every fugacity and tangent plane test passes. Only a
+        // PT flash there tells: the feed must be one phase at its edge.
+        if (NearCritical(r, z)) {
+            const FlashResult pt = FlashPT(r.T, r.P, z);
+            if (FAILED(pt.hr) || BulkPhases(pt) > 1) return false;
+        }
+        // (Its incipient phase is the lighter or the denser, as above.)
+        return CertifySaturation(r, beta, z).Sound();
     }
     if (!CertifySaturation(r, beta, z).Sound()) return false;
     const FlashResult pt = FlashPT(r.T, r.P, z);
@@ -1749,11 +1769,11 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
             }
             if (incipient) {
                 FlashResult three = BubbleFromLiquids(tu, fixed, z, liquids, y, sum - 1.0, b.theta);
-                if (SUCCEEDED(three.hr)) return three;
+                if (SUCCEEDED(three.hr) && IncipientOutermost(three, beta)) return three;
                 return FailedAt(CALVEX_E_FLASHNOTCONVERGED, kEmpty, kEmpty, three.residual);
             }
             FlashResult three = BubbleByFlashes(tu, fixed, z, a.theta, a.theta);
-            if (SUCCEEDED(three.hr)) return three;
+            if (SUCCEEDED(three.hr) && IncipientOutermost(three, beta)) return three;
             return FailedAt(CALVEX_E_FLASHNOTCONVERGED, kEmpty, kEmpty, std::max(residualReached, three.residual));
         }
         size_t least = 0;
@@ -1781,11 +1801,15 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
         const double found = tu ? r.T : r.P;
         if (SUCCEEDED(r.hr) && std::fabs(found / thetaTwo - 1.0) < 0.02 && SaturationHolds(r, beta, z)) return r;
         // Else the edge itself: the feed and the incipient phase of the
-        // flash beside it.
+        // flash beside it, on the edge's one-phase side, where the flash
+        // gives the feed whole. (Close to a critical point the flash's
+        // incipient fraction does not fall to zero at the edge: it jumps
+        // from 1e-5 to nothing where the stability test no longer finds
+        // the split, so the two-phase side is no point of the feed's edge.)
         const FlashPhase& I = bubble ? *V : *L;
         FlashResult e;
-        e.T = tu ? thetaTwo : fixed;
-        e.P = tu ? fixed : thetaTwo;
+        e.T = tu ? a.theta : fixed;
+        e.P = tu ? fixed : a.theta;
         FlashPhase feed, inc = I;
         feed.x = z;
         feed.lnPhi.assign(static_cast<size_t>(m_nc), 0.0);

@@ -240,6 +240,16 @@ const Case kCases[] = {
      12584.9926},
     {"HVNearCricondenbarCO2Methanol", {14, 29}, {0.81802392745879804, 0.18197607254120204}, Kind::HV,
      381.5524, 15518.8840},
+    // Bubble points next to a mixture's critical point, where the incipient vapour differs from the feed
+    // by 1e-3 in a fraction: the saturation equations hardly depend on T or P there, and the solver's
+    // point (or the two-phase side of the flashes' edge) lay 1e-6 inside the envelope, where a PT flash
+    // splits the feed (vapour fractions of 2e-5 to 3e-4).
+    {"TVBubblePointNextToCriticalCO2Methanol", {14, 29}, {0.81802392745879804, 0.18197607254120204}, Kind::TV,
+     347.767571, kEmpty, 0.0},
+    {"PVBubblePointNextToCriticalC3Methanol", {3, 29}, {0.22438843282203746, 0.77561156717796254}, Kind::PV,
+     kEmpty, 9478.890531, 0.0},
+    {"TVUpperBubblePointNextToCriticalC1C18", {1, 38}, {0.69591541038689098, 0.30408458961310897}, Kind::TV,
+     697.413942, kEmpty, 0.0},
 };
 // clang-format on
 
@@ -260,3 +270,62 @@ std::string RowName(const ::testing::TestParamInfo<Case>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Classes, FlashSweepClasses, ::testing::ValuesIn(Rows(false)), RowName);
 INSTANTIATE_TEST_SUITE_P(DISABLED_Classes, FlashSweepClasses, ::testing::ValuesIn(Rows(true)), RowName);
+
+// Bubble points next to the critical point, against the edge of the one-phase region found independently:
+// certified PT flashes (the judge's) at the given T or P, one phase on one side of [lo, hi] and the feed
+// split on the other. The answer lies in that bracket (widened by 1e-7 of it), its incipient vapour, the
+// lightest phase, apart from the feed (by 1e-3 to 2e-3 in the first fraction) and within 1e-5 of the
+// split side's vapour, and a PT flash at the answer leaves the feed whole.
+class NearCriticalBubblePoint : public EngineSweepCase {};
+
+TEST_F(NearCriticalBubblePoint, AtTheEdgeOfTheOnePhaseRegion) {
+    struct Row {
+        const char* name;
+        std::vector<long> ids;
+        std::vector<double> z;
+        bool temperatureUnknown;
+        double fixed;   // K or kPa
+        double lo, hi;  // the edge: kPa or K
+        double y0;      // the first fraction of the vapour of the split side's flash
+    };
+    const Row rows[] = {
+        {"CO2/methanol at 347.767571 K", {14, 29}, {0.81802392745879804, 0.18197607254120204}, false,
+         347.767571, 12700.663920, 12700.665131, 0.819284},
+        {"propane/methanol at 9478.890531 kPa", {3, 29}, {0.22438843282203746, 0.77561156717796254}, true,
+         9478.890531, 477.634770, 477.634780, 0.225125},
+        {"CO2/water/ethanol at 514.87272 K", {14, 19, 451},
+         {0.29994892345389712, 0.54888671726475458, 0.1511643592813483}, false, 514.872720, 43285.345126,
+         43285.349254, 0.301629},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FluidPackage* fp = PengRobinsonPackage(row.ids);
+        ASSERT_TRUE(fp && Engines(fp));
+        calvex::EngineSettings settings;
+        sweep::Judge judge(*m_judgeThermo, *m_ptEngine, settings);
+        calvex::FlashSpec spec;
+        (row.temperatureUnknown ? spec.P : spec.T) = row.fixed;
+        spec.vapourFraction = 0.0;
+        const calvex::FlashResult r = m_engine->Flash(spec, row.z, settings);
+        ASSERT_TRUE(SUCCEEDED(r.hr));
+        const double found = row.temperatureUnknown ? r.T : r.P;
+        const double widen = 1e-7 * row.hi;
+        EXPECT_GE(found, row.lo - widen);
+        EXPECT_LE(found, row.hi + widen);
+        const sweep::Answer a = sweep::FromEngine(r);
+        EXPECT_EQ(judge.Equilibrium(a, row.z), "");
+        ASSERT_EQ(a.phases.size(), 2u);
+        const size_t inc = a.phases[0].beta <= a.phases[1].beta ? 0 : 1;
+        EXPECT_EQ(a.phases[inc].beta, 0.0);
+        EXPECT_NEAR(a.phases[inc].x[0], row.y0, 1e-5);
+        double rhoInc = 0.0, rhoFeed = 0.0;
+        ASSERT_TRUE(judge.Density(a, a.phases[inc], rhoInc) && judge.Density(a, a.phases[1 - inc], rhoFeed));
+        EXPECT_LT(rhoInc, rhoFeed);
+        sweep::Answer pt;
+        std::string why;
+        ASSERT_TRUE(judge.CertifiedPT(a.T, a.P, row.z, pt, &why)) << why;
+        int bulk = 0;
+        for (const sweep::Phase& p : pt.phases) bulk += p.beta > judge.limits.vapourFraction ? 1 : 0;
+        EXPECT_EQ(bulk, 1);
+    }
+}

@@ -807,8 +807,10 @@ void PackageSweep::Sweep(bool vapourFractions, int defaultCases) {
                 const bool pressureOnly =
                     s.kind == Kind::BubbleP || s.kind == Kind::DewP || s.kind == Kind::Homotopy;
                 for (int path = 0; path < 3; ++path) {
-                    // The stream takes every other request; the repeater the
-                    // bubble, dew and homotopy points at a pressure.
+                    // The stream takes every other request but type 15 (it
+                    // has no homotopy value nor vapour fraction to give it,
+                    // and says so); the repeater the bubble, dew and
+                    // homotopy points at a pressure.
                     if (path == 1 && (s.kind == Kind::Homotopy || ++turn % 2 == 0)) continue;
                     if (path == 1 &&
                         ((Gives(s.kind).H && s.Hs == kEmpty) || (Gives(s.kind).S && s.Ss == kEmpty)))
