@@ -183,6 +183,22 @@ FlashResult FlashEngine::SplitRounds(double T, double P, const std::vector<doubl
             continue;
         }
         if (FAILED(hr)) return Failed(hr);
+        if (ph.size() < before && before == 2 && !marginal) {
+            // The three-phase split lost a phase of the two it started from
+            // as well as the trial clearly below their plane (two phases
+            // whose amounts both vanish beside a third, close to where the
+            // three meet): the trial is split against the feed and each of
+            // the two phases instead, and where no such pair lies lower the
+            // two phases stand for the certificate to judge.
+            std::vector<FlashPhase> pair;
+            if (SUCCEEDED(SplitAgainstTrial(T, P, z, kept, trial, trialModel, pair, r.iterations, r.residual))) {
+                ph = std::move(pair);
+                SortByFraction(ph);
+                continue;
+            }
+            ph = kept;
+            break;
+        }
         if (ph.size() <= before) break;  // the split gave nothing new
         SortByFraction(ph);
     }

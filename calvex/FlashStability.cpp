@@ -55,6 +55,7 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
         std::vector<double> W;
         PhaseModel model;
         int rich = -1;  // the component a trial rich in one component is rich in
+        bool otherRoot = false;  // the feed's composition on the root the feed did not take
     };
     std::vector<Seed> seeds;
     std::vector<double> feed(static_cast<size_t>(n));
@@ -122,7 +123,42 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
             lnMinor[static_cast<size_t>(i)] = SafeLog(minor[static_cast<size_t>(i)]);
         }
     }
-    for (Seed& seed : seeds) {
+    // Where every trial above has shown nothing, one more starts from the
+    // feed's own composition on the root of the equation of state the feed
+    // did not take (its vapour root for a liquid feed). Where the Wilson
+    // K-values of the components are nearly equal (an azeotropic pair such
+    // as ethane and CO2) the Wilson vapour and liquid trials start on the
+    // feed itself and, taking the root of lower Gibbs energy there, the
+    // feed's own root, and fall back onto it: the incipient phase of the
+    // other root, a few per cent away, is never reached. Cheap where the
+    // feed has one root (two evaluations).
+    bool otherRootTried = false;
+    auto otherRootSeed = [&](Seed& out) {
+        otherRootTried = true;
+        if (split || !all || !same || m_liquidOnly || positive < 2) return false;
+        std::vector<double> lnV(static_cast<size_t>(n)), lnL(static_cast<size_t>(n));
+        PhaseModel mv = PhaseModel::Vapour, ml = PhaseModel::Liquid;
+        if (!EvalPhase(mv, false, T, P, z.data(), lnV.data()) || !EvalPhase(ml, false, T, P, z.data(), lnL.data()))
+            return false;
+        double gV = 0.0, gL = 0.0, apart = 0.0;
+        for (int i = 0; i < n; ++i) {
+            const size_t ui = static_cast<size_t>(i);
+            if (z[ui] <= 0.0) continue;
+            gV += z[ui] * lnV[ui];
+            gL += z[ui] * lnL[ui];
+            apart = std::max(apart, std::fabs(lnV[ui] - lnL[ui]));
+        }
+        if (apart < 1e-6) return false;  // one root
+        out = Seed{z, gV > gL ? PhaseModel::Vapour : PhaseModel::Liquid, -1, true};
+        return true;
+    };
+    for (size_t s = 0;; ++s) {
+        if (s == seeds.size()) {
+            Seed extra;
+            if (found || otherRootTried || !otherRootSeed(extra)) break;
+            seeds.push_back(std::move(extra));
+        }
+        const Seed& seed = seeds[s];
         PhaseModel model = seed.model;
         if (seed.rich >= 0) {
             W = minor;
@@ -170,7 +206,7 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
         // instead: it is finished by Newton steps (soft). True where the
         // trial ends either way.
         auto closeBeside = [&]() {
-            if (!(tm > 0.0)) return false;
+            if (!(tm > 0.0) || seed.otherRoot) return false;
             for (size_t k = 0; k < distance.size(); ++k) {
                 if (distance[k] >= nearby) continue;
                 const bool gentle = CurvatureBeside(tm, lnW, lnSum, *xOf[k], lnX[k], z) < kSoftCurvature;
@@ -200,7 +236,7 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
             // The trial has fallen onto a phase already present (ln w_i =
             // ln W_i - ln sum W): on it within the plane's margin.
             for (const double r : distance)
-                if (r < 1e-6 && tm > -1e-8 && tm <= 0.0) trivial = true;
+                if (r < 1e-6 && tm > -1e-8 && tm <= 0.0 && !seed.otherRoot) trivial = true;
             if (closeBeside() || trivial) break;
             if (change < 1e-10) {
                 converged = true;
@@ -269,7 +305,9 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
         if (below && tm < tmBest) {
             tmBest = tm;
             trial = w;
-            trialModel = model;
+            // A trial below the plane on one root lies further below it on
+            // the root of lower Gibbs energy, which the split then takes.
+            trialModel = seed.otherRoot ? PhaseModel::Stable : model;
             found = true;
             if (tm < -1e-6) break;  // one clear instability is enough to split
         }

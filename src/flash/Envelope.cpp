@@ -403,6 +403,133 @@ bool Envelope::StableLnPhi(double T, double P, const double* comp, double* lnphi
     return true;
 }
 
+bool Envelope::CriticalPointOfFeed(double& T, double& P) {
+    std::vector<int> act;
+    for (int i = 0; i < m_nc; ++i)
+        if (m_z[i] > kTrace) act.push_back(i);
+    const size_t m = act.size(), nc = static_cast<size_t>(m_nc);
+    if (m < 2) return false;
+    std::vector<double> n(nc), lnphi(nc), lo(m), hi(m), mid(m), v(m), u(m);
+    std::vector<std::vector<double>> B(m, std::vector<double>(m)), E(m, std::vector<double>(m));
+    // ln f_i / P of the mole numbers n (ln n_i + ln phi_i on the root of
+    // lower Gibbs energy), of the components present; its derivatives by n
+    // have no zero eigenvalue along n itself, unlike those of ln x_i.
+    const auto lnF = [&](double t, double p, std::vector<double>& out) {
+        if (!StableLnPhi(t, p, n.data(), lnphi.data(), nullptr)) return false;
+        for (size_t a = 0; a < m; ++a) {
+            const size_t i = static_cast<size_t>(act[a]);
+            if (!(n[i] > 0.0)) return false;
+            out[a] = std::log(n[i]) + lnphi[i];
+        }
+        return true;
+    };
+    // The smallest eigenvalue of B_ij = sqrt(z_i z_j) d ln f_i / d n_j and
+    // the cubic form of the Gibbs energy along its eigenvector (signed as
+    // the previous one), by central differences.
+    std::vector<double> vPrev;
+    const auto conditions = [&](double t, double p, double& lambda, double& cubic) {
+        const double eps = 1e-5;
+        for (size_t b = 0; b < m; ++b) {
+            const size_t j = static_cast<size_t>(act[b]);
+            std::copy(m_z, m_z + m_nc, n.begin());
+            n[j] = m_z[j] * (1.0 + eps);
+            if (!lnF(t, p, hi)) return false;
+            n[j] = m_z[j] * (1.0 - eps);
+            if (!lnF(t, p, lo)) return false;
+            for (size_t a = 0; a < m; ++a)
+                B[a][b] = std::sqrt(m_z[act[a]] * m_z[j]) * (hi[a] - lo[a]) / (2.0 * eps * m_z[j]);
+        }
+        for (size_t a = 0; a < m; ++a)
+            for (size_t b = 0; b < a; ++b) B[a][b] = B[b][a] = 0.5 * (B[a][b] + B[b][a]);
+        // Cyclic Jacobi rotations; E collects the eigenvectors by columns.
+        for (size_t a = 0; a < m; ++a)
+            for (size_t b = 0; b < m; ++b) E[a][b] = a == b ? 1.0 : 0.0;
+        for (int rotation = 0; rotation < 60; ++rotation) {
+            double off = 0.0;
+            for (size_t a = 0; a < m; ++a)
+                for (size_t b = a + 1; b < m; ++b) off += B[a][b] * B[a][b];
+            if (off < 1e-30) break;
+            for (size_t a = 0; a < m; ++a)
+                for (size_t b = a + 1; b < m; ++b) {
+                    if (B[a][b] == 0.0) continue;
+                    const double theta = (B[b][b] - B[a][a]) / (2.0 * B[a][b]);
+                    const double tn = (theta >= 0.0 ? 1.0 : -1.0) / (std::fabs(theta) + std::hypot(theta, 1.0));
+                    const double c = 1.0 / std::hypot(tn, 1.0), sn = tn * c;
+                    for (size_t k = 0; k < m; ++k) {
+                        const double bka = B[k][a], bkb = B[k][b];
+                        B[k][a] = c * bka - sn * bkb;
+                        B[k][b] = sn * bka + c * bkb;
+                    }
+                    for (size_t k = 0; k < m; ++k) {
+                        const double bak = B[a][k], bbk = B[b][k];
+                        B[a][k] = c * bak - sn * bbk;
+                        B[b][k] = sn * bak + c * bbk;
+                    }
+                    for (size_t k = 0; k < m; ++k) {
+                        const double eka = E[k][a], ekb = E[k][b];
+                        E[k][a] = c * eka - sn * ekb;
+                        E[k][b] = sn * eka + c * ekb;
+                    }
+                }
+        }
+        size_t low = 0;
+        for (size_t a = 1; a < m; ++a)
+            if (B[a][a] < B[low][low]) low = a;
+        lambda = B[low][low];
+        double dot = 0.0;
+        for (size_t a = 0; a < m; ++a) {
+            v[a] = E[a][low];
+            dot += vPrev.empty() ? (a == 0 ? v[a] : 0.0) : v[a] * vPrev[a];
+        }
+        if (dot < 0.0)
+            for (double& e : v) e = -e;
+        double s = 1e-3;
+        for (size_t a = 0; a < m; ++a) {
+            u[a] = std::sqrt(m_z[act[a]]) * v[a];
+            if (u[a] != 0.0) s = std::min(s, 0.1 * m_z[act[a]] / std::fabs(u[a]));
+        }
+        std::copy(m_z, m_z + m_nc, n.begin());
+        if (!lnF(t, p, mid)) return false;
+        for (size_t a = 0; a < m; ++a) n[static_cast<size_t>(act[a])] = m_z[act[a]] + s * u[a];
+        if (!lnF(t, p, hi)) return false;
+        for (size_t a = 0; a < m; ++a) n[static_cast<size_t>(act[a])] = m_z[act[a]] - s * u[a];
+        if (!lnF(t, p, lo)) return false;
+        cubic = 0.0;
+        for (size_t a = 0; a < m; ++a) cubic += u[a] * (hi[a] - 2.0 * mid[a] + lo[a]) / (s * s);
+        return std::isfinite(lambda) && std::isfinite(cubic);
+    };
+    double lnT = std::log(T), lnP = std::log(P);
+    const double lnT0 = lnT, lnP0 = lnP;
+    for (int it = 0; it < 30; ++it) {
+        double l = 0, c = 0, l1 = 0, c1 = 0, l2 = 0, c2 = 0, l3 = 0, c3 = 0, l4 = 0, c4 = 0;
+        const double h = 1e-5;
+        vPrev.clear();
+        if (!conditions(std::exp(lnT), std::exp(lnP), l, c)) return false;
+        vPrev = v;
+        if (!conditions(std::exp(lnT + h), std::exp(lnP), l1, c1) ||
+            !conditions(std::exp(lnT - h), std::exp(lnP), l2, c2) ||
+            !conditions(std::exp(lnT), std::exp(lnP + h), l3, c3) ||
+            !conditions(std::exp(lnT), std::exp(lnP - h), l4, c4))
+            return false;
+        const double a11 = (l1 - l2) / (2 * h), a12 = (l3 - l4) / (2 * h);
+        const double a21 = (c1 - c2) / (2 * h), a22 = (c3 - c4) / (2 * h);
+        const double det = a11 * a22 - a12 * a21;
+        if (!(std::fabs(det) > 0.0) || !std::isfinite(det)) return false;
+        double dT = (l * a22 - a12 * c) / det, dP = (a11 * c - a21 * l) / det;
+        // Steps of at most 0.3 % in T and 2 % in P.
+        const double shrink = std::min({1.0, 0.003 / std::max(std::fabs(dT), 1e-300), 0.02 / std::max(std::fabs(dP), 1e-300)});
+        lnT -= shrink * dT;
+        lnP -= shrink * dP;
+        if (std::fabs(lnT - lnT0) > 0.01 || std::fabs(lnP - lnP0) > 0.05) return false;
+        if (std::fabs(dT) < 1e-9 && std::fabs(dP) < 1e-8) {
+            T = std::exp(lnT);
+            P = std::exp(lnP);
+            return true;
+        }
+    }
+    return false;
+}
+
 double Envelope::FeedTangentPlane(double T, double P, const double* incipient, int incipientPhase, double* w,
                                   int* phase) {
     const int nc = m_nc;
@@ -977,6 +1104,18 @@ unsigned char Envelope::Revid(unsigned int* spec, double* step) {
                 std::copy(critVars.begin(), critVars.end(), vars);
             else
                 Extrapolate(vars, ts[k]);
+            // The critical point read off the solutions on either side lies
+            // as far off as Newton leaves those solutions along the
+            // direction their equations barely fix (a few tenths of a kelvin
+            // at the highest pressures): it is settled on the criticality
+            // conditions of the feed themselves.
+            if (types[k] == Crit && SolvesCriticalPoint()) {
+                double Tc = EnvelopeVarValue(1, vars[nc]), Pc = EnvelopeVarValue(2, vars[nc + 1]);
+                if (CriticalPointOfFeed(Tc, Pc)) {
+                    vars[nc] = std::log(Tc);
+                    vars[nc + 1] = std::log(Pc);
+                }
+            }
             AddInterpolatedData(types[k], vars);
         }
     }

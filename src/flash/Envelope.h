@@ -132,6 +132,10 @@ public:
                             int* phase);
     // ln phi of comp on the root of lower Gibbs energy, the root into phase.
     bool StableLnPhi(double T, double P, const double* comp, double* lnphi, int* phase);
+    // The feed's critical point by Newton in ln T and ln P on the two
+    // criticality conditions, from T and P: true, with T and P moved there,
+    // where it converges close by.
+    bool CriticalPointOfFeed(double& T, double& P);
 
     // Test access to the engine's state.
     double* MutableUnknowns() { return m_X; }

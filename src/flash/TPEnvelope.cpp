@@ -118,18 +118,19 @@ double TPEnvelope::Jacob() {
     return ok ? sum : -1.0;
 }
 
-void TPEnvelope::SettleInactive() {
+bool TPEnvelope::SettleInactive() {
     const int nc = m_nc;
     std::vector<double> lnx(static_cast<size_t>(nc)), lny(static_cast<size_t>(nc));
+    bool changed = false;
     for (int pass = 0; pass < 8; ++pass) {
         bool any = false;
         for (int i = 0; i < nc; ++i) any = any || (!TraceComponent(i) && std::fabs(m_X[i]) > 20.0);
-        if (!any) return;
+        if (!any) return changed;
         if (!Cubgen(static_cast<unsigned>(nc), static_cast<Phases>(m_phaseX), m_T, m_P, m_x, lnx.data(), nullptr,
                     nullptr, nullptr) ||
             !Cubgen(static_cast<unsigned>(nc), static_cast<Phases>(m_phaseY), m_T, m_P, m_y, lny.data(), nullptr,
                     nullptr, nullptr))
-            return;
+            return changed;
         double moved = 0.0;
         for (int i = 0; i < nc; ++i)
             if (!TraceComponent(i) && std::fabs(m_X[i]) > 20.0) {
@@ -138,8 +139,10 @@ void TPEnvelope::SettleInactive() {
                 m_X[i] = lnK;
             }
         Vest();
-        if (moved < 1e-10) return;
+        changed = changed || moved > 1e-10;
+        if (moved < 1e-10) return changed;
     }
+    return changed;
 }
 
 int TPEnvelope::LabelFromRoots() const {
@@ -147,6 +150,17 @@ int TPEnvelope::LabelFromRoots() const {
     const int incipient = m_beta >= 0.5 ? m_phaseX : m_phaseY;
     if (feed == Vapour) return Vap;
     return incipient == Vapour ? Liq : SecondLiquid;
+}
+
+bool TPEnvelope::UnsolvedStop() {
+    const int nc = m_nc;
+    double largest = 0.0;
+    for (int i = 0; i < nc; ++i)
+        if (!TraceComponent(i)) largest = std::max(largest, std::fabs(m_Xhist[i]));
+    if (largest < 0.2) return false;
+    m_status = NotConverged;
+    m_unsolved.push_back(Stop{std::exp(m_Xhist[nc]), std::exp(m_Xhist[nc + 1])});
+    return true;
 }
 
 bool TPEnvelope::OnBoundary() {
@@ -498,7 +512,10 @@ int TPEnvelope::ExecuteEnvelope() {
                         // The other phase's edge counts its points anew.
                         counter = 1;
                     } else {
-                        if (!m_critFound) m_status = CriticalRegion;
+                        // Steps that shrink to nothing close to a critical
+                        // point (ln K small) end there; far from one the edge
+                        // ends at its last point, which is no critical point.
+                        if (!UnsolvedStop() && !m_critFound) m_status = CriticalRegion;
                         break;
                     }
                 } else {
@@ -526,7 +543,21 @@ int TPEnvelope::ExecuteEnvelope() {
         if (m_stopAfterCrit && m_critFound) break;
         if (m_pure < 0) {
             m_label = LabelFromRoots();
-            SettleInactive();
+            // An ln K settled from beyond the range Newton works in can come
+            // back into it (a gas whose amount in a water-rich liquid grows
+            // from nothing to 1e-8): its amount then upsets the balance and
+            // the other phases' fugacities by as much, and the point is
+            // solved once more at the same fixed variable.
+            if (SettleInactive()) {
+                const std::vector<double> settled(m_X, m_X + m_nVar), slope(m_dXdS, m_dXdS + m_nVar);
+                if (CalculateOnePoint(spec) > 0) {
+                    (void)SettleInactive();
+                } else {
+                    std::copy(settled.begin(), settled.end(), m_X);
+                    std::copy(slope.begin(), slope.end(), m_dXdS);
+                    Vest();
+                }
+            }
         }
         AddRow(m_label, m_T, m_P);
         if (counter == m_backupPoint) {
@@ -547,7 +578,9 @@ int TPEnvelope::ExecuteEnvelope() {
                 if (critT != kEmpty && std::fabs(m_T - critT) < 10.0 && std::fabs(m_P - critP) < 50.0)
                     m_status = CriticalRegion;
                 else if (largest >= 0.2)
-                    ;
+                    // Far from a critical point: the edge ends where its steps
+                    // crawl, and the user is told where.
+                    m_unsolved.push_back(Stop{m_T, m_P});
                 else if (m_P > 1000.0 && !m_critFound)
                     m_status = CriticalRegion;
                 break;
@@ -585,7 +618,10 @@ int TPEnvelope::ExecuteEnvelope() {
         // point for want of points.
         if (!metOther || ++narrowing > maxPoints) ++counter;
     }
-    if (counter >= maxPoints) m_status = MaxPoints;
+    // The points run out while the steps narrow down on a point that will
+    // not solve, far from a critical point: the edge ends there (as above),
+    // not for want of points.
+    if (counter >= maxPoints && !(lastIt <= 0 && converged > 0 && UnsolvedStop())) m_status = MaxPoints;
     UserStatusClear(kStatusSlot);
     return lastIt;
 }
@@ -645,6 +681,7 @@ unsigned char TPEnvelope::Execute(EnvelopeInfo* info, EnvelopeControl* control) 
     if (!info || !control) return 0;
     if (!ResetEnvelope(info, control)) return 0;
     m_stops.clear();
+    m_unsolved.clear();
     m_critKnown = false;
     m_info->m_kind = 1;
     m_pure = InitEnvelope();

@@ -27,6 +27,9 @@ public:
         double T, P;
     };
     const std::vector<Stop>& Stops() const { return m_stops; }
+    // Where an edge stops because its points could not be solved further,
+    // far from any critical point (its phases still differ).
+    const std::vector<Stop>& UnsolvedStops() const { return m_unsolved; }
 
 protected:
     double DefaultFry() override { return 1.0; }
@@ -80,8 +83,15 @@ protected:
                     int& switches);
     // ln K of the components the equations leave out (|ln K| above 20: a
     // trace of them in one phase) from the fugacity coefficients of the
-    // converged phases, so that every component's fugacities agree.
-    void SettleInactive();
+    // converged phases, so that every component's fugacities agree. True
+    // where it moved an ln K (the point's other equations then want solving
+    // again).
+    bool SettleInactive();
+    // Where the steps of an edge have shrunk to nothing: false close to a
+    // critical point (every ln K of the last point small); else the edge
+    // ends at its last point, recorded as an unsolved stop (status
+    // NotConverged), and true.
+    bool UnsolvedStop();
     // Whether the result holds a row of the type.
     bool HasEdgeRows(int type) const;
     // Forgets the previous point, so that the next step starts a new cubic.
@@ -91,6 +101,7 @@ protected:
     std::vector<double> m_other;
     int m_otherPhase = -1;
     std::vector<Stop> m_stops;
+    std::vector<Stop> m_unsolved;
     // The last switch to another phase's edge: where, the unknowns there,
     // the variable and direction taken, the phase and the roots before it.
     struct Switch {

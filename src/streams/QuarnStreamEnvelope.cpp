@@ -107,11 +107,27 @@ void QuarnStream::ReportEnvelopeEnd() {
         const double* row = myEnvelopeInfo->DataPoint(r);
         anyEdge = row && IsSet(row[0]) && !IsSpecialRow(row);
     }
+    const std::string lowest = Text::Format("%g", EnvelopeControl::myDefaultPkpa).str(),
+                      highest = Text::Format("%g", 100000.0).str();
     if (!anyEdge) {
-        NoticeMsg("EnvelopeNoEdgeFound", Text::Format("%g", EnvelopeControl::myDefaultPkpa).str(),
-                 Text::Format("%g", 100000.0).str());
+        NoticeMsg("EnvelopeNoEdgeFound", lowest, highest);
         return;
     }
+    // One side of the envelope missing beside the other (a feed of water and
+    // a hydrocarbon it does not mix with never becomes one liquid, so the
+    // edge of its vapour region is all there is).
+    bool dew = false, liquidSide = false;
+    for (int r = 0; r < myEnvelopeInfo->NumbPoint(); ++r) {
+        const double* row = myEnvelopeInfo->DataPoint(r);
+        if (!row || !IsSet(row[0])) continue;
+        dew = dew || row[0] == Envelope::Vap;
+        liquidSide = liquidSide || row[0] == Envelope::Liq || row[0] == Envelope::SecondLiquid;
+    }
+    if (dew && !liquidSide) NoticeMsg("EnvelopeNoBubbleEdge", lowest, highest);
+    if (liquidSide && !dew) NoticeMsg("EnvelopeNoDewEdge", lowest, highest);
+    for (const TPEnvelope::Stop& stop : myEnvelope->UnsolvedStops())
+        NoticeMsg("EnvelopeEdgeNotSolvedPast", Text::Format("%.2f", stop.T - 273.15).str(),
+                 Text::Format("%.2f", stop.P).str());
     for (const TPEnvelope::Stop& stop : myEnvelope->Stops())
         NoticeMsg("EnvelopeStopsWhereAnotherPhaseForms", Text::Format("%.2f", stop.T - 273.15).str(),
                  Text::Format("%.2f", stop.P).str());

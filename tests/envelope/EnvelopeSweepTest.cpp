@@ -5,11 +5,13 @@
 //     one-phase region ends: the feed and the incipient phase of its ln K
 //     have equal fugacities and no trial lies below their tangent plane; the
 //     stream's PT flash a hair inside the curve gives two phases or more and
-//     a hair outside one;
+//     a hair outside one (a PT flash that fails there, or gives one phase
+//     where the feed lies below its tangent plane, is a fault too);
 //   - the critical row is the feed's critical point within 0.01 K and 1 kPa:
 //     where the Hessian of the Gibbs energy by mole numbers has a zero
-//     eigenvalue and the cubic form along its eigenvector vanishes, solved
-//     from the row's T and P with the package's own fugacity coefficients.
+//     eigenvalue (other than along the feed itself) and the cubic form along
+//     its eigenvector vanishes, solved by Newton from the row's T and P with
+//     the package's own fugacity coefficients.
 //     (PT flashes cannot tell which edge lies 0.01 K to either side: there
 //     the two phases differ by less than the tangent-plane tolerance.)
 // Named feeds (water with toluene or acetone and methane, the azeotropic
@@ -206,8 +208,11 @@ protected:
         return m_judge->LowestTangentPlane(one, m_z);
     }
 
-    // ln f_i (less ln P) of mole numbers n: ln x_i + ln phi_i(x), x = n/sum(n),
-    // on the root of lower Gibbs energy.
+    // ln f_i (less ln P) of mole numbers n: ln n_i + ln phi_i(x), x = n/sum(n),
+    // on the root of lower Gibbs energy. (With ln x_i in place of ln n_i the
+    // derivatives by n would be those of a function of x alone: a zero
+    // eigenvalue along n itself at every T and P, and a cubic form along it
+    // of nothing but noise.)
     bool LnF(double T, double P, const std::vector<double>& n, std::vector<double>& lnf) {
         const size_t nc = n.size();
         double sum = 0.0;
@@ -227,7 +232,7 @@ protected:
         }
         const std::vector<double>& lnPhi = okA && (!okB || gA <= gB) ? a : b;
         lnf.resize(nc);
-        for (size_t i = 0; i < nc; ++i) lnf[i] = std::log(x[i]) + lnPhi[i];
+        for (size_t i = 0; i < nc; ++i) lnf[i] = std::log(n[i]) + lnPhi[i];
         return true;
     }
 
@@ -314,19 +319,6 @@ protected:
         return true;
     }
 
-    // Whether the two criticality conditions hold at (T, P) no worse than at
-    // the judge's own point (Tc, Pc): for an azeotropic feed both are flat
-    // near the critical point (within 1e-10 over 0.05 K), and Newton on them
-    // lands anywhere in that flat stretch.
-    // (Where Newton finds no point in that flat stretch at all, both
-    // conditions within floor at (T, P) stand.)
-    bool MeetsCriticalityAsWell(double T, double P, double Tc, double Pc, double floor = 0.0) {
-        double l0 = 0, c0 = 0, l1 = 0, c1 = 0;
-        std::vector<double> v0, v1;
-        if (!Criticality(T, P, l0, c0, v0, nullptr) || !Criticality(Tc, Pc, l1, c1, v1, &v0)) return false;
-        return std::fabs(l0) + std::fabs(c0) <= std::max(std::fabs(l1) + std::fabs(c1), floor);
-    }
-
     // The feed's critical point by Newton on the two conditions from (T, P);
     // false when it does not converge within a few kelvin of the start.
     bool CriticalPoint(double& T, double& P) {
@@ -367,7 +359,7 @@ TEST_F(EnvelopeSweep, EveryPointIsASaturationPointAndTheCriticalPointJoinsTheEdg
     const int cases = sweep::EnvInt("PHASELIB_SWEEP_CASES", 4);
     const int seed = sweep::EnvInt("PHASELIB_SWEEP_SEED", 20261214);
     sweep::Draws draws(static_cast<unsigned long long>(seed));
-    std::vector<std::string> faults, flashMisses;
+    std::vector<std::string> faults;
     int rowsJudged = 0, crits = 0;
     char buf[320];
     const int named = sweep::EnvInt("PHASELIB_SWEEP_NAMED", 1) ? static_cast<int>(NamedFeeds().size()) : 0;
@@ -389,14 +381,13 @@ TEST_F(EnvelopeSweep, EveryPointIsASaturationPointAndTheCriticalPointJoinsTheEdg
             if (type == Envelope::Crit) {
                 ++crits;
                 double Tc = row[1], Pc = row[2];
-                if (!CriticalPoint(Tc, Pc) && !MeetsCriticalityAsWell(row[1], row[2], row[1], row[2], 1e-9)) {
+                if (!CriticalPoint(Tc, Pc)) {
                     std::snprintf(
                         buf, sizeof buf,
                         "%s | critical row T=%.5f K P=%.4f kPa | no critical point of the feed near it",
                         m.text.c_str(), row[1], row[2]);
                     faults.push_back(buf);
-                } else if ((std::fabs(row[1] - Tc) > 0.01 || std::fabs(row[2] - Pc) > 1.0) &&
-                           !MeetsCriticalityAsWell(row[1], row[2], Tc, Pc, 1e-9)) {
+                } else if (std::fabs(row[1] - Tc) > 0.01 || std::fabs(row[2] - Pc) > 1.0) {
                     std::snprintf(buf, sizeof buf,
                                   "%s | critical row T=%.5f K P=%.4f kPa | the feed's critical point is at "
                                   "T=%.5f K P=%.4f kPa",
@@ -445,12 +436,13 @@ TEST_F(EnvelopeSweep, EveryPointIsASaturationPointAndTheCriticalPointJoinsTheEdg
                     int plus = PhasesAt(row[1] * std::exp(-dP * hair), row[2] * std::exp(dT * hair));
                     int minus = PhasesAt(row[1] * std::exp(dP * hair), row[2] * std::exp(-dT * hair));
                     const bool meeting = alongThreePhase && plus >= 2 && minus >= 2;
-                    // A PT flash that fails outright says nothing of the row.
+                    // A PT flash that fails outright on one side is a fault of
+                    // the flash; it says nothing more of the row.
                     if ((plus < 0) != (minus < 0) && std::max(plus, minus) >= 1) {
                         std::snprintf(buf, sizeof buf, "stream PT flash a hair to one side failed (%d and %d)",
                                       plus, minus);
-                        flashMisses.push_back(m.text + " | row T=" + std::to_string(row[1]) +
-                                              " K P=" + std::to_string(row[2]) + " kPa | " + buf);
+                        faults.push_back(m.text + " | row T=" + std::to_string(row[1]) +
+                                         " K P=" + std::to_string(row[2]) + " kPa | " + buf);
                         plus = minus = -2;
                     }
                     if (plus != -2 && !((plus == 1 && minus >= 2) || (plus >= 2 && minus == 1)) && !meeting) {
@@ -459,9 +451,10 @@ TEST_F(EnvelopeSweep, EveryPointIsASaturationPointAndTheCriticalPointJoinsTheEdg
                                       minus);
                         why = buf;
                         // One phase on both sides: whether the feed is unstable on
-                        // one of them and stable on the other (a split the stream's
-                        // flash misses; the row is where the feed's one-phase region
-                        // ends all the same).
+                        // one of them and stable on the other. The row is then
+                        // where the feed's one-phase region ends all the same, and
+                        // the fault is the stream's PT flash's, which misses the
+                        // split.
                         if (plus == 1 && minus == 1) {
                             const std::vector<double>& w = a.phases[1].x;
                             const double tmPlus =
@@ -474,8 +467,8 @@ TEST_F(EnvelopeSweep, EveryPointIsASaturationPointAndTheCriticalPointJoinsTheEdg
                                               "; the feed lies %.3g below its tangent plane on one side: "
                                               "a split the stream's PT flash misses",
                                               std::min(tmPlus, tmMinus));
-                                flashMisses.push_back(m.text + " | row T=" + std::to_string(row[1]) +
-                                                      " K P=" + std::to_string(row[2]) + " kPa | " + why + buf);
+                                faults.push_back(m.text + " | row T=" + std::to_string(row[1]) +
+                                                 " K P=" + std::to_string(row[2]) + " kPa | " + why + buf);
                                 why.clear();
                             }
                         }
@@ -496,10 +489,6 @@ TEST_F(EnvelopeSweep, EveryPointIsASaturationPointAndTheCriticalPointJoinsTheEdg
     std::printf("envelope sweep: seed %d, %d mixtures, %d rows and %d critical points judged, %zu faults\n",
                 seed, cases, rowsJudged, crits, faults.size());
     for (const std::string& f : faults) std::printf("  %s\n", f.c_str());
-    // Rows the judge confirms where the stream's PT flash misses a split or
-    // fails (a fault of the PT flash, not of the envelope).
-    if (!flashMisses.empty()) std::printf("rows where the stream's PT flash misses the split or fails: %zu\n", flashMisses.size());
-    for (const std::string& f : flashMisses) std::printf("  %s\n", f.c_str());
     EXPECT_GT(rowsJudged, 20);
     EXPECT_EQ(faults.size(), 0u);
 }

@@ -33,70 +33,73 @@ bool WagnerShape(FenwixEnums::EQType shape) {
     return shape == FenwixEnums::Wgnr1 || shape == FenwixEnums::Ppds1 || shape == FenwixEnums::Ppds16;
 }
 
-// The component's vapour-pressure equation, ln P and its slope d ln P/dT:
-// its coefficients read as the extended Antoine form, or, for a Wagner
-// equation, through the component's own evaluation.
-struct VapourPressureEquation {
-    explicit VapourPressureEquation(ComponentInfo* component)
-        : c(component),
-          antoine(!WagnerShape(c->EquationGetEQType(FenwixEnums::VapourPressure))),
-          A(Coef(c, 0)), B(Coef(c, 1)), C(Coef(c, 2)), D(Coef(c, 3)), E(Coef(c, 4)), F(Coef(c, 5)) {}
-    ComponentInfo* c;
-    bool antoine;
-    double A, B, C, D, E, F;
-    double LnP(double T) const {
-        if (antoine) return A + B / (C + T) + D * std::log(T) + E * std::pow(T, F);
-        const double p = c->EquationGet(FenwixEnums::VapourPressure, T, ComponentInfo::kEmpty);
-        return p > 0.0 && !IsEmptyValue(p) ? std::log(p) : -1e30;
-    }
-    double Slope(double T) const {
-        if (antoine) {
-            double s = D / T - B / ((C + T) * (C + T));
-            if (E != 0.0) s += E * F * std::pow(T, F - 1.0);
-            return s;
-        }
-        const double h = 1e-4 * T;
-        return (LnP(T + h) - LnP(T - h)) / (2.0 * h);
-    }
-};
-
 }  // namespace
 
 namespace plat {
 
-double ZJLnVapourPressure(ComponentInfo* c, double T, double& sigma) {
-    const VapourPressureEquation eq(c);
-    const double tc = Basic(c, FenwixEnums::CriticalTemperature);
-    const double pc = Basic(c, FenwixEnums::CriticalPressure);
-    const double lo = std::max(c->EquationGetTmin(FenwixEnums::VapourPressure), 0.0);
+ZJVapourPressure::ZJVapourPressure(ComponentInfo* c)
+    : m_c(c),
+      m_antoine(!WagnerShape(c->EquationGetEQType(FenwixEnums::VapourPressure))),
+      m_A(Coef(c, 0)), m_B(Coef(c, 1)), m_C(Coef(c, 2)), m_D(Coef(c, 3)), m_E(Coef(c, 4)), m_F(Coef(c, 5)),
+      m_tc(Basic(c, FenwixEnums::CriticalTemperature)), m_pc(Basic(c, FenwixEnums::CriticalPressure)),
+      m_w(Basic(c, FenwixEnums::AcentricFactor)) {
+    m_lo = std::max(c->EquationGetTmin(FenwixEnums::VapourPressure), 0.0);
     // An equation without an upper bound holds up to the critical point, so
     // that the 0.9 Tc limit governs; an empty bound is no temperature.
     double upper = c->EquationGetTmax(FenwixEnums::VapourPressure);
-    if (IsEmptyValue(upper)) upper = tc;
-    const double hi = std::max(std::min(0.9 * tc, upper), lo + 1.0);
-    if (T >= lo && T <= hi) return eq.LnP(T);
-    if (T < lo) {
-        // Clausius-Clapeyron from Tlo.
-        const double L = -eq.Slope(lo) * lo * lo;
-        return eq.LnP(lo) - L / lo + L / T;
-    }
-    // Through the point and the slope at Thi and through the critical point.
-    const double lnPhi = eq.LnP(hi);
-    const double s = eq.Slope(hi);
-    const double d = lnPhi - std::log(pc);
-    double cPrime = -(tc * d + s * (tc - hi) * hi) / (d + s * (tc - hi));
-    if (-cPrime > hi && -cPrime < tc) cPrime = 0.0;
-    const double L = -(cPrime + hi) * (cPrime + hi) * s;
-    sigma = -tc * L / ((tc + cPrime) * (tc + cPrime));
-    return lnPhi - L / (hi + cPrime) + L / (T + cPrime);
+    if (IsEmptyValue(upper)) upper = m_tc;
+    m_hi = std::max(std::min(0.9 * m_tc, upper), m_lo + 1.0);
 }
 
-double ZJAlpha(ComponentInfo* c, double T) {
-    const double tc = Basic(c, FenwixEnums::CriticalTemperature);
-    const double pc = Basic(c, FenwixEnums::CriticalPressure);
+// The equation itself: its coefficients read as the extended Antoine form,
+// or, for a Wagner equation, through the component's own evaluation.
+double ZJVapourPressure::EquationLnP(double T) const {
+    if (m_antoine) return m_A + m_B / (m_C + T) + m_D * std::log(T) + m_E * std::pow(T, m_F);
+    const double p = m_c->EquationGet(FenwixEnums::VapourPressure, T, ComponentInfo::kEmpty);
+    return p > 0.0 && !IsEmptyValue(p) ? std::log(p) : -1e30;
+}
+
+double ZJVapourPressure::EquationSlope(double T) const {
+    if (m_antoine) {
+        double s = m_D / T - m_B / ((m_C + T) * (m_C + T));
+        if (m_E != 0.0) s += m_E * m_F * std::pow(T, m_F - 1.0);
+        return s;
+    }
+    const double h = 1e-4 * T;
+    return (EquationLnP(T + h) - EquationLnP(T - h)) / (2.0 * h);
+}
+
+double ZJVapourPressure::LnP(double T, double& sigma) const {
+    if (T >= m_lo && T <= m_hi) return EquationLnP(T);
+    if (T < m_lo) {
+        // Clausius-Clapeyron from Tlo.
+        const double L = -EquationSlope(m_lo) * m_lo * m_lo;
+        return EquationLnP(m_lo) - L / m_lo + L / T;
+    }
+    // Through the point and the slope at Thi and through the critical point.
+    const double lnPhi = EquationLnP(m_hi);
+    const double s = EquationSlope(m_hi);
+    const double d = lnPhi - std::log(m_pc);
+    double cPrime = -(m_tc * d + s * (m_tc - m_hi) * m_hi) / (d + s * (m_tc - m_hi));
+    if (-cPrime > m_hi && -cPrime < m_tc) cPrime = 0.0;
+    const double L = -(cPrime + m_hi) * (cPrime + m_hi) * s;
+    sigma = -m_tc * L / ((m_tc + cPrime) * (m_tc + cPrime));
+    return lnPhi - L / (m_hi + cPrime) + L / (T + cPrime);
+}
+
+double ZJVapourPressure::Alpha(double T) const {
+    if (T == m_lastT) return m_lastAlpha;
+    m_lastAlpha = AlphaAt(T);
+    m_lastT = T;
+    return m_lastAlpha;
+}
+
+double ZJVapourPressure::AlphaAt(double T) const {
+    const double tc = m_tc;
+    const double pc = m_pc;
     const double Tr = T / tc;
     double sigma = 0.0;
-    const double lnPs = ZJLnVapourPressure(c, T, sigma);
+    const double lnPs = LnP(T, sigma);
     if (T >= tc) {
         const double q = 1.0 - 0.5 * (1.0 + 0.3277456 * (1.0 - sigma));
         const double e = std::exp(q * (1.0 - std::pow(Tr, (q - 1.0) / q)));
@@ -116,15 +119,22 @@ double ZJAlpha(ComponentInfo* c, double T) {
         return std::fabs(Tr * (1.0 + (3.277456 - 0.0297853 * std::sqrt(std::max(z, 0.0))) * z + z * z * p));
     }
     // Very low vapour pressure: through Soave's alpha at Tr = 0.25.
-    const double w = Basic(c, FenwixEnums::AcentricFactor);
-    const double m = 0.48 + 1.57 * w - 0.17 * w * w;
+    const double m = 0.48 + 1.57 * m_w - 0.17 * m_w * m_w;
     const double k = 4.0 * (1.0 + m / 2.0) * (1.0 + m / 2.0);
     double unused = 0.0;
-    const double y4 = std::log(0.25 * pc) - ZJLnVapourPressure(c, 0.25 * tc, unused);
+    const double y4 = std::log(0.25 * pc) - LnP(0.25 * tc, unused);
     const double u = 1.0 / y4;
     const double g = (6.0 - (kInvYSwitch - u) * 73.4527608 * k) / (u - u * u - 0.0606);
     return std::fabs(Tr *
                      (k + (-73.4527608 - 2.0 * g / kYSwitch) * (1.0 / y - u) + g * (1.0 / (y * y) - u * u)));
+}
+
+double ZJLnVapourPressure(ComponentInfo* c, double T, double& sigma) {
+    return ZJVapourPressure(c).LnP(T, sigma);
+}
+
+double ZJAlpha(ComponentInfo* c, double T) {
+    return ZJVapourPressure(c).Alpha(T);
 }
 
 }  // namespace plat
@@ -150,6 +160,7 @@ bool ZJ_amix::InitializeIPMatrix() {
 
 void ZJ_amix::FinalizeTerms() {
     AllocateVector(2 * m_nc);
+    m_vapourPressure.assign(static_cast<size_t>(m_nc), {});
 }
 
 double ZJ_amix::Mix(PropertyInfo* info, const std::vector<plat::RequestComponent>& rc, const double* x) {
@@ -157,7 +168,10 @@ double ZJ_amix::Mix(PropertyInfo* info, const std::vector<plat::RequestComponent
     double* out = GetVector();
     for (size_t p = 0; p < rc.size(); ++p) {
         const size_t ci = static_cast<size_t>(rc[p].caseIndex);
-        const double alpha = plat::ZJAlpha(rc[p].component, T);
+        if (ci >= m_vapourPressure.size()) m_vapourPressure.resize(ci + 1);
+        std::optional<plat::ZJVapourPressure>& vp = m_vapourPressure[ci];
+        if (!vp) vp.emplace(rc[p].component);
+        const double alpha = vp->Alpha(T);
         m_sqrtAlpha[ci] = std::sqrt(alpha);
         m_aij[At(static_cast<int>(ci), static_cast<int>(ci))] = alpha * m_ac[ci];
         out[p] = alpha * m_ac[ci];

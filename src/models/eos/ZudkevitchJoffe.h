@@ -7,6 +7,7 @@
 //
 // Units: T in K, P in kPa, a in kPa (m3/kmol)^2, b in m3/kmol.
 #pragma once
+#include <optional>
 #include <vector>
 
 #include "models/eos/CubicFamily.h"
@@ -29,6 +30,29 @@ double ZJLnVapourPressure(ComponentInfo* c, double T, double& sigma);
 // the slope of the extension at Tc from Tc on.
 double ZJAlpha(ComponentInfo* c, double T);
 
+// What the two functions above read of a component (its critical constants,
+// acentric factor, the vapour-pressure equation's form, coefficients and
+// bounds), read once: the family asks for alpha at every evaluation of a,
+// and reading the equation anew each time is most of a flash's cost.
+class ZJVapourPressure {
+public:
+    explicit ZJVapourPressure(ComponentInfo* c);
+    double LnP(double T, double& sigma) const;
+    double Alpha(double T) const;
+
+private:
+    double AlphaAt(double T) const;
+    double EquationLnP(double T) const;
+    double EquationSlope(double T) const;
+    ComponentInfo* m_c;
+    bool m_antoine;
+    double m_A, m_B, m_C, m_D, m_E, m_F;
+    double m_tc, m_pc, m_w, m_lo, m_hi;
+    // The last temperature asked and its alpha (a Wagner equation is
+    // evaluated through the component, and a flash asks at one T many times).
+    mutable double m_lastT = -1.0, m_lastAlpha = 0.0;
+};
+
 }  // namespace plat
 
 // Mixture energy parameter a(T, x) of the family (CubicAmix), k_ij from the
@@ -49,8 +73,13 @@ public:
 protected:
     double AlphaSlope(ComponentInfo*) const override { return 0.0; }
     void FinalizeTerms() override;
-    void ClearTerms() override {}
+    void ClearTerms() override { m_vapourPressure.clear(); }
     double Mix(PropertyInfo* info, const std::vector<plat::RequestComponent>& rc, const double* x) override;
+
+private:
+    // Each case component's vapour-pressure data, read at its first use
+    // after the family is finalized.
+    std::vector<std::optional<plat::ZJVapourPressure>> m_vapourPressure;
 };
 
 // Covolume b(x) = sum x_i b_i with b_i = Omega_b R Tc/Pc (CubicBmix), the

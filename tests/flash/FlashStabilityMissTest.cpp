@@ -1,0 +1,169 @@
+// PT flashes whose feed the stability test once passed as one phase, or
+// whose split the engine lost, close to the envelope of an azeotropic pair
+// and of a feed where two liquids and a vapour nearly meet. Each is judged
+// from outside the engine: the binary's vapour-liquid split solved here by
+// Newton on the package's own fugacity coefficients (the vapour on the
+// vapour root, the liquid on the liquid root), the feed's tangent-plane
+// distance scanned over the whole composition range on both roots, and the
+// sweep's judge.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "support/SweepCase.h"
+#include "support/SweepJudge.h"
+
+namespace {
+
+class FlashStabilityMiss : public EngineSweepCase {
+protected:
+    // ln f_i / P of composition x of a binary on the root asked for.
+    void LnF(calvex::PhaseModel model, double T, double P, const std::vector<double>& x,
+             std::vector<double>& lnf) {
+        std::vector<double> lnPhi(2);
+        ASSERT_TRUE(m_judgeThermo->LnPhi(model, T, P, x.data(), lnPhi.data()));
+        lnf = {std::log(x[0]) + lnPhi[0], std::log(x[1]) + lnPhi[1]};
+    }
+    // The lowest tangent-plane distance of the feed z over trial
+    // compositions w1 = k / 20000 on both roots, the feed on its root of
+    // lower Gibbs energy; the trial's first fraction into at.
+    double ScannedPlane(double T, double P, const std::vector<double>& z, double& at) {
+        std::vector<double> fV, fL, f;
+        LnF(calvex::PhaseModel::Vapour, T, P, z, fV);
+        LnF(calvex::PhaseModel::Liquid, T, P, z, fL);
+        const double gV = z[0] * fV[0] + z[1] * fV[1], gL = z[0] * fL[0] + z[1] * fL[1];
+        const std::vector<double> d = gV < gL ? fV : fL;
+        double lowest = 1e300;
+        for (int k = 1; k < 20000; ++k) {
+            const std::vector<double> w{k / 20000.0, 1.0 - k / 20000.0};
+            for (calvex::PhaseModel m : {calvex::PhaseModel::Vapour, calvex::PhaseModel::Liquid}) {
+                LnF(m, T, P, w, f);
+                const double tm = w[0] * (f[0] - d[0]) + w[1] * (f[1] - d[1]);
+                if (tm < lowest) {
+                    lowest = tm;
+                    at = w[0];
+                }
+            }
+        }
+        return lowest;
+    }
+    // The binary's vapour-liquid split at T and P by Newton on the two
+    // fugacity equalities in the first fractions y1 (vapour root) and x1
+    // (liquid root), from the starts given; false when it does not converge.
+    bool Split(double T, double P, double& y1, double& x1) {
+        std::vector<double> fV, fL;
+        auto residual = [&](double y, double x, double r[2]) {
+            LnF(calvex::PhaseModel::Vapour, T, P, {y, 1.0 - y}, fV);
+            LnF(calvex::PhaseModel::Liquid, T, P, {x, 1.0 - x}, fL);
+            r[0] = fV[0] - fL[0];
+            r[1] = fV[1] - fL[1];
+        };
+        for (int it = 0; it < 50; ++it) {
+            double r[2], ry[2], rx[2];
+            const double h = 1e-7;
+            residual(y1, x1, r);
+            if (std::fabs(r[0]) + std::fabs(r[1]) < 1e-13) return true;
+            residual(y1 + h, x1, ry);
+            residual(y1, x1 + h, rx);
+            const double a = (ry[0] - r[0]) / h, b = (rx[0] - r[0]) / h;
+            const double c = (ry[1] - r[1]) / h, e = (rx[1] - r[1]) / h;
+            const double det = a * e - b * c;
+            if (det == 0.0) return false;
+            y1 -= (r[0] * e - b * r[1]) / det;
+            x1 -= (a * r[1] - c * r[0]) / det;
+            if (!(y1 > 0.0 && y1 < 1.0 && x1 > 0.0 && x1 < 1.0)) return false;
+        }
+        return false;
+    }
+};
+
+// Ethane/CO2 0.5267/0.4733 just below its bubble pressure at -90.38 C and
+// -89.82 C (bubble rows of its envelope at 152.0778 and 156.7366 kPa), a
+// little above the three-phase point where its liquid splits. The Wilson
+// K-values of ethane and CO2 there are nearly equal, so the Wilson vapour
+// trial starts on the feed itself, takes the feed's liquid root and falls
+// back onto it: the engine gave one liquid. On the vapour root the feed lies
+// well below its tangent plane (the scan's numbers), and the stable answer is
+// the vapour-liquid split solved here.
+TEST_F(FlashStabilityMiss, AzeotropicPairBelowItsBubblePointSplits) {
+    const std::vector<double> z{0.5267, 0.4733};
+    ASSERT_TRUE(Engines(PengRobinsonPackage({2, 14})));
+    sweep::Judge judge(*m_judgeThermo, *m_ptEngine, calvex::EngineSettings());
+    struct State {
+        double T, P;      // K, kPa
+        double tm, w;     // the scan's lowest tangent-plane distance and its trial's ethane fraction
+    };
+    // The scan's figures, written out.
+    const State states[] = {
+        {182.768635, 151.925834, -9.59e-4, 0.4590},
+        {182.768635, 152.062629, -9.59e-5, 0.4590},
+        {183.327881, 156.580000, -9.58e-4, 0.4583},
+    };
+    for (const State& s : states) {
+        SCOPED_TRACE(testing::Message() << s.T << " K " << s.P << " kPa");
+        double at = 0.0;
+        const double tm = ScannedPlane(s.T, s.P, z, at);
+        EXPECT_NEAR(tm, s.tm, 0.03 * std::fabs(s.tm));
+        EXPECT_NEAR(at, s.w, 1e-3);
+        double y1 = at, x1 = z[0];
+        ASSERT_TRUE(Split(s.T, s.P, y1, x1));
+        const double beta = (z[0] - x1) / (y1 - x1);  // the vapour's fraction
+        ASSERT_GT(beta, 0.0);
+        ASSERT_LT(beta, 1.0);
+
+        calvex::FlashSpec spec;
+        spec.T = s.T;
+        spec.P = s.P;
+        const calvex::FlashResult r = m_engine->Flash(spec, z, calvex::EngineSettings());
+        ASSERT_EQ(r.hr, S_OK);
+        ASSERT_EQ(r.phases.size(), 2u);
+        for (const calvex::FlashPhase& p : r.phases) {
+            const bool vapour = p.label == calvex::PhaseLabel::Vapour;
+            EXPECT_NEAR(p.x[0], vapour ? y1 : x1, 1e-7);
+            EXPECT_NEAR(p.fraction, vapour ? beta : 1.0 - beta, 1e-6);
+        }
+        EXPECT_EQ(judge.Equilibrium(sweep::FromEngine(r), z), "");
+    }
+    // Above the bubble pressure the feed is one stable liquid, as before.
+    double at = 0.0;
+    EXPECT_GT(ScannedPlane(182.768635, 152.229990, z, at), -1e-10);
+    calvex::FlashSpec spec;
+    spec.T = 182.768635;
+    spec.P = 152.229990;
+    const calvex::FlashResult one = m_engine->Flash(spec, z, calvex::EngineSettings());
+    ASSERT_EQ(one.hr, S_OK);
+    EXPECT_EQ(one.phases.size(), 1u);
+}
+
+// CO2/n-pentane/p-xylene 0.3053/0.3266/0.3681 at -94.88 C and 66.48 kPa,
+// beside the point where a CO2-rich liquid and a CO2 vapour both form from
+// the feed. The split with the vapour (4e-6 of it) was tested, a CO2-rich
+// liquid lay 4.7e-4 below its plane, and the three-phase split left the
+// feed alone: the flash failed. The answer is the feed's liquid beside the
+// CO2-rich liquid, which the judge accepts as stable.
+TEST_F(FlashStabilityMiss, SplitThatLosesItsPhasesFallsBackOnTheTrial) {
+    std::vector<double> z{0.3053, 0.3266, 0.3681};
+    double sum = 0.0;
+    for (double v : z) sum += v;
+    for (double& v : z) v /= sum;
+    ASSERT_TRUE(Engines(PengRobinsonPackage({14, 7, 325})));
+    sweep::Judge judge(*m_judgeThermo, *m_ptEngine, calvex::EngineSettings());
+    for (const double T : {178.271350, 178.278481}) {
+        SCOPED_TRACE(T);
+        calvex::FlashSpec spec;
+        spec.T = T;
+        spec.P = 66.484635;
+        const calvex::FlashResult r = m_engine->Flash(spec, z, calvex::EngineSettings());
+        ASSERT_EQ(r.hr, S_OK);
+        ASSERT_EQ(r.phases.size(), 2u);
+        EXPECT_EQ(judge.Equilibrium(sweep::FromEngine(r), z), "");
+        // The smaller phase is the CO2-rich liquid.
+        const calvex::FlashPhase& minor = r.phases[0].fraction < r.phases[1].fraction ? r.phases[0] : r.phases[1];
+        EXPECT_GT(minor.x[0], 0.99);
+        EXPECT_NE(minor.label, calvex::PhaseLabel::Vapour);
+    }
+}
+
+}  // namespace
