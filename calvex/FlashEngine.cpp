@@ -91,7 +91,18 @@ FlashResult FlashEngine::FlashPT(double T, double P, const std::vector<double>& 
     if (!(T > 0.0) || !(P > 0.0)) return Failed(CALVEX_E_FLASHOUTOFREACH);
     std::vector<FlashPhase> ph(1);
     if (!FeedPhase(T, P, z, ph[0])) return Failed(CALVEX_E_PROPERTYFAILED);
-    return SplitRounds(T, P, z, std::move(ph));
+    FlashResult r = SplitRounds(T, P, z, std::move(ph));
+    if (!m_certifiedFlashes || FAILED(r.hr)) return r;
+    FlashSpec spec;
+    spec.T = T;
+    spec.P = P;
+    const Certificate c = Certify(spec, z, r);
+    if (c.Sound()) return r;
+    const bool probe = m_probe;
+    m_probe = false;
+    r = RobustRoad(spec, z, std::move(r), c);
+    m_probe = probe;
+    return r;
 }
 
 bool FlashEngine::FeedPhase(double T, double P, const std::vector<double>& z, FlashPhase& feed) {
@@ -368,6 +379,7 @@ FlashResult FlashEngine::Flash(const FlashSpec& spec, const std::vector<double>&
     if (v && s.maxPhases < 2 && spec.vapourFraction > 0.0 && spec.vapourFraction < 1.0)
         return Failed(CALVEX_E_FLASHPHASEABSENT);
     const double guess = Given(spec.TGuess) ? spec.TGuess : s.TInit;
+    auto search = [&]() -> FlashResult {
     FlashResult r;
     if (lam && p && v && Blended(spec.homotopy))
         r = FlashSaturation(true, spec.P, spec.vapourFraction, z, t ? spec.T : guess, spec.homotopy);
@@ -407,6 +419,35 @@ FlashResult FlashEngine::Flash(const FlashSpec& spec, const std::vector<double>&
             if (SUCCEEDED(again.hr) || FAILED(r.hr)) r = std::move(again);
         }
     }
+    return r;
+    };
+    // A search of any kind but PT that ends unconverged or with no state
+    // after a jump of what it follows, or on a state that fails its
+    // certificate, is made once more over certified PT flashes: near a
+    // cricondentherm or where a third phase forms, a PT flash on the way may
+    // miss a split that its certificate finds, and the search then runs past
+    // the state it is after. (One that finds no state and met no jump, a
+    // request beyond the envelope, is not made again.)
+    const bool searched = !(p && t && !v) && !lam;
+    m_searchJumped = false;
+    struct Certified {
+        bool& flag;
+        bool was;
+        explicit Certified(bool& f) : flag(f), was(f) {}
+        ~Certified() { flag = was; }
+    };
+    auto again = [&]() {
+        Certified hold(m_certifiedFlashes);
+        m_certifiedFlashes = true;
+        m_kept.valid = false;
+        return search();
+    };
+    FlashResult r = search();
+    if (FAILED(r.hr) && searched && !m_certifiedFlashes &&
+        (r.hr == CALVEX_E_FLASHNOTCONVERGED || m_searchJumped)) {
+        FlashResult second = again();
+        if (SUCCEEDED(second.hr)) r = std::move(second);
+    }
     if (FAILED(r.hr)) {
         FlashResult failed = Failed(r.hr);
         failed.unstable = r.unstable;
@@ -423,7 +464,18 @@ FlashResult FlashEngine::Flash(const FlashSpec& spec, const std::vector<double>&
     // Nothing is handed out uncertified: an answer that fails the check
     // goes down the robust road, and fails only when that fails too.
     Certificate c = Certify(spec, z, r);
-    if (!c.Sound()) r = RobustRoad(spec, z, std::move(r), c);
+    if (!c.Sound()) {
+        FlashResult first = r;
+        r = RobustRoad(spec, z, std::move(r), c);
+        if (FAILED(r.hr) && searched && !m_certifiedFlashes) {
+            FlashResult second = again();
+            if (SUCCEEDED(second.hr)) {
+                c = Certify(spec, z, second);
+                if (!c.Sound()) second = RobustRoad(spec, z, std::move(second), c);
+                if (SUCCEEDED(second.hr)) r = std::move(second);
+            }
+        }
+    }
     if (FAILED(r.hr)) return r;
     if (p && t && !v && c.Sound()) LowestGibbs(z, r, c);
     // A saturation answer is named afterwards by the rule of every split:

@@ -447,6 +447,14 @@ private:
     bool m_marginalSplit = false;
     // A probe flash of an outer loop: a converged split is not tested again.
     bool m_probe = false;
+    // The second pass of a search that found nothing: every PT flash on
+    // its way is certified and, where it is not the stable state, redone
+    // by the robust road, so that the search sees the phases a certified
+    // PT flash has.
+    bool m_certifiedFlashes = false;
+    // A search of this flash met a jump of the value it follows (which a
+    // PT flash that missed a phase also makes).
+    bool m_searchJumped = false;
     // A phase on the tangent plane of the feed that is not among the phases
     // tested (the incipient vapour of a bubble point while its liquid is
     // tested for splitting): trials bound for it end there.

@@ -365,8 +365,10 @@ FlashResult FlashEngine::OuterP(double T, double target, bool entropy, const std
     // A jump and no root beyond it: not converged, where the jump lies. A
     // root whose split is not the stable state is left to the certificate
     // of the flash (which may find the stable state there to have the value).
+    FlashResult failedFlash;
     auto none = [&]() {
         if (!offBranch.phases.empty()) return offBranch;
+        if (!jumped && FAILED(failedFlash.hr)) return failedFlash;
         FlashResult r = Failed(jumped ? CALVEX_E_FLASHNOTCONVERGED : CALVEX_E_FLASHOUTOFREACH);
         r.T = jumpT;
         r.P = jumpP;
@@ -397,7 +399,17 @@ FlashResult FlashEngine::OuterP(double T, double target, bool entropy, const std
         for (int k = 0; k < 60; ++k) {
             const double p1 = std::clamp(w.p + w.step, lo, hi);
             double f1 = 0.0;
-            if (!f(p1, f1)) return last;
+            if (!f(p1, f1)) {
+                // A flash that fails on the way (near a critical point of
+                // two of the phases): the step is halved, and the walk
+                // looks closer for the root it was after.
+                if (last.hr == CALVEX_E_PROPERTYFAILED || std::fabs(w.step) < 1e-4) {
+                    failedFlash = last;
+                    break;
+                }
+                w.step *= 0.5;
+                continue;
+            }
             if ((w.f < 0.0) != (f1 < 0.0) || f1 == 0.0) {
                 if (take(w.p, p1, w.f, f1)) return answer;
             } else if ((w.fPrev < 0.0) == (w.f < 0.0) && std::fabs(w.f) < std::fabs(w.fPrev) &&
@@ -446,6 +458,7 @@ FlashResult FlashEngine::HV(double H, double beta, const std::vector<double>& z,
     double a = std::log(m_settings.PInit > 0.0 ? m_settings.PInit : 100.0);
     double fa = 0.0;
     if (!f(a, fa)) return last;
+    if (std::fabs(fa) <= TargetTolerance(false, H)) return last;
     // Along the saturation line the enthalpy rises with pressure below the
     // critical region; step up while too low, down while too high. Where the
     // line has no point (beyond the critical region) the step shrinks
@@ -496,6 +509,10 @@ FlashResult FlashEngine::HVAlongT(double H, double beta, const std::vector<doubl
         }
     }
     if (!found) return last;
+    // The start may be the answer itself (a stream solved there before):
+    // the walk looks for a change of sign, which a root at its start need
+    // not show.
+    if (std::fabs(fa) <= TargetTolerance(false, H)) return last;
     FlashResult answer = Failed(CALVEX_E_FLASHOUTOFREACH);
     auto take = [&](double x0, double x1, double f0, double f1) {
         if (RootOnTarget(f, last, lastValue, false, H, x0, x1, f0, f1, 1e-10, answer)) return true;

@@ -1743,6 +1743,22 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
                 limited = true;
                 return FailedAt(CALVEX_E_FLASHNOSUCHSTATE, kEmpty, kEmpty);
             }
+            // The flashes on the near side may hold the vapour already,
+            // below the fraction counted as a phase (it grows slowly from
+            // the point, 1e-6 a few 1e-4 K past it): the point is finished
+            // by Newton's method from that split.
+            for (const Probe* side : {&a, &b}) {
+                const FlashResult& s3 = side->r;
+                if (s3.phases.size() != 3) continue;
+                for (size_t k = 0; k < 3; ++k) {
+                    const FlashPhase& v = s3.phases[k];
+                    if (v.label != PhaseLabel::Vapour || !(v.fraction > 0.0) || v.fraction > 1e-3) continue;
+                    FlashResult pair = s3;
+                    pair.phases.erase(pair.phases.begin() + static_cast<std::ptrdiff_t>(k));
+                    FlashResult three = PolishThreePhaseBubble(tu, fixed, z, pair, v.x);
+                    if (SUCCEEDED(three.hr)) return three;
+                }
+            }
             // Its sum against the liquids, closed along their split from
             // the near side.
             std::vector<double> y = two.phases[static_cast<size_t>(lightest)].x;
@@ -2010,7 +2026,88 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
             residualReached = std::max(residualReached, r.residual);
         }
     }
+    // Between two probes of other phases (a phase vanishing and another
+    // forming between them, across a region of three phases or a bump of
+    // two narrower than the step) the fraction may pass the value asked for
+    // and come back with no sign of it at either probe: the interval is
+    // scanned again, finer.
+    // (Other phases: as many bulk phases, each with one of the other within
+    // 0.1 in every mole fraction.)
+    auto samePhases = [](const FlashResult& a, const FlashResult& b) {
+        auto partnered = [](const FlashResult& x, const FlashResult& y) {
+            for (const FlashPhase& p : x.phases) {
+                if (p.fraction <= kBulkFraction) continue;
+                bool found = false;
+                for (const FlashPhase& q : y.phases) {
+                    if (q.fraction <= kBulkFraction) continue;
+                    double d = 0.0;
+                    for (size_t i = 0; i < p.x.size(); ++i) d = std::max(d, std::fabs(p.x[i] - q.x[i]));
+                    found = found || d < 0.1;
+                }
+                if (!found) return false;
+            }
+            return true;
+        };
+        return BulkPhases(a) == BulkPhases(b) && partnered(a, b) && partnered(b, a);
+    };
+    // The point between two probes of one side, the first of start side
+    // or not: refined where they change side, else nothing.
+    auto crossing = [&](const Probe& x, const Probe& y) -> FlashResult {
+        if (x.side == y.side) return Failed(CALVEX_E_FLASHNOSUCHSTATE);
+        FlashResult r = x.side == startSide ? refine(x, y, false) : refine(y, x, false);
+        if (r.hr == CALVEX_E_FLASHNOTCONVERGED) {
+            notConverged = true;
+            residualReached = std::max(residualReached, r.residual);
+        }
+        return r;
+    };
+    auto found = [](const FlashResult& r) { return SUCCEEDED(r.hr) || r.hr == CALVEX_E_PROPERTYFAILED; };
+    auto middle = [&](double x, double y) { return tu ? 0.5 * (x + y) : std::sqrt(x * y); };
+    // Two probes of one side, of other numbers of phases: the change
+    // of phases between them narrowed by halves, the fraction on either side
+    // of it looked at on the way (its extremes lie at the change).
+    auto acrossChange = [&](Probe x, Probe y) -> FlashResult {
+        for (int it = 0; it < 60; ++it) {
+            const double gap = tu ? std::fabs(y.theta - x.theta) / x.theta : std::fabs(std::log(y.theta / x.theta));
+            if (gap < 1e-8) break;
+            Probe q = probe(middle(x.theta, y.theta));
+            if (!q.ok) break;
+            if (q.side != x.side) {
+                FlashResult r = crossing(x, q);
+                if (found(r)) return r;
+                return crossing(q, y);
+            }
+            (samePhases(q.r, x.r) ? x : y) = std::move(q);
+        }
+        return Failed(CALVEX_E_FLASHNOSUCHSTATE);
+    };
+    // (Not again in the search's second pass over certified flashes, which
+    // looks for a phase its first pass missed.)
+    for (size_t k = 0; k + 1 < scanned.size() && !m_certifiedFlashes; ++k) {
+        const Probe& s0 = scanned[k];
+        const Probe& s1 = scanned[k + 1];
+        // (Either side: a change of side there may be a jump of the
+        // fraction, a phase renamed, with the region sought beside it.)
+        if (samePhases(s0.r, s1.r)) continue;
+        Probe before = s0;
+        constexpr int kParts = 16;
+        for (int j = 1; j <= kParts; ++j) {
+            const double t = static_cast<double>(j) / kParts;
+            Probe q = j == kParts ? s1
+                                  : probe(tu ? s0.theta + t * (s1.theta - s0.theta)
+                                             : s0.theta * std::pow(s1.theta / s0.theta, t));
+            if (!q.ok) continue;
+            FlashResult r = q.side != before.side                ? crossing(before, q)
+                            : BulkPhases(before.r) == BulkPhases(q.r) ? Failed(CALVEX_E_FLASHNOSUCHSTATE)
+                                                                       : acrossChange(before, q);
+            if (found(r)) return r;
+            before = std::move(q);
+        }
+    }
     // Why there is none: where it would be, and where the search stopped.
+    // A jump of the fraction on the way may be a flash that missed a
+    // phase: the flash searches again over certified flashes.
+    m_searchJumped = m_searchJumped || jumped;
     if (notConverged) return FailedAt(CALVEX_E_FLASHNOTCONVERGED, kEmpty, kEmpty, residualReached);
     if (!haveFirst) return Failed(CALVEX_E_FLASHNOTCONVERGED);
     // Still on the liquid side at the bound towards the vapour (the lowest

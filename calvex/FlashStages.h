@@ -100,7 +100,20 @@ bool Brent(F&& f, double a, double b, double fa, double fb, double xtol, int max
         a = b;
         fa = fb;
         b += std::fabs(d) > tol ? d : (m > 0.0 ? tol : -tol);
-        if (!f(b, fb)) return false;
+        if (!f(b, fb)) {
+            // No value there (a flash that does not converge at that very
+            // point): a point a little further inside the bracket instead.
+            bool moved = false;
+            for (double part : {1e-3, 1e-2, 0.1, 0.3}) {
+                const double b2 = b + part * (c - b);
+                if (b2 != b && f(b2, fb)) {
+                    b = b2;
+                    moved = true;
+                    break;
+                }
+            }
+            if (!moved) return false;
+        }
     }
     root = b;
     return true;

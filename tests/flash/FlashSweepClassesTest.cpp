@@ -32,6 +32,9 @@ struct Case {
     // (the other empty) with the vapour fraction beta.
     double T, P;
     double beta = kEmpty;
+    // The start temperature of the searches (the settings' TInit; a stream
+    // starts from the temperature it was solved at before).
+    double start = kEmpty;
 };
 
 std::ostream& operator<<(std::ostream& o, const Case& c) {
@@ -81,7 +84,9 @@ protected:
         if (GivesH(c.kind)) spec.H = H;
         if (GivesS(c.kind)) spec.S = S;
         if (GivesBeta(c.kind)) spec.vapourFraction = beta;
-        const calvex::FlashResult r = m_engine->Flash(spec, c.z, m_settings);
+        calvex::EngineSettings settings = m_settings;
+        if (c.start != kEmpty) settings.TInit = c.start;
+        const calvex::FlashResult r = m_engine->Flash(spec, c.z, settings);
         char buf[240];
         if (FAILED(r.hr)) {
             if (fromState) {
@@ -240,6 +245,68 @@ const Case kCases[] = {
      12584.9926},
     {"HVNearCricondenbarCO2Methanol", {14, 29}, {0.81802392745879804, 0.18197607254120204}, Kind::HV,
      381.5524, 15518.8840},
+    // States of three phases the searches ran past. A bubble point at 2000 kPa where the vapour forms
+    // over two liquids (H2S/n-heptane/n-pentane/water/ethane/methane, n-pentane/water/n-dodecane/n-decane,
+    // H2S/N2/propane/methanol/o-xylene/CO2).
+    {"PVBubbleOverTwoLiquidsH2SHeptaneWater", {15, 9, 7, 19, 2, 1},
+     {0.040243380231901341, 0.046822786260194205, 0.59780753104371864, 0.072214453559237612, 0.22081040398836224,
+      0.022101444916585996}, Kind::PV, kEmpty, 2000.0, 0.0},
+    {"PVBubbleOverTwoLiquidsPentaneWater", {7, 19, 32, 12},
+     {0.4192904972605403, 0.42594074913069752, 0.057110522563563575, 0.097658231045198746}, Kind::PV, kEmpty,
+     2000.0, 0.0},
+    {"PVBubbleOverTwoLiquidsMethanolXylene", {15, 13, 3, 29, 323, 14},
+     {0.16949455608662123, 0.013320855334933835, 0.19261251995196449, 0.10124219646426857, 0.2511660212771793,
+      0.27216385088503253}, Kind::PV, kEmpty, 2000.0, 0.0},
+    // TH and TS at three phases: a PT flash on the way (at 9463 and 1932 kPa) does not converge and
+    // ended the search.
+    {"THThreePhaseFlashFailsOnTheWay", {2, 323, 19, 451},
+     {0.55608444134496371, 0.09307298083958182, 0.16599737295364095, 0.18484520486181347}, Kind::TH, 380.5,
+     6060.0},
+    {"TSThreePhaseFlashFailsOnTheWay", {2, 323, 19, 451},
+     {0.55608444134496371, 0.09307298083958182, 0.16599737295364095, 0.18484520486181347}, Kind::TS, 380.5,
+     6060.0},
+    {"TSThreePhaseFlashFailsInsideBracket", {15, 10, 451},
+     {0.46057119737819274, 0.25514546677684224, 0.28428333584496496}, Kind::TS, 309.5, 1980.0},
+    {"TVThreePhaseFlashFailsInsideBracket", {15, 10, 451},
+     {0.46057119737819274, 0.25514546677684224, 0.28428333584496496}, Kind::TV, 310.5, 2020.0},
+    // Next to the cricondenbar, the vapour fraction of the state reached only in a dip at the edge of a
+    // thin region of three phases (a water-rich liquid of fraction 6e-4), beyond which the fraction jumps to
+    // 0.998. (HV at the state walks along T through the same search.)
+    {"TVFractionDipAtEdgeOfThreePhases", {1, 31, 11, 19, 3, 29},
+     {0.27494609542880816, 0.063476966126481849, 0.075136426023653308, 0.096190020726127895, 0.35382850343589389,
+      0.13642198825903484}, Kind::TV, 461.285328, 12821.2656},
+    // Next to the cricondentherm of methane/n-tetradecane/water: the PT flashes of every search took the feed
+    // for one phase where a liquid lies 1e-4 below its tangent plane (the certificate finds it).
+    {"PHNextToCricondentherm", {1, 34, 19}, {0.10090111049298613, 0.5369570420892088, 0.36214184741780514},
+     Kind::PH, 670.364387, 4671.402244},
+    {"PSNextToCricondentherm", {1, 34, 19}, {0.10090111049298613, 0.5369570420892088, 0.36214184741780514},
+     Kind::PS, 670.364387, 4671.402244},
+    {"TSNextToCricondentherm", {1, 34, 19}, {0.10090111049298613, 0.5369570420892088, 0.36214184741780514},
+     Kind::TS, 670.364387, 4671.402244},
+    {"PVNextToCricondentherm", {1, 34, 19}, {0.10090111049298613, 0.5369570420892088, 0.36214184741780514},
+     Kind::PV, 670.364387, 4671.402244},
+    {"TVNextToCricondentherm", {1, 34, 19}, {0.10090111049298613, 0.5369570420892088, 0.36214184741780514},
+     Kind::TV, 670.364387, 4671.402244},
+    // The bubble point over two liquids searched from a start just below it: the saturation solver
+    // fails from there, and the flashes see the vapour as a phase (a fraction above 1e-6) only 3e-4 K
+    // past the point, where its search for the vapour against the liquids ended on a liquid.
+    {"PVBubbleOverTwoLiquidsFromStartBelowIt", {15, 9, 7, 19, 2, 1},
+     {0.040243380231901341, 0.046822786260194205, 0.59780753104371864, 0.072214453559237612, 0.22081040398836224,
+      0.022101444916585996}, Kind::PV, kEmpty, 2000.0, 0.0, 323.8031057},
+    // HV started at the state's own temperature: the walk along T starts on the root and looked only for a
+    // change of sign.
+    {"HVStartedAtItsOwnTemperature", {14, 29}, {0.81802392745879804, 0.18197607254120204}, Kind::HV, 347.267571,
+     12573.7018, kEmpty, 347.267571},
+    // A vapour fraction reached only in a bump of the fraction (0.228 at most, over 10 K) beside the
+    // upper bubble branch, between scan flashes of other phases (two liquids below, one phase renamed from
+    // liquid to vapour above).
+    {"PVVapourFractionInBumpBesideUpperBubble", {7, 8, 19, 323, 17},
+     {0.064863690268367039, 0.15195704305258517, 0.3840565370354927, 0.35921126046456436, 0.03991146917899089},
+     Kind::PV, kEmpty, 8621.196691, 0.217637},
+    // A bubble point next to the critical point of a six-component feed.
+    {"PVBubbleNextToCritical", {3, 451, 5, 13, 38, 9},
+     {0.13684629727107722, 0.23310178721322153, 0.081727838579169085, 0.081726183311899112, 0.21646001131493034,
+      0.25013788230970269}, Kind::PV, kEmpty, 6936.070833, 0.0},
     // Bubble points next to a mixture's critical point, where the incipient vapour differs from the feed
     // by 1e-3 in a fraction: the saturation equations hardly depend on T or P there, and the solver's
     // point (or the two-phase side of the flashes' edge) lay 1e-6 inside the envelope, where a PT flash
@@ -270,6 +337,65 @@ std::string RowName(const ::testing::TestParamInfo<Case>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Classes, FlashSweepClasses, ::testing::ValuesIn(Rows(false)), RowName);
 INSTANTIATE_TEST_SUITE_P(DISABLED_Classes, FlashSweepClasses, ::testing::ValuesIn(Rows(true)), RowName);
+
+namespace {
+
+// A saturation temperature or a vapour fraction's temperature at a given
+// pressure that the searches had missed, and where certified PT flashes put
+// it: the bracket in which their vapour fraction passes the value asked for
+// (bisected to 1e-7 of T by the sweep's judge; for a state of a certified PT
+// flash, its own temperature).
+struct Bracketed {
+    const char* name;
+    std::vector<long> ids;
+    std::vector<double> z;
+    double P, beta, lo, hi;
+};
+
+class MissedStatesFound : public EngineSweepCase {};
+
+}  // namespace
+
+TEST_F(MissedStatesFound, TemperatureInsideBracketOfPTFlashes) {
+    // clang-format off
+    const Bracketed rows[] = {
+        {"bubble over two liquids, H2S/n-heptane/n-pentane/water/ethane/methane", {15, 9, 7, 19, 2, 1},
+         {0.040243380231901341, 0.046822786260194205, 0.59780753104371864, 0.072214453559237612,
+          0.22081040398836224, 0.022101444916585996}, 2000.0, 0.0, 323.8030930, 323.8031158},
+        {"bubble over two liquids, n-pentane/water/n-dodecane/n-decane", {7, 19, 32, 12},
+         {0.4192904972605403, 0.42594074913069752, 0.057110522563563575, 0.097658231045198746}, 2000.0, 0.0,
+         434.5861588, 434.5861816},
+        // (The fraction 0.5 lies inside a region of three phases narrower than the search's step,
+        // between two flashes of other phases that both give more vapour: 0.70 at 494 K, 0.81 at 514 K.)
+        {"half vapour in a narrow three-phase region, n-pentane/water/n-dodecane/n-decane", {7, 19, 32, 12},
+         {0.4192904972605403, 0.42594074913069752, 0.057110522563563575, 0.097658231045198746}, 6000.0, 0.5,
+         506.6940765, 506.6941223},
+        {"bubble over two liquids, H2S/N2/propane/methanol/o-xylene/CO2", {15, 13, 3, 29, 323, 14},
+         {0.16949455608662123, 0.013320855334933835, 0.19261251995196449, 0.10124219646426857,
+          0.2511660212771793, 0.27216385088503253}, 2000.0, 0.0, 238.9780426, 238.9780655},
+        {"bubble next to the critical point, propane/ethanol/n-butane/N2/n-octadecane/n-heptane",
+         {3, 451, 5, 13, 38, 9},
+         {0.13684629727107722, 0.23310178721322153, 0.081727838579169085, 0.081726183311899112,
+          0.21646001131493034, 0.25013788230970269}, 6936.070833, 0.0, 454.9334564, 454.9334793},
+        {"next to the cricondentherm, methane/n-tetradecane/water", {1, 34, 19},
+         {0.10090111049298613, 0.5369570420892088, 0.36214184741780514}, 4671.402244, 0.958272798,
+         670.36438, 670.36440},
+    };
+    // clang-format on
+    calvex::EngineSettings settings;
+    for (const Bracketed& b : rows) {
+        SCOPED_TRACE(b.name);
+        FluidPackage* fp = PengRobinsonPackage(b.ids);
+        ASSERT_TRUE(fp && Engines(fp));
+        calvex::FlashSpec spec;
+        spec.P = b.P;
+        spec.vapourFraction = b.beta;
+        const calvex::FlashResult r = m_engine->Flash(spec, b.z, settings);
+        ASSERT_TRUE(SUCCEEDED(r.hr)) << std::hex << r.hr;
+        EXPECT_GE(r.T, b.lo - 1e-6);
+        EXPECT_LE(r.T, b.hi + 1e-6);
+    }
+}
 
 // Bubble points next to the critical point, against the edge of the one-phase region found independently:
 // certified PT flashes (the judge's) at the given T or P, one phase on one side of [lo, hi] and the feed
