@@ -42,11 +42,12 @@ namespace {
 // goes on past it the same way, for a root of f beyond. A point where f has
 // no value halves the step (the walk ends below minStep); a step that keeps
 // the sign grows by grow, up to maxStep. The walk stays within [lo, hi];
-// false where it ends with no answer taken.
+// false where it ends with no answer taken. A way of +1 or -1 walks that
+// way from the start whatever the sign of f there.
 template <class F, class Take>
 bool WalkAndTake(F&& f, Take&& take, double a, double fa, double step, double lo, double hi, double grow,
-                 double maxStep, double minStep) {
-    double prev = a, fprev = fa, way = 0.0;
+                 double maxStep, double minStep, double way = 0.0) {
+    double prev = a, fprev = fa;
     bool havePrev = false;
     auto opposite = [](double x, double y) { return (x < 0.0) != (y < 0.0) || y == 0.0; };
     for (int k = 0; k < 80; ++k) {
@@ -271,32 +272,54 @@ FlashResult FlashEngine::OuterT(double P, double target, bool entropy, const std
         if (handled) return r;
     }
     // Where Newton does not settle (three phases, a property that fails on
-    // the way): bracketing and Brent's method over complete flashes.
+    // the way, a residual that is not monotonic): a walk over complete
+    // flashes and Brent's method. The enthalpy and entropy of the stable
+    // state rise with temperature where the model's heat capacity is
+    // positive, but a model extrapolated far below its components' range
+    // may have H and S fall with T over a wide range, and both jump where
+    // a phase appears: the value asked for may be met only in a narrow
+    // dip beside an edge of the one-phase region, or by several states.
+    // So the walk looks into every dip of the residual's size between its
+    // steps, takes a root only where the flash there is the stable state
+    // with the value asked for, and goes on past a jump; it walks from the
+    // start towards the root first, then the other way.
     FlashResult last;
+    double lastValue = 0.0;
     auto f = [&](double T, double& value) -> bool {
         last = FlashPT(T, P, z);
-        return TargetResidual(last, entropy, target, value);
+        const bool ok = TargetResidual(last, entropy, target, value);
+        lastValue = value;
+        return ok;
     };
     const double lo = std::max(m_settings.TMin, 10.0), hi = m_settings.TMax;
-    double a = std::clamp(Given(guess) && guess > 0.0 ? guess : m_settings.TInit, lo, hi);
+    const double a = std::clamp(Given(guess) && guess > 0.0 ? guess : m_settings.TInit, lo, hi);
     double fa = 0.0;
     if (!f(a, fa)) return last;
     if (fa == 0.0) return last;
-    // The enthalpy and entropy rise with temperature: step towards the root.
     const double delta = m_settings.TDelta > 0.0 ? m_settings.TDelta : EngineSettings().TDelta;
-    double step = fa < 0.0 ? delta : -delta;
-    double b = a, fb = fa;
-    for (int k = 0; k < 60; ++k) {
-        a = b;
-        fa = fb;
-        b = std::clamp(a + step, lo, hi);
-        if (!f(b, fb)) return last;
-        if ((fa < 0.0) != (fb < 0.0) || fb == 0.0) break;
-        if (b == lo || b == hi) return Failed(CALVEX_E_FLASHOUTOFREACH);
-        step *= 1.6;
-    }
     const double xtol = m_settings.TTolerance >= 0.0 ? m_settings.TTolerance : EngineSettings().TTolerance;
-    return FlashAtRoot(f, last, a, b, fa, fb, xtol);
+    FlashSpec spec;
+    spec.P = P;
+    (entropy ? spec.S : spec.H) = target;
+    FlashResult answer, offBranch;
+    bool jumped = false;
+    auto take = [&](double x0, double x1, double f0, double f1) {
+        if (RootOnTarget(f, last, lastValue, entropy, target, x0, x1, f0, f1, std::min(xtol, 1e-10), answer)) {
+            if (CertifyAndKeep(spec, z, answer).Sound()) return true;
+            if (offBranch.phases.empty()) offBranch = answer;
+        }
+        jumped = true;
+        return false;
+    };
+    const double toward = fa < 0.0 ? 1.0 : -1.0;
+    for (double way : {toward, -toward}) {
+        if (WalkAndTake(f, take, a, fa, delta, lo, hi, 1.6, std::numeric_limits<double>::infinity(), 1e-3, way))
+            return answer;
+    }
+    // A root whose split is not the stable state is left to the certificate
+    // of the flash (which may find the stable state there to have the value).
+    if (!offBranch.phases.empty()) return offBranch;
+    return Failed(jumped ? CALVEX_E_FLASHNOTCONVERGED : CALVEX_E_FLASHOUTOFREACH);
 }
 
 FlashResult FlashEngine::OuterP(double T, double target, bool entropy, const std::vector<double>& z) {
@@ -366,8 +389,13 @@ FlashResult FlashEngine::OuterP(double T, double target, bool entropy, const std
     struct Walk {
         double p, f, pPrev, fPrev, step;
     };
-    const double step = (std::fabs(fb) < std::fabs(fa)) ? 0.5 : -0.5;
-    for (Walk w : {Walk{b, fb, a, fa, step}, Walk{a, fa, b, fb, -step}}) {
+    // Each walk starts from the end of (a, b) on its side, the other end
+    // before it, so that a dip of the residual at the start (a liquid's
+    // enthalpy falling to a bubble point just below the start and rising in
+    // the split beyond it) lies between the walk's first three points.
+    const Walk up{b, fb, a, fa, 0.5}, down{a, fa, b, fb, -0.5};
+    const bool upFirst = std::fabs(fb) < std::fabs(fa);
+    for (Walk w : {upFirst ? up : down, upFirst ? down : up}) {
         for (int k = 0; k < 60; ++k) {
             const double p1 = std::clamp(w.p + w.step, lo, hi);
             double f1 = 0.0;

@@ -1884,6 +1884,39 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
         return e;
     };
 
+    // A fraction between 0 and 1 beside an edge of the one-phase region:
+    // the fraction of the split tends to 0 or 1 at the edge, whatever the
+    // one phase beyond it is called (a dense fluid above the critical
+    // temperature of the feed is named a vapour, and there the vapour
+    // fraction jumps from 1 to almost 0 across an upper bubble point). The
+    // flashes either side of such a step, on one side by their fractions,
+    // may enclose the fraction asked for between the split and the edge:
+    // the edge is narrowed on the number of phases until a split on the way
+    // has a fraction beyond the one asked for, which brackets it with the
+    // split of the scan.
+    auto AcrossEdge = [&](const Probe& p0, const Probe& p1) -> FlashResult {
+        Probe one = p0, two = p1;
+        if (BulkPhases(one.r) > BulkPhases(two.r)) std::swap(one, two);
+        const int more = BulkPhases(two.r);
+        if (more != 2 || two.r.phases.size() != 2) return Failed(CALVEX_E_FLASHNOSUCHSTATE);
+        Probe near = two;
+        for (int it = 0; it < 200 && (near.vf < beta) == (two.vf < beta); ++it) {
+            const double gap = tu ? std::fabs(near.theta - one.theta) / one.theta
+                                  : std::fabs(std::log(near.theta / one.theta));
+            if (gap < width) break;
+            const double mid = tu ? 0.5 * (one.theta + near.theta) : std::sqrt(one.theta * near.theta);
+            Probe q = probe(mid);
+            if (!q.ok) return Failed(CALVEX_E_FLASHNOTCONVERGED);
+            if (BulkPhases(q.r) == more && q.r.phases.size() == 2)
+                near = std::move(q);
+            else if (BulkPhases(q.r) == BulkPhases(one.r))
+                one = std::move(q);
+            else
+                return Failed(CALVEX_E_FLASHNOSUCHSTATE);
+        }
+        if ((near.vf < beta) == (two.vf < beta) || near.theta == two.theta) return Failed(CALVEX_E_FLASHNOSUCHSTATE);
+        return refine(near, two, false);
+    };
     Probe first, prev, last;
     bool haveFirst = false, havePrev = false;
     // A vapour fraction between 0 and 1: the scan's fractions, for the dips
@@ -1927,6 +1960,10 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
             if (reverse.size() < 4 && (down || (!countChange && havePrev && prev.side != startSide &&
                                                 q.side == startSide)))
                 reverse.push_back({q, prev, down});
+            if (!bubble && !dew && havePrev && prev.side == q.side && BulkPhases(prev.r) != BulkPhases(q.r)) {
+                FlashResult r = AcrossEdge(prev, q);
+                if (SUCCEEDED(r.hr) || r.hr == CALVEX_E_PROPERTYFAILED) return r;
+            }
             if (!bubble && !dew) scanned.push_back(q);
             prev = q;
             havePrev = true;
