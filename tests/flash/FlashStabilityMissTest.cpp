@@ -200,16 +200,8 @@ TEST_F(FlashStabilityMiss, FirstPairThatWillNotBalanceGoesOnToThreePhases) {
         const calvex::FlashResult r = m_engine->Flash(spec, z, calvex::EngineSettings());
         ASSERT_EQ(r.hr, S_OK);
         ASSERT_EQ(r.phases.size(), 3u);
-        gibbsjudge::State a;
-        a.T = r.T;
-        a.P = r.P;
-        double vapour = 0.0;
-        for (const calvex::FlashPhase& p : r.phases) {
-            const bool v = p.label == calvex::PhaseLabel::Vapour;
-            if (v) vapour += p.fraction;
-            a.phases.push_back({p.fraction, p.x, v ? 'V' : 'L'});
-        }
-        EXPECT_NEAR(vapour, s.vapourFraction, 1e-6);
+        const gibbsjudge::State a = gibbsjudge::Answer(r);
+        EXPECT_NEAR(a.VapourFraction(), s.vapourFraction, 1e-6);
         EXPECT_EQ(judge.Check(a, z, 3), "");
     }
 }
