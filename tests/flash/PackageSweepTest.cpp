@@ -1159,3 +1159,44 @@ TEST_F(PackageSweep, DiagramDewPointOfNitrogenBesideItsDenseLiquid) {
     const std::vector<double> dy{d.y, 1.0 - d.y};
     EXPECT_EQ(EdgeVerdict(T, d.Pdew, dy, false), "");
 }
+
+// A PH flash of a Zudkevitch-Joffe mixture (propane/n-hexadecane/n-nonane,
+// limit 3, seed 30) far below its components' vapour-pressure ranges: at
+// 1201.299611 kPa H of the stable state falls with T from 40 K to 215 K,
+// and the model's H steps by 857 kJ/kmol between 294.0 and 294.04 K (an
+// alpha leaving its vapour-pressure range). The judge's split at
+// 102.234359 K has H -228627.905 kJ/kmol; Newton from 423 K closed its
+// bracket on the step at 294.046 K, where H is -228486.07, took that as
+// the answer, and the certificate then failed the flash. The value is met
+// by the split at 102.234359 K only.
+TEST_F(PackageSweep, PHPastAModelStepToTheSplitBesideAnEdge) {
+    Mixture m;
+    m.ids = {3, 36, 11};
+    m.names = {"C3", "nC16", "nC9"};
+    m.z = {0.51430214189782719, 0.1739287640023385, 0.31176909409983433};
+    m.model = "Zudkevitch-Joffe";
+    m.noVc = true;
+    m.limit = 3;
+    ASSERT_TRUE(Build(m));
+    const double P = 1201.299611;
+    // The judge's values: the state asked for, and the model's step.
+    const gibbsjudge::State js = m_judge->Stable(102.234359, P, m.z, 3);
+    ASSERT_EQ(js.phases.size(), 2u);
+    double H = 0.0, S = 0.0;
+    ASSERT_TRUE(JudgeHS(js, H, S));
+    EXPECT_NEAR(H, -228627.905, 1e-3);
+    double below = 0.0, above = 0.0;
+    ASSERT_TRUE(JudgeHS(m_judge->Stable(294.0, P, m.z, 3), below, S));
+    ASSERT_TRUE(JudgeHS(m_judge->Stable(294.04, P, m.z, 3), above, S));
+    EXPECT_NEAR(below, -229344.2432, 1e-3);
+    EXPECT_NEAR(above, -228487.5496, 1e-3);
+    Spec s;
+    s.kind = Kind::PH;
+    s.P = P;
+    s.Hj = -228627.905;
+    gibbsjudge::State a;
+    ASSERT_TRUE(ThroughEngine(s, m.z, a));
+    EXPECT_EQ(Verdict(s, a, m.z), "");
+    EXPECT_NEAR(a.T, 102.234359, 1e-5);
+    EXPECT_EQ(a.phases.size(), 2u);
+}
