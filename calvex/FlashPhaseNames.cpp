@@ -358,16 +358,40 @@ void FlashEngine::Label(double T, double P, std::vector<FlashPhase>& ph) {
         double w = 0.0;
         return m_thermo.Critical(i, Tc, Pc, Vc, w);
     };
-    std::vector<double> V(ph.size(), 0.0);
+    // Only the lightest phase by mass density may be the vapour, however
+    // expanded another is: nitrogen at 120 MPa and 140 K, the most expanded
+    // phase of a split beside liquid propane, is the denser of the two.
+    std::vector<double> V(ph.size(), 0.0), rho(ph.size(), 0.0);
+    bool massKnown = true;
     for (size_t k = 0; k < ph.size(); ++k) {
         PhaseModel m = ph[k].model;
         double Tpc = 0.0, b = 0.0;
-        if (!m_thermo.Volume(m, T, P, ph[k].x.data(), V[k])) V[k] = 0.0;
+        if (!m_thermo.Volume(m, T, P, ph[k].x.data(), V[k]) || !(V[k] > 0.0)) {
+            V[k] = 0.0;
+            massKnown = false;
+        }
+        double M = 0.0;
+        for (int i = 0; i < m_nc && massKnown; ++i) {
+            double Mi = 0.0;
+            massKnown = m_thermo.MolarMass(i, Mi);
+            M += ph[k].x[static_cast<size_t>(i)] * Mi;
+        }
+        if (massKnown) rho[k] = M / V[k];
         if (PseudoCritical(m_nc, ph[k].x.data(), critical, Tpc, b) && b > 0.0) V[k] /= b;
     }
     std::vector<size_t> order(ph.size());
     for (size_t k = 0; k < order.size(); ++k) order[k] = k;
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return V[a] > V[b]; });
+    if (massKnown) {
+        // The most expanded phase leads unless a phase lighter by mass (beyond
+        // rounding) stands beside it: that one leads instead.
+        size_t lightest = 0;
+        for (size_t k = 1; k < order.size(); ++k)
+            if (rho[order[k]] < rho[order[lightest]]) lightest = k;
+        if (rho[order[0]] > rho[order[lightest]] * (1.0 + 1e-9))
+            std::rotate(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(lightest),
+                        order.begin() + static_cast<std::ptrdiff_t>(lightest) + 1);
+    }
     std::vector<FlashPhase> sorted;
     for (size_t k : order) sorted.push_back(std::move(ph[k]));
     for (FlashPhase& p : sorted) p.label = PhaseLabel::Liquid;
