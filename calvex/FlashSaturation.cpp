@@ -1486,7 +1486,13 @@ bool FlashEngine::SaturationHolds(const FlashResult& r, double beta, const std::
     // The vapour fraction asked for is that of the lightest phase: an answer
     // whose vapour is denser than a phase beside it (a dense gas at 120 MPa
     // over a lighter liquid) is a state of some other fraction of vapour.
-    if (beta > 0.0 && beta < 1.0) {
+    // (Without molar masses the phases are named by V/b alone, as here.)
+    bool massKnown = true;
+    for (int i = 0; i < m_nc && massKnown; ++i) {
+        double Mi = 0.0;
+        massKnown = m_thermo.MolarMass(i, Mi);
+    }
+    if (beta > 0.0 && beta < 1.0 && massKnown) {
         const int lightest = LightestPhase(r);
         if (lightest < 0) return false;
         double rhoLight = 0.0;
