@@ -121,6 +121,7 @@ FlashResult FlashEngine::SplitRounds(double T, double P, const std::vector<doubl
     const int positive = PositiveCount(z);
     const int maxPhases = std::clamp(m_settings.maxPhases, 1, kMostPhases);
     std::vector<double> d(static_cast<size_t>(n)), trial;
+    bool provisional = false;  // the phases are an unconverged pair
     for (int round = 0; round < 6 && positive > 1 && maxPhases > 1; ++round) {
         const FlashPhase& ref = ph[0];
         for (int i = 0; i < n; ++i)
@@ -193,7 +194,19 @@ FlashResult FlashEngine::SplitRounds(double T, double P, const std::vector<doubl
             SortByFraction(ph);
             continue;
         }
+        if (hr == CALVEX_E_FLASHNOTCONVERGED && before == 1 && maxPhases > 2 && ph.size() == 2 &&
+            ph[0].fraction > 0.0 && ph[1].fraction > 0.0) {
+            // The first split of a feed clearly unstable that does not
+            // converge as two phases may be two of three (a vapour and an
+            // oil that will not balance while the water is shared between
+            // them): the next test is made on that pair, and its third phase
+            // split off with them; the pair alone is never the answer.
+            provisional = true;
+            SortByFraction(ph);
+            continue;
+        }
         if (FAILED(hr)) return Failed(hr);
+        provisional = false;
         if (ph.size() < before && before == 2 && !marginal) {
             // The three-phase split lost a phase of the two it started from
             // as well as the trial clearly below their plane (two phases
@@ -213,6 +226,7 @@ FlashResult FlashEngine::SplitRounds(double T, double P, const std::vector<doubl
         if (ph.size() <= before) break;  // the split gave nothing new
         SortByFraction(ph);
     }
+    if (provisional) return Failed(CALVEX_E_FLASHNOTCONVERGED);
     Label(T, P, ph);
     r.phases = std::move(ph);
     return r;

@@ -62,14 +62,6 @@ protected:
             S += p.beta * e;
         }
     }
-    static gibbsjudge::State Judged(const calvex::FlashResult& r) {
-        gibbsjudge::State a;
-        a.T = r.T;
-        a.P = r.P;
-        for (const calvex::FlashPhase& p : r.phases)
-            a.phases.push_back({p.fraction, p.x, p.label == calvex::PhaseLabel::Vapour ? 'V' : 'L'});
-        return a;
-    }
 };
 
 // PH, PS and TH at states beside an edge. The answer may be another state
@@ -132,7 +124,7 @@ TEST_F(FlashBesideEdge, EnergyFlashesReachTheStatesOfADipBesideAnEdge) {
             (c.kind == 'S' ? f.S : f.H) = c.value;
             const calvex::FlashResult r = m_engine->Flash(f, pk.z, s);
             ASSERT_EQ(r.hr, S_OK);
-            const gibbsjudge::State a = Judged(r);
+            const gibbsjudge::State a = gibbsjudge::Answer(r);
             EXPECT_EQ(judge.Check(a, pk.z, pk.limit), "");
             double Ha = 0.0, Sa = 0.0;
             JudgeHS(a, Ha, Sa);
@@ -200,7 +192,7 @@ TEST_F(FlashBesideEdge, SmallVapourFractionBesideAnUpperBubblePoint) {
             EXPECT_EQ(r.phases[0].label, calvex::PhaseLabel::Vapour);
             EXPECT_NEAR(r.phases[0].fraction, c.beta, 1e-9);
             EXPECT_NEAR(r.phases[0].x[0], c.y0, 1e-6);
-            EXPECT_EQ(judge.Check(Judged(r), c.z, c.limit), "");
+            EXPECT_EQ(judge.Check(gibbsjudge::Answer(r), c.z, c.limit), "");
         }
     }
 }

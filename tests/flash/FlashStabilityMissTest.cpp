@@ -9,9 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "support/GibbsJudge.h"
 #include "support/SweepCase.h"
 #include "support/SweepJudge.h"
 
@@ -163,6 +165,44 @@ TEST_F(FlashStabilityMiss, SplitThatLosesItsPhasesFallsBackOnTheTrial) {
         const calvex::FlashPhase& minor = r.phases[0].fraction < r.phases[1].fraction ? r.phases[0] : r.phases[1];
         EXPECT_GT(minor.x[0], 0.99);
         EXPECT_NE(minor.label, calvex::PhaseLabel::Vapour);
+    }
+}
+
+// Ethane/o-xylene/water/ethanol at 107.35 C between 9460 and 9466 kPa, in
+// the middle of its region of a vapour, an oil and water: the first split
+// of the feed (the feed against its ethane-rich trial) does not balance as
+// two phases there, the water shared between them, and the flash failed
+// ("did not converge") in a 6 kPa window with three phases on either side.
+// The pair is now tested and its third phase split off with it. The judge's
+// own minimisation gives the same three phases (its vapour fraction written
+// below, within 1e-6) and accepts the answer.
+TEST_F(FlashStabilityMiss, FirstPairThatWillNotBalanceGoesOnToThreePhases) {
+    const std::vector<double> z{0.55608444134496371, 0.09307298083958182, 0.16599737295364095,
+                                0.18484520486181347};
+    ASSERT_TRUE(Engines(PengRobinsonPackage({2, 323, 19, 451})));
+    gibbsjudge::Judge judge(*m_judgeThermo);
+    struct State {
+        double P, vapourFraction;  // kPa, the judge's
+    };
+    for (const State& s : {State{9460.0, 0.426966982}, State{9463.0, 0.426873414}, State{9466.0, 0.426779814}}) {
+        SCOPED_TRACE(s.P);
+        const double T = 380.5;
+        const gibbsjudge::State stable = judge.Stable(T, s.P, z, 3);
+        ASSERT_EQ(stable.phases.size(), 3u);
+        // The judge's vapour: its lightest phase.
+        const gibbsjudge::Phase* lightest = &stable.phases[0];
+        for (const gibbsjudge::Phase& p : stable.phases)
+            if (p.rho < lightest->rho) lightest = &p;
+        EXPECT_NEAR(lightest->beta, s.vapourFraction, 1e-6);
+        calvex::FlashSpec spec;
+        spec.T = T;
+        spec.P = s.P;
+        const calvex::FlashResult r = m_engine->Flash(spec, z, calvex::EngineSettings());
+        ASSERT_EQ(r.hr, S_OK);
+        ASSERT_EQ(r.phases.size(), 3u);
+        const gibbsjudge::State a = gibbsjudge::Answer(r);
+        EXPECT_NEAR(a.VapourFraction(), s.vapourFraction, 1e-6);
+        EXPECT_EQ(judge.Check(a, z, 3), "");
     }
 }
 

@@ -37,14 +37,6 @@ protected:
                 FenwixEnums::CriticalVolume, kEmpty, static_cast<FenwixEnums::PropertyStatus>(0));
         return SetModels(fp, model, model) ? fp : nullptr;
     }
-    static gibbsjudge::State Judged(const calvex::FlashResult& r) {
-        gibbsjudge::State a;
-        a.T = r.T;
-        a.P = r.P;
-        for (const calvex::FlashPhase& p : r.phases)
-            a.phases.push_back({p.fraction, p.x, p.label == calvex::PhaseLabel::Vapour ? 'V' : 'L'});
-        return a;
-    }
 };
 
 // Kabadi-Danner, methane 0.81 with C3, C9, C11, C14, C18, limit 2. At
@@ -90,7 +82,7 @@ TEST_F(FlashStableRoot, THWalksPastARootOfAnUnstableSplit) {
         const calvex::FlashPhase& minor = r.phases[0].fraction < r.phases[1].fraction ? r.phases[0] : r.phases[1];
         EXPECT_NEAR(minor.fraction, c.beta, 1e-6);
         EXPECT_NEAR(minor.x[0], c.x0, 1e-6);
-        EXPECT_EQ(judge.Check(Judged(r), z, 2), "");
+        EXPECT_EQ(judge.Check(gibbsjudge::Answer(r), z, 2), "");
 
         // The stream (the first state only: its flashes are slow): its own
         // enthalpy of the PT state, then TH.
@@ -143,7 +135,7 @@ TEST_F(FlashStableRoot, HomotopyValueOneIsTheStableBubblePoint) {
         if (limit == 3) {
             EXPECT_NEAR(r.T, 118.190591, 1e-5);
             EXPECT_EQ(r.phases.size(), 3u);
-            EXPECT_EQ(judge.Check(Judged(r), z, 3), "");
+            EXPECT_EQ(judge.Check(gibbsjudge::Answer(r), z, 3), "");
         }
     }
 }

@@ -190,17 +190,6 @@ std::string AnswerText(bool solved, const gibbsjudge::State& a) {
     return out;
 }
 
-char NameOf(calvex::PhaseLabel l) {
-    switch (l) {
-        case calvex::PhaseLabel::Vapour:
-            return 'V';
-        case calvex::PhaseLabel::Aqueous:
-            return 'A';
-        default:
-            return 'L';
-    }
-}
-
 class PackageSweep : public SweepCase {
 protected:
     void TearDown() override {
@@ -231,13 +220,21 @@ protected:
         for (long id : m.ids)
             if (!fp->AddComponent(id)) return false;
         m_fp = fp;
-        if (m.noVc) {
+        // The packages share the databank's components: a component given
+        // by Tc, Pc and omega has its critical volume cleared for its
+        // mixture, and a later databank mixture gets it back (it went on
+        // without one, so that every mixture after the first of that kind
+        // was one too).
+        for (size_t i = 0; i < m.ids.size(); ++i) {
+            ComponentInfo* c = (*fp->CompList())[static_cast<int>(i)]->GetComponent();
+            auto kept = m_databankVc.find(c);
+            if (kept == m_databankVc.end())
+                kept = m_databankVc.emplace(c, c->BasicGet(FenwixEnums::CriticalVolume)).first;
             // As a user gives a component by Tc, Pc and omega: no critical
             // volume.
-            for (size_t i = 0; i < m.ids.size(); ++i) {
-                ComponentInfo* c = (*fp->CompList())[static_cast<int>(i)]->GetComponent();
-                c->BasicPut(FenwixEnums::CriticalVolume, kEmpty, static_cast<FenwixEnums::PropertyStatus>(0));
-            }
+            const double vc = m.noVc ? kEmpty : kept->second;
+            if (c->BasicGet(FenwixEnums::CriticalVolume) != vc)
+                c->BasicPut(FenwixEnums::CriticalVolume, vc, static_cast<FenwixEnums::PropertyStatus>(0));
         }
         if (!SetModels(fp, m.model, m.model)) return false;
         testsupport::Specify(*fp, ":Index.301", m.limit);
@@ -433,17 +430,13 @@ protected:
         if (s.kind == Kind::Homotopy) f.homotopy = 1.0;
         const calvex::FlashResult r = m_engine->Flash(f, z, m_settings);
         if (FAILED(r.hr)) return false;
-        a = gibbsjudge::State();
-        a.T = r.T;
-        a.P = r.P;
-        for (const calvex::FlashPhase& p : r.phases) a.phases.push_back({p.fraction, p.x, NameOf(p.label)});
+        a = gibbsjudge::Answer(r);
         return true;
     }
 
     static char NameOf(int type) {
         return type == FenwixEnums::Vapour ? 'V' : type == FenwixEnums::Aqueous ? 'A' : 'L';
     }
-    static char NameOf(calvex::PhaseLabel l) { return ::NameOf(l); }
 
     static void Read(const FlashInfo* fi, gibbsjudge::State& a) {
         a = gibbsjudge::State();
@@ -754,6 +747,8 @@ protected:
     int m_limit = 3;
     FluidPackage* m_fp = nullptr;
     int m_packages = 0, m_packageIndex = 0, m_diagrams = 0;
+    // Each databank component's own critical volume, as first seen.
+    std::map<ComponentInfo*, double> m_databankVc;
 
 public:
     void Sweep(bool vapourFractions, int defaultCases);

@@ -71,6 +71,22 @@ struct State {
     }
 };
 
+// An answer of the flash engine as the judge takes it: its T, P and phases
+// with the names the engine gave them ('V', 'A' aqueous, 'L' any other
+// liquid). Only the answer is read.
+inline State Answer(const calvex::FlashResult& r) {
+    State a;
+    a.T = r.T;
+    a.P = r.P;
+    for (const calvex::FlashPhase& p : r.phases) {
+        const char name = p.label == calvex::PhaseLabel::Vapour    ? 'V'
+                          : p.label == calvex::PhaseLabel::Aqueous ? 'A'
+                                                                   : 'L';
+        a.phases.push_back({p.fraction, p.x, name});
+    }
+    return a;
+}
+
 struct Limits {
     double balance = 1e-9;     // |sum beta x - z|
     double lnFugacity = 1e-8;  // ln f of a component between phases
