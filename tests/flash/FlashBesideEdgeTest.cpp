@@ -256,7 +256,7 @@ TEST_F(FlashBesideEdge, VapourFractionIsThatOfTheLightestPhase) {
     ASSERT_EQ(r.phases.size(), 2u);
     EXPECT_EQ(r.phases[0].label, calvex::PhaseLabel::Vapour);
     EXPECT_NEAR(r.phases[0].fraction, beta, 1e-9);
-    EXPECT_EQ(judge.Check(Judged(r), z, 3), "");
+    EXPECT_EQ(judge.Check(gibbsjudge::Answer(r), z, 3), "");
     // The three phases at 139.96 K: none of them is the vapour.
     calvex::FlashSpec pt;
     pt.T = 139.957133;
@@ -265,7 +265,7 @@ TEST_F(FlashBesideEdge, VapourFractionIsThatOfTheLightestPhase) {
     ASSERT_EQ(three.hr, S_OK);
     ASSERT_EQ(three.phases.size(), 3u);
     for (const calvex::FlashPhase& p : three.phases) EXPECT_NE(p.label, calvex::PhaseLabel::Vapour);
-    EXPECT_EQ(judge.Check(Judged(three), z, 3), "");
+    EXPECT_EQ(judge.Check(gibbsjudge::Answer(three), z, 3), "");
 }
 
 }  // namespace
