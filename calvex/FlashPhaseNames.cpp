@@ -382,15 +382,14 @@ void FlashEngine::Label(double T, double P, std::vector<FlashPhase>& ph) {
     std::vector<size_t> order(ph.size());
     for (size_t k = 0; k < order.size(); ++k) order[k] = k;
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return V[a] > V[b]; });
+    // The candidate for the vapour: the most expanded phase, unless a phase
+    // lighter by mass (beyond rounding) stands beside it, when that one.
+    size_t lead = 0;
     if (massKnown) {
-        // The most expanded phase leads unless a phase lighter by mass (beyond
-        // rounding) stands beside it: that one leads instead.
         size_t lightest = 0;
         for (size_t k = 1; k < order.size(); ++k)
             if (rho[order[k]] < rho[order[lightest]]) lightest = k;
-        if (rho[order[0]] > rho[order[lightest]] * (1.0 + 1e-9))
-            std::rotate(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(lightest),
-                        order.begin() + static_cast<std::ptrdiff_t>(lightest) + 1);
+        if (rho[order[0]] > rho[order[lightest]] * (1.0 + 1e-9)) lead = lightest;
     }
     std::vector<FlashPhase> sorted;
     for (size_t k : order) sorted.push_back(std::move(ph[k]));
@@ -405,18 +404,24 @@ void FlashEngine::Label(double T, double P, std::vector<FlashPhase>& ph) {
     // fraction. A liquid of mostly subcritical molecules with a gas
     // dissolved (n-hexane with methane beside water at 420 K; methane-rich
     // beside n-hexane below methane's critical temperature) stays a liquid.
-    bool first = VapourLike(T, P, sorted[0], true);
+    // A vapour leads the phases; where none is named they stay in the order
+    // of V/b.
+    bool first = VapourLike(T, P, sorted[lead], true);
     if (!first && sorted.size() >= 2) {
         double above = 0.0;
         bool known = true;
         for (int i = 0; i < m_nc && known; ++i) {
             double Tc = 0.0, Pc = 0.0, Vc = 0.0;
             known = critical(i, Tc, Pc, Vc) && Tc > 0.0;
-            if (known && T > Tc) above += sorted[0].x[static_cast<size_t>(i)];
+            if (known && T > Tc) above += sorted[lead].x[static_cast<size_t>(i)];
         }
         first = known && above > 0.5;
     }
-    sorted[0].label = first ? PhaseLabel::Vapour : PhaseLabel::Liquid;
+    if (first) {
+        sorted[lead].label = PhaseLabel::Vapour;
+        std::rotate(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(lead),
+                    sorted.begin() + static_cast<std::ptrdiff_t>(lead) + 1);
+    }
     ph.swap(sorted);
 }
 
