@@ -623,8 +623,27 @@ protected:
                 // denser (dew) by a fifth than any on the other side is
                 // there on one side of it (a binary's three-phase line is
                 // one pressure at a given T).
-                auto extreme = [&](double p) {
-                    const gibbsjudge::State st = m_judge->Stable(T, p, z, m_limit);
+                // Each side's stable state is also sought from the phases
+                // of the states on either side, near and a thousandth
+                // away: within 1e-5 of a three-phase pressure the two
+                // splits differ in G by a few 1e-6 only, and the judge's
+                // trials can end on the metastable one (CO2/n-C11 at
+                // 197.12 K, feed 0.5 just above 203.7515 kPa: V+L, where
+                // the split of the two liquids, found at 1e-3 above, is
+                // 2e-6 lower). Only a lower G replaces a state.
+                const double Pb = P * (1.0 - 1e-5), Pa = P * (1.0 + 1e-5);
+                gibbsjudge::State sb = m_judge->Stable(T, Pb, z, m_limit);
+                gibbsjudge::State sa = m_judge->Stable(T, Pa, z, m_limit);
+                const std::vector<gibbsjudge::State> starts{sb, sa, m_judge->Stable(T, P * (1.0 - 1e-3), z, m_limit),
+                                                            m_judge->Stable(T, P * (1.0 + 1e-3), z, m_limit)};
+                for (const gibbsjudge::State& from : starts) {
+                    if (from.phases.size() < 2) continue;
+                    for (gibbsjudge::State* side : {&sb, &sa}) {
+                        const gibbsjudge::State s = m_judge->Split(T, side->P, z, from.phases);
+                        if (s.converged && s.g < side->g - 1e-12) *side = s;
+                    }
+                }
+                auto extreme = [&](const gibbsjudge::State& st) {
                     double lo = gibbsjudge::detail::kInf, hi = 0.0;
                     for (const gibbsjudge::Phase& q : st.phases) {
                         lo = std::min(lo, q.rho);
@@ -632,7 +651,7 @@ protected:
                     }
                     return std::make_pair(lo, hi);
                 };
-                const auto below = extreme(P * (1.0 - 1e-5)), above = extreme(P * (1.0 + 1e-5));
+                const auto below = extreme(sb), above = extreme(sa);
                 const bool edge =
                     bubble
                         ? std::min(below.first, above.first) < 0.8 * std::max(below.first, above.first)
@@ -992,4 +1011,65 @@ TEST_F(PackageSweep, DewPointWhereADenserLiquidFormsThroughEngineAndRepeater) {
         EXPECT_NEAR(inc.x[c.i], c.xi, 1e-6 * std::max(1.0, c.xi) + 1e-9);
         EXPECT_NEAR(inc.x[c.j], c.xj, 1e-6);
     }
+}
+
+// The P-x-y diagram of CO2/n-undecane (Peng-Robinson, limit 3) at
+// 197.121257 K: from x(CO2) 0.3709 to 0.99985 one liquid splits into two,
+// and each feed of that range has as its bubble point the three-phase
+// pressure, where a vapour of nearly pure CO2 joins the two liquids. The
+// judge places that pressure on its own, where the Gibbs energy of the
+// vapour-liquid split of feed 0.5 meets that of the two liquids, and finds
+// the feed's one liquid unstable there (tm -0.216): the point stands for
+// the three phases, not for a bubble point of the liquid 0.5.
+TEST_F(PackageSweep, DiagramBubblePointInsideLiquidGapIsThreePhasePressure) {
+    Mixture m;
+    m.ids = {14, 31};
+    m.names = {"CO2", "nC11"};
+    m.z = {0.5, 0.5};
+    m.model = "Peng-Robinson";
+    m.limit = 3;
+    ASSERT_TRUE(Build(m));
+    const double T = 197.121257;
+    const std::vector<double> z{0.5, 0.5};
+    // The judge's three-phase pressure: G of the vapour-liquid split less
+    // G of the two liquids changes sign there.
+    auto split = [&](double P, double xLight) {
+        gibbsjudge::Phase a{0.5, {xLight, 1.0 - xLight}, '?', -1.0}, b{0.5, {0.3709, 0.6291}, '?', -1.0};
+        return m_judge->Split(T, P, z, {a, b});
+    };
+    auto gap = [&](double P) { return split(P, 1.0 - 1e-8).g - split(P, 0.99985).g; };
+    // (Near it only: by 203.8 kPa the vapour start falls to the CO2-rich
+    // liquid.)
+    double lo = 203.6, hi = 203.76;
+    ASSERT_LT(gap(lo), 0.0);
+    ASSERT_GT(gap(hi), 0.0);
+    for (int i = 0; i < 60; ++i) (gap(0.5 * (lo + hi)) < 0.0 ? lo : hi) = 0.5 * (lo + hi);
+    const double P3 = 0.5 * (lo + hi);
+    EXPECT_NEAR(P3, 203.7515458, 1e-7);
+    const gibbsjudge::State ll = split(P3, 0.99985);
+    ASSERT_EQ(ll.phases.size(), 2u);
+    EXPECT_NEAR(std::min(ll.phases[0].x[0], ll.phases[1].x[0]), 0.3708667, 2e-6);
+    EXPECT_NEAR(std::max(ll.phases[0].x[0], ll.phases[1].x[0]), 0.9998496, 2e-6);
+
+    const std::vector<DiagramPoint> points = Diagram(T);
+    ASSERT_EQ(points.size(), 51u);
+    int onLine = 0;
+    for (const DiagramPoint& d : points) {
+        if (d.x == kEmpty || d.Pbubble == kEmpty || d.x < 1e-4 || d.x > 1.0 - 1e-4) continue;
+        const std::vector<double> x{d.x, 1.0 - d.x};
+        const double tm = m_judge->LeastTm(T, d.Pbubble, x);
+        if (d.x > 0.3708667 + 1e-6 && d.x < 0.9998496 - 1e-6) {
+            // Inside the gap: the three-phase pressure, the liquid unstable.
+            ++onLine;
+            EXPECT_NEAR(d.Pbubble, P3, 1e-9 * P3) << "x " << d.x;
+            EXPECT_LT(tm, -1e-3) << "x " << d.x;
+        } else {
+            // Outside it: the liquid's own bubble point, the liquid stable.
+            EXPECT_GT(tm, -1e-8) << "x " << d.x << " P " << d.Pbubble;
+            EXPECT_LE(d.Pbubble, P3 * (1.0 + 1e-6)) << "x " << d.x;
+        }
+        EXPECT_EQ(EdgeVerdict(T, d.Pbubble, x, true), "") << "x " << d.x << " P " << d.Pbubble;
+    }
+    EXPECT_EQ(onLine, 29);  // x 0.40 to 0.96
+    EXPECT_NEAR(m_judge->LeastTm(T, points[25].Pbubble, z), -0.216, 1e-3);
 }
