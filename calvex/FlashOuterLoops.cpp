@@ -333,6 +333,13 @@ FlashResult FlashEngine::OuterT(double P, double target, bool entropy, const std
         if (WalkAndTake(f, take, a, fa, delta, lo, hi, 1.6, std::numeric_limits<double>::infinity(), 1e-3, way))
             return answer;
     }
+    // The grown steps may pass over the whole region where the value is met
+    // (a liquid's H falling with T over 200 K and below the value asked for
+    // only over 25 K of it, or in a dip of a few tenths of a K before an
+    // edge): the walks again at an eighth of the step, without growth.
+    for (double way : {toward, -toward}) {
+        if (WalkAndTake(f, take, a, fa, delta / 8.0, lo, hi, 1.0, delta / 8.0, 1e-3, way)) return answer;
+    }
     // A root whose split is not the stable state is left to the certificate
     // of the flash (which may find the stable state there to have the value).
     if (!offBranch.phases.empty()) return offBranch;

@@ -1200,3 +1200,44 @@ TEST_F(PackageSweep, PHPastAModelStepToTheSplitBesideAnEdge) {
     EXPECT_NEAR(a.T, 102.234359, 1e-5);
     EXPECT_EQ(a.phases.size(), 2u);
 }
+
+// A PH flash of a Zudkevitch-Joffe mixture (methane/n-hexadecane/toluene/
+// CO2/ethane/n-octadecane by Tc, Pc and omega, limit 2, seed 23) at
+// 1038.32651 kPa: H of the stable state falls with T from below 100 K to
+// the edge at 166.35 K (one liquid from 145 K), and the value the judge
+// gives the liquid at 166.184213 K, -235949.0998 kJ/kmol, is met only by
+// the split near 115 K, and beside the edge: by the liquid at 166.184213 K
+// and by the split at 166.364096 K, where its H rises past the value. The
+// walk from 423 K in steps of 70 K and more (353, 241, 61.8, 10 K) saw the
+// value exceeded at every point and failed; at an eighth of the step it
+// finds the dip beside the edge.
+TEST_F(PackageSweep, PHWhereTheValueIsMetOnlyBetweenTheWalksSteps) {
+    Mixture m;
+    m.ids = {1, 36, 16, 14, 2, 38};
+    m.names = {"C1", "nC16", "toluene", "CO2", "C2", "nC18"};
+    m.z = {0.48910500699654702, 0.11861123918639126, 0.027831545406310571,
+           0.13297457539108345, 0.065199484583378681, 0.16627814843628905};
+    m.model = "Zudkevitch-Joffe";
+    m.noVc = true;
+    m.limit = 2;
+    ASSERT_TRUE(Build(m));
+    const double P = 1038.32651;
+    const gibbsjudge::State js = m_judge->Stable(166.184213, P, m.z, 2);
+    ASSERT_EQ(js.phases.size(), 1u);
+    double H = 0.0, S = 0.0;
+    ASSERT_TRUE(JudgeHS(js, H, S));
+    EXPECT_NEAR(H, -235949.0998, 1e-3);
+    Spec s;
+    s.kind = Kind::PH;
+    s.P = P;
+    s.Hj = -235949.0998;
+    gibbsjudge::State a;
+    ASSERT_TRUE(ThroughEngine(s, m.z, a));
+    EXPECT_EQ(Verdict(s, a, m.z), "");
+    EXPECT_NEAR(a.T, 166.364096, 1e-5);
+    const gibbsjudge::State there = m_judge->Stable(166.364096, P, m.z, 2);
+    EXPECT_EQ(there.phases.size(), 2u);
+    EXPECT_EQ(a.phases.size(), 2u);
+    ASSERT_TRUE(JudgeHS(there, H, S));
+    EXPECT_NEAR(H, -235949.0998, 0.05);
+}
