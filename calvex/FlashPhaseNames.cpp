@@ -358,16 +358,39 @@ void FlashEngine::Label(double T, double P, std::vector<FlashPhase>& ph) {
         double w = 0.0;
         return m_thermo.Critical(i, Tc, Pc, Vc, w);
     };
-    std::vector<double> V(ph.size(), 0.0);
+    // Only the lightest phase by mass density may be the vapour, however
+    // expanded another is: nitrogen at 120 MPa and 140 K, the most expanded
+    // phase of a split beside liquid propane, is the denser of the two.
+    std::vector<double> V(ph.size(), 0.0), rho(ph.size(), 0.0);
+    bool massKnown = true;
     for (size_t k = 0; k < ph.size(); ++k) {
         PhaseModel m = ph[k].model;
         double Tpc = 0.0, b = 0.0;
-        if (!m_thermo.Volume(m, T, P, ph[k].x.data(), V[k])) V[k] = 0.0;
+        if (!m_thermo.Volume(m, T, P, ph[k].x.data(), V[k]) || !(V[k] > 0.0)) {
+            V[k] = 0.0;
+            massKnown = false;
+        }
+        double M = 0.0;
+        for (int i = 0; i < m_nc && massKnown; ++i) {
+            double Mi = 0.0;
+            massKnown = m_thermo.MolarMass(i, Mi);
+            M += ph[k].x[static_cast<size_t>(i)] * Mi;
+        }
+        if (massKnown) rho[k] = M / V[k];
         if (PseudoCritical(m_nc, ph[k].x.data(), critical, Tpc, b) && b > 0.0) V[k] /= b;
     }
     std::vector<size_t> order(ph.size());
     for (size_t k = 0; k < order.size(); ++k) order[k] = k;
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return V[a] > V[b]; });
+    // The candidate for the vapour: the most expanded phase, unless a phase
+    // lighter by mass (beyond rounding) stands beside it, when that one.
+    size_t lead = 0;
+    if (massKnown) {
+        size_t lightest = 0;
+        for (size_t k = 1; k < order.size(); ++k)
+            if (rho[order[k]] < rho[order[lightest]]) lightest = k;
+        if (rho[order[0]] > rho[order[lightest]] * (1.0 + 1e-9)) lead = lightest;
+    }
     std::vector<FlashPhase> sorted;
     for (size_t k : order) sorted.push_back(std::move(ph[k]));
     for (FlashPhase& p : sorted) p.label = PhaseLabel::Liquid;
@@ -381,18 +404,24 @@ void FlashEngine::Label(double T, double P, std::vector<FlashPhase>& ph) {
     // fraction. A liquid of mostly subcritical molecules with a gas
     // dissolved (n-hexane with methane beside water at 420 K; methane-rich
     // beside n-hexane below methane's critical temperature) stays a liquid.
-    bool first = VapourLike(T, P, sorted[0], true);
+    // A vapour leads the phases; where none is named they stay in the order
+    // of V/b.
+    bool first = VapourLike(T, P, sorted[lead], true);
     if (!first && sorted.size() >= 2) {
         double above = 0.0;
         bool known = true;
         for (int i = 0; i < m_nc && known; ++i) {
             double Tc = 0.0, Pc = 0.0, Vc = 0.0;
             known = critical(i, Tc, Pc, Vc) && Tc > 0.0;
-            if (known && T > Tc) above += sorted[0].x[static_cast<size_t>(i)];
+            if (known && T > Tc) above += sorted[lead].x[static_cast<size_t>(i)];
         }
         first = known && above > 0.5;
     }
-    sorted[0].label = first ? PhaseLabel::Vapour : PhaseLabel::Liquid;
+    if (first) {
+        sorted[lead].label = PhaseLabel::Vapour;
+        std::rotate(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(lead),
+                    sorted.begin() + static_cast<std::ptrdiff_t>(lead) + 1);
+    }
     ph.swap(sorted);
 }
 

@@ -1483,6 +1483,26 @@ bool FlashEngine::SaturationHolds(const FlashResult& r, double beta, const std::
     // the other two), or a dense gas forming at 120 MPa heavier than the
     // liquid it joins, are no such point.
     if (!IncipientOutermost(r, beta)) return false;
+    // The vapour fraction asked for is that of the lightest phase: an answer
+    // whose vapour is denser than a phase beside it (a dense gas at 120 MPa
+    // over a lighter liquid) is a state of some other fraction of vapour.
+    // (Without molar masses the phases are named by V/b alone, as here.)
+    bool massKnown = true;
+    for (int i = 0; i < m_nc && massKnown; ++i) {
+        double Mi = 0.0;
+        massKnown = m_thermo.MolarMass(i, Mi);
+    }
+    if (beta > 0.0 && beta < 1.0 && massKnown) {
+        const int lightest = LightestPhase(r);
+        if (lightest < 0) return false;
+        double rhoLight = 0.0;
+        if (!Density(r.T, r.P, r.phases[static_cast<size_t>(lightest)], rhoLight)) return false;
+        for (const FlashPhase& p : r.phases) {
+            if (p.label != PhaseLabel::Vapour) continue;
+            double rho = 0.0;
+            if (!Density(r.T, r.P, p, rho) || rho > rhoLight * (1.0 + 1e-9)) return false;
+        }
+    }
     // An incipient phase that is one of the bulk phases (the same
     // composition at the same density) is no second phase at all.
     for (const FlashPhase& I : r.phases) {

@@ -197,4 +197,75 @@ TEST_F(FlashBesideEdge, SmallVapourFractionBesideAnUpperBubblePoint) {
     }
 }
 
+// PV at a small vapour fraction at 118.55 MPa, SRK, propane/benzene/ethane/
+// nitrogen, limit 3. The fraction of the judge's lightest phase falls along
+// T from 0.364 at 139.96 K (three phases) to nothing at the edge near
+// 212.3 K: the fraction asked for is met once, bracketed below by the
+// judge alone. At 139.96 K the most expanded of the three phases (rich in
+// nitrogen, fraction 0.000148) is denser by mass than the propane-rich
+// liquid beside it: it is no vapour, and that state none of the fraction
+// asked for. The search took it, its PT flash naming that phase the vapour.
+TEST_F(FlashBesideEdge, VapourFractionIsThatOfTheLightestPhase) {
+    const std::vector<long> ids{3, 17, 2, 13};
+    const std::vector<double> z{0.17358181557736338, 0.31459850773769649, 0.3053224498422269,
+                                0.20649722684271316};
+    const double P = 118552.559948, beta = 0.00014756;
+    FluidPackage* fp = ModelPackage(ids, "SRK", false, 3);
+    ASSERT_NE(fp, nullptr);
+    ASSERT_TRUE(Engines(fp));
+    calvex::EngineSettings s;
+    s.maxPhases = 3;
+    std::vector<double> mw;
+    for (size_t i = 0; i < ids.size(); ++i)
+        mw.push_back((*fp->CompList())[static_cast<int>(i)]->GetComponent()->BasicGet(FenwixEnums::MolecularWeight));
+    gibbsjudge::Judge judge(*m_judgeThermo, mw);
+    // The fraction of the judge's lightest phase at (T, P) (1 for one phase).
+    auto lightest = [&](double T, size_t& phases) {
+        const gibbsjudge::State st = judge.Stable(T, P, z, 3);
+        phases = st.phases.size();
+        const gibbsjudge::Phase* l = &st.phases[0];
+        for (const gibbsjudge::Phase& p : st.phases)
+            if (p.rho < l->rho) l = &p;
+        return phases > 1 ? l->beta : 1.0;
+    };
+    size_t n = 0;
+    EXPECT_NEAR(lightest(139.957133, n), 0.3638642177, 1e-8);
+    EXPECT_EQ(n, 3u);
+    EXPECT_NEAR(lightest(150.0, n), 0.3030047381, 1e-8);
+    EXPECT_EQ(n, 2u);
+    EXPECT_EQ(lightest(213.0, n), 1.0);
+    // Bisected on the fraction between 212 K (0.00206) and the one phase at
+    // 213 K.
+    double lo = 212.0, hi = 213.0;
+    ASSERT_GT(lightest(lo, n), beta);
+    while (hi - lo > 1e-9) {
+        const double mid = 0.5 * (lo + hi);
+        const double b = lightest(mid, n);
+        (b > beta && n > 1 ? lo : hi) = mid;
+    }
+    EXPECT_NEAR(lo, 212.293457, 1e-6);
+    EXPECT_NEAR(lightest(lo, n), beta, 1e-9);
+    EXPECT_EQ(n, 2u);
+    // The engine's PV answer is that split, its vapour the lightest phase.
+    calvex::FlashSpec f;
+    f.P = P;
+    f.vapourFraction = beta;
+    const calvex::FlashResult r = m_engine->Flash(f, z, s);
+    ASSERT_EQ(r.hr, S_OK);
+    EXPECT_NEAR(r.T, lo, 1e-5);
+    ASSERT_EQ(r.phases.size(), 2u);
+    EXPECT_EQ(r.phases[0].label, calvex::PhaseLabel::Vapour);
+    EXPECT_NEAR(r.phases[0].fraction, beta, 1e-9);
+    EXPECT_EQ(judge.Check(gibbsjudge::Answer(r), z, 3), "");
+    // The three phases at 139.96 K: none of them is the vapour.
+    calvex::FlashSpec pt;
+    pt.T = 139.957133;
+    pt.P = P;
+    const calvex::FlashResult three = m_engine->Flash(pt, z, s);
+    ASSERT_EQ(three.hr, S_OK);
+    ASSERT_EQ(three.phases.size(), 3u);
+    for (const calvex::FlashPhase& p : three.phases) EXPECT_NE(p.label, calvex::PhaseLabel::Vapour);
+    EXPECT_EQ(judge.Check(gibbsjudge::Answer(three), z, 3), "");
+}
+
 }  // namespace

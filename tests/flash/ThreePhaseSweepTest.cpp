@@ -325,6 +325,25 @@ TEST_F(ThreePhaseSweep, EveryPhaseSetChangeFoundAndEveryAnswerStable) {
             bool inside = false;
             for (const auto& [a, b] : brackets[kind])
                 inside = inside || (theta >= a * (1.0 - 1e-6) && theta <= b * (1.0 + 1e-6));
+            // Or at an edge of the one-phase region the judge found, where
+            // a lighter phase appears (a bubble point) or a denser one (a dew
+            // point), whatever the engine's PT flashes call that phase: the
+            // brackets above follow the engine's vapour, and a liquid of
+            // methane forming from one of n-dodecane at 84 MPa is no vapour.
+            // An answer beyond the scanned range is looked at by the judge
+            // around it.
+            const gibbsjudge::Boundary::Kind edge =
+                kind == 0 ? gibbsjudge::Boundary::Lighter : gibbsjudge::Boundary::Denser;
+            auto atEdge = [&](const std::vector<gibbsjudge::Boundary>& bs) {
+                for (const gibbsjudge::Boundary& b : bs)
+                    if (b.kind == edge && std::min(b.below, b.above) == 1 && std::fabs(theta - b.at) <= 1e-6 * b.at)
+                        return true;
+                return false;
+            };
+            if (!inside && why.empty())
+                inside = atEdge(found) ||
+                         ((theta < feed.lo || theta > feed.hi) &&
+                          atEdge(judge.Boundaries(tu, feed.fixed, z, 3, 0.99 * theta, 1.01 * theta, 4)));
             if (why.empty() && !inside) why = Spec("outside every bracket of PT flashes; the first", first);
             if (!why.empty()) Record("rejected", named(what, theta, beta), why);
         }
