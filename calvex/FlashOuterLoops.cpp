@@ -169,7 +169,24 @@ FlashResult FlashEngine::NewtonT(double P, double target, bool entropy, const st
     // settle) skips the test of its converged split: the flash that ends the
     // search is a complete one.
     bool probe = true;
-    auto finish = [&](FlashResult& r) {
+    // An answer whose value is still off by more than the certificate
+    // allows and by more than its local slope covers over ten times the
+    // tolerance in T is a jump of the property, no root (a model that
+    // changes its form at a temperature: a Zudkevitch-Joffe alpha leaving
+    // its vapour-pressure range, where Newton closes on the step, with a
+    // secant slope across it): the walk over flashes goes on past it. The
+    // local slope is the carried difference of 1e-4 K away from the root
+    // (Newton's own slope may be a secant across the step).
+    auto jump = [&](const FlashResult& r, double f) {
+        if (std::fabs(f) <= TargetTolerance(entropy, target)) return false;
+        const double h = f > 0.0 ? 1e-4 : -1e-4;
+        FlashResult carried = r;
+        double v = 0.0;
+        if (!CarriedValue(carried, T + h, entropy, z, v)) return false;
+        return std::fabs(f) > 10.0 * std::fabs((v - target - f) / h) * xtol;
+    };
+    auto finish = [&](FlashResult& r, double f) {
+        if (jump(r, f)) return;
         if (!probe) {
             handled = true;
             return;
@@ -185,7 +202,7 @@ FlashResult FlashEngine::NewtonT(double P, double target, bool entropy, const st
         double f = 0.0;
         if (!TargetResidual(r, entropy, target, f)) return r;
         if (f == 0.0) {
-            finish(r);
+            finish(r, f);
             return r;
         }
         if (f < 0.0) {
@@ -198,7 +215,7 @@ FlashResult FlashEngine::NewtonT(double P, double target, bool entropy, const st
         if (r.phases.size() > 2) return r;  // three phases: the bracketing search
         // The slope of the last round tells whether this flash is the answer.
         if (round > 0 && lastSlope > 0.0 && std::fabs(f / lastSlope) < xtol) {
-            finish(r);
+            finish(r, f);
             return r;
         }
         // Secant steps on the carried phases.
@@ -244,11 +261,11 @@ FlashResult FlashEngine::NewtonT(double P, double target, bool entropy, const st
         // This flash is the answer where the step from it is below the tolerance.
         const double dT = std::fabs(tNext - T);
         if (dT < xtol && std::fabs(f / slope) < xtol) {
-            finish(r);
+            finish(r, f);
             return r;
         }
         if (haveBelow && haveAbove && above - below < xtol) {
-            finish(r);
+            finish(r, f);
             return r;
         }
         T = tNext;

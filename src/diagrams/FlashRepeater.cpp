@@ -309,6 +309,39 @@ int KovrinFlash::PerformFlash(ZtFlashType type) {
         if (vapours == 0) liquids = present + 1;
     }
     myFlashInfo->RemoveTrivialPhasesExcept(liquids, 1);
+    // The answer is read by its vapour, first and second liquid. When the
+    // feed is two liquids the incipient phase is a third one, which the
+    // engine may give ahead of the feed's second liquid: the second liquid
+    // read would be the phase of no amount and a phase of the feed would go
+    // unseen (the fractions read would not add up to one). The liquids of
+    // the feed come first. At a bubble point the incipient phase is lighter
+    // than both of them, the lightest phase of the answer, and is read as
+    // its vapour (as the homotopy bubble point names it).
+    if (liquids > 2) {
+        const int n = myFlashInfo->GetNumberOfPhases();
+        std::vector<PhaseInfo> held;
+        int incipient = -1;
+        for (int k = 1; k <= n; ++k) {
+            PhaseInfo* ph = Product(k);
+            if (!ph || !ph->IsActivePhase()) continue;
+            if (incipient < 0 && IsLiquidPhaseType(ph->GetPhaseType()) && !(ph->GetPhaseFraction() > 0.0))
+                incipient = static_cast<int>(held.size());
+            held.push_back(*ph);
+        }
+        if (incipient >= 0) {
+            PhaseInfo fresh = held[static_cast<size_t>(incipient)];
+            held.erase(held.begin() + incipient);
+            const bool bubble =
+                quarnType == BubblePointPFlash || quarnType == HomotopyTsatFlash || quarnType == 16;
+            if (bubble) {
+                fresh.SetPhaseType(Vapour);
+                held.insert(held.begin(), fresh);
+            } else {
+                held.push_back(fresh);
+            }
+            for (size_t k = 0; k < held.size(); ++k) *Product(static_cast<int>(k) + 1) = held[k];
+        }
+    }
     if (status == FlashSucceeded) return 0;
     if (traced >= 0) PrintFlashError(static_cast<HFSFlashType>(traced), status);
     return -status;

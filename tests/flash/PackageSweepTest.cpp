@@ -1073,3 +1073,130 @@ TEST_F(PackageSweep, DiagramBubblePointInsideLiquidGapIsThreePhasePressure) {
     EXPECT_EQ(onLine, 29);  // x 0.40 to 0.96
     EXPECT_NEAR(m_judge->LeastTm(T, points[25].Pbubble, z), -0.216, 1e-3);
 }
+
+// A bubble point through the flash repeater where the feed is two liquids
+// (CO2/benzene/ethane, Peng-Robinson by Tc, Pc and omega, limit 3, seed 33):
+// at 17784.476214 kPa the judge's edge along T is 106.318464 K, where an
+// ethane-rich phase (CO2 0.0302332, benzene 0.1014450, 754.14 kg/m3)
+// appears beside a CO2 liquid (0.609407, 1525.37 kg/m3) and a
+// benzene-rich one (0.390593, 939.65 kg/m3). The repeater read the
+// incipient phase as its second liquid and lost the 0.390593.
+TEST_F(PackageSweep, RepeaterBubblePointOfTwoLiquidsKeepsBothAndTheIncipientPhase) {
+    Mixture m;
+    m.ids = {14, 17, 2};
+    m.names = {"CO2", "benzene", "C2"};
+    m.z = {0.63973986111689729, 0.20208851695957028, 0.15817162192353232};
+    m.model = "Peng-Robinson";
+    m.noVc = true;
+    m.limit = 3;
+    ASSERT_TRUE(Build(m));
+    Spec s;
+    s.kind = Kind::BubbleP;
+    s.P = 17784.476214;
+    gibbsjudge::State a;
+    ASSERT_TRUE(ThroughRepeater(s, m.z, a));
+    EXPECT_EQ(Verdict(s, a, m.z), "");
+    EXPECT_NEAR(a.T, 106.318464, 1e-5);
+    ASSERT_EQ(a.phases.size(), 3u);
+    struct Want {
+        char name;
+        double beta, x0, x1, rho;
+    };
+    const Want want[] = {{'V', 0.0, 0.0302332, 0.1014450, 754.142},
+                         {'L', 0.609406726, 0.9970705, 0.00099154, 1525.367},
+                         {'L', 0.390593274, 0.0822298, 0.5158416, 939.655}};
+    for (size_t k = 0; k < 3; ++k) {
+        const gibbsjudge::Phase& q = a.phases[k];
+        EXPECT_EQ(q.name, want[k].name) << k;
+        EXPECT_NEAR(q.beta, want[k].beta, 1e-6) << k;
+        EXPECT_NEAR(q.x[0], want[k].x0, 2e-6) << k;
+        EXPECT_NEAR(q.x[1], want[k].x1, 2e-6) << k;
+        EXPECT_NEAR(m_judge->Density(a.T, s.P, q.x), want[k].rho, 5e-3) << k;
+    }
+}
+
+// The P-x-y diagram of nitrogen/n-octane (PRSV, limit 3) at 178.168536 K:
+// the dew point of the vapour 0.99925018 nitrogen is 16866.79 kPa, beside
+// the liquid 0.9 (733.05 kg/m3 against the vapour's 420.88; ln f of both
+// components equal to 1e-10). Below it the liquid lies under the vapour's
+// tangent plane (tm -0.0888 at 15180 kPa, liquid 0.8519717), which the
+// judge's trials (pure components, equal parts) all ran past: it called
+// the point "no phase on the feed's tangent plane" and the vapour stable
+// below it. With a trial mostly of the gas it finds the edge itself.
+TEST_F(PackageSweep, DiagramDewPointOfNitrogenBesideItsDenseLiquid) {
+    Mixture m;
+    m.ids = {13, 10};
+    m.names = {"N2", "nC8"};
+    m.z = {0.5, 0.5};
+    m.model = "PRSV";
+    m.limit = 3;
+    ASSERT_TRUE(Build(m));
+    const double T = 178.168536;
+    const std::vector<double> y{0.99925018, 1.0 - 0.99925018};
+    bool found = false;
+    for (const gibbsjudge::Boundary& b : m_judge->Boundaries(false, T, y, 3, 1000.0, 40000.0, 80)) {
+        if (b.kind != gibbsjudge::Boundary::Denser || std::fabs(b.at - 16866.79) > 1.0) continue;
+        found = true;
+        EXPECT_NEAR(b.at, 16866.79, 0.02);
+        ASSERT_EQ(b.incipient.size(), 2u);
+        EXPECT_NEAR(b.incipient[0], 0.9, 2e-6);
+        EXPECT_NEAR(b.rhoNew, 733.05, 0.01);
+    }
+    EXPECT_TRUE(found);
+    std::vector<double> trial;
+    EXPECT_NEAR(m_judge->LeastTm(T, 15180.113, y, {}, &trial), -0.0888093, 1e-6);
+    ASSERT_EQ(trial.size(), 2u);
+    EXPECT_NEAR(trial[0], 0.8519717, 1e-6);
+    EXPECT_EQ(m_judge->Stable(T, 15180.113, y, 3).phases.size(), 2u);
+
+    const std::vector<DiagramPoint> points = Diagram(T);
+    ASSERT_EQ(points.size(), 51u);
+    const DiagramPoint& d = points[45];
+    EXPECT_NEAR(d.x, 0.9, 1e-9);
+    EXPECT_NEAR(d.y, 0.99925018, 2e-8);
+    EXPECT_NEAR(d.Pdew, 16866.79, 0.02);
+    EXPECT_NEAR(d.Pbubble, d.Pdew, 1e-6 * d.Pdew);
+    const std::vector<double> dy{d.y, 1.0 - d.y};
+    EXPECT_EQ(EdgeVerdict(T, d.Pdew, dy, false), "");
+}
+
+// A PH flash of a Zudkevitch-Joffe mixture (propane/n-hexadecane/n-nonane,
+// limit 3, seed 30) far below its components' vapour-pressure ranges: at
+// 1201.299611 kPa H of the stable state falls with T from 40 K to 215 K,
+// and the model's H steps by 857 kJ/kmol between 294.0 and 294.04 K (an
+// alpha leaving its vapour-pressure range). The judge's split at
+// 102.234359 K has H -228627.905 kJ/kmol; Newton from 423 K closed its
+// bracket on the step at 294.046 K, where H is -228486.07, took that as
+// the answer, and the certificate then failed the flash. The value is met
+// by the split at 102.234359 K only.
+TEST_F(PackageSweep, PHPastAModelStepToTheSplitBesideAnEdge) {
+    Mixture m;
+    m.ids = {3, 36, 11};
+    m.names = {"C3", "nC16", "nC9"};
+    m.z = {0.51430214189782719, 0.1739287640023385, 0.31176909409983433};
+    m.model = "Zudkevitch-Joffe";
+    m.noVc = true;
+    m.limit = 3;
+    ASSERT_TRUE(Build(m));
+    const double P = 1201.299611;
+    // The judge's values: the state asked for, and the model's step.
+    const gibbsjudge::State js = m_judge->Stable(102.234359, P, m.z, 3);
+    ASSERT_EQ(js.phases.size(), 2u);
+    double H = 0.0, S = 0.0;
+    ASSERT_TRUE(JudgeHS(js, H, S));
+    EXPECT_NEAR(H, -228627.905, 1e-3);
+    double below = 0.0, above = 0.0;
+    ASSERT_TRUE(JudgeHS(m_judge->Stable(294.0, P, m.z, 3), below, S));
+    ASSERT_TRUE(JudgeHS(m_judge->Stable(294.04, P, m.z, 3), above, S));
+    EXPECT_NEAR(below, -229344.2432, 1e-3);
+    EXPECT_NEAR(above, -228487.5496, 1e-3);
+    Spec s;
+    s.kind = Kind::PH;
+    s.P = P;
+    s.Hj = -228627.905;
+    gibbsjudge::State a;
+    ASSERT_TRUE(ThroughEngine(s, m.z, a));
+    EXPECT_EQ(Verdict(s, a, m.z), "");
+    EXPECT_NEAR(a.T, 102.234359, 1e-5);
+    EXPECT_EQ(a.phases.size(), 2u);
+}

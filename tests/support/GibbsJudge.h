@@ -308,6 +308,13 @@ inline std::vector<std::vector<double>> Judge::Trials(double T, double P, const 
         std::vector<double> h(n, 0.0);
         for (size_t j = 0; j < n; ++j) h[j] = x[j] > 0.0 ? (i == j || light == j ? 0.5 : 1e-6) : 0.0;
         trials.push_back(h);
+        // Mostly the gas, a fifth the heavy one: a dense phase of the gas
+        // near its mixture critical pressure, which the trials above run
+        // past (nitrogen/n-octane at 178 K and 15-17 MPa: a feed of 0.99925
+        // nitrogen has a liquid of 0.85-0.9 below its dew point that
+        // neither the pure ones nor equal parts reach).
+        for (size_t j = 0; j < n; ++j) h[j] = x[j] > 0.0 ? (j == light ? 0.8 : i == j ? 0.2 : 1e-6) : 0.0;
+        trials.push_back(h);
     }
     return trials;
 }
