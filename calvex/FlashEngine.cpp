@@ -223,6 +223,24 @@ FlashResult FlashEngine::SplitRounds(double T, double P, const std::vector<doubl
             ph = kept;
             break;
         }
+        if (ph.size() < 2 && before == 1 && tm < -1e-4) {
+            // The split of a feed clearly unstable fell back onto the feed:
+            // the trial, stopped part way to its minimum, set off the
+            // second-order split along a shallow path that ends at the
+            // trivial solution (an almost pure methanol liquid beside a
+            // hydrocarbon liquid, H2S/methanol/n-heptane/n-nonane at 310.5 K
+            // and 2020 kPa). Michelsen's convex phase-split function, which
+            // converges from any start, takes the feed and trial on.
+            ph = kept;
+            FlashPhase again;
+            if (!TrialPhase(T, P, trial, trialModel, again)) return Failed(CALVEX_E_PROPERTYFAILED);
+            ph.push_back(std::move(again));
+            if (FAILED(MultiPhaseSplit(T, P, z, ph, r.iterations, r.residual))) ph = kept;
+            if (ph.size() > before) {
+                SortByFraction(ph);
+                continue;
+            }
+        }
         if (ph.size() <= before) break;  // the split gave nothing new
         SortByFraction(ph);
     }

@@ -2103,12 +2103,22 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
     };
     // (Not again in the search's second pass over certified flashes, which
     // looks for a phase its first pass missed.)
+    // One phase renamed between two probes (a liquid above the feed's
+    // pseudo-critical temperature named a vapour): the feed's critical point
+    // lies near, and beside it, at a pressure close to the cricondenbar, a
+    // region of two phases narrower than the step (C3/n-C20 at 1553 kPa, two
+    // phases about 756.7 K between one-phase probes at 729 and 758 K): the
+    // intervals either side of the renaming are scanned again as well.
+    auto renamed = [&](size_t k) {
+        return k + 1 < scanned.size() && BulkPhases(scanned[k].r) == 1 && BulkPhases(scanned[k + 1].r) == 1 &&
+               scanned[k].side != scanned[k + 1].side;
+    };
     for (size_t k = 0; k + 1 < scanned.size() && !m_certifiedFlashes; ++k) {
         const Probe& s0 = scanned[k];
         const Probe& s1 = scanned[k + 1];
         // (Either side: a change of side there may be a jump of the
         // fraction, a phase renamed, with the region sought beside it.)
-        if (samePhases(s0.r, s1.r)) continue;
+        if (samePhases(s0.r, s1.r) && !renamed(k) && !(k > 0 && renamed(k - 1)) && !renamed(k + 1)) continue;
         Probe before = s0;
         constexpr int kParts = 16;
         for (int j = 1; j <= kParts; ++j) {

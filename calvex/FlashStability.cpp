@@ -56,6 +56,7 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
         PhaseModel model;
         int rich = -1;  // the component a trial rich in one component is rich in
         bool otherRoot = false;  // the feed's composition on the root the feed did not take
+        bool held = false;       // a trial held on the liquid root
     };
     std::vector<Seed> seeds;
     std::vector<double> feed(static_cast<size_t>(n));
@@ -152,11 +153,73 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
         out = Seed{z, gV > gL ? PhaseModel::Vapour : PhaseModel::Liquid, -1, true};
         return true;
     };
+    // Where still nothing has shown, the trials rich in one component once
+    // more, held on the liquid root. A liquid close in composition to a
+    // vapour of lower Gibbs energy (CO2 rich beside nearly pure CO2 vapour,
+    // just inside the edge of a second liquid) is never reached from a trial
+    // that takes the root of lower Gibbs energy at each step: it stays on
+    // the vapour. Each is tried only where its start has two roots and the
+    // vapour's is the lower.
+    bool heldTried = false;
+    auto heldSeeds = [&]() {
+        heldTried = true;
+        if (split || !all || !same || m_liquidOnly || positive < 2 || minor.empty() || !haveWilson) return false;
+        std::vector<double> x(static_cast<size_t>(n)), lnV(static_cast<size_t>(n)), lnL(static_cast<size_t>(n));
+        bool any = false, feedChecked = false;
+        for (int k = 0; k < n; ++k) {
+            const size_t uk = static_cast<size_t>(k);
+            // Only a component below its critical temperature and above its
+            // Wilson vapour pressure (ln K above zero): there alone is a start
+            // rich in it a vapour with a liquid root beside it.
+            double Tc = 0.0, Pc = 0.0, Vc = 0.0, omega = 0.0;
+            if (z[uk] <= 0.0 || lnK[uk] <= 0.0 || !m_thermo.Critical(k, Tc, Pc, Vc, omega) || !(T < Tc)) continue;
+            // And only beside a feed on the liquid of its two roots: a second
+            // liquid forms from a liquid.
+            if (!feedChecked) {
+                feedChecked = true;
+                PhaseModel mv = PhaseModel::Vapour, ml = PhaseModel::Liquid;
+                if (!EvalPhase(mv, false, T, P, z.data(), lnV.data()) || !EvalPhase(ml, false, T, P, z.data(), lnL.data()))
+                    return false;
+                double gV = 0.0, gL = 0.0, apart = 0.0;
+                for (int i = 0; i < n; ++i) {
+                    const size_t ui = static_cast<size_t>(i);
+                    if (z[ui] <= 0.0) continue;
+                    apart = std::max(apart, std::fabs(lnV[ui] - lnL[ui]));
+                    gV += z[ui] * lnV[ui];
+                    gL += z[ui] * lnL[ui];
+                }
+                if (apart < 1e-6 || gV <= gL) return false;
+            }
+            double sum = 0.0;
+            for (int i = 0; i < n; ++i) sum += i == k ? 0.999 : minor[static_cast<size_t>(i)];
+            for (int i = 0; i < n; ++i) x[static_cast<size_t>(i)] = (i == k ? 0.999 : minor[static_cast<size_t>(i)]) / sum;
+            PhaseModel mv = PhaseModel::Vapour, ml = PhaseModel::Liquid;
+            if (!EvalPhase(mv, false, T, P, x.data(), lnV.data()) || !EvalPhase(ml, false, T, P, x.data(), lnL.data()))
+                continue;
+            double apart = 0.0, gV = 0.0, gL = 0.0;
+            for (int i = 0; i < n; ++i) {
+                const size_t ui = static_cast<size_t>(i);
+                if (z[ui] <= 0.0) continue;
+                apart = std::max(apart, std::fabs(lnV[ui] - lnL[ui]));
+                gV += x[ui] * lnV[ui];
+                gL += x[ui] * lnL[ui];
+            }
+            // One root, or a start already on the liquid root: the trial
+            // above took it there.
+            if (apart < 1e-6 || gL <= gV) continue;
+            seeds.push_back(Seed{{}, PhaseModel::Liquid, k, false, true});
+            any = true;
+        }
+        return any;
+    };
     for (size_t s = 0;; ++s) {
         if (s == seeds.size()) {
+            if (found) break;
             Seed extra;
-            if (found || otherRootTried || !otherRootSeed(extra)) break;
-            seeds.push_back(std::move(extra));
+            if (!otherRootTried && otherRootSeed(extra))
+                seeds.push_back(std::move(extra));
+            else if (heldTried || !heldSeeds())
+                break;
         }
         const Seed& seed = seeds[s];
         PhaseModel model = seed.model;
@@ -307,7 +370,7 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
             trial = w;
             // A trial below the plane on one root lies further below it on
             // the root of lower Gibbs energy, which the split then takes.
-            trialModel = seed.otherRoot ? PhaseModel::Stable : model;
+            trialModel = seed.otherRoot || seed.held ? PhaseModel::Stable : model;
             found = true;
             if (tm < -1e-6) break;  // one clear instability is enough to split
         }

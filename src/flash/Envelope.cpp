@@ -562,11 +562,30 @@ double Envelope::FeedTangentPlane(double T, double P, const double* incipient, i
             if (m_z[i] > kTrace) far = std::max(far, std::fabs(a[i] - b[i]));
         return far;
     };
+    // The same trials held on the liquid root, and the incipient phase's
+    // composition on its other root: a liquid close in composition to a
+    // vapour (CO2 rich beside nearly pure CO2 vapour at a bubble point)
+    // forms from trials that the root of lower Gibbs energy keeps on the
+    // vapour. A distance on a root held is never below the distance of that
+    // composition on its stable root, so a trial below the plane there is
+    // below it on the stable root too.
+    std::vector<int> held(trials.size(), -1);
+    const size_t free = trials.size();
+    for (size_t t = 0; t < free; ++t) {
+        trials.push_back(trials[t]);
+        held.push_back(Liquid1);
+    }
+    if (incipient) {
+        trials.emplace_back(incipient, incipient + nc);
+        held.push_back(incipientPhase == Vapour ? Liquid1 : Vapour);
+    }
+    std::vector<double> other(n);
     double lowest = std::numeric_limits<double>::infinity();
-    for (const std::vector<double>& start : trials) {
-        W = start;
+    for (size_t t = 0; t < trials.size(); ++t) {
+        W = trials[t];
+        const int hold = held[t];
         double tm = std::numeric_limits<double>::infinity();
-        int root = Vapour;
+        int root = hold >= 0 ? hold : Vapour;
         bool settled = false;
         // A trial close to the plane (a second liquid near its own critical
         // point with the feed) crawls: it is given more steps.
@@ -576,7 +595,21 @@ double Envelope::FeedTangentPlane(double T, double P, const double* incipient, i
             for (int i = 0; i < nc; ++i) S += W[i];
             if (!(S > 0.0) || !std::isfinite(S)) break;
             for (int i = 0; i < nc; ++i) x[i] = W[i] / S;
-            if (!StableLnPhi(T, P, x.data(), lnphi.data(), &root)) break;
+            if (hold < 0) {
+                if (!StableLnPhi(T, P, x.data(), lnphi.data(), &root)) break;
+            } else {
+                const int away = hold == Vapour ? Liquid1 : Vapour;
+                if (!Cubgen(static_cast<unsigned>(nc), static_cast<Phases>(hold), T, P, x.data(), lnphi.data(),
+                            nullptr, nullptr, nullptr) ||
+                    !Cubgen(static_cast<unsigned>(nc), static_cast<Phases>(away), T, P, x.data(), other.data(),
+                            nullptr, nullptr, nullptr))
+                    break;
+                // One real root: the trial is the one on the stable root.
+                double differ = 0.0;
+                for (int i = 0; i < nc; ++i)
+                    if (m_z[i] > kTrace) differ = std::max(differ, std::fabs(lnphi[i] - other[i]));
+                if (differ < 1e-8) break;
+            }
             // Michelsen's modified distance of the amounts W, negative only
             // where the distance of x is; substitution lowers it at each step.
             tm = 1.0;

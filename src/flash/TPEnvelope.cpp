@@ -20,6 +20,9 @@ using namespace FenwixEnums;
 namespace {
 constexpr double kEmpty = -32767.0;
 constexpr int kStatusSlot = 2;
+// Largest sum of squared residuals (ln f differences, the balance) of a row
+// written to the envelope: its fugacities agree to about 1e-8.
+constexpr double kRowResidual = 1e-16;
 
 double ClampedLog(double v) {
     if (v <= 1e-30) return -70.0;
@@ -467,6 +470,13 @@ int TPEnvelope::ExecuteEnvelope() {
                 std::copy(kept.begin(), kept.end(), m_X);
                 Vest();
             }
+            // A point taken for converged on a small Newton correction alone
+            // (two dense liquids far up a second liquid's edge, where the
+            // equations are nearly singular) whose fugacities still differ
+            // is no saturation point: the step is shortened as for one that
+            // will not solve.
+            const double f = Jacob();
+            if (!(f >= 0.0) || f > kRowResidual) it = -1;
         }
         // A saturation point where the feed is no longer one stable phase (or
         // is one on the other root) lies inside a region of two or three

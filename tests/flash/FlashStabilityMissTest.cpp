@@ -207,3 +207,42 @@ TEST_F(FlashStabilityMiss, FirstPairThatWillNotBalanceGoesOnToThreePhases) {
 }
 
 }  // namespace
+
+// H2S/methanol/n-heptane/n-nonane at 310.5 K and 2020 kPa: an almost pure
+// methanol liquid beside a hydrocarbon liquid. The feed's test stops part
+// way to the methanol (tm -1.9e-3, a trial of 34 % methanol) and the
+// second-order split from there fell back onto the feed; its certificate's
+// trial did the same, and the flash failed ("did not converge"). The convex
+// split now takes the feed and trial on. The judge's own minimisation gives
+// the same two liquids (the fraction of the methanol liquid within 1e-6) and
+// accepts the answer.
+TEST_F(FlashStabilityMiss, SplitFallingBackOntoClearlyUnstableFeedIsRedoneConvex) {
+    const std::vector<double> z{0.27404323506064954, 0.19081296672458159, 0.41603994673993666,
+                                0.11910385147483217};
+    ASSERT_TRUE(Engines(PengRobinsonPackage({15, 29, 9, 11})));
+    gibbsjudge::Judge judge(*m_judgeThermo);
+    const double T = 310.5, P = 2020.0;
+    const gibbsjudge::State stable = judge.Stable(T, P, z, 3);
+    ASSERT_EQ(stable.phases.size(), 2u);
+    double methanolRich = 0.0;
+    for (const gibbsjudge::Phase& p : stable.phases)
+        if (p.x[1] > 0.5) methanolRich = p.beta;
+    EXPECT_NEAR(methanolRich, 0.156579256, 1e-6);
+    calvex::FlashSpec spec;
+    spec.T = T;
+    spec.P = P;
+    const calvex::FlashResult r = m_engine->Flash(spec, z, calvex::EngineSettings());
+    ASSERT_EQ(r.hr, S_OK);
+    ASSERT_EQ(r.phases.size(), 2u);
+    gibbsjudge::State a;
+    a.T = r.T;
+    a.P = r.P;
+    double engineMethanolRich = 0.0;
+    for (const calvex::FlashPhase& p : r.phases) {
+        const bool v = p.label == calvex::PhaseLabel::Vapour;
+        if (p.x[1] > 0.5) engineMethanolRich = p.fraction;
+        a.phases.push_back({p.fraction, p.x, v ? 'V' : 'L'});
+    }
+    EXPECT_NEAR(engineMethanolRich, methanolRich, 1e-6);
+    EXPECT_EQ(judge.Check(a, z, 3), "");
+}

@@ -317,6 +317,29 @@ const Case kCases[] = {
      kEmpty, 9478.890531, 0.0},
     {"TVUpperBubblePointNextToCriticalC1C18", {1, 38}, {0.69591541038689098, 0.30408458961310897}, Kind::TV,
      697.413942, kEmpty, 0.0},
+    // A PT flash at a state of two liquids (an almost pure methanol beside a hydrocarbon liquid): the feed's
+    // test stopped part way to the methanol (tm -1.9e-3), and the second-order split from there fell back
+    // onto the feed.
+    {"PTSplitFallsBackOntoClearlyUnstableFeed", {15, 29, 9, 11},
+     {0.27404323506064954, 0.19081296672458159, 0.41603994673993666, 0.11910385147483217}, Kind::PT, 310.5,
+     2020.0},
+    // HV at a vapour fraction of 0.99 (the state of 380 K and 6000 kPa): at each pressure below about
+    // 10 MPa the line's point is found on its upper-temperature branch (458 K at 5933 kPa), and the branch
+    // of the state is reached by no search, not even from a start on it.
+    {"DISABLED_HVThreePhaseOnLowerBranchOfLine", {15, 3, 451, 17},
+     {0.50090657676510597, 0.18016707165511769, 0.043736927752563333, 0.2751894238272129}, Kind::HV, 380.0,
+     6000.0},
+    // Next to the cricondenbar, a region of two phases narrower than the scan's step beside the temperature
+    // where the one phase is renamed from liquid to vapour, in the interval past the renaming (two phases
+    // about 523.5 K, one phase at 512.6 and 533.1 K): the intervals either side of a renaming are scanned
+    // again, finer.
+    {"PVNearCricondenbarBenzeneEthanol", {14, 31, 325, 17, 451},
+     {0.018972170284585293, 0.040848019914219401, 0.096230196770916918, 0.47739692347261359,
+      0.36655268955766473}, Kind::PV, 523.480302041, 6410.228756037},
+    // The same beside a renaming, but the region (vapour fraction 2.9e-6 at 756.6869 K) is narrower than
+    // the finer scan's step of 1.8 K as well.
+    {"DISABLED_PVNearCricondenbarC3C20", {3, 40}, {0.090466821932896319, 0.90953317806710365}, Kind::PV,
+     756.686859497, 1552.816169867},
 };
 // clang-format on
 
