@@ -133,22 +133,31 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
     // feed's own root, and fall back onto it: the incipient phase of the
     // other root, a few per cent away, is never reached. Cheap where the
     // feed has one root (two evaluations).
+    // A composition x on both roots of the equation of state: the sums of
+    // x ln phi on each (its Gibbs energy less the ideal part) and how far
+    // apart the roots' ln phi are over the feed's components (below 1e-6:
+    // one root). False where either root cannot be evaluated.
+    auto bothRoots = [&](const std::vector<double>& x, double& gV, double& gL, double& apart) {
+        std::vector<double> lnV(static_cast<size_t>(n)), lnL(static_cast<size_t>(n));
+        PhaseModel mv = PhaseModel::Vapour, ml = PhaseModel::Liquid;
+        if (!EvalPhase(mv, false, T, P, x.data(), lnV.data()) || !EvalPhase(ml, false, T, P, x.data(), lnL.data()))
+            return false;
+        gV = gL = apart = 0.0;
+        for (int i = 0; i < n; ++i) {
+            const size_t ui = static_cast<size_t>(i);
+            if (z[ui] <= 0.0) continue;
+            apart = std::max(apart, std::fabs(lnV[ui] - lnL[ui]));
+            gV += x[ui] * lnV[ui];
+            gL += x[ui] * lnL[ui];
+        }
+        return true;
+    };
     bool otherRootTried = false;
     auto otherRootSeed = [&](Seed& out) {
         otherRootTried = true;
         if (split || !all || !same || m_liquidOnly || positive < 2) return false;
-        std::vector<double> lnV(static_cast<size_t>(n)), lnL(static_cast<size_t>(n));
-        PhaseModel mv = PhaseModel::Vapour, ml = PhaseModel::Liquid;
-        if (!EvalPhase(mv, false, T, P, z.data(), lnV.data()) || !EvalPhase(ml, false, T, P, z.data(), lnL.data()))
-            return false;
         double gV = 0.0, gL = 0.0, apart = 0.0;
-        for (int i = 0; i < n; ++i) {
-            const size_t ui = static_cast<size_t>(i);
-            if (z[ui] <= 0.0) continue;
-            gV += z[ui] * lnV[ui];
-            gL += z[ui] * lnL[ui];
-            apart = std::max(apart, std::fabs(lnV[ui] - lnL[ui]));
-        }
+        if (!bothRoots(z, gV, gL, apart)) return false;
         if (apart < 1e-6) return false;  // one root
         out = Seed{z, gV > gL ? PhaseModel::Vapour : PhaseModel::Liquid, -1, true};
         return true;
@@ -164,7 +173,7 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
     auto heldSeeds = [&]() {
         heldTried = true;
         if (split || !all || !same || m_liquidOnly || positive < 2 || minor.empty() || !haveWilson) return false;
-        std::vector<double> x(static_cast<size_t>(n)), lnV(static_cast<size_t>(n)), lnL(static_cast<size_t>(n));
+        std::vector<double> x(static_cast<size_t>(n));
         bool any = false, feedChecked = false;
         for (int k = 0; k < n; ++k) {
             const size_t uk = static_cast<size_t>(k);
@@ -177,33 +186,14 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
             // liquid forms from a liquid.
             if (!feedChecked) {
                 feedChecked = true;
-                PhaseModel mv = PhaseModel::Vapour, ml = PhaseModel::Liquid;
-                if (!EvalPhase(mv, false, T, P, z.data(), lnV.data()) || !EvalPhase(ml, false, T, P, z.data(), lnL.data()))
-                    return false;
                 double gV = 0.0, gL = 0.0, apart = 0.0;
-                for (int i = 0; i < n; ++i) {
-                    const size_t ui = static_cast<size_t>(i);
-                    if (z[ui] <= 0.0) continue;
-                    apart = std::max(apart, std::fabs(lnV[ui] - lnL[ui]));
-                    gV += z[ui] * lnV[ui];
-                    gL += z[ui] * lnL[ui];
-                }
-                if (apart < 1e-6 || gV <= gL) return false;
+                if (!bothRoots(z, gV, gL, apart) || apart < 1e-6 || gV <= gL) return false;
             }
             double sum = 0.0;
             for (int i = 0; i < n; ++i) sum += i == k ? 0.999 : minor[static_cast<size_t>(i)];
             for (int i = 0; i < n; ++i) x[static_cast<size_t>(i)] = (i == k ? 0.999 : minor[static_cast<size_t>(i)]) / sum;
-            PhaseModel mv = PhaseModel::Vapour, ml = PhaseModel::Liquid;
-            if (!EvalPhase(mv, false, T, P, x.data(), lnV.data()) || !EvalPhase(ml, false, T, P, x.data(), lnL.data()))
-                continue;
             double apart = 0.0, gV = 0.0, gL = 0.0;
-            for (int i = 0; i < n; ++i) {
-                const size_t ui = static_cast<size_t>(i);
-                if (z[ui] <= 0.0) continue;
-                apart = std::max(apart, std::fabs(lnV[ui] - lnL[ui]));
-                gV += x[ui] * lnV[ui];
-                gL += x[ui] * lnL[ui];
-            }
+            if (!bothRoots(x, gV, gL, apart)) continue;
             // One root, or a start already on the liquid root: the trial
             // above took it there.
             if (apart < 1e-6 || gL <= gV) continue;
