@@ -311,7 +311,7 @@ bool QuarnStream::Execute(const QuarnFlashType& type) {
     myFlashFailure = Text();
     // The vapour fraction the user gave stays the stream's: a dew point where
     // a denser liquid forms in a liquid feed has no vapour, and its overall
-    // vapour fraction of 0 must not become the next flash's specification.
+    // vapour fraction of 0 must not become the value the next flash is asked for.
     const int t = static_cast<int>(myFlashType);
     const bool vfGiven = (t == 4 || t == 7 || t == 8 || (t == 0 && mySpecVapourFraction)) && Phase(0) &&
                          IsSet(Phase(0)->GetPhaseFraction());
