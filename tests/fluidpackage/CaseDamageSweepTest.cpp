@@ -133,38 +133,10 @@ struct StreamShows {
     }
 };
 
-class CaseDamageSweepTest : public HostTest {
-protected:
-    // A stream called solved has the feed and flow it was solved for.
-    static void ExpectSolvedOnlyWithItsFeed(const std::string& name, const StreamShows& shows) {
-        if (shows.state != "The stream is solved") return;
-        EXPECT_TRUE(shows.flow > 0.0 && std::isfinite(shows.flow) && shows.x0 >= 0.0 && shows.x0 <= 1.0)
-            << "stream " << name << " is solved without its feed (flow " << shows.flow << ", x0 " << shows.x0
-            << ")";
-    }
-    Viewable* Find(const ObjectTypeInfo* type, const std::string& name) {
-        for (Viewable* v : Doc()->GetObjectManager()->Objects())
-            if (v->IsA(type) && v->GetName().str() == name && !v->ToBeDeleted()) return v;
-        return nullptr;
-    }
-    StreamShows Shows(Viewable* s) {
-        StreamShows r;
-        r.flow = s->Value(VarDescription(::Text(":MolarFlow.300.0")));
-        r.x0 = s->Value(VarDescription(::Text(":ExtraData.301.0")));
-        r.T = s->Value(VarDescription(::Text(":Temperature.300.0")));
-        r.P = s->Value(VarDescription(::Text(":Pressure.300.0")));
-        r.state = s->TextValue(VarDescription(::Text("ErrorText.300"))).str();
-        return r;
-    }
-    std::string PackageShows(Viewable* p) {
-        auto* fp = dynamic_cast<FluidPackage*>(p);
-        const char* model = fp ? fp->GetModelName() : nullptr;
-        return std::to_string(fp && fp->CompList() ? fp->CompList()->NC() : 0) + " " + (model ? model : "");
-    }
-};
-
-TEST_F(CaseDamageSweepTest, EachObjectShowsWhatItStoredOrIsNamed) {
-    ASSERT_TRUE(Run(R"(
+// The case both tests damage: two packages (Peng-Robinson with two
+// hydrocarbons, Ideal Gas/NRTL with ethanol and water) and a solved stream on
+// each.
+constexpr const char* kTwoPackagesTwoStreams = R"(
 build FluidPackageManager fpm
 send fpm "add"
 obj fa = fpm QnFluidPackage.200.0
@@ -197,7 +169,40 @@ send s2 "AcceptComp"
 set s2 :Temperature.300.0 60
 set s2 :Pressure.300.0 101.325
 set s2 :MolarFlow.300.0 7
-expect text s1 ErrorText.300 "The stream is solved"
+)";
+
+class CaseDamageSweepTest : public HostTest {
+protected:
+    // A stream called solved has the feed and flow it was solved for.
+    static void ExpectSolvedOnlyWithItsFeed(const std::string& name, const StreamShows& shows) {
+        if (shows.state != "The stream is solved") return;
+        EXPECT_TRUE(shows.flow > 0.0 && std::isfinite(shows.flow) && shows.x0 >= 0.0 && shows.x0 <= 1.0)
+            << "stream " << name << " is solved without its feed (flow " << shows.flow << ", x0 " << shows.x0
+            << ")";
+    }
+    Viewable* Find(const ObjectTypeInfo* type, const std::string& name) {
+        for (Viewable* v : Doc()->GetObjectManager()->Objects())
+            if (v->IsA(type) && v->GetName().str() == name && !v->ToBeDeleted()) return v;
+        return nullptr;
+    }
+    StreamShows Shows(Viewable* s) {
+        StreamShows r;
+        r.flow = s->Value(VarDescription(::Text(":MolarFlow.300.0")));
+        r.x0 = s->Value(VarDescription(::Text(":ExtraData.301.0")));
+        r.T = s->Value(VarDescription(::Text(":Temperature.300.0")));
+        r.P = s->Value(VarDescription(::Text(":Pressure.300.0")));
+        r.state = s->TextValue(VarDescription(::Text("ErrorText.300"))).str();
+        return r;
+    }
+    std::string PackageShows(Viewable* p) {
+        auto* fp = dynamic_cast<FluidPackage*>(p);
+        const char* model = fp ? fp->GetModelName() : nullptr;
+        return std::to_string(fp && fp->CompList() ? fp->CompList()->NC() : 0) + " " + (model ? model : "");
+    }
+};
+
+TEST_F(CaseDamageSweepTest, EachObjectShowsWhatItStoredOrIsNamed) {
+    ASSERT_TRUE(Run(std::string(kTwoPackagesTwoStreams) + R"(expect text s1 ErrorText.300 "The stream is solved"
 expect text s2 ErrorText.300 "The stream is solved"
 case save sweep.cas
 )")) << host.Output();
@@ -258,40 +263,7 @@ std::string ViewShows(Viewable* v) {
 }
 
 TEST_F(CaseDamageSweepTest, EachByteOfAManagerRecordOrLevelNameNamesWhatItEmpties) {
-    ASSERT_TRUE(Run(R"(
-build FluidPackageManager fpm
-send fpm "add"
-obj fa = fpm QnFluidPackage.200.0
-send fa "AddId 3"
-send fa "AddId 5"
-obj sa = fa COMFPackSetup.100
-settext sa Name.204 "Peng-Robinson"
-settext sa Name.205 "Peng-Robinson"
-send fpm "add"
-obj fb = fpm QnFluidPackage.200.1
-send fb "AddId 451"
-send fb "AddId 19"
-obj sb = fb COMFPackSetup.100
-settext sb Name.204 "Ideal Gas"
-settext sb Name.205 "NRTL"
-build StreamManager sm
-attachnew sm QuarnStream.200 "OnFirst" s1
-attach s1 QnFluidPackage.200 fa
-set s1 :ExtraData.301.0 0.4
-set s1 :ExtraData.301.1 0.6
-send s1 "AcceptComp"
-set s1 :Temperature.300.0 26.85
-set s1 :Pressure.300.0 500
-set s1 :MolarFlow.300.0 10
-attachnew sm QuarnStream.200 "OnSecond" s2
-attach s2 QnFluidPackage.200 fb
-set s2 :ExtraData.301.0 0.3
-set s2 :ExtraData.301.1 0.7
-send s2 "AcceptComp"
-set s2 :Temperature.300.0 60
-set s2 :Pressure.300.0 101.325
-set s2 :MolarFlow.300.0 7
-feature PhaseEquilibrium pe "Diagram"
+    ASSERT_TRUE(Run(std::string(kTwoPackagesTwoStreams) + R"(feature PhaseEquilibrium pe "Diagram"
 set pe :Choice.277 0
 set pe :Switch.201.0 1
 set pe :Switch.201.1 1
