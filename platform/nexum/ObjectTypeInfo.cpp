@@ -5,6 +5,7 @@
 
 #include "nexum/Messages.h"
 #include "nexum/SafeFormat.h"
+#include "nexum/Viewable.h"
 
 namespace {
 
@@ -86,6 +87,23 @@ bool RefusesHostMadeManager(const ObjectInstanceInfo& info, const char* reachedB
     LogMessage(LogKind::Error, "HostCreatesNoManager", std::move(args), text,
                info.type ? info.type->TypeName().str() : std::string(), info.name.str());
     return true;
+}
+
+Viewable* RefuseHostCreate(const ObjectInstanceInfo& info, const char* madeBy) {
+    std::string type = info.type ? info.type->TypeName().str() : std::string();
+    if (type.size() > 6 && type.compare(type.size() - 6, 6, "Object") == 0) type.resize(type.size() - 6);
+    // The owner by its type and name; "none (the case)" for an object of the case's own.
+    std::string owner = "none", ownerName = "(the case)";
+    if (info.owner && info.owner->TypeInfo()) {
+        owner = info.owner->TypeInfo()->TypeName().str();
+        if (owner.size() > 6 && owner.compare(owner.size() - 6, 6, "Object") == 0) owner.resize(owner.size() - 6);
+        ownerName = info.owner->GetName().IsEmpty() ? "(no name)" : info.owner->GetName().str();
+    }
+    LogArgs args = MakeArgs(Text(type), Text(owner), Text(ownerName), Text(madeBy));
+    const std::string text = SafeFormat(FindString(Text("HostCreateRefused")).c_str(), args);
+    LogMessage(LogKind::Error, "HostCreateRefused", std::move(args), text,
+               info.type ? info.type->TypeName().str() : std::string(), info.name.str());
+    return nullptr;
 }
 
 }  // namespace plat

@@ -123,5 +123,10 @@ ObjectFactory* FindObjectFactory(const ObjectTypeInfo* type);
 // a new object (no stored id), which is then refused with
 // "HostCreatesNoManager" naming the type and how the case's one is reached.
 bool RefusesHostMadeManager(const ObjectInstanceInfo& info, const char* reachedBy);
+// For the recall creator of a type the case cannot keep when the host makes
+// one under that owner (or at all): logs "HostCreateRefused" naming the type,
+// the owner (its type and name, or "none") and how such an object is made.
+// Always null, so that a creator returns it.
+Viewable* RefuseHostCreate(const ObjectInstanceInfo& info, const char* madeBy);
 
 }  // namespace plat

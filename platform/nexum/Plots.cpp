@@ -1,6 +1,7 @@
 #include "nexum/Plots.h"
 
 #include "nexum/BinaryFile.h"
+#include "nexum/HostParts.h"
 
 namespace {
 
@@ -64,7 +65,10 @@ class PlotTypeInfo : public ObjectTypeInfo {
 public:
     PlotTypeInfo(const char* typeName, const char* className, const char* shortName)
         : ObjectTypeInfo(typeName, ViewableObject, className, 0, 1, shortName) {}
-    Viewable* CreateInstanceForRecall(ObjectInstanceInfo& info) override { return new Plot(info); }
+    Viewable* CreateInstanceForRecall(ObjectInstanceInfo& info) override {
+        if (plat::RefusesHostMadePart(info)) return nullptr;
+        return new Plot(info);
+    }
     bool StoreClassData(BinaryFile& file, Viewable* obj) override {
         auto* plot = dynamic_cast<Plot*>(obj);
         return plot && plot->StorePlot(file);
@@ -91,6 +95,7 @@ public:
     NamedPlotObjectInfoT()
         : ObjectTypeInfo("NamedPlotObject", ViewableObject, "NamedPlot", 0, 1, "namedplt") {}
     Viewable* CreateInstanceForRecall(ObjectInstanceInfo& info) override {
+        if (plat::RefusesHostMadePart(info)) return nullptr;
         const plat::TypeBehaviour& b = NamedPlotBehaviour();
         return b.create ? b.create(info) : nullptr;
     }

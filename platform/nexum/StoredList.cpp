@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "nexum/BinaryFile.h"
+#include "nexum/HostParts.h"
 
 namespace {
 
@@ -10,7 +11,10 @@ class StoredListObjectInfoT : public ObjectTypeInfo {
 public:
     StoredListObjectInfoT()
         : ObjectTypeInfo("StoredListObject", ViewableObject, "StoredList", 0, 1, "storlist") {}
-    Viewable* CreateInstanceForRecall(ObjectInstanceInfo& info) override { return new StoredList(info); }
+    Viewable* CreateInstanceForRecall(ObjectInstanceInfo& info) override {
+        if (plat::RefusesHostMadePart(info)) return nullptr;
+        return new StoredList(info);
+    }
     bool StoreClassData(BinaryFile& file, Viewable* obj) override {
         auto* list = dynamic_cast<StoredList*>(obj);
         if (!list) return false;

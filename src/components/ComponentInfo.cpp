@@ -20,7 +20,14 @@ public:
         : ObjectTypeInfo("QnPureCompObject", ViewableObject, "ComponentInfo", 0, 1, "QnPureC") {
         version = 6;
     }
-    Viewable* CreateInstanceForRecall(ObjectInstanceInfo& info) override { return new ComponentInfo(info); }
+    // A component lives in a fluid package's list (which stores it) or in
+    // a databank: a case holds no component of its own (its record carries
+    // nothing and is not stored again), so the host makes none alone.
+    Viewable* CreateInstanceForRecall(ObjectInstanceInfo& info) override {
+        if (info.objectId == 0)
+            return plat::RefuseHostCreate(info, "adding it to a fluid package by its id (send PACKAGE \"AddId N\")");
+        return new ComponentInfo(info);
+    }
     bool StoreClassData(BinaryFile& file, Viewable* obj) override {
         return static_cast<ComponentInfo*>(obj)->StoreClassData(file);
     }

@@ -26,7 +26,10 @@ public:
         : ObjectTypeInfo("ComponentManagerObject", ViewableObject, "ComponentManager", 0, 1, "") {
         version = 5;
     }
+    // A component manager is a fluid package's part, stored with the
+    // package: one the host made alone would not be kept by the case.
     Viewable* CreateInstanceForRecall(ObjectInstanceInfo& info) override {
+        if (info.objectId == 0) return plat::RefuseHostCreate(info, "a fluid package, whose part it is (send FPM \"add\")");
         return new ComponentManager(info);
     }
     bool StoreClassData(BinaryFile& file, Viewable* obj) override {

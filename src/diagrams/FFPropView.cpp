@@ -128,17 +128,33 @@ void FFPropView::Listen() {
 
 Viewable* FFPropView::BuildFFPropView(Viewable* owner, const char* name) {
     auto* view = new FFPropView(owner, Text(name ? name : ""), Type());
-    EngineeringManager* manager = CaseEngineeringManager(view->Doc());
-    IQuarnBaseObject* object = manager ? manager->CreateObject(FFPropEng::kObjectType, name ? name : "") : nullptr;
-    void* face = nullptr;
-    if (!object || object->QueryInterface(FFPropEng::kObjectType, &face) != 1 || !face) {
-        if (object && manager) manager->Dispose(object);
+    if (!view->MakeEngine(name ? name : "")) {
         delete view;
         return nullptr;
     }
-    view->m_engine = static_cast<IFFPropEng*>(face);
-    view->Listen();
     return view;
+}
+
+Viewable* FFPropView::CreateForHost(ObjectInstanceInfo& info) {
+    auto* view = new FFPropView(info);
+    if (!view->MakeEngine(info.name.c_str())) {
+        delete view;
+        return plat::RefuseHostCreate(info, "feature PhaseEquilibrium ALIAS");
+    }
+    return view;
+}
+
+bool FFPropView::MakeEngine(const char* name) {
+    EngineeringManager* manager = CaseEngineeringManager(Doc());
+    IQuarnBaseObject* object = manager ? manager->CreateObject(FFPropEng::kObjectType, name) : nullptr;
+    void* face = nullptr;
+    if (!object || object->QueryInterface(FFPropEng::kObjectType, &face) != 1 || !face) {
+        if (object && manager) manager->Dispose(object);
+        return false;
+    }
+    m_engine = static_cast<IFFPropEng*>(face);
+    Listen();
+    return true;
 }
 
 Text FFPropView::CreateMoniker(const Text& base, int a, int b, bool array) {
@@ -939,7 +955,9 @@ bool FFPropView::RecallFixUp() {
 const plat::HostTypeBody& FFPropViewTypeBody() {
     static const plat::HostTypeBody body = [] {
         plat::HostTypeBody b;
-        b.create = [](ObjectInstanceInfo& info) -> Viewable* { return new FFPropView(info); };
+        b.create = [](ObjectInstanceInfo& info) -> Viewable* {
+            return info.objectId == 0 ? FFPropView::CreateForHost(info) : new FFPropView(info);
+        };
         b.store = [](BinaryFile& file, Viewable* obj) { return static_cast<FFPropView*>(obj)->StoreClassData(file); };
         b.recall = [](BinaryFile& file, Viewable* obj) {
             return static_cast<FFPropView*>(obj)->RecallClassData(file);

@@ -21,6 +21,11 @@ public:
     // The feature's builder: a view with an engine of type 701 named name;
     // null when the engine cannot be made.
     static Viewable* BuildFFPropView(Viewable* owner, const char* name);
+    // The view the host's "create" asks for (no stored id): made with its
+    // diagram engine, as the feature makes one, so that the case keeps it
+    // whole; null, with "HostCreateRefused", when the case has no
+    // engineering manager to hold the engine.
+    static Viewable* CreateForHost(ObjectInstanceInfo& info);
     // base + "." + a [+ "." + b unless b is -32767] [+ ".[]"].
     static Text CreateMoniker(const Text& base, int a, int b, bool array);
     static const ObjectTypeInfo* Type();
@@ -63,6 +68,9 @@ public:
 private:
     void CommonConstructor();
     void Listen();
+    // A new diagram engine from the case's engineering manager; false when
+    // the case has none or it makes no engine.
+    bool MakeEngine(const char* name);
     bool PlotGo();
     NamedPlot* BuildPlot(bool ternary);
     Text FractionText();

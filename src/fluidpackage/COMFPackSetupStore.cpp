@@ -701,10 +701,13 @@ const plat::HostTypeBody& COMFPackSetupTypeBody() {
             // that it goes with the package whatever their records hold; a
             // second set-up under one package is refused.
             FluidPackage* owner = dynamic_cast<FluidPackage*>(info.owner);
-            // A package's set-up comes with the package; the host asks for
-            // no second one (a new object has no stored id).
-            if (owner && info.objectId == 0) {
-                ErrorMsg("SetupOfPackage", owner->GetName());
+            // A set-up comes with its package and lives only in it: the host
+            // asks for none of its own (a new object has no stored id),
+            // under a package or anything else.
+            if (info.objectId == 0) {
+                Text under("none");
+                if (info.owner) under = info.owner->GetName().IsEmpty() ? info.owner->TypeInfo()->TypeName() : info.owner->GetName();
+                ErrorMsg("SetupOfPackage", under);
                 return nullptr;
             }
             if (owner && owner->GetCOMSetup()) return nullptr;

@@ -23,6 +23,7 @@
 #include "nexum/BinaryFile.h"
 #include "nexum/Config.h"
 #include "nexum/FilePath.h"
+#include "nexum/HostParts.h"
 #include "nexum/Messages.h"
 #include "nexum/ObjectTypeInfo.h"
 #include "oswin/System.h"
@@ -173,6 +174,7 @@ public:
     }
 
     Viewable* CreateInstanceForRecall(ObjectInstanceInfo& info) override {
+        if (plat::RefusesHostMadePart(info)) return nullptr;
         const plat::HostTypeBody& body = Body();
         if (!body.create) {
             ErrorMsg("NotYetAvailable", TypeName());
@@ -425,6 +427,19 @@ const bool r_FluidPhaseRegressionBody =
     plat::SetHostBuildBody(kFluidPhaseRegression, &FluidPhaseExperiment::BuildFluidPhaseExperiment);
 const bool r_FluidPhaseExperimentBody =
     plat::SetHostTypeBody("FluidPhaseExperimentObject", FluidPhaseExperimentTypeBody());
+
+// Parts an owner makes and keeps itself, which its recall takes (or drops)
+// whatever the host made under it: the host makes none of them.
+const bool r_OwnedParts = [] {
+    plat::AddOwnedPartRule(&theQuarnStreamObjectInfoT, TwoDimPlotNTWObject,
+                           "the stream itself, as its envelope plot (send STREAM \"CalculateEnvelope\")");
+    plat::AddOwnedPartRule(&theFluidPhaseExperimentObjectInfoT, &theQuarnStreamObjectInfoT,
+                           "the experiment itself, as its work stream; a stream of one's own by create "
+                           "QuarnStream ALIAS or attachnew SM QuarnStream.200 NAME ALIAS");
+    plat::AddOwnedPartRule(&theFluidPhaseExperimentObjectInfoT, &theFluidPhaseDataSetObjectInfoT,
+                           "the experiment: send EXPERIMENT \"AddDS\"");
+    return true;
+}();
 
 // The separation-design client's fluid filter: its engineering manager
 // creates one by type number when it reads its case.

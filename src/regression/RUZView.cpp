@@ -7,6 +7,7 @@
 #include "fluidpackage/FluidPackage.h"
 #include "host/Module.h"
 #include "nexum/BinaryFile.h"
+#include "nexum/Document.h"
 #include "nexum/Messages.h"
 #include "nexum/Variables.h"
 #include "regression/FluidPhaseDataSet.h"
@@ -379,7 +380,11 @@ bool RUZView::RecallClassData(BinaryFile& file, int version) {
             if (!ok) m_savedSelection.clear();
         }
     }
-    CaseAddManager(OwnerDocument(), this, "RUZViewManager");
+    // The first browser recalled is the case's: a case stores its managers
+    // before every other object. A later one takes nothing over, so that
+    // which is the case's, and so the order a store writes, stays.
+    Document* doc = OwnerDocument();
+    if (doc && !doc->GetManager("RUZViewManager")) CaseAddManager(doc, this, "RUZViewManager");
     return ok;
 }
 
@@ -400,7 +405,14 @@ bool RUZView::RecallFixUp(int version) {
 const plat::HostTypeBody& RUZViewTypeBody() {
     static const plat::HostTypeBody body = [] {
         plat::HostTypeBody b;
-        b.create = [](ObjectInstanceInfo& info) -> Viewable* { return new RUZView(info); };
+        b.create = [](ObjectInstanceInfo& info) -> Viewable* {
+            auto* view = new RUZView(info);
+            // One the host makes while the case has no browser is the case's,
+            // as it will be once stored and recalled.
+            Document* doc = info.objectId == 0 ? view->OwnerDocument() : nullptr;
+            if (doc && !doc->GetManager("RUZViewManager")) CaseAddManager(doc, view, "RUZViewManager");
+            return view;
+        };
         b.store = [](BinaryFile& file, Viewable* obj) {
             auto* view = dynamic_cast<RUZView*>(obj);
             return view && view->StoreClassData(file);

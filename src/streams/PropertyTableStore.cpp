@@ -562,8 +562,12 @@ const plat::HostTypeBody& PropViewTableTypeBody() {
 const plat::HostTypeBody& PropertyViewerTypeBody() {
     static const plat::HostTypeBody body = [] {
         plat::HostTypeBody b;
-        b.create = [](ObjectInstanceInfo& info) -> Viewable* { return new PropertyViewer(info); };
-        // Never stored: a case written now holds no container.
+        // Never stored: a case written now holds no container, so the host
+        // makes none (it would be gone at the next recall).
+        b.create = [](ObjectInstanceInfo& info) -> Viewable* {
+            if (info.objectId == 0) return plat::RefuseHostCreate(info, "feature PropertyTable ALIAS (a property table)");
+            return new PropertyViewer(info);
+        };
         b.store = [](BinaryFile&, Viewable*) { return true; };
         b.recall = [](BinaryFile& f, Viewable* obj) {
             return static_cast<PropertyViewer*>(obj)->RecallClassData(f);

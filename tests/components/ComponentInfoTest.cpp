@@ -158,6 +158,7 @@ TEST_F(ComponentInfoTest, HostTypeInformation) {
     ObjectInstanceInfo info;
     info.type = QnPureCompObject;
     info.name = "recalled";
+    info.objectId = 1;  // a stored object (the host makes no component alone)
     std::unique_ptr<Viewable> v(const_cast<ObjectTypeInfo*>(type)->CreateInstanceForRecall(info));
     auto* c = dynamic_cast<ComponentInfo*>(v.get());
     ASSERT_NE(c, nullptr);

@@ -14,6 +14,7 @@ template <class T>
 std::unique_ptr<T> RecallInstance(const ObjectTypeInfo* type) {
     ObjectInstanceInfo info;
     info.type = type;
+    info.objectId = 1;  // as the case file gives it: a stored id
     Viewable* made = const_cast<ObjectTypeInfo*>(type)->CreateInstanceForRecall(info);
     auto out = std::unique_ptr<T>(dynamic_cast<T*>(made));
     EXPECT_NE(out, nullptr);

@@ -421,7 +421,12 @@ std::string Reference(plat::TestHost& host) {
          "by its fluid-package manager (`create QnFluidPackage ALIAS MANAGER`, refused with "
          "\"FluidPackageNeedsManager\" under another owner or none); a set-up only with its package (reached by "
          "`obj SETUP = PACKAGE COMFPackSetup.100`, \"SetupOfPackage\"); a manager of which the case already holds "
-         "one is not made again (\"HostCreatesNoManager\").";
+         "one is not made again (\"HostCreatesNoManager\"). What the case could not keep is not made "
+         "(\"HostCreateRefused\", naming the type, the owner and how one is made): a component alone (it is added "
+         "to a package by its id), a component manager, the legacy property-table container, a stream or data "
+         "set under a fluid-phase experiment (its own work stream; \"AddDS\"), a plot under a stream (its "
+         "envelope plot), a phase-equilibrium view where the case has no engineering manager. Windows over the "
+         "databanks and the package catalogue (`ComponentNameIndexView`, `PackageCatalogueView`) are not stored.";
     o << "\n\n## Objects and their variables\n";
     std::set<std::string> seen;
     std::string current;
