@@ -1,15 +1,16 @@
 // The case record of a component in every version: the first byte picks the
-// version the host reports (1 to 7, 7 being newer than the library), the rest
-// is the record in the case file's tagged encoding.
+// version the host reports (1 to one newer than the library writes,
+// RecordChoice.h), the rest is the record in the case file's tagged encoding.
 #include <memory>
 
 #include "FuzzHost.h"
+#include "RecordChoice.h"
 #include "components/ComponentInfo.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Host();
     if (size >= 1) {
-        const int version = 1 + data[0] % 7;
+        const int version = fuzz::PickRecord(data[0], fuzz::ComponentRecordVersions()).version;
         BinaryFile file("", "case", BinaryFile::Tagged);
         if (fuzz::OpenMemory(file, data + 1, size - 1)) {
             ObjectInstanceInfo info;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "FuzzHost.h"
+#include "HarnessInputs.h"
 #include "HostTables.h"
 #include "components/ComponentInfo.h"
 #include "fluidpackage/FluidPackageManager.h"
@@ -22,22 +23,6 @@
 #include "nexum/Variables.h"
 
 namespace {
-
-const char* const kCaseScript = R"(case new
-build FluidPackageManager fpm
-send fpm "add"
-obj fp = fpm QnFluidPackage.200.0
-send fp "AddId 3"
-obj list = fp AvailCompList.200
-settext list Abbrev.100 "@water"
-send fp "Clone 1"
-obj mine = fpm ComponentDBManager.200/QnPureComp.200.0
-obj setup = fp COMFPackSetup.100
-settext setup Name.204 "Peng-Robinson"
-settext setup Name.205 "Peng-Robinson"
-build StreamManager sm
-attachnew sm QuarnStream.200 "Feed" s
-)";
 
 struct State {
     std::string record;  // the copy's case record as it was made
@@ -61,7 +46,7 @@ std::string Clean(const std::string& s) {
 State& Setup(plat::TestHost& host) {
     static State state;
     if (state.ready) return state;
-    if (!host.RunScriptText(kCaseScript, "<fuzz case>")) {
+    if (!host.RunScriptText(fuzz::kComponentCaseScript, "<fuzz case>")) {
         std::fprintf(stderr, "%s", host.Output().c_str());
         std::abort();
     }

@@ -1,6 +1,8 @@
 // The case record of a component manager in every version (the first byte
-// picks 1 to 6), holding component lists, parameter sets and name texts.
+// picks 1 to one newer than the library writes, RecordChoice.h), holding
+// component lists, parameter sets and name texts.
 #include "FuzzHost.h"
+#include "RecordChoice.h"
 #include "databases/ComponentManager.h"
 #include "fluidpackage/FluidPackageManager.h"
 
@@ -10,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static FluidPackageManager* fpm = new FluidPackageManager(nullptr, QnFluidPackageManagerObject);
     (void)fpm;
     if (size >= 1) {
-        const int version = 1 + data[0] % 6;
+        const int version = fuzz::PickRecord(data[0], fuzz::ComponentManagerRecordVersions()).version;
         BinaryFile file("", "case", BinaryFile::Tagged);
         if (fuzz::OpenMemory(file, data + 1, size - 1)) {
             ObjectInstanceInfo info;

@@ -16,29 +16,10 @@
 #include <vector>
 
 #include "FuzzHost.h"
+#include "HarnessInputs.h"
 #include "nexum/Viewable.h"
 
 namespace {
-
-const char* const kCaseScript = R"(case new
-build FluidPackageManager fpm
-send fpm "add"
-obj fp = fpm QnFluidPackage.200.0
-send fp "AddId 3"
-send fp "AddId 5"
-obj setup = fp COMFPackSetup.100
-settext setup Name.204 "Peng-Robinson"
-settext setup Name.205 "Peng-Robinson"
-)";
-
-const char* const kVariables[] = {":Enum.300",        ":Enum.301",        ":ExtraData.300",    ":ExtraData.301",
-                                  ":ExtraData.302",   ":ExtraData.303",   ":ExtraData.304",    ":ExtraData.305",
-                                  ":ExtraData.310.0.0", ":ExtraData.310.2.0", ":ExtraData.310.4.0", ":Selection.300",
-                                  ":Basis.300",       ":Boolean.302",     ":Enum.305.0",       ":Enum.305.1",
-                                  ":Enum.306.0",      ":Selection.301",   ":Selection.302"};
-const char* const kCommands[] = {"AddProperty", "DeleteProperty", "DeleteColumn", "InsertColumn", "Toggle",
-                                 "TogglePhase", "MoveSliceUp",    "MoveSliceDown", "ResetTable"};
-const char* const kProperties[] = {"Density", "H", "S", "Cp", "Z", "Viscosity", "K", "Fugacity", "MW", ""};
 
 std::string Clean(const std::string& s) {
     std::string out;
@@ -65,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A new table on the package for each input; the package is made once.
     static bool made = false;
     if (!made) {
-        if (!host.RunScriptText(kCaseScript, "<fuzz case>")) std::abort();
+        if (!host.RunScriptText(fuzz::kGridCaseScript, "<fuzz case>")) std::abort();
         made = true;
     }
     plat::Host().defaultAnswer = 1;
@@ -82,10 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const auto which = static_cast<unsigned char>(line[1]);
         const std::string rest = Clean(line.substr(2));
         if (line[0] & 1) {
-            const char* command = kCommands[which % (sizeof kCommands / sizeof *kCommands)];
+            const char* command = fuzz::kGridCommands[which % fuzz::kGridCommandCount];
             std::string argument = rest;
             if (std::string(command) == "AddProperty" && (which & 0x80))
-                argument = kProperties[(which >> 4) % (sizeof kProperties / sizeof *kProperties)];
+                argument = fuzz::kGridProperties[(which >> 4) % fuzz::kGridPropertyCount];
             script += std::string("send tab \"") + command + " " + argument + "\"\n";
         } else {
             char* endp = nullptr;
@@ -95,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (std::isnan(v)) std::snprintf(buf, sizeof buf, "nan");
             else if (std::isinf(v)) std::snprintf(buf, sizeof buf, v < 0 ? "-inf" : "inf");
             else std::snprintf(buf, sizeof buf, "%.17g", v);
-            script += std::string("set tab ") + kVariables[which % (sizeof kVariables / sizeof *kVariables)] + " " +
+            script += std::string("set tab ") + fuzz::kGridVariables[which % fuzz::kGridVariableCount] + " " +
                       buf + "\n";
         }
     }

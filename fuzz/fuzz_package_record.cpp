@@ -1,7 +1,9 @@
-// The case records of a fluid package (every version: the first byte picks
-// 1 to the one the library writes, v) and of its COM set-up (first byte v
-// and above), read as the case file reads them and written again.
+// The case records of a fluid package and of its COM set-up, each in every
+// version from 1 to the one the library writes (the first byte picks the
+// record and its version, RecordChoice.h), read as the case file reads them
+// and written again.
 #include "FuzzHost.h"
+#include "RecordChoice.h"
 #include "fluidpackage/COMFPackSetup.h"
 #include "fluidpackage/FluidPackage.h"
 #include "fluidpackage/FluidPackageManager.h"
@@ -11,8 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Host();
     static FluidPackageManager* fpm = new FluidPackageManager(nullptr, QnFluidPackageManagerObject);
     if (size >= 1) {
-        const int versions = QnFluidPackageObject->version;
-        const int pick = data[0] % (versions + 4);
+        const fuzz::RecordPick pick = fuzz::PickRecord(data[0], fuzz::PackageRecordVersions());
         BinaryFile file("", "case", BinaryFile::Tagged);
         if (fuzz::OpenMemory(file, data + 1, size - 1)) {
             ObjectInstanceInfo info;
@@ -21,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             info.name = "Fuzzed";
             auto* package = new FluidPackage(info);
             fpm->AddFluidPackage(package);
-            if (pick < versions) {
-                if (package->RecallClassData(file, pick + 1)) {
+            if (pick.record == 0) {
+                if (package->RecallClassData(file, pick.version)) {
                     BinaryFile again("", "again", BinaryFile::Tagged);
                     if (again.OpenInMemory()) (void)package->StoreClassData(again);
                 }
@@ -32,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 setupInfo.owner = package;
                 setupInfo.name = "setup";
                 COMFPackSetup setup(setupInfo);
-                if (setup.RecallClassData(file)) {
+                if (setup.RecallClassData(file, pick.version)) {
                     BinaryFile again("", "again", BinaryFile::Tagged);
                     if (again.OpenInMemory()) (void)setup.StoreClassData(again);
                 }

@@ -3,6 +3,7 @@
 // test fixtures): one folder per harness under the directory given.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,9 @@
 #include <utility>
 #include <vector>
 
+#include "../HarnessInputs.h"
+#include "../RecordChoice.h"
+#include "HostTables.h"
 #include "TestHost.h"
 #include "components/ComponentInfo.h"
 #include "components/ComponentList.h"
@@ -43,6 +47,7 @@
 #include "fluidpackage/COMFPackSetup.h"
 #include "fluidpackage/FluidPackage.h"
 #include "regression/PureComponentDataSet.h"
+#include "regression/PureComponentExperiment.h"
 #include "streams/PropertyViewer.h"
 #include "streams/QuarnStream.h"
 
@@ -108,12 +113,14 @@ void Components() {
     Fill(c, 4711);
     Put("fuzz_comp_dat", "filled.rec", Memory(BinaryFile::Raw, [&](BinaryFile& f) { c.Store(f); }));
     Put("fuzz_comp_dat", "repro.rec", Source("tests/hardening/data/bankrec-nonidempotent.rec"));
-    Put("fuzz_component_case_record", "v6.rec", Memory(BinaryFile::Tagged, [&](BinaryFile& f) {
-            f.WriteBytes("\x05", 1);  // the harness's version byte: 1 + 5 = 6
-            c.StoreClassData(f);
-        }));
-    std::string tagged = Memory(BinaryFile::Tagged, [&](BinaryFile& f) { c.StoreClassData(f); });
-    Put("fuzz_component_case_record", "v5.rec", std::string("\x04", 1) + tagged);
+    // The record as the library writes it, after the harness's byte for the
+    // version it writes, and for the one before (which reads it all).
+    const std::vector<int> componentVersions = fuzz::ComponentRecordVersions();
+    const std::string tagged = Memory(BinaryFile::Tagged, [&](BinaryFile& f) { c.StoreClassData(f); });
+    Put("fuzz_component_case_record", "newest.rec",
+        std::string(1, fuzz::ChoiceByte(0, QnPureCompObject->version, componentVersions)) + tagged);
+    Put("fuzz_component_case_record", "older.rec",
+        std::string(1, fuzz::ChoiceByte(0, QnPureCompObject->version - 1, componentVersions)) + tagged);
 
     const std::string path = g_exe + "seed_components.txt";
     {
@@ -237,8 +244,9 @@ void ExperimentalData() {
     // Data-set files of the older regression program: the published test files.
     for (const char* name : {"mek_toluene_50c.set", "ethanol_water_1atm.set", "butanol_water_25c.set"})
         Put("fuzz_set_file", name, Source(std::string("tests/regression/data/ruz_sets/") + name));
-    // A data-set record (version 5) and a browser record (version 2), each
-    // after its choice byte.
+    // A data-set record and a browser record as the library writes them,
+    // each after the harness's byte for its record and newest version.
+    const std::vector<int> fluidPhase = fuzz::FluidPhaseRecordVersions();
     FluidPhaseDataSet set(nullptr, FluidPhaseDataSetObject);
     set.SetDataSetType(FluidPhaseDataSet::TPXY, false);
     set.AddRow();
@@ -246,13 +254,13 @@ void ExperimentalData() {
     set.GetErrorPropagation().ClearQuantiles();
     set.GetErrorPropagation().SetQuantile(10.0, 0);
     set.GetErrorPropagation().SetQuantile(90.0, 1);
-    Put("fuzz_fluid_phase_data_set_record", "v5.rec",
-        std::string(1, '\x04') + Memory(BinaryFile::Tagged, [&](BinaryFile& f) { set.StoreClassData(f); }));
+    Put("fuzz_fluid_phase_data_set_record", "dataset.rec",
+        std::string(1, fuzz::ChoiceByte(0, FluidPhaseDataSetObject->version, fluidPhase)) + Memory(BinaryFile::Tagged, [&](BinaryFile& f) { set.StoreClassData(f); }));
     RUZView view(nullptr, RUZViewObject);
     Put("fuzz_fluid_phase_data_set_record", "view.rec",
-        std::string(1, '\x06') + Memory(BinaryFile::Tagged, [&](BinaryFile& f) { view.StoreClassData(f); }));
-    // An experiment record (version 5) with a data set of two points on its
-    // error plot.
+        std::string(1, fuzz::ChoiceByte(1, RUZViewObject->version, fluidPhase)) +
+            Memory(BinaryFile::Tagged, [&](BinaryFile& f) { view.StoreClassData(f); }));
+    // An experiment record with a data set of two points on its error plot.
     FluidPhaseExperiment experiment(nullptr);
     FluidPhaseDataSet* plotted = experiment.AddDataSet();
     plotted->SetDataSetType(FluidPhaseDataSet::TPXY, false);
@@ -260,7 +268,7 @@ void ExperimentalData() {
     plotted->AddRow();
     experiment.SetErrorPlotDataType(FluidPhaseDataSet::TPXY);
     Put("fuzz_fluid_phase_data_set_record", "experiment.rec",
-        std::string(1, '\x0b') +
+        std::string(1, fuzz::ChoiceByte(2, FluidPhaseExperimentObject->version, fluidPhase)) +
             Memory(BinaryFile::Tagged, [&](BinaryFile& f) { experiment.StoreClassData(f); }));
 }
 
@@ -282,7 +290,9 @@ void Parameters(plat::TestHost& host) {
             nrtl->StoreClassData(f);
         }));
     Put("fuzz_component_manager_record", "v5.rec", Memory(BinaryFile::Tagged, [&](BinaryFile& f) {
-            f.WriteBytes("\x04", 1);  // version 5
+            const char version =
+                fuzz::ChoiceByte(0, ComponentManagerObject->version, fuzz::ComponentManagerRecordVersions());
+            f.WriteBytes(&version, 1);
             f.WriteUInt(ComponentManager::kStoreVersion);
             f.WriteText("pr");
             f.WriteUInt(1);
@@ -360,13 +370,14 @@ void FullCase(plat::TestHost& host) {
     auto* setup = dynamic_cast<COMFPackSetup*>(host.Alias("setup"));
     auto* stream = dynamic_cast<QuarnStream*>(host.Alias("s1"));
     auto* pds = dynamic_cast<PureComponentDataSet*>(host.Alias("pds"));
+    auto* pure = dynamic_cast<PureComponentExperiment*>(host.Alias("pure"));
     if (package)
         Put("fuzz_package_record", "package.rec",
-            std::string(1, static_cast<char>(QnFluidPackageObject->version - 1)) +
+            std::string(1, fuzz::ChoiceByte(0, QnFluidPackageObject->version, fuzz::PackageRecordVersions())) +
                 Memory(BinaryFile::Tagged, [&](BinaryFile& f) { package->StoreClassData(f); }));
     if (setup) {
         Put("fuzz_package_record", "setup.rec",
-            std::string(1, static_cast<char>(QnFluidPackageObject->version)) +
+            std::string(1, fuzz::ChoiceByte(1, COMFPackSetupObject->version, fuzz::PackageRecordVersions())) +
                 Memory(BinaryFile::Tagged, [&](BinaryFile& f) { setup->StoreClassData(f); }));
         // A package file as the export names its companions, with the
         // set-up's own property-manager and compound-collection texts.
@@ -399,9 +410,19 @@ void FullCase(plat::TestHost& host) {
         Put("fuzz_stream_record", "solved.rec",
             std::string(1, static_cast<char>(QuarnStreamObject->version - 1)) +
                 Memory(BinaryFile::Tagged, [&](BinaryFile& f) { stream->StoreClassData(f); }));
+    const std::vector<int> pureVersions = fuzz::PureComponentRecordVersions();
     if (pds)
         Put("fuzz_pure_component_record", "dataset.rec",
-            std::string(1, '\x06') + Memory(BinaryFile::Tagged, [&](BinaryFile& f) { pds->StoreClassData(f); }));
+            std::string(1, fuzz::ChoiceByte(1, PureComponentDataSetObject->version, pureVersions)) +
+                Memory(BinaryFile::Tagged, [&](BinaryFile& f) { pds->StoreClassData(f); }));
+    // The experiment's newest record follows its base level, as in a case.
+    if (pure)
+        Put("fuzz_pure_component_record", "experiment.rec",
+            std::string(1, fuzz::ChoiceByte(0, PureComponentExperimentObject->version, pureVersions)) +
+                Memory(BinaryFile::Tagged, [&](BinaryFile& f) {
+                    pure->Experiment::StoreClassData(f);
+                    pure->StoreClassData(f);
+                }));
 }
 
 // The inputs of the readers that take the project's own data files: the
@@ -514,7 +535,8 @@ send tab "Calculate"
     const auto version = [](const ObjectTypeInfo* type) { return std::string(1, static_cast<char>(type->version - 1)); };
     if (package)
         Put("fuzz_package_record", "steam.rec",
-            version(QnFluidPackageObject) + Memory(BinaryFile::Tagged, [&](BinaryFile& f) { package->StoreClassData(f); }));
+            std::string(1, fuzz::ChoiceByte(0, QnFluidPackageObject->version, fuzz::PackageRecordVersions())) +
+                Memory(BinaryFile::Tagged, [&](BinaryFile& f) { package->StoreClassData(f); }));
     if (stream)
         Put("fuzz_stream_record", "failed.rec",
             version(QuarnStreamObject) + Memory(BinaryFile::Tagged, [&](BinaryFile& f) { stream->StoreClassData(f); }));
@@ -603,6 +625,71 @@ void HostCommands() {
             HarnessLines(Source(std::string("tests/e2e/") + script + ".nxs")));
 }
 
+// The property tables of the project's scripts in the grid harness's lines:
+// the table of every stored object (-20 to 40 C, density) and the steam
+// table's set-up (100 to 400 C, enthalpy on its second column's basis).
+void GridTables() {
+    const auto set = [](const std::string& variable, const std::string& value) {
+        for (size_t k = 0; k < fuzz::kGridVariableCount; ++k)
+            if (variable == fuzz::kGridVariables[k])
+                return std::string(1, '\0') + fuzz::PickByte(k, fuzz::kGridVariableCount) + value + "\n";
+        std::fprintf(stderr, "the grid harness has no variable %s\n", variable.c_str());
+        return std::string();
+    };
+    const auto send = [](size_t command, const std::string& argument) {
+        return std::string(1, '\1') + fuzz::PickByte(command, fuzz::kGridCommandCount) + argument + "\n";
+    };
+    Put("fuzz_grid_csv", "density.txt",
+        set(":Enum.300", "1") + set(":ExtraData.302", "4") + set(":ExtraData.300", "-20") +
+            set(":ExtraData.301", "40") + set(":ExtraData.310.2.0", "400") + set(":ExtraData.310.4.0", "0.4") +
+            set(":Selection.300", "4") + send(0, "Density"));
+    Put("fuzz_grid_csv", "enthalpy.txt",
+        set(":Enum.300", "1") + set(":ExtraData.302", "4") + set(":ExtraData.300", "100") +
+            set(":ExtraData.301", "400") + set(":ExtraData.310.2.0", "1000") + set(":Selection.300", "5") +
+            send(0, "H") + set(":Enum.305.1", "1"));
+}
+
+// The copied component's own values, as the host reads them, in the
+// constants harness's lines: every variable set to what it holds, and the
+// same with the critical constants moved.
+void ComponentConstants(plat::TestHost& host) {
+    if (!host.RunScriptText(fuzz::kComponentCaseScript, "<seeds>") || !host.Alias("mine")) {
+        std::fprintf(stderr, "the copied component was not made\n%s", host.Output().c_str());
+        return;
+    }
+    const std::vector<plat::HostVariableDescription> variables =
+        plat::VariableDescriptionsOf(host.Alias("mine")->TypeInfo());
+    std::string all, moved;
+    for (size_t k = 0; k < variables.size(); ++k) {
+        const plat::HostVariableDescription& d = variables[k];
+        host.ClearRecords();
+        if (!host.RunScriptText((d.text ? "gettext mine " : "get mine ") + d.path + "\n", "<seeds>")) continue;
+        std::string value = host.Output();
+        while (!value.empty() && value.back() == '\n') value.pop_back();
+        const size_t at = value.rfind(" = ");
+        if (at == std::string::npos) continue;
+        value = value.substr(at + 3);
+        if (d.text && value.size() >= 2 && value.front() == '"' && value.back() == '"')
+            value = value.substr(1, value.size() - 2);
+        // The harness reaches a variable by one byte (never a line break).
+        const size_t pick = k == '\n' ? k + variables.size() : k;
+        if (value.find('\n') != std::string::npos || pick > 255) continue;
+        const std::string head(1, static_cast<char>(pick));
+        all += head + value + "\n";
+        const double v = std::strtod(value.c_str(), nullptr);
+        if (!d.text && v != 0.0 && v != -32767.0 &&
+            (d.path.find("Temperature") != std::string::npos || d.path.find("Pressure") != std::string::npos)) {
+            char buf[40];
+            std::snprintf(buf, sizeof buf, "%.17g", v * 1.01);
+            moved += head + buf + "\n";
+        }
+    }
+    Put("fuzz_component_constants", "as-made.txt", all);
+    Put("fuzz_component_constants", "moved.txt", moved);
+    host.ClearRecords();
+    host.RunScriptText("case new\n", "<seeds>");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -642,6 +729,8 @@ int main(int argc, char** argv) {
     HostCommands();
     LLVDiagrams(host);
     NewestRecords(host);
+    GridTables();
+    ComponentConstants(host);
     host.Stop();
     return 0;
 }
