@@ -636,25 +636,74 @@ double StreamCalculation::CalcStdLiqVolume() {
     bool any = false;
     for (int i = 0; i < n; ++i) any = any || z[i] > 1e-8;
     if (!any) return kEmpty;
-    // The standard liquid volume is a liquid's. A feed whose pseudo-critical
-    // temperature (Kay's rule, sum z_i Tc_i) is not above 298.15 K has no
-    // liquid at standard conditions; nor has one whose package gives no
-    // liquid volume there (a cubic with one real root at 25 C and 1 atm
-    // answers the gas's for the liquid). Such a feed takes the components'
-    // standard liquid densities, sum z_i MW_i / rho_i (m3/kmol, MW in
-    // kg/kmol, rho in kg/m3).
+    // The standard liquid volume is a liquid's: the package's liquid volume
+    // where the feed at 25 C and 1 atm is one liquid (it would not boil
+    // there), else the components' standard liquid densities, sum z_i MW_i /
+    // rho_i (m3/kmol, MW in kg/kmol, rho in kg/m3). Which of the two is
+    // taken follows the feed's phase, not whether the package's cubic has a
+    // liquid root: a boiling feed's near-critical liquid root was taken while
+    // it lasted, and the volume stepped 18-34 % where it gave way. A feed
+    // whose pseudo-critical temperature (Kay's rule, sum z_i Tc_i) is not
+    // above 298.15 K boils at 1 atm far below 25 C.
     const double ofDensities = StdLiqVolumeOfDensities(z, n);
     if (IsSet(ofDensities) && PseudoCriticalTemperature(z, n) <= 298.15) return ofDensities;
     const double model = PackageStdLiqVolume(z, n);
     // A liquid is denser than the fluid at its critical point: a volume not
-    // below the feed's pseudo-critical volume (sum z_i Vc_i) is a gas's. At
-    // 1 atm the gas root lies near R T / P, 24.5 m3/kmol, a hundred times the
+    // below the feed's pseudo-critical volume (sum z_i Vc_i) is a gas's (a
+    // cubic with one real root answers the gas's for the liquid). At 1 atm
+    // the gas root lies near R T / P, 24.5 m3/kmol, a hundred times the
     // critical volume of most feeds, so the bound leaves no case in doubt.
     const double bound = PseudoCriticalVolume(z, n);
     const double limit = IsSet(bound) ? bound : 0.3 * streams::kGasConstant * 298.15 / 101.325;
-    const bool liquid = IsSet(model) && model > 0.0 && model < limit;
-    if (liquid) return model;
+    const bool liquidRoot = IsSet(model) && model > 0.0 && model < limit;
+    if (!IsSet(ofDensities)) return liquidRoot ? model : kEmpty;
+    if (liquidRoot && FeedStaysLiquidAtStandard(z, n)) return model;
     return ofDensities;
+}
+
+bool StreamCalculation::FeedStaysLiquidAtStandard(const double* z, int n) {
+    PropertyInfo* info = GetPropertyInfo();
+    PropertyPackage* pp = GetPropertyPackage();
+    if (!info || !pp || info->GetNC() != n || !info->GetFirstArray()) return false;
+    // Michelsen's tangent-plane test of the liquid feed z against a vapour
+    // trial Y at 298.15 K and 101.325 kPa: Y_i = exp(ln z_i + ln phi_i^L(z) -
+    // ln phi_i^V(y)), y = Y / sum Y, by successive substitution from phi^V = 1
+    // (Raoult). The feed stays one liquid when sum Y <= 1, the trial's
+    // tangent-plane distance 1 - sum Y not negative; sum Y is the ratio of
+    // its bubble pressure to 1 atm at the first step.
+    std::vector<double> d(static_cast<size_t>(n)), Y(static_cast<size_t>(n)), lnPhi(static_cast<size_t>(n));
+    info->SetTemperature(298.15);
+    info->SetPressure(101.325);
+    info->ResetComposition();
+    double* x = info->GetFirstArray();
+    std::memcpy(x, z, static_cast<size_t>(n) * sizeof(double));
+    bool ok = pp->VectorCalcProperty(Liquid1, LnFugCoeff, info, lnPhi.data());
+    double sumY = 0.0;
+    for (int i = 0; ok && i < n; ++i) {
+        d[i] = z[i] > 0.0 ? std::log(z[i]) + lnPhi[i] : 0.0;
+        Y[i] = z[i] > 0.0 ? std::exp(d[i]) : 0.0;
+        sumY += Y[i];
+    }
+    for (int iter = 0; ok && iter < 100 && sumY > 0.0 && std::isfinite(sumY); ++iter) {
+        for (int i = 0; i < n; ++i) x[i] = Y[i] / sumY;
+        if (!pp->VectorCalcProperty(Vapour, LnFugCoeff, info, lnPhi.data())) {
+            ok = false;
+            break;
+        }
+        double change = 0.0, next = 0.0;
+        for (int i = 0; i < n; ++i) {
+            if (!(z[i] > 0.0)) continue;
+            const double y = std::exp(d[i] - lnPhi[i]);
+            change = std::max(change, std::fabs(std::log(y / Y[i])));
+            Y[i] = y;
+            next += y;
+        }
+        sumY = next;
+        if (change < 1e-10) break;
+    }
+    // The shared request keeps the feed composition, as after the volume.
+    std::memcpy(x, z, static_cast<size_t>(n) * sizeof(double));
+    return ok && std::isfinite(sumY) && sumY <= 1.0;
 }
 
 void StreamCalculation::NoticeFrozenLiquid() {

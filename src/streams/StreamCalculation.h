@@ -149,12 +149,19 @@ public:
     double GetProperty(const char* name);
     // Standard liquid volume of one kmol of the feed (m3/kmol), always a
     // liquid's: the property package's liquid-1 volume at 298.15 K and
-    // 101.325 kPa where that is a liquid's (below the feed's pseudo-critical
-    // volume); sum z_i MW_i / rho_i, rho_i the components' standard liquid
-    // densities, where it is not (no liquid root there: the gas's volume) and
-    // for a feed whose pseudo-critical temperature (sum z_i Tc_i) is not
-    // above 298.15 K. Empty without a composition.
+    // 101.325 kPa where the feed there is one liquid (FeedStaysLiquidAtStandard,
+    // and a liquid root below the feed's pseudo-critical volume); sum z_i MW_i
+    // / rho_i, rho_i the components' standard liquid densities, for every
+    // other feed (one that boils at 25 C and 1 atm, or whose pseudo-critical
+    // temperature sum z_i Tc_i is not above 298.15 K). Without a standard
+    // liquid density the package's liquid root alone. Empty without a
+    // composition.
     double CalcStdLiqVolume();
+    // Whether the feed z stays one liquid at 298.15 K and 101.325 kPa: the
+    // package's tangent-plane test against a vapour trial (Michelsen, by
+    // successive substitution from Raoult's K). False when the package cannot
+    // answer the fugacity coefficients.
+    bool FeedStaysLiquidAtStandard(const double* z, int n);
     // Tells the user (a notice) of a liquid phase of the result that lies
     // below the temperature at which one of its components would freeze out:
     // the library has no solid phase, and such a liquid is the

@@ -293,3 +293,59 @@ TEST_F(PengRobinsonPackage, FollowsAComponentAddedToTheCase) {
     for (size_t i = 0; i < x7.size(); ++i) sum += m_info->GetComposition()[i] * lnPhi[i];
     EXPECT_NEAR(sum, Gres / (R * T), 1e-9);
 }
+
+// Liquid water at 30 and 100 MPa through the switch of its alpha's constant sets
+// (sqrt(Tr) = 0.922, 276.97 C with the databank's Tc) and the join that
+// follows it (to sqrt(Tr) = 1, Tc): one state per temperature.
+// H and S rise and the density falls with T at every step, Cp = dH/dT =
+// T dS/dT holds inside the join as outside it (so da/dT and d2a/dT2 follow
+// a), and at 10 MPa 0.002 K across the switch moves the state by Cp dT, not by the
+// step of 462 kJ/kmol and 0.7 % in density that the two sets gave there.
+TEST_F(PengRobinsonPackage, WaterLiquidIsOneStateAcrossTheAlphaSwitch) {
+    ComponentManager cm(nullptr);
+    ASSERT_TRUE(cm.AddComponent(19, 0));
+    PropertyPackage* pkg = cm.GetPP(Text("preos"));
+    ASSERT_NE(pkg, nullptr);
+    PropertyInfo info(cm.GetCompList());
+    const double Tc = cm.Comp(0)->BasicGet(FenwixEnums::CriticalTemperature);
+    const double Tswitch = 0.922 * 0.922 * Tc;
+    ASSERT_NEAR(Tswitch - 273.15, 276.97, 0.01);
+    double P = 0.0;
+    auto at = [&](MajorProperty mp, double T) {
+        info.SetTemperature(T);
+        info.SetPressure(P);
+        info.GetComposition()[0] = 1.0;
+        Property* p = pkg->GetMajorProp(Liquid1, mp);
+        return p ? p->Calc(&info) : -32767.0;
+    };
+    const double M = cm.Comp(0)->BasicGet(FenwixEnums::MolecularWeight);
+    // Compressed liquid through the whole join, which ends at Tc.
+    for (double pressure : {30000.0, 100000.0}) {
+        P = pressure;
+        double lastH = -1e300, lastS = -1e300, lastRho = 1e300;
+        for (double T = Tswitch - 10.0; T < Tc - 0.5; T += 0.5) {
+            SCOPED_TRACE(std::to_string(P) + " kPa, " + std::to_string(T) + " K");
+            const double H = at(Enthalpy, T), S = at(Entropy, T), rho = at(Density, T) * M;
+            const double Cp = at(FenwixEnums::Cp, T);
+            EXPECT_GT(H, lastH);
+            EXPECT_GT(S, lastS);
+            EXPECT_LT(rho, lastRho);
+            lastH = H, lastS = S, lastRho = rho;
+            const double dT = 0.01;
+            const double dHdT = (at(Enthalpy, T + dT) - at(Enthalpy, T - dT)) / (2 * dT);
+            const double dSdT = (at(Entropy, T + dT) - at(Entropy, T - dT)) / (2 * dT);
+            // The third derivative of the join steps at its ends.
+            EXPECT_NEAR(Cp, dHdT, 5e-4 * Cp);
+            EXPECT_NEAR(Cp, T * dSdT, 5e-4 * Cp);
+            EXPECT_GT(Cp, 0.0);
+        }
+    }
+    P = 10000.0;
+    const double below = Tswitch - 0.001, above = Tswitch + 0.001;
+    const double Cp = at(FenwixEnums::Cp, Tswitch);
+    EXPECT_NEAR(at(Enthalpy, above) - at(Enthalpy, below), Cp * 0.002, 1e-3 * Cp);
+    EXPECT_NEAR(at(Entropy, above) - at(Entropy, below), Cp / Tswitch * 0.002, 1e-3 * Cp / Tswitch);
+    const double rhoBelow = at(Density, below) * M, rhoAbove = at(Density, above) * M;
+    EXPECT_LT(rhoBelow - rhoAbove, 0.01);  // kg/m3
+    EXPECT_GT(rhoBelow - rhoAbove, 0.0);
+}

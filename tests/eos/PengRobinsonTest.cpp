@@ -183,13 +183,17 @@ TEST(PengRobinson, PureComponentParameters) {
         {omega049, 450.0, 0.379642 + 1.48503 * 0.49 - 0.164423 * 0.49 * 0.49 + 0.016666 * 0.49 * 0.49 * 0.49,
          PureA(omega049, 450.0)},
         // Water: 1.0085677 + 0.82154 (1 - sqrt Tr) below sqrt(Tr) = 0.922, 1 + 0.878658 (1 - sqrt Tr) from
-        // there.
-        {kWater, 0.9999 * switchT, 0.82154,
+        // there, both as written outside the join over sqrt(Tr) = 0.922-1.
+        {kWater, 0.99 * switchT, 0.82154,
          kAc * kWater.Tc * kWater.Tc / kWater.Pc *
-             std::pow(1.0085677 + 0.82154 * (1.0 - std::sqrt(0.9999 * switchT / kWater.Tc)), 2)},
-        {kWater, 1.0001 * switchT, 0.878658,
+             std::pow(1.0085677 + 0.82154 * (1.0 - std::sqrt(0.99 * switchT / kWater.Tc)), 2)},
+        {kWater, 1.3 * switchT, 0.878658,
          kAc * kWater.Tc * kWater.Tc / kWater.Pc *
-             std::pow(1.0 + 0.878658 * (1.0 - std::sqrt(1.0001 * switchT / kWater.Tc)), 2)},
+             std::pow(1.0 + 0.878658 * (1.0 - std::sqrt(1.3 * switchT / kWater.Tc)), 2)},
+        {kWater, 0.9219 * 0.9219 * kWater.Tc, 0.82154,
+         kAc * kWater.Tc * kWater.Tc / kWater.Pc * std::pow(1.0085677 + 0.82154 * (1.0 - 0.9219), 2)},
+        {kWater, 1.0001 * 1.0001 * kWater.Tc, 0.878658,
+         kAc * kWater.Tc * kWater.Tc / kWater.Pc * std::pow(1.0 + 0.878658 * (1.0 - 1.0001), 2)},
         {kWater, 300.0, 0.82154,
          kAc * kWater.Tc * kWater.Tc / kWater.Pc *
              std::pow(1.0085677 + 0.82154 * (1.0 - std::sqrt(300.0 / kWater.Tc)), 2)},

@@ -2,8 +2,9 @@
 // takes its liquid volume from an equation of state: light gases whose
 // (pseudo-)critical temperature lies just above 25 C have no liquid root at
 // 25 C and 1 atm, and the package's "liquid" volume there is the gas's
-// (about 24 m3/kmol). Such a feed takes sum x_i MW_i / rho_i; a feed with a
-// liquid root keeps the package's volume. The sweep draws light-gas feeds and
+// (about 24 m3/kmol). Such a feed, and every feed that boils at 25 C and
+// 1 atm, takes sum x_i MW_i / rho_i; a feed that is one liquid there keeps
+// the package's volume. The sweep draws light-gas feeds and
 // their mixtures on both sides of the switch (PHASELIB_SWEEP_SEED,
 // PHASELIB_SWEEP_CASES).
 #include <cmath>
@@ -96,14 +97,15 @@ TEST_F(StdLiquidVolumeSweep, GasesJustAboveTheSwitchTakeTheSumRule) {
     }
 }
 
-// A feed with a liquid root at 25 C and 1 atm keeps the package's volume:
-// n-pentane, and propane/n-pentane 30/70, on Peng-Robinson's own root, where
-// the root differs from the sum rule (the cubic's liquid is not the
-// databank's density), and equal to the package's liquid volume at 25 C.
+// A feed that is one liquid at 25 C and 1 atm keeps the package's volume:
+// n-pentane (vapour pressure 0.68 bar there), and n-butane/n-pentane 10/90,
+// on Peng-Robinson's own root, where the root differs from the sum rule (the
+// cubic's liquid is not the databank's density), and equal to the package's
+// liquid volume at 25 C.
 TEST_F(StdLiquidVolumeSweep, ALiquidKeepsThePackagesVolume) {
     FluidPackage* fp = Make("preos");
     ASSERT_NE(fp, nullptr);
-    for (const std::vector<double>& z : {Feed({{7, 1.0}}), Feed({{3, 0.3}, {7, 0.7}})}) {
+    for (const std::vector<double>& z : {Feed({{7, 1.0}}), Feed({{5, 0.1}, {7, 0.9}})}) {
         auto s = FeedStream(fp, z);
         ASSERT_NE(s, nullptr);
         const int n = static_cast<int>(z.size());
@@ -112,6 +114,54 @@ TEST_F(StdLiquidVolumeSweep, ALiquidKeepsThePackagesVolume) {
         EXPECT_DOUBLE_EQ(v, own);
         EXPECT_GT(std::fabs(v - SumRule(fp, z)), 0.01 * SumRule(fp, z));
         EXPECT_LT(v, CriticalVolume(fp, z));
+        EXPECT_TRUE(s->FeedStaysLiquidAtStandard(z.data(), n));
+    }
+}
+
+// Which volume is taken follows the feed's phase at 25 C and 1 atm, not the
+// cubic's roots. Ethane/propane boils there at every composition (the
+// vapour pressures are 41.9 and 9.5 bar), so every feed takes the sum rule
+// and the volume is linear in x: the near-critical liquid root that SRK has
+// for the propane-rich feeds once gave 12.13 m3/h beside 8.55 for a feed 2.5 %
+// richer in ethane. Propane/n-pentane 30/70 (about 3.3 bar) boils too. Across
+// n-butane/n-pentane (2.4 and 0.68 bar) the feed boils above an n-butane
+// fraction of about 0.2: the package's liquid below, the sum above, one switch.
+TEST_F(StdLiquidVolumeSweep, TheFeedsPhaseChoosesTheVolume) {
+    for (const char* key : {"srk", "preos"}) {
+        FluidPackage* fp = Make(key);
+        ASSERT_NE(fp, nullptr) << key;
+        for (int k = 0; k <= 40; ++k) {
+            const double x = k / 40.0;
+            const std::vector<double> z = Feed({{2, x}, {3, 1.0 - x}});
+            auto s = FeedStream(fp, z);
+            ASSERT_NE(s, nullptr);
+            EXPECT_NEAR(s->CalcStdLiqVolume(), SumRule(fp, z), 1e-12) << key << " x(ethane) " << x;
+        }
+        const std::vector<double> c3c5 = Feed({{3, 0.3}, {7, 0.7}});
+        auto boiling = FeedStream(fp, c3c5);
+        ASSERT_NE(boiling, nullptr);
+        EXPECT_FALSE(boiling->FeedStaysLiquidAtStandard(c3c5.data(), static_cast<int>(c3c5.size()))) << key;
+        EXPECT_NEAR(boiling->CalcStdLiqVolume(), SumRule(fp, c3c5), 1e-12) << key;
+        int switches = 0;
+        bool lastLiquid = true;
+        double switchAt = -1.0;
+        for (int k = 0; k <= 50; ++k) {
+            const double x = k / 50.0;
+            const std::vector<double> z = Feed({{5, x}, {7, 1.0 - x}});
+            auto s = FeedStream(fp, z);
+            ASSERT_NE(s, nullptr);
+            const int n = static_cast<int>(z.size());
+            const bool liquid = s->FeedStaysLiquidAtStandard(z.data(), n);
+            const double v = s->CalcStdLiqVolume();
+            EXPECT_DOUBLE_EQ(v, liquid ? s->PackageStdLiqVolume(z.data(), n) : SumRule(fp, z)) << key << " " << x;
+            if (liquid != lastLiquid) {
+                ++switches;
+                switchAt = x;
+            }
+            lastLiquid = liquid;
+        }
+        EXPECT_EQ(switches, 1) << key;
+        EXPECT_NEAR(switchAt, 0.2, 0.08) << key;
     }
 }
 

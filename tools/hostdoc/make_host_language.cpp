@@ -214,18 +214,24 @@ components.
 
 A stream's standard liquid volume flow (`:LiquidVolumeFlow.300.0`, and the
 liquid-volume composition basis 5 of `:Choice.300`) is its molar flow times a
-liquid's molar volume at 25 C and 101.325 kPa:
+liquid's molar volume at 25 C and 101.325 kPa. Which one follows the phase of
+the feed there, not whether the package's equation of state has a liquid
+root:
 
-- the package's liquid volume there, where that is a liquid's: the liquid
-  root of an equation of state or its COSTALD, Rackett or Peneloux volume,
-  below the feed's pseudo-critical volume sum x_i Vc_i;
-- sum x_i MW_i / rho_i, with rho_i the components' standard liquid densities
-  (`:MassDensity.201` of each component), where the package gives no liquid's
-  volume there: an equation of state with one real root at 25 C and 1 atm,
-  the gas's (ethane, CO2 and mixtures such as methane/isobutane whose
-  pseudo-critical temperature sum x_i Tc_i lies just above 25 C); and for
-  every feed whose pseudo-critical temperature is not above 25 C, which has
-  no liquid there.
+- where the feed at 25 C and 101.325 kPa is one liquid (the package's
+  tangent-plane test finds no vapour that lowers its Gibbs energy: it would
+  not boil there), the package's liquid volume: the liquid root of an
+  equation of state or its COSTALD, Rackett or Peneloux volume;
+- for every other feed, sum x_i MW_i / rho_i, with rho_i the components'
+  standard liquid densities (`:MassDensity.201` of each component): a feed
+  that boils at 25 C and 1 atm (ethane/propane, whose near-critical liquid
+  root is not a liquid's volume), one whose pseudo-critical temperature
+  sum x_i Tc_i is not above 25 C, and one for which the package has only a
+  gas root there (ethane, CO2). A package that cannot give the fugacity
+  coefficients counts the feed as not liquid.
+
+Where a component has no standard liquid density, the package's liquid root
+is taken when it is below the feed's pseudo-critical volume sum x_i Vc_i.
 
 ## Regression of interaction parameters
 

@@ -11,62 +11,111 @@ using plat::IsEmptyValue;
 using plat::kEmptyValue;
 namespace ifc = plat::ifc67;
 
+namespace plat {
+namespace iapws {
+
+namespace {
+constexpr double kTc = 647.096;     // K
+constexpr double kRhoc = 322.0;     // kg/m3
+constexpr double kPcMPa = 22.064;   // MPa
+constexpr double kR = 0.46151805;   // kJ/(kg K), the specific gas constant of the conductivity release
+
+// Viscosity, IAPWS R12-08 Table 1 (H_i) and Table 2 (H_ij, i by 1/T - 1, j by rho - 1).
+constexpr double kH0[4] = {1.67752, 2.20462, 0.6366564, -0.241605};
+constexpr double kH1[6][7] = {
+    {5.20094e-1, 2.22531e-1, -2.81378e-1, 1.61913e-1, -3.25372e-2, 0.0, 0.0},
+    {8.50895e-2, 9.99115e-1, -9.06851e-1, 2.57399e-1, 0.0, 0.0, 0.0},
+    {-1.08374, 1.88797, -7.72479e-1, 0.0, 0.0, 0.0, 0.0},
+    {-2.89555e-1, 1.26613, -4.89837e-1, 0.0, 6.98452e-2, 0.0, -4.35673e-3},
+    {0.0, 0.0, -2.57040e-1, 0.0, 0.0, 8.72102e-3, 0.0},
+    {0.0, 1.20573e-1, 0.0, 0.0, 0.0, 0.0, -5.93264e-4},
+};
+// Thermal conductivity, IAPWS R15-11 Table 1 (L_k), Table 2 (L_ij) and
+// Table 6 (A_ij of the reference susceptibility at 1.5 Tc, by density range).
+constexpr double kL0[5] = {2.443221e-3, 1.323095e-2, 6.770357e-3, -3.454586e-3, 4.096266e-4};
+constexpr double kL1[5][6] = {
+    {1.60397357, -0.646013523, 0.111443906, 0.102997357, -0.0504123634, 0.00609859258},
+    {2.33771842, -2.78843778, 1.53616167, -0.463045512, 0.0832827019, -0.00719201245},
+    {2.19650529, -4.54580785, 3.55777244, -1.40944978, 0.275418278, -0.0205938816},
+    {-1.21051378, 1.60812989, -0.621178141, 0.0716373224, 0.0, 0.0},
+    {-2.7203370, 4.57586331, -3.18369245, 1.1168348, -0.19268305, 0.012913842},
+};
+constexpr double kZetaBounds[4] = {0.310559006, 0.776397516, 1.242236025, 1.863354037};
+constexpr double kA[5][6] = {
+    {6.53786807199516, -5.61149954923348, 3.39624167361325, -2.27492629730878, 10.2631854662709,
+     1.97815050331519},
+    {6.52717759281799, -6.30816983387575, 8.08379285492595, -9.82240510197603, 12.1358413791395,
+     -5.54349664571295},
+    {5.35500529896124, -3.96415689925446, 8.91990208918795, -12.0338729505790, 9.19494865194302,
+     -2.16866274479712},
+    {1.55225959906681, 0.464621290821181, 8.93237374861479, -11.0321960061126, 6.16780999933360,
+     -0.965458722086812},
+    {1.11999926419994, 0.595748562571649, 9.88952565078920, -10.3255051147040, 4.66861294457414,
+     -0.503243546373828},
+};
+}  // namespace
+
+double Viscosity(double T, double rho) {
+    const double t = T / kTc, d = rho / kRhoc;
+    double den = 0.0;
+    for (int i = 3; i >= 0; --i) den = den / t + kH0[i];
+    const double mu0 = 100.0 * std::sqrt(t) / den;
+    const double x = 1.0 / t - 1.0, y = d - 1.0;
+    double sum = 0.0;
+    for (int i = 5; i >= 0; --i) {
+        double row = 0.0;
+        for (int j = 6; j >= 0; --j) row = row * y + kH1[i][j];
+        sum = sum * x + row;
+    }
+    return mu0 * std::exp(d * sum) * 1e-6;
+}
+
+double ConductivityBackground(double T, double rho) {
+    const double t = T / kTc, d = rho / kRhoc;
+    double den = 0.0;
+    for (int k = 4; k >= 0; --k) den = den / t + kL0[k];
+    const double l0 = std::sqrt(t) / den;
+    const double x = 1.0 / t - 1.0, y = d - 1.0;
+    double sum = 0.0;
+    for (int i = 4; i >= 0; --i) {
+        double row = 0.0;
+        for (int j = 5; j >= 0; --j) row = row * y + kL1[i][j];
+        sum = sum * x + row;
+    }
+    return l0 * std::exp(d * sum) * 1e-3;
+}
+
+double ConductivityEnhancement(double T, double rho, double cp, double cv, double drhodp, double mu) {
+    const double t = T / kTc, d = rho / kRhoc;
+    if (!(d > 0.0) || !(cp > 0.0) || !(cv > 0.0) || !(mu > 0.0)) return 0.0;
+    int range = 0;
+    while (range < 4 && d > kZetaBounds[range]) ++range;
+    double inv = 0.0;
+    for (int i = 5; i >= 0; --i) inv = inv * d + kA[range][i];
+    const double zetaR = 1.0 / inv;
+    const double zeta = drhodp * kPcMPa / kRhoc;
+    const double dchi = d * (zeta - zetaR * 1.5 / t);
+    if (!(dchi > 0.0)) return 0.0;
+    // xi = xi0 (dchi/Gamma0)^(nu/gamma), y = qD xi; xi0 0.13 nm, qD^-1 0.40 nm.
+    const double y = 0.13 * std::pow(dchi / 0.06, 0.630 / 1.239) / 0.40;
+    if (y < 1.2e-7) return 0.0;
+    const double invKappa = cv / cp;
+    const double Z = 2.0 / (3.14159265358979323846 * y) *
+                     ((1.0 - invKappa) * std::atan(y) + invKappa * y -
+                      (1.0 - std::exp(-1.0 / (1.0 / y + y * y / (3.0 * d * d)))));
+    return 177.8514 * d * (cp / kR) * t / (mu / 1e-6) * Z * 1e-3;
+}
+
+}  // namespace iapws
+}  // namespace plat
+
 namespace {
 
 constexpr double kMolarVc = 0.0571234;  // m3/kmol, 0.00317 x 18.02
 
-// Viscosity, micropoise; rows by pressure (bar), columns by temperature (C).
-const double kViscP[25] = {1,   5,   10,  25,  50,  75,  100, 125, 150, 175, 200, 225, 250,
-                           275, 300, 350, 400, 450, 500, 550, 600, 650, 700, 750, 800};
-const double kViscT[3] = {300, 350, 375};
-const double kVisc[25][3] = {
-    {202.5, 223, 233}, {202.3, 230, 234}, {202.2, 230, 234}, {201.6, 224, 236}, {200.6, 229, 240},
-    {199.2, 229, 244}, {905, 468, 249},   {911, 473, 254},   {917, 480, 262},   {924, 489, 273},
-    {930, 735, 291},   {936, 747, 491},   {943, 760, 597},   {949, 772, 633},   {955, 785, 657},
-    {968, 805, 693},   {981, 825, 721},   {993, 837, 743},   {1010, 850, 762},  {1020, 860, 780},
-    {1030, 870, 795},  {1040, 882, 809},  {1060, 895, 822},  {1070, 905, 835},  {1080, 915, 846},
-};
-
-// Thermal conductivity, mW/(m K).
-const double kTconP[10] = {175, 200, 225, 250, 275, 300, 350, 400, 450, 500};
-const double kTconT[8] = {350, 375, 400, 425, 450, 475, 500, 550};
-const double kTcon[10][8] = {
-    {442, 106, 92.6, 87.9, 86.5, 86.9, 88.3, 92.5}, {454, 126, 107, 96.9, 93.1, 92.1, 92.6, 96},
-    {465, 297, 130, 109, 101, 98.1, 97.4, 99.6},    {476, 376, 157, 125, 111, 105, 103, 104},
-    {486, 402, 200, 147, 123, 113, 109, 108},       {496, 419, 264, 171, 138, 122, 116, 112},
-    {514, 444, 351, 239, 182, 147, 132, 122},       {529, 468, 390, 296, 220, 177, 153, 134},
-    {541, 486, 416, 338, 264, 210, 180, 148},       {552, 501, 436, 370, 301, 246, 206, 163},
-};
-
 double Stored(Property* p, double v) {
     p->SetValue(v);
     return v;
-}
-
-// Bracketing indexes of x in the ascending axis: lo is the last entry <= x;
-// hi = lo when x equals it, else lo + 1. False outside the axis.
-bool Bracket(const double* axis, int n, double x, int& lo, int& hi) {
-    if (!(x >= axis[0] && x <= axis[n - 1])) return false;
-    int count = 0;
-    while (count < n && axis[count] <= x) ++count;
-    lo = count - 1;
-    hi = axis[lo] == x ? lo : lo + 1;
-    return true;
-}
-
-double Lerp(const double* axis, int lo, int hi, double x, double a, double b) {
-    return lo == hi ? a : a + (b - a) * (x - axis[lo]) / (axis[hi] - axis[lo]);
-}
-
-// Table value at (P bar, t C), linear in P then in t; the empty value off the table.
-template <int R, int C>
-double Lookup(const double (&table)[R][C], const double (&pAxis)[R], const double (&tAxis)[C], double P,
-              double t) {
-    int i0, i1, j0, j1;
-    if (!Bracket(pAxis, R, P, i0, i1) || !Bracket(tAxis, C, t, j0, j1)) return kEmptyValue;
-    const double a = Lerp(pAxis, i0, i1, P, table[i0][j0], table[i1][j0]);
-    const double b = Lerp(pAxis, i0, i1, P, table[i0][j1], table[i1][j1]);
-    return Lerp(tAxis, j0, j1, t, a, b);
 }
 
 double Psat(Property* reducedVP, double T) {
@@ -81,9 +130,6 @@ int EffectivePhase(Property* volume, double T, double P, int phase, double& v) {
     if (IsEmptyValue(v)) return phase;
     return (v < kMolarVc && T < ifc::kTc) ? 1 : 0;
 }
-
-// Density in g/cm3 from a molar volume in m3/kmol.
-double Density(double v) { return 1.0 / (v / ifc::kMw) / 1000.0; }
 
 double PhaseCalc(Property* self, PropertyInfo* info, int phase) {
     Property* core = self->GetDependency(0);
@@ -149,75 +195,67 @@ double Steam67TconRegions::CalcTPi(double T, double P, int phase) {
     return Stored(this, 4);
 }
 
-double Steam67Viscosity::CalcTPi(double T, double P, int phase) {
-    Property* regions = GetDependency(0);
-    Property* volume = GetDependency(1);
-    if (!regions) return Stored(this, kEmptyValue);
+// The state the transport formulations see: T in K and P in kPa inside
+// 273.15-1073.15 K and up to 100 MPa, the phase chosen from the IFC-67 volume
+// of the requested phase, and the density of that phase (kg/m3).
+namespace {
+
+struct TransportState {
+    int phase = 0;
+    double v = kEmptyValue;    // m3/kmol
+    double rho = kEmptyValue;  // kg/m3
+};
+
+bool TransportStateOf(Property* volume, double T, double P, int phase, TransportState& st) {
+    if (!volume || !(T >= 273.15 && T <= 1073.15) || !(P > 0.0 && P <= 100000.0)) return false;
     double v;
-    const int ph = EffectivePhase(volume, T, P, phase, v);
-    const int range = static_cast<int>(regions->CalcTPi(T, P, ph));
-    const double t = T - 273.15;
-    double mu = kEmptyValue;  // micropoise
-    switch (range) {
-        case 1: mu = 241.4 * std::pow(10.0, 247.8 / (T - 140.0)); break;
-        case 2: {
-            const double ps = Psat(GetDependency(2), T);
-            // The compression term is 1.0467e-11 per Pa per K: P and Psat (kPa) go in Pa.
-            mu = 241.4 * std::pow(10.0, 247.8 / (T - 140.0)) *
-                 (1.0 + 1.0467 * (T - 305.0) * (P - ps) * 1000.0 / 1e11);
-            break;
-        }
-        case 3: mu = 80.4 + 0.407 * t; break;
-        case 4:
-        case 5: {
-            v = volume ? volume->CalcTPi(T, P, ph) : kEmptyValue;
-            if (IsEmptyValue(v)) break;
-            const double rho = Density(v);
-            mu = range == 4 ? 80.4 + 0.407 * t - rho * (1858.0 - 5.9 * t)
-                            : 80.4 + 0.407 * t + 353.0 * rho + 676.5 * rho * rho + 102.1 * rho * rho * rho;
-            break;
-        }
-        case 6: mu = Lookup(kVisc, kViscP, kViscT, P / 100.0, t); break;
-        case 7: mu = 17500.0 - 0.5 * P / 100.0; break;
-        default: break;
-    }
-    return Stored(this, IsEmptyValue(mu) ? kEmptyValue : mu * 0.0001);
+    st.phase = EffectivePhase(volume, T, P, phase, v);
+    st.v = volume->CalcTPi(T, P, st.phase);
+    if (IsEmptyValue(st.v) || !(st.v > 0.0)) return false;
+    st.rho = ifc::kMw / st.v;
+    return true;
 }
 
+}  // namespace
+
+// The IAPWS 2008 viscosity at the density of the phase the state is in, with
+// the critical enhancement taken as 1 (it exceeds 2 % only within about 1 K
+// and 30 % in density of the critical point). -32767 outside the range.
+double Steam67Viscosity::CalcTPi(double T, double P, int phase) {
+    TransportState st;
+    if (!TransportStateOf(GetDependency(1), T, P, phase, st)) return Stored(this, kEmptyValue);
+    return Stored(this, plat::iapws::Viscosity(T, st.rho) * 1000.0);  // Pa s -> cP
+}
+
+// The IAPWS 2011 thermal conductivity at the density of the phase the state
+// is in, with its critical enhancement; the isothermal compressibility, the
+// expansivity and Cp come from the IFC-67 tables of the same phase, by
+// differences taken into the phase's own side of the saturation line.
 double Steam67Conductivity::CalcTPi(double T, double P, int phase) {
-    Property* regions = GetDependency(0);
     Property* volume = GetDependency(1);
-    if (!regions) return Stored(this, kEmptyValue);
-    double v;
-    const int ph = EffectivePhase(volume, T, P, phase, v);
-    const int range = static_cast<int>(regions->CalcTPi(T, P, ph));
-    const double t = T - 273.15;
-    double lambda = kEmptyValue;  // mW/(m K)
-    const double low = 17.6 + 0.0587 * t + 0.000104 * t * t - 4.51e-8 * t * t * t;
-    switch (range) {
-        case 1: {
-            const double tau = T / 273.15;
-            // The compression terms are polynomials in the overpressure in bar.
-            const double dp = (P - Psat(GetDependency(2), T)) / 100.0;
-            lambda = (-922.47 + 2839.5 * tau - 1800.7 * tau * tau + 525.77 * std::pow(tau, 3) - 73.44 * std::pow(tau, 4)) +
-                     (-0.9473 + 2.5186 * tau - 2.0012 * tau * tau + 0.51536 * std::pow(tau, 3)) * dp +
-                     (0.0016563 - 0.0038929 * tau + 0.0029323 * tau * tau - 0.00071693 * std::pow(tau, 3)) * dp * dp;
-            break;
+    TransportState st;
+    if (!TransportStateOf(volume, T, P, phase, st)) return Stored(this, kEmptyValue);
+    const double background = plat::iapws::ConductivityBackground(T, st.rho);
+    Property* cpProp = GetDependency(3);
+    const double cpMolar = cpProp ? cpProp->CalcTPi(T, P, st.phase) : kEmptyValue;  // kJ/(kmol K)
+    // A liquid is compressed and cooled into itself, a vapour expanded and heated.
+    const double dP = (st.phase == 1 ? 1.0 : -1.0) * 1e-5 * P;
+    const double dT = (st.phase == 1 ? -1.0 : 1.0) * 1e-5 * T;
+    const double vP = volume->CalcTPi(T, P + dP, st.phase);
+    const double vT = volume->CalcTPi(T + dT, P, st.phase);
+    double enhancement = 0.0;
+    if (!IsEmptyValue(cpMolar) && !IsEmptyValue(vP) && !IsEmptyValue(vT)) {
+        const double dvdP = (vP - st.v) / dP;  // m3/(kmol kPa)
+        const double dvdT = (vT - st.v) / dT;  // m3/(kmol K)
+        if (dvdP < 0.0) {
+            const double cvMolar = cpMolar + T * dvdT * dvdT / dvdP;
+            const double drhodp = -st.rho / st.v * dvdP * 1000.0;  // kg/m3 per MPa
+            const double mu = plat::iapws::Viscosity(T, st.rho);
+            enhancement = plat::iapws::ConductivityEnhancement(T, st.rho, cpMolar / ifc::kMw,
+                                                               cvMolar / ifc::kMw, drhodp, mu);
         }
-        case 2: lambda = low; break;
-        case 3: {
-            v = volume ? volume->CalcTPi(T, P, ph) : kEmptyValue;
-            if (IsEmptyValue(v)) break;
-            const double rho = Density(v);
-            lambda = low + (103.51 + 0.4198 * t - 2.771e-5 * t * t) * rho + 2.1482e14 * rho * rho / std::pow(t, 4.2);
-            break;
-        }
-        case 4: lambda = Lookup(kTcon, kTconP, kTconT, P / 100.0, t); break;
-        // Ice point, linear in P in bar.
-        case 5: lambda = 569.0 + 0.07414829659318638 * (P / 100.0 - 1.0); break;
-        default: break;
     }
-    return Stored(this, IsEmptyValue(lambda) ? kEmptyValue : lambda * 0.001);
+    return Stored(this, background + enhancement);
 }
 
 double Steam67LiqViscosity::Calc(PropertyInfo* info) { return PhaseCalc(this, info, 1); }
@@ -229,7 +267,8 @@ namespace {
 const char* const kRefsVisc[] = {"Steam67ReducedVP", nullptr};
 const char* const kRefsTcon[] = {"Steam67ReducedVP", "Steam67ReducedBP", nullptr};
 const char* const kRefsViscosity[] = {"Steam67ViscRegions", "Steam67Volume", "Steam67ReducedVP", nullptr};
-const char* const kRefsConductivity[] = {"Steam67TconRegions", "Steam67Volume", "Steam67ReducedVP", nullptr};
+const char* const kRefsConductivity[] = {"Steam67TconRegions", "Steam67Volume", "Steam67ReducedVP", "Steam67Cp",
+                                         nullptr};
 const char* const kRefsMu[] = {"Steam67Viscosity", nullptr};
 const char* const kRefsK[] = {"Steam67Conductivity", nullptr};
 }  // namespace

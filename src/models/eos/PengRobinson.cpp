@@ -15,11 +15,44 @@ using plat::kWaterId;
 namespace {
 
 // The water alpha: sqrt(alpha) = c0 + m (1 - sqrt(Tr)) with one pair of
-// constants below sqrt(Tr) = 0.922 and another from there on.
+// constants below sqrt(Tr) = 0.922 and another from there on. The two lines
+// do not meet at the switch (1.07264 against 1.06854), and a step there gave
+// liquid water two states of one enthalpy. The low set is carried on past the
+// switch and joined to the high one over sqrt(Tr) = 0.922-1 (550-647 K) by
+// a quintic smoothstep, which keeps sqrt(alpha) and its first and second T
+// derivatives continuous; below the switch and above Tc the values are those
+// of the two constant sets. The join has to take up the gap of 0.0041 in
+// sqrt(alpha), and its curvature goes into the liquid's Cp: the band is as
+// narrow as keeps that Cp positive (above 13 kJ/(kmol K) up to 100 MPa).
 constexpr double kWaterSqrtTrSwitch = 0.922;
+constexpr double kWaterJoinWidth = 0.078;  // to sqrt(Tr) = 1
 constexpr double kWaterLowC0 = 1.0085677;
 constexpr double kWaterLowM = 0.82154;
 constexpr double kWaterHighM = 0.878658;
+
+struct SqrtAlphaOfS {
+    double f;    // sqrt(alpha)
+    double fs;   // d sqrt(alpha) / d sqrt(Tr)
+    double fss;  // d2 sqrt(alpha) / d sqrt(Tr)2
+};
+
+SqrtAlphaOfS WaterSqrtAlpha(double s) {
+    const double fLow = kWaterLowC0 + kWaterLowM * (1.0 - s);
+    const double fHigh = 1.0 + kWaterHighM * (1.0 - s);
+    const double lo = kWaterSqrtTrSwitch;
+    const double hi = kWaterSqrtTrSwitch + kWaterJoinWidth;
+    if (s <= lo) return {fLow, -kWaterLowM, 0.0};
+    if (s >= hi) return {fHigh, -kWaterHighM, 0.0};
+    // w(u) = 10u^3 - 15u^4 + 6u^5 with u = (s - lo)/(hi - lo): w, w', w''
+    // vanish at u = 0, and w = 1, w' = w'' = 0 at u = 1.
+    const double width = hi - lo;
+    const double u = (s - lo) / width;
+    const double w = u * u * u * (10.0 + u * (-15.0 + 6.0 * u));
+    const double ws = 30.0 * u * u * (1.0 - u) * (1.0 - u) / width;
+    const double wss = 60.0 * u * (1.0 - u) * (1.0 - 2.0 * u) / (width * width);
+    const double gap = fHigh - fLow, gapS = kWaterLowM - kWaterHighM;
+    return {fLow + w * gap, -kWaterLowM + ws * gap + w * gapS, wss * gap + 2.0 * ws * gapS};
+}
 
 double Basic(ComponentInfo* c, FenwixEnums::TInd i) {
     return c->BasicGet(i);
@@ -126,7 +159,6 @@ void PR_amix::PureTerms(const std::vector<plat::RequestComponent>& rc, double T)
     for (size_t p = 0; p < n; ++p) {
         const size_t ci = static_cast<size_t>(req[p].caseIndex);
         double tc = tcs[ci];
-        double c0 = 1.0;
         double sqrtTr;
         if (special[ci]) {
             // Hydrogen and helium take critical constants of T, water its own alpha.
@@ -138,17 +170,28 @@ void PR_amix::PureTerms(const std::vector<plat::RequestComponent>& rc, double T)
                 analytic = false;
             }
             sqrtTr = std::sqrt(T / tc);
-            if (id == kWaterId && sqrtTr < kWaterSqrtTrSwitch) {
-                slopes[ci] = kWaterLowM;
-                c0 = kWaterLowC0;
-            } else if (id == kWaterId) {
-                slopes[ci] = kWaterHighM;
+            if (id == kWaterId) {
+                // The slope kept is the constant set of the side of the switch.
+                slopes[ci] = sqrtTr < kWaterSqrtTrSwitch ? kWaterLowM : kWaterHighM;
+                const SqrtAlphaOfS g = WaterSqrtAlpha(sqrtTr);
+                // d sqrt(Tr)/dT = sqrt(Tr)/(2 T), d2 sqrt(Tr)/dT2 = -sqrt(Tr)/(4 T^2).
+                const double ds = sqrtTr * halfInvT;
+                const double sign = g.f < 0.0 ? -1.0 : 1.0;
+                const double r = sign * g.f;
+                const double dr = sign * g.fs * ds;
+                sqrtAlpha[ci] = r;
+                dSqrtAlpha[ci] = dr;
+                d2SqrtAlpha[ci] = sign * (g.fss * ds * ds - g.fs * ds * halfInvT);
+                const double aii = r * r * ac[ci];
+                aij[ci * nc + ci] = aii;
+                out[p] = aii;
+                continue;
             }
         } else {
             sqrtTr = std::sqrt(T / tc);
         }
         const double m = slopes[ci];
-        const double rRaw = c0 + m * (1.0 - sqrtTr);
+        const double rRaw = 1.0 + m * (1.0 - sqrtTr);
         const double r = std::fabs(rRaw);
         // d sqrt(Tr)/dT = sqrt(Tr)/(2 T), d2 sqrt(Tr)/dT2 = -sqrt(Tr)/(4 T^2).
         const double dr = (rRaw < 0.0 ? m : -m) * sqrtTr * halfInvT;
