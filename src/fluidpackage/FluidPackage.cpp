@@ -24,6 +24,7 @@
 #include "framework/PropertyPackageCatalogue.h"
 #include "host/Module.h"
 #include "nexum/BinaryFile.h"
+#include "nexum/CaseFile.h"
 #include "nexum/Messages.h"
 #include "nexum/Variables.h"
 #include "oswin/Unknown.h"
@@ -57,7 +58,10 @@ public:
             return made;
         }
         auto* package = new FluidPackage(info);
-        if (manager) manager->AddFluidPackage(package);
+        if (manager) {
+            manager->AddFluidPackage(package);
+            (void)plat::CaseFile::Held(manager, package);
+        }
         return package;
     }
     bool StoreClassData(BinaryFile& file, Viewable* obj) override {
