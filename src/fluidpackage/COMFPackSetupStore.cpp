@@ -89,6 +89,7 @@ bool RecallOption(BinaryFile& file, PhaseModelOptions& o) {
             o.status = status;
         }
     }
+    if (version == 1 && ok) return chunk.CloseRead(file);
     return chunk.Close(file) && ok;
 }
 
@@ -158,6 +159,7 @@ bool RecallModel(BinaryFile& file, XMLPropPkgInfo& m) {
             if (ok) m.options.push_back(o);
         }
     }
+    if (version == 1 && ok) return chunk.CloseRead(file);
     return chunk.Close(file) && ok;
 }
 
