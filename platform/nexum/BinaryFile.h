@@ -129,13 +129,6 @@ public:
     bool Create(BinaryFile& file, int16_t version);
     bool Open(BinaryFile& file, int16_t& version);
     bool Close(BinaryFile& file);
-    // Reading a chunk of the version this build writes: as Close, but false
-    // when the reader left bytes of it unread (a count read as smaller than
-    // what follows it), so that the record is named, not taken in part.
-    bool CloseRead(BinaryFile& file) {
-        const bool whole = file.Readable() == 0;
-        return Close(file) && whole;
-    }
 
 private:
     int64_t m_lengthAt = -1;  // writing: offset of the length field
