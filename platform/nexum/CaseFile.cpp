@@ -43,6 +43,8 @@ struct RecallEntry {
     bool caseOwned = false;  // owned by the document since its creation
     bool fixResult = true;
     bool dropped = false;  // not created, or a level of it not recalled
+    // The entry of the owner that took this object as its own (CaseFile::Held).
+    size_t heldBy = static_cast<size_t>(-1);
 };
 
 // The case being written or read. It watches every recalled object, so an
@@ -59,6 +61,7 @@ public:
     // and references
     size_t current = static_cast<size_t>(-1);
     Text currentLevel;
+    int64_t currentOffset = 0;  // where the current level's chunk starts
     Text path;
 
     void DisconnectDeadObject(Viewable* dead) override {
@@ -447,6 +450,33 @@ bool CaseFile::WasDropped(const Viewable* obj) {
     return it != ctx->byObject.end() && ctx->entries[it->second].dropped;
 }
 
+bool CaseFile::Held(const Viewable* owner, const Viewable* obj) {
+    CaseContext* ctx = ActiveContext();
+    if (!ctx || ctx->phase == Phase::Saving || !owner || !obj) return true;
+    auto o = ctx->byObject.find(owner);
+    auto it = ctx->byObject.find(obj);
+    if (o == ctx->byObject.end() || it == ctx->byObject.end()) return true;
+    RecallEntry& e = ctx->entries[it->second];
+    const RecallEntry& held = ctx->entries[o->second];
+    if (e.ownerId == held.id && (e.heldBy == static_cast<size_t>(-1) || e.heldBy == o->second)) {
+        e.heldBy = o->second;
+        return true;
+    }
+    // The record being read names an object stored under another owner, or
+    // one another owner has taken.
+    if (ctx->phase == Phase::Reading && ctx->current < ctx->entries.size()) {
+        RecallEntry& reading = ctx->entries[ctx->current];
+        reading.dropped = true;
+        LogRecordDamaged(ctx->path, ctx->currentOffset, ctx->currentLevel, ShownType(*ctx, reading),
+                         ShownName(*ctx, reading));
+    } else {
+        ctx->entries[o->second].dropped = true;
+        const int64_t at = held.chunks.empty() ? 0 : held.chunks.back().offset;
+        LogRecordDamaged(ctx->path, at, held.typeName, ShownType(*ctx, held), ShownName(*ctx, held));
+    }
+    return false;
+}
+
 CaseLoadResult CaseFile::Load(Document& doc, BinaryFile& file) {
     CaseLoadResult result;
     if (ActiveContext()) {
@@ -510,9 +540,17 @@ CaseLoadResult CaseFile::Load(Document& doc, BinaryFile& file) {
     for (size_t i = 0; i < ctx.entries.size(); ++i) {
         RecallEntry& e = ctx.entries[i];
         ctx.current = i;
+        // An object's records are its type's levels, each once, root first.
+        // A record in the wrong place (a level read twice, one of another
+        // type, or out of order) is another object's or another level's:
+        // it is not read, and a level that never came is named.
+        std::vector<bool> seen;
+        int lastIndex = -1;
+        if (e.obj) seen.assign(e.obj->TypeInfo()->Levels().size(), false);
         for (const LevelChunk& c : e.chunks) {
             if (!e.obj) break;
             ctx.currentLevel = c.typeName;
+            ctx.currentOffset = c.offset;
             // An object without a name of its own is named by its owner.
             const Text shownType = ShownType(ctx, e), shownName = ShownName(ctx, e);
             if (c.damaged) LogRecordDamaged(file.FullPath(), c.offset, c.typeName, shownType, shownName);
@@ -522,12 +560,14 @@ CaseLoadResult CaseFile::Load(Document& doc, BinaryFile& file) {
                          e.typeName.str(), ShownObject(ctx, e).str());
             const std::vector<const ObjectTypeInfo*> chain = e.obj->TypeInfo()->Levels();
             const int index = LevelIndex(chain, c.typeName);
-            if (index < 0) {
+            if (index < 0 || index <= lastIndex || seen[static_cast<size_t>(index)]) {
                 LogError("UnknownCaseLevel", MakeArgs(c.typeName, ShownObject(ctx, e)), e.typeName.str(),
                          ShownObject(ctx, e).str());
                 e.dropped = true;
                 continue;
             }
+            seen[static_cast<size_t>(index)] = true;
+            lastIndex = index;
             ObjectTypeInfo* level = const_cast<ObjectTypeInfo*>(chain[static_cast<size_t>(index)]);
             ChunkHeader chunk;
             int16_t version = 0;
@@ -536,6 +576,9 @@ CaseLoadResult CaseFile::Load(Document& doc, BinaryFile& file) {
                 e.dropped = true;
                 continue;
             }
+            // The version of a damaged record is not to be trusted either: its
+            // fix-up takes the record as this build writes it, never read.
+            if (c.damaged) version = static_cast<int16_t>(level->version);
             level->SetRecalledVersion(version);
             RecalledVersions(e.obj)[static_cast<size_t>(index)] = version;
             // A level whose checksum fails is not read: its reader is given
@@ -557,6 +600,18 @@ CaseLoadResult CaseFile::Load(Document& doc, BinaryFile& file) {
                 e.dropped = true;
             }
             chunk.Close(file);
+        }
+        if (e.obj) {
+            const std::vector<const ObjectTypeInfo*> chain = e.obj->TypeInfo()->Levels();
+            for (size_t k = 0; k < chain.size() && k < seen.size(); ++k) {
+                if (seen[k]) continue;
+                // Its fix-up still runs, as for a record that could not be
+                // read, so that the object is whole without it.
+                RecalledVersions(e.obj)[k] = chain[k]->version;
+                LogError("CaseLevelMissing", MakeArgs(chain[k]->TypeName(), ShownObject(ctx, e)), e.typeName.str(),
+                         ShownObject(ctx, e).str());
+                e.dropped = true;
+            }
         }
     }
     ctx.current = static_cast<size_t>(-1);
@@ -584,6 +639,18 @@ CaseLoadResult CaseFile::Load(Document& doc, BinaryFile& file) {
     for (size_t i = 0; i < ctx.entries.size(); ++i)
         if (ctx.entries[i].obj) Viewable::RecallFixUpObject(ctx.entries[i].obj);
 
+    // An object its owner holds is not the case's to delete as well: an
+    // "owned" byte that says so is another object's record or damage, and
+    // following it would delete the object twice.
+    for (RecallEntry& e : ctx.entries) {
+        if (!e.obj || e.heldBy == static_cast<size_t>(-1) || !doc.Owns(e.obj)) continue;
+        doc.Disown(e.obj);
+        int64_t at = 0;
+        if (!e.chunks.empty()) at = e.chunks.front().offset;
+        LogRecordDamaged(ctx.path, at, ViewableObject->TypeName(), ShownType(ctx, e), ShownName(ctx, e));
+        e.dropped = true;
+    }
+
     // An object that recall handed to an owner (its owner is no longer the
     // document) is that owner's to delete.
     for (RecallEntry& e : ctx.entries) {
@@ -599,7 +666,11 @@ CaseLoadResult CaseFile::Load(Document& doc, BinaryFile& file) {
     for (RecallEntry& e : ctx.entries) {
         if (!e.obj || e.caseOwned || e.ownerId == 0) continue;
         const RecallEntry& owner = ctx.entries[ctx.byId[e.ownerId]];
-        if (owner.dropped || (e.dropped && !doc.Owns(e.obj))) doc.KeepRecallOrphan(e.obj);
+        // Neither the case nor an owner that took it deletes it (its "owned"
+        // byte was damaged, or its owner's record was not read): the case
+        // deletes it at its close, unless an owner has done so before.
+        const bool held = e.heldBy != static_cast<size_t>(-1);
+        if (owner.dropped || (!doc.Owns(e.obj) && (e.dropped || !held))) doc.KeepRecallOrphan(e.obj);
     }
     for (const RecallEntry& e : ctx.entries)
         if (e.dropped || (e.fix == FixState::Done && !e.fixResult)) result.dropped.push_back(DroppedName(ctx, e));

@@ -130,6 +130,17 @@ public:
     // Whether the recall under way made the object and did not read its
     // record whole (false outside a recall).
     static bool WasDropped(const Viewable* obj);
+    // For an owner that takes a recalled object as its own, to delete it
+    // with itself (a package its set-up, a manager its list): true when the
+    // case agrees, that is the object was stored under that owner and no
+    // other owner has taken it. Otherwise the case contradicts itself (a
+    // record of another object read in place of the owner's): logs
+    // "CaseFileDamaged" naming the record being recalled and returns false,
+    // and the owner must leave the object alone. At the end of the recall an
+    // object its owner holds is never also the case's to delete, whatever
+    // its "owned" byte says. True outside a recall and for an object this
+    // recall did not make.
+    static bool Held(const Viewable* owner, const Viewable* obj);
 
     // The ranges recalled values are checked against; each also takes the
     // empty value (-32767) that marks a value never given.

@@ -888,12 +888,15 @@ bool FFPropView::RecallClassData(BinaryFile& file) {
             Listen();
         }
     }
+    // The view deletes its plots: only its own are taken (CaseFile::Held).
     Viewable* plot = nullptr;
     if (!RecallPointerX(file, plot, NamedPlotObject)) return false;
+    if (plot && !plat::CaseFile::Held(this, plot)) return false;
     m_binaryPlot = static_cast<NamedPlot*>(plot);
     if (RecalledVersion(Type()) >= 2) {
         plot = nullptr;
         if (!RecallPointerX(file, plot, NamedPlotObject)) return false;
+        if (plot && !plat::CaseFile::Held(this, plot)) return false;
         m_ternaryPlot = static_cast<NamedPlot*>(plot);
     }
     if (RecalledVersion(Type()) >= 4) {

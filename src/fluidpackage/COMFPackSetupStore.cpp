@@ -42,6 +42,14 @@ constexpr int64_t kMinModelBytes = 8;
 constexpr int64_t kMinOptionBytes = 8;
 constexpr int64_t kMinTextBytes = 5;
 
+// Closes a chunk read; one of the version this build writes must have been
+// read to its end: bytes left unread mean a count read smaller than what
+// follows it, and the record is named rather than taken in part.
+bool CloseRead(BinaryFile& file, ChunkHeader& chunk, bool current) {
+    const bool whole = !current || file.Readable() == 0;
+    return chunk.Close(file) && whole;
+}
+
 bool StoreOption(BinaryFile& file, const PhaseModelOptions& o) {
     ChunkHeader chunk;
     if (!chunk.Create(file, 1) || !file.WriteText(o.name) || !file.WriteInt(o.selected) ||
@@ -89,7 +97,7 @@ bool RecallOption(BinaryFile& file, PhaseModelOptions& o) {
             o.status = status;
         }
     }
-    return chunk.Close(file) && ok;
+    return CloseRead(file, chunk, version == 1) && ok;
 }
 
 // Paths under the host's "Executable" directory are stored relative to it,
@@ -158,7 +166,7 @@ bool RecallModel(BinaryFile& file, XMLPropPkgInfo& m) {
             if (ok) m.options.push_back(o);
         }
     }
-    return chunk.Close(file) && ok;
+    return CloseRead(file, chunk, version == 1) && ok;
 }
 
 bool StoreModels(BinaryFile& file, const COMFPackSetup::ModelMap& models) {

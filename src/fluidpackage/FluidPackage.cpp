@@ -24,6 +24,7 @@
 #include "framework/PropertyPackageCatalogue.h"
 #include "host/Module.h"
 #include "nexum/BinaryFile.h"
+#include "nexum/CaseFile.h"
 #include "nexum/Messages.h"
 #include "nexum/Variables.h"
 #include "oswin/Unknown.h"
@@ -57,7 +58,10 @@ public:
             return made;
         }
         auto* package = new FluidPackage(info);
-        if (manager) manager->AddFluidPackage(package);
+        if (manager) {
+            manager->AddFluidPackage(package);
+            (void)plat::CaseFile::Held(manager, package);
+        }
         return package;
     }
     bool StoreClassData(BinaryFile& file, Viewable* obj) override {
@@ -66,7 +70,15 @@ public:
     bool RecallClassData(BinaryFile& file, Viewable* obj) override {
         return static_cast<FluidPackage*>(obj)->RecallClassData(file, RecalledVersion()) != 0;
     }
-    bool CheckRecalledPointers(Viewable*) override { return true; }
+    // Each dependent the package's record lists names the package in its own
+    // record: one that names another package was listed by another case.
+    bool CheckRecalledPointers(Viewable* obj) override {
+        auto* package = static_cast<FluidPackage*>(obj);
+        const FluidPackageDependentList& dependents = package->Dependents();
+        for (int i = 0; i < dependents.Count(); ++i)
+            if (dependents[i] && dependents[i]->GetFluidPackage() != package) return false;
+        return true;
+    }
     bool RecallFixUp(Viewable* obj) override { return static_cast<FluidPackage*>(obj)->RecallFixUp() != 0; }
 };
 QnFluidPackageObjectInfoT theQnFluidPackageObjectInfoT;

@@ -114,7 +114,12 @@ const plat::HostTypeBody& FluidPackageDependentTypeBody() {
         b.recall = [](BinaryFile& file, Viewable* obj) {
             return static_cast<FluidPackageDependent*>(obj)->RecallClassData(file);
         };
-        b.checkPointers = [](Viewable*) { return true; };
+        // The package a dependent's record names lists it in its own record.
+        b.checkPointers = [](Viewable* obj) {
+            auto* dependent = static_cast<FluidPackageDependent*>(obj);
+            const FluidPackage* package = dependent->GetFluidPackage();
+            return !package || package->Dependents().IndexOf(dependent) >= 0;
+        };
         b.fixUp = [](Viewable*) { return true; };
         return b;
     }();

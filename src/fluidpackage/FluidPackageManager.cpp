@@ -1,11 +1,15 @@
 #include "fluidpackage/FluidPackageManager.h"
 
 #include <string>
+#include <vector>
 
 #include "bramcore/CaseManager.h"
 #include "databases/ComponentDBManager.h"
 #include "fluidpackage/FluidPackage.h"
 #include "nexum/BinaryFile.h"
+#include "nexum/CaseFile.h"
+#include "nexum/Document.h"
+#include "nexum/ObjectManager.h"
 #include "nexum/HostRange.h"
 #include "nexum/Messages.h"
 #include "nexum/SafeFormat.h"
@@ -35,7 +39,9 @@ public:
         return static_cast<FluidPackageManager*>(obj)->CheckRecalledPointers();
     }
     bool RecallFixUp(Viewable* obj) override {
-        static_cast<FluidPackageManager*>(obj)->GiveRecalledPackagesIds();
+        auto* manager = static_cast<FluidPackageManager*>(obj);
+        manager->CompleteRecall();
+        manager->GiveRecalledPackagesIds();
         return true;
     }
 };
@@ -93,6 +99,9 @@ FluidPackageManager::FluidPackageManager(Viewable* parent, const ObjectTypeInfo*
 
 FluidPackageManager::FluidPackageManager(ObjectInstanceInfo& info) : Viewable(info) {
     ++LiveCount();
+    // A recalled manager is the case's manager from the start, so that its
+    // packages stay reachable when its own record cannot be read.
+    CaseAddManager(info.document, this, "FluidPackageManager");
 }
 
 FluidPackageManager::~FluidPackageManager() {
@@ -149,6 +158,19 @@ void FluidPackageManager::ReleaseFluidPackage(FluidPackage* package) {
     m_packages -= package;
     if (package == m_default) m_default = m_packages[0];
     if (package == m_current) m_current = nullptr;
+}
+
+void FluidPackageManager::CompleteRecall() {
+    if (!CompDBMan) {
+        // One recalled under this manager stands in, as its record would
+        // have named it; else a new one.
+        for (Viewable* v : OwnerDocument() ? OwnerDocument()->GetObjectManager()->OwnedBy(this, ComponentDBManagerObject)
+                                           : std::vector<Viewable*>())
+            if (auto* db = dynamic_cast<ComponentDBManager*>(v); db && !CompDBMan && plat::CaseFile::Held(this, db))
+                CompDBMan = db;
+        if (!CompDBMan) CompDBMan = new ComponentDBManager(this);
+    }
+    if (!m_default && m_packages.Count() > 0) m_default = m_packages[0];
 }
 
 void FluidPackageManager::GiveRecalledPackagesIds() {
@@ -427,7 +449,7 @@ bool FluidPackageManager::RecallClassData(BinaryFile& file, int version) {
         ok = Viewable::RecallPointerX(file, recalled, ComponentDBManagerObject);
         // One database manager per process: a recalled one stands in only
         // when none lives; one already held is kept.
-        if (recalled && !CompDBMan) CompDBMan = recalled;
+        if (recalled && !CompDBMan && plat::CaseFile::Held(this, recalled)) CompDBMan = recalled;
     }
     if (ok && version > 3) ok = Viewable::RecallPointerX(file, m_default, QnFluidPackageObject);
     // A case stored before the manager kept the database manager gets one.

@@ -49,6 +49,9 @@ public:
     void ReleaseFluidPackage(FluidPackage* package);
     // After a recall: every package without an id of its own gets a free one.
     void GiveRecalledPackagesIds();
+    // After a recall: a manager whose own record was not read has the
+    // component database and the default package it would have given.
+    void CompleteRecall();
     // The package of that name; a name no package has logs NoSuchPackageName
     // with the names there are and gives null.
     FluidPackage* KnownPackage(const Text& name) const;

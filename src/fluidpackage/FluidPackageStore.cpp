@@ -186,11 +186,12 @@ unsigned char FluidPackage::RecallClassData(BinaryFile& file, int version) {
     LookUpPropertyPackages();
     if (step(file.ReadInt(v))) myEstEnabled = v;
     if (version >= 12) {
-        // Only a set-up of this package's own: another's would be deleted twice.
+        // Only a set-up of this package's own: another's would be deleted
+        // twice, and a record that names one is not this package's.
         COMFPackSetup* setup = nullptr;
         if (step(Viewable::RecallPointerX(file, setup, COMFPackSetupObject)) && setup &&
-            setup->OwnerViewable() == this)
-            (void)AdoptRecalledSetup(setup);
+            (setup->OwnerViewable() != this || !AdoptRecalledSetup(setup)))
+            (void)step(plat::CaseFile::Damaged(file));
     }
     m_setupCopyRead = false;
     m_setupCopyIds.clear();
@@ -360,6 +361,7 @@ unsigned char FluidPackage::RecallOldClassData(BinaryFile& file, int v) {
 
 bool FluidPackage::AdoptRecalledSetup(COMFPackSetup* setup) {
     if (myCOMSetup && myCOMSetup != setup) return false;
+    if (!plat::CaseFile::Held(this, setup)) return false;
     myCOMSetup = setup;
     return true;
 }

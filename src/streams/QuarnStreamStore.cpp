@@ -217,7 +217,7 @@ bool QuarnStream::RecallClassData(BinaryFile& f, int version) {
             TwoDimPlot* plot = nullptr;
             if (!RecallPointerX(f, plot, TwoDimPlotNTWObject)) return false;
             // Only the stream's own plot is taken: it is deleted with the stream.
-            if (plot && plot->OwnerViewable() != this) plot = nullptr;
+            if (plot && (plot->OwnerViewable() != this || !plat::CaseFile::Held(this, plot))) plot = nullptr;
             if (plot != myPlot) {
                 if (myPlot) {
                     myPlot->RemoveDeathPostee(this);

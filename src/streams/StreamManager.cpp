@@ -95,7 +95,12 @@ StreamManager::StreamManager(Viewable* owner, const ObjectTypeInfo* type) : View
     GlobalQuarnStreams = myList;
 }
 
-StreamManager::StreamManager(ObjectInstanceInfo& info) : Viewable(info) { GlobalQuarnStreams = nullptr; }
+StreamManager::StreamManager(ObjectInstanceInfo& info) : Viewable(info) {
+    GlobalQuarnStreams = nullptr;
+    // A recalled manager is the case's manager from the start, so that its
+    // streams stay reachable when its own record cannot be read.
+    CaseAddManager(info.document, this, "StreamManager");
+}
 
 StreamManager::~StreamManager() {
     // The streams the host made under the manager outlive it: they pass to
@@ -151,8 +156,11 @@ bool StreamManager::RecallClassData(BinaryFile& file) {
     } else {
         QuarnStreamStoredList* list = nullptr;
         ok = RecallPointerX(file, list, QuarnStreamListObject);
-        // Only a list recalled under this manager is taken: the manager deletes it.
-        if (ok && list && list->OwnerViewable() == this && list != myList) {
+        // Only a list recalled under this manager is taken: the manager
+        // deletes it. A record naming another is not this manager's.
+        if (ok && list && (list->OwnerViewable() != this || !plat::CaseFile::Held(this, list)))
+            ok = plat::CaseFile::Damaged(file);
+        else if (ok && list && list != myList) {
             delete myList;
             myList = list;
         }
@@ -168,6 +176,7 @@ bool StreamManager::RecallFixUp() {
     // others (their streams live on); without any it starts an empty list.
     if (Document* doc = OwnerDocument())
         myList = doc->GetObjectManager()->KeepOneOwned(this, QuarnStreamListObject, myList);
+    if (myList) (void)plat::CaseFile::Held(this, myList);
     if (!myList) {
         myList = new QuarnStreamStoredList(this, QuarnStreamListObject);
         myListMadeAtRecall = RecalledVersion(StreamManagerObject) >= 2;

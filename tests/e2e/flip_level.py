@@ -2,7 +2,8 @@
 """flip_level.py CASE TYPE NAME LEVEL PART XOR OUT: a copy of a format-2 case
 file with one byte of one level XORed with XOR, its checksum left as it is,
 as a damaged disk leaves it. PART is "name" (the middle byte of the level's
-name) or "record" (the middle byte of the level's record)."""
+name), "record" (the middle byte of the level's record) or "version" (the
+high byte of the version in the record's chunk header)."""
 import os
 import sys
 
@@ -17,6 +18,8 @@ if not found:
 _, _, level, payload, end, start = found[0]
 if sys.argv[5] == 'name':
     off = start + 5 + len(level) // 2
+elif sys.argv[5] == 'version':
+    off = payload - 5                       # chunk tag, i16 version, u32 length
 else:
     off = (payload + end) // 2
 data[off] ^= int(sys.argv[6], 0)
