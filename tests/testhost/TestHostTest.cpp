@@ -190,6 +190,9 @@ TEST_F(HostTest, ScriptFaultsStopTheRunAndSayWhere) {
         {"obj q p .", 1, "obj", "ScriptBadArguments"},
         {"obj q == p .", 7, "==", "ScriptBadArguments"},
         {"answer 1.5", 8, "1.5", "ScriptBadNumber"},
+        // A configuration setting nobody reads (a misspelt key) is not kept.
+        {"config PureCompDataBasPath \"comp.dat\"", 8, "PureCompDataBasPath", "ScriptUnknownConfigKey"},
+        {"config AnyKey \"1\"", 8, "AnyKey", "ScriptUnknownConfigKey"},
         {"playback maybe", 10, "maybe", "ScriptBadArguments"},
         {"case open x", 6, "open", "ScriptBadArguments"},
         {"send p \"Fail", 8, "\"Fail", "ScriptUnterminatedQuote"},
