@@ -210,7 +210,7 @@ TEST_F(HostVariableRangeTest, EveryVariableRefusesWhatItCannotTake) {
         {"mine", "PropertyEnum.200", choices},
         // A family is one of 32, a sub-family a 16-bit number; a weight not negative.
         {"mine", ":Choice.200", choices + " 32"},
-        {"mine", ":Choice.201", choices + " 40000"},
+        {"mine", ":Choice.201", "nan inf 1e300 2.5 -1 40000"},
         {"mine", ":HostInteger.210.0", numbers + " -5"},
         {"c", ":Temperature.211", numbers + " -300 -272"},
         {"c", ":Temperature.212", numbers + " -300 1e6"},

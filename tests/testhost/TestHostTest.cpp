@@ -365,7 +365,7 @@ TEST_F(HostTest, ConfigurationAnswersAndFilePicksAreScripted) {
     ASSERT_TRUE(Run("answer Overwrite 2\nanswer 3\npick \"data/in.txt\"\nplayback on\n"));
     EXPECT_EQ(ResponseMsg("Other", 3), 3);
     EXPECT_EQ(ResponseMsg("Overwrite", 3), 2);
-    EXPECT_EQ(ResponseMsg("Overwrite", 3), 1);  // the default answer
+    EXPECT_EQ(ResponseMsg("Overwrite", 3), 0);  // the default answer: no
     FNPromptStruct prompt;
     EXPECT_EQ(FilePicker::ChooseFileName(prompt).FullPath().str(), "data/in.txt");
     EXPECT_TRUE(FilePicker::ChooseFileName(prompt).IsEmpty());
