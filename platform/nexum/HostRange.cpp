@@ -161,19 +161,26 @@ bool HostIndexesHeld(Viewable& who, const VarDescription& vd) {
     return IndexOutside(who, vd, dims) == 0;
 }
 
-bool AcceptHostIndexes(Viewable& who, const VarDescription& vd) {
+bool AcceptHostIndexCount(Viewable& who, const VarDescription& vd) {
+    if (vd.IndexCount() == 0 || vd.GetNextLink()) return true;
     DimInfo dims;
-    const int k = IndexOutside(who, vd, dims);
+    who.Dimensions(vd, dims);
     // A path with more indexes than the variable has dimensions names no
     // entry of it (":Temperature.300.0.0"): its first extra index is where
     // the path cannot be read.
-    if (k == 0 && dims.Count() > 0 && vd.IndexCount() > dims.Count() && !vd.GetNextLink()) {
+    if (dims.Count() > 0 && vd.IndexCount() > dims.Count()) {
         std::string prefix = (vd.HasColon() ? ":" : "") + vd.name.str() + '.' + std::to_string(vd.Number());
         for (int d = 1; d <= dims.Count(); ++d)
             prefix += vd.WholeRange(d) ? std::string(".[]") : '.' + std::to_string(vd.Offset(d));
         who.ErrorMsg("BadVarPath", vd.Path(), static_cast<int>(prefix.size()) + 1);
         return false;
     }
+    return true;
+}
+
+bool AcceptHostIndexes(Viewable& who, const VarDescription& vd) {
+    DimInfo dims;
+    const int k = IndexOutside(who, vd, dims);
     if (k == 0) return true;
     RefuseHostValue(who, vd, vd.Offset(k), IndexRange(dims.Low(k - 1), dims.High(k - 1)));
     return false;

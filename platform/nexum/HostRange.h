@@ -122,6 +122,10 @@ bool AcceptHostIndexes(Viewable& who, const VarDescription& vd);
 // after the command word): then who logs CommandTakesNoArguments with the
 // command and the arguments, and the caller does nothing.
 bool RefusesCommandArguments(const Viewable& who, const Text& command, const Text& rest);
+// Whether the path gives no more indexes than the variable has dimensions
+// (when the object gives it any); otherwise who logs BadVarPath with the
+// path and the column of the first extra index.
+bool AcceptHostIndexCount(Viewable& who, const VarDescription& vd);
 // A number a command takes as an index or count: a whole number from lo to
 // hi (hi < lo: none at present). On success out is the number; otherwise who
 // logs SpecRange naming the command (what), the value and the range.

@@ -310,7 +310,8 @@ void QuarnStream::Specify(const VarDescription& vd, double value) {
         return;
     }
     // A phase or component the stream does not have takes nothing.
-    if (IsPhaseOrComponentVariable(vd) && !plat::AcceptHostIndexes(*this, vd)) return;
+    if (IsPhaseOrComponentVariable(vd) && (!plat::AcceptHostIndexCount(*this, vd) || !plat::AcceptHostIndexes(*this, vd)))
+        return;
     if (number == 300) {
         switch (type) {
             case kVapourFraction:
