@@ -908,10 +908,34 @@ bool TestHost::CmdPick(const ScriptCommand& cmd) {
     return true;
 }
 
-// config KEY "VALUE": monitors hear of it only at "configchanged".
+// config KEY "VALUE": monitors hear of it only at "configchanged". Only a
+// setting the host and the library read is taken: a misspelt key would be
+// kept and read by nobody, so it stops the script as a misspelt variable does.
 bool TestHost::CmdConfig(const ScriptCommand& cmd) {
     if (!NeedArgs(cmd, 3, 3)) return false;
-    SetConfigString(Text(cmd.args[1].text), Text(cmd.args[2].text));
+    static const char* const kKeys[] = {"APIDataBase",
+                                        "DipprDataBase",
+                                        "DDBDataBase",
+                                        "PPDSDataBase",
+                                        "DROMIDataBase",
+                                        "IPDataBasePath",
+                                        "PureCompDataBasePath",
+                                        "AskDelete",
+                                        "ExportCOMCalvexFilePath",
+                                        "Calvex.ModelsPath",
+                                        "Calvex.DatabasesPath",
+                                        "Calvex.CTFFilesPath",
+                                        "Path.Executable",
+                                        "Debug.WriteFiles"};
+    const std::string& key = cmd.args[1].text;
+    bool known = false;
+    std::string keys;
+    for (const char* k : kKeys) {
+        known = known || key == k;
+        keys += (keys.empty() ? "" : ", ") + std::string(k);
+    }
+    if (!known) return Fault(cmd, 1, "ScriptUnknownConfigKey", key + " (the settings: " + keys + ")");
+    SetConfigString(Text(key), Text(cmd.args[2].text));
     return true;
 }
 

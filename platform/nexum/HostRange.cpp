@@ -49,7 +49,7 @@ HostRange HostRange::Whole(double lo, double hi) {
 
 HostRange HostRange::Count(double lo, double hi) {
     HostRange r = Whole(lo, hi);
-    r.m_truncate = true;
+    r.m_count = true;
     return r;
 }
 
@@ -58,9 +58,8 @@ bool HostRange::Holds(double v) const {
     if (!std::isfinite(v)) return false;
     if (m_loOpen ? !(v > m_lo) : !(v >= m_lo)) return false;
     if (m_hiOpen ? !(v < m_hi) : !(v <= m_hi)) return false;
-    // A count drops its fraction; a whole number must be one.
-    if (m_whole && !m_truncate && v != std::floor(v)) return false;
-    if (m_truncate && std::trunc(v) < m_lo) return false;
+    // A count or a choice must be a whole number: a fraction is refused, never cut.
+    if (m_whole && v != std::floor(v)) return false;
     return true;
 }
 
@@ -68,10 +67,10 @@ Text HostRange::Describe() const {
     const double shift = m_celsius ? kCelsiusOffset : 0.0;
     const bool low = m_lo > -kBig, high = m_hi < kBig;
     std::string s;
-    if (m_whole && !m_truncate && m_lo == 0.0 && m_hi == 1.0) {
+    if (m_whole && !m_count && m_lo == 0.0 && m_hi == 1.0) {
         s = "0 or 1";
     } else {
-        if (m_whole) s = m_truncate ? "a count " : "a whole number ";
+        if (m_whole) s = m_count ? "a count " : "a whole number ";
         if (low && high) {
             s += (m_loOpen ? "above " : "from ") + Number(m_lo - shift) + (m_hiOpen ? " to below " : " to ") +
                  Number(m_hi - shift);
@@ -100,16 +99,38 @@ void RefuseHostValue(const Viewable& who, const Text& what, double v, const Text
                who.TypeInfo() ? who.TypeInfo()->TypeName().str() : std::string(), who.GetName().str());
 }
 
-bool RefusesName(const Viewable& who, const Text& name) {
+namespace {
+
+// Why a name is refused, or null; shown is the name as a message gives it.
+const char* NameFault(const Text& name, Text& shown) {
     const std::string& s = name.str();
     const char* why = s.find_first_not_of(" \t\r\n") == std::string::npos ? "a name needs a character other than a blank"
                       : s.size() > kLongestName ? "a name holds at most 80 characters"
                                                 : nullptr;
+    shown = s.size() <= kLongestName ? name
+                                     : Text(s.substr(0, 40) + "... (" + std::to_string(s.size()) + " characters)");
+    return why;
+}
+
+}  // namespace
+
+bool RefusesName(const Viewable& who, const Text& name) {
+    Text shown;
+    const char* why = NameFault(name, shown);
     if (!why) return false;
-    const Text shown = s.size() <= kLongestName
-                           ? name
-                           : Text(s.substr(0, 40) + "... (" + std::to_string(s.size()) + " characters)");
     who.ErrorMsg("NameRefused", shown, why, who.GetName());
+    return true;
+}
+
+bool RefusesNewName(const Viewable& who, const Text& name, const Text& what) {
+    Text shown;
+    const char* why = NameFault(name, shown);
+    if (!why) return false;
+    // The key every refused name gives; its text says nothing was made.
+    LogArgs args = MakeArgs(shown, why, what);
+    std::string text = SafeFormat(FindString(Text("NameRefusedNew")).c_str(), args);
+    LogMessage(LogKind::Error, "NameRefused", std::move(args), text,
+               who.TypeInfo() ? who.TypeInfo()->TypeName().str() : std::string(), who.GetName().str());
     return true;
 }
 
@@ -140,12 +161,35 @@ bool HostIndexesHeld(Viewable& who, const VarDescription& vd) {
     return IndexOutside(who, vd, dims) == 0;
 }
 
+bool AcceptHostIndexCount(Viewable& who, const VarDescription& vd) {
+    if (vd.IndexCount() == 0 || vd.GetNextLink()) return true;
+    DimInfo dims;
+    who.Dimensions(vd, dims);
+    // A path with more indexes than the variable has dimensions names no
+    // entry of it (":Temperature.300.0.0"): its first extra index is where
+    // the path cannot be read.
+    if (dims.Count() > 0 && vd.IndexCount() > dims.Count()) {
+        std::string prefix = (vd.HasColon() ? ":" : "") + vd.name.str() + '.' + std::to_string(vd.Number());
+        for (int d = 1; d <= dims.Count(); ++d)
+            prefix += vd.WholeRange(d) ? std::string(".[]") : '.' + std::to_string(vd.Offset(d));
+        who.ErrorMsg("BadVarPath", vd.Path(), static_cast<int>(prefix.size()) + 1);
+        return false;
+    }
+    return true;
+}
+
 bool AcceptHostIndexes(Viewable& who, const VarDescription& vd) {
     DimInfo dims;
     const int k = IndexOutside(who, vd, dims);
     if (k == 0) return true;
     RefuseHostValue(who, vd, vd.Offset(k), IndexRange(dims.Low(k - 1), dims.High(k - 1)));
     return false;
+}
+
+bool RefusesCommandArguments(const Viewable& who, const Text& command, const Text& rest) {
+    if (rest.Trimmed().IsEmpty()) return false;
+    who.ErrorMsg("CommandTakesNoArguments", command, rest.Trimmed());
+    return true;
 }
 
 double CommandNumber(const Text& text) {

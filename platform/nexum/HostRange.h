@@ -38,7 +38,8 @@ public:
     static HostRange Above(double lo, double hi = std::numeric_limits<double>::max());
     // A whole number from lo to hi (a choice, a flag, an index).
     static HostRange Whole(double lo, double hi);
-    // A count from lo to hi; a fraction is dropped (10.7 points are 10).
+    // A count from lo to hi: a whole number, as a choice is (10.7 points are
+    // no count, and cutting them to 10 would take a value the host did not give).
     static HostRange Count(double lo, double hi);
     // 0 or 1.
     static HostRange Flag() { return Whole(0.0, 1.0); }
@@ -73,7 +74,7 @@ private:
     bool m_loOpen = false;
     bool m_hiOpen = false;
     bool m_whole = false;
-    bool m_truncate = false;
+    bool m_count = false;
     bool m_orEmpty = false;
     bool m_celsius = false;
 };
@@ -81,8 +82,8 @@ private:
 // True when the range holds v; otherwise who logs SpecRange (path, value,
 // range) and the answer is false.
 bool AcceptHostValue(const Viewable& who, const VarDescription& vd, double v, const HostRange& range);
-// As AcceptHostValue, and on success out is v as an int (truncated for a
-// count); the empty value, when the range takes it, gives -32767.
+// As AcceptHostValue, and on success out is v as an int (a range that is
+// not whole truncates it); the empty value, when the range takes it, gives -32767.
 bool AcceptHostInt(const Viewable& who, const VarDescription& vd, double v, const HostRange& range, int& out);
 // A choice: a whole number that is the value of an entry of the list (a null
 // or empty list takes nothing). On success out is the value.
@@ -104,6 +105,10 @@ constexpr size_t kLongestName = 80;
 // (a long one cut to its first 40 characters with its length), why and
 // its own name, which stays.
 bool RefusesName(const Viewable& who, const Text& name);
+// The same test for the name of an object about to be made by who (a
+// manager): a refused name logs NameRefused with the name, why and what
+// would have been made, and nothing is made.
+bool RefusesNewName(const Viewable& who, const Text& name, const Text& what);
 
 // The indexes of a variable against the sizes its object gives it
 // (Dimensions): true when each index given lies within its dimension. An
@@ -113,6 +118,14 @@ bool HostIndexesHeld(Viewable& who, const VarDescription& vd);
 // As HostIndexesHeld; an index outside its dimension is refused: who logs
 // SpecRange with the variable's path, the index and the indexes there are.
 bool AcceptHostIndexes(Viewable& who, const VarDescription& vd);
+// Whether a command that takes no arguments was given some (rest, the text
+// after the command word): then who logs CommandTakesNoArguments with the
+// command and the arguments, and the caller does nothing.
+bool RefusesCommandArguments(const Viewable& who, const Text& command, const Text& rest);
+// Whether the path gives no more indexes than the variable has dimensions
+// (when the object gives it any); otherwise who logs BadVarPath with the
+// path and the column of the first extra index.
+bool AcceptHostIndexCount(Viewable& who, const VarDescription& vd);
 // A number a command takes as an index or count: a whole number from lo to
 // hi (hi < lo: none at present). On success out is the number; otherwise who
 // logs SpecRange naming the command (what), the value and the range.

@@ -103,14 +103,21 @@ Log& HostLog() {
 void HostState::Reset() {
     keyedAnswers.clear();
     answers.clear();
-    defaultAnswer = 1;
+    defaultAnswer = 0;  // the safe answer (see Host())
     breakAfter = -1;
     chkbrkCalls = 0;
     busyLevel = 0;
 }
 
 HostState& Host() {
-    static HostState state;
+    // Reset gives a question no answer was scripted for the answer 0 (no,
+    // cancel): the host never agrees on the user's behalf to what it could
+    // not ask.
+    static HostState state = [] {
+        HostState s;
+        s.Reset();
+        return s;
+    }();
     return state;
 }
 

@@ -210,6 +210,8 @@ bool Viewable::Message(const Text& text) {
         return true;
     }
     if (command == "Delete" || command == "SetToBeDeletedTrue") {
+        // The object deletes itself: "Delete NAME" names no other object to delete.
+        if (plat::RefusesCommandArguments(*this, command, rest)) return true;
         MarkForDeletion();
         return true;
     }

@@ -176,6 +176,8 @@ const ConstantRow* FindConstant(const VarDescription& vd, bool asStatus) {
 // beyond any component's (a molar mass, an energy of formation), small
 // enough that no arithmetic on it overflows.
 constexpr double kMaxConstantMagnitude = 1e10;
+// The chemical families a component may be of: the bits of the search's family mask.
+constexpr int kFamilyCount = 32;
 
 plat::HostRange HostRangeOf(const ConstantRow& row) {
     using plat::HostRange;
@@ -854,12 +856,15 @@ void ComponentInfo::Specify(const VarDescription& vd, double value) {
         });
         return;
     }
+    // The family is one of the 32 the component search filters by; the
+    // sub-family a number of the records that keep it in 16 bits.
     if (vd.Is(TypeFamily, 200)) {
-        if (whole(wholeNumber)) guarded([&] { FamilyPut(static_cast<ChemicalFamily>(n)); });
+        if (whole(plat::HostRange::Whole(0.0, kFamilyCount - 1.0)))
+            guarded([&] { FamilyPut(static_cast<ChemicalFamily>(n)); });
         return;
     }
     if (vd.Is(TypeFamily, 201)) {
-        if (whole(wholeNumber)) guarded([&] { SubFamilyPut(n); });
+        if (whole(plat::HostRange::Whole(0.0, 32767.0))) guarded([&] { SubFamilyPut(n); });
         return;
     }
     if (Named(vd, "DIPPR", 200) || Named(vd, "DDB", 200) || Named(vd, "PPDS", 200)) {
@@ -988,7 +993,10 @@ void ComponentInfo::Specify(const VarDescription& vd, double value) {
     if (weight || temperature || property) {
         if (i < 0 || i > m_dataTable.Count())
             return plat::RefuseHostValue(*this, vd, i, Text("a point of the table or the row after the last"));
-        if (!plat::AcceptHostValue(*this, vd, value, plat::HostRange::Finite().OrEmpty())) return;
+        // A weight is not negative (0 leaves the point out of a fit).
+        const plat::HostRange range = weight ? plat::HostRange::Between(0.0, kMaxConstantMagnitude).OrEmpty()
+                                             : plat::HostRange::Finite().OrEmpty();
+        if (!plat::AcceptHostValue(*this, vd, value, range)) return;
         if (weight) m_dataTable.SetWeight(i, value);
         if (temperature) m_dataTable.SetX(i, value);
         if (property)
@@ -1100,13 +1108,14 @@ void ComponentInfo::SpecifyText(const VarDescription& vd, const Text& text) {
     } else if (Named(vd, "UNIFAC_struct", 200)) {
         int groups[kMaxGroups] = {};
         int counts[kMaxGroups] = {};
-        if (!ParseUNIFACStructure(text, groups, counts)) {
+        // A text that names no group is no structure either: the groups stay.
+        int n = 0;
+        const bool parsed = ParseUNIFACStructure(text, groups, counts);
+        while (parsed && n < kMaxGroups && counts[n] > 0) ++n;
+        if (n == 0) {
             ErrorMsg("BadUNIFACStructure", text);
             return;
         }
-        int n = 0;
-        while (n < kMaxGroups && counts[n] > 0) ++n;
-        if (n == 0) return;
         SetNumberOfGroups(static_cast<unsigned>(n));
         for (int k = 0; k < n; ++k) {
             SetAtomicGroup(k, groups[k]);

@@ -479,6 +479,8 @@ void FFPropView::SpecifyText(const VarDescription& vd, const Text& text) {
         return;
     }
     if (vd.Is(kExtraData, 203)) {
+        // The view's name, as a stream's: not blank and of a bounded length.
+        if (plat::RefusesName(*this, text)) return;
         SetName(text);
         m_needsUpdate = 1;
         return;

@@ -156,6 +156,9 @@ public:
     const Text& MissingIPsStatus() const { return m_missingIPs; }
 
     // ---- Components ----
+    // True while a phase model that describes water alone (the steam
+    // tables) is chosen: the package then takes no other component.
+    bool TakesWaterOnly() const;
     void CleanupCOMCalvex();
     int NumbComp();
     bool COMMoveComponent(int from, int to);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "calvex_api/ModelSet.h"
+#include "components/ComponentInfo.h"
 #include "fluidpackage/COMFPackSetup.h"
 #include "fluidpackage/COMSetupCalls.h"
 #include "nexum/Config.h"
@@ -179,17 +180,21 @@ void COMFPackSetup::Specify(const VarDescription& vd, double value) {
     if (!plat::AcceptHostIndexes(*this, vd)) return;
     if (vd.Is(101, 200) || vd.Is(104, 1002)) return;
     if (vd.Is(101, 201)) {
-        m_hostInteger = Truncated(value);
+        // A whole number the host keeps with the view.
+        int n = 0;
+        if (!plat::AcceptHostInt(*this, vd, value, plat::HostRange::Whole(-2147483647.0, 2147483647.0), n)) return;
+        m_hostInteger = n;
     } else if (vd.Is(105, 200) || vd.Is(105, 201)) {
         const bool vapour = vd.Number() == 200;
         XMLPropPkgInfo* model = SelectedModel(vapour);
         // An option index beyond the model's options writes nothing.
         PhaseModelOptions* option = OptionAt(model, i);
         if (!option) return;
-        // An entry of the option's list (a fraction is dropped); any other
-        // number is refused and the entry chosen stays.
+        // An entry of the option's list; any other number (a fraction
+        // included) is refused and the entry chosen stays.
         const int n = option->NumberOfChoices();
-        if (n > 0 && !plat::AcceptHostValue(*this, vd, std::trunc(value), plat::HostRange::Whole(0.0, n - 1.0)))
+        if (n > 0 && !plat::AcceptHostValue(*this, vd, value, plat::HostRange::Whole(0.0, n - 1.0))) return;
+        if (n <= 0 && !plat::AcceptHostValue(*this, vd, value, plat::HostRange::Whole(-2147483647.0, 2147483647.0)))
             return;
         const int selectedBefore = option->selected, statusBefore = option->status;
         option->selected = Truncated(value);
@@ -218,7 +223,21 @@ void COMFPackSetup::Specify(const VarDescription& vd, double value) {
         if (!plat::AcceptHostValue(*this, vd, value,
                                    plat::HostRange::Between(-kMaxIPMagnitude, kMaxIPMagnitude).OrEmpty()))
             return;
+        // A component has no parameter with itself: the diagonal shows a
+        // marker and takes nothing.
+        if (vd.Is(105, 330) || vd.Is(106, 230)) {
+            if (i == j) {
+                plat::RefuseHostValue(*this, vd, value, Text("nothing on the diagonal: a pair of two components"));
+                return;
+            }
+        }
         if (vd.Is(105, 330)) {
+            // The Chien-Null matrix exists only while the Chien-Null set is shown.
+            if (GetNumIPModels() < 1 || GetSelectedIPModelName() != "CN") {
+                plat::RefuseHostValue(*this, vd, value,
+                                      Text("nothing: the package shows no Chien-Null parameter set (:Choice.240)"));
+                return;
+            }
             SetChienNullIPs(i, j, value);
             return;
         }
@@ -435,6 +454,15 @@ bool COMFPackSetup::Message(const Text& text) {
 // ---------------------------------------------------------------------------
 // The model choice
 
+namespace {
+// The model of the steam tables: water's properties alone.
+const Text kWaterOnlyModel("Steam");
+}  // namespace
+
+bool COMFPackSetup::TakesWaterOnly() const {
+    return m_vapourModelName == kWaterOnlyModel || m_liquidModelName == kWaterOnlyModel;
+}
+
 bool COMFPackSetup::SelectVapourModel(const Text& name, bool recalling) {
     return SelectModel(true, name, recalling);
 }
@@ -510,6 +538,17 @@ bool COMFPackSetup::SelectModel(bool vapour, const Text& given, bool recalling) 
         other = kNone;
     }
 
+    // The steam tables describe water alone: with another component in the
+    // package they would give water's values for it. The model is refused.
+    if (name == kWaterOnlyModel && !recalling) {
+        for (int k = 0; k < NumbComp(); ++k) {
+            ComponentInfo* c = GetSelectedComponentInfoAt(k);
+            if (c && c->IdGet() != plat::kWaterId) {
+                ErrorMsg("ModelDescribesWaterOnly", name, c->GetName());
+                return false;
+            }
+        }
+    }
     if (package && !vapour) TakePackageOptions(myMap.Find(name), *package);
     m_firstModelFile = true;
     const Text previous = mine;

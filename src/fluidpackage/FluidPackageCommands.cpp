@@ -90,6 +90,8 @@ bool FluidPackage::Message(const Text& text) {
         return true;
     }
     if (command == "Delete") {
+        // The package deletes itself: "Delete 1" is no way to remove a component.
+        if (plat::RefusesCommandArguments(*this, command, rest)) return true;
         if (manager) (void)manager->Message(Text("Delete ") + GetName());
         return true;
     }
@@ -241,6 +243,11 @@ bool FluidPackage::AddFromList(int n) {
         ErrorMsg("QnNoSolidSupport");
         return false;
     }
+    // A package on the steam tables describes water and nothing else.
+    if (myCOMSetup && myCOMSetup->TakesWaterOnly() && id != plat::kWaterId) {
+        ErrorMsg("ModelDescribesWaterOnly", Text("Steam"), source->GetName());
+        return false;
+    }
     if (!AddComponent(id)) return false;
     mySelectedNames += new CompName(*source);
     // Pairs of the new component that neither the database nor the user
@@ -262,6 +269,11 @@ bool FluidPackage::AddById(long id) {
     }
     if (source->GetFamily() == 1) {
         ErrorMsg("QnNoSolidSupport");
+        return false;
+    }
+    // A package on the steam tables describes water and nothing else.
+    if (myCOMSetup && myCOMSetup->TakesWaterOnly() && id != plat::kWaterId) {
+        ErrorMsg("ModelDescribesWaterOnly", Text("Steam"), source->GetName());
         return false;
     }
     if (!AddComponent(id)) {

@@ -24,6 +24,7 @@
 #include "nexum/Config.h"
 #include "nexum/FilePath.h"
 #include "nexum/HostParts.h"
+#include "nexum/HostRange.h"
 #include "nexum/Messages.h"
 #include "nexum/ObjectTypeInfo.h"
 #include "oswin/System.h"
@@ -218,6 +219,14 @@ Viewable* Build(Viewable* parent, const char* objectName) {
     return BuildThrough(Name, parent, objectName);
 }
 
+// A feature is found by its name (a table's, a diagram's, an experiment's):
+// a name its rename would refuse is refused when it is made, and nothing is built.
+template <const char* Name>
+Viewable* BuildFeature(Viewable* parent, const char* objectName) {
+    if (parent && objectName && plat::RefusesNewName(*parent, Text(objectName), Text(Name))) return nullptr;
+    return BuildThrough(Name, parent, objectName);
+}
+
 bool RegisterBuilder(const char* name, ViewableBuilderFnc fn) {
     BuildBodies()[name];
     return _add_ViewableBuilderFnc(name, fn);
@@ -316,7 +325,7 @@ struct FFPropViewObjectInfoT final : HostObjectInfoT {
 } theFFPropViewObjectInfoT;
 
 const bool r_PhaseEquilibriumFeature = RegisterFeature(kPhaseEquilibrium, "PhaseEquilibrium",
-                                                       &theFFPropViewObjectInfoT, &Build<kPhaseEquilibrium>);
+                                                       &theFFPropViewObjectInfoT, &BuildFeature<kPhaseEquilibrium>);
 const bool r_PhaseEquilibriumBody = plat::SetHostBuildBody(kPhaseEquilibrium, &FFPropView::BuildFFPropView) &&
                                     plat::SetHostTypeBody("FFPropViewObject", FFPropViewTypeBody());
 
@@ -343,7 +352,7 @@ struct PropViewTableObjectInfoT final : HostObjectInfoT {
 } thePropViewTableObjectInfoT;
 
 const bool r_PropertyTableFeature =
-    RegisterFeature(kPropertyTable, "PropertyTable", &thePropViewTableObjectInfoT, &Build<kPropertyTable>);
+    RegisterFeature(kPropertyTable, "PropertyTable", &thePropViewTableObjectInfoT, &BuildFeature<kPropertyTable>);
 const bool r_PropertyTableBody = plat::SetHostBuildBody(kPropertyTable, &PropViewerTable::BuildPropViewerTable);
 const bool r_PropViewTableTypeBody = plat::SetHostTypeBody("PropViewTableObject", PropViewTableTypeBody()) &&
                                      plat::SetHostTypeBody("PropertyViewerObject", PropertyViewerTypeBody());
@@ -401,7 +410,7 @@ struct PureComponentExperimentObjectInfoT final : HostObjectInfoT {
 
 const bool r_PureComponentRegressionFeature =
     RegisterFeature(kPureComponentRegression, "PureComponent", &thePureComponentExperimentObjectInfoT,
-                    &Build<kPureComponentRegression>);
+                    &BuildFeature<kPureComponentRegression>);
 const bool r_PureComponentExperimentBody =
     plat::SetHostTypeBody("PureComponentExperimentObject", PureComponentExperimentTypeBody());
 const bool r_PureComponentRegressionBody =
@@ -422,7 +431,7 @@ struct FluidPhaseExperimentObjectInfoT final : HostObjectInfoT {
 } theFluidPhaseExperimentObjectInfoT;
 
 const bool r_FluidPhaseRegressionFeature = RegisterFeature(
-    kFluidPhaseRegression, "FluidPhase", &theFluidPhaseExperimentObjectInfoT, &Build<kFluidPhaseRegression>);
+    kFluidPhaseRegression, "FluidPhase", &theFluidPhaseExperimentObjectInfoT, &BuildFeature<kFluidPhaseRegression>);
 const bool r_FluidPhaseRegressionBody =
     plat::SetHostBuildBody(kFluidPhaseRegression, &FluidPhaseExperiment::BuildFluidPhaseExperiment);
 const bool r_FluidPhaseExperimentBody =

@@ -1,5 +1,6 @@
 #include "regression/FluidPhaseDataSet.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "components/ComponentInfo.h"
@@ -453,6 +454,10 @@ bool FluidPhaseDataSet::CheckData(CheckType c) {
 
 bool FluidPhaseDataSet::IsReadyForOptimization() {
     if (m_active != 1) return true;
+    if (!m_componentsMissing.IsEmpty()) {
+        ErrorMsg("ExperimentComponentsNotInPackage", GetName(), m_componentsMissing);
+        return false;
+    }
     bool anyActive = false;
     for (const auto& r : m_rows)
         if (r->PointWeight > 0.0) anyActive = true;
@@ -503,9 +508,16 @@ std::vector<long> FluidPhaseDataSet::ComponentIds(const ComponentList* list) {
 void FluidPhaseDataSet::ComponentsChanged(bool keepRows, const std::vector<long>& oldIds) {
     const std::vector<long> newIds = ComponentIds(GetComponentList());
     const int n = static_cast<int>(newIds.size());
+    m_componentsMissing = Text();
     if (!keepRows) {
         ClearData();
     } else {
+        // Points kept from components the package does not have hold none of
+        // its components' values: they are kept, and a fit refuses them.
+        for (long old : oldIds) {
+            if (old < 0 || m_rows.empty() || std::find(newIds.begin(), newIds.end(), old) != newIds.end()) continue;
+            m_componentsMissing += Text(m_componentsMissing.IsEmpty() ? "" : ", ") + Text::Format("%ld", old);
+        }
         // Every kept row gets n entries: a component it had keeps its value,
         // a new one gets 0.0 (standard deviations their default).
         for (auto& r : m_rows) {

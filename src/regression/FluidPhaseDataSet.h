@@ -139,7 +139,10 @@ public:
     FluidPhaseDataSetRow* Row(int point) const;
     void AddRow();
     void DeleteRow(int point);
-    void ClearData() { m_rows.clear(); }
+    void ClearData() {
+        m_rows.clear();
+        m_componentsMissing = Text();
+    }
 
     // ---- Point values (the empty value for a point out of range) ----
 #define FPDS_SCALAR(Name)                                          \
@@ -299,6 +302,10 @@ private:
     std::vector<std::unique_ptr<FluidPhaseDataSetRow>> m_rows;
     BasisForComposition m_basis = MoleBasis;
     int32_t m_nc = 0;
+    // The names of the components the kept points were measured on that the
+    // package no longer has (empty when every one is there): such points
+    // take no part in a fit.
+    Text m_componentsMissing;
     ErrorStatus m_errorStatus = NotCalculated;
     Text m_statusText;
     Text m_notes;

@@ -31,6 +31,8 @@ constexpr int kTemperature = 1, kPressure = 2, kMolarEnergy = 7, kMoleFraction =
 using plat::IsEmptyValue;
 // Most points a model curve may have: a curve is drawn, not tabulated.
 constexpr int kMaxCurvePoints = 10000;
+// Largest temperature step or error (K) the error propagation takes.
+constexpr double kMaxErrorPropagationK = 100.0;
 // A stored temperature as the host reads it: below 0 K (the empty value
 // included) it is not known.
 double Kelvin(double T) {
@@ -910,7 +912,8 @@ void FluidPhaseDataSet::Specify(const VarDescription& vd, double v) {
                     if (choice(0, kMaxInt, "a page from 0")) m_viewPage = k;
                     return;
                 case 303:
-                    if (choice(-kMaxInt, kMaxInt, "a whole number")) m_errorPropagationQuantity = k;
+                    // The six tables of the error-propagation report (ErrorPropagationResult).
+                    if (choice(1, 6, "a table from 1 to 6")) m_errorPropagationQuantity = k;
                     return;
                 case 340:
                     if (!choice(0, 2, "0 mole, 1 mass or 2 liquid volume fractions")) return;
@@ -919,7 +922,9 @@ void FluidPhaseDataSet::Specify(const VarDescription& vd, double v) {
                     ResetPlotLabels();
                     return;
                 case 341:
-                    if (choice(-kMaxInt, kMaxInt, "a whole number")) m_curvePlotSelection = k;
+                    // The y of the model-curve plot: 0 the data type's own, 1 and 2
+                    // the two curves of PlotKindCode.
+                    if (choice(0, 2, "0, 1 or 2")) m_curvePlotSelection = k;
                     return;
                 case 343:
                     if (!choice(-kMaxInt, kMaxInt, "a whole number")) return;
@@ -974,8 +979,21 @@ void FluidPhaseDataSet::Specify(const VarDescription& vd, double v) {
                 if (!choice(2, kMaxCurvePoints, "a whole number of points from 2 to 10000")) return;
                 mc.NumberOfPoints = k;
                 mc.Calculate();
-            } else if (number == 360 || number == 361) {
-                SetErrorPropagationSetting(number == 360 ? 1 : 3, v);
+            } else if (number == 360) {
+                // The composition step of the forward differences: a change of a
+                // mole fraction, so above 0 and below 1.
+                if (!(v > 0.0 && v < 1.0)) {
+                    RefuseValue(*this, vd, v, "a mole-fraction step above 0 and below 1");
+                    return;
+                }
+                SetErrorPropagationSetting(1, v);
+            } else if (number == 361) {
+                // The relative error of a measured mole fraction: at least 0, below 1.
+                if (!(v >= 0.0 && v < 1.0)) {
+                    RefuseValue(*this, vd, v, "a relative composition error from 0 to below 1");
+                    return;
+                }
+                SetErrorPropagationSetting(3, v);
             }
             return;
         case kTemperature:
@@ -999,7 +1017,23 @@ void FluidPhaseDataSet::Specify(const VarDescription& vd, double v) {
             }
             return;
         case kDeltaT:
-            if (number == 300 || number == 301) SetErrorPropagationSetting(number == 300 ? 0 : 2, v);
+            // The temperature step of the forward differences (above 0) and the
+            // temperature error of a measured point (at least 0), in K; neither
+            // beyond kMaxErrorPropagationK, where a difference quotient or an
+            // expected deviation means nothing.
+            if (number == 300) {
+                if (!(v > 0.0 && v <= kMaxErrorPropagationK)) {
+                    RefuseValue(*this, vd, v, "a temperature step above 0 and at most 100 K");
+                    return;
+                }
+                SetErrorPropagationSetting(0, v);
+            } else if (number == 301) {
+                if (!(v >= 0.0 && v <= kMaxErrorPropagationK)) {
+                    RefuseValue(*this, vd, v, "a temperature error from 0 to 100 K");
+                    return;
+                }
+                SetErrorPropagationSetting(2, v);
+            }
             return;
         default:
             return;
@@ -1544,6 +1578,12 @@ Viewable* FluidPhaseDataSet::AttachedObject(const VarDescription& vd) {
 bool FluidPhaseDataSet::Message(const Text& text) {
     Text rest = text;
     const Text command = rest.Token();
+    // These commands take no arguments: given some, the set does nothing.
+    static const char* const kBare[] = {"CalculateErrorPropagation", "PrintErrorPropagation", "Calculate",
+                                        "RotateComponents",          "ExchangeComponents12",  "ExchangeComponents23",
+                                        "ExchangeComponents31"};
+    for (const char* bare : kBare)
+        if (command == bare && plat::RefusesCommandArguments(*this, command, rest)) return true;
     if (command == "CalculateErrorPropagation") {
         if (m_dataType == PXYConstantT || m_dataType == TXYConstantP || m_dataType == TPXY) {
             SignalBusy(true);

@@ -274,18 +274,19 @@ double FluidPhaseExperiment::GetProgression(int i) const {
 // Checks and the run
 
 bool FluidPhaseExperiment::CheckData() {
+    // A run that cannot start says why, as an error: nothing was fitted.
     FluidPackage* fp = GetFluidPackage();
     if (!fp) {
-        TraceKey("NoFluidPackage");
+        ErrorMsg("NoFluidPackage");
         return false;
     }
     COMFPackSetup* setup = fp->GetCOMSetup();
     if (!setup || !setup->DoesPropPackExist()) {
-        TraceKey("NoPropertyPackageInFluidPackage");
+        ErrorMsg("NoPropertyPackageInFluidPackage");
         return false;
     }
     if (!fp->CompList() || fp->CompList()->NC() == 0) {
-        TraceKey("NoComponentsInFluidPackage");
+        ErrorMsg("NoComponentsInFluidPackage");
         return false;
     }
     if (std::none_of(m_dataSets.begin(), m_dataSets.end(),

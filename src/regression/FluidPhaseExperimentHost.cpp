@@ -500,8 +500,11 @@ void FluidPhaseExperiment::Specify(const VarDescription& vd, double value) {
         return;
     }
     if ((vd.VariableIs("MatrixTrackX") || vd.VariableIs("MatrixTrackY")) && (number == 500 || number == 501)) {
-        if (choice(-kMaxInt, kMaxInt, "a whole number", n))
-            m_track[(vd.VariableIs("MatrixTrackY") ? 2 : 0) + number - 500] = n;
+        // The cell of the parameter matrix the view follows: a component of
+        // the package (0 while it has none).
+        const int last = std::max(nc - 1, 0);
+        const std::string range = "a component index from 0 to " + std::to_string(last);
+        if (choice(0, last, range.c_str(), n)) m_track[(vd.VariableIs("MatrixTrackY") ? 2 : 0) + number - 500] = n;
         return;
     }
     if (vd.VariableIs("NumIteration") && number == 500) {
@@ -827,6 +830,12 @@ void FluidPhaseExperiment::GetAttachableObjects(const VarDescription& vd, Attach
 
 bool FluidPhaseExperiment::HostMessage(const Text& text) {
     if (text == "AddDS") {
+        // A data set is measured on the package's components: without a
+        // package it could hold no point.
+        if (!GetFluidPackage()) {
+            ErrorMsg("NoFluidPackage");
+            return true;
+        }
         FluidPhaseDataSet* set = AddDataSet();
         RebuildErrorPlotEntries();
         if (set) set->Message(Text("view"));

@@ -222,7 +222,8 @@ bool PureComponentExperiment::CheckData() {
     else if (GetNumberOfDataSets(m_component, m_property) == 0)
         key = "NoActiveDataSetsForSelectedComponentAndProperty";
     if (key) {
-        Trace(FindString(key));
+        // A run that cannot start says why, as an error: nothing was fitted.
+        ErrorMsg(key);
         return false;
     }
     bool ready = true;

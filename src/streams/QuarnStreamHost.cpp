@@ -310,7 +310,8 @@ void QuarnStream::Specify(const VarDescription& vd, double value) {
         return;
     }
     // A phase or component the stream does not have takes nothing.
-    if (IsPhaseOrComponentVariable(vd) && !plat::AcceptHostIndexes(*this, vd)) return;
+    if (IsPhaseOrComponentVariable(vd) && (!plat::AcceptHostIndexCount(*this, vd) || !plat::AcceptHostIndexes(*this, vd)))
+        return;
     if (number == 300) {
         switch (type) {
             case kVapourFraction:
@@ -346,7 +347,9 @@ void QuarnStream::Specify(const VarDescription& vd, double value) {
         }
     }
     if (type == kChoice && (number == 300 || number == 307)) {
-        if (!acceptInt(HostRange::Whole(MoleFractionBasis, LiqVolFlowBasis))) return;
+        // The basis shown (300) may be a flow; the one being edited (307) is a fraction basis.
+        const int last = number == 307 ? LiqVolFractionBasis : LiqVolFlowBasis;
+        if (!acceptInt(HostRange::Whole(MoleFractionBasis, last))) return;
         myBasis = k;
         LoadDisplayComposition();
         return;
@@ -755,6 +758,12 @@ void QuarnStream::DisconnectDeadObject(Viewable* dead) {
 bool QuarnStream::Message(const Text& text) {
     Text rest = text;
     const Text command = rest.Token();
+    // These commands take no arguments: given some, the stream does nothing.
+    static const char* const kBare[] = {"EraseComp",   "ResetEnvelopeControl", "Normalize",
+                                        "AcceptComp",  "CancelComp",           "SpecAs",
+                                        "ClearSpecAs", "CalculateEnvelope"};
+    for (const char* bare : kBare)
+        if (command == bare && plat::RefusesCommandArguments(*this, command, rest)) return true;
     if (command == "EraseComp") {
         EraseComposition();
         myCompositionEditRefused = false;

@@ -11,6 +11,7 @@
 #include "nexum/BinaryFile.h"
 #include "nexum/CaseFile.h"
 #include "nexum/Document.h"
+#include "nexum/HostRange.h"
 #include "streams/QuarnStream.h"
 
 QuarnStreamStoredList* StreamManager::GlobalQuarnStreams = nullptr;
@@ -277,6 +278,8 @@ void StreamManager::GetAttachableObjects(const VarDescription& vd, AttachableObj
 
 Viewable* StreamManager::AttachNewObject(const VarDescription& vd, const Text& name) {
     if (vd.ObjectIs(QuarnStreamObject)) {
+        // A name a rename would refuse is refused here too.
+        if (plat::RefusesNewName(*this, name, Text("stream"))) return nullptr;
         auto* stream = new QuarnStream(this, QuarnStreamObject, false, true);
         // Two streams of one name could not be told apart (a table's
         // "addstream" and the recall of a case find streams by name): a

@@ -160,7 +160,12 @@ TEST_F(ComSetupViewTest, OptionsByIndexAndTheirChoiceLists) {
     ASSERT_TRUE(m_setup->GenMessage(info));
     ASSERT_EQ(info.enumResult, liquid->options[0].Choices());
     const int last = liquid->options[0].NumberOfChoices() - 1;
-    m_setup->Specify(Var(105, 201, 0), last + 0.7);
+    // A fraction is no entry: refused, not cut to one.
+    const double chosen = m_setup->Value(Var(105, 201, 0));
+    m_setup->Specify(Var(105, 201, 0), last - 0.3);
+    EXPECT_TRUE(plat::HostLog().ExpectErrors({"SpecRange"}));
+    EXPECT_EQ(m_setup->Value(Var(105, 201, 0)), chosen);
+    m_setup->Specify(Var(105, 201, 0), last);
     EXPECT_EQ(m_setup->Value(Var(105, 201, 0)), last);
     ModifyState state = ModifyCalculated;
     int flag = 0;

@@ -143,6 +143,8 @@ TEST_F(HostVariableRangeTest, EveryVariableRefusesWhatItCannotTake) {
         {"s", ":ExtraData.301.0", numbers + " -0.4"},
         {"s", ":Choice.300", choices},
         {"s", ":Choice.303", choices + " 42"},
+        // The basis a composition is edited in is a fraction basis (0 to 2).
+        {"s", ":Choice.307", choices + " 3 5"},
         // The component search's switches.
         {"list", ":Flag.101", choices},
         {"list", ":Flag.103", choices},
@@ -171,8 +173,8 @@ TEST_F(HostVariableRangeTest, EveryVariableRefusesWhatItCannotTake) {
         {"pe", ":Index.303", numbers + " 5"},
         {"pe", ":Index.305", numbers + " 0"},
         // The fluid package's settings.
-        {"fp", ":Index.301", numbers + " 10 0"},
-        {"fp", ":Index.302", numbers + " 0"},
+        {"fp", ":Index.301", numbers + " 10 0 1.5"},
+        {"fp", ":Index.302", numbers + " 0 1.5 99.9"},
         {"fp", ":Option.302", choices},
         {"fp", ":Index.280", "nan inf 1e300"},
         {"fp", ":IntegerCode.301", choices},
@@ -184,6 +186,13 @@ TEST_F(HostVariableRangeTest, EveryVariableRefusesWhatItCannotTake) {
         {"fp", "MatrixTrack.230", "nan inf 1e300 2.5", false},
         {"fp", ":Pressure.312", numbers + " -5"},
         {"fp", ":Temperature.313", numbers + " -300"},
+        // The set-up: a liquid option's entry, the view's integer, a pair's
+        // parameter on the diagonal, a Chien-Null entry without that set.
+        {"setup", ":Choice.201.0", choices},
+        {"setup", ":HostInteger.201", "nan inf 1e300 2.5"},
+        {"setup", ":IPValue.230.0.0", "0.5 0 nan"},
+        {"setup", ":IPValue.230.1.1", "0.5"},
+        {"setup", ":Choice.330.0.1", "0.5 99"},
         // A component's constants (on an editable copy): a molar mass,
         // pressure, density and volume above 0, a temperature above 0 K
         // and within the host's; the range of the selected equation (on a
@@ -199,6 +208,10 @@ TEST_F(HostVariableRangeTest, EveryVariableRefusesWhatItCannotTake) {
         {"mine", ":Temperature.203", numbers + " -300"},
         {"mine", "IDNum.200", numbers + " 1.5 0"},
         {"mine", "PropertyEnum.200", choices},
+        // A family is one of 32, a sub-family a 16-bit number; a weight not negative.
+        {"mine", ":Choice.200", choices + " 32"},
+        {"mine", ":Choice.201", "nan inf 1e300 2.5 -1 40000"},
+        {"mine", ":HostInteger.210.0", numbers + " -5"},
         {"c", ":Temperature.211", numbers + " -300 -272"},
         {"c", ":Temperature.212", numbers + " -300 1e6"},
         {"c", "MC.200.0", numbers},

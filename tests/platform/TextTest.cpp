@@ -50,7 +50,8 @@ TEST(HostLog, ErrorKeysAndAnswers) {
     plat::Host().Answer(0);
     EXPECT_EQ(ResponseMsg("AskMe", 3), 2);
     EXPECT_EQ(ResponseMsg("AskMe", 3), 0);
-    EXPECT_EQ(ResponseMsg("Other", 3), 1);
+    // A question nobody scripted an answer for is answered no.
+    EXPECT_EQ(ResponseMsg("Other", 3), 0);
 
     plat::Host().BreakAfter(2);
     EXPECT_EQ(chkbrk(), 0);

@@ -116,7 +116,8 @@ TEST_F(FPRun, NothingToRunTracesWhy) {
         if (row.dataSet) MekTolueneSet(FluidPhaseDataSet::BubblePres);
         plat::HostLog().Clear();
         EXPECT_FALSE(e.Execute()) << row.key;
-        EXPECT_TRUE(Traced(row.key)) << row.key;
+        // No package is an error of the run; no active set a trace.
+        EXPECT_TRUE(Traced(row.key) || plat::HostLog().Count(plat::LogKind::Error, row.key) > 0) << row.key;
     }
 }
 

@@ -191,10 +191,10 @@ TEST_F(ExperimentStore, ARegressedExperimentComesBackFromTheCase) {
     // pane, the error plot of the sets' type in percent deviations with the
     // first curve hidden, and the P-against-T plot with a settings change.
     Specify(*e, ":Option.501", 7);
-    Specify(*e, ":MatrixTrackX.500", 2);
-    Specify(*e, ":MatrixTrackY.500", 3);
-    Specify(*e, ":MatrixTrackX.501", 9);
-    Specify(*e, ":MatrixTrackY.501", 11);
+    Specify(*e, ":MatrixTrackX.500", 1);
+    Specify(*e, ":MatrixTrackY.500", 0);
+    Specify(*e, ":MatrixTrackX.501", 0);
+    Specify(*e, ":MatrixTrackY.501", 1);
     Specify(*e, ":IPDisplay.500", 1);
     e->SetErrorPlotDataType(typed->GetDataSetType());
     e->SetErrorPlotYMode(2);
@@ -242,10 +242,10 @@ TEST_F(ExperimentStore, ARegressedExperimentComesBackFromTheCase) {
     ASSERT_NE(back->GetStream(), nullptr);
     EXPECT_NE(back->Record().browser, nullptr);
     EXPECT_EQ(Value(*back, ":Option.501"), 7);
-    EXPECT_EQ(Value(*back, ":MatrixTrackX.500"), 2);
-    EXPECT_EQ(Value(*back, ":MatrixTrackY.500"), 3);
-    EXPECT_EQ(Value(*back, ":MatrixTrackX.501"), 9);
-    EXPECT_EQ(Value(*back, ":MatrixTrackY.501"), 11);
+    EXPECT_EQ(Value(*back, ":MatrixTrackX.500"), 1);
+    EXPECT_EQ(Value(*back, ":MatrixTrackY.500"), 0);
+    EXPECT_EQ(Value(*back, ":MatrixTrackX.501"), 0);
+    EXPECT_EQ(Value(*back, ":MatrixTrackY.501"), 1);
     EXPECT_EQ(Value(*back, ":IPDisplay.500"), 1);
     const FluidPhaseExperiment::ErrorPlotSettings& b = back->ErrorPlot();
     EXPECT_EQ(b.dataType, plotted.dataType);

@@ -190,6 +190,9 @@ TEST_F(HostTest, ScriptFaultsStopTheRunAndSayWhere) {
         {"obj q p .", 1, "obj", "ScriptBadArguments"},
         {"obj q == p .", 7, "==", "ScriptBadArguments"},
         {"answer 1.5", 8, "1.5", "ScriptBadNumber"},
+        // A configuration setting nobody reads (a misspelt key) is not kept.
+        {"config PureCompDataBasPath \"comp.dat\"", 8, "PureCompDataBasPath", "ScriptUnknownConfigKey"},
+        {"config AnyKey \"1\"", 8, "AnyKey", "ScriptUnknownConfigKey"},
         {"playback maybe", 10, "maybe", "ScriptBadArguments"},
         {"case open x", 6, "open", "ScriptBadArguments"},
         {"send p \"Fail", 8, "\"Fail", "ScriptUnterminatedQuote"},
@@ -362,7 +365,7 @@ TEST_F(HostTest, ConfigurationAnswersAndFilePicksAreScripted) {
     ASSERT_TRUE(Run("answer Overwrite 2\nanswer 3\npick \"data/in.txt\"\nplayback on\n"));
     EXPECT_EQ(ResponseMsg("Other", 3), 3);
     EXPECT_EQ(ResponseMsg("Overwrite", 3), 2);
-    EXPECT_EQ(ResponseMsg("Overwrite", 3), 1);  // the default answer
+    EXPECT_EQ(ResponseMsg("Overwrite", 3), 0);  // the default answer: no
     FNPromptStruct prompt;
     EXPECT_EQ(FilePicker::ChooseFileName(prompt).FullPath().str(), "data/in.txt");
     EXPECT_TRUE(FilePicker::ChooseFileName(prompt).IsEmpty());

@@ -109,8 +109,8 @@ below an ideal-gas package, real steam's residual enthalpy.
 | `csv ALIAS table PATH FILE` | a two-index variable (a property table's `:ExtraData.310`, the slice shown) as a CSV table; an unknown variable, or one without a column and a row index (`:ExtraData.311`), stops the script |
 | `csv ALIAS grid all FILE` | the whole grid of a property table, every row and not only the slice shown: the X and Y values, then every visible column (`:ExtraData.313`); as in every CSV the host writes, a header is the column's title with its unit in parentheses |
 | `csv ALIAS vars all FILE` | every described variable as CSV (variable, meaning, value, unit) |
-| `answer [KEY] N`, `pick "FILE"` | the answer to the next question, the next file pick |
-| `config KEY "VALUE"`, `configchanged` | a configuration setting; tell the library |
+| `answer [KEY] N`, `pick "FILE"` | the answer to the next question (a question without one is answered 0, no), the next file pick |
+| `config KEY "VALUE"`, `configchanged` | a configuration setting (a key the host or the library reads; any other stops the script); tell the library |
 | `log dump`, `log clear` | print or clear the host log |
 | `expect error KEY [ARGS]`, `expect noerror` | an error was logged; no unexpected error |
 | `expect notice KEY [ARGS]` | a notice (shown at the line that caused it, as errors are) was logged |
