@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <sstream>
 #include <system_error>
@@ -1093,13 +1094,24 @@ bool TestHost::ExpectEnum(const ScriptCommand& cmd) {
     return true;
 }
 
-// expect file RELPATH: the file exists, relative to the working directory.
+// expect file RELPATH ["TEXT"]: the file exists, relative to the working
+// directory, and holds the text when one is given (a plot's title or axis
+// label in the SVG the script wrote).
 bool TestHost::ExpectFile(const ScriptCommand& cmd) {
-    if (!NeedArgs(cmd, 3, 3)) return false;
+    if (!NeedArgs(cmd, 3, 4)) return false;
     const fs::path rel(cmd.args[2].text);
     const fs::path path = rel.is_absolute() ? rel : fs::path(m_workDir) / rel;
     std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) ExpectFailed(cmd, "file " + cmd.args[2].text);
+    if (!fs::is_regular_file(path, ec)) {
+        ExpectFailed(cmd, "file " + cmd.args[2].text);
+        return true;
+    }
+    if (cmd.args.size() == 4) {
+        std::ifstream in(path, std::ios::binary);
+        const std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (body.find(cmd.args[3].text) == std::string::npos)
+            ExpectFailed(cmd, "\"" + cmd.args[3].text + "\" in " + cmd.args[2].text);
+    }
     return true;
 }
 

@@ -45,7 +45,7 @@ const char* const kHelp =
     "Checks\n"
     "  expect error KEY [ARGS] | expect notice KEY [ARGS] | expect noerror\n"
     "  expect value ALIAS PATH VALUE [TOL]\n"
-    "  expect text ALIAS PATH \"TEXT\" | expect enum ALIAS PATH \"TEXT\" | expect file FILE\n"
+    "  expect text ALIAS PATH \"TEXT\" | expect enum ALIAS PATH \"TEXT\" | expect file FILE [\"TEXT\"]\n"
     "\n"
     "Options\n"
     "  --exe DIR    the \"Executable\" directory to copy (default: the build's data/exe)\n"

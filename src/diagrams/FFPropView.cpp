@@ -725,7 +725,7 @@ Text FFPropView::XTitle() {
     Text out = Text(e->FluidPackageComponentName(e->GetCompI())) + Text(" ");
     if (e->GetBinaryCalculateType() == 0)
         return out + FindString(Text("Liquid1")) + Text(" Phase ") + FractionText();
-    return out + Text(",") + FractionText();
+    return out + FractionText();
 }
 
 Text FFPropView::YTitle() {
@@ -770,14 +770,39 @@ Text FFPropView::LegendItem(int c) {
     }
     const int n = (k == 3 || k == 13) ? c + 1 : k == 0 ? c : (c + 2) / 2;
     const Text& text = (c % 2 == 1 || c > 8) ? second : first;
-    return text + Format(":No.%d ", n);
+    // Curves of one diagram at several pressures (temperatures, pairs) say
+    // which they are; a single condition is in the title.
+    if (InputCount() > 1) return text + Text(" at ") + Condition(n - 1);
+    return text;
 }
 
+Text FFPropView::Condition(int i) {
+    IFFPropEng* e = m_engine;
+    if (!e || i < 0) return Text();
+    if (e->UseConstantPressPlot())
+        return i < e->GetPressInputLength() ? Text::Format("%.6g kPa", e->GetPressInput(i)) : Text();
+    if (e->UseConstantTemprPlot())
+        return i < e->GetTempInputLength() ? Text::Format("%.6g C", e->GetTempInput(i)) : Text();
+    if (i >= e->GetTempInputLengthForPT() || i >= e->GetPressInputLengthForPT()) return Text();
+    return Text::Format("%.6g C, %.6g kPa", e->GetTempInputForPT(i), e->GetPressInputForPT(i));
+}
+
+// The title names what is drawn, of which pair, where and with which package
+// and models: "T-x-y of Ethanol - Water at 101.325 kPa, Fluid1 (NRTL liquid,
+// Ideal Gas vapour)".
 Text FFPropView::GetTitle(int kind) {
     if (!m_engine || m_engine->GetNumberOfComponents() < 2) return Text();
     if (kind < 0 || kind > 18) return Text();
-    return Text(m_engine->FluidPackageComponentName(m_engine->GetCompI())) + Text(" - ") +
-           Text(m_engine->FluidPackageComponentName(m_engine->GetCompJ()));
+    IFFPropEng* e = m_engine;
+    const Text what = kind == 0 ? Text("x-y") : kind == 1 ? Text("T-x-y") : kind == 2 ? Text("P-x-y") : YTitle();
+    Text title = what + Text(" of ") + Text(e->FluidPackageComponentName(e->GetCompI())) + Text(" - ") +
+                 Text(e->FluidPackageComponentName(e->GetCompJ()));
+    const Text at = InputCount() == 1 ? Condition(0) : Text();
+    if (!at.IsEmpty()) title += Text(" at ") + at;
+    auto* engine = dynamic_cast<FFPropEng*>(e);
+    FluidPackage* fp = engine && engine->Filter() ? engine->Filter()->GetFilterFluidPackage() : nullptr;
+    if (fp) title += Text(", ") + fp->TitleText();
+    return title;
 }
 
 Text FFPropView::GetXLabel(int kind) {

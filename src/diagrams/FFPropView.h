@@ -77,6 +77,8 @@ private:
     Text XTitle();
     Text YTitle();
     Text LegendItem(int c);
+    // The i-th pressure, temperature or pair of the diagram, in host units.
+    Text Condition(int i);
     Document* Doc() const;
     int InputCount();
 

@@ -654,3 +654,16 @@ void FluidPackage::DisconnectDeadObject(Viewable* dead) {
     if (dead == myComponentManager) myComponentManager = nullptr;
     Viewable::DisconnectDeadObject(dead);
 }
+
+Text FluidPackage::TitleText() const {
+    Text title = GetName();
+    if (!myCOMSetup) return title;
+    const Text& liquid = myCOMSetup->GetSelectedLiquidModel();
+    const Text& vapour = myCOMSetup->GetSelectedVapourModel();
+    const auto chosen = [](const Text& m) { return !m.IsEmpty() && m != Text("<none>"); };
+    if (chosen(liquid) && chosen(vapour) && liquid == vapour) return title + Text(" (") + liquid + Text(")");
+    if (chosen(liquid) && chosen(vapour))
+        return title + Text(" (") + liquid + Text(" liquid, ") + vapour + Text(" vapour)");
+    if (chosen(liquid) || chosen(vapour)) return title + Text(" (") + (chosen(liquid) ? liquid : vapour) + Text(")");
+    return title;
+}

@@ -79,6 +79,9 @@ public:
     Text GetDescription() const { return myDescription; }
     void SetDescription(const Text& text) { myDescription = text; }
     COMFPackSetup* GetCOMSetup() const { return myCOMSetup; }
+    // The package as a plot title names it: its name and its phase models,
+    // "Fluid1 (Peng-Robinson)" or "Fluid1 (NRTL liquid, Ideal Gas vapour)".
+    Text TitleText() const;
     bool IsCOMCreationOK() const { return myCOMCreationOK != 0; }
     unsigned char GetMyPPExt() const { return myRecalledWithCOM; }
     unsigned char IsCompMgrPresent() const { return myComponentManager ? 1 : 0; }

@@ -270,7 +270,9 @@ Text FluidPackageManager::TextValue(const VarDescription& vd) {
     const bool current = vd.VariableIs("Current") || (IsPackageVar(vd, 200) && vd.IndexCount() == 0);
     if (current) {
         if (!m_current) m_current = m_packages[0];
-        return m_current ? Summary(m_current) : Text("eh?");
+        if (m_current) return Summary(m_current);
+        // No package at all: the text says so.
+        return FindString(Text("NoCurrentPackage"));
     }
     if (IsPackageVar(vd, 200) && vd.IndexCount() >= 1)
         return plat::HostIndexesHeld(*this, vd) ? Summary(m_packages[vd.Offset(1)]) : Text();

@@ -259,7 +259,9 @@ public:
     Text GetXLabel(int type);
     Text GetYLabel(int type);
     Text GetLegend(int type, int e);
-    static Text GetXMoniker(int type, int e);
+    // The variable paths a curve reads its points by: the axes' types follow
+    // the error-plot settings.
+    Text GetXMoniker(int type, int e) const;
     Text GetYMoniker(int type, int e) const;
 
 private:
@@ -273,6 +275,9 @@ private:
     void CalculateErrorPlotRanges();
     void AddErrorPlotEntries(FluidPhaseDataSet* set);
     void ConstructPlot(TwoDimPlot* plot);
+    void LabelPlot(TwoDimPlot* plot);
+    // The plot's title: what it sets against what, of which package and models.
+    Text PlotTitle(int type);
     void AddPlotDataset(TwoDimPlot* plot);
     const ErrorPlotEntry* Entry(int e) const;
     // Point `point` of the x or y column of entry e; the empty value when

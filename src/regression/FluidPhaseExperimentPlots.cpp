@@ -11,6 +11,7 @@
 #include <string>
 
 #include "bramcore/NamedPlot.h"
+#include "fluidpackage/FluidPackage.h"
 #include "regression/RegressionPlotParts.h"
 
 namespace {
@@ -24,29 +25,21 @@ const char* const kPlotNames[13] = {
     "Optimizer",    "TempTemp",    "TempPress",   "PressTemp",     "PressPress",     "NounitTemp",     "NounitPress",
     "PressNounit",  "TempNounit",  "NounitNounit", "DeltaTempTemp", "DeltaTempPress", "DeltaTempNounit"};
 
-// The variable types of the x and y axes of each plot type.
+// The variable types of the x and y axes of the error plot: those of the
+// quantities the settings plot (whatever name the plot was asked for by), so
+// that each axis is read in its own unit. A temperature deviation is a
+// temperature difference (kelvin, never offset or dropped when negative), a
+// pressure deviation a pressure in kPa, a percentage a plain number.
 const char* const kUnitless = ":Index";
-const char* XBase(int type) {
-    switch (type) {
-        case 1: case 3: case 5: case 10: return ":Temperature";
-        case 2: case 4: case 6: case 11: return ":Pressure";
-        default: return kUnitless;
-    }
+const char* XBase(int xQuantity) {
+    if (xQuantity == 0) return ":Temperature";
+    if (xQuantity == 1) return ":Pressure";
+    return kUnitless;
 }
-const char* YBase(int type) {
-    switch (type) {
-        case 1: case 2: case 8: return ":Temperature";
-        case 3: case 4: case 7: return ":Pressure";
-        case 10: case 11: case 12: return ":DeltaTemp";
-        default: return kUnitless;
-    }
-}
-// The error plots whose x or y axis has no unit.
-bool UnitlessX(int type) {
-    return type != FluidPhaseExperiment::OptimizerPlot && XBase(type) == kUnitless;
-}
-bool UnitlessY(int type) {
-    return type != FluidPhaseExperiment::OptimizerPlot && YBase(type) == kUnitless;
+const char* YBase(int yQuantity, int yMode) {
+    if (yMode == 2 || yQuantity < 0 || yQuantity > 1) return kUnitless;
+    if (yQuantity == 0) return yMode == 1 ? ":DeltaTemp" : ":Temperature";
+    return ":Pressure";
 }
 
 }  // namespace
@@ -100,27 +93,26 @@ Text FluidPhaseExperiment::GetLegend(int type, int e) {
     return e >= 0 && e < kShownEntries ? ErrorPlotLegend(e) : Text();
 }
 
-Text FluidPhaseExperiment::GetXMoniker(int type, int e) {
+Text FluidPhaseExperiment::GetXMoniker(int type, int e) const {
     if (type == OptimizerPlot) return Moniker(":Index", 504);
     if (type < 0 || type > 12) return Text("Unknow.0");
-    if (e == kShownEntries) return Moniker(XBase(type), 530);
+    const char* base = XBase(m_errorPlot.xQuantity);
+    if (e == kShownEntries) return Moniker(base, 530);
     // The unit-less x columns are read as numbers 520+e, the others as 500+e.
-    return Moniker(XBase(type), (UnitlessX(type) ? 520 : 500) + e);
+    return Moniker(base, (base == kUnitless ? 520 : 500) + e);
 }
 
 Text FluidPhaseExperiment::GetYMoniker(int type, int e) const {
     if (type == OptimizerPlot) return Moniker(":Index", 503);
     if (type < 0 || type > 12) return Text("Unknow.0");
     const int number = e == kShownEntries ? 531 : 510 + e;
-    // Deviations are signed differences, not states: a temperature deviation
-    // is read as a temperature difference (kelvin, never offset or dropped
-    // when negative), a percentage as a plain number.
-    const char* base = YBase(type);
-    if (m_errorPlot.yMode == 1 && base != std::string(kUnitless))
-        base = base == std::string(":Temperature") ? ":DeltaTemp" : base;
-    else if (m_errorPlot.yMode == 2 && base != std::string(kUnitless))
-        base = kUnitless;
-    return Moniker(base, number);
+    return Moniker(YBase(m_errorPlot.yQuantity, m_errorPlot.yMode), number);
+}
+
+Text FluidPhaseExperiment::PlotTitle(int type) {
+    Text title = type == OptimizerPlot ? GetYLabel(type) : GetYLabel(type) + Text(" against ") + GetXLabel(type);
+    if (FluidPackage* fp = GetFluidPackage()) title += Text(", ") + fp->TitleText();
+    return title;
 }
 
 // ---------------------------------------------------------------------------
@@ -134,7 +126,13 @@ void FluidPhaseExperiment::ConstructPlot(TwoDimPlot* plot) {
         legend.SetLayout("Y", 50.0);
         legend.MarkChanged();
     }
-    plot->SetTitle(Text());
+    LabelPlot(plot);
+}
+
+// Title and axis labels follow the error-plot settings, which may have
+// changed since the plot was made.
+void FluidPhaseExperiment::LabelPlot(TwoDimPlot* plot) {
+    plot->SetTitle(PlotTitle(m_plotType));
     LabelAxis(plot->XAxis(), GetXLabel(m_plotType));
     LabelAxis(plot->YAxis(), GetYLabel(m_plotType));
 }
@@ -143,7 +141,6 @@ void FluidPhaseExperiment::AddPlotDataset(TwoDimPlot* plot) {
     if (!plot) return;
     const int type = m_plotType;
     plot->DestroyAllDataSets();
-    const bool legends = GetProgressionCount() > 0;
     auto add = [&](int k, const Text& x, const Text& y, int colour, bool line, const Text& legend, bool shown) {
         XYDataStruct data;
         data.xPath = x;
@@ -160,12 +157,12 @@ void FluidPhaseExperiment::AddPlotDataset(TwoDimPlot* plot) {
         set->MarkChanged();
     };
     if (type == OptimizerPlot) {
-        add(1, GetXMoniker(type, 0), GetYMoniker(type, 0), 0, true, legends ? GetLegend(type, 0) : Text(), true);
+        add(1, GetXMoniker(type, 0), GetYMoniker(type, 0), 0, true, GetLegend(type, 0), true);
         return;
     }
     const int n = std::min(static_cast<int>(m_errorPlot.entries.size()), kShownEntries);
     for (int e = 0; e < n; ++e)
-        add(e + 1, GetXMoniker(type, e), GetYMoniker(type, e), e, false, legends ? GetLegend(type, e) : Text(),
+        add(e + 1, GetXMoniker(type, e), GetYMoniker(type, e), e, false, GetLegend(type, e),
             m_errorPlot.entries[static_cast<size_t>(e)].shown != 0);
     if (HasReferenceLine())
         add(n + 1, GetXMoniker(type, kShownEntries), GetYMoniker(type, kShownEntries), n, true,
@@ -202,9 +199,7 @@ bool FluidPhaseExperiment::GenMessage(MessageInfo& info) {
     if (regplot::MakePlot(plot, objects.parameters[type], this, &objects)) {
         ConstructPlot(plot);
     } else {
-        // The unit-less axes follow the error-plot settings.
-        if (UnitlessY(type)) plot->YAxis().SetDisplayLabel(GetYLabel(type));
-        if (UnitlessX(type)) plot->XAxis().SetDisplayLabel(GetXLabel(type));
+        LabelPlot(plot);
     }
     AddPlotDataset(plot);
     info.object = plot;

@@ -53,6 +53,20 @@ int PropViewVariable::EDVarType() const {
         case Pressure: return 2;
         case PhaseFraction: return 0;
         case Enthalpy: return 7;
+        case MajorProp: break;
+        default: return proptable::kEmptyInt;
+    }
+    // A dependent property's cells are read in the unit the table shows
+    // them in, so the host names that unit with every value.
+    switch (m_unitType) {
+        case 7: return 1012;   // kg/m3
+        case 9: return 1000;   // kJ/kmol-K
+        case 10: return 1007;  // W/m-K
+        case 11: return 1008;  // cP
+        case 12: return 1010;  // dyne/cm
+        case 21: return 7;     // kJ/kmol
+        case 25: return 1013;  // m3/kmol
+        case 43: return 3700;  // m/s
         default: return proptable::kEmptyInt;
     }
 }

@@ -3,11 +3,13 @@
 // (3-D). The plots hold no numbers: each data set names variable paths of
 // the table (":ExtraData.311..."), which the host reads through Value.
 #include <algorithm>
+#include <vector>
 
 #include "bramcore/NamedPlot.h"
 #include "nexum/Messages.h"
 #include "nexum/Plots.h"
 #include "nexum/Variables.h"
+#include "fluidpackage/FluidPackage.h"
 #include "streams/PropertyViewer.h"
 
 using proptable::kBulk;
@@ -44,6 +46,27 @@ Text PropViewerTable::LegendOf(const PropertyTableValue& set) const {
     const Text unit = set.variable->UnitText();
     if (!unit.IsEmpty()) legend = legend + Text(" (") + unit + Text(")");
     return legend;
+}
+
+// The properties of the plot's data sets, each once, in their order.
+std::vector<const PropViewVariable*> PropViewerTable::PlottedVariables() const {
+    std::vector<const PropViewVariable*> named;
+    for (const PropertyTableValue& ds : m_dataSets)
+        if (ds.variable && std::find(named.begin(), named.end(), ds.variable) == named.end())
+            named.push_back(ds.variable);
+    return named;
+}
+
+// "Density against Pressure, Fluid1 (Peng-Robinson)": what the plot shows,
+// of which package and models (the conditions of each curve are in its
+// legend).
+Text PropViewerTable::PlotTitle() {
+    Text what;
+    for (const PropViewVariable* v : PlottedVariables()) what += (what.IsEmpty() ? Text() : Text(", ")) + v->Name();
+    if (PropViewVariable* x = Var(m_x)) what += (what.IsEmpty() ? Text() : Text(" against ")) + x->Name();
+    FluidPackage* fp = GetFluidPackage();
+    if (!fp) return what;
+    return what.IsEmpty() ? fp->TitleText() : what + Text(", ") + fp->TitleText();
 }
 
 bool PropViewerTable::Build2DPlot() {
@@ -119,6 +142,7 @@ bool PropViewerTable::Build2DPlot() {
             set->SetLegend(data.legend);
         }
     }
+    p.SetTitle(PlotTitle());
     PlotLegend& legend = p.Legend();
     if (count < 2) {
         MarkLabel(p.YAxis());
@@ -140,6 +164,17 @@ bool PropViewerTable::Build2DPlot() {
             const PropViewVariable& v = *m_dataSets[0].variable;
             const Text unit = v.UnitText();
             p.YAxis().SetDisplayLabel(unit.IsEmpty() ? v.Name() : v.Name() + Text(" (") + unit + Text(")"));
+        } else {
+            // Properties of several kinds share the axis: it names each with
+            // its unit, once, and the legend tells the curves apart.
+            Text label;
+            for (const PropViewVariable* v : PlottedVariables()) {
+                const Text unit = v->UnitText();
+                label += (label.IsEmpty() ? Text() : Text("; ")) + v->Name() +
+                         (unit.IsEmpty() ? Text() : Text(" (") + unit + Text(")"));
+            }
+            p.YAxis().SetCurrentUnit(Text());
+            p.YAxis().SetDisplayLabel(label);
         }
         legend.PutLayout("Flag1", 1);
         legend.PutLayout("Flag2", 1);

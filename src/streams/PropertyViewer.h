@@ -83,6 +83,9 @@ private:
     void DeletePlots();
     void FreeAxis(int& axis);
     Text LegendOf(const PropertyTableValue& set) const;
+    std::vector<const PropViewVariable*> PlottedVariables() const;
+    // The 2-D plot's title: the properties, the X variable, the package and models.
+    Text PlotTitle();
     void ReleaseChoices();
     // What ("ExtraData", n) shows: the X or Y variable (bulk), a visible
     // column or a plot data set; an empty item when that is missing. False

@@ -304,10 +304,15 @@ TwoDimPlot* QuarnStream::UpdatePlot() {
                 set->PutLayout("DisplayOption", last ? 0.0 : 1.0);
             }
         }
-        myPlot->SetTitle(Text("P-T Diagram"));
         x.SetDisplayLabel(Text("Temperature"));
         y.SetDisplayLabel(Text("Pressure"));
     }
+    // The title names the stream, its package and models ("P-T envelope of
+    // Feed, Fluid1 (Peng-Robinson)"); the stream may have been renamed or
+    // moved to another package since the plot was made.
+    Text title = Text("P-T envelope of ") + GetName();
+    if (FluidPackage* fp = GetFluidPackage()) title += Text(", ") + fp->TitleText();
+    myPlot->SetTitle(title);
     // Every update rewrites the legends of the two branches; the data sets stay.
     for (int i = 1; i < plots; ++i)
         if (PlotDataSet* set = myPlot->DataSet(i)) {

@@ -90,8 +90,8 @@ genmsg pe 6 XY
     EXPECT_GT(e->GetY(1, 25), e->GetY(0, 25) + 1.0);
     const std::string out = host.Output();
     EXPECT_NE(out.find("genmsg pe 6 XY = 2 data sets"), std::string::npos) << out;
-    EXPECT_NE(out.find("set 1 \"Bubble T:No.1 \""), std::string::npos) << out;
-    EXPECT_NE(out.find("set 2 \"Dew T:No.1 \""), std::string::npos) << out;
+    EXPECT_NE(out.find("set 1 \"Bubble T\""), std::string::npos) << out;
+    EXPECT_NE(out.find("set 2 \"Dew T\""), std::string::npos) << out;
 
     ASSERT_TRUE(Run("svg pe 6 XY \"" + txy + "\"\n")) << host.Output();
     const std::string svg = testsupport::ReadBytes(txy);

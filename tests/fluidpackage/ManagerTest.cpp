@@ -54,7 +54,7 @@ TEST_F(ManagerTest, DefaultPackageFollowsDeletion) {
 
 TEST_F(ManagerTest, CurrentPackageThroughTheHostVariables) {
     const VarDescription current("Current.200");
-    EXPECT_EQ(m_fpm->TextValue(current), "eh?");
+    EXPECT_EQ(m_fpm->TextValue(current), FindString(Text("NoCurrentPackage")));
     FluidPackage* a = m_fpm->CreateFluidPackage();
     FluidPackage* b = m_fpm->CreateFluidPackage();
     ASSERT_TRUE(a && b);

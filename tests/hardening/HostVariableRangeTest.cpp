@@ -286,7 +286,8 @@ TEST_F(HostVariableRangeTest, NamedIndexesBeyondTheirObjectsAreRefused) {
                     "expect error NoSuchPackageName NoSuchPackage\n"
                     "expect noerror\n"))
         << host.Output();
-    EXPECT_NE(host.Alias("QnFluidPackageManager")->TextValue(VarDescription(Text("Current.200"))).str(), "eh?");
+    EXPECT_NE(host.Alias("QnFluidPackageManager")->TextValue(VarDescription(Text("Current.200"))).str(),
+              FindString(Text("NoCurrentPackage")).str());
 }
 
 TEST_F(HostVariableRangeTest, RefusalNamesVariableValueAndRange) {

@@ -212,47 +212,44 @@ TEST_F(FPHost, ErrorPlotValuesKindsAndTitles) {
 
 // Each curve reads its points through the experiment's columns: an axis with
 // a unit reads x at 500 + e, a unit-less one at 520 + e; y is 510 + e, and the
-// reference line reads 530 and 531. Calculated values (y mode 0) read y in
-// the unit of the axis; deviations (y mode 1) read a temperature as a
+// reference line reads 530 and 531. The axes' types are those of the
+// quantities the settings plot, whatever plot name was asked for (a P-x-y
+// deviation plot asked for as "TempPress" still reads compositions without a
+// unit and pressure deviations in kPa). Calculated values (y mode 0) read y in
+// the unit of its quantity; deviations (y mode 1) read a temperature as a
 // temperature difference and percentages (y mode 2) as plain numbers, so that
 // a negative deviation is neither dropped nor offset.
 TEST_F(FPHost, CurvesReadTheColumnsOfTheirAxes) {
     FluidPhaseExperiment& e = NewExperiment(Package({kMEK, kToluene}, "Ideal Gas", "Wilson"));
-    e.SetErrorPlotYMode(0);
     struct Case {
-        int type;
+        int xQuantity, yQuantity, yMode;
         const char *xBase, *yBase;
         int xFirst;
     };
-    const Case cases[] = {{1, ":Temperature", ":Temperature", 500}, {2, ":Pressure", ":Temperature", 500},
-                          {4, ":Pressure", ":Pressure", 500},       {5, ":Temperature", ":Index", 500},
-                          {6, ":Pressure", ":Index", 500},          {7, ":Index", ":Pressure", 520},
-                          {8, ":Index", ":Temperature", 520},       {9, ":Index", ":Index", 520},
-                          {10, ":Temperature", ":DeltaTemp", 500},  {12, ":Index", ":DeltaTemp", 520}};
+    const Case cases[] = {{0, 0, 0, ":Temperature", ":Temperature", 500}, {1, 0, 0, ":Pressure", ":Temperature", 500},
+                          {1, 1, 0, ":Pressure", ":Pressure", 500},       {0, 2, 0, ":Temperature", ":Index", 500},
+                          {2, 1, 0, ":Index", ":Pressure", 520},          {3, 0, 0, ":Index", ":Temperature", 520},
+                          {2, 4, 0, ":Index", ":Index", 520},             {0, 0, 1, ":Temperature", ":DeltaTemp", 500},
+                          {2, 0, 1, ":Index", ":DeltaTemp", 520},         {2, 1, 1, ":Index", ":Pressure", 520},
+                          {2, 3, 1, ":Index", ":Index", 520},             {0, 0, 2, ":Temperature", ":Index", 500},
+                          {2, 1, 2, ":Index", ":Index", 520}};
     const auto moniker = [](const char* base, int number) {
         return FFPropView::CreateMoniker(Text(base), number, -32767, true);
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(FluidPhaseExperiment::GetXMoniker(c.type, 3), moniker(c.xBase, c.xFirst + 3)) << c.type;
-        EXPECT_EQ(e.GetYMoniker(c.type, 3), moniker(c.yBase, 513)) << c.type;
-        EXPECT_EQ(FluidPhaseExperiment::GetXMoniker(c.type, 10), moniker(c.xBase, 530)) << c.type;
-        EXPECT_EQ(e.GetYMoniker(c.type, 10), moniker(c.yBase, 531)) << c.type;
+        e.SetErrorPlotYQuantity(c.yQuantity);
+        e.SetErrorPlotXQuantity(c.xQuantity);
+        e.SetErrorPlotYMode(c.yMode);
+        for (int type : {1, 4, 7, 12}) {
+            EXPECT_EQ(e.GetXMoniker(type, 3), moniker(c.xBase, c.xFirst + 3)) << c.xQuantity << " " << type;
+            EXPECT_EQ(e.GetYMoniker(type, 3), moniker(c.yBase, 513)) << c.yQuantity << " " << c.yMode;
+            EXPECT_EQ(e.GetXMoniker(type, 10), moniker(c.xBase, 530)) << c.xQuantity;
+            EXPECT_EQ(e.GetYMoniker(type, 10), moniker(c.yBase, 531)) << c.yQuantity << " " << c.yMode;
+        }
     }
     // The objective over the iterations.
-    EXPECT_EQ(FluidPhaseExperiment::GetXMoniker(0, 0), moniker(":Index", 504));
+    EXPECT_EQ(e.GetXMoniker(0, 0), moniker(":Index", 504));
     EXPECT_EQ(e.GetYMoniker(0, 0), moniker(":Index", 503));
-
-    struct Deviation {
-        int yMode, type;
-        const char* yBase;
-    };
-    const Deviation deviations[] = {{1, 1, ":DeltaTemp"}, {1, 4, ":Pressure"}, {1, 5, ":Index"},
-                                    {1, 10, ":DeltaTemp"}, {2, 1, ":Index"},    {2, 4, ":Index"}};
-    for (const Deviation& d : deviations) {
-        e.SetErrorPlotYMode(d.yMode);
-        EXPECT_EQ(e.GetYMoniker(d.type, 3), moniker(d.yBase, 513)) << d.yMode << " " << d.type;
-        EXPECT_EQ(e.GetYMoniker(d.type, 10), moniker(d.yBase, 531)) << d.yMode << " " << d.type;
-    }
 }
 
 TEST_F(FPHost, OptimizerPlotBeforeAnyRunAndUnknownNames) {
@@ -266,7 +263,8 @@ TEST_F(FPHost, OptimizerPlotBeforeAnyRunAndUnknownNames) {
     EXPECT_EQ(plot->XAxis().DisplayLabel(), Text("Iteration"));
     EXPECT_EQ(plot->YAxis().DisplayLabel(), Text("Objective Function Level"));
     ASSERT_EQ(plot->DataSetCount(), 1);
-    EXPECT_EQ(plot->DataSet(1)->Legend(), Text());
+    // A curve has its legend before any run.
+    EXPECT_EQ(plot->DataSet(1)->Legend(), Text("Obj Func"));
     EXPECT_EQ(Dim(e, ":Number.503"), 0);
 
     EXPECT_EQ(AskPlot(e, "NoSuchPlot"), nullptr);

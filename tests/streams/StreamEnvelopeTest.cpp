@@ -156,7 +156,7 @@ TEST_F(StreamEnvelopeTest, PlotHasTwoBranchesAndTheSpecialPoints) {
     auto* plot = dynamic_cast<TwoDimPlot*>(info.object);
     ASSERT_NE(plot, nullptr);
     ASSERT_EQ(plot->DataSetCount(), 3);
-    EXPECT_EQ(plot->Title().str(), "P-T Diagram");
+    EXPECT_EQ(plot->Title().str().rfind("P-T envelope of ", 0), 0u) << plot->Title().str();
     EXPECT_EQ(plot->DataSet(1)->xPath.str(), ":Temperature.305.0.[]");
     EXPECT_EQ(plot->DataSet(2)->yPath.str(), ":Pressure.305.1.[]");
     EXPECT_EQ(plot->DataSet(3)->attrib.pointSymbol, 101);
@@ -514,7 +514,7 @@ svg s 6 QnStreamPlot "pt.svg"
 )")) << host.Output();
     const std::string svg = testsupport::ReadBytes(host.WorkDir() + "pt.svg");
     ASSERT_FALSE(svg.empty());
-    EXPECT_NE(svg.find("P-T Diagram"), std::string::npos);
+    EXPECT_NE(svg.find(">P-T envelope of "), std::string::npos);
     const size_t dew = svg.find("data-legend=\"Dew\""), bubble = svg.find("data-legend=\"Bubble\"");
     ASSERT_NE(dew, std::string::npos);
     ASSERT_NE(bubble, std::string::npos);

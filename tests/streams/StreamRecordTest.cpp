@@ -437,7 +437,7 @@ expect noerror
     ASSERT_EQ(plot->DataSetCount(), 3);
     EXPECT_EQ(plot->DataSet(1)->Legend().str(), legend1);
     EXPECT_EQ(plot->DataSet(3)->attrib.pointSymbol, 101);
-    EXPECT_EQ(plot->Title().str(), "P-T Diagram");
+    EXPECT_EQ(plot->Title().str().rfind("P-T envelope of ", 0), 0u) << plot->Title().str();
     MessageInfo info;
     info.kind = 6;
     info.text = "QnStreamPlot";

@@ -114,7 +114,7 @@ below an ideal-gas package, real steam's residual enthalpy.
 | `log dump`, `log clear` | print or clear the host log |
 | `expect error KEY [ARGS]`, `expect noerror` | an error was logged; no unexpected error |
 | `expect notice KEY [ARGS]` | a notice (shown at the line that caused it, as errors are) was logged |
-| `expect value ALIAS PATH VALUE [TOL]`, `expect text ALIAS PATH "TEXT"`, `expect enum ALIAS PATH "TEXT"`, `expect file FILE` | checks; a failed one makes `nexhost` exit 1 |
+| `expect value ALIAS PATH VALUE [TOL]`, `expect text ALIAS PATH "TEXT"`, `expect enum ALIAS PATH "TEXT"`, `expect file FILE ["TEXT"]` | checks (a file's existence, and that it holds the text); a failed one makes `nexhost` exit 1 |
 
 A variable path is `[:]Name.number[.index...]`: `:Name` takes the host type
 code of that name (`:Temperature` 1, `:Pressure` 2, ...), a plain name is matched
