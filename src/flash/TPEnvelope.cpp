@@ -692,7 +692,10 @@ unsigned char TPEnvelope::Execute(EnvelopeInfo* info, EnvelopeControl* control) 
     if (!ResetEnvelope(info, control)) return 0;
     m_stops.clear();
     m_unsolved.clear();
-    m_critKnown = false;
+    m_other.clear();
+    m_otherPhase = -1;
+    m_lastSwitch = Switch{};
+    m_raisedStart = false;
     m_info->m_kind = 1;
     m_pure = InitEnvelope();
     if (!m_startGiven) {
