@@ -772,8 +772,17 @@ unsigned char TPEnvelope::Execute(EnvelopeInfo* info, EnvelopeControl* control) 
         delete other;
         m_control->m_startFromPhases = fromPhases;
         last = m_status;
-        if (S1 == CriticalRegion && m_status == CriticalRegion)
-            m_info->AddDataPoint(Crit, m_T, m_P, m_X, m_z, m_z);
+        // Both edges crawled to an end: a critical point there only where
+        // the feed's criticality conditions are met close by (not where
+        // the edges merely stopped, between a second liquid's edge and
+        // another).
+        double Tc = m_T, Pc = m_P;
+        if (S1 == CriticalRegion && m_status == CriticalRegion && CriticalPointOfFeed(Tc, Pc)) {
+            std::vector<double> X(m_X, m_X + m_nVar);
+            X[static_cast<size_t>(m_nc)] = std::log(Tc);
+            X[static_cast<size_t>(m_nc) + 1] = std::log(Pc);
+            m_info->AddDataPoint(Crit, Tc, Pc, X.data(), m_z, m_z);
+        }
     }
 
     if (m_info->NumbPoint() >= 2) m_info->AddDataPoint(kEmpty, kEmpty, kEmpty, m_X, m_z, m_z);
