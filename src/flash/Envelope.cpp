@@ -1200,12 +1200,15 @@ unsigned char Envelope::Revid(unsigned int* spec, double* step) {
             // direction their equations barely fix (a few tenths of a kelvin
             // at the highest pressures): it is settled on the criticality
             // conditions of the feed themselves.
+            // Where no critical point of the feed lies close by (the ln K
+            // changed sign where the trace stepped from one edge onto
+            // another), the row would name a critical point the feed does
+            // not have: none is written.
             if (types[k] == Crit && SolvesCriticalPoint()) {
                 double Tc = EnvelopeVarValue(1, vars[nc]), Pc = EnvelopeVarValue(2, vars[nc + 1]);
-                if (CriticalPointOfFeed(Tc, Pc)) {
-                    vars[nc] = std::log(Tc);
-                    vars[nc + 1] = std::log(Pc);
-                }
+                if (!CriticalPointOfFeed(Tc, Pc)) continue;
+                vars[nc] = std::log(Tc);
+                vars[nc + 1] = std::log(Pc);
             }
             // An extremum read off the cubic lies off the curve by the
             // cubic's error (hundredths of a kelvin on a long step): it is
