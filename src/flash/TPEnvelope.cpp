@@ -631,7 +631,17 @@ int TPEnvelope::ExecuteEnvelope() {
     // The points run out while the steps narrow down on a point that will
     // not solve, far from a critical point: the edge ends there (as above),
     // not for want of points.
-    if (counter >= maxPoints && !(lastIt <= 0 && converged > 0 && UnsolvedStop())) m_status = MaxPoints;
+    if (counter >= maxPoints && !(lastIt <= 0 && converged > 0 && UnsolvedStop())) {
+        m_status = MaxPoints;
+        // The open end of the branch: its last edge row.
+        for (int r = m_info->NumbPoint() - 1; r >= 0; --r) {
+            const double* row = m_info->DataPoint(r);
+            if (row && (row[0] == Vap || row[0] == Liq || row[0] == SecondLiquid)) {
+                m_pointLimit.push_back(LimitStop{row[1], row[2], maxPoints});
+                break;
+            }
+        }
+    }
     UserStatusClear(kStatusSlot);
     return lastIt;
 }
@@ -692,6 +702,7 @@ unsigned char TPEnvelope::Execute(EnvelopeInfo* info, EnvelopeControl* control) 
     if (!ResetEnvelope(info, control)) return 0;
     m_stops.clear();
     m_unsolved.clear();
+    m_pointLimit.clear();
     m_other.clear();
     m_otherPhase = -1;
     m_lastSwitch = Switch{};
