@@ -1,12 +1,21 @@
-// One P-T envelope trace of methane/n-butane (0.5/0.5) on the catalogue's
-// Peng-Robinson package, per iteration: the dew line from 25 kPa through
-// the critical point and down the bubble line, with a tabulated pressure.
+// P-T envelope traces on the catalogue's Peng-Robinson package, per
+// iteration, each by a new tracer (a tracer's state left from one trace
+// must not make the next one cheaper or different):
+//  - methane/n-butane (0.5/0.5): the dew line from 25 kPa through the
+//    critical point and down the bubble line, with a tabulated pressure;
+//  - the 10-component natural gas of bench/flash.cpp (N2, CO2, C1 to nC6)
+//    with the same settings, and with those a stream traces its envelope
+//    with.
 // The host is started once; the trace's records are reused.
+//
+// Instructions per trace: bench/callgrind.sh build-release . bench_envelope
 #include <benchmark/benchmark.h>
 
 #include "FixedIterations.h"
 
+#include <iterator>
 #include <memory>
+#include <vector>
 
 #include "TestHost.h"
 #include "databases/ComponentDBManager.h"
@@ -21,7 +30,14 @@
 
 namespace {
 
-void PTEnvelopeMethaneButane(benchmark::State& state) {
+struct Mixture {
+    std::vector<int> ids;  // databank ids (component_ids.csv)
+    std::vector<double> z;
+    bool zeroKij;  // k_ij set to 0 rather than the catalogue's
+};
+
+// Traces the envelope of the mixture with a new tracer per iteration.
+void Trace(benchmark::State& state, const Mixture& mix, EnvelopeControl control, bool tabulated) {
     plat::TestHost host;
     if (!host.Start()) {
         state.SkipWithError("the host did not start");
@@ -31,31 +47,34 @@ void PTEnvelopeMethaneButane(benchmark::State& state) {
         ComponentDBManager::SetHierarchy(Text());
         FluidPackageManager fpm(nullptr, QnFluidPackageManagerObject);
         ComponentManager cm(nullptr);
-        // Databank ids 1 (methane) and 5 (n-butane), k_ij 0.
-        if (!cm.AddComponent(1, 0) || !cm.AddComponent(5, 0)) {
-            state.SkipWithError("components not found");
-            return;
-        }
+        for (int id : mix.ids)
+            if (!cm.AddComponent(id, 0)) {
+                state.SkipWithError("components not found");
+                return;
+            }
         PropertyPackage* pp = cm.GetPP(Text("pr"));
         if (!pp) {
             state.SkipWithError("no Peng-Robinson package");
             return;
         }
-        (void)cm.ModifyInteractionParameterMatrixElement(0, 1, 0, 0.0, Text("pr"));
-        (void)cm.ModifyInteractionParameterMatrixElement(1, 0, 0, 0.0, Text("pr"));
+        const int nc = static_cast<int>(mix.ids.size());
+        if (mix.zeroKij)
+            for (int i = 0; i < nc; ++i)
+                for (int j = 0; j < nc; ++j)
+                    if (i != j) (void)cm.ModifyInteractionParameterMatrixElement(i, j, 0, 0.0, Text("pr"));
         PropertyInfo info(cm.GetCompList());
-        PhaseInfo feed(2, 0), p1(2, 0), p2(2, 0);
-        feed.GetComposition()[0] = feed.GetComposition()[1] = 0.5;
+        PhaseInfo feed(nc, 0), p1(nc, 0), p2(nc, 0);
+        for (int i = 0; i < nc; ++i) feed.GetComposition()[i] = mix.z[static_cast<size_t>(i)];
         p1.SetState(PhaseInfo::kInactive);
         p2.SetState(PhaseInfo::kInactive);
         PhaseInfo* phases[] = {&feed, &p1, &p2};
         EnvelopeInfo env(&info, phases, 0, 2, 0);
         double tab[] = {2000.0};
-        env.SetTabValues(1, tab);
-        EnvelopeControl control(pp, 0, 0, -32767.0, 0.25, 4, 1e-16, 1e-18, 400, 0.05);
-        TPEnvelope tracer;
+        if (tabulated) env.SetTabValues(1, tab);
+        control.m_package = pp;
         int rows = 0;
         for (auto _ : state) {
+            TPEnvelope tracer;
             if (!tracer.Execute(&env, &control)) {
                 state.SkipWithError("the trace failed");
                 break;
@@ -68,6 +87,36 @@ void PTEnvelopeMethaneButane(benchmark::State& state) {
     ComponentDBManager::SetHierarchy(Text());
     host.Stop();
 }
+
+void PTEnvelopeMethaneButane(benchmark::State& state) {
+    // Databank ids 1 (methane) and 5 (n-butane), k_ij 0.
+    Trace(state, Mixture{{1, 5}, {0.5, 0.5}, true},
+          EnvelopeControl(nullptr, 0, 0, -32767.0, 0.25, 4, 1e-16, 1e-18, 400, 0.05), true);
+}
 BENCHMARK(PTEnvelopeMethaneButane)->Unit(benchmark::kMillisecond)->Apply(FixedIterations);
+
+const Mixture& NaturalGas() {
+    // N2, CO2, C1, C2, C3, iC4, nC4, iC5, nC5, nC6 with the catalogue's k_ij.
+    static const Mixture gas{{13, 14, 1, 2, 3, 4, 5, 6, 7, 8},
+                             {0.0343, 0.0034, 0.6251, 0.1565, 0.1322, 0.0161, 0.0248, 0.0035, 0.0029, 0.0012},
+                             false};
+    return gas;
+}
+
+void PTEnvelopeNaturalGas(benchmark::State& state) {
+    // The settings of the methane/n-butane trace (largest step 0.25, 400
+    // points a branch).
+    Trace(state, NaturalGas(), EnvelopeControl(nullptr, 0, 0, -32767.0, 0.25, 4, 1e-16, 1e-18, 400, 0.05), false);
+}
+BENCHMARK(PTEnvelopeNaturalGas)->Unit(benchmark::kMillisecond)->Apply(FixedIterations);
+
+void PTEnvelopeNaturalGasStream(benchmark::State& state) {
+    // A stream's settings: first step 250 kPa, largest step 0.5, 3 target
+    // iterations, tolerances 1e-14, 60 points a branch.
+    EnvelopeControl control(nullptr, 0, 0, 250.0, 0.5, 3, 1e-14, 1e-14, 60, 0.1);
+    control.m_startFromPhases = 0;
+    Trace(state, NaturalGas(), control, false);
+}
+BENCHMARK(PTEnvelopeNaturalGasStream)->Unit(benchmark::kMillisecond)->Apply(FixedIterations);
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "components/ComponentInfo.h"
 #include "components/ComponentList.h"
@@ -11,6 +12,7 @@
 #include "flash/EnvelopeInfo.h"
 #include "flash/FlashUtility.h"
 #include "flash/PhaseInfo.h"
+#include "flash/TangentPlaneMinimiser.h"
 #include "framework/PropertyInfo.h"
 #include "framework/PropertyPackage.h"
 #include "framework/RealMemoryPool.h"
@@ -128,6 +130,16 @@ bool Envelope::ResetEnvelope(EnvelopeInfo* info, EnvelopeControl* control) {
     m_status = Normal;
     m_specHistory.clear();
     m_backup.valid = false;
+    // Nothing of a previous trace carries over: the phases of both slots,
+    // the critical-point flags and the tangent-plane test's warm starts.
+    m_phaseX = Liquid1;
+    m_phaseY = Vapour;
+    m_critFound = 0;
+    m_critPassed = 0;
+    m_critKnown = false;
+    m_closeToCritical = false;
+    m_stopAfterCrit = 0;
+    m_warmTrials.clear();
     return m_info && m_control && m_pool;
 }
 
@@ -222,6 +234,7 @@ int Envelope::InitEnvelope() {
     }
 
     m_phaseX = Liquid1;
+    m_phaseY = Vapour;
     state->SetTemperature(m_T);
     state->SetPressure(101.325);
     if (!kFromPhases) {
@@ -534,24 +547,28 @@ double Envelope::FeedTangentPlane(double T, double P, const double* incipient, i
                                   int* phase) {
     const int nc = m_nc;
     const size_t n = static_cast<size_t>(nc);
-    std::vector<double> lnphi(n), d(n), W(n), x(n);
+    std::vector<double> lnphi(n), d(n);
     if (!StableLnPhi(T, P, m_z, lnphi.data(), nullptr)) return -std::numeric_limits<double>::infinity();
-    for (int i = 0; i < nc; ++i) d[i] = m_z[i] > kTrace ? std::log(m_z[i]) + lnphi[i] : 0.0;
+    std::unique_ptr<bool[]> present(new bool[n]);
+    for (int i = 0; i < nc; ++i) {
+        present[i] = m_z[i] > kTrace;
+        d[i] = present[i] ? std::log(m_z[i]) + lnphi[i] : 0.0;
+    }
 
     std::vector<std::vector<double>> trials;
     std::vector<double> K(n);
     WilsonK(T, P, K.data());
     std::vector<double> wv(n), wl(n);
     for (int i = 0; i < nc; ++i) {
-        wv[i] = m_z[i] > kTrace ? m_z[i] * K[i] : 0.0;
-        wl[i] = m_z[i] > kTrace ? m_z[i] / K[i] : 0.0;
+        wv[i] = present[i] ? m_z[i] * K[i] : 0.0;
+        wl[i] = present[i] ? m_z[i] / K[i] : 0.0;
     }
     trials.push_back(wv);
     trials.push_back(wl);
     for (int j = 0; j < nc; ++j) {
-        if (!(m_z[j] > kTrace)) continue;
+        if (!present[j]) continue;
         std::vector<double> t(n, 0.0);
-        for (int i = 0; i < nc; ++i) t[i] = m_z[i] > kTrace ? (i == j ? 1.0 : 1e-8) : 0.0;
+        for (int i = 0; i < nc; ++i) t[i] = present[i] ? (i == j ? 1.0 : 1e-8) : 0.0;
         trials.push_back(t);
     }
     // How far apart two compositions are: the largest difference of a
@@ -559,7 +576,7 @@ double Envelope::FeedTangentPlane(double T, double P, const double* incipient, i
     const auto apart = [&](const double* a, const double* b) {
         double far = 0.0;
         for (int i = 0; i < nc; ++i)
-            if (m_z[i] > kTrace) far = std::max(far, std::fabs(a[i] - b[i]));
+            if (present[i]) far = std::max(far, std::fabs(a[i] - b[i]));
         return far;
     };
     // The same trials held on the liquid root, and the incipient phase's
@@ -568,7 +585,9 @@ double Envelope::FeedTangentPlane(double T, double P, const double* incipient, i
     // forms from trials that the root of lower Gibbs energy keeps on the
     // vapour. A distance on a root held is never below the distance of that
     // composition on its stable root, so a trial below the plane there is
-    // below it on the stable root too.
+    // below it on the stable root too. A trial whose free run stayed on the
+    // liquid root all the way is that trial held already: it is not run
+    // again.
     std::vector<int> held(trials.size(), -1);
     const size_t free = trials.size();
     for (size_t t = 0; t < free; ++t) {
@@ -579,80 +598,68 @@ double Envelope::FeedTangentPlane(double T, double P, const double* incipient, i
         trials.emplace_back(incipient, incipient + nc);
         held.push_back(incipientPhase == Vapour ? Liquid1 : Vapour);
     }
+    // Last, the trials that ended apart at the previous point of the
+    // trace, on their roots: a phase found there is looked for here too.
+    const size_t standard = trials.size();
+    for (const std::vector<double>& warm : m_warmTrials)
+        if (warm.size() == n) {
+            trials.push_back(warm);
+            held.push_back(-1);
+        }
+    std::vector<std::vector<double>> settledApart;
+    std::vector<char> liquidAllTheWay(free, 0);
+
+    TangentPlaneMinimiser::Settings settings;
+    settings.planeTolerance = kPlaneTolerance;
+    const TangentPlaneMinimiser minimiser(nc, d.data(), present.get(), settings);
     std::vector<double> other(n);
+    int hold = -1;
+    const TangentPlaneMinimiser::LnPhi lnPhi = [&](const double* x, double* out, int* root) {
+        if (hold < 0) return StableLnPhi(T, P, x, out, root);
+        const int away = hold == Vapour ? Liquid1 : Vapour;
+        double* comp = const_cast<double*>(x);
+        if (!Cubgen(static_cast<unsigned>(nc), static_cast<Phases>(hold), T, P, comp, out, nullptr, nullptr,
+                    nullptr) ||
+            !Cubgen(static_cast<unsigned>(nc), static_cast<Phases>(away), T, P, comp, other.data(), nullptr,
+                    nullptr, nullptr))
+            return false;
+        // One real root: the trial is the one on the stable root.
+        double differ = 0.0;
+        for (int i = 0; i < nc; ++i)
+            if (present[i]) differ = std::max(differ, std::fabs(out[i] - other[i]));
+        *root = hold;
+        return differ >= 1e-8;
+    };
+    // Another phase: away from the feed, and from the incipient phase on
+    // its root. The incipient composition on the other root is another
+    // phase unless it lies on the plane as the incipient phase does (within
+    // the plane tolerance): there the roots are one (a single real root
+    // near a critical point) and the trial is the incipient phase itself.
+    const TangentPlaneMinimiser::Distinct distinct = [&](const double* x, int root, double tm) {
+        const bool nearIncipient = incipient && apart(x, incipient) <= 1e-3;
+        const bool offIncipient =
+            !nearIncipient || (root != incipientPhase && !(std::fabs(tm) <= kPlaneTolerance));
+        return offIncipient && apart(x, m_z) > 1e-4;
+    };
     double lowest = std::numeric_limits<double>::infinity();
     for (size_t t = 0; t < trials.size(); ++t) {
-        W = trials[t];
-        const int hold = held[t];
-        double tm = std::numeric_limits<double>::infinity();
-        int root = hold >= 0 ? hold : Vapour;
-        bool settled = false;
-        // A trial close to the plane (a second liquid near its own critical
-        // point with the feed) crawls: it is given more steps.
-        bool crawling = false;
-        for (int it = 0; it < (crawling ? 5000 : 300); ++it) {
-            double S = 0.0;
-            for (int i = 0; i < nc; ++i) S += W[i];
-            if (!(S > 0.0) || !std::isfinite(S)) break;
-            for (int i = 0; i < nc; ++i) x[i] = W[i] / S;
-            if (hold < 0) {
-                if (!StableLnPhi(T, P, x.data(), lnphi.data(), &root)) break;
-            } else {
-                const int away = hold == Vapour ? Liquid1 : Vapour;
-                if (!Cubgen(static_cast<unsigned>(nc), static_cast<Phases>(hold), T, P, x.data(), lnphi.data(),
-                            nullptr, nullptr, nullptr) ||
-                    !Cubgen(static_cast<unsigned>(nc), static_cast<Phases>(away), T, P, x.data(), other.data(),
-                            nullptr, nullptr, nullptr))
-                    break;
-                // One real root: the trial is the one on the stable root.
-                double differ = 0.0;
-                for (int i = 0; i < nc; ++i)
-                    if (m_z[i] > kTrace) differ = std::max(differ, std::fabs(lnphi[i] - other[i]));
-                if (differ < 1e-8) break;
-            }
-            // Michelsen's modified distance of the amounts W, negative only
-            // where the distance of x is; substitution lowers it at each step.
-            tm = 1.0;
-            double step = 0.0;
-            for (int i = 0; i < nc; ++i) {
-                if (!(m_z[i] > kTrace) || !(W[i] > 0.0)) continue;
-                const double lnW = std::log(W[i]);
-                tm += W[i] * (lnW + lnphi[i] - d[i] - 1.0);
-                const double next = d[i] - lnphi[i];
-                step = std::max(step, std::fabs(next - lnW));
-                W[i] = std::exp(std::min(next, 700.0));
-            }
-            // Below the plane away from the incipient phase: the feed is
-            // unstable, however much further the trial would go down.
-            const bool offIncipient = !incipient || root != incipientPhase || apart(x.data(), incipient) > 1e-3;
-            crawling = std::fabs(tm) < 1e-5 && offIncipient && apart(x.data(), m_z) > 1e-4;
-            if (tm < -kPlaneTolerance && offIncipient && apart(x.data(), m_z) > 1e-4) {
-                settled = true;
-                break;
-            }
-            if (step < 1e-10) {
-                settled = true;
-                break;
-            }
-            // A trial settling onto the feed or the incipient phase (above
-            // the plane) tells nothing more.
-            if (it >= 20 && tm > -kPlaneTolerance && (!offIncipient || apart(x.data(), m_z) < 1e-4)) {
-                settled = true;
-                break;
-            }
-        }
-        if (!settled && !std::isfinite(tm)) continue;
+        hold = held[t];
+        if (t >= free && t < 2 * free && liquidAllTheWay[t - free]) continue;
+        const TangentPlaneMinimiser::Result r = minimiser.Minimise(trials[t].data(), lnPhi, distinct);
+        if (t < free) liquidAllTheWay[t] = r.evaluations > 0 && r.sameRoot && r.root == Liquid1;
+        if (!r.settled && !std::isfinite(r.tm)) continue;
         // A trial that ends on the feed or on the incipient phase is no
         // other phase (one still crawling is taken where it got to).
-        if (apart(x.data(), m_z) < 1e-4) continue;
-        if (incipient && root == incipientPhase && apart(x.data(), incipient) < 1e-3) continue;
-        if (tm < lowest) {
-            lowest = tm;
-            if (w) std::copy(x.begin(), x.end(), w);
-            if (phase) *phase = root;
+        if (!distinct(r.x.data(), r.root, r.tm)) continue;
+        if (r.settled && t < standard) settledApart.push_back(r.x);
+        if (r.tm < lowest) {
+            lowest = r.tm;
+            if (w) std::copy(r.x.begin(), r.x.end(), w);
+            if (phase) *phase = r.root;
         }
         if (lowest < -kPlaneTolerance) break;
     }
+    m_warmTrials = std::move(settledApart);
     return lowest;
 }
 
@@ -901,6 +908,57 @@ bool Envelope::SolveCriticalPoint(unsigned int k, double h, double* vars) {
     return true;
 }
 
+bool Envelope::SolveExtremum(unsigned int v, double t, double* vars) {
+    const int nc = m_nc, nVar = m_nVar;
+    const unsigned int fixed = static_cast<unsigned>(v == static_cast<unsigned>(nc) ? nc + 1 : nc);
+    // The curvature d2 X_v / d X_fixed2 of the step's cubic at the extremum.
+    double dv = 0.0, df = 0.0;
+    (void)Intrapolate(v, t, &dv);
+    (void)Intrapolate(fixed, t, &df);
+    const double curvature = (2.0 * m_c2[v] + 6.0 * m_c3[v] * t) / (df * df);
+    if (!(std::fabs(df) > 1e-12) || !std::isfinite(curvature) || curvature == 0.0) return false;
+    const std::vector<double> keptX(m_X, m_X + nVar), keptD(m_dXdS, m_dXdS + nVar);
+    const int keptStatus = m_status;
+    std::vector<double> start(vars, vars + nVar), solved;
+    // The point on the edge at X_fixed = a, and the slope dX_v/dX_fixed there.
+    const auto solveAt = [&](double a, double& slope) {
+        std::copy(start.begin(), start.end(), m_X);
+        m_X[fixed] = a;
+        Vest();
+        if (CalculateOnePoint(fixed) <= 0 || CalculateOnePoint(fixed) <= 0) return false;
+        slope = m_dXdS[v];
+        solved.assign(m_X, m_X + nVar);
+        return std::isfinite(slope);
+    };
+    // Newton on the slope, with the cubic's curvature first and the secant
+    // of the slopes found after.
+    double a0 = vars[fixed], g0 = 0.0;
+    bool ok = solveAt(a0, g0);
+    double slopeOfSlope = curvature;
+    for (int it = 0; ok && it < 8; ++it) {
+        // X_v is off its extremum by about g^2 / (2 curvature).
+        if (g0 * g0 < 1e-12 * std::fabs(slopeOfSlope)) break;
+        const double a1 = a0 - g0 / slopeOfSlope;
+        if (std::fabs(a1 - vars[fixed]) > 0.05) {
+            ok = false;
+            break;
+        }
+        start = solved;
+        double g1 = 0.0;
+        ok = solveAt(a1, g1);
+        if (ok && a1 != a0 && g1 != g0) slopeOfSlope = (g1 - g0) / (a1 - a0);
+        a0 = a1;
+        g0 = g1;
+    }
+    std::copy(keptX.begin(), keptX.end(), m_X);
+    std::copy(keptD.begin(), keptD.end(), m_dXdS);
+    m_status = keptStatus;
+    Vest();
+    if (!ok) return false;
+    std::copy(solved.begin(), solved.end(), vars);
+    return true;
+}
+
 void Envelope::AddRow(double type, double a, double b) {
     m_info->AddDataPoint(type, a, b, m_X, m_y, m_x);
 }
@@ -1142,13 +1200,21 @@ unsigned char Envelope::Revid(unsigned int* spec, double* step) {
             // direction their equations barely fix (a few tenths of a kelvin
             // at the highest pressures): it is settled on the criticality
             // conditions of the feed themselves.
+            // Where no critical point of the feed lies close by (the ln K
+            // changed sign where the trace stepped from one edge onto
+            // another), the row would name a critical point the feed does
+            // not have: none is written.
             if (types[k] == Crit && SolvesCriticalPoint()) {
                 double Tc = EnvelopeVarValue(1, vars[nc]), Pc = EnvelopeVarValue(2, vars[nc + 1]);
-                if (CriticalPointOfFeed(Tc, Pc)) {
-                    vars[nc] = std::log(Tc);
-                    vars[nc + 1] = std::log(Pc);
-                }
+                if (!CriticalPointOfFeed(Tc, Pc)) continue;
+                vars[nc] = std::log(Tc);
+                vars[nc + 1] = std::log(Pc);
             }
+            // An extremum read off the cubic lies off the curve by the
+            // cubic's error (hundredths of a kelvin on a long step): it is
+            // solved on the edge itself.
+            if (types[k] >= Tmax && types[k] <= Pmin && SolvesCriticalPoint())
+                (void)SolveExtremum(types[k] == Tmax || types[k] == Tmin ? nc : nc + 1, ts[k], vars);
             AddInterpolatedData(types[k], vars);
         }
     }

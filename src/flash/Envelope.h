@@ -128,6 +128,9 @@ public:
     // lower Gibbs energy as the plane. The trial's composition into w and
     // its root (Vapour or Liquid1) into phase; +infinity when no trial ends
     // apart, -infinity when the package gives no fugacity coefficients.
+    // Each trial is minimised by TangentPlaneMinimiser; after the standard
+    // trials come the ones that settled apart at the previous test of the
+    // trace (warm starts, never in place of a standard trial).
     double FeedTangentPlane(double T, double P, const double* incipient, int incipientPhase, double* w,
                             int* phase);
     // ln phi of comp on the root of lower Gibbs energy, the root into phase.
@@ -194,6 +197,12 @@ protected:
     // The current point is kept. False, with vars untouched, when a solution
     // fails.
     bool SolveCriticalPoint(unsigned int k, double h, double* vars);
+    // The extremum of the state unknown v (ln T or ln P of a P-T trace)
+    // that the step's cubic places at t, solved on the edge: points with the
+    // other state unknown fixed, by Newton on dX_v/dX_other = 0 (the cubic's
+    // curvature, then the secant of the slopes). True with vars the unknowns
+    // there; false, vars untouched, where a point fails or moves far.
+    bool SolveExtremum(unsigned int v, double t, double* vars);
     // Row of the result with the current label (or a given type).
     void AddRow(double type, double a, double b);
 
@@ -239,6 +248,9 @@ protected:
     // Cubgen and convergence by the size of the Newton correction only.
     bool m_closeToCritical = false;
     std::vector<int> m_specHistory;
+    // The trials of the last tangent-plane test that settled away from the
+    // feed and the incipient phase: extra starts of the next one.
+    std::vector<std::vector<double>> m_warmTrials;
 
 private:
     struct Backup {

@@ -631,7 +631,17 @@ int TPEnvelope::ExecuteEnvelope() {
     // The points run out while the steps narrow down on a point that will
     // not solve, far from a critical point: the edge ends there (as above),
     // not for want of points.
-    if (counter >= maxPoints && !(lastIt <= 0 && converged > 0 && UnsolvedStop())) m_status = MaxPoints;
+    if (counter >= maxPoints && !(lastIt <= 0 && converged > 0 && UnsolvedStop())) {
+        m_status = MaxPoints;
+        // The open end of the branch: its last edge row.
+        for (int r = m_info->NumbPoint() - 1; r >= 0; --r) {
+            const double* row = m_info->DataPoint(r);
+            if (row && (row[0] == Vap || row[0] == Liq || row[0] == SecondLiquid)) {
+                m_pointLimit.push_back(LimitStop{row[1], row[2], maxPoints});
+                break;
+            }
+        }
+    }
     UserStatusClear(kStatusSlot);
     return lastIt;
 }
@@ -692,7 +702,11 @@ unsigned char TPEnvelope::Execute(EnvelopeInfo* info, EnvelopeControl* control) 
     if (!ResetEnvelope(info, control)) return 0;
     m_stops.clear();
     m_unsolved.clear();
-    m_critKnown = false;
+    m_pointLimit.clear();
+    m_other.clear();
+    m_otherPhase = -1;
+    m_lastSwitch = Switch{};
+    m_raisedStart = false;
     m_info->m_kind = 1;
     m_pure = InitEnvelope();
     if (!m_startGiven) {
@@ -769,8 +783,17 @@ unsigned char TPEnvelope::Execute(EnvelopeInfo* info, EnvelopeControl* control) 
         delete other;
         m_control->m_startFromPhases = fromPhases;
         last = m_status;
-        if (S1 == CriticalRegion && m_status == CriticalRegion)
-            m_info->AddDataPoint(Crit, m_T, m_P, m_X, m_z, m_z);
+        // Both edges crawled to an end: a critical point there only where
+        // the feed's criticality conditions are met close by (not where
+        // the edges merely stopped, between a second liquid's edge and
+        // another).
+        double Tc = m_T, Pc = m_P;
+        if (S1 == CriticalRegion && m_status == CriticalRegion && CriticalPointOfFeed(Tc, Pc)) {
+            std::vector<double> X(m_X, m_X + m_nVar);
+            X[static_cast<size_t>(m_nc)] = std::log(Tc);
+            X[static_cast<size_t>(m_nc) + 1] = std::log(Pc);
+            m_info->AddDataPoint(Crit, Tc, Pc, X.data(), m_z, m_z);
+        }
     }
 
     if (m_info->NumbPoint() >= 2) m_info->AddDataPoint(kEmpty, kEmpty, kEmpty, m_X, m_z, m_z);

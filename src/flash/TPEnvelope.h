@@ -30,6 +30,13 @@ public:
     // Where an edge stops because its points could not be solved further,
     // far from any critical point (its phases still differ).
     const std::vector<Stop>& UnsolvedStops() const { return m_unsolved; }
+    // Where a branch was cut short by the largest number of points of the
+    // settings: its last edge point, T K and P kPa, and that number.
+    struct LimitStop {
+        double T, P;
+        int points;
+    };
+    const std::vector<LimitStop>& PointLimitStops() const { return m_pointLimit; }
 
 protected:
     double DefaultFry() override { return 1.0; }
@@ -102,6 +109,7 @@ protected:
     int m_otherPhase = -1;
     std::vector<Stop> m_stops;
     std::vector<Stop> m_unsolved;
+    std::vector<LimitStop> m_pointLimit;
     // The last switch to another phase's edge: where, the unknowns there,
     // the variable and direction taken, the phase and the roots before it.
     struct Switch {

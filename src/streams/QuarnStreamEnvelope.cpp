@@ -123,8 +123,11 @@ void QuarnStream::ReportEnvelopeEnd() {
         dew = dew || row[0] == Envelope::Vap;
         liquidSide = liquidSide || row[0] == Envelope::Liq || row[0] == Envelope::SecondLiquid;
     }
-    if (dew && !liquidSide) NoticeMsg("EnvelopeNoBubbleEdge", lowest, highest);
-    if (liquidSide && !dew) NoticeMsg("EnvelopeNoDewEdge", lowest, highest);
+    // A trace cut short by the largest number of points never reached the
+    // other side: that side is not reported missing.
+    const bool cut = !myEnvelope->PointLimitStops().empty();
+    if (dew && !liquidSide && !cut) NoticeMsg("EnvelopeNoBubbleEdge", lowest, highest);
+    if (liquidSide && !dew && !cut) NoticeMsg("EnvelopeNoDewEdge", lowest, highest);
     for (const TPEnvelope::Stop& stop : myEnvelope->UnsolvedStops())
         NoticeMsg("EnvelopeEdgeNotSolvedPast", Text::Format("%.2f", stop.T - 273.15).str(),
                  Text::Format("%.2f", stop.P).str());
@@ -159,6 +162,30 @@ bool QuarnStream::IsSpecialRow(const double* row) {
     return type != Envelope::Vap && type != Envelope::Liq && type != Envelope::SecondLiquid;
 }
 
+namespace {
+// The open ends of the branches the trace cut short at the largest number
+// of points, as rows of the table (the last edge point of each), with that
+// number: marked on the plot after the special points, so that a cut curve
+// does not read as a curve that ends there.
+struct CutEnd {
+    const double* row;
+    int points;
+};
+std::vector<CutEnd> CutEnds(const TPEnvelope* envelope, const EnvelopeInfo* info) {
+    std::vector<CutEnd> ends;
+    if (!envelope || !info) return ends;
+    for (const TPEnvelope::LimitStop& stop : envelope->PointLimitStops())
+        for (int r = info->NumbPoint() - 1; r >= 0; --r) {
+            const double* row = info->DataPoint(r);
+            if (row && IsSet(row[0]) && !QuarnStream::IsSpecialRow(row) && row[1] == stop.T && row[2] == stop.P) {
+                ends.push_back(CutEnd{row, stop.points});
+                break;
+            }
+        }
+    return ends;
+}
+}  // namespace
+
 int QuarnStream::EnvelopeSeriesCount(int series) const {
     if (!myEnvelopeInfo) return 0;
     const int rows = myEnvelopeInfo->NumbPoint();
@@ -172,7 +199,7 @@ int QuarnStream::EnvelopeSeriesCount(int series) const {
                 const double* row = myEnvelopeInfo->DataPoint(r);
                 if (row && IsSpecialRow(row)) ++count;
             }
-            return count;
+            return count + static_cast<int>(CutEnds(myEnvelope.get(), myEnvelopeInfo.get()).size());
         }
         default: return 0;
     }
@@ -190,7 +217,9 @@ const double* QuarnStream::EnvelopeSeriesRow(int series, int j) const {
                 const double* row = myEnvelopeInfo->DataPoint(r);
                 if (row && IsSpecialRow(row) && seen++ == j) return row;
             }
-            return nullptr;
+            const std::vector<CutEnd> ends = CutEnds(myEnvelope.get(), myEnvelopeInfo.get());
+            const size_t k = static_cast<size_t>(j - seen);
+            return k < ends.size() ? ends[k].row : nullptr;
         }
         default: return nullptr;
     }
@@ -221,6 +250,10 @@ int QuarnStream::GetNumberOfPlots(int& firstBreak, int& specialPoints) const {
 Text QuarnStream::SpecialPointLabel(int j) const {
     const double* row = EnvelopeSeriesRow(2, j);
     if (!row || !IsSet(row[0])) return Text();
+    // The open end of a branch cut short: why it ends there.
+    if (!IsSpecialRow(row))
+        for (const CutEnd& end : CutEnds(myEnvelope.get(), myEnvelopeInfo.get()))
+            if (end.row == row) return Text::Format("Branch stopped: point limit %d", end.points);
     switch (static_cast<int>(row[0])) {
         case 2: return Text("Critical point");
         case 3: return Text("Cricondentherm");

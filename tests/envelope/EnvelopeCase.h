@@ -72,6 +72,7 @@ public:
     double* Derivative() { return m_dXdS; }
     double* Feed() { return m_z; }
     int Status() const { return m_status; }
+    int CriticalPassed() const { return m_critFound; }
     int Label() const { return m_label; }
 };
 

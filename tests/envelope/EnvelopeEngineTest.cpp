@@ -153,7 +153,9 @@ TEST_F(EnvelopeEngineTest, SpecificationModeOneKeepsLnKOutAndFindsNoCriticalPoin
     ASSERT_NE(m_package->GetLVSameFormulation(), 1);
     Feed({0.5, 0.5});
     // Both ln K change sign over the step and change fastest: in mode 0 a
-    // critical point and a fixed ln K, in mode 1 neither.
+    // critical point passed and a fixed ln K, in mode 1 neither. (No row is
+    // written for it: the feed has no critical point at 164 K and 22 kPa,
+    // where these made-up points lie.)
     for (int mode : {0, 1}) {
         SCOPED_TRACE(mode);
         EnvelopeInfo info(m_state.get(), m_phases, 0, 2, 0);
@@ -172,8 +174,10 @@ TEST_F(EnvelopeEngineTest, SpecificationModeOneKeepsLnKOutAndFindsNoCriticalPoin
         for (const Row& r : Rows(info)) crit += r.type == Envelope::Crit;
         if (mode == 0) {
             EXPECT_EQ(spec, 0u);
-            EXPECT_EQ(crit, 1);
+            EXPECT_EQ(p.CriticalPassed(), 1);
+            EXPECT_EQ(crit, 0);
         } else {
+            EXPECT_EQ(p.CriticalPassed(), 0);
             EXPECT_EQ(spec, 3u) << "ln P, the faster of ln T and ln P";
             EXPECT_EQ(crit, 0);
             EXPECT_EQ(Rows(info).size(), 0u);

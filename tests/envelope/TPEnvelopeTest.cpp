@@ -291,3 +291,94 @@ TEST_F(TPEnvelopeTest, NrtlPackageTracesBothLinesWithoutCriticalPoint) {
     EXPECT_EQ(failing.CalcStatus(), Envelope::FirstPointFailed);
     EXPECT_FALSE(failing.Execute(nullptr, &never));
 }
+
+// The cricondentherm and the cricondenbar lie on the edge itself, not on the
+// cubic between two points: their fugacities agree, by the Peng-Robinson
+// written out in the test, and the cricondentherm is the highest dew
+// temperature found by a golden-section search over P on the test's own
+// dew-point solver.
+TEST_F(TPEnvelopeTest, CricondenthermAndCricondenbarLieOnTheEdge) {
+    Build({kMethane, kButane}, "pr");
+    const std::vector<double> z{0.5, 0.5};
+    Feed(z);
+    const std::vector<Critical> c{Constants(0), Constants(1)};
+    EnvelopeInfo info(m_state.get(), m_phases, 0, 2, 0);
+    EnvelopeControl control = Control(0.5);
+    TPEnvelope env;
+    ASSERT_TRUE(env.Execute(&info, &control));
+    int extrema = 0;
+    for (const Row& r : Rows(info)) {
+        if (r.type != Envelope::Tmax && r.type != Envelope::Pmax) continue;
+        ++extrema;
+        // The feed and the phase of its ln K: whichever side sums to 1.
+        double sumDew = 0.0, sumBubble = 0.0;
+        for (size_t i = 0; i < z.size(); ++i) {
+            sumDew += z[i] / std::exp(r.v[i]);
+            sumBubble += z[i] * std::exp(r.v[i]);
+        }
+        const bool dew = std::fabs(sumDew - 1.0) < std::fabs(sumBubble - 1.0);
+        EXPECT_NEAR(dew ? sumDew : sumBubble, 1.0, 1e-7) << r.type;
+        std::vector<double> w(z.size());
+        for (size_t i = 0; i < z.size(); ++i)
+            w[i] = (dew ? z[i] / std::exp(r.v[i]) : z[i] * std::exp(r.v[i])) / (dew ? sumDew : sumBubble);
+        const std::vector<double> feed = PRLnPhi(c, r.T, r.P, z, dew), other = PRLnPhi(c, r.T, r.P, w, !dew);
+        for (size_t i = 0; i < z.size(); ++i)
+            EXPECT_NEAR(std::log(z[i]) + feed[i], std::log(w[i]) + other[i], 1e-6) << r.type << " " << i;
+        if (r.type != Envelope::Tmax) continue;
+        // The highest dew temperature over P.
+        const auto dewT = [&](double P) { return PRSaturationTemperature(c, z, P, 1.0, r.T); };
+        double a = 0.9 * r.P, b = 1.1 * r.P;
+        const double g = 0.5 * (std::sqrt(5.0) - 1.0);
+        double p1 = b - g * (b - a), p2 = a + g * (b - a), f1 = dewT(p1), f2 = dewT(p2);
+        while (b - a > 1e-3) {
+            if (f1 > f2) {
+                b = p2;
+                p2 = p1;
+                f2 = f1;
+                p1 = b - g * (b - a);
+                f1 = dewT(p1);
+            } else {
+                a = p1;
+                p1 = p2;
+                f1 = f2;
+                p2 = a + g * (b - a);
+                f2 = dewT(p2);
+            }
+        }
+        EXPECT_NEAR(r.T, std::max(f1, f2), 1e-6);
+        EXPECT_NEAR(r.T, dewT(r.P), 1e-6);
+    }
+    EXPECT_EQ(extrema, 2);
+}
+
+// A tracer gives the same envelope every time it is asked: nothing of one
+// trace (the phases of its last edge, a second liquid's among them) is left
+// for the next.
+TEST_F(TPEnvelopeTest, OneTracerGivesTheSameEnvelopeEveryTime) {
+    const long kCO2 = 14, kPXylene = 325;
+    for (const auto& feed : std::vector<std::pair<std::vector<long>, std::vector<double>>>{
+             {{kMethane, kButane}, {0.5, 0.5}}, {{kCO2, kPXylene}, {0.4053, 0.5947}}}) {
+        Build(feed.first, "pr");
+        Feed(feed.second);
+        EnvelopeControl control = Control(0.5);
+        EnvelopeInfo first(m_state.get(), m_phases, 0, 2, 0), again(m_state.get(), m_phases, 0, 2, 0),
+            fresh(m_state.get(), m_phases, 0, 2, 0);
+        TPEnvelope env, other;
+        ASSERT_TRUE(env.Execute(&first, &control));
+        ASSERT_TRUE(env.Execute(&again, &control));
+        ASSERT_TRUE(other.Execute(&fresh, &control));
+        const std::vector<Row> a = Rows(first), b = Rows(again), f = Rows(fresh);
+        ASSERT_EQ(a.size(), b.size());
+        ASSERT_EQ(a.size(), f.size());
+        for (size_t r = 0; r < a.size(); ++r) {
+            EXPECT_EQ(a[r].type, b[r].type) << r;
+            EXPECT_EQ(a[r].T, b[r].T) << r;
+            EXPECT_EQ(a[r].P, b[r].P) << r;
+            EXPECT_EQ(a[r].T, f[r].T) << r;
+        }
+        m_state.reset();
+        m_phaseStore.clear();
+        m_cm.reset();
+        m_fpm.reset();
+    }
+}

@@ -1,0 +1,124 @@
+#include "flash/TangentPlaneMinimiser.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+// The largest ln W reached by a substitution step (exp stays finite).
+constexpr double kLnWMax = 700.0;
+// The largest multiple of the last step an extrapolation adds.
+constexpr double kMostExtrapolation = 1000.0;
+}  // namespace
+
+TangentPlaneMinimiser::TangentPlaneMinimiser(int nc, const double* d, const bool* active, Settings settings)
+    : m_nc(nc), m_d(d, d + nc), m_active(active, active + nc), m_set(settings) {}
+
+TangentPlaneMinimiser::Result TangentPlaneMinimiser::Minimise(const double* W0, const LnPhi& lnPhi,
+                                                              const Distinct& distinct) const {
+    const int nc = m_nc;
+    const size_t n = static_cast<size_t>(nc);
+    Result r;
+    r.tm = std::numeric_limits<double>::infinity();
+    r.x.assign(n, 0.0);
+    std::vector<double> W(W0, W0 + nc), lnphi(n), lnW(n, 0.0), delta(n, 0.0), lastDelta(n, 0.0), fallback(n, 0.0);
+    // Substitution steps since the last extrapolation; whether the point
+    // being evaluated is an extrapolation, and tm where it was made from.
+    int plain = 0;
+    bool extrapolated = false, haveLast = false;
+    double tmBefore = 0.0;
+    bool crawling = false;
+    int firstRoot = -1;
+    double lastStep = std::numeric_limits<double>::infinity();
+    double lastLambda = -1.0;
+    std::vector<double> x(n);
+    for (int it = 0; it < (crawling ? m_set.crawlSteps : m_set.steps); ++it) {
+        double S = 0.0;
+        for (int i = 0; i < nc; ++i) S += W[i];
+        if (!(S > 0.0) || !std::isfinite(S)) break;
+        for (int i = 0; i < nc; ++i) x[i] = W[i] / S;
+        int root = -1;
+        ++r.evaluations;
+        if (!lnPhi(x.data(), lnphi.data(), &root)) break;
+        double tm = 1.0, step = 0.0, dd = 0.0, dl = 0.0;
+        for (int i = 0; i < nc; ++i) {
+            if (!m_active[i] || !(W[i] > 0.0)) {
+                delta[i] = 0.0;
+                continue;
+            }
+            lnW[i] = std::log(W[i]);
+            tm += W[i] * (lnW[i] + lnphi[i] - m_d[i] - 1.0);
+            delta[i] = std::min(m_d[i] - lnphi[i], kLnWMax) - lnW[i];
+            step = std::max(step, std::fabs(delta[i]));
+            dd += delta[i] * delta[i];
+            dl += delta[i] * lastDelta[i];
+        }
+        // An extrapolation that did not lower tm is taken back: the
+        // substitution step it was made from is taken instead.
+        if (extrapolated && !(tm < tmBefore)) {
+            extrapolated = false;
+            haveLast = false;
+            plain = 0;
+            lastLambda = -1.0;
+            for (int i = 0; i < nc; ++i)
+                if (m_active[i] && W[i] > 0.0) W[i] = std::exp(fallback[i]);
+            continue;
+        }
+        extrapolated = false;
+        r.tm = tm;
+        r.x = x;
+        r.root = root;
+        if (firstRoot < 0) firstRoot = root;
+        r.sameRoot = r.sameRoot && root == firstRoot;
+        const bool apart = distinct(x.data(), root, tm);
+        crawling = std::fabs(tm) < m_set.crawlMargin && apart;
+        if (tm < -m_set.planeTolerance && apart) {
+            r.settled = r.below = true;
+            return r;
+        }
+        if (step < m_set.stepTolerance) {
+            r.settled = true;
+            return r;
+        }
+        // Onto a phase that does not count, above the plane, with the
+        // steps shrinking: it ends there.
+        const bool closingIn = step < lastStep;
+        lastStep = step;
+        if (it >= m_set.settleAfter && tm > -m_set.planeTolerance && !apart && closingIn) {
+            r.settled = true;
+            return r;
+        }
+        // The dominant eigenvalue of the substitution map from its last two
+        // steps; where the steps shrink steadily by it, the rest of their
+        // geometric series is added.
+        // Only where two successive ratios agree (within a tenth of the
+        // distance of the ratio from 1) is the trial in the linear regime of
+        // one stationary point, the one the extrapolation heads for; before
+        // that an extrapolation could carry the trial past a ridge into
+        // another point's basin.
+        double extra = 0.0;
+        const double lambda = haveLast && dl > 0.0 ? dd / dl : -1.0;
+        if (haveLast) ++plain;
+        if (plain >= m_set.accelerateEvery && lambda > 0.0 && lambda < 1.0 && lastLambda > 0.0 &&
+            std::fabs(lambda - lastLambda) < 0.1 * (1.0 - lambda))
+            extra = std::min(lambda / (1.0 - lambda), kMostExtrapolation);
+        lastLambda = lambda;
+        for (int i = 0; i < nc; ++i) {
+            if (!m_active[i] || !(W[i] > 0.0)) continue;
+            const double next = lnW[i] + delta[i];
+            fallback[i] = next;
+            W[i] = std::exp(std::min(next + extra * delta[i], kLnWMax));
+        }
+        if (extra > 0.0) {
+            extrapolated = true;
+            tmBefore = tm;
+            plain = 0;
+            haveLast = false;
+            lastLambda = -1.0;
+        } else {
+            lastDelta = delta;
+            haveLast = true;
+        }
+    }
+    return r;
+}

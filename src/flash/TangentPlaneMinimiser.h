@@ -1,0 +1,72 @@
+// The minimiser of one trial phase's tangent-plane distance, the core of a
+// stability test: from a start it lowers the modified distance
+//   tm(W) = 1 + sum_i W_i (ln W_i + ln phi_i(x) - d_i - 1),  x = W / sum W,
+// where d_i = ln z_i + ln phi_i(z) is the plane of the phase tested, by
+// successive substitution ln W_i <- d_i - ln phi_i(x), which lowers tm at
+// every step, accelerated by dominant-eigenvalue extrapolation: every few
+// steps the last two substitution steps give the ratio by which they shrink,
+// and the step is carried on as the geometric series of that ratio would go.
+// An extrapolation that does not lower tm is taken back (the substitution
+// step from the point before it is taken instead), so that tm still falls at
+// every step taken.
+//
+// The minimiser knows nothing of the package: ln phi comes from a callback
+// (which also chooses the root), and whether a composition counts as another
+// phase (away from the phase tested, and from any phase it must not be
+// taken for) from another. Its stopping rules:
+//  - a trial below the plane by more than the plane tolerance, counted as
+//    another phase, ends there: the phase tested is unstable, however much
+//    further the trial would go down (a negative distance is never cut off);
+//  - a trial whose steps shrink below the step tolerance has settled;
+//  - a trial that has come onto a phase that does not count (the phase
+//    tested, an incipient phase), above the plane and still closing in,
+//    stops early: it can end nowhere else;
+//  - a trial closer to the plane than the crawl margin, counted as another
+//    phase, crawls towards a shallow stationary point and is given the
+//    longer step limit.
+#pragma once
+#include <functional>
+#include <vector>
+
+class TangentPlaneMinimiser {
+public:
+    // ln phi of the composition x (mole fractions of the components, summing
+    // to 1) into lnphi and its root into root; false where there is none
+    // (the trial ends at the last point it had).
+    using LnPhi = std::function<bool(const double* x, double* lnphi, int* root)>;
+    // Whether the composition x on its root, tm from the plane, counts as
+    // another phase.
+    using Distinct = std::function<bool(const double* x, int root, double tm)>;
+
+    struct Settings {
+        int steps = 300;          // step limit of a trial
+        int crawlSteps = 5000;    // step limit of a crawling trial
+        int settleAfter = 3;      // steps before a trial on a phase that does not count may stop
+        int accelerateEvery = 3;  // substitution steps between two extrapolations
+        double planeTolerance = 1e-10;
+        double stepTolerance = 1e-10;  // largest change of an ln W_i of a settled trial
+        double crawlMargin = 1e-5;
+    };
+    struct Result {
+        double tm = 0.0;      // the modified distance at x (+infinity when no step was made)
+        std::vector<double> x;
+        int root = -1;
+        bool settled = false;  // ended by a stopping rule, not by the step limit or a failed evaluation
+        bool below = false;    // ended below the plane as another phase
+        bool sameRoot = true;  // every evaluation on the root of the first one
+        int evaluations = 0;
+    };
+
+    // nc components; d the plane (d_i of the components present); active
+    // the components present (the others stay at 0 in every trial).
+    TangentPlaneMinimiser(int nc, const double* d, const bool* active, Settings settings);
+
+    // Minimises from the amounts W0 (the active ones positive).
+    Result Minimise(const double* W0, const LnPhi& lnPhi, const Distinct& distinct) const;
+
+private:
+    int m_nc;
+    std::vector<double> m_d;
+    std::vector<char> m_active;
+    Settings m_set;
+};

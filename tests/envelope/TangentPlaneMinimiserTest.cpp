@@ -1,0 +1,94 @@
+// The tangent-plane minimiser on a model whose answers are known in closed
+// form: a binary liquid of the two-suffix Margules model, ln gamma_1 =
+// A x2^2 and ln gamma_2 = A x1^2, which splits for A > 2 into the mirror
+// compositions x and 1 - x with ln(x / (1 - x)) = A (2x - 1).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "flash/TangentPlaneMinimiser.h"
+
+namespace {
+
+TangentPlaneMinimiser::LnPhi Margules(double A) {
+    return [A](const double* x, double* lnphi, int* root) {
+        lnphi[0] = A * x[1] * x[1];
+        lnphi[1] = A * x[0] * x[0];
+        *root = 0;
+        return true;
+    };
+}
+
+// The smaller binodal composition of the symmetric split, by bisection.
+double Binodal(double A) {
+    double lo = 1e-12, hi = 0.5 - 1e-9;
+    for (int it = 0; it < 200; ++it) {
+        const double mid = 0.5 * (lo + hi);
+        const double f = std::log(mid / (1.0 - mid)) - A * (2.0 * mid - 1.0);
+        (f < 0.0 ? lo : hi) = mid;
+    }
+    return 0.5 * (lo + hi);
+}
+
+struct Minimiser {
+    std::vector<double> z, d;
+    TangentPlaneMinimiser::Result Run(double A, std::vector<double> feed, std::vector<double> start,
+                                      TangentPlaneMinimiser::Settings settings = {}) {
+        z = feed;
+        d = {std::log(z[0]) + A * z[1] * z[1], std::log(z[1]) + A * z[0] * z[0]};
+        const bool active[] = {true, true};
+        const TangentPlaneMinimiser m(2, d.data(), active, settings);
+        // Another phase: away from the feed.
+        const auto distinct = [this](const double* x, int, double) { return std::fabs(x[0] - z[0]) > 1e-4; };
+        return m.Minimise(start.data(), Margules(A), distinct);
+    }
+};
+
+TEST(TangentPlaneMinimiser, StableFeedTrialsEndOnTheFeed) {
+    Minimiser m;
+    for (const std::vector<double>& start : {std::vector<double>{1.0, 1e-8}, std::vector<double>{1e-8, 1.0}}) {
+        const TangentPlaneMinimiser::Result r = m.Run(1.5, {0.3, 0.7}, start);
+        EXPECT_TRUE(r.settled);
+        EXPECT_FALSE(r.below);
+        EXPECT_GT(r.tm, -1e-10);
+        EXPECT_NEAR(r.x[0], 0.3, 1e-4);
+    }
+}
+
+TEST(TangentPlaneMinimiser, UnstableFeedEndsBelowThePlane) {
+    Minimiser m;
+    const TangentPlaneMinimiser::Result r = m.Run(2.5, {0.5, 0.5}, {1.0, 1e-8});
+    EXPECT_TRUE(r.below);
+    EXPECT_LT(r.tm, -1e-10);
+    EXPECT_GT(r.x[0], 0.5);
+}
+
+// At a binodal composition the trial from the other side ends on the mirror
+// composition, on the plane; close to the critical point (A just above 2)
+// plain substitution crawls there, and the extrapolation brings it within
+// the ordinary step limit.
+TEST(TangentPlaneMinimiser, FeedOnItsBinodalFindsTheMirrorPhaseOnThePlane) {
+    for (const double A : {2.5, 2.2, 2.05}) {
+        SCOPED_TRACE(A);
+        const double xb = Binodal(A);
+        Minimiser m;
+        const TangentPlaneMinimiser::Result r = m.Run(A, {xb, 1.0 - xb}, {1.0, 1e-8});
+        EXPECT_TRUE(r.settled);
+        EXPECT_FALSE(r.below);
+        EXPECT_NEAR(r.tm, 0.0, 1e-9);
+        EXPECT_NEAR(r.x[0], 1.0 - xb, 1e-5);
+        EXPECT_LT(r.evaluations, 300);
+        // Substitution alone, for comparison.
+        TangentPlaneMinimiser::Settings plain;
+        plain.accelerateEvery = 1 << 30;
+        const TangentPlaneMinimiser::Result p = m.Run(A, {xb, 1.0 - xb}, {1.0, 1e-8}, plain);
+        EXPECT_NEAR(p.x[0], 1.0 - xb, 1e-5);
+        EXPECT_LT(r.evaluations, p.evaluations);
+        if (A < 2.1) {
+            EXPECT_GT(p.evaluations, 300);
+        }
+    }
+}
+
+}  // namespace
