@@ -684,45 +684,6 @@ double CubicAmix::Calc(PropertyInfo* info) {
     return a;
 }
 
-namespace {
-
-// Two doubles side by side: the pair sums below run two pairs a step.
-using Lanes = double __attribute__((vector_size(16)));
-
-inline Lanes LoadLanes(const double* p) {
-    Lanes v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-inline void StoreLanes(double* p, Lanes v) { std::memcpy(p, &v, sizeof v); }
-
-// The pairs (p, q < p) of row p of a symmetric matrix: adds row[q] xp to
-// S[q] for each earlier row q and returns sum_q row[q] x[q], the part of
-// S[p] below the diagonal.
-inline double PairRow(const double* __restrict row, const double* __restrict x, double xp, size_t p,
-                      double* __restrict S) {
-    const Lanes xpv = {xp, xp};
-    Lanes s0 = {0.0, 0.0}, s1 = {0.0, 0.0};
-    size_t q = 0;
-    for (; q + 4 <= p; q += 4) {
-        const Lanes a0 = LoadLanes(row + q), a1 = LoadLanes(row + q + 2);
-        s0 += a0 * LoadLanes(x + q);
-        s1 += a1 * LoadLanes(x + q + 2);
-        StoreLanes(S + q, LoadLanes(S + q) + a0 * xpv);
-        StoreLanes(S + q + 2, LoadLanes(S + q + 2) + a1 * xpv);
-    }
-    const Lanes s = s0 + s1;
-    double sum = s[0] + s[1];
-    for (; q < p; ++q) {
-        sum += row[q] * x[q];
-        S[q] += row[q] * xp;
-    }
-    return sum;
-}
-
-}  // namespace
-
 double CubicAmix::StandardMix(PropertyInfo* info, const std::vector<plat::RequestComponent>& rc,
                               const double* x) {
     const double T = info->GetTemperature();
@@ -776,13 +737,26 @@ double CubicAmix::StandardMix(PropertyInfo* info, const std::vector<plat::Reques
             const double* row0 = A0 + p * n;
             double* row = A + p * n;
             const double rp = rr[p];
-            for (size_t q = 0; q < p; ++q) row[q] = row0[q] * rp * rr[q];
-            S[p] = row[p] * x[p] + PairRow(row, x, x[p], p, S);
+            const double xp = x[p];
+            double s = row[p] * xp;
+            for (size_t q = 0; q < p; ++q) {
+                const double apq = row0[q] * rp * rr[q];
+                row[q] = apq;
+                s += apq * x[q];
+                S[q] += apq * xp;
+            }
+            S[p] = s;
         }
     } else {
         for (size_t p = 1; p < n; ++p) {
             const double* row = A + p * n;
-            S[p] = row[p] * x[p] + PairRow(row, x, x[p], p, S);
+            const double xp = x[p];
+            double s = row[p] * xp;
+            for (size_t q = 0; q < p; ++q) {
+                s += row[q] * x[q];
+                S[q] += row[q] * xp;
+            }
+            S[p] = s;
         }
     }
     double a = 0.0;
