@@ -5,11 +5,17 @@
 // and the engine's PH flash at 5000 kPa and a TH flash at 250 K, both to the
 // two-phase point's enthalpy, the gas's bubble pressure at 220 K and dew
 // temperature at 4000 kPa, and a PT flash of a 40-component gas (C1 to C20
-// and isomers) at 250 K / 5000 kPa.
+// and isomers) at 250 K / 5000 kPa. Where a flash's cost depends on the
+// state: the gas's bubble point 0.1 K below its critical temperature (a
+// saturation point beside the critical point), and PT flashes of an
+// ethane/benzene/N2/n-octane feed over a 10 x 10 grid of 105-165 K by
+// 500-4500 kPa, where a vapour and two liquids form (its counters give the
+// mean and the median of the model evaluations a flash takes).
 //
 // Instructions per flash: bench/callgrind.sh build-release . bench_flash
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 #include <memory>
@@ -34,6 +40,11 @@
 #include "oswin/Unknown.h"
 
 namespace {
+
+// Ethane, benzene, N2, n-octane (databank ids), a feed that splits into a
+// vapour and two liquids at low temperatures.
+const int kIds3[] = {2, 17, 13, 10};
+const double kZ3[] = {0.50993859273385278, 0.17231323568733226, 0.27958647293706207, 0.038161698641752818};
 
 // N2, CO2, C1, C2, C3, iC4, nC4, iC5, nC5, nC6 (databank ids, component_ids.csv).
 const int kIds[] = {13, 14, 1, 2, 3, 4, 5, 6, 7, 8};
@@ -69,6 +80,10 @@ struct Case {
     std::unique_ptr<calvex::PackageThermo> thermo40;
     std::unique_ptr<calvex::FlashEngine> engine40;
     std::vector<double> z40;
+    std::unique_ptr<ComponentManager> cm3;
+    std::unique_ptr<calvex::PackageThermo> thermo3;
+    std::unique_ptr<calvex::FlashEngine> engine3;
+    std::vector<double> z3;
     long flashes = 0;
 
     Case() {
@@ -117,6 +132,13 @@ struct Case {
             sum40 += z40.back();
         }
         for (double& v : z40) v /= sum40;
+
+        cm3 = std::make_unique<ComponentManager>(nullptr);
+        for (int id : kIds3) cm3->AddComponent(id, 0);
+        PropertyPackage* pr3 = cm3->GetPP(Text("pr"));
+        thermo3 = std::make_unique<calvex::PackageThermo>(pr3, pr3, cm3->GetCompList());
+        engine3 = std::make_unique<calvex::FlashEngine>(*thermo3);
+        z3.assign(std::begin(kZ3), std::end(kZ3));
     }
 };
 
@@ -145,6 +167,23 @@ __attribute__((noinline)) size_t EngineFlash40(const calvex::FlashSpec& s) {
     Case& c = TheCase();
     ++c.flashes;
     return c.engine40->Flash(s, c.z40, c.settings).phases.size();
+}
+
+// The grid of three-phase states, one pass; the evaluations of each flash
+// into evaluations.
+__attribute__((noinline)) size_t GridFlashes(std::vector<long>* evaluations) {
+    Case& c = TheCase();
+    size_t phases = 0;
+    for (int i = 0; i < 10; ++i) {
+        for (int j = 0; j < 10; ++j) {
+            const long before = c.engine3->Evaluations();
+            ++c.flashes;
+            phases += c.engine3->Flash(PT(105.0 + 60.0 * i / 9.0, 500.0 + 4000.0 * j / 9.0), c.z3, c.settings)
+                          .phases.size();
+            if (evaluations) evaluations->push_back(c.engine3->Evaluations() - before);
+        }
+    }
+    return phases;
 }
 
 __attribute__((noinline)) int DriverFlash(double T, double P) {
@@ -230,6 +269,39 @@ void BM_Engine40TwoPhase(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(EngineFlash40(PT(250.0, 5000.0)));
     Report(state);
 }
+// The bubble point 0.1 K below the gas's critical temperature.
+void BM_EngineBubbleNearCritical(benchmark::State& state) {
+    Case& c = TheCase();
+    double Tc = 0.0, Pc = 0.0;
+    if (!c.engine->MixtureCritical(c.z, Tc, Pc)) {
+        state.SkipWithError("no critical point");
+        return;
+    }
+    calvex::FlashSpec s;
+    s.T = Tc - 0.1;
+    s.vapourFraction = 0.0;
+    if (EngineFlash(s) != 2) {
+        state.SkipWithError("no bubble point beside the critical point");
+        return;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(EngineFlash(s));
+    Report(state);
+}
+void BM_EngineThreePhaseGrid(benchmark::State& state) {
+    TheCase();
+    std::vector<long> evaluations;
+    GridFlashes(&evaluations);
+    std::vector<long> sorted = evaluations;
+    std::sort(sorted.begin(), sorted.end());
+    double mean = 0.0;
+    for (long e : evaluations) mean += static_cast<double>(e);
+    mean /= static_cast<double>(evaluations.size());
+    for (auto _ : state) benchmark::DoNotOptimize(GridFlashes(nullptr));
+    state.counters["evaluations mean"] = mean;
+    state.counters["evaluations median"] = 0.5 * static_cast<double>(sorted[49] + sorted[50]);
+    state.counters["evaluations max"] = static_cast<double>(sorted.back());
+    Report(state);
+}
 void BM_DriverTwoPhase(benchmark::State& state) {
     DriverFlash(250.0, 5000.0);  // the framework's objects are set up on the first flash
     for (auto _ : state) benchmark::DoNotOptimize(DriverFlash(250.0, 5000.0));
@@ -250,5 +322,7 @@ BENCHMARK(BM_EngineTH)->Apply(FixedIterations);
 BENCHMARK(BM_EngineBubbleP)->Apply(FixedIterations);
 BENCHMARK(BM_EngineDewT)->Apply(FixedIterations);
 BENCHMARK(BM_Engine40TwoPhase)->Apply(FixedIterations);
+BENCHMARK(BM_EngineBubbleNearCritical)->Apply(FixedIterations);
+BENCHMARK(BM_EngineThreePhaseGrid)->Apply(FixedIterations);
 BENCHMARK(BM_DriverTwoPhase)->Apply(FixedIterations);
 BENCHMARK(BM_DriverOnePhase)->Apply(FixedIterations);

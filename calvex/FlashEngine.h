@@ -332,6 +332,11 @@ private:
     FlashResult NewtonT(double P, double target, bool entropy, const std::vector<double>& z, double start,
                         bool& handled);
     FlashResult OuterP(double T, double target, bool entropy, const std::vector<double>& z);
+    // The walk of OuterP over ln P. With probe its flashes are probes (a
+    // converged split is not tested for a further phase) and it stops at
+    // its first root, whose certificate says in sound whether it stands.
+    FlashResult WalkOverP(double T, double target, bool entropy, const std::vector<double>& z, bool probe,
+                          bool& sound);
     FlashResult PureSplit(double T, double P, double target, bool entropy, bool temperatureUnknown,
                           const std::vector<double>& z, bool& handled);
     // The saturation point by substitution, else by tracing the curve of

@@ -352,10 +352,30 @@ FlashResult FlashEngine::OuterP(double T, double target, bool entropy, const std
         FlashResult r = PureSplit(T, kEmpty, target, entropy, false, z, handled);
         if (handled) return r;
     }
+    // The walk over probe flashes first: the flashes on the way to the
+    // root need only the phase split, and the root's own certificate (the
+    // full tangent-plane test) decides whether it stands. Where it does not
+    // (a third phase the probes cannot see, a split that is not the stable
+    // state) or the walk finds no root, the walk is made again over flashes
+    // whose converged splits are tested, as every flash is.
+    bool sound = false;
+    if (!m_certifiedFlashes) {
+        FlashResult r = WalkOverP(T, target, entropy, z, true, sound);
+        if (sound) return r;
+    }
+    return WalkOverP(T, target, entropy, z, false, sound);
+}
+
+FlashResult FlashEngine::WalkOverP(double T, double target, bool entropy, const std::vector<double>& z, bool probe,
+                                   bool& sound) {
+    sound = false;
     FlashResult last;
     double lastValue = 0.0;
     auto f = [&](double lnP, double& value) -> bool {
+        const bool was = m_probe;
+        m_probe = probe;
         last = FlashPT(T, std::exp(lnP), z);
+        m_probe = was;
         const bool ok = TargetResidual(last, entropy, target, value);
         lastValue = value;
         return ok;
@@ -376,7 +396,9 @@ FlashResult FlashEngine::OuterP(double T, double target, bool entropy, const std
     (entropy ? spec.S : spec.H) = target;
     auto take = [&](double x0, double x1, double f0, double f1) {
         if (RootOnTarget(f, last, lastValue, entropy, target, x0, x1, f0, f1, 1e-13, answer)) {
-            if (CertifyAndKeep(spec, z, answer).Sound()) return true;
+            sound = CertifyAndKeep(spec, z, answer).Sound();
+            // A probe walk ends at its first root, standing or not.
+            if (sound || probe) return true;
             if (offBranch.phases.empty()) offBranch = answer;
         }
         if (!jumped) {
