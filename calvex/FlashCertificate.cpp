@@ -248,6 +248,11 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
     }
     for (size_t k = 0; k < un; ++k)
         if (z[k] > 0.0) starts.push_back({{}, PhaseModel::Liquid, k});
+    {
+        std::vector<std::vector<double>> pairs;
+        PairTrials(T, z, pairs);
+        for (std::vector<double>& W : pairs) starts.push_back({std::move(W), PhaseModel::Liquid, none});
+    }
     std::vector<double> minorW(un), lnMinor(un);
     for (size_t i = 0; i < un; ++i) {
         minorW[i] = z[i] > 0.0 ? std::max(0.001 * z[i], 1e-300) : 0.0;
@@ -438,6 +443,12 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
             // lowering tpd by less than 1e-4 of it a step: no phase there.
             if (tpd > 1e-2 && it >= 8 && previous - tpd < 1e-4 * tpd) {
                 settled = true;
+                // Unless substitution merely crawls there: second-order
+                // steps show where the trial is bound (a liquid of nitrogen
+                // and n-octane near its own critical point lies below the
+                // plane beyond a long slope that substitution takes in
+                // steps of 1e-4).
+                FinishByNewton(T, P, z, d, model, W, w, tpd);
                 break;
             }
             previous = tpd;
