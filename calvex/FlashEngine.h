@@ -246,9 +246,9 @@ private:
     bool EvalPhase(PhaseModel& m, bool choose, double T, double P, const double* x, double* lnPhi);
     bool StabilityTest(double T, double P, const std::vector<FlashPhase>& phases, const double* d, bool all,
                        std::vector<double>& trial, PhaseModel& trialModel, double& tm);
-    // Trial compositions of a light gas above (or near) its critical
-    // temperature dissolved with one heavy partner: for the most volatile
-    // component of z (least Tc) at T above 0.9 of its Tc, with each
+    // Trial compositions of a light gas near its critical temperature
+    // dissolved with one heavy partner: for the most volatile component of
+    // z (least Tc) at T from 0.9 to 1.5 times its Tc, with each
     // component of a Tc at least 1.5 times its own, half and half and four
     // parts to one (a liquid of nitrogen and n-octane, of methane and
     // n-hexane, that neither the Wilson trials nor a trial rich in one

@@ -49,7 +49,7 @@ void FlashEngine::PairTrials(double T, const std::vector<double>& z, std::vector
             tcLight = Tc;
         }
     }
-    if (light < 0 || !(T > 0.9 * tcLight)) return;
+    if (light < 0 || !(T > 0.9 * tcLight) || !(T < 1.5 * tcLight)) return;
     for (int k = 0; k < n; ++k) {
         if (k == light || !(z[static_cast<size_t>(k)] > 0.0) || !(tc[static_cast<size_t>(k)] >= 1.5 * tcLight)) continue;
         for (double share : {0.5, 0.8}) {
@@ -112,12 +112,6 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
         for (int k = 0; k < n; ++k) {
             if (z[static_cast<size_t>(k)] <= 0.0 || positive < 2) continue;
             seeds.push_back(Seed{{}, modelFor(PhaseModel::Liquid), k});
-        }
-        // A light gas dissolved with one heavy partner.
-        if (!m_liquidOnly && positive >= 2) {
-            std::vector<std::vector<double>> pairs;
-            PairTrials(T, z, pairs);
-            for (std::vector<double>& W : pairs) seeds.push_back(Seed{std::move(W), modelFor(PhaseModel::Liquid), -1});
         }
         if (!same && !haveWilson && !m_liquidOnly) {
             Seed s{z, PhaseModel::Vapour, -1};
