@@ -302,3 +302,23 @@ TEST_F(OwnPackageStates, MethaneHexaneNearMethanesCriticalPointIsTheLeastGibbsSp
         EXPECT_NEAR(light.fraction, c.light, 1e-5);
     }
 }
+
+// A component absent from a phase, or far below 1e-30 in it (methane in a
+// n-decane liquid at 100 K), has the ln phi of the equation of state: the
+// independent Peng-Robinson's on either root (it was reported as 70, and a
+// phase so marked never took the component up).
+TEST_F(OwnPackageStates, AbsentAndTraceComponentsHaveTheirTrueLnPhi) {
+    Use({kMethane, kDecane}, {{190.564, 4599.2, 0.0115, kNone}, {617.7, 2110.0, 0.4923, kNone}},
+        {{0.0, 0.04}, {0.04, 0.0}});
+    if (HasFatalFailure()) return;
+    const std::vector<std::vector<double>> xs{{0.0, 1.0}, {3.6e-44, 1.0 - 3.6e-44}, {1.0, 0.0}, {1.0 - 4e-33, 4e-33}};
+    for (const std::vector<double>& x : xs)
+        for (PhaseModel m : {PhaseModel::Vapour, PhaseModel::Liquid}) {
+            double mine[2], theirs[2];
+            ASSERT_TRUE(m_thermo->LnPhi(m, 100.0, 500.0, x.data(), mine));
+            ASSERT_TRUE(m_pr->LnPhi(m, 100.0, 500.0, x.data(), theirs));
+            for (int i = 0; i < 2; ++i)
+                EXPECT_NEAR(mine[i], theirs[i], 1e-8 * std::max(1.0, std::fabs(theirs[i])))
+                    << "x " << x[0] << ", component " << i << ", root " << static_cast<int>(m);
+        }
+}
