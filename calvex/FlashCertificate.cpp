@@ -234,6 +234,7 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
         PhaseModel model;
         size_t rich;
         double share = 0.999;  // of the rich component
+        bool pair = false;     // a light gas with one heavy partner
     };
     const size_t none = un;
     std::vector<Start> starts;
@@ -248,6 +249,11 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
     }
     for (size_t k = 0; k < un; ++k)
         if (z[k] > 0.0) starts.push_back({{}, PhaseModel::Liquid, k});
+    {
+        std::vector<std::vector<double>> pairs;
+        PairTrials(T, z, pairs);
+        for (std::vector<double>& W : pairs) starts.push_back({std::move(W), PhaseModel::Liquid, none, 0.999, true});
+    }
     std::vector<double> minorW(un), lnMinor(un);
     for (size_t i = 0; i < un; ++i) {
         minorW[i] = z[i] > 0.0 ? std::max(0.001 * z[i], 1e-300) : 0.0;
@@ -438,6 +444,12 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
             // lowering tpd by less than 1e-4 of it a step: no phase there.
             if (tpd > 1e-2 && it >= 8 && previous - tpd < 1e-4 * tpd) {
                 settled = true;
+                // Unless substitution merely crawls there: second-order
+                // steps show where a light gas with a heavy partner is bound
+                // (a liquid of nitrogen and n-octane near its own critical
+                // point lies below the plane beyond a long slope that
+                // substitution takes in steps of 1e-4).
+                if (start.pair) FinishByNewton(T, P, z, d, model, W, w, tpd);
                 break;
             }
             previous = tpd;

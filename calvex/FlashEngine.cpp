@@ -627,9 +627,13 @@ FlashResult FlashEngine::RobustRoad(const FlashSpec& spec, const std::vector<dou
         next.furtherPhaseTm = 0.0;
         Certificate nc = Certify(FlashSpec{}, z, next);
         if (nc.verdict == Certificate::Verdict::Unstable && cc.verdict == Certificate::Verdict::Unstable &&
-            !(nc.tm < cc.tm) && static_cast<int>(next.phases.size()) >= maxPhases &&
-            next.phases.size() == cold.phases.size()) {
-            // No better split within the limit.
+            static_cast<int>(next.phases.size()) >= maxPhases && next.phases.size() == cold.phases.size() &&
+            !(ReducedGibbs(next.phases) < ReducedGibbs(cold.phases))) {
+            // No split of lower Gibbs energy within the limit. (How far a
+            // further phase lies below the plane tells nothing of that: three
+            // liquids of lower Gibbs energy than a vapour and two liquids may
+            // have a vapour further below their plane than the third liquid
+            // lay below the first.)
             standWithFurtherPhase();
             break;
         }

@@ -246,6 +246,19 @@ private:
     bool EvalPhase(PhaseModel& m, bool choose, double T, double P, const double* x, double* lnPhi);
     bool StabilityTest(double T, double P, const std::vector<FlashPhase>& phases, const double* d, bool all,
                        std::vector<double>& trial, PhaseModel& trialModel, double& tm);
+    // Trial compositions of a light gas near its critical temperature
+    // dissolved with one heavy partner: for the most volatile component of
+    // z (least Tc) at T from 0.9 to 1.5 times its Tc, with each
+    // component of a Tc at least 1.5 times its own, half and half and four
+    // parts to one (a liquid of nitrogen and n-octane, of methane and
+    // n-hexane, that neither the Wilson trials nor a trial rich in one
+    // component reach). Appended to out.
+    void PairTrials(double T, const std::vector<double>& z, std::vector<std::vector<double>>& out) const;
+    // A trial held on a plateau of tpd by substitution finished by Newton
+    // steps from its amounts W: where they end lower, its composition w and
+    // tpd = sum w (ln w + ln phi - d) (on model) are replaced. True then.
+    bool FinishByNewton(double T, double P, const std::vector<double>& z, const double* d, PhaseModel model,
+                        std::vector<double> W, std::vector<double>& w, double& tpd);
     bool NewtonStability(double T, double P, const std::vector<double>& z, const double* d, PhaseModel model,
                          std::vector<double>& W, double& tm);
     // convexFallback: a split the second-order stage leaves unconverged is

@@ -3,12 +3,16 @@
 // substitution on the phases' ln phi, each step minimising Michelsen's
 // convex phase-split function Q over the phase amounts (Newton steps on the
 // free amounts, an amount dropped at its bound) at fixed fugacity
-// coefficients; phases left without material are dropped.
+// coefficients; phases left without material are dropped. Where
+// substitution crawls (two of the phases close to a critical point of
+// theirs, a phase of small amount beside two that nearly balance) the split
+// is finished by second-order steps on the Gibbs energy itself.
 #include "calvex/FlashEngine.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 #include "calvex_api/FlashManager.h"
@@ -120,6 +124,181 @@ bool MinimiseQ(const std::vector<double>& z, const std::vector<double>& a, std::
     return true;
 }
 
+
+// Second-order minimisation of the Gibbs energy of np phases of fixed
+// number (Michelsen's Newton stage): the mole numbers v_ik of every phase
+// but the reference r (the largest) are the unknowns, n_ir = z_i - sum v_ik;
+// the gradient is mu_ik - mu_ir with mu = ln x + ln phi, the Hessian
+// dmu_ik/dn_jk + dmu_ir/dn_jr (d ln phi/dn by differences), shifted until
+// its Cholesky factor exists; each step kept inside the positive amounts and
+// halved until G falls. lnPhiOf(k, x, lnPhi) evaluates phase k. x and beta
+// of the phases in and out; true when the largest |mu_ik - mu_ir| is below
+// tol. False (the phases untouched) where a phase empties or G cannot fall.
+bool NewtonSplit(const std::vector<double>& z, std::vector<std::vector<double>>& x, std::vector<double>& beta,
+                 const std::function<bool(int, const double*, double*)>& lnPhiOf, double tol, int& iterations,
+                 double& residual) {
+    const int n = static_cast<int>(z.size()), np = static_cast<int>(x.size());
+    std::vector<int> act;
+    for (int i = 0; i < n; ++i)
+        if (z[static_cast<size_t>(i)] > 0.0) act.push_back(i);
+    const int m = static_cast<int>(act.size());
+    if (np < 2 || m < 1) return false;
+    int ref = 0;
+    for (int k = 1; k < np; ++k)
+        if (beta[static_cast<size_t>(k)] > beta[static_cast<size_t>(ref)]) ref = k;
+    std::vector<int> others;
+    for (int k = 0; k < np; ++k)
+        if (k != ref) others.push_back(k);
+    const int nv = (np - 1) * m;
+    const size_t un = static_cast<size_t>(n), unp = static_cast<size_t>(np);
+    // Mole numbers of every phase, ln phi and mu of each.
+    std::vector<std::vector<double>> N(unp, std::vector<double>(un, 0.0)), lnPhi(unp, std::vector<double>(un)),
+        mu(unp, std::vector<double>(un, 0.0));
+    for (int k = 0; k < np; ++k)
+        for (int i : act) N[static_cast<size_t>(k)][static_cast<size_t>(i)] = beta[static_cast<size_t>(k)] * x[static_cast<size_t>(k)][static_cast<size_t>(i)];
+    for (int i : act) {
+        double s = 0.0;
+        for (int k : others) s += N[static_cast<size_t>(k)][static_cast<size_t>(i)];
+        N[static_cast<size_t>(ref)][static_cast<size_t>(i)] = z[static_cast<size_t>(i)] - s;
+    }
+    std::vector<double> xw(un), lp(un);
+    // Composition of amounts v into xw; false where an amount is not positive.
+    auto composition = [&](const std::vector<double>& v) {
+        double s = 0.0;
+        for (int i : act) {
+            if (!(v[static_cast<size_t>(i)] > 0.0)) return -1.0;
+            s += v[static_cast<size_t>(i)];
+        }
+        for (int i = 0; i < n; ++i) xw[static_cast<size_t>(i)] = z[static_cast<size_t>(i)] > 0.0 ? v[static_cast<size_t>(i)] / s : 0.0;
+        return s;
+    };
+    // G of the amounts with ln phi and mu of each phase; +inf where one fails.
+    auto gibbs = [&](const std::vector<std::vector<double>>& amounts, std::vector<std::vector<double>>& lphi,
+                     std::vector<std::vector<double>>& mus) {
+        double g = 0.0;
+        for (int k = 0; k < np; ++k) {
+            const double s = composition(amounts[static_cast<size_t>(k)]);
+            if (!(s > 0.0) || !lnPhiOf(k, xw.data(), lphi[static_cast<size_t>(k)].data()))
+                return std::numeric_limits<double>::infinity();
+            for (int i : act) {
+                const size_t ui = static_cast<size_t>(i);
+                mus[static_cast<size_t>(k)][ui] = std::log(xw[ui]) + lphi[static_cast<size_t>(k)][ui];
+                g += amounts[static_cast<size_t>(k)][ui] * mus[static_cast<size_t>(k)][ui];
+            }
+        }
+        return g;
+    };
+    double G = gibbs(N, lnPhi, mu);
+    if (!std::isfinite(G)) return false;
+    std::vector<std::vector<double>> Nt = N, lnPhiT = lnPhi, muT = mu;
+    std::vector<double> grad(static_cast<size_t>(nv)), H(static_cast<size_t>(nv * nv)), L(static_cast<size_t>(nv * nv)),
+        step(static_cast<size_t>(nv));
+    // d mu_i/d n_j of each phase, m by m.
+    std::vector<std::vector<double>> M(unp, std::vector<double>(static_cast<size_t>(m * m)));
+    std::vector<double> v(un);
+    for (int it = 0; it < 30; ++it) {
+        double gmax = 0.0;
+        for (int a = 0; a < np - 1; ++a)
+            for (int r = 0; r < m; ++r) {
+                const size_t i = static_cast<size_t>(act[static_cast<size_t>(r)]);
+                const double g = mu[static_cast<size_t>(others[static_cast<size_t>(a)])][i] - mu[static_cast<size_t>(ref)][i];
+                grad[static_cast<size_t>(a * m + r)] = g;
+                gmax = std::max(gmax, std::fabs(g));
+            }
+        residual = gmax;
+        if (gmax < tol) {
+            for (int k = 0; k < np; ++k) {
+                double s = 0.0;
+                for (int i : act) s += N[static_cast<size_t>(k)][static_cast<size_t>(i)];
+                beta[static_cast<size_t>(k)] = s;
+                for (int i = 0; i < n; ++i)
+                    x[static_cast<size_t>(k)][static_cast<size_t>(i)] = z[static_cast<size_t>(i)] > 0.0 ? N[static_cast<size_t>(k)][static_cast<size_t>(i)] / s : 0.0;
+            }
+            return true;
+        }
+        ++iterations;
+        for (int k = 0; k < np; ++k) {
+            const std::vector<double>& nk = N[static_cast<size_t>(k)];
+            double total = 0.0;
+            for (int i : act) total += nk[static_cast<size_t>(i)];
+            for (int c = 0; c < m; ++c) {
+                const size_t j = static_cast<size_t>(act[static_cast<size_t>(c)]);
+                const double h = 1e-7 * nk[j];
+                v = nk;
+                v[j] += h;
+                if (!(composition(v) > 0.0) || !lnPhiOf(k, xw.data(), lp.data())) return false;
+                for (int r = 0; r < m; ++r) {
+                    const size_t i = static_cast<size_t>(act[static_cast<size_t>(r)]);
+                    M[static_cast<size_t>(k)][static_cast<size_t>(r * m + c)] =
+                        (lp[i] - lnPhi[static_cast<size_t>(k)][i]) / h + (i == j ? 1.0 / nk[i] : 0.0) - 1.0 / total;
+                }
+            }
+            // Symmetric in exact arithmetic.
+            std::vector<double>& Mk = M[static_cast<size_t>(k)];
+            for (int r = 0; r < m; ++r)
+                for (int c = 0; c < r; ++c)
+                    Mk[static_cast<size_t>(r * m + c)] = Mk[static_cast<size_t>(c * m + r)] =
+                        0.5 * (Mk[static_cast<size_t>(r * m + c)] + Mk[static_cast<size_t>(c * m + r)]);
+        }
+        const std::vector<double>& Mr = M[static_cast<size_t>(ref)];
+        for (int a = 0; a < np - 1; ++a)
+            for (int b = 0; b < np - 1; ++b)
+                for (int r = 0; r < m; ++r)
+                    for (int c = 0; c < m; ++c) {
+                        double h = Mr[static_cast<size_t>(r * m + c)];
+                        if (a == b) h += M[static_cast<size_t>(others[static_cast<size_t>(a)])][static_cast<size_t>(r * m + c)];
+                        H[static_cast<size_t>((a * m + r) * nv + b * m + c)] = h;
+                    }
+        // Scaled by the diagonal, so that traces and majors weigh alike.
+        std::vector<double> scale(static_cast<size_t>(nv));
+        for (int q = 0; q < nv; ++q) scale[static_cast<size_t>(q)] = 1.0 / std::sqrt(std::max(H[static_cast<size_t>(q * nv + q)], 1e-300));
+        for (int q = 0; q < nv; ++q)
+            for (int t = 0; t < nv; ++t) H[static_cast<size_t>(q * nv + t)] *= scale[static_cast<size_t>(q)] * scale[static_cast<size_t>(t)];
+        if (!ShiftedCholesky(H, L, nv, 40, [](double shift) { return shift == 0.0 ? 1e-8 : shift * 10.0; }))
+            return false;
+        for (int q = 0; q < nv; ++q) step[static_cast<size_t>(q)] = -grad[static_cast<size_t>(q)] * scale[static_cast<size_t>(q)];
+        CholeskySolve(L, nv, step);
+        for (int q = 0; q < nv; ++q) step[static_cast<size_t>(q)] *= scale[static_cast<size_t>(q)];
+        // The longest step that keeps every amount positive, at most 0.9 of
+        // the way to a bound.
+        double t = 1.0;
+        for (int a = 0; a < np - 1; ++a)
+            for (int r = 0; r < m; ++r) {
+                const size_t i = static_cast<size_t>(act[static_cast<size_t>(r)]);
+                const double s = step[static_cast<size_t>(a * m + r)];
+                const double nk = N[static_cast<size_t>(others[static_cast<size_t>(a)])][i];
+                if (s < 0.0) t = std::min(t, 0.9 * nk / -s);
+            }
+        for (int r = 0; r < m; ++r) {
+            const size_t i = static_cast<size_t>(act[static_cast<size_t>(r)]);
+            double s = 0.0;
+            for (int a = 0; a < np - 1; ++a) s += step[static_cast<size_t>(a * m + r)];
+            if (s > 0.0) t = std::min(t, 0.9 * N[static_cast<size_t>(ref)][i] / s);
+        }
+        bool accepted = false;
+        for (int ls = 0; ls < 30 && !accepted; ++ls, t *= 0.5) {
+            Nt = N;
+            for (int a = 0; a < np - 1; ++a)
+                for (int r = 0; r < m; ++r) {
+                    const size_t i = static_cast<size_t>(act[static_cast<size_t>(r)]);
+                    const double s = t * step[static_cast<size_t>(a * m + r)];
+                    Nt[static_cast<size_t>(others[static_cast<size_t>(a)])][i] += s;
+                    Nt[static_cast<size_t>(ref)][i] -= s;
+                }
+            const double Gt = gibbs(Nt, lnPhiT, muT);
+            if (Gt <= G + 1e-14 * std::fabs(G)) {
+                N.swap(Nt);
+                lnPhi.swap(lnPhiT);
+                mu.swap(muT);
+                G = Gt;
+                accepted = true;
+            }
+        }
+        if (!accepted) return false;
+    }
+    return false;
+}
+
 }  // namespace
 
 HRESULT FlashEngine::MultiPhaseSplit(double T, double P, const std::vector<double>& z, std::vector<FlashPhase>& ph,
@@ -148,7 +327,7 @@ HRESULT FlashEngine::MultiPhaseSplit(double T, double P, const std::vector<doubl
                 a[static_cast<size_t>(i * np + k)] =
                     std::exp(lo - ph[static_cast<size_t>(k)].lnPhi[static_cast<size_t>(i)]);
         }
-        if (!MinimiseQ(z, a, beta, n, np)) return CALVEX_E_FLASHNOTCONVERGED;
+        if (!MinimiseQ(z, a, beta, n, np)) break;  // the Newton stage below takes it on
         for (int k = 0; k < np; ++k) {
             FlashPhase& p = ph[static_cast<size_t>(k)];
             double sum = 0.0;
@@ -199,6 +378,37 @@ HRESULT FlashEngine::MultiPhaseSplit(double T, double P, const std::vector<doubl
         }
     }
     iterations = it;
+    if (!converged && np >= 3) {
+        // Three phases whose substitution crawls are finished by
+        // second-order steps from where it stopped, every phase still
+        // holding material. (A pair is not: the two-phase stage has its own
+        // second-order step, and this one is the convex fallback there.)
+        bool present = true;
+        for (int k = 0; k < np; ++k) present = present && ph[static_cast<size_t>(k)].fraction > 1e-10;
+        if (present) {
+            std::vector<std::vector<double>> x;
+            std::vector<double> amounts;
+            std::vector<PhaseModel> models;
+            for (const FlashPhase& p : ph) {
+                x.push_back(p.x);
+                amounts.push_back(p.fraction);
+                models.push_back(p.model);
+            }
+            auto lnPhiOf = [&](int k, const double* xk, double* out) {
+                PhaseModel model = models[static_cast<size_t>(k)];
+                return EvalPhase(model, false, T, P, xk, out);
+            };
+            if (NewtonSplit(z, x, amounts, lnPhiOf, tol, iterations, residual)) {
+                for (int k = 0; k < np; ++k) {
+                    FlashPhase& p = ph[static_cast<size_t>(k)];
+                    p.x = x[static_cast<size_t>(k)];
+                    p.fraction = amounts[static_cast<size_t>(k)];
+                    if (!EvalPhase(p.model, false, T, P, p.x.data(), p.lnPhi.data())) return CALVEX_E_PROPERTYFAILED;
+                }
+                converged = true;
+            }
+        }
+    }
     if (!converged) return CALVEX_E_FLASHNOTCONVERGED;
     // Phases the minimum leaves without material are dropped.
     std::vector<FlashPhase> kept;

@@ -35,6 +35,34 @@ using namespace flashstage;
 // ---------------------------------------------------------------------------
 // Stability
 
+void FlashEngine::PairTrials(double T, const std::vector<double>& z, std::vector<std::vector<double>>& out) const {
+    const int n = m_nc;
+    int light = -1;
+    double tcLight = 0.0;
+    std::vector<double> tc(static_cast<size_t>(n), 0.0);
+    for (int i = 0; i < n; ++i) {
+        double Tc = 0.0, Pc = 0.0, Vc = 0.0, w = 0.0;
+        if (!m_thermo.Critical(i, Tc, Pc, Vc, w)) return;
+        tc[static_cast<size_t>(i)] = Tc;
+        if (z[static_cast<size_t>(i)] > 0.0 && (light < 0 || Tc < tcLight)) {
+            light = i;
+            tcLight = Tc;
+        }
+    }
+    if (light < 0 || !(T > 0.9 * tcLight) || !(T < 1.5 * tcLight)) return;
+    for (int k = 0; k < n; ++k) {
+        if (k == light || !(z[static_cast<size_t>(k)] > 0.0) || !(tc[static_cast<size_t>(k)] >= 1.5 * tcLight)) continue;
+        for (double share : {0.5, 0.8}) {
+            std::vector<double> W(static_cast<size_t>(n), 0.0);
+            for (int i = 0; i < n; ++i)
+                if (z[static_cast<size_t>(i)] > 0.0) W[static_cast<size_t>(i)] = 1e-6;
+            W[static_cast<size_t>(light)] = share;
+            W[static_cast<size_t>(k)] = 1.0 - share;
+            out.push_back(std::move(W));
+        }
+    }
+}
+
 bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase>& phases, const double* d, bool all,
                                 std::vector<double>& trial, PhaseModel& trialModel, double& tmBest) {
     const int n = m_nc;
@@ -371,6 +399,27 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
     else if (!split)
         m_stableFeed.x.clear();
     return found;
+}
+
+bool FlashEngine::FinishByNewton(double T, double P, const std::vector<double>& z, const double* d,
+                                 PhaseModel model, std::vector<double> W, std::vector<double>& w, double& tpd) {
+    const size_t un = static_cast<size_t>(m_nc);
+    double tmNewton = 0.0;
+    if (!NewtonStability(T, P, z, d, model, W, tmNewton)) return false;
+    double sum = 0.0;
+    for (size_t i = 0; i < un; ++i) sum += z[i] > 0.0 ? W[i] : 0.0;
+    if (!(sum > 0.0)) return false;
+    std::vector<double> x(un, 0.0), lnPhi(un);
+    for (size_t i = 0; i < un; ++i) x[i] = z[i] > 0.0 ? W[i] / sum : 0.0;
+    PhaseModel m = model;
+    if (!EvalPhase(m, m == PhaseModel::Stable, T, P, x.data(), lnPhi.data())) return false;
+    double t = 0.0;
+    for (size_t i = 0; i < un; ++i)
+        if (z[i] > 0.0 && x[i] > 0.0) t += x[i] * (std::log(x[i]) + lnPhi[i] - d[i]);
+    if (!std::isfinite(t) || !(t < tpd)) return false;
+    w = x;
+    tpd = t;
+    return true;
 }
 
 // Second-order minimisation of the tangent-plane distance of a trial phase

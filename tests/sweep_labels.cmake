@@ -5,6 +5,7 @@ foreach(t EnvelopeSweep.EveryPointIsASaturationPointAndTheCriticalPointJoinsTheE
           FlashNarrowEnvelope.PTInsideWindowBelowHalfKelvinFindsTheStableState
           PackageSweep.EveryStateFlashStable
           PackageSweep.EveryAnswerStableAndEveryEdgeFound
+          StableStateSweep.ColdGasWithHeaviesTracesAndWaterFlashToTheStableState
           ThreePhaseSweep.EveryPhaseSetChangeFoundAndEveryAnswerStable)
   set_tests_properties(${t} PROPERTIES LABELS sweep TIMEOUT 900)
 endforeach()

@@ -285,13 +285,16 @@ TEST(KabadiDanner, TraceAndPureComponentConventions) {
     const std::vector<double> lnPhi = c.Vector("KD_LnLiqFugCoeff");
     const std::vector<double> lnF = c.Vector("KD_LiqFugacity");
     const std::vector<double> lnGamma = c.Vector("KD_LiqGamma");
-    EXPECT_EQ(lnPhi[2], 70.0);
-    EXPECT_EQ(lnF[2], 70.0);
+    // Absent methane: ln phi at infinite dilution, the limit of a trace.
+    EXPECT_LT(lnF[2], -700.0);
+    c.State(T, P, {0.3, 0.7 - 1e-12, 1e-12});
+    EXPECT_NEAR(c.Vector("KD_LnLiqFugCoeff")[2], lnPhi[2], 1e-9);
+    c.State(T, P, {0.3, 0.7, 0.0});
     EXPECT_NEAR(lnF[0], std::log(0.3) + lnPhi[0] + std::log(P), 1e-12);
     c.State(T, P, {0.0, 0.0, 1.0});
     const double pureMethane = c.Vector("KD_LnLiqFugCoeff")[2];
     c.State(T, P, {0.3, 0.7, 0.0});
-    EXPECT_NEAR(lnGamma[2], 70.0 - pureMethane, 1e-12);
+    EXPECT_NEAR(lnGamma[2], lnPhi[2] - pureMethane, 1e-12);
     EXPECT_EQ(c.Info().GetComposition()[1], 0.7) << "composition restored";
 
     // Ge = R T sum x ln gamma once the ideal mixing term is removed.

@@ -484,9 +484,14 @@ TEST(PengRobinson, LnPhiOnTheExactRoot) {
 TEST(PengRobinson, TraceAndPureComponentConventions) {
     PRCase c({kMethane, kPropane});
     c.Build({"PR_LnVapFugCoeff", "PR_VapFugacity", "PR_LiqGamma", "PR_LiqGe", "PR_LiqHe"});
+    // An absent component has its ln phi at infinite dilution (the limit of
+    // a trace), and an ln f whose exponential is 0.
     c.State(250.0, 2000.0, {1.0, 0.0});
-    EXPECT_EQ(c.Vector("PR_LnVapFugCoeff")[1], 70.0);
-    EXPECT_EQ(c.Vector("PR_VapFugacity")[1], 70.0);
+    const double atZero = c.Vector("PR_LnVapFugCoeff")[1];
+    EXPECT_LT(c.Vector("PR_VapFugacity")[1], -700.0);
+    c.State(250.0, 2000.0, {1.0 - 1e-12, 1e-12});
+    EXPECT_NEAR(c.Vector("PR_LnVapFugCoeff")[1], atZero, 1e-9);
+    c.State(250.0, 2000.0, {1.0, 0.0});
     // A pure component has no excess and unit activity coefficient.
     EXPECT_EQ(c.Vector("PR_LiqGamma")[0], 0.0);
     EXPECT_NEAR(c.Calc("PR_LiqGe"), 0.0, 1e-9);

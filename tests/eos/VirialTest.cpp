@@ -335,12 +335,17 @@ TEST(VirialFugacity, LnPhiIsThePartialOfTheMixture) {
     EXPECT_NEAR(pure.Vector("Virial_LnVapFugCoeff")[0], B * 500.0 / (R * 300.0), 1e-12);
 }
 
-TEST(VirialFugacity, AbsentComponentGetsSeventy) {
+// An absent component has its ln phi at infinite dilution (the limit of a
+// trace), and an ln f whose exponential is 0.
+TEST(VirialFugacity, AbsentComponentHasItsInfiniteDilutionValue) {
     VirialCase c({kMethane, kPropane});
     c.Build({"Virial_LnVapFugCoeff", "Virial_VapFugacity"});
     c.State(300.0, 200.0, {1.0, 0.0});
-    EXPECT_EQ(c.Vector("Virial_LnVapFugCoeff")[1], 70.0);
-    EXPECT_EQ(c.Vector("Virial_VapFugacity")[1], 70.0);
+    const double atZero = c.Vector("Virial_LnVapFugCoeff")[1];
+    EXPECT_TRUE(std::isfinite(atZero));
+    EXPECT_LT(c.Vector("Virial_VapFugacity")[1], -700.0);
+    c.State(300.0, 200.0, {1.0 - 1e-12, 1e-12});
+    EXPECT_NEAR(c.Vector("Virial_LnVapFugCoeff")[1], atZero, 1e-9);
 }
 
 TEST(VirialFugacity, HighPressureDampsTowardsTheIdealGas) {

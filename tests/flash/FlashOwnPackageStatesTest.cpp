@@ -23,6 +23,7 @@
 #include "components/ComponentList.h"
 #include "components/IndexedComponentInfo.h"
 #include "databases/IPInfo.h"
+#include "support/GibbsJudge.h"
 
 using namespace calvex;
 
@@ -230,4 +231,94 @@ TEST_F(OwnPackageStates, BubblePointIsWhereTheFeedsPhaseSetChanges) {
         bubble.vapourFraction = 0.0;
         EXPECT_FALSE(m_engine->Certify(bubble, z, solver).Sound());
     }
+}
+
+// N2/n-octane/benzene/propane/methane 0.15/0.06/0.06/0.13/0.6 (k_ij as
+// below), three phases allowed: where a vapour and two liquids are the
+// stable state the flash once failed "did not converge" (substitution
+// crawled). Independent: a Gibbs minimisation with the tests' own
+// Peng-Robinson (support/GibbsJudge.h over PlainPR.h) finds three phases,
+// G/RT -4.68598844, -4.72170604 and -4.90334957 per mole of feed, with the
+// vapour fractions below.
+TEST_F(OwnPackageStates, FiveComponentGasSplitsInThreeWhereThreeAreStable) {
+    constexpr long kN2 = 13, kOctane = 10, kBenzene = 17;
+    Use({kN2, kOctane, kBenzene, kPropane, kMethane},
+        {{126.2, 3398.0, 0.037, kNone},
+         {568.7, 2490.0, 0.397, kNone},
+         {562.05, 4895.0, 0.209, kNone},
+         {369.83, 4248.0, 0.152, kNone},
+         {190.564, 4599.2, 0.0115, kNone}},
+        {{0, 0.1, 0.164, 0.0852, 0.0311},
+         {0.1, 0, 0.0, 0.0, 0.0496},
+         {0.164, 0.0, 0, 0.0233, 0.0363},
+         {0.0852, 0.0, 0.0233, 0, 0.014},
+         {0.0311, 0.0496, 0.0363, 0.014, 0}});
+    if (HasFatalFailure()) return;
+    const std::vector<double> z{0.15, 0.06, 0.06, 0.13, 0.6};
+    struct Case {
+        double T, P, G, vapour;
+    };
+    for (const Case& c : {Case{156.72, 2706.9, -4.68598844, 0.175320}, Case{154.66, 2431.0, -4.72170604, 0.194804},
+                          Case{148.45, 1879.3, -4.90334957, 0.200264}}) {
+        SCOPED_TRACE(c.T);
+        const FlashResult r = m_engine->Flash(Spec(c.T, c.P), z, m_settings);
+        ASSERT_EQ(r.hr, S_OK);
+        ASSERT_EQ(r.phases.size(), 3u);
+        EXPECT_LT(BalanceGap(r, z), 1e-10);
+        gibbsjudge::Judge judge(*m_pr);
+        EXPECT_NEAR(judge.Gibbs(c.T, c.P, gibbsjudge::Answer(r).phases), c.G, 1e-7);
+        EXPECT_EQ(judge.Check(gibbsjudge::Answer(r), z, 3), "");
+        EXPECT_GT(LeastTm(*m_pr, r, z), -1e-7);
+        // The vapour: the phase richest in nitrogen.
+        const FlashPhase& v = *std::max_element(r.phases.begin(), r.phases.end(),
+                                                [](const FlashPhase& a, const FlashPhase& b) { return a.x[0] < b.x[0]; });
+        EXPECT_NEAR(v.fraction, c.vapour, 1e-5);
+    }
+}
+
+// Methane/n-hexane 0.7/0.3 at 190.2-191.0 K and 4.5-4.6 MPa: a vapour and
+// a liquid with trials up to 7.8e-4 below their plane were said solved.
+// Independent (as above): two phases of G/RT -4.40401264, -4.39311629 and
+// -4.38221286, the methane-rich phase 0.085464, 0.092319 and 0.098999 of
+// the feed.
+TEST_F(OwnPackageStates, MethaneHexaneNearMethanesCriticalPointIsTheLeastGibbsSplit) {
+    Use({kMethane, kHexane}, {{190.564, 4599.2, 0.0115, kNone}, {507.6, 3025.0, 0.3013, kNone}},
+        {{0.0, 0.0422}, {0.0422, 0.0}});
+    if (HasFatalFailure()) return;
+    const std::vector<double> z{0.7, 0.3};
+    struct Case {
+        double T, P, G, light;
+    };
+    for (const Case& c : {Case{190.2, 4500.0, -4.40401264, 0.085464}, Case{190.6, 4550.0, -4.39311629, 0.092319},
+                          Case{191.0, 4600.0, -4.38221286, 0.098999}}) {
+        SCOPED_TRACE(c.T);
+        const FlashResult r = m_engine->Flash(Spec(c.T, c.P), z, m_settings);
+        ASSERT_EQ(r.hr, S_OK);
+        ASSERT_EQ(r.phases.size(), 2u);
+        gibbsjudge::Judge judge(*m_pr);
+        EXPECT_NEAR(judge.Gibbs(c.T, c.P, gibbsjudge::Answer(r).phases), c.G, 1e-8);
+        EXPECT_EQ(judge.Check(gibbsjudge::Answer(r), z, 3), "");
+        const FlashPhase& light = r.phases[0].x[0] > r.phases[1].x[0] ? r.phases[0] : r.phases[1];
+        EXPECT_NEAR(light.fraction, c.light, 1e-5);
+    }
+}
+
+// A component absent from a phase, or far below 1e-30 in it (methane in a
+// n-decane liquid at 100 K), has the ln phi of the equation of state: the
+// independent Peng-Robinson's on either root (it was reported as 70, and a
+// phase so marked never took the component up).
+TEST_F(OwnPackageStates, AbsentAndTraceComponentsHaveTheirTrueLnPhi) {
+    Use({kMethane, kDecane}, {{190.564, 4599.2, 0.0115, kNone}, {617.7, 2110.0, 0.4923, kNone}},
+        {{0.0, 0.04}, {0.04, 0.0}});
+    if (HasFatalFailure()) return;
+    const std::vector<std::vector<double>> xs{{0.0, 1.0}, {3.6e-44, 1.0 - 3.6e-44}, {1.0, 0.0}, {1.0 - 4e-33, 4e-33}};
+    for (const std::vector<double>& x : xs)
+        for (PhaseModel m : {PhaseModel::Vapour, PhaseModel::Liquid}) {
+            double mine[2], theirs[2];
+            ASSERT_TRUE(m_thermo->LnPhi(m, 100.0, 500.0, x.data(), mine));
+            ASSERT_TRUE(m_pr->LnPhi(m, 100.0, 500.0, x.data(), theirs));
+            for (int i = 0; i < 2; ++i)
+                EXPECT_NEAR(mine[i], theirs[i], 1e-8 * std::max(1.0, std::fabs(theirs[i])))
+                    << "x " << x[0] << ", component " << i << ", root " << static_cast<int>(m);
+        }
 }

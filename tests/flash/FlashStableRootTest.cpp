@@ -20,6 +20,7 @@
 #include "flash/FlashInfo.h"
 #include "flash/PhaseInfo.h"
 #include "support/GibbsJudge.h"
+#include "support/HostVariables.h"
 #include "support/SweepCase.h"
 
 namespace {
@@ -56,6 +57,10 @@ TEST_F(FlashStableRoot, THWalksPastARootOfAnUnstableSplit) {
     gibbsjudge::Judge judge(*m_judgeThermo);
     const calvex::PhaseModel model =
         m_judgeThermo->SameFormulation() ? calvex::PhaseModel::Stable : calvex::PhaseModel::Liquid;
+    // The stream under the same limit: with three phases allowed the
+    // enthalpy is met at 131.836 kPa as well, by a vapour and two liquids
+    // that are the stable state there.
+    testsupport::Specify(*fp, ":Index.301", 2);
     auto stream = FeedStream(fp, z);
     ASSERT_NE(stream, nullptr);
     struct Case {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "components/ComponentInfo.h"
 #include "components/ComponentList.h"
@@ -1227,8 +1228,7 @@ double* CubicLnPhi::VectorCalc(PropertyInfo* info) {
     double* out = GetVector();
     auto component = [&](int i, double dA) {
         const double beta = bi[i] / b;
-        out[i] = x[i] < plat::kTraceFraction ? plat::kTraceMark
-                                              : beta * (Z - 1.0) - lnZB - AoverB * (dA - beta) * L;
+        out[i] = beta * (Z - 1.0) - lnZB - AoverB * (dA - beta) * L;
     };
     if (S) {
         for (int i = 0; i < n; ++i) component(i, 2.0 * S[i] / a);
@@ -1249,7 +1249,7 @@ double* CubicFugacity::VectorCalc(PropertyInfo* info) {
     const double lnP = std::log(info->GetPressure());
     double* out = GetVector();
     for (int i = 0; i < n; ++i)
-        out[i] = x[i] >= plat::kTraceFraction ? std::log(x[i]) + lnPhi[i] + lnP : plat::kTraceMark;
+        out[i] = std::log(std::max(x[i], std::numeric_limits<double>::denorm_min())) + lnPhi[i] + lnP;
     SetPhaseType(GetDependency(0)->IThinkIamOfPhaseType());
     SetVariable(info);
     return out;

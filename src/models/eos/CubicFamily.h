@@ -31,9 +31,9 @@ class ComponentManager;
 namespace plat {
 
 constexpr double kGasConstant = 8.31432;  // kJ/(kmol K)
-// ln phi and ln f of a component below this mole fraction are reported as 70.0.
+// Below this mole fraction a model that sums over traces leaves one out.
 constexpr double kTraceFraction = 1e-30;
-constexpr double kTraceMark = 70.0;
+// (ln phi is the equation of state's for every component, however small.)
 
 // Algebra of P = R T/(V - b) - a/(V^2 + u b V + w b^2). With d1, d2 the roots
 // of d^2 + u d + w = 0 (Soave: 1, 0; Peng-Robinson: 1 +- sqrt 2), every
@@ -604,7 +604,7 @@ private:
 // ln phi_i = beta_i (Z - 1) - ln(Z - B) - (A/B) (dA_i - beta_i) L on the root
 // of dependency 0 (Zvfac, Zlfac or StableZfac), with a and dA_i from the
 // family's amix (dependency 1, a CubicAmix) and b and b_i from its bmix
-// (dependency 2); 70.0 for a component below x = 1e-30. One body for the
+// (dependency 2), for every component however small its amount. One body for the
 // three roots and every family; it takes the phase type of its Z, so that the
 // stable one tells the root its Z chose. Regression hooks go to the amix.
 class CubicLnPhi : public CubicComponentVector {
@@ -619,7 +619,7 @@ private:
 };
 
 // ln f_i = ln x_i + ln phi_i + ln P from the ln phi of dependency 0, whose
-// phase type it takes.
+// phase type it takes; x_i = 0 is taken as the smallest positive double.
 class CubicFugacity : public CubicComponentVector {
 public:
     explicit CubicFugacity(RegProp* reg) : CubicComponentVector(reg, -1) {}

@@ -1,6 +1,8 @@
 #include "models/eos/VirialQuantities.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "framework/PropertyInfo.h"
 #include "framework/RegProp.h"
@@ -10,8 +12,6 @@ namespace {
 
 constexpr double kEmpty = -32767.0;
 constexpr double kR = 8.31432;
-constexpr double kTiny = 1e-30;
-constexpr double kAbsent = 70.0;  // ln phi and ln f of a component not present
 
 bool Empty(double v) {
     return v == kEmpty;
@@ -79,10 +79,11 @@ double* Virial_LnVapFugCoeff::VectorCalc(PropertyInfo* info) {
     const double prt = P / (kR * T);
     const bool association = bm->Association(x.data());
     const double f = association ? 0.0 : Damping(B, prt);
-    m_out.assign(index.size(), kAbsent);
+    // Every component, however small its amount (at x = 0 its value at
+    // infinite dilution).
+    m_out.assign(index.size(), 0.0);
     for (size_t p = 0; p < index.size(); ++p) {
         const size_t i = static_cast<size_t>(index[p]);
-        if (x[i] < kTiny) continue;
         if (association) {
             const double D = r[static_cast<size_t>(3 * n + 1)];
             const double S = r[static_cast<size_t>(2 * n) + i];
@@ -101,9 +102,12 @@ double* Virial_VapFugacity::VectorCalc(PropertyInfo* info) {
     const double* x = info->GetComposition();
     const int n = info->GetNC();
     if (!phi || !x || n < 0) return nullptr;
-    m_out.assign(static_cast<size_t>(n), kAbsent);
+    // x_i = 0 is taken as the smallest positive double: ln f near -745,
+    // whose exponential is 0, never an overflow.
+    m_out.assign(static_cast<size_t>(n), 0.0);
     for (int i = 0; i < n; ++i)
-        if (x[i] >= kTiny) m_out[static_cast<size_t>(i)] = phi[i] + std::log(x[i]) + std::log(info->GetPressure());
+        m_out[static_cast<size_t>(i)] =
+            phi[i] + std::log(std::max(x[i], std::numeric_limits<double>::denorm_min())) + std::log(info->GetPressure());
     return m_out.data();
 }
 

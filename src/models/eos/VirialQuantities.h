@@ -28,7 +28,7 @@ protected:
     mutable std::vector<int> m_index;
 };
 
-// ln phi_i; 70.0 for a component with x_i < 1e-30.
+// ln phi_i of every component, at x_i = 0 its value at infinite dilution.
 class Virial_LnVapFugCoeff : public VirialQuantity {
 public:
     explicit Virial_LnVapFugCoeff(RegProp* reg) : VirialQuantity(reg) {}
@@ -38,7 +38,7 @@ private:
     std::vector<double> m_out;
 };
 
-// ln f_i = ln phi_i + ln x_i + ln P; 70.0 for x_i < 1e-30.
+// ln f_i = ln phi_i + ln x_i + ln P; x_i = 0 taken as the smallest positive double.
 class Virial_VapFugacity : public VirialQuantity {
 public:
     explicit Virial_VapFugacity(RegProp* reg) : VirialQuantity(reg) {}

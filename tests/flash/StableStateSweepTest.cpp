@@ -1,0 +1,230 @@
+// The stable state of cold gas mixtures, swept: seeded mixtures with a
+// majority of light gases (N2, CO2, H2S, methane, ethane, propane), 5-15 %
+// heavy paraffins and aromatics, often a trace below 1e-3 and often water,
+// on one of the catalogue's cubic packages (Peng-Robinson, SRK, PRSV) with
+// the databank's components or the same components given only Tc, Pc and
+// omega, limited to 3 phases (a quarter of them to 2). PT flashes from 0.3
+// of the critical temperature of the lightest heavy component up to it,
+// 50 kPa to 12 MPa: where a vapour, two hydrocarbon liquids and water meet,
+// and where a trace lies far below its solubility in a phase.
+//
+// The judge (support/GibbsJudge.h) knows nothing of the engine: with the
+// package's fugacity coefficients it finds the stable state by its own
+// stability test and Gibbs minimisation. A fault is an answer said solved
+// that is not the stable state within the limit (a trial below its plane,
+// or a split of lower Gibbs energy at the limit), or a failure where the
+// judge has a state.
+//
+// A fixed seed runs in CI; PHASELIB_SWEEP_SEED, PHASELIB_SWEEP_CASES
+// (mixtures) and PHASELIB_SWEEP_ONLY=k (its k-th mixture, from 0) choose
+// others.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "components/ComponentInfo.h"
+#include "components/ComponentList.h"
+#include "components/IndexedComponentInfo.h"
+#include "fluidpackage/FluidPackageManager.h"
+#include "support/GibbsJudge.h"
+#include "support/HostVariables.h"
+#include "support/SweepCase.h"
+
+namespace {
+
+constexpr double kEmpty = -32767.0;
+
+struct Member {
+    long id;
+    const char* name;
+};
+
+// Databank ids (component_ids.csv).
+const Member kLight[] = {{13, "N2"}, {14, "CO2"}, {15, "H2S"}, {1, "C1"}, {2, "C2"}, {3, "C3"}};
+const Member kHeavy[] = {{8, "nC6"}, {9, "nC7"}, {10, "nC8"}, {12, "nC10"}, {17, "benzene"}, {16, "toluene"}};
+const Member kWater{19, "water"};
+const char* const kModels[] = {"Peng-Robinson", "SRK", "PRSV"};
+
+struct Mixture {
+    std::vector<long> ids;
+    std::vector<std::string> names;
+    std::vector<double> z;
+    const char* model = "";
+    bool noVc = false;
+    int limit = 3;
+    std::string Text() const {
+        std::ostringstream o;
+        o << model << (noVc ? " (Tc, Pc, w only)" : "") << " limit " << limit << ":";
+        for (size_t i = 0; i < z.size(); ++i) o << " " << names[i] << " " << z[i];
+        return o.str();
+    }
+};
+
+// Two or three light gases making up the rest, one or two heavy components
+// with 5-15 % between them, water (2-10 %) in half the mixtures and a trace
+// (1e-5 to 1e-3 of one more light gas or heavy component) in half.
+Mixture Draw(sweep::Draws& d) {
+    Mixture m;
+    auto has = [&](long id) { return std::find(m.ids.begin(), m.ids.end(), id) != m.ids.end(); };
+    auto add = [&](const Member& c, double x) {
+        m.ids.push_back(c.id);
+        m.names.push_back(c.name);
+        m.z.push_back(x);
+    };
+    const int heavies = 1 + static_cast<int>(d.Index(2));
+    const double heavyShare = 0.05 + 0.10 * d.Uniform();
+    for (int k = 0; k < heavies;) {
+        const Member& c = kHeavy[d.Index(std::size(kHeavy))];
+        if (has(c.id)) continue;
+        add(c, heavyShare / heavies * (0.6 + 0.8 * d.Uniform()));
+        ++k;
+    }
+    if (d.Uniform() < 0.5) add(kWater, 0.02 + 0.08 * d.Uniform());
+    if (d.Uniform() < 0.5) {
+        const bool light = d.Uniform() < 0.5;
+        for (;;) {
+            const Member& c = light ? kLight[d.Index(std::size(kLight))] : kHeavy[d.Index(std::size(kHeavy))];
+            if (has(c.id)) continue;
+            add(c, std::pow(10.0, -5.0 + 2.0 * d.Uniform()));
+            break;
+        }
+    }
+    double used = 0.0;
+    for (double x : m.z) used += x;
+    const int lights = 2 + static_cast<int>(d.Index(2));
+    std::vector<double> share;
+    for (int k = 0; k < lights;) {
+        const Member& c = kLight[d.Index(std::size(kLight))];
+        if (has(c.id)) continue;
+        add(c, 0.0);
+        share.push_back(0.2 + d.Uniform());
+        ++k;
+    }
+    double total = 0.0;
+    for (double s : share) total += s;
+    for (int k = 0; k < lights; ++k)
+        m.z[m.z.size() - static_cast<size_t>(lights - k)] = (1.0 - used) * share[static_cast<size_t>(k)] / total;
+    m.model = kModels[d.Index(std::size(kModels))];
+    m.noVc = d.Uniform() < 0.5;
+    m.limit = d.Uniform() < 0.25 ? 2 : 3;
+    return m;
+}
+
+class StableStateSweep : public SweepCase {
+protected:
+    void TearDown() override {
+        m_engine.reset();
+        m_thermo.reset();
+        m_judgeThermo.reset();
+        // The databank's components get their critical volumes back.
+        for (auto& [c, vc] : m_databankVc) c->BasicPut(FenwixEnums::CriticalVolume, vc, static_cast<FenwixEnums::PropertyStatus>(0));
+        SweepCase::TearDown();
+    }
+
+    bool Build(const Mixture& m) {
+        m_engine.reset();
+        m_thermo.reset();
+        m_judgeThermo.reset();
+        FluidPackage* fp = Package(m.ids);
+        if (!fp) return false;
+        for (size_t i = 0; i < m.ids.size(); ++i) {
+            ComponentInfo* c = (*fp->CompList())[static_cast<int>(i)]->GetComponent();
+            auto kept = m_databankVc.find(c);
+            if (kept == m_databankVc.end())
+                kept = m_databankVc.emplace(c, c->BasicGet(FenwixEnums::CriticalVolume)).first;
+            const double vc = m.noVc ? kEmpty : kept->second;
+            if (c->BasicGet(FenwixEnums::CriticalVolume) != vc)
+                c->BasicPut(FenwixEnums::CriticalVolume, vc, static_cast<FenwixEnums::PropertyStatus>(0));
+        }
+        if (!SetModels(fp, m.model, m.model)) return false;
+        m_thermo = Thermo(fp);
+        m_judgeThermo = Thermo(fp);
+        if (!m_thermo || !m_thermo->Usable() || !m_judgeThermo) return false;
+        m_engine = std::make_unique<calvex::FlashEngine>(*m_thermo);
+        m_settings = calvex::EngineSettings();
+        m_settings.maxPhases = m.limit;
+        return true;
+    }
+
+    // The critical temperature of the lightest heavy component (least Tc
+    // among those above 400 K), from the package.
+    double LightestHeavyTc(const Mixture& m) {
+        double least = 0.0;
+        for (int i = 0; i < static_cast<int>(m.z.size()); ++i) {
+            double Tc = 0.0, Pc = 0.0, Vc = 0.0, w = 0.0;
+            if (m_judgeThermo->Critical(i, Tc, Pc, Vc, w) && Tc > 400.0 && (least == 0.0 || Tc < least)) least = Tc;
+        }
+        return least;
+    }
+
+    std::unique_ptr<calvex::PackageThermo> m_thermo, m_judgeThermo;
+    std::unique_ptr<calvex::FlashEngine> m_engine;
+    calvex::EngineSettings m_settings;
+    std::map<ComponentInfo*, double> m_databankVc;
+};
+
+std::string AnswerText(const calvex::FlashResult& r) {
+    std::ostringstream o;
+    o.precision(6);
+    for (const calvex::FlashPhase& p : r.phases) {
+        o << " [" << p.fraction << ":";
+        for (double x : p.x) o << " " << x;
+        o << "]";
+    }
+    return o.str();
+}
+
+}  // namespace
+
+TEST_F(StableStateSweep, ColdGasWithHeaviesTracesAndWaterFlashToTheStableState) {
+    const int seed = sweep::EnvInt("PHASELIB_SWEEP_SEED", 20261215);
+    const int cases = sweep::EnvInt("PHASELIB_SWEEP_CASES", 6);
+    const int only = sweep::EnvInt("PHASELIB_SWEEP_ONLY", -1);
+    constexpr int kStates = 12;
+    sweep::Draws draws(static_cast<unsigned long long>(seed));
+    int judged = 0, threePhase = 0;
+    std::vector<std::string> faults;
+    for (int c = 0; c < cases; ++c) {
+        const Mixture m = Draw(draws);
+        sweep::Draws stateDraws(static_cast<unsigned long long>(seed) * 1000003ull + static_cast<unsigned>(c));
+        if (only >= 0 && c != only) continue;
+        SCOPED_TRACE("#" + std::to_string(c) + " " + m.Text());
+        ASSERT_TRUE(Build(m)) << "no package for " << m.Text();
+        const double tc = LightestHeavyTc(m);
+        ASSERT_GT(tc, 0.0);
+        gibbsjudge::Judge judge(*m_judgeThermo);
+        for (int k = 0; k < kStates; ++k) {
+            const double T = tc * (0.3 + 0.7 * stateDraws.Uniform());
+            const double P = 50.0 * std::pow(12000.0 / 50.0, stateDraws.Uniform());
+            calvex::FlashSpec spec;
+            spec.T = T;
+            spec.P = P;
+            const calvex::FlashResult r = m_engine->Flash(spec, m.z, m_settings);
+            ++judged;
+            std::string verdict;
+            if (SUCCEEDED(r.hr)) {
+                threePhase += r.phases.size() == 3;
+                verdict = judge.Check(gibbsjudge::Answer(r), m.z, m.limit);
+                if (!verdict.empty()) verdict = "rejected: " + verdict;
+            } else {
+                const gibbsjudge::State s = judge.Stable(T, P, m.z, m.limit);
+                if (s.converged) verdict = "missed: the judge has " + std::to_string(s.phases.size()) + " phases";
+            }
+            if (verdict.empty()) continue;
+            char buf[160];
+            std::snprintf(buf, sizeof buf, "#%d %.6f K %.4f kPa (hr %08x): ", c, T, P, static_cast<unsigned>(r.hr));
+            faults.push_back(buf + verdict + " | " + m.Text() + " | answer" + AnswerText(r));
+        }
+    }
+    std::printf("stable-state sweep, seed %d: %d states judged, %d answered with three phases, %zu faults\n", seed,
+                judged, threePhase, faults.size());
+    for (const std::string& f : faults) std::printf("  %s\n", f.c_str());
+    EXPECT_TRUE(faults.empty()) << faults.size() << " faults";
+}
