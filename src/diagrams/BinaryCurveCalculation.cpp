@@ -295,9 +295,12 @@ void BinaryCurveCalculation::RunCurve(int c) {
         // 4. The flash.
         int status = FlashSucceeded;
         bool flashed = false;
-        if (supercritical == 2) {
+        // Above both critical temperatures no two phases form; above both
+        // critical pressures they still may (methane/benzene at 5000 kPa
+        // has bubble and dew points): those points are flashed.
+        if (supercritical == 2 && m_flashType == TVFlash) {
             status = FlashOtherFailure;
-            m_lastFailure = Text("both components are above their critical point");
+            m_lastFailure = Text("both components are above their critical temperature");
         } else if (m_flashType != DefaultFlash) {
             status = m_flashManager->Execute(static_cast<QuarnFlashType>(m_flashType), m_flashInfo, m_control);
             flashed = true;

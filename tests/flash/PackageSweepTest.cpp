@@ -159,6 +159,11 @@ struct Spec {
     // Why the state is known to exist (empty: not known).
     std::string exists;
     std::string where;
+    // A saturation request on a line of the judge: the line (T unknown
+    // along T) and the judge's edges along it.
+    bool alongT = false;
+    double lineFixed = kEmpty;
+    const std::vector<gibbsjudge::Boundary>* lineEdges = nullptr;
     double Beta() const {
         const double b = Gives(kind).impliedBeta;
         return b != kEmpty ? b : beta;
@@ -324,8 +329,13 @@ protected:
     // saturation point asked for (beta 0: a lighter phase appears, 1: a
     // denser one), as text; empty when it found none.
     static std::string Found(const Line& line, double beta) {
+        // (Where the feed forms that phase heading on: a bubble temperature
+        // heated, a bubble pressure let down, a dew temperature cooled, a
+        // dew pressure compressed.)
+        const bool up = line.alongT == (beta == 0.0);
         for (const gibbsjudge::Boundary& b : line.edges) {
             if (std::min(b.below, b.above) != 1 || std::max(b.below, b.above) != 2) continue;
+            if (up ? !(b.above > b.below) : !(b.below > b.above)) continue;
             if ((beta == 0.0 && b.kind == gibbsjudge::Boundary::Lighter) ||
                 (beta == 1.0 && b.kind == gibbsjudge::Boundary::Denser)) {
                 char buf[160];
@@ -364,6 +374,9 @@ protected:
                 (line.alongT ? s.P : s.T) = line.fixed;
                 s.exists = found;
                 s.where = where;
+                s.alongT = line.alongT;
+                s.lineFixed = line.fixed;
+                s.lineEdges = &line.edges;
                 out.push_back(s);
             }
         }
@@ -748,6 +761,13 @@ protected:
                 if (!incipient)
                     return beta == 0.0 ? "no incipient phase lighter than the feed's phases"
                                        : "no incipient phase denser than the feed's phases";
+                // The edge the request means: the first from where it
+                // starts at which the feed, heading on, forms that phase.
+                if (s.lineEdges) {
+                    const std::string edge = m_judge->EdgeOfRequest(
+                        s.alongT, s.lineFixed, beta, s.alongT ? a.T : a.P, z, m_limit, *s.lineEdges);
+                    if (!edge.empty()) return edge;
+                }
             }
         }
         return std::string();
