@@ -295,12 +295,9 @@ void BinaryCurveCalculation::RunCurve(int c) {
         // 4. The flash.
         int status = FlashSucceeded;
         bool flashed = false;
-        // Above both critical temperatures no two phases form; above both
-        // critical pressures they still may (methane/benzene at 5000 kPa
-        // has bubble and dew points): those points are flashed.
-        if (supercritical == 2 && m_flashType == TVFlash) {
+        if (supercritical == 2) {
             status = FlashOtherFailure;
-            m_lastFailure = Text("both components are above their critical temperature");
+            m_lastFailure = Text("both components are above their critical point");
         } else if (m_flashType != DefaultFlash) {
             status = m_flashManager->Execute(static_cast<QuarnFlashType>(m_flashType), m_flashInfo, m_control);
             flashed = true;
