@@ -436,16 +436,17 @@ void FlashEngine::NameLiquids(std::vector<FlashPhase>& ph) const {
     // name where the phase beside it changes its name from liquid to vapour
     // within one split. A liquid alone, or beside a phase mostly of water
     // (water boiling), stays the liquid.
+    if (liquids.empty() || ph.size() < 2) return;
     const int w = m_thermo.WaterIndex();
-    if (liquids.empty() || ph.size() < 2 || w < 0 || w >= m_nc) return;
-    bool otherMatter = liquids.size() >= 2;
-    for (const FlashPhase& p : ph) otherMatter = otherMatter || p.x[static_cast<size_t>(w)] <= 0.5;
-    if (!otherMatter) return;
     FlashPhase* aqueous = nullptr;
-    for (FlashPhase* p : liquids)
-        if (p->x[static_cast<size_t>(w)] > 0.5 &&
-            (!aqueous || p->x[static_cast<size_t>(w)] > aqueous->x[static_cast<size_t>(w)]))
-            aqueous = p;
+    if (w >= 0 && w < m_nc) {
+        bool otherMatter = liquids.size() >= 2;
+        for (const FlashPhase& p : ph) otherMatter = otherMatter || p.x[static_cast<size_t>(w)] <= 0.5;
+        for (FlashPhase* p : liquids)
+            if (otherMatter && p->x[static_cast<size_t>(w)] > 0.5 &&
+                (!aqueous || p->x[static_cast<size_t>(w)] > aqueous->x[static_cast<size_t>(w)]))
+                aqueous = p;
+    }
     bool first = true;
     for (FlashPhase* p : liquids) {
         if (p == aqueous) {
