@@ -69,7 +69,7 @@ Log& HostLog();
 struct HostState {
     std::map<std::string, std::deque<int>> keyedAnswers;
     std::deque<int> answers;
-    int defaultAnswer = 1;
+    int defaultAnswer = 0;  // a question no script answers is answered no
     int breakAfter = -1;  // chkbrk() returns -3 once this many calls were counted; -1 never
     int chkbrkCalls = 0;
     int busyLevel = 0;

@@ -42,6 +42,7 @@ set pcr :Enum.504 2
 send pcr "AddDS"
 obj pds = pcr PureComponentDataSet.501
 feature FluidPhaseRegression fpr
+attach fpr QnFluidPackage.200 fp
 send fpr "AddDS"
 obj fds = fpr FluidPhaseDataSet.501
 build RUZViewManager ruz

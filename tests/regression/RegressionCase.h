@@ -29,6 +29,9 @@ class RegressionCase : public HostTest {
 protected:
     void SetUp() override {
         HostTest::SetUp();
+        // The questions these tests do not decline themselves are confirmed,
+        // as the user at the host would (unscripted, the host answers no).
+        plat::Host().defaultAnswer = 1;
         ComponentDBManager::SetHierarchy(Text());
         fpm = std::make_unique<FluidPackageManager>(nullptr, QnFluidPackageManagerObject);
         fp = fpm->CreateFluidPackage();
