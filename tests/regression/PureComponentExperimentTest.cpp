@@ -15,7 +15,11 @@ TEST_F(RegressionCase, CheckReportsWhatIsMissingInOrder) {
     auto check = [&](const char* key) {
         plat::HostLog().Clear();
         EXPECT_FALSE(e.Execute()) << key;
-        EXPECT_EQ(Traces(), std::vector<std::string>{FindString(key).str()}) << key;
+        // A run that cannot start says why as an error, once.
+        std::vector<std::string> errors;
+        for (const plat::LogEntry& entry : plat::HostLog().Entries())
+            if (entry.kind == plat::LogKind::Error) errors.push_back(entry.key);
+        EXPECT_EQ(errors, std::vector<std::string>{key}) << key;
     };
     check(keys[0]);
     e.SetFluidPackage(fp, 1);
