@@ -220,22 +220,8 @@ protected:
         for (long id : m.ids)
             if (!fp->AddComponent(id)) return false;
         m_fp = fp;
-        // The packages share the databank's components: a component given
-        // by Tc, Pc and omega has its critical volume cleared for its
-        // mixture, and a later databank mixture gets it back (it went on
-        // without one, so that every mixture after the first of that kind
-        // was one too).
-        for (size_t i = 0; i < m.ids.size(); ++i) {
-            ComponentInfo* c = (*fp->CompList())[static_cast<int>(i)]->GetComponent();
-            auto kept = m_databankVc.find(c);
-            if (kept == m_databankVc.end())
-                kept = m_databankVc.emplace(c, c->BasicGet(FenwixEnums::CriticalVolume)).first;
-            // As a user gives a component by Tc, Pc and omega: no critical
-            // volume.
-            const double vc = m.noVc ? kEmpty : kept->second;
-            if (c->BasicGet(FenwixEnums::CriticalVolume) != vc)
-                c->BasicPut(FenwixEnums::CriticalVolume, vc, static_cast<FenwixEnums::PropertyStatus>(0));
-        }
+        // A component given by Tc, Pc and omega alone: no critical volume.
+        GiveCriticalVolumes(fp, m.ids.size(), m.noVc);
         if (!SetModels(fp, m.model, m.model)) return false;
         testsupport::Specify(*fp, ":Index.301", m.limit);
         m_thermo = Thermo(fp);
@@ -767,7 +753,6 @@ protected:
     FluidPackage* m_fp = nullptr;
     int m_packages = 0, m_packageIndex = 0, m_diagrams = 0;
     // Each databank component's own critical volume, as first seen.
-    std::map<ComponentInfo*, double> m_databankVc;
 
 public:
     void Sweep(bool vapourFractions, int defaultCases);

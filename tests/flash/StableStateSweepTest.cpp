@@ -123,8 +123,7 @@ protected:
         m_engine.reset();
         m_thermo.reset();
         m_judgeThermo.reset();
-        // The databank's components get their critical volumes back.
-        for (auto& [c, vc] : m_databankVc) c->BasicPut(FenwixEnums::CriticalVolume, vc, static_cast<FenwixEnums::PropertyStatus>(0));
+        RestoreCriticalVolumes();
         SweepCase::TearDown();
     }
 
@@ -134,15 +133,7 @@ protected:
         m_judgeThermo.reset();
         FluidPackage* fp = Package(m.ids);
         if (!fp) return false;
-        for (size_t i = 0; i < m.ids.size(); ++i) {
-            ComponentInfo* c = (*fp->CompList())[static_cast<int>(i)]->GetComponent();
-            auto kept = m_databankVc.find(c);
-            if (kept == m_databankVc.end())
-                kept = m_databankVc.emplace(c, c->BasicGet(FenwixEnums::CriticalVolume)).first;
-            const double vc = m.noVc ? kEmpty : kept->second;
-            if (c->BasicGet(FenwixEnums::CriticalVolume) != vc)
-                c->BasicPut(FenwixEnums::CriticalVolume, vc, static_cast<FenwixEnums::PropertyStatus>(0));
-        }
+        GiveCriticalVolumes(fp, m.ids.size(), m.noVc);
         if (!SetModels(fp, m.model, m.model)) return false;
         m_thermo = Thermo(fp);
         m_judgeThermo = Thermo(fp);
@@ -167,7 +158,6 @@ protected:
     std::unique_ptr<calvex::PackageThermo> m_thermo, m_judgeThermo;
     std::unique_ptr<calvex::FlashEngine> m_engine;
     calvex::EngineSettings m_settings;
-    std::map<ComponentInfo*, double> m_databankVc;
 };
 
 std::string AnswerText(const calvex::FlashResult& r) {

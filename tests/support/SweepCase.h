@@ -4,6 +4,7 @@
 // streams of a feed, and the sweep's draws and settings.
 #pragma once
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <random>
 #include <vector>
@@ -38,6 +39,27 @@ private:
 
 class SweepCase : public PackageCase {
 protected:
+    // The packages of a sweep share the databank's components: a component
+    // given by Tc, Pc and omega alone (none) has its critical volume cleared
+    // for its mixture, and a later databank mixture gets it back.
+    void GiveCriticalVolumes(FluidPackage* fp, size_t n, bool none) {
+        for (size_t i = 0; i < n; ++i) {
+            ComponentInfo* c = (*fp->CompList())[static_cast<int>(i)]->GetComponent();
+            auto kept = m_databankVc.find(c);
+            if (kept == m_databankVc.end())
+                kept = m_databankVc.emplace(c, c->BasicGet(FenwixEnums::CriticalVolume)).first;
+            const double vc = none ? -32767.0 : kept->second;
+            if (c->BasicGet(FenwixEnums::CriticalVolume) != vc)
+                c->BasicPut(FenwixEnums::CriticalVolume, vc, static_cast<FenwixEnums::PropertyStatus>(0));
+        }
+    }
+    // The databank's components get their critical volumes back.
+    void RestoreCriticalVolumes() {
+        for (auto& [c, vc] : m_databankVc)
+            c->BasicPut(FenwixEnums::CriticalVolume, vc, static_cast<FenwixEnums::PropertyStatus>(0));
+    }
+    std::map<ComponentInfo*, double> m_databankVc;  // the databank's critical volumes, m3/kmol
+
     // A new package of the components, in the order given, with Peng-Robinson
     // for both phases; null when it cannot be made.
     FluidPackage* PengRobinsonPackage(const std::vector<long>& ids) {
