@@ -31,8 +31,11 @@ public:
         if (!file.ReadInt(page) || !file.ReadShort(view) || !file.ReadByte(store) || !file.ReadByte(owned))
             return false;
         // Both flags are 0 or 1: anything else is damage, and ownership
-        // never follows such a byte (the object stays with its owner).
-        if (store > 1 || owned > 1) return plat::CaseFile::Damaged(file);
+        // never follows such a byte (the object stays with its owner). A case
+        // holds only objects that are stored, so a "stored" byte of 0 is
+        // damage as well: followed, the object and all it owns would be
+        // left out of the case at its next store, without a word.
+        if (store != 1 || owned > 1) return plat::CaseFile::Damaged(file);
         obj->SetPageNumber(page);
         obj->SetDefaultView(view);
         obj->SetShouldStore(store != 0);

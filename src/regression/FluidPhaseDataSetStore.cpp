@@ -83,13 +83,11 @@ bool FluidPhaseDataSet::RecallRow(BinaryFile& f, FluidPhaseDataSetRow& r) const 
                                    &r.CalculatedRelativeVolatility, &r.CalculatedSeparationFactor})
         ok = ok && ReadDoubles(f, *a, n);
     if (!ok) return false;
-    // A not-specified component outside the row means none.
-    for (int p = 0; p < 3; ++p)
-        if (r.NotSpecifiedIndex[p] < 0 || r.NotSpecifiedIndex[p] >= n) r.NotSpecifiedIndex[p] = kEmptyInt;
-    // The measured state: a temperature above 0 K and a pressure above 0,
-    // the phases' compositions fractions.
+    // The component a phase's composition leaves to be found is one of the
+    // row's, or none.
     using plat::CaseFile;
     bool inRange = CaseFile::Temperature(r.Temperature) && CaseFile::Pressure(r.Pressure);
+    for (int p = 0; p < 3; ++p) inRange = inRange && CaseFile::Index(r.NotSpecifiedIndex[p], n, true);
     for (const std::vector<double>* a : {&r.Vapour, &r.LightLiquid, &r.HeavyLiquid})
         for (double v : *a) inRange = inRange && CaseFile::Fraction(v);
     return inRange || CaseFile::Damaged(f);
@@ -254,10 +252,12 @@ bool FluidPhaseDataSet::RecallClassData(BinaryFile& f, int version) {
     const auto adopt = [this](int kind, TwoDimPlot* plot, std::unique_ptr<Dim2GraphControl> parameters) {
         AdoptPlot(kind, plot, parameters.release());
     };
-    if (!regplot::RecallPlots(f, version, kPlotOrder, adopt)) return false;
+    if (!regplot::RecallPlots(f, version, kPlotOrder, this, adopt)) return false;
     if (version >= 5) {
         EquTriDimPlot* ternary = nullptr;
         if (!RecallPointerX(f, ternary, EquTriDimPlotObject)) return false;
+        // Only the set's own ternary plot is taken: it is deleted with the set.
+        if (ternary && (!plat::CaseFile::Held(this, ternary) || ternary->OwnerViewable() != this)) ternary = nullptr;
         if (ternary) AdoptTernaryPlot(ternary);
     }
     return true;

@@ -216,8 +216,14 @@ bool FluidPhaseExperiment::RecallClassData(BinaryFile& f, int version) {
         FluidPhaseDataSet* set = nullptr;
         listed = RecallPointerX(f, set, FluidPhaseDataSetObject);
         // A reference the case could not resolve leaves no hole in the list.
-        if (!listed || !set || std::find(m_dataSets.begin(), m_dataSets.end(), set) != m_dataSets.end())
+        if (!listed || !set) continue;
+        // The experiment deletes its data sets: only its own are taken, each
+        // once (a set listed twice, or another experiment's, is damage).
+        if (std::find(m_dataSets.begin(), m_dataSets.end(), set) != m_dataSets.end()) {
+            (void)plat::CaseFile::Damaged(f);
             continue;
+        }
+        if (!plat::CaseFile::Held(this, set) || set->OwnerViewable() != this) continue;
         m_dataSets.push_back(set);
         set->AddDeathPostee(this);
     }
@@ -240,6 +246,8 @@ bool FluidPhaseExperiment::RecallClassData(BinaryFile& f, int version) {
     SetBrowser(browser);
     QuarnStream* stream = nullptr;
     if (!RecallPointerX(f, stream, QuarnStreamObject)) return false;
+    // The work stream is the experiment's own, deleted with it.
+    if (stream && (!plat::CaseFile::Held(this, stream) || stream->OwnerViewable() != this)) stream = nullptr;
     if (stream && stream != m_stream) {
         if (m_stream) m_stream->RemoveDeathPostee(this);
         m_stream = stream;
@@ -275,7 +283,7 @@ bool FluidPhaseExperiment::RecallClassData(BinaryFile& f, int version) {
     }
 
     return regplot::RecallPlots(
-        f, version, kPlotOrder,
+        f, version, kPlotOrder, this,
         [this](int type, TwoDimPlot* plot, std::unique_ptr<Dim2GraphControl> parameters) {
             PlotObjects& objects = Plots();
             regplot::AdoptPlot(objects.plots[type], objects.parameters[type], plot, std::move(parameters),

@@ -434,7 +434,14 @@ bool PureComponentExperiment::RecallClassData(BinaryFile& file, int version) {
     for (uint32_t i = 0; i < count; ++i) {
         PureComponentDataSet* set = nullptr;
         if (!Viewable::RecallPointerX(file, set, PureComponentDataSetObject)) return false;
-        if (set && m_dataSets.IndexOf(set) < 0) {
+        if (!set) continue;
+        // The experiment deletes its data sets: only its own are taken, each
+        // once (a set listed twice, or another experiment's, is damage).
+        if (m_dataSets.IndexOf(set) >= 0) {
+            (void)plat::CaseFile::Damaged(file);
+            continue;
+        }
+        if (plat::CaseFile::Held(this, set) && set->OwnerViewable() == this) {
             m_dataSets += set;
             set->AddDeathPostee(this);
         }
@@ -462,6 +469,8 @@ bool PureComponentExperiment::RecallClassData(BinaryFile& file, int version) {
     if (version >= 3) {
         NamedPlot* plot = nullptr;
         if (!Viewable::RecallPointerX(file, plot, NamedPlotObject)) return false;
+        // Only the experiment's own plot is taken: it is deleted with it.
+        if (plot && (!plat::CaseFile::Held(this, plot) || plot->OwnerViewable() != this)) plot = nullptr;
         m_plot = plot;
         if (m_plot) m_plot->AddDeathPostee(this);
     }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "diagrams/FFPropView.h"
+#include "nexum/CaseFile.h"
 #include "nexum/Plots.h"
 
 namespace regplot {
@@ -67,9 +68,11 @@ inline void AdoptPlot(TwoDimPlot*& held, std::unique_ptr<Dim2GraphControl>& slot
 // slots. Each record is held until its plot (or none) is read; then
 // adopt(slot, plot, record) takes every slot that got either. False when a
 // record or a reference cannot be read; the plots read before a bad
-// reference are adopted all the same.
+// reference are adopted all the same. Only owner's own plots are taken, each
+// once (CaseFile::Held): the owner deletes them with itself, so a reference
+// to another object's plot, or one plot named in two slots, is damage.
 template <std::size_t N, class Adopt>
-bool RecallPlots(BinaryFile& file, int version, const int (&order)[N], Adopt adopt) {
+bool RecallPlots(BinaryFile& file, int version, const int (&order)[N], const Viewable* owner, Adopt adopt) {
     std::unique_ptr<Dim2GraphControl> parameters[N];
     if (version >= 3) {
         for (int slot : order) {
@@ -84,6 +87,14 @@ bool RecallPlots(BinaryFile& file, int version, const int (&order)[N], Adopt ado
     if (version >= 4)
         for (int slot : order)
             if (plotsOk && !Viewable::RecallPointerX(file, plots[slot], TwoDimPlotNTWObject)) plotsOk = false;
+    for (std::size_t slot = 0; slot < N; ++slot) {
+        if (!plots[slot]) continue;
+        bool twice = false;
+        for (std::size_t other = 0; other < slot; ++other) twice = twice || plots[other] == plots[slot];
+        if (twice) (void)plat::CaseFile::Damaged(file);
+        if (twice || !plat::CaseFile::Held(owner, plots[slot]) || plots[slot]->OwnerViewable() != owner)
+            plots[slot] = nullptr;
+    }
     if (version >= 3)
         for (std::size_t slot = 0; slot < N; ++slot)
             if (parameters[slot] || plots[slot])

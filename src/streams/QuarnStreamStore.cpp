@@ -268,6 +268,33 @@ bool QuarnStream::RecallFixUp() {
     }
     bool ok = true;
     FluidPackage* package = RejoinFluidPackage();
+    // A record made for another number of components than the package holds
+    // is another stream's record (a case put together from other cases'
+    // records): its composition and results do not belong to this stream.
+    // None of them is kept, and the load names the stream.
+    const int components = NumberOfComponents();
+    if (package && components > 0) {
+        int recorded = -1;
+        for (const auto& row : myDisplayComposition)
+            if (!row.empty() && recorded < 0) recorded = static_cast<int>(row.size());
+        if (myFlashInfo)
+            for (int i = 0; i <= myFlashInfo->GetNumberOfPhases() && recorded < 0; ++i)
+                if (const PhaseInfo* phase = myFlashInfo->GetPhase(i)) recorded = static_cast<int>(phase->GetCount());
+        if (recorded >= 0 && recorded != components) {
+            ErrorMsg("StreamRecordOtherComponents", GetName(), recorded, package->GetName(), components);
+            plat::CaseFile::Dropped(this);
+            delete myFlashInfo;
+            myFlashInfo = nullptr;
+            myRecallMarker = 0;
+            myPendingFeed.reset();
+            myDisplayComposition.clear();
+            if (myStatus == Solved || myStatus == FlashFailed) {
+                myStatus = Incomplete;
+                myStatusText = Text("IncompleteQuarnStream");
+            }
+            myFlashFailure = Text();
+        }
+    }
     // A stream stored solved whose package the case did not give back has no
     // components to show its composition and flows on: it is not solved.
     if (!package && myStatus == Solved) (void)ValidFluidPackage();

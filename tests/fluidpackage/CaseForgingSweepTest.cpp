@@ -20,6 +20,7 @@
 // every forgery (some thousands of loads: a Release build).
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -213,6 +214,23 @@ struct Forgery {
     std::string what, bytes, from;
 };
 
+// What the loads made of the forgeries: refused, partial, complete and
+// storing again as their records say, and faults (a check failed).
+struct Tally {
+    int loads = 0, refused = 0, partial = 0, complete = 0, faults = 0;
+};
+
+// Counts the failed checks of the running test, so each forgery that
+// fails one is counted once.
+class FailureCount : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestPartResult(const ::testing::TestPartResult& r) override { m_failed += r.failed() ? 1 : 0; }
+    int Failed() const { return m_failed; }
+
+private:
+    int m_failed = 0;
+};
+
 class CaseForgingSweepTest : public HostTest {
 protected:
     std::string Write(const char* script, const char* file) {
@@ -225,13 +243,31 @@ protected:
     // Loads a forged case and judges what the load made of it.
     void Judge(const Forgery& f) {
         SCOPED_TRACE(f.what);
+        const int failuresBefore = m_failures.Failed();
+        JudgeLoad(f);
+        ++m_tally.loads;
+        if (m_failures.Failed() != failuresBefore) {
+            ++m_tally.faults;
+            // PHASELIB_SWEEP_KEEP=DIR keeps each faulty forgery there.
+            if (const char* keep = std::getenv("PHASELIB_SWEEP_KEEP"); keep && *keep) {
+                const std::string stem = std::string(keep) + "/forged-" + std::to_string(m_tally.loads);
+                testsupport::WriteBytes(stem + ".cas", f.bytes);
+                testsupport::WriteBytes(stem + ".txt", f.what + "\n");
+            }
+        }
+    }
+
+    void JudgeLoad(const Forgery& f) {
         testsupport::WriteBytes("forged.cas", f.bytes);
         host.CloseDocument();
         ASSERT_TRUE(Run("case new\n"));
         const size_t mark = host.Output().size();
         const bool loaded = Run("case load forged.cas\n");
         const std::string said = host.Output().substr(mark);
-        if (said.find("failed; the open case is kept") != std::string::npos) return;
+        if (said.find("failed; the open case is kept") != std::string::npos) {
+            ++m_tally.refused;
+            return;
+        }
         ASSERT_TRUE(loaded) << said;
         ASSERT_TRUE(Run("case save again.cas\n")) << host.Output().substr(mark);
         const std::map<std::string, std::string> again = Objects(testsupport::ReadBytes("again.cas"));
@@ -239,6 +275,7 @@ protected:
         // What the load said: the objects it names as partial, and those its
         // messages name.
         const std::string named = said.find(": partial: ") == std::string::npos ? "" : said;
+        ++(named.empty() ? m_tally.complete : m_tally.partial);
         for (const auto& [key, records] : again) {
             auto a = forged.find(key), b = from.find(key);
             if ((a != forged.end() && a->second == records) || (b != from.end() && b->second == records)) continue;
@@ -257,6 +294,18 @@ protected:
         EXPECT_EQ(plat::HostLog().Count(plat::LogKind::Error, "Leak"), leaks) << "objects left undeleted";
         ASSERT_TRUE(Run("case new\n"));
     }
+
+    void SetUp() override {
+        HostTest::SetUp();
+        ::testing::UnitTest::GetInstance()->listeners().Append(&m_failures);
+    }
+    void TearDown() override {
+        ::testing::UnitTest::GetInstance()->listeners().Release(&m_failures);
+        HostTest::TearDown();
+    }
+
+    Tally m_tally;
+    FailureCount m_failures;
 };
 
 TEST_F(CaseForgingSweepTest, ForgedCasesAreRefusedNamedOrWhole) {
@@ -281,7 +330,7 @@ TEST_F(CaseForgingSweepTest, ForgedCasesAreRefusedNamedOrWhole) {
         const std::string name = c == 0 ? "rich.cas" : "extras.cas";
         for (size_t i = 0; i < rs.size(); ++i) {
             const Record& r = rs[i];
-            for (size_t j = i + 1; j < rs.size() && c == 0; ++j) {
+            for (size_t j = i + 1; j < rs.size(); ++j) {
                 const Record& s = rs[j];
                 if (s.level != r.level || s.key == r.key) continue;
                 const std::string swapped = b.substr(0, r.start) + Bytes(b, s) + b.substr(r.crcEnd, s.start - r.crcEnd) +
@@ -321,16 +370,28 @@ TEST_F(CaseForgingSweepTest, ForgedCasesAreRefusedNamedOrWhole) {
     for (const auto& kind : kinds) ASSERT_FALSE(kind.empty());
 
     const int sample = EnvInt("PHASELIB_SWEEP_FORGED", 6);
+    // PHASELIB_SWEEP_SHARD=K/N loads every N-th forgery from the K-th (0..N-1),
+    // so that the whole sweep runs in N processes.
+    int shard = 0, shards = 1;
+    if (const char* v = std::getenv("PHASELIB_SWEEP_SHARD"); v && std::sscanf(v, "%d/%d", &shard, &shards) == 2) {
+        ASSERT_TRUE(shards >= 1 && shard >= 0 && shard < shards) << v;
+    }
     std::mt19937_64 draws(static_cast<unsigned long long>(EnvInt("PHASELIB_SWEEP_SEED", 20261215)));
-    for (auto& kind : kinds) {
+    const char* names[] = {"swaps", "replaced", "levels", "items"};
+    size_t at = 0;
+    for (size_t k = 0; k < kinds.size(); ++k) {
+        std::vector<Forgery>& kind = kinds[k];
+        const size_t made = kind.size();
         if (sample > 0 && kind.size() > static_cast<size_t>(sample)) {
             std::shuffle(kind.begin(), kind.end(), draws);
             kind.resize(static_cast<size_t>(sample));
         }
-        for (const Forgery& f : kind) {
-            Judge(f);
-            if (HasFatalFailure()) return;
-        }
+        const Tally before = m_tally;
+        for (const Forgery& f : kind)
+            if (at++ % static_cast<size_t>(shards) == static_cast<size_t>(shard)) Judge(f);
+        std::printf("%-8s %zu forged, %d loaded: %d refused, %d partial, %d complete, %d faults\n", names[k], made,
+                    m_tally.loads - before.loads, m_tally.refused - before.refused, m_tally.partial - before.partial,
+                    m_tally.complete - before.complete, m_tally.faults - before.faults);
     }
 }
 
