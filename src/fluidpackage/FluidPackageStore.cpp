@@ -170,8 +170,10 @@ unsigned char FluidPackage::RecallClassData(BinaryFile& file, int version) {
             myComponentManager && myComponentManager->GetIPManager())
             myIPInfo = myComponentManager->GetIPManager()->GetIP(myIPInfoKey);
     }
+    // The record names the package as the case's table does: a record that
+    // names another is that package's record, read in place of this one's.
     Text name;
-    if (step(file.ReadText(name))) SetName(name);
+    if (step(file.ReadText(name)) && name != GetName()) (void)step(plat::CaseFile::Damaged(file));
     if (step(file.ReadInt(v))) myDialogueOpen = v;
     if (step(file.ReadInt(v))) myEstMethodInUse = v;
     uint8_t avail = 0;
@@ -411,6 +413,19 @@ bool FluidPackage::RebuildSetupFromCopy() {
     return whole;
 }
 
+bool FluidPackage::SetupMatchesCopy() const {
+    if (!m_setupCopyRead || !myCOMSetup) return true;
+    std::vector<long> ids;
+    ComponentList* list = CompList();
+    for (int i = 0; list && i < static_cast<int>(list->NC()); ++i) {
+        IndexedComponentInfo* entry = (*list)[i];
+        ComponentInfo* c = entry ? entry->GetComponent() : nullptr;
+        if (c) ids.push_back(c->IdGet());
+    }
+    return ids == m_setupCopyIds && myCOMSetup->GetSelectedVapourModel() == m_setupCopyVapour &&
+           myCOMSetup->GetSelectedLiquidModel() == m_setupCopyLiquid;
+}
+
 void FluidPackage::DropAfterRecall() {
     if (m_droppedAfterRecall) return;
     m_droppedAfterRecall = true;
@@ -433,8 +448,10 @@ void FluidPackage::DropAfterRecall() {
                  std::string(d->TypeInfo() ? d->TypeInfo()->TypeName().str() : "") + " \"" +
                  d->GetName().str() + "\"";
     if (!names.empty()) ErrorMsg("FluidPackageDependentsDetached", GetName(), names);
-    // The load's "partial" line names the package with what it dropped.
+    // The load's "partial" line names the package with what it dropped, and
+    // its manager, whose list loses it.
     plat::CaseFile::Dropped(this);
+    plat::CaseFile::Dropped(OwnerViewable());
     // The recall and the package's dependents may still point at it: it is
     // only marked here, and the host deletes it once the recall is over.
     if (FluidPackageManager* manager = dynamic_cast<FluidPackageManager*>(OwnerViewable()))
@@ -554,6 +571,19 @@ unsigned char FluidPackage::RecallFixUp() {
         } else {
             (void)SetCOMCalvexObjects(false);
             if (myCOMSetup) Viewable::RecallFixUpObject(myCOMSetup);
+            // A set-up record that reads whole but holds other components or
+            // models than the package's copy of them is another package's
+            // set-up: the package is made again from its copy, and the load
+            // names both.
+            if (myCOMSetup && !SetupMatchesCopy()) {
+                ErrorMsg("FluidPackageSetupNotItsOwn", GetName());
+                plat::CaseFile::Dropped(this);
+                plat::CaseFile::Dropped(myCOMSetup);
+                if (!RebuildSetupFromCopy()) {
+                    DropAfterRecall();
+                    return 1;
+                }
+            }
         }
     } else {
         // An old package's set-up is made now; one that a damaged case put

@@ -216,8 +216,10 @@ bool QuarnStream::RecallClassData(BinaryFile& f, int version) {
         if (version > 4) {
             TwoDimPlot* plot = nullptr;
             if (!RecallPointerX(f, plot, TwoDimPlotNTWObject)) return false;
-            // Only the stream's own plot is taken: it is deleted with the stream.
-            if (plot && (plot->OwnerViewable() != this || !plat::CaseFile::Held(this, plot))) plot = nullptr;
+            // Only the stream's own plot is taken: it is deleted with the
+            // stream. A record naming another's is not this stream's (Held
+            // says so in the log and names the record).
+            if (plot && (!plat::CaseFile::Held(this, plot) || plot->OwnerViewable() != this)) plot = nullptr;
             if (plot != myPlot) {
                 if (myPlot) {
                     myPlot->RemoveDeathPostee(this);
@@ -262,6 +264,9 @@ bool QuarnStream::RecallFixUp() {
     if (Document* doc = OwnerDocument()) {
         TwoDimPlot* kept = doc->GetObjectManager()->KeepOneOwned(this, TwoDimPlotNTWObject, myPlot);
         if (kept != myPlot) {
+            // The record did not name the plot the case holds under the
+            // stream: the stream is not as its record says.
+            plat::CaseFile::Dropped(this);
             myPlot = kept;
             myPlot->AddDeathPostee(this);
         }
