@@ -631,9 +631,11 @@ bool TestHost::CmdCase(const ScriptCommand& cmd) {
         Print(Where(cmd) + ": case load " + cmd.args[2].text + " failed");
         return Fault(cmd, 2, "ScriptCommandFailed", "case load " + cmd.args[2].text);
     }
+    m_lastLoadDropped.clear();
     if (loaded.Partial()) {
         std::string names;
         for (const Text& t : loaded.dropped) names += (names.empty() ? "" : ", ") + t.str();
+        for (const Text& t : loaded.dropped) m_lastLoadDropped.push_back(t.str());
         Print(Where(cmd) + ": case load: partial: " + names);
     }
     m_caseLoaded = true;
@@ -982,7 +984,30 @@ bool TestHost::CmdExpect(const ScriptCommand& cmd) {
     if (what == "value") return ExpectValue(cmd);
     if (what == "text") return ExpectText(cmd);
     if (what == "enum") return ExpectEnum(cmd);
+    if (what == "partial") return ExpectPartial(cmd);
+    if (what == "whole") return ExpectPartial(cmd, true);
     return Fault(cmd, 1, "ScriptBadArguments", what);
+}
+
+// expect partial "TYPE NAME"...: the last case load was partial and named each
+// object given ("QuarnStreamObject \"Feed\"" as its "partial" line writes
+// it, or a part of that). expect whole: it named none.
+bool TestHost::ExpectPartial(const ScriptCommand& cmd, bool whole) {
+    if (!NeedArgs(cmd, whole ? 2 : 3, 64)) return false;
+    std::string listed;
+    for (const std::string& d : m_lastLoadDropped) listed += (listed.empty() ? "" : ", ") + d;
+    if (whole) {
+        if (!m_lastLoadDropped.empty()) ExpectFailed(cmd, "a whole load (partial: " + listed + ")");
+        return true;
+    }
+    for (size_t k = 2; k < cmd.args.size(); ++k) {
+        bool named = false;
+        for (const std::string& d : m_lastLoadDropped) named = named || d.find(cmd.args[k].text) != std::string::npos;
+        if (!named)
+            ExpectFailed(cmd, "partial naming " + cmd.args[k].text + " (partial: " +
+                                  (listed.empty() ? "none, the load was whole" : listed) + ")");
+    }
+    return true;
 }
 
 bool TestHost::IsNotice(const LogEntry& e) {

@@ -152,6 +152,7 @@ private:
     bool CmdLog(const ScriptCommand& cmd);
     bool CmdExpect(const ScriptCommand& cmd);
     bool ExpectError(const ScriptCommand& cmd, bool notice = false);
+    bool ExpectPartial(const ScriptCommand& cmd, bool whole = false);
     // A keyed trace message (a notice the user must see), not a plain trace line.
     static bool IsNotice(const LogEntry& e);
     bool ExpectNoError(const ScriptCommand& cmd);
@@ -164,6 +165,8 @@ private:
     bool m_attached = false;
     // The open case came from "case load" (and no "case new" since).
     bool m_caseLoaded = false;
+    // What the last case load named as not recalled as stored.
+    std::vector<std::string> m_lastLoadDropped;
     std::string m_exeDir;
     std::string m_workDir;
     bool m_ownsExe = false;

@@ -44,6 +44,7 @@ const char* const kHelp =
     "  log dump | log clear\n"
     "Checks\n"
     "  expect error KEY [ARGS] | expect notice KEY [ARGS] | expect noerror\n"
+    "  expect partial \"TYPE NAME\"... | expect whole   (what the last case load named)\n"
     "  expect value ALIAS PATH VALUE [TOL]\n"
     "  expect text ALIAS PATH \"TEXT\" | expect enum ALIAS PATH \"TEXT\" | expect file FILE [\"TEXT\"]\n"
     "\n"

@@ -328,6 +328,12 @@ public:
     Text GetEFPtext();
     // The record of this set-up did not read whole.
     bool RecallFailed() const { return m_recallFailed; }
+    // The databank ids of the compounds the recalled collection text lists,
+    // in its order (none before a recall or for a text without any).
+    std::vector<long> RecalledCompoundIds() const;
+    // Says that compound id did not take the recalled edit of property as
+    // the record holds it, and names the set-up in the load.
+    void EditNotTaken(long id, const Text& property);
     // A set-up made for a recall whose record was never read (its level in
     // the case was damaged).
     bool RecordMissing() const { return m_recalled && !m_recordRead; }

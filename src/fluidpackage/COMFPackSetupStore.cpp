@@ -3,6 +3,7 @@
 // catalogues and a few indexes, and the fix-up rebuilds the objects from the
 // texts once every object of the case has been read.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -480,6 +481,11 @@ std::vector<COMFPackSetup::CompoundEdits> COMFPackSetup::CompoundEditsNow() {
         std::vector<CompoundEdits>());
 }
 
+void COMFPackSetup::EditNotTaken(long id, const Text& property) {
+    ErrorMsg("SetupCompoundEditNotTaken", id, property);
+    plat::CaseFile::Dropped(this);
+}
+
 void COMFPackSetup::ApplyCompoundEdits(const std::vector<CompoundEdits>& edits) {
     if (edits.empty() || !m_compoundCollection) return;
     LONG n = 0;
@@ -501,11 +507,17 @@ void COMFPackSetup::ApplyCompoundEdits(const std::vector<CompoundEdits>& edits) 
             ReportOnce(reported, "COMCalvex-QIFailed", setup ? shapes.hr : setup.hr);
             continue;
         }
-        // The constants first: the transforms are reduced by them.
+        // The constants first: the transforms are reduced by them. An edit
+        // the compound does not take as the record holds it (a constant it
+        // does not know, an equation of another form) leaves the compound
+        // other than stored: the load names the set-up.
         for (const auto& k : found->constants) {
             Wide name(k.first);
             const HRESULT hr = setup->SetPointProperty(name.s, 0, k.second);
             if (hr != S_OK) ReportOnce(reported, "COMCalvex-SetPointPropertyFailed", hr);
+            double taken = 0.0;
+            if (hr != S_OK || !ReadConstant(compound.p, k.first, taken) || !SameBits(taken, k.second))
+                EditNotTaken(id, k.first);
         }
         for (const EditedEquation& e : found->equations) {
             IDispatch* array = nullptr;
@@ -525,6 +537,9 @@ void COMFPackSetup::ApplyCompoundEdits(const std::vector<CompoundEdits>& edits) 
             if (array) array->Release();
             if (hr != S_OK)
                 ReportOnce(reported, "COMCalvex-SetEquationPropertyFailed", FAILED(hr) ? hr : E_FAIL);
+            EditedEquation taken;
+            if (hr != S_OK || !ReadEquation(compound.p, e.name, taken) || !SameEquation(taken, e))
+                EditNotTaken(id, e.name);
         }
     }
 }
@@ -566,6 +581,19 @@ bool COMFPackSetup::RecallClassData(BinaryFile& file, int version) {
     m_recallFailed = !ok;
     m_recordRead = true;
     return ok;
+}
+
+std::vector<long> COMFPackSetup::RecalledCompoundIds() const {
+    std::vector<long> ids;
+    const std::string& text = m_compoundCollectionText.str();
+    const std::string element = "<Compound ", id = "Id=\"";
+    for (size_t at = text.find(element); at != std::string::npos; at = text.find(element, at + 1)) {
+        const size_t end = text.find('>', at);
+        const size_t value = text.find(id, at);
+        if (value == std::string::npos || value > end) continue;
+        ids.push_back(std::strtol(text.c_str() + value + id.size(), nullptr, 10));
+    }
+    return ids;
 }
 
 bool COMFPackSetup::RecallFixUp() {

@@ -370,8 +370,8 @@ private:
     Text m_setupCopyVapour, m_setupCopyLiquid;
     void ResetAfterRecall();
     void DropAfterRecall();
-    // Whether the recalled set-up holds the components and models of the
-    // package's own copy of them (true when the record kept no copy).
+    // Whether the recalled set-up's record holds the components and models
+    // of the package's own copy of them (true when the record kept no copy).
     bool SetupMatchesCopy() const;
     // A new set-up with the components and models of the record's copy, in
     // place of a damaged one; false (the package is then dropped) without a

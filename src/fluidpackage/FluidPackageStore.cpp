@@ -415,15 +415,13 @@ bool FluidPackage::RebuildSetupFromCopy() {
 
 bool FluidPackage::SetupMatchesCopy() const {
     if (!m_setupCopyRead || !myCOMSetup) return true;
-    std::vector<long> ids;
-    ComponentList* list = CompList();
-    for (int i = 0; list && i < static_cast<int>(list->NC()); ++i) {
-        IndexedComponentInfo* entry = (*list)[i];
-        ComponentInfo* c = entry ? entry->GetComponent() : nullptr;
-        if (c) ids.push_back(c->IdGet());
-    }
-    return ids == m_setupCopyIds && myCOMSetup->GetSelectedVapourModel() == m_setupCopyVapour &&
-           myCOMSetup->GetSelectedLiquidModel() == m_setupCopyLiquid;
+    if (myCOMSetup->GetSelectedVapourModel() != m_setupCopyVapour ||
+        myCOMSetup->GetSelectedLiquidModel() != m_setupCopyLiquid)
+        return false;
+    // The compounds the set-up's collection text lists, in order (a text
+    // that lists none says nothing either way).
+    const std::vector<long> ids = myCOMSetup->RecalledCompoundIds();
+    return ids.empty() || ids == m_setupCopyIds;
 }
 
 void FluidPackage::DropAfterRecall() {
@@ -559,7 +557,17 @@ unsigned char FluidPackage::RecallFixUp() {
         return 1;
     }
     if (m_recordVersion >= 9) {
-        if (myCOMSetup && (myCOMSetup->RecallFailed() || myCOMSetup->RecordMissing() ||
+        // A set-up record that reads whole but holds other components or
+        // models than the package's copy of them is another package's
+        // set-up: the package is made again from its copy, as for a damaged
+        // one, and the load names both.
+        const bool another = myCOMSetup && !myCOMSetup->RecallFailed() && !SetupMatchesCopy();
+        if (another) {
+            ErrorMsg("FluidPackageSetupNotItsOwn", GetName());
+            plat::CaseFile::Dropped(this);
+            plat::CaseFile::Dropped(myCOMSetup);
+        }
+        if (myCOMSetup && (another || myCOMSetup->RecallFailed() || myCOMSetup->RecordMissing() ||
                            !myCOMSetup->IsCOMCalvexCreationOK())) {
             // The package's own record keeps a copy of what it needs of its
             // set-up: made again from it, the package and what depends on
@@ -571,19 +579,6 @@ unsigned char FluidPackage::RecallFixUp() {
         } else {
             (void)SetCOMCalvexObjects(false);
             if (myCOMSetup) Viewable::RecallFixUpObject(myCOMSetup);
-            // A set-up record that reads whole but holds other components or
-            // models than the package's copy of them is another package's
-            // set-up: the package is made again from its copy, and the load
-            // names both.
-            if (myCOMSetup && !SetupMatchesCopy()) {
-                ErrorMsg("FluidPackageSetupNotItsOwn", GetName());
-                plat::CaseFile::Dropped(this);
-                plat::CaseFile::Dropped(myCOMSetup);
-                if (!RebuildSetupFromCopy()) {
-                    DropAfterRecall();
-                    return 1;
-                }
-            }
         }
     } else {
         // An old package's set-up is made now; one that a damaged case put

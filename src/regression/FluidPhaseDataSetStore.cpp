@@ -235,7 +235,8 @@ bool FluidPhaseDataSet::RecallClassData(BinaryFile& f, int version) {
          f.ReadInt(m_curvePlotSelection) && f.ReadText(m_statusText) && f.ReadInt(status) &&
          f.ReadByte(m_autoUpdateCurves);
     if (!ok) return false;
-    m_errorStatus = status == Calculated ? Calculated : NotCalculated;
+    if (status != Calculated && status != NotCalculated) return plat::CaseFile::Damaged(f);
+    m_errorStatus = static_cast<ErrorStatus>(status);
 
     if (version >= 2) {
         uint8_t has = 0;

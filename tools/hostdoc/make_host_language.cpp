@@ -114,6 +114,7 @@ below an ideal-gas package, real steam's residual enthalpy.
 | `log dump`, `log clear` | print or clear the host log |
 | `expect error KEY [ARGS]`, `expect noerror` | an error was logged; no unexpected error |
 | `expect notice KEY [ARGS]` | a notice (shown at the line that caused it, as errors are) was logged |
+| `expect partial "TYPE NAME"...`, `expect whole` | the last `case load` was partial and its "partial" line named each object given (or a part of its name); or it named none |
 | `expect value ALIAS PATH VALUE [TOL]`, `expect text ALIAS PATH "TEXT"`, `expect enum ALIAS PATH "TEXT"`, `expect file FILE ["TEXT"]` | checks (a file's existence, and that it holds the text); a failed one makes `nexhost` exit 1 |
 
 A variable path is `[:]Name.number[.index...]`: `:Name` takes the host type
