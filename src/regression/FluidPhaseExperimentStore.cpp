@@ -339,6 +339,9 @@ void FluidPhaseExperiment::ClaimRecalledParts() {
             set->AddDeathPostee(this);
         }
     }
+    // A record that did not name a current data set of the experiment's own
+    // leaves the first one current, so that the user reaches the sets.
+    if (!m_currentDataSet && !m_dataSets.empty()) m_currentDataSet = m_dataSets.front();
 }
 
 const plat::HostTypeBody& FluidPhaseExperimentTypeBody() {

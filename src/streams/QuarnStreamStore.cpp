@@ -286,7 +286,11 @@ bool QuarnStream::RecallFixUp() {
             for (int i = 0; i <= myFlashInfo->GetNumberOfPhases() && recorded < 0; ++i)
                 if (const PhaseInfo* phase = myFlashInfo->GetPhase(i)) recorded = static_cast<int>(phase->GetCount());
         if (recorded >= 0 && recorded != components) {
-            ErrorMsg("StreamRecordOtherComponents", GetName(), recorded, package->GetName(), components);
+            // A stream without a name of its own (an experiment's) is named
+            // by its owner.
+            Text shown = GetName();
+            if (shown.IsEmpty() && OwnerViewable()) shown = Text("of " + OwnerViewable()->GetName().str());
+            ErrorMsg("StreamRecordOtherComponents", shown, recorded, package->GetName(), components);
             plat::CaseFile::Dropped(this);
             delete myFlashInfo;
             myFlashInfo = nullptr;
