@@ -4,6 +4,7 @@
 
 #include "bramcore/IQuarnBinaryFile.h"
 #include "nexum/BinaryFile.h"
+#include "nexum/CaseFile.h"
 #include "nexum/Document.h"
 
 namespace {
@@ -128,14 +129,23 @@ bool EngineeringManager::RecallClassData(BinaryFile& file) {
                 if (obj) {
                     obj->AddRef();
                     IQuarnBinaryFile qfile(file);
+                    // An object that does not read its chunk, or one of
+                    // the version this build writes that stops before the
+                    // chunk's end (a count read smaller than what follows
+                    // it), is not recalled as stored: the load names the
+                    // manager.
                     if (!obj->Recall(&qfile)) {
                         ErrorMsg("ProjectObjectRecallFailed", type, name);
                         obj->Release();
                         obj = nullptr;
+                        (void)plat::CaseFile::Damaged(file);
+                    } else if (version == kObjectChunkVersion && file.Readable() > 0) {
+                        (void)plat::CaseFile::Damaged(file);
                     }
                 }
             } else {
                 ErrorMsg("ProjectObjectTypeNotRegistered", type);
+                (void)plat::CaseFile::Damaged(file);
             }
         }
         // Whatever of the object's chunk was not read is skipped.

@@ -561,7 +561,10 @@ unsigned char FluidPackage::RecallFixUp() {
         // models than the package's copy of them is another package's
         // set-up: the package is made again from its copy, as for a damaged
         // one, and the load names both.
-        const bool another = myCOMSetup && !myCOMSetup->RecallFailed() && !SetupMatchesCopy();
+        // A package record that did not read whole is no witness: its copy
+        // may be another package's as well, and the set-up stays as read.
+        const bool another = myCOMSetup && !myCOMSetup->RecallFailed() && !plat::CaseFile::WasDropped(this) &&
+                             !SetupMatchesCopy();
         if (another) {
             ErrorMsg("FluidPackageSetupNotItsOwn", GetName());
             plat::CaseFile::Dropped(this);
