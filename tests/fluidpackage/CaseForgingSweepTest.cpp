@@ -289,6 +289,19 @@ protected:
             EXPECT_TRUE(!named.empty() && named.find(name) != std::string::npos)
                 << key << " came back other than its records say, unnamed:\n" << said;
         }
+        // An object of the forged case that is not stored again is lost:
+        // the load names it too.
+        for (const auto& [key, records] : forged) {
+            if (again.count(key)) continue;
+            const size_t q = key.find('"'), q2 = key.find('"', q + 1);
+            std::string name = key.substr(q + 1, q2 - q - 1);
+            if (name.empty()) {
+                const size_t o = key.find('"', q2 + 1), o2 = key.find('"', o + 1);
+                if (o != std::string::npos) name = key.substr(o + 1, o2 - o - 1);
+            }
+            EXPECT_TRUE(!named.empty() && named.find(name) != std::string::npos)
+                << key << " was lost, unnamed:\n" << said;
+        }
         const int leaks = plat::HostLog().Count(plat::LogKind::Error, "Leak");
         host.CloseDocument();
         EXPECT_EQ(plat::HostLog().Count(plat::LogKind::Error, "Leak"), leaks) << "objects left undeleted";
