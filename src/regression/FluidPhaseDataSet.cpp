@@ -405,7 +405,7 @@ void FluidPhaseDataSet::Initialize(const reg_info* record, const unsigned char* 
         }
     }
     for (auto& r : m_rows)
-        for (int p = 0; p < 3; ++p) r->NotSpecifiedIndex[p] = m_nc - 1;
+        for (int p = 0; p < 3; ++p) r->NotSpecifiedIndex[p] = m_nc > 0 ? m_nc - 1 : kEmptyInt;
     SetBasisForComposition(MoleBasis);
 }
 
