@@ -16,6 +16,8 @@
 #include "framework/PropertyInfo.h"
 #include "framework/PropertyPackage.h"
 #include "framework/RealMemoryPool.h"
+#include "models/eos/CubicFamily.h"
+#include "nexum/MainThread.h"
 
 using namespace FenwixEnums;
 
@@ -325,7 +327,21 @@ bool Envelope::Cubgen(unsigned int n, Phases phase, double T, double P, double* 
     state->SetComposition(w);
     state->SetTemperature(T);
     state->SetPressure(P);
-    bool ok = pp->VectorCalcProperty(phase, LnFugCoeff, state, lnphi);
+    // A cubic of the quadratic mixing rule gives ln phi with its derivatives
+    // by the mole numbers and by P in one evaluation; by T they are taken by
+    // differences as for any other package.
+    CubicLnPhi* analytic = dN ? AnalyticLnPhi(phase) : nullptr;
+    double* dPanalytic = analytic ? m_pool->TempMemory(nc) : nullptr;
+    bool ok = false;
+    if (dPanalytic && analytic->Derivatives(state, lnphi, dPanalytic, dN)) {
+        ok = true;
+        if (dP) std::copy(dPanalytic, dPanalytic + nc, dP);
+        dP = nullptr;
+        dN = nullptr;
+    } else {
+        ok = pp->VectorCalcProperty(phase, LnFugCoeff, state, lnphi);
+    }
+    if (dPanalytic) m_pool->FreeMemory(nc);
 
     // Close to a critical point the equations hardly depend on T and P
     // along one direction, and the truncation error of a one-sided
@@ -391,6 +407,12 @@ bool Envelope::Cubgen(unsigned int n, Phases phase, double T, double P, double* 
     state->SetPressure(P0);
     m_pool->FreeMemory(2 * nc);
     return ok;
+}
+
+CubicLnPhi* Envelope::AnalyticLnPhi(Phases phase) const {
+    PropertyPackage* pp = Package();
+    if (!pp || pp->GetCOMPropertyManager() || !pp->IsUsable() || !OnMainThread()) return nullptr;
+    return dynamic_cast<CubicLnPhi*>(pp->GetMajorProp(phase, LnFugCoeff));
 }
 
 bool Envelope::StableLnPhi(double T, double P, const double* comp, double* lnphi, int* phase) {

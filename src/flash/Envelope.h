@@ -21,6 +21,7 @@
 #include "nexum/Text.h"
 
 class ComponentInfo;
+class CubicLnPhi;
 class EnvelopeControl;
 class EnvelopeInfo;
 class FlashUtility;
@@ -133,6 +134,10 @@ public:
     // trace (warm starts, never in place of a standard trial).
     double FeedTangentPlane(double T, double P, const double* incipient, int incipientPhase, double* w,
                             int* phase);
+    // The package's ln phi of the phase where it gives analytic derivatives
+    // by the mole numbers and P (a cubic of the quadratic mixing rule, its
+    // properties called directly), else null.
+    CubicLnPhi* AnalyticLnPhi(FenwixEnums::Phases phase) const;
     // ln phi of comp on the root of lower Gibbs energy, the root into phase.
     bool StableLnPhi(double T, double P, const double* comp, double* lnphi, int* phase);
     // The feed's critical point by Newton in ln T and ln P on the two

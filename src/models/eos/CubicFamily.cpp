@@ -672,6 +672,7 @@ double CubicAmix::Calc(PropertyInfo* info) {
     if (m_evalValid && sameList && sameX && T == m_evalT && m_evalKLoads == m_kLoads) {
         a = m_evalA;
     } else {
+        m_packed = false;
         a = Mix(info, m_request, x);
         // A family may have written k_ij of T into the set while mixing.
         RefreshKij();
@@ -722,6 +723,7 @@ double CubicAmix::StandardMix(PropertyInfo* info, const std::vector<plat::Reques
         PackedTerms(rc, true);
         fresh = true;
     }
+    m_packed = true;
     // a = sum_p x_p S_p with S_p = sum_q x_q a_pq over the request, each
     // pair of the lower triangle giving to both of its rows: row p starts
     // from its diagonal term and adds to the rows before it, which have
@@ -763,6 +765,19 @@ double CubicAmix::StandardMix(PropertyInfo* info, const std::vector<plat::Reques
     double a = 0.0;
     for (size_t p = 0; p < n; ++p) a += x[p] * S[p];
     return a;
+}
+
+bool CubicAmix::PairTerms(int n, double* A) const {
+    const size_t m = static_cast<size_t>(n);
+    if (!m_quadraticSums || !m_evalValid || n <= 0 || m_request.size() != m) return false;
+    if (m_packed && m_packA.size() != m * m) return false;
+    for (size_t p = 0; p < m; ++p)
+        for (size_t q = 0; q <= p; ++q) {
+            const double apq = m_packed ? m_packA[p * m + q]
+                                        : m_aij[At(m_request[p].caseIndex, m_request[q].caseIndex)];
+            A[p * m + q] = A[q * m + p] = apq;
+        }
+    return true;
 }
 
 void CubicAmix::PackedTerms(const std::vector<plat::RequestComponent>& rc, bool a0Stale) {
@@ -1238,6 +1253,77 @@ double* CubicLnPhi::VectorCalc(PropertyInfo* info) {
     SetPhaseType(zq->IThinkIamOfPhaseType());
     SetVariable(info);
     return out;
+}
+
+bool CubicLnPhi::Derivatives(PropertyInfo* info, double* lnphi, double* dP, double** dN) {
+    const int n = info->GetNC();
+    const double* x = info->GetComposition();
+    const double* out = VectorCalc(info);
+    if (!out || !m_amix || n <= 0) return false;
+    const size_t m = static_cast<size_t>(n);
+    m_pairs.resize(2 * m * m);
+    double* A = m_pairs.data();
+    double* G = A + m * m;
+    if (!m_amix->PairTerms(n, A)) return false;
+    const double* S = m_amix->QuadraticSums(n);
+    Property* bmix = GetDependency(2);
+    const double a = m_amix->Calc(info);
+    const double b = bmix->Calc(info);
+    const double Z = CalcOf(GetDependency(0), info);
+    const double* bi = bmix->GetContainer();
+    if (!S || !bi || AnyEmpty({a, b, Z}) || !(a > 0.0) || !(b > 0.0)) return false;
+
+    // With Am = a P/(R T)^2 and Bm = b P/(R T), Z is a root of
+    //   F = Z^3 - (1 + Bm - u Bm) Z^2 + (Am + w Bm^2 - u Bm - u Bm^2) Z
+    //       - (Am Bm + w Bm^2 + w Bm^3),
+    // and L = ln((Z + d1 Bm)/(Z + d2 Bm))/(d1 - d2) has dL/dZ = -Bm/Q and
+    // dL/dBm = Z/Q with Q = Z^2 + u Bm Z + w Bm^2.
+    const double T = info->GetTemperature(), P = info->GetPressure();
+    const double RT = kGasConstant * T;
+    const double Bm = b * P / RT, Am = a * P / (RT * RT);
+    const double u = m_form.U(), w = m_form.W();
+    const double FZ = 3.0 * Z * Z - 2.0 * (1.0 + Bm - u * Bm) * Z + (Am + w * Bm * Bm - u * Bm - u * Bm * Bm);
+    const double FA = Z - Bm;
+    const double FB = -(1.0 - u) * Z * Z + (2.0 * w * Bm - u - 2.0 * u * Bm) * Z - (Am + 2.0 * w * Bm + 3.0 * w * Bm * Bm);
+    const double Q = Z * Z + u * Bm * Z + w * Bm * Bm;
+    if (!(FZ != 0.0) || !(Q != 0.0) || !(Z > Bm)) return false;
+    const double ZA = -FA / FZ, ZB = -FB / FZ, LZ = -Bm / Q, LB = Z / Q;
+    const double L = m_form.LogTerm(Z, Bm);
+    const double AoverB = a / (b * RT);
+
+    // ln phi_i = beta_i (Z - 1) - ln(Z - Bm) - E c_i L with beta_i = b_i/b and
+    // c_i = 2 S_i/a - beta_i, differentiated by x_j as free amounts (a the
+    // quadratic form, b linear); by the mole numbers at one mole in all,
+    // d ln phi_i/d n_j = G_ij - sum_k x_k G_ik.
+    for (size_t j = 0; j < m; ++j) {
+        const double betaJ = bi[j] / b, aJ = 2.0 * S[j] / a;
+        const double dA = Am * aJ, dB = Bm * betaJ;
+        const double dZ = ZA * dA + ZB * dB;
+        const double dL = LZ * dZ + LB * dB;
+        const double dE = AoverB * (aJ - betaJ);
+        const double dLog = (dZ - dB) / (Z - Bm);
+        for (size_t i = 0; i < m; ++i) {
+            const double betaI = bi[i] / b, aI = 2.0 * S[i] / a;
+            const double c = aI - betaI;
+            const double dc = 2.0 * A[i * m + j] / a - aI * aJ + betaI * betaJ;
+            G[i * m + j] = -betaI * betaJ * (Z - 1.0) + betaI * dZ - dLog - (dE * c + AoverB * dc) * L - AoverB * c * dL;
+        }
+    }
+    for (size_t i = 0; i < m; ++i) {
+        double along = 0.0;
+        for (size_t k = 0; k < m; ++k) along += x[k] * G[i * m + k];
+        for (size_t j = 0; j < m; ++j) dN[i][j] = x[j] > plat::kTraceFraction ? G[i * m + j] - along : (i == j ? 1.0 : 0.0);
+    }
+    // By P at fixed T and x: Am and Bm grow as P, A/B and c_i stay.
+    const double dZP = (ZA * Am + ZB * Bm) / P;
+    const double dLP = LZ * dZP + LB * Bm / P;
+    const double dLogP = (dZP - Bm / P) / (Z - Bm);
+    for (size_t i = 0; i < m; ++i) {
+        const double betaI = bi[i] / b;
+        dP[i] = betaI * dZP - dLogP - AoverB * (2.0 * S[i] / a - betaI) * dLP;
+        lnphi[i] = out[i];
+    }
+    return true;
 }
 
 double* CubicFugacity::VectorCalc(PropertyInfo* info) {
