@@ -22,6 +22,7 @@
 
 class ComponentInfo;
 class CubicLnPhi;
+class CubicLnPhiPair;
 class EnvelopeControl;
 class EnvelopeInfo;
 class FlashUtility;
@@ -138,6 +139,11 @@ public:
     // by the mole numbers and P (a cubic of the quadratic mixing rule, its
     // properties called directly), else null.
     CubicLnPhi* AnalyticLnPhi(FenwixEnums::Phases phase) const;
+    // ln phi of comp (normalised as Cubgen does) on the vapour and the
+    // liquid root at T and P in one pass, where the package is a cubic of
+    // the quadratic mixing rule for both roots; false otherwise (Cubgen
+    // gives them then).
+    bool BothRoots(double T, double P, const double* comp, double* vapour, double* liquid);
     // ln phi of comp on the root of lower Gibbs energy, the root into phase.
     bool StableLnPhi(double T, double P, const double* comp, double* lnphi, int* phase);
     // The feed's critical point by Newton in ln T and ln P on the two
@@ -256,6 +262,12 @@ protected:
     // The trials of the last tangent-plane test that settled away from the
     // feed and the incipient phase: extra starts of the next one.
     std::vector<std::vector<double>> m_warmTrials;
+    // BothRoots: the cubic bound at one T and P (unusable: the package is
+    // no such cubic), and its composition scratch.
+    std::unique_ptr<CubicLnPhiPair> m_pair;
+    double m_pairT = 0.0, m_pairP = 0.0;
+    bool m_pairUnusable = false;
+    std::vector<double> m_pairX;
 
 private:
     struct Backup {

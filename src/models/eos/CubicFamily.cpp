@@ -1326,6 +1326,83 @@ bool CubicLnPhi::Derivatives(PropertyInfo* info, double* lnphi, double* dP, doub
     return true;
 }
 
+CubicLnPhiPair::CubicLnPhiPair() = default;
+CubicLnPhiPair::~CubicLnPhiPair() = default;
+
+bool CubicLnPhiPair::Bind(Property* vapour, Property* liquid, PropertyInfo* info) {
+    m_n = 0;
+    auto* v = dynamic_cast<CubicLnPhi*>(vapour);
+    auto* l = dynamic_cast<CubicLnPhi*>(liquid);
+    if (!v || !l || !info) return false;
+    auto* zv = dynamic_cast<CubicZview*>(v->GetDependency(0));
+    auto* zl = dynamic_cast<CubicZview*>(l->GetDependency(0));
+    auto* amix = dynamic_cast<CubicAmix*>(v->GetDependency(1));
+    Property* bmix = v->GetDependency(2);
+    if (!zv || !zl || zv->GetRoot() != CubicQuantity::VapourRoot || zl->GetRoot() != CubicQuantity::LiquidRoot ||
+        zv->GetDependency(0) != zl->GetDependency(0) || !dynamic_cast<CubicZfac*>(zv->GetDependency(0)) || !amix ||
+        !bmix || l->GetDependency(1) != amix || l->GetDependency(2) != bmix || zv->GetDependency(0)->GetDependency(0) != amix ||
+        zv->GetDependency(0)->GetDependency(1) != bmix || v->Form().U() != l->Form().U() ||
+        v->Form().W() != l->Form().W())
+        return false;
+    const int n = info->GetNC();
+    if (n <= 0) return false;
+    const size_t m = static_cast<size_t>(n);
+    m_A.resize(m * m);
+    m_S.resize(m);
+    const double a = amix->Calc(info), b = bmix->Calc(info);
+    const double* bi = bmix->GetContainer();
+    if (AnyEmpty({a, b}) || !bi || bmix->GetContainerSize() < n || !amix->PairTerms(n, m_A.data())) return false;
+    m_b.assign(bi, bi + n);
+    m_form = v->Form();
+    if (!m_solver || m_solver->GetU() != m_form.U() || m_solver->GetW() != m_form.W())
+        m_solver = std::make_unique<CubicEOSSolver>(m_form.U(), m_form.W());
+    m_T = info->GetTemperature();
+    m_P = info->GetPressure();
+    m_n = n;
+    return true;
+}
+
+bool CubicLnPhiPair::Evaluate(const double* x, double* vapour, double* liquid) {
+    const size_t n = static_cast<size_t>(m_n);
+    if (n == 0) return false;
+    // a and S_p summed as the quadratic rule sums them (each pair of the
+    // lower triangle giving to both of its rows), b as the covolume does.
+    double* __restrict S = m_S.data();
+    const double* __restrict A = m_A.data();
+    S[0] = A[0] * x[0];
+    for (size_t p = 1; p < n; ++p) {
+        const double* row = A + p * n;
+        const double xp = x[p];
+        double s = row[p] * xp;
+        for (size_t q = 0; q < p; ++q) {
+            s += row[q] * x[q];
+            S[q] += row[q] * xp;
+        }
+        S[p] = s;
+    }
+    double a = 0.0, b = 0.0;
+    for (size_t p = 0; p < n; ++p) a += x[p] * S[p];
+    for (size_t p = 0; p < n; ++p) b += x[p] * m_b[p];
+    if (!(a > 0.0) || !(b > 0.0)) return false;
+    double z[2];
+    m_solver->Solve(m_T, m_P, z, a, b, 0.0);
+    const double RT = kGasConstant * m_T;
+    const double B = b * m_P / RT;
+    const double AoverB = a / (b * RT);
+    for (int root = 0; root < 2; ++root) {
+        const double Z = z[root];
+        double* out = root == 0 ? vapour : liquid;
+        const double lnZB = std::log(Z - B);
+        const double L = m_form.LogTerm(Z, B);
+        for (size_t i = 0; i < n; ++i) {
+            const double beta = m_b[i] / b;
+            const double dA = 2.0 * S[i] / a;
+            out[i] = beta * (Z - 1.0) - lnZB - AoverB * (dA - beta) * L;
+        }
+    }
+    return true;
+}
+
 double* CubicFugacity::VectorCalc(PropertyInfo* info) {
     const int n = info->GetNC();
     if (n < 0 || n > m_size || !info->GetComposition()) return nullptr;

@@ -632,6 +632,36 @@ private:
     CubicAmix* m_amix = nullptr;
 };
 
+// The vapour and liquid ln phi of a cubic of the quadratic mixing rule at one
+// T and P, for composition after composition, both roots in one pass: the
+// pair terms a_pq(T) and the b_p are read from the family's quantities once
+// (Bind), each composition is then plain arithmetic with the family's own
+// root solver and formulas (so the values are those of the two ln phi
+// quantities). For a test of many trial phases at one state.
+class CubicLnPhiPair {
+public:
+    CubicLnPhiPair();
+    ~CubicLnPhiPair();
+    CubicLnPhiPair(const CubicLnPhiPair&) = delete;
+    CubicLnPhiPair& operator=(const CubicLnPhiPair&) = delete;
+    // vapour and liquid: the package's ln phi of each root (null: none);
+    // info: the state, T, P and its components, at a composition of
+    // positive amounts. False where the two do not share one family's
+    // mixture parameters and Z, or these are not the quadratic rule.
+    bool Bind(Property* vapour, Property* liquid, PropertyInfo* info);
+    // ln phi of x (the n mole fractions of the bound request, summing to 1)
+    // on the vapour and the liquid root; false where the state has none.
+    bool Evaluate(const double* x, double* vapour, double* liquid);
+    bool Bound() const { return m_n > 0; }
+
+private:
+    std::unique_ptr<CubicEOSSolver> m_solver;
+    plat::CubicForm m_form{1, 0};
+    int m_n = 0;
+    double m_T = 0.0, m_P = 0.0;
+    std::vector<double> m_A, m_b, m_S;
+};
+
 // ln f_i = ln x_i + ln phi_i + ln P from the ln phi of dependency 0, whose
 // phase type it takes; x_i = 0 is taken as the smallest positive double.
 class CubicFugacity : public CubicComponentVector {
