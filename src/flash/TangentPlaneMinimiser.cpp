@@ -32,6 +32,10 @@ TangentPlaneMinimiser::Result TangentPlaneMinimiser::Minimise(const double* W0, 
     double lastStep = std::numeric_limits<double>::infinity();
     double lastLambda = -1.0;
     std::vector<double> x(n);
+    // ln W_i of the amounts at hand: the exponent each was made from (the
+    // start's logarithm first).
+    for (int i = 0; i < nc; ++i)
+        if (m_active[i] && W[i] > 0.0) lnW[i] = std::log(W[i]);
     for (int it = 0; it < (crawling ? m_set.crawlSteps : m_set.steps); ++it) {
         double S = 0.0;
         for (int i = 0; i < nc; ++i) S += W[i];
@@ -46,7 +50,6 @@ TangentPlaneMinimiser::Result TangentPlaneMinimiser::Minimise(const double* W0, 
                 delta[i] = 0.0;
                 continue;
             }
-            lnW[i] = std::log(W[i]);
             tm += W[i] * (lnW[i] + lnphi[i] - m_d[i] - 1.0);
             delta[i] = std::min(m_d[i] - lnphi[i], kLnWMax) - lnW[i];
             step = std::max(step, std::fabs(delta[i]));
@@ -61,7 +64,10 @@ TangentPlaneMinimiser::Result TangentPlaneMinimiser::Minimise(const double* W0, 
             plain = 0;
             lastLambda = -1.0;
             for (int i = 0; i < nc; ++i)
-                if (m_active[i] && W[i] > 0.0) W[i] = std::exp(fallback[i]);
+                if (m_active[i] && W[i] > 0.0) {
+                    lnW[i] = fallback[i];
+                    W[i] = std::exp(lnW[i]);
+                }
             continue;
         }
         extrapolated = false;
@@ -107,7 +113,8 @@ TangentPlaneMinimiser::Result TangentPlaneMinimiser::Minimise(const double* W0, 
             if (!m_active[i] || !(W[i] > 0.0)) continue;
             const double next = lnW[i] + delta[i];
             fallback[i] = next;
-            W[i] = std::exp(std::min(next + extra * delta[i], kLnWMax));
+            lnW[i] = std::min(next + extra * delta[i], kLnWMax);
+            W[i] = std::exp(lnW[i]);
         }
         if (extra > 0.0) {
             extrapolated = true;

@@ -228,6 +228,51 @@ TEST_F(PengRobinsonPackage, LnPhiDerivativesMatchDifferences) {
     }
 }
 
+// ln phi of both roots in one pass at a bound state are the package's own
+// vapour and liquid ln phi, bit for bit where the pair terms are summed in
+// the family's order (PR), to rounding otherwise (RK); in the two-root
+// region and where one real root serves both; a package whose liquid is not
+// the same cubic does not bind.
+TEST_F(PengRobinsonPackage, BothRootsInOnePassAreThePackagesLnPhi) {
+    for (const char* name : {"preos", "rk"}) {
+        PropertyPackage* pkg = m_cm->GetPP(Text(name));
+        ASSERT_NE(pkg, nullptr) << name;
+        Property* vapour = pkg->GetMajorProp(Vapour, LnFugCoeff);
+        Property* liquid = pkg->GetMajorProp(Liquid1, LnFugCoeff);
+        const double tol = std::string(name) == "preos" ? 0.0 : 1e-13;
+        struct Case {
+            double T, P;
+            std::vector<double> x;
+            bool twoRoots;
+        } cases[] = {{250.0, 500.0, {0.05, 0.10, 0.40, 0.40, 0.0, 0.05}, true},
+                     {350.0, 3000.0, {0.80, 0.07, 0.04, 0.03, 0.03, 0.03}, false}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(name) + " at " + std::to_string(c.T) + " K");
+            CubicLnPhiPair pair;
+            ASSERT_TRUE(pair.Bind(vapour, liquid, &State(c.T, c.P, {0.2, 0.2, 0.2, 0.2, 0.1, 0.1})));
+            const size_t n = c.x.size();
+            std::vector<double> v(n), l(n);
+            State(c.T, c.P, c.x);
+            const std::vector<double> x(m_info->GetComposition(), m_info->GetComposition() + n);
+            ASSERT_TRUE(pair.Evaluate(x.data(), v.data(), l.data()));
+            const double* pv = vapour->VectorCalc(m_info.get());
+            const std::vector<double> ownV(pv, pv + n);
+            const double* pl = liquid->VectorCalc(m_info.get());
+            bool differ = false;
+            for (size_t i = 0; i < n; ++i) {
+                EXPECT_NEAR(v[i], ownV[i], tol) << i;
+                EXPECT_NEAR(l[i], pl[i], tol) << i;
+                differ = differ || ownV[i] != pl[i];
+            }
+            EXPECT_EQ(differ, c.twoRoots);
+        }
+    }
+    CubicLnPhiPair pair;
+    EXPECT_FALSE(pair.Bind(m_package->GetMajorProp(Vapour, LnFugCoeff), m_package->GetMajorProp(Vapour, Enthalpy),
+                           &State(300.0, 3000.0, {0.2, 0.2, 0.2, 0.2, 0.1, 0.1})));
+    EXPECT_FALSE(pair.Bound());
+}
+
 // H = G + T S = U + P V, A = U - T S, Z = P V/(R T); S = -dG/dT, V = dG/dP,
 // Cp = dH/dT; Cp - Cv, the speed of sound and the Joule-Thomson coefficient
 // from the volume's derivatives.

@@ -1389,17 +1389,25 @@ bool CubicLnPhiPair::Evaluate(const double* x, double* vapour, double* liquid) {
     const double RT = kGasConstant * m_T;
     const double B = b * m_P / RT;
     const double AoverB = a / (b * RT);
-    for (int root = 0; root < 2; ++root) {
-        const double Z = z[root];
-        double* out = root == 0 ? vapour : liquid;
-        const double lnZB = std::log(Z - B);
-        const double L = m_form.LogTerm(Z, B);
-        for (size_t i = 0; i < n; ++i) {
-            const double beta = m_b[i] / b;
-            const double dA = 2.0 * S[i] / a;
-            out[i] = beta * (Z - 1.0) - lnZB - AoverB * (dA - beta) * L;
-        }
+    // beta_i and A/B (dA_i - beta_i) are the same on both roots; vapour takes
+    // them first, the liquid reads them back.
+    const double* bs = m_b.data();
+    double* beta = S;  // S_i is read once, before its place is taken
+    double* c = liquid;
+    for (size_t i = 0; i < n; ++i) {
+        const double bi = bs[i] / b;
+        const double dA = 2.0 * S[i] / a;
+        beta[i] = bi;
+        c[i] = AoverB * (dA - bi);
     }
+    const double lnZBv = std::log(z[0] - B), Lv = m_form.LogTerm(z[0], B);
+    for (size_t i = 0; i < n; ++i) vapour[i] = beta[i] * (z[0] - 1.0) - lnZBv - c[i] * Lv;
+    if (z[1] == z[0]) {
+        std::copy(vapour, vapour + n, liquid);
+        return true;
+    }
+    const double lnZBl = std::log(z[1] - B), Ll = m_form.LogTerm(z[1], B);
+    for (size_t i = 0; i < n; ++i) liquid[i] = beta[i] * (z[1] - 1.0) - lnZBl - c[i] * Ll;
     return true;
 }
 
