@@ -457,7 +457,8 @@ bool Envelope::BothRoots(double T, double P, const double* comp, double* vapour,
 
 bool Envelope::StableLnPhi(double T, double P, const double* comp, double* lnphi, int* phase) {
     const int nc = m_nc;
-    std::vector<double> other(static_cast<size_t>(nc));
+    std::vector<double>& other = m_otherRoot;
+    other.resize(static_cast<size_t>(nc));
     bool okV = true, okL = true;
     if (!BothRoots(T, P, comp, lnphi, other.data())) {
         okV = Cubgen(static_cast<unsigned>(nc), Vapour, T, P, const_cast<double*>(comp), lnphi, nullptr, nullptr,

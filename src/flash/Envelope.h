@@ -268,6 +268,8 @@ protected:
     double m_pairT = 0.0, m_pairP = 0.0;
     bool m_pairUnusable = false;
     std::vector<double> m_pairX;
+    // StableLnPhi: ln phi on the root it does not give.
+    std::vector<double> m_otherRoot;
 
 private:
     struct Backup {

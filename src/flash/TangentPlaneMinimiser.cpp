@@ -21,7 +21,16 @@ TangentPlaneMinimiser::Result TangentPlaneMinimiser::Minimise(const double* W0, 
     Result r;
     r.tm = std::numeric_limits<double>::infinity();
     r.x.assign(n, 0.0);
-    std::vector<double> W(W0, W0 + nc), lnphi(n), lnW(n, 0.0), delta(n, 0.0), lastDelta(n, 0.0), fallback(n, 0.0);
+    // The trial's working vectors, kept from one trial to the next.
+    m_work.assign(7 * n, 0.0);
+    double* const W = m_work.data();
+    double* const lnphi = W + n;
+    double* const lnW = lnphi + n;
+    double* const delta = lnW + n;
+    double* const lastDelta = delta + n;
+    double* const fallback = lastDelta + n;
+    double* const x = fallback + n;
+    std::copy(W0, W0 + nc, W);
     // Substitution steps since the last extrapolation; whether the point
     // being evaluated is an extrapolation, and tm where it was made from.
     int plain = 0;
@@ -31,7 +40,6 @@ TangentPlaneMinimiser::Result TangentPlaneMinimiser::Minimise(const double* W0, 
     int firstRoot = -1;
     double lastStep = std::numeric_limits<double>::infinity();
     double lastLambda = -1.0;
-    std::vector<double> x(n);
     // ln W_i of the amounts at hand: the exponent each was made from (the
     // start's logarithm first).
     for (int i = 0; i < nc; ++i)
@@ -43,7 +51,7 @@ TangentPlaneMinimiser::Result TangentPlaneMinimiser::Minimise(const double* W0, 
         for (int i = 0; i < nc; ++i) x[i] = W[i] / S;
         int root = -1;
         ++r.evaluations;
-        if (!lnPhi(x.data(), lnphi.data(), &root)) break;
+        if (!lnPhi(x, lnphi, &root)) break;
         double tm = 1.0, step = 0.0, dd = 0.0, dl = 0.0;
         for (int i = 0; i < nc; ++i) {
             if (!m_active[i] || !(W[i] > 0.0)) {
@@ -72,11 +80,11 @@ TangentPlaneMinimiser::Result TangentPlaneMinimiser::Minimise(const double* W0, 
         }
         extrapolated = false;
         r.tm = tm;
-        r.x = x;
+        r.x.assign(x, x + nc);
         r.root = root;
         if (firstRoot < 0) firstRoot = root;
         r.sameRoot = r.sameRoot && root == firstRoot;
-        const bool apart = distinct(x.data(), root, tm);
+        const bool apart = distinct(x, root, tm);
         crawling = std::fabs(tm) < m_set.crawlMargin && apart;
         if (tm < -m_set.planeTolerance && apart) {
             r.settled = r.below = true;
@@ -123,7 +131,7 @@ TangentPlaneMinimiser::Result TangentPlaneMinimiser::Minimise(const double* W0, 
             haveLast = false;
             lastLambda = -1.0;
         } else {
-            lastDelta = delta;
+            std::copy(delta, delta + nc, lastDelta);
             haveLast = true;
         }
     }
