@@ -491,6 +491,8 @@ FlashResult FlashEngine::Flash(const FlashSpec& spec, const std::vector<double>&
         failed.T = r.T;
         failed.P = r.P;
         failed.residual = r.residual;
+        failed.fractionBelow = r.fractionBelow;
+        failed.fractionAbove = r.fractionAbove;
         return failed;
     }
     // Nothing is handed out uncertified: an answer that fails the check

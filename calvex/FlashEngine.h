@@ -123,6 +123,10 @@ struct FlashResult {
     // A failed PT flash whose feed the stability test found unstable: the
     // split exists but was not found (the feed is not one stable phase).
     bool unstable = false;
+    // CALVEX_E_FLASHFRACTIONJUMPS: the vapour fraction just below and just
+    // above the jump (at T and P), in the direction of rising T or P.
+    double fractionBelow = -32767.0;
+    double fractionAbove = -32767.0;
 };
 
 // The check every answer of the engine passes before it is handed out
@@ -431,6 +435,22 @@ private:
     // its bulk phases, and a PT flash at its T and P gives its vapour
     // fraction with as many bulk phases.
     bool SaturationHolds(const FlashResult& r, double beta, const std::vector<double>& z);
+    // A bubble or dew point of one bulk phase (the feed) faces the way of its
+    // request: the incipient phase's tangent-plane distance from the feed,
+    // zero at the point, falls heading on (a bubble T heated, a bubble P let
+    // down, a dew T cooled, a dew P compressed), so that the phase forms
+    // there and does not vanish. True where the slope is lost in rounding
+    // (at a critical point) and for points of other kinds.
+    bool FacesTheRequest(const FlashResult& r, bool temperatureUnknown, double beta, const std::vector<double>& z);
+    // From a bubble or dew point r that faces away from its request (the
+    // phase vanishes heading on), back through the region of more phases
+    // behind it to where that region begins: the edge where the feed,
+    // heading on, forms the phase. PT flashes in steps back from r, the
+    // edge narrowed by halves on the number of bulk phases and finished by
+    // the solver from the split beside it. Failed where the region does not
+    // end within the steps or the point there does not hold.
+    FlashResult BackThroughTheRegion(const FlashResult& r, bool temperatureUnknown, double fixed, double beta,
+                                     const std::vector<double>& z);
     // The T or P at which complete PT flashes give vapour fraction beta:
     // scanned from the liquid side (the vapour side for beta 1) across the
     // search range, narrowed where the flashes change side, and finished

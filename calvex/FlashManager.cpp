@@ -5,6 +5,7 @@
 
 #include "calvex/CompoundCollection.h"
 #include "calvex/FlashControl.h"
+#include "calvex/FlashStages.h"
 #include "calvex/Phase.h"
 #include "calvex/PhaseCollection.h"
 #include "calvex/PropertyManager.h"
@@ -191,7 +192,7 @@ HRESULT FlashManager::Flash(IDispatch* phaseCollection) {
     spec.TGuess = settings.TInit;
     m_lastSpec = spec;
     m_lastSettings = settings;
-    m_failure = {kEmpty, kEmpty, kEmpty};
+    m_failure = {kEmpty, kEmpty, kEmpty, kEmpty, kEmpty};
 
     if (!m_manager && !m_override) return E_FAIL;
     IFlashEngine* engine = Engine();
@@ -237,9 +238,29 @@ HRESULT FlashManager::Flash(IDispatch* phaseCollection) {
             engine = partEngine.get();
         }
     }
-    const FlashResult r = engine->Flash(spec, z, settings);
+    FlashResult r = engine->Flash(spec, z, settings);
     if (FAILED(r.hr)) {
-        m_failure = {r.T, r.P, r.residual > 0.0 ? r.residual : kEmpty};
+        m_failure = {r.T, r.P, r.residual > 0.0 ? r.residual : kEmpty, r.fractionBelow, r.fractionAbove};
+        // The limit on the number of phases is blamed only where the state
+        // asked for has more phases than it allows: a phase kept out by a
+        // flash on the way (at a state far from the request's), or a solve
+        // that ends within the tolerance yet finds no state, is put to the
+        // test of the same request with one phase more. Beyond the
+        // engine's most phases it cannot be, and the limit is not blamed.
+        const bool converged = r.hr == CALVEX_E_FLASHNOTCONVERGED && r.residual > 0.0 && r.residual <= 1e-8;
+        if (r.furtherPhase || converged) {
+            bool beyond = false;
+            if (settings.maxPhases < flashstage::kMostPhases) {
+                EngineSettings wider = settings;
+                wider.maxPhases = settings.maxPhases + 1;
+                const FlashResult w = engine->Flash(spec, z, wider);
+                beyond = SUCCEEDED(w.hr) && static_cast<int>(w.phases.size()) > settings.maxPhases;
+            }
+            r.furtherPhase = beyond;
+            // A solve within the tolerance is no failure to converge: it
+            // found no state that holds.
+            if (!beyond && converged) r.hr = CALVEX_E_FLASHNOSUCHSTATE;
+        }
         // Where the limit on the number of phases keeps out a phase the
         // answer would have, the user learns that as well as the failure.
         if (!r.furtherPhase) return r.hr;
@@ -281,6 +302,12 @@ HRESULT FlashManager::GetFailureDetail(double* T, double* P, double* residual) {
     if (T) *T = OrEmpty(m_failure.T);
     if (P) *P = OrEmpty(m_failure.P);
     if (residual) *residual = OrEmpty(m_failure.residual);
+    return S_OK;
+}
+
+HRESULT FlashManager::GetFailureFractions(double* below, double* above) {
+    if (below) *below = OrEmpty(m_failure.below);
+    if (above) *above = OrEmpty(m_failure.above);
     return S_OK;
 }
 

@@ -37,6 +37,7 @@ public:
     // What the last failed flash reached (calvex_api/FlashManager.h); all
     // empty after a success.
     HRESULT GetFailureDetail(double* T, double* P, double* residual) override;
+    HRESULT GetFailureFractions(double* below, double* above) override;
 
     // An engine that flashes in place of the one built on the packages
     // (a scripted engine in tests); null puts the built one back.
@@ -67,10 +68,11 @@ private:
     FlashSpec m_lastSpec;
     EngineSettings m_lastSettings;
     const void* m_lastCollection = nullptr;
-    // What the last failed flash reached: T, P and residual, -32767.0 where not known.
+    // What the last failed flash reached: T, P and residual, and the
+    // fractions either side of a jump; -32767.0 where not known.
     struct {
-        double T, P, residual;
-    } m_failure{-32767.0, -32767.0, -32767.0};
+        double T, P, residual, below, above;
+    } m_failure{-32767.0, -32767.0, -32767.0, -32767.0, -32767.0};
 };
 
 // Enters the flash manager and the phase collection in the COM class registry.

@@ -430,14 +430,23 @@ void FlashEngine::NameLiquids(std::vector<FlashPhase>& ph) const {
     for (FlashPhase& p : ph)
         if (p.label != PhaseLabel::Vapour) liquids.push_back(&p);
     for (FlashPhase* p : liquids) p->label = PhaseLabel::Liquid;
-    if (liquids.size() < 2) return;
+    // The water-rich liquid (more than half water) is the aqueous one beside
+    // any other phase that is not itself water-rich: beside a second liquid,
+    // and beside a vapour of other matter too, so that the liquid keeps its
+    // name where the phase beside it changes its name from liquid to vapour
+    // within one split. A liquid alone, or beside a phase mostly of water
+    // (water boiling), stays the liquid.
+    if (liquids.empty() || ph.size() < 2) return;
     const int w = m_thermo.WaterIndex();
     FlashPhase* aqueous = nullptr;
-    if (w >= 0 && w < m_nc)
+    if (w >= 0 && w < m_nc) {
+        bool otherMatter = liquids.size() >= 2;
+        for (const FlashPhase& p : ph) otherMatter = otherMatter || p.x[static_cast<size_t>(w)] <= 0.5;
         for (FlashPhase* p : liquids)
-            if (p->x[static_cast<size_t>(w)] > 0.5 &&
+            if (otherMatter && p->x[static_cast<size_t>(w)] > 0.5 &&
                 (!aqueous || p->x[static_cast<size_t>(w)] > aqueous->x[static_cast<size_t>(w)]))
                 aqueous = p;
+    }
     bool first = true;
     for (FlashPhase* p : liquids) {
         if (p == aqueous) {

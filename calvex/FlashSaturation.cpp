@@ -1565,6 +1565,111 @@ bool FlashEngine::SaturationHolds(const FlashResult& r, double beta, const std::
     return true;
 }
 
+bool FlashEngine::FacesTheRequest(const FlashResult& r, bool temperatureUnknown, double beta,
+                                  const std::vector<double>& z) {
+    if (!(beta == 0.0 || beta == 1.0) || FAILED(r.hr) || r.phases.size() != 2 || BulkPhases(r) != 1) return true;
+    const FlashPhase& feed = r.phases[0].fraction > kBulkFraction ? r.phases[0] : r.phases[1];
+    const FlashPhase& inc = r.phases[0].fraction > kBulkFraction ? r.phases[1] : r.phases[0];
+    // The tangent-plane distance of the incipient phase w from the feed,
+    // tm = sum w_i (ln w_i + ln phi_i(w) - ln z_i - ln phi_i(z)), zero at
+    // the point; its change with T (or ln P), each phase held on its root,
+    // by central differences. Only the ln phi terms change.
+    const double d = 1e-5;
+    auto tmAt = [&](double step, double& tm) {
+        const double T = temperatureUnknown ? r.T * (1.0 + step) : r.T;
+        const double P = temperatureUnknown ? r.P : r.P * std::exp(step);
+        std::vector<double> lw(static_cast<size_t>(m_nc)), lz(static_cast<size_t>(m_nc));
+        PhaseModel mw = inc.model, mz = feed.model;
+        if (!EvalPhase(mw, false, T, P, inc.x.data(), lw.data()) ||
+            !EvalPhase(mz, false, T, P, feed.x.data(), lz.data()))
+            return false;
+        tm = 0.0;
+        for (size_t i = 0; i < lw.size(); ++i)
+            if (z[i] > 0.0) tm += inc.x[i] * (lw[i] - lz[i]);
+        return std::isfinite(tm);
+    };
+    double up = 0.0, down = 0.0;
+    if (!tmAt(d, up) || !tmAt(-d, down)) return true;
+    // Heading on: a bubble T heated, a dew T cooled; a bubble P let down, a
+    // dew P compressed (from the lower branch of the dew line).
+    const bool onwardUp = temperatureUnknown == (beta == 0.0);
+    const double onward = onwardUp ? up - down : down - up;
+    // A slope lost in rounding (the phases nearly one, at a critical point)
+    // tells nothing.
+    if (std::fabs(up - down) < 1e-11) return true;
+    return onward < 0.0;
+}
+
+FlashResult FlashEngine::BackThroughTheRegion(const FlashResult& r, bool temperatureUnknown, double fixed,
+                                              double beta, const std::vector<double>& z) {
+    const bool tu = temperatureUnknown;
+    // Back is towards where the request starts: lower T for a bubble
+    // temperature, higher P for a bubble pressure, higher T for a dew
+    // temperature, lower P for a dew pressure.
+    const bool backDown = tu == (beta == 0.0);
+    const double at = tu ? r.T : r.P;
+    const double lo = tu ? std::max(m_settings.TMin, 1.0) : m_settings.PMin;
+    const double hi = tu ? m_settings.TMax : m_settings.PMax;
+    auto step = [&](double theta, double k) {
+        const double f = tu ? 1.0 + 0.005 * k : std::exp(0.05 * k);
+        return backDown ? theta / f : theta * f;
+    };
+    auto flash = [&](double theta) { return FlashPT(tu ? theta : fixed, tu ? fixed : theta, z); };
+    // The side of more phases: just behind the point.
+    double inside = step(at, 1e-3);
+    FlashResult two = flash(inside);
+    if (FAILED(two.hr) || BulkPhases(two) < 2) return Failed(CALVEX_E_FLASHNOSUCHSTATE);
+    const int more = BulkPhases(two);
+    double outside = inside;
+    FlashResult one;
+    bool ended = false;
+    for (int k = 1; k <= 40 && !ended; ++k) {
+        const double theta = step(at, k);
+        if (!(theta > lo && theta < hi)) break;
+        FlashResult q = flash(theta);
+        if (FAILED(q.hr)) return Failed(CALVEX_E_FLASHNOSUCHSTATE);
+        if (BulkPhases(q) >= more) {
+            inside = theta;
+            two = std::move(q);
+        } else {
+            outside = theta;
+            one = std::move(q);
+            ended = true;
+        }
+    }
+    // The region must end in the feed alone: one where a phase of another
+    // kind stands behind is no edge of the feed's.
+    if (!ended || BulkPhases(one) != 1 || more != 2) return Failed(CALVEX_E_FLASHNOSUCHSTATE);
+    for (int it = 0; it < 200; ++it) {
+        const double gap = tu ? std::fabs(outside - inside) / inside : std::fabs(std::log(outside / inside));
+        if (gap < 1e-10) break;
+        const double mid = tu ? 0.5 * (inside + outside) : std::sqrt(inside * outside);
+        FlashResult q = flash(mid);
+        if (FAILED(q.hr)) return Failed(CALVEX_E_FLASHNOSUCHSTATE);
+        if (BulkPhases(q) >= 2) {
+            inside = mid;
+            two = std::move(q);
+        } else {
+            outside = mid;
+        }
+    }
+    if (two.phases.size() != 2) return Failed(CALVEX_E_FLASHNOSUCHSTATE);
+    // The solver from the split beside the edge: ln K of the lighter phase
+    // over the denser.
+    const int light = LightestPhase(two);
+    if (light < 0) return Failed(CALVEX_E_PROPERTYFAILED);
+    const FlashPhase& V = two.phases[static_cast<size_t>(light)];
+    const FlashPhase& L = two.phases[static_cast<size_t>(1 - light)];
+    std::vector<double> lnK(static_cast<size_t>(m_nc));
+    for (size_t i = 0; i < lnK.size(); ++i) lnK[i] = SafeLog(V.x[i]) - SafeLog(L.x[i]);
+    FlashResult s = SaturationFrom(tu, fixed, beta, z, inside, lnK);
+    const double found = tu ? s.T : s.P;
+    if (SUCCEEDED(s.hr) && std::fabs(found / inside - 1.0) < 1e-3 && SaturationHolds(s, beta, z) &&
+        FacesTheRequest(s, tu, beta, z))
+        return s;
+    return Failed(CALVEX_E_FLASHNOSUCHSTATE);
+}
+
 FlashResult FlashEngine::SaturationPoint(bool temperatureUnknown, double fixed, double beta,
                                          const std::vector<double>& z, double guess) {
     FlashResult r = DewWithLiquidSplit(
@@ -1577,7 +1682,21 @@ FlashResult FlashEngine::SaturationPoint(bool temperatureUnknown, double fixed, 
         FlashResult again = BubbleByFlashes(temperatureUnknown, fixed, z, guess);
         if (SUCCEEDED(again.hr)) r = std::move(again);
     }
-    if (SUCCEEDED(r.hr) && SaturationHolds(r, beta, z)) return r;
+    if (SUCCEEDED(r.hr) && SaturationHolds(r, beta, z)) {
+        if (FacesTheRequest(r, temperatureUnknown, beta, z)) return r;
+        // The solver's point faces the other way (two liquids becoming one
+        // as the feed is heated, the upper of two bubble points on an
+        // isobar): where the region behind it begins is the next
+        // candidate, then the curve traced from low pressure, the
+        // vapour-liquid one, before the scan.
+        FlashResult back = BackThroughTheRegion(r, temperatureUnknown, fixed, beta, z);
+        if (SUCCEEDED(back.hr)) return back;
+        if (m_thermo.SameFormulation()) {
+            FlashResult t = SaturationByTrace(temperatureUnknown, fixed, beta, z, guess);
+            if (SUCCEEDED(t.hr) && SaturationHolds(t, beta, z) && FacesTheRequest(t, temperatureUnknown, beta, z))
+                return t;
+        }
+    }
     const bool overLimit = SUCCEEDED(r.hr) && static_cast<int>(r.phases.size()) > m_settings.maxPhases;
     FlashResult robust = FractionByFlashes(temperatureUnknown, fixed, beta, z);
     if (SUCCEEDED(robust.hr) && static_cast<int>(robust.phases.size()) > m_settings.maxPhases) {
@@ -1654,6 +1773,76 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
     const double width = 1e-10;  // relative width of the final bracket
     double residualReached = 0.0;
     bool notConverged = false, jumped = false;
+    // The first jump of the fraction across the value asked for that no
+    // state fills: where, and the fractions either side.
+    struct {
+        bool found = false;
+        double theta = 0.0, below = 0.0, above = 0.0;
+    } jump;
+    // A binary's three-phase line at (T, P) between flashes x and y, of two
+    // phases each and three together: the vapour (the lightest) at fraction
+    // beta, the liquids by the material balance; failed where there are not
+    // three phases or a fraction falls below zero.
+    auto OnThreePhaseLine = [&](const FlashResult& x, const FlashResult& y, double T, double P) -> FlashResult {
+        if (PositiveCount(z) != 2) return Failed(CALVEX_E_FLASHNOSUCHSTATE);
+        FlashResult t;
+        t.T = T;
+        t.P = P;
+        for (const FlashResult* s : {&x, &y})
+            for (const FlashPhase& p : s->phases) {
+                if (p.fraction <= kBulkFraction) continue;
+                bool known = false;
+                for (const FlashPhase& q : t.phases) known = known || SamePhase(p, q, T, P, 1e-4, 1e-3);
+                if (!known) t.phases.push_back(p);
+            }
+        if (t.phases.size() != 3) return Failed(CALVEX_E_FLASHNOSUCHSTATE);
+        const int v = LightestPhase(t);
+        if (v < 0) return Failed(CALVEX_E_PROPERTYFAILED);
+        std::rotate(t.phases.begin(), t.phases.begin() + v, t.phases.begin() + v + 1);
+        size_t i = 0;
+        while (i < z.size() && !(z[i] > 0.0)) ++i;
+        // The line's T (or P) and its phases to the tolerance, by Newton's
+        // method on the equations of the three phases (the flashes either
+        // side lie 1e-11 off it).
+        {
+            FlashResult pair;
+            pair.T = T;
+            pair.P = P;
+            pair.phases = {t.phases[1], t.phases[2]};
+            const double dx = pair.phases[0].x[i] - pair.phases[1].x[i];
+            const double split = std::fabs(dx) > 1e-12 ? (z[i] - pair.phases[1].x[i]) / dx : 0.5;
+            pair.phases[0].fraction = std::clamp(split, 0.01, 0.99);
+            pair.phases[1].fraction = 1.0 - pair.phases[0].fraction;
+            FlashResult polished = PolishThreePhaseBubble(tu, fixed, z, pair, t.phases[0].x);
+            if (SUCCEEDED(polished.hr) && polished.phases.size() == 3) {
+                t.T = polished.T;
+                t.P = polished.P;
+                for (size_t k = 0; k < 3; ++k) {
+                    t.phases[k].x = polished.phases[k].x;
+                    t.phases[k].model = polished.phases[k].model;
+                }
+                T = t.T;
+                P = t.P;
+            }
+        }
+        FlashPhase& V = t.phases[0];
+        FlashPhase& L1 = t.phases[1];
+        FlashPhase& L2 = t.phases[2];
+        const double d = L1.x[i] - L2.x[i];
+        if (!(std::fabs(d) > 1e-8)) return Failed(CALVEX_E_FLASHNOSUCHSTATE);
+        const double b1 = (z[i] - beta * V.x[i] - (1.0 - beta) * L2.x[i]) / d;
+        const double b2 = 1.0 - beta - b1;
+        if (!(b1 >= 0.0) || !(b2 >= 0.0)) return Failed(CALVEX_E_FLASHNOSUCHSTATE);
+        V.fraction = beta;
+        L1.fraction = b1;
+        L2.fraction = b2;
+        V.label = PhaseLabel::Vapour;
+        L1.label = L2.label = PhaseLabel::Liquid;
+        for (FlashPhase& p : t.phases)
+            if (!EvalPhase(p.model, false, T, P, p.x.data(), p.lnPhi.data())) return Failed(CALVEX_E_PROPERTYFAILED);
+        t.hr = S_OK;
+        return t;
+    };
 
     // The point between a (start side) and b (the other side).
     auto refine = [&](Probe a, Probe b, bool byCount) -> FlashResult {
@@ -1693,9 +1882,27 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
                         return r;
                 }
             }
-            // The fraction jumps there (three phases at one T or P of a
-            // binary): no single state has it.
+            // The fraction jumps there. The flashes just either side tell
+            // how: a binary's three-phase line (a vapour over two liquids
+            // at one T or P, every fraction between those of the flashes a
+            // state of the three), or one split whose lighter phase is
+            // named a vapour on one side and a liquid on the other (then no
+            // state has a fraction inside the jump).
             jumped = true;
+            const Probe below = probe(root * (1.0 - 1e-11)), above = probe(root * (1.0 + 1e-11));
+            if (below.ok && above.ok && (below.vf - beta) * (above.vf - beta) < 0.0) {
+                FlashResult three = OnThreePhaseLine(below.r, above.r, tu ? root : fixed, tu ? fixed : root);
+                if (SUCCEEDED(three.hr) && static_cast<int>(three.phases.size()) > m_settings.maxPhases) {
+                    limited = true;
+                } else if (SUCCEEDED(three.hr) && SaturationHolds(three, beta, z)) {
+                    return three;
+                } else if (!jump.found) {
+                    jump.found = true;
+                    jump.theta = root;
+                    jump.below = below.vf;
+                    jump.above = above.vf;
+                }
+            }
             return FailedAt(CALVEX_E_FLASHNOSUCHSTATE, kEmpty, kEmpty);
         }
         // A bubble or dew point: the edge of the region, narrowed by halves
@@ -1835,7 +2042,9 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
         // vapour fraction of a PT flash there.
         FlashResult r = SaturationFrom(tu, fixed, beta, z, thetaTwo, lnK);
         const double found = tu ? r.T : r.P;
-        if (SUCCEEDED(r.hr) && std::fabs(found / thetaTwo - 1.0) < 0.02 && SaturationHolds(r, beta, z)) return r;
+        if (SUCCEEDED(r.hr) && std::fabs(found / thetaTwo - 1.0) < 0.02 && SaturationHolds(r, beta, z) &&
+            FacesTheRequest(r, tu, beta, z))
+            return r;
         // Else the edge itself: the feed and the incipient phase of the
         // flash beside it, on the edge's one-phase side, where the flash
         // gives the feed whole. (Close to a critical point the flash's
@@ -1977,8 +2186,10 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
                     residualReached = std::max(residualReached, r.residual);
                 }
             }
-            if (reverse.size() < 4 && (down || (!countChange && havePrev && prev.side != startSide &&
-                                                q.side == startSide)))
+            // (A bubble or dew point is only ever an edge where its phase
+            // forms heading on: one where a phase vanishes is passed by.)
+            if (!bubble && !dew && reverse.size() < 4 &&
+                (down || (!countChange && havePrev && prev.side != startSide && q.side == startSide)))
                 reverse.push_back({q, prev, down});
             if (!bubble && !dew && havePrev && prev.side == q.side && BulkPhases(prev.r) != BulkPhases(q.r)) {
                 FlashResult r = AcrossEdge(prev, q);
@@ -2138,6 +2349,14 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
     // A jump of the fraction on the way may be a flash that missed a
     // phase: the flash searches again over certified flashes.
     m_searchJumped = m_searchJumped || jumped;
+    // A fraction inside a jump that no state fills: where the jump is, and
+    // the fractions either side of it.
+    if (jump.found) {
+        FlashResult r = FailedAt(CALVEX_E_FLASHFRACTIONJUMPS, tu ? jump.theta : fixed, tu ? fixed : jump.theta);
+        r.fractionBelow = jump.below;
+        r.fractionAbove = jump.above;
+        return r;
+    }
     if (notConverged) return FailedAt(CALVEX_E_FLASHNOTCONVERGED, kEmpty, kEmpty, residualReached);
     if (!haveFirst) return Failed(CALVEX_E_FLASHNOTCONVERGED);
     // Still on the liquid side at the bound towards the vapour (the lowest

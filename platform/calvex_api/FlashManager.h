@@ -26,6 +26,13 @@ struct IFlashManager : IDispatch {
         if (residual) *residual = -32767.0;
         return E_NOTIMPL;
     }
+    // For CALVEX_E_FLASHFRACTIONJUMPS: the vapour fraction just below and
+    // just above the jump (in the direction of rising T or P).
+    virtual HRESULT GetFailureFractions(double* below, double* above) {
+        if (below) *below = -32767.0;
+        if (above) *above = -32767.0;
+        return E_NOTIMPL;
+    }
 
 protected:
     ~IFlashManager() = default;
@@ -66,3 +73,9 @@ constexpr HRESULT CALVEX_E_FLASHREGIONBOUNDARY = static_cast<HRESULT>(0x800406A0
 // limit allows has the values asked for, and where the search went the
 // stable state has a further phase that the limit keeps out.
 constexpr HRESULT CALVEX_E_FLASHLIMITKEEPSPHASE = static_cast<HRESULT>(0x800406A4u);
+// No such state: the vapour fraction jumps where the request's line crosses
+// the place where the lighter phase of one split changes its name (or a
+// binary's three-phase line under a limit of two phases), and the value asked
+// for lies in the jump (the place in T and P, the fractions either side in
+// GetFailureFractions).
+constexpr HRESULT CALVEX_E_FLASHFRACTIONJUMPS = static_cast<HRESULT>(0x800406A8u);

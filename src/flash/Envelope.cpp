@@ -16,6 +16,8 @@
 #include "framework/PropertyInfo.h"
 #include "framework/PropertyPackage.h"
 #include "framework/RealMemoryPool.h"
+#include "models/eos/CubicFamily.h"
+#include "nexum/MainThread.h"
 
 using namespace FenwixEnums;
 
@@ -140,6 +142,10 @@ bool Envelope::ResetEnvelope(EnvelopeInfo* info, EnvelopeControl* control) {
     m_closeToCritical = false;
     m_stopAfterCrit = 0;
     m_warmTrials.clear();
+    // The package's parameters are read again at the trace's first state.
+    m_pairT = m_pairP = 0.0;
+    m_pairUnusable = false;
+    if (m_pair) m_pair->Bind(nullptr, nullptr, nullptr);
     return m_info && m_control && m_pool;
 }
 
@@ -325,7 +331,21 @@ bool Envelope::Cubgen(unsigned int n, Phases phase, double T, double P, double* 
     state->SetComposition(w);
     state->SetTemperature(T);
     state->SetPressure(P);
-    bool ok = pp->VectorCalcProperty(phase, LnFugCoeff, state, lnphi);
+    // A cubic of the quadratic mixing rule gives ln phi with its derivatives
+    // by the mole numbers and by P in one evaluation; by T they are taken by
+    // differences as for any other package.
+    CubicLnPhi* analytic = dN ? AnalyticLnPhi(phase) : nullptr;
+    double* dPanalytic = analytic ? m_pool->TempMemory(nc) : nullptr;
+    bool ok = false;
+    if (dPanalytic && analytic->Derivatives(state, lnphi, dPanalytic, dN)) {
+        ok = true;
+        if (dP) std::copy(dPanalytic, dPanalytic + nc, dP);
+        dP = nullptr;
+        dN = nullptr;
+    } else {
+        ok = pp->VectorCalcProperty(phase, LnFugCoeff, state, lnphi);
+    }
+    if (dPanalytic) m_pool->FreeMemory(nc);
 
     // Close to a critical point the equations hardly depend on T and P
     // along one direction, and the truncation error of a one-sided
@@ -393,13 +413,59 @@ bool Envelope::Cubgen(unsigned int n, Phases phase, double T, double P, double* 
     return ok;
 }
 
+CubicLnPhi* Envelope::AnalyticLnPhi(Phases phase) const {
+    PropertyPackage* pp = Package();
+    if (!pp || pp->GetCOMPropertyManager() || !pp->IsUsable() || !OnMainThread()) return nullptr;
+    return dynamic_cast<CubicLnPhi*>(pp->GetMajorProp(phase, LnFugCoeff));
+}
+
+bool Envelope::BothRoots(double T, double P, const double* comp, double* vapour, double* liquid) {
+    if (m_pairUnusable) return false;
+    const int nc = m_nc;
+    double sum = 0.0;
+    for (int i = 0; i < nc; ++i) sum += comp[i] > kTrace ? comp[i] : 0.0;
+    if (!(sum > 0.0)) return false;
+    m_pairX.resize(static_cast<size_t>(nc));
+    double* w = m_pairX.data();
+    for (int i = 0; i < nc; ++i) w[i] = comp[i] > kTrace ? comp[i] / sum : 0.0;
+    if (!m_pair || !m_pair->Bound() || T != m_pairT || P != m_pairP) {
+        PropertyPackage* pp = Package();
+        PropertyInfo* state = m_info ? m_info->m_info : nullptr;
+        if (!pp || !state || !AnalyticLnPhi(Vapour) || state->GetNC() != nc) {
+            m_pairUnusable = true;
+            return false;
+        }
+        if (!m_pair) m_pair = std::make_unique<CubicLnPhiPair>();
+        const double T0 = state->GetTemperature(), P0 = state->GetPressure();
+        state->SetComposition(w);
+        state->SetTemperature(T);
+        state->SetPressure(P);
+        const bool bound =
+            m_pair->Bind(pp->GetMajorProp(Vapour, LnFugCoeff), pp->GetMajorProp(Liquid1, LnFugCoeff), state);
+        state->ResetComposition();
+        state->SetTemperature(T0);
+        state->SetPressure(P0);
+        if (!bound) {
+            m_pairUnusable = true;
+            return false;
+        }
+        m_pairT = T;
+        m_pairP = P;
+    }
+    return m_pair->Evaluate(w, vapour, liquid);
+}
+
 bool Envelope::StableLnPhi(double T, double P, const double* comp, double* lnphi, int* phase) {
     const int nc = m_nc;
-    std::vector<double> other(static_cast<size_t>(nc));
-    const bool okV = Cubgen(static_cast<unsigned>(nc), Vapour, T, P, const_cast<double*>(comp), lnphi, nullptr,
-                            nullptr, nullptr);
-    const bool okL = Cubgen(static_cast<unsigned>(nc), Liquid1, T, P, const_cast<double*>(comp), other.data(),
-                            nullptr, nullptr, nullptr);
+    std::vector<double>& other = m_otherRoot;
+    other.resize(static_cast<size_t>(nc));
+    bool okV = true, okL = true;
+    if (!BothRoots(T, P, comp, lnphi, other.data())) {
+        okV = Cubgen(static_cast<unsigned>(nc), Vapour, T, P, const_cast<double*>(comp), lnphi, nullptr, nullptr,
+                     nullptr);
+        okL = Cubgen(static_cast<unsigned>(nc), Liquid1, T, P, const_cast<double*>(comp), other.data(), nullptr,
+                     nullptr, nullptr);
+    }
     if (!okV && !okL) return false;
     double gV = 0.0, gL = 0.0, sum = 0.0;
     for (int i = 0; i < nc; ++i) sum += comp[i] > kTrace ? comp[i] : 0.0;
@@ -618,10 +684,12 @@ double Envelope::FeedTangentPlane(double T, double P, const double* incipient, i
         if (hold < 0) return StableLnPhi(T, P, x, out, root);
         const int away = hold == Vapour ? Liquid1 : Vapour;
         double* comp = const_cast<double*>(x);
-        if (!Cubgen(static_cast<unsigned>(nc), static_cast<Phases>(hold), T, P, comp, out, nullptr, nullptr,
-                    nullptr) ||
-            !Cubgen(static_cast<unsigned>(nc), static_cast<Phases>(away), T, P, comp, other.data(), nullptr,
-                    nullptr, nullptr))
+        const bool both = hold == Vapour ? BothRoots(T, P, comp, out, other.data())
+                                         : BothRoots(T, P, comp, other.data(), out);
+        if (!both && (!Cubgen(static_cast<unsigned>(nc), static_cast<Phases>(hold), T, P, comp, out, nullptr,
+                              nullptr, nullptr) ||
+                      !Cubgen(static_cast<unsigned>(nc), static_cast<Phases>(away), T, P, comp, other.data(),
+                              nullptr, nullptr, nullptr)))
             return false;
         // One real root: the trial is the one on the stable root.
         double differ = 0.0;

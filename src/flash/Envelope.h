@@ -21,6 +21,8 @@
 #include "nexum/Text.h"
 
 class ComponentInfo;
+class CubicLnPhi;
+class CubicLnPhiPair;
 class EnvelopeControl;
 class EnvelopeInfo;
 class FlashUtility;
@@ -133,6 +135,15 @@ public:
     // trace (warm starts, never in place of a standard trial).
     double FeedTangentPlane(double T, double P, const double* incipient, int incipientPhase, double* w,
                             int* phase);
+    // The package's ln phi of the phase where it gives analytic derivatives
+    // by the mole numbers and P (a cubic of the quadratic mixing rule, its
+    // properties called directly), else null.
+    CubicLnPhi* AnalyticLnPhi(FenwixEnums::Phases phase) const;
+    // ln phi of comp (normalised as Cubgen does) on the vapour and the
+    // liquid root at T and P in one pass, where the package is a cubic of
+    // the quadratic mixing rule for both roots; false otherwise (Cubgen
+    // gives them then).
+    bool BothRoots(double T, double P, const double* comp, double* vapour, double* liquid);
     // ln phi of comp on the root of lower Gibbs energy, the root into phase.
     bool StableLnPhi(double T, double P, const double* comp, double* lnphi, int* phase);
     // The feed's critical point by Newton in ln T and ln P on the two
@@ -251,6 +262,14 @@ protected:
     // The trials of the last tangent-plane test that settled away from the
     // feed and the incipient phase: extra starts of the next one.
     std::vector<std::vector<double>> m_warmTrials;
+    // BothRoots: the cubic bound at one T and P (unusable: the package is
+    // no such cubic), and its composition scratch.
+    std::unique_ptr<CubicLnPhiPair> m_pair;
+    double m_pairT = 0.0, m_pairP = 0.0;
+    bool m_pairUnusable = false;
+    std::vector<double> m_pairX;
+    // StableLnPhi: ln phi on the root it does not give.
+    std::vector<double> m_otherRoot;
 
 private:
     struct Backup {

@@ -13,6 +13,7 @@
 #include "flash/PhaseInfo.h"
 #include "framework/PropertyInfo.h"
 #include "framework/RealMemoryPool.h"
+#include "models/eos/CubicFamily.h"
 
 using namespace FenwixEnums;
 
@@ -169,6 +170,9 @@ unsigned char FXEnvelope::Execute(EnvelopeInfo* info, EnvelopeControl* control) 
     if (!info || !control || !info->m_secondFeed) return 0;
     if (!ResetEnvelope(info, control)) return 0;
     m_info->m_kind = 4;
+    // The state's components stay as they are for the whole trace: a cubic
+    // package resolves them once, not at every evaluation.
+    const plat::CubicRequestHold hold(m_info->m_info);
     (void)InitEnvelope();
     m_critFound = 1;
     m_specMode = 2;

@@ -77,6 +77,7 @@ QuarnFlashStatus StatusOf(HRESULT hr) {
         case 0x8004069Cu:
         case 0x800406A0u:
         case 0x800406A4u:
+        case 0x800406A8u:
             return FlashOutOfReach;
         case 0x8004067Cu:
             return FlashPropertyFailed;
@@ -194,6 +195,13 @@ Text DetailedReason(const FlashFailureDetail* detail) {
             break;
         case 0x800406A4u:
             return FindString(Text("FlashReason-LimitKeepsPhase"));
+        case 0x800406A8u:
+            if (Given(detail->T) && Given(detail->P) && Given(detail->below) && Given(detail->above))
+                return FormattedText(Text("FlashReason-FractionJumps"),
+                                     Text(plat::SafeFormat("%.6g", plat::MakeArgs(detail->below))),
+                                     Text(plat::SafeFormat("%.6g", plat::MakeArgs(detail->above))),
+                                     Text(temperature(detail->T)), Text(pressure(detail->P)));
+            return FindString(Text("FlashReason-NoSuchState"));
         case 0x80040674u:
             if (Given(detail->residual))
                 return FormattedText(Text("FlashReason-NotConverged"),
@@ -341,7 +349,10 @@ QuarnFlashStatus FlashManager::ExecuteOnMainThread(QuarnFlashType type, FlashInf
         FlashFailureDetail detail;
         detail.code = hr;
         if (status != FlashSucceeded && hr != S_OK && m_comFlashManager)
+        {
             m_comFlashManager->GetFailureDetail(&detail.T, &detail.P, &detail.residual);
+            m_comFlashManager->GetFailureFractions(&detail.below, &detail.above);
+        }
         if (status != FlashSucceeded)
             RecordFailure(type != DefaultFlash ? type : used, status,
                           used == DefaultFlash ? FlashFailureKind::Incomplete : FlashFailureKind::ByStatus, &detail);

@@ -64,6 +64,8 @@ enum class FlashFailureKind { ByStatus, Incomplete, Rejected, NotSetUp, NotFinit
 struct FlashFailureDetail {
     HRESULT code = 0;
     double T = -32767.0, P = -32767.0, residual = -32767.0;
+    // A jump of the vapour fraction: the fractions just below and above it.
+    double below = -32767.0, above = -32767.0;
 };
 
 // The text that says which flash failed and why: the flash (its type, as

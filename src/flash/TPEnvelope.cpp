@@ -13,6 +13,7 @@
 #include "framework/PropertyInfo.h"
 #include "framework/PropertyPackage.h"
 #include "framework/RealMemoryPool.h"
+#include "models/eos/CubicFamily.h"
 #include "nexum/Messages.h"
 
 using namespace FenwixEnums;
@@ -708,6 +709,9 @@ unsigned char TPEnvelope::Execute(EnvelopeInfo* info, EnvelopeControl* control) 
     m_lastSwitch = Switch{};
     m_raisedStart = false;
     m_info->m_kind = 1;
+    // The state's components stay as they are for the whole trace: a cubic
+    // package resolves them once, not at every evaluation.
+    const plat::CubicRequestHold hold(m_info->m_info);
     m_pure = InitEnvelope();
     if (!m_startGiven) {
         (void)InitTemperature();

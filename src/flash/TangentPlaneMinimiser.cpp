@@ -21,7 +21,16 @@ TangentPlaneMinimiser::Result TangentPlaneMinimiser::Minimise(const double* W0, 
     Result r;
     r.tm = std::numeric_limits<double>::infinity();
     r.x.assign(n, 0.0);
-    std::vector<double> W(W0, W0 + nc), lnphi(n), lnW(n, 0.0), delta(n, 0.0), lastDelta(n, 0.0), fallback(n, 0.0);
+    // The trial's working vectors, kept from one trial to the next.
+    m_work.assign(7 * n, 0.0);
+    double* const W = m_work.data();
+    double* const lnphi = W + n;
+    double* const lnW = lnphi + n;
+    double* const delta = lnW + n;
+    double* const lastDelta = delta + n;
+    double* const fallback = lastDelta + n;
+    double* const x = fallback + n;
+    std::copy(W0, W0 + nc, W);
     // Substitution steps since the last extrapolation; whether the point
     // being evaluated is an extrapolation, and tm where it was made from.
     int plain = 0;
@@ -31,7 +40,10 @@ TangentPlaneMinimiser::Result TangentPlaneMinimiser::Minimise(const double* W0, 
     int firstRoot = -1;
     double lastStep = std::numeric_limits<double>::infinity();
     double lastLambda = -1.0;
-    std::vector<double> x(n);
+    // ln W_i of the amounts at hand: the exponent each was made from (the
+    // start's logarithm first).
+    for (int i = 0; i < nc; ++i)
+        if (m_active[i] && W[i] > 0.0) lnW[i] = std::log(W[i]);
     for (int it = 0; it < (crawling ? m_set.crawlSteps : m_set.steps); ++it) {
         double S = 0.0;
         for (int i = 0; i < nc; ++i) S += W[i];
@@ -39,14 +51,13 @@ TangentPlaneMinimiser::Result TangentPlaneMinimiser::Minimise(const double* W0, 
         for (int i = 0; i < nc; ++i) x[i] = W[i] / S;
         int root = -1;
         ++r.evaluations;
-        if (!lnPhi(x.data(), lnphi.data(), &root)) break;
+        if (!lnPhi(x, lnphi, &root)) break;
         double tm = 1.0, step = 0.0, dd = 0.0, dl = 0.0;
         for (int i = 0; i < nc; ++i) {
             if (!m_active[i] || !(W[i] > 0.0)) {
                 delta[i] = 0.0;
                 continue;
             }
-            lnW[i] = std::log(W[i]);
             tm += W[i] * (lnW[i] + lnphi[i] - m_d[i] - 1.0);
             delta[i] = std::min(m_d[i] - lnphi[i], kLnWMax) - lnW[i];
             step = std::max(step, std::fabs(delta[i]));
@@ -61,16 +72,19 @@ TangentPlaneMinimiser::Result TangentPlaneMinimiser::Minimise(const double* W0, 
             plain = 0;
             lastLambda = -1.0;
             for (int i = 0; i < nc; ++i)
-                if (m_active[i] && W[i] > 0.0) W[i] = std::exp(fallback[i]);
+                if (m_active[i] && W[i] > 0.0) {
+                    lnW[i] = fallback[i];
+                    W[i] = std::exp(lnW[i]);
+                }
             continue;
         }
         extrapolated = false;
         r.tm = tm;
-        r.x = x;
+        r.x.assign(x, x + nc);
         r.root = root;
         if (firstRoot < 0) firstRoot = root;
         r.sameRoot = r.sameRoot && root == firstRoot;
-        const bool apart = distinct(x.data(), root, tm);
+        const bool apart = distinct(x, root, tm);
         crawling = std::fabs(tm) < m_set.crawlMargin && apart;
         if (tm < -m_set.planeTolerance && apart) {
             r.settled = r.below = true;
@@ -107,7 +121,8 @@ TangentPlaneMinimiser::Result TangentPlaneMinimiser::Minimise(const double* W0, 
             if (!m_active[i] || !(W[i] > 0.0)) continue;
             const double next = lnW[i] + delta[i];
             fallback[i] = next;
-            W[i] = std::exp(std::min(next + extra * delta[i], kLnWMax));
+            lnW[i] = std::min(next + extra * delta[i], kLnWMax);
+            W[i] = std::exp(lnW[i]);
         }
         if (extra > 0.0) {
             extrapolated = true;
@@ -116,7 +131,7 @@ TangentPlaneMinimiser::Result TangentPlaneMinimiser::Minimise(const double* W0, 
             haveLast = false;
             lastLambda = -1.0;
         } else {
-            lastDelta = delta;
+            std::copy(delta, delta + nc, lastDelta);
             haveLast = true;
         }
     }

@@ -69,4 +69,5 @@ private:
     std::vector<double> m_d;
     std::vector<char> m_active;
     Settings m_set;
+    mutable std::vector<double> m_work;  // a trial's vectors, reused by the next
 };

@@ -22,6 +22,7 @@
 #include "framework/Property.h"
 #include "framework/PropertyInfo.h"
 #include "framework/PropertyPackage.h"
+#include "models/eos/CubicFamily.h"
 
 using namespace FenwixEnums;
 
@@ -162,6 +163,114 @@ TEST_F(PengRobinsonPackage, FugacityCoefficientsAreDerivativesOfTheResidualGibbs
             EXPECT_NEAR(lnPhi[i], (nGres(up) - nGres(down)) / 2e-5, 1e-6) << i;
         }
     }
+}
+
+// The analytic derivatives of ln phi by the mole numbers (one mole in all)
+// and by P equal central differences of the package's own ln phi, on both
+// roots, with an absent component (its column the identity's), for the
+// family whose pair terms StandardMix keeps (PR) and one that keeps them by
+// case index (RK). The mole-number derivatives are symmetric, as the second
+// derivatives of n G_res/RT.
+TEST_F(PengRobinsonPackage, LnPhiDerivativesMatchDifferences) {
+    for (const char* name : {"preos", "rk"}) {
+        PropertyPackage* pkg = m_cm->GetPP(Text(name));
+        ASSERT_NE(pkg, nullptr) << name;
+        for (PhaseState s : kStates) {
+            for (bool absent : {false, true}) {
+                SCOPED_TRACE(std::string(name) + (s.phase == Vapour ? " vapour" : " liquid") +
+                             (absent ? ", no nitrogen" : ""));
+                if (absent) s.x[4] = 0.0;
+                auto* lnPhiQ = dynamic_cast<CubicLnPhi*>(pkg->GetMajorProp(s.phase, LnFugCoeff));
+                ASSERT_NE(lnPhiQ, nullptr);
+                const size_t n = s.x.size();
+                const auto lnPhiAt = [&](const std::vector<double>& x, double P) {
+                    State(s.T, P, x);
+                    const double* v = lnPhiQ->VectorCalc(m_info.get());
+                    return std::vector<double>(v, v + n);
+                };
+                std::vector<double> lnPhi(n), dP(n), store(n * n);
+                std::vector<double*> dN(n);
+                for (size_t i = 0; i < n; ++i) dN[i] = store.data() + i * n;
+                State(s.T, s.P, s.x);
+                ASSERT_TRUE(lnPhiQ->Derivatives(m_info.get(), lnPhi.data(), dP.data(), dN.data()));
+                const std::vector<double> plain = lnPhiAt(s.x, s.P);
+                const double hP = 1e-4 * s.P;
+                const std::vector<double> up = lnPhiAt(s.x, s.P + hP), down = lnPhiAt(s.x, s.P - hP);
+                double sum = 0.0;
+                for (double v : s.x) sum += v;
+                for (size_t i = 0; i < n; ++i) {
+                    EXPECT_EQ(lnPhi[i], plain[i]) << i;
+                    EXPECT_NEAR(dP[i], (up[i] - down[i]) / (2.0 * hP), 1e-7 * std::fabs(dP[i]) + 1e-12) << i;
+                }
+                for (size_t j = 0; j < n; ++j) {
+                    if (s.x[j] == 0.0) {
+                        for (size_t i = 0; i < n; ++i) EXPECT_EQ(dN[i][j], i == j ? 1.0 : 0.0);
+                        continue;
+                    }
+                    // One mole in all plus or minus h of component j.
+                    const double h = 1e-5;
+                    std::vector<double> more(n), less(n);
+                    for (size_t k = 0; k < n; ++k) {
+                        more[k] = s.x[k] / sum + (k == j ? h : 0.0);
+                        less[k] = s.x[k] / sum - (k == j ? h : 0.0);
+                    }
+                    const std::vector<double> a = lnPhiAt(more, s.P), b = lnPhiAt(less, s.P);
+                    for (size_t i = 0; i < n; ++i) {
+                        EXPECT_NEAR(dN[i][j], (a[i] - b[i]) / (2.0 * h), 1e-6 * std::fabs(dN[i][j]) + 1e-8)
+                            << i << ", " << j;
+                        if (s.x[i] > 0.0) {
+                            EXPECT_NEAR(dN[i][j], dN[j][i], 1e-10 * std::fabs(dN[i][j]) + 1e-12);
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+// ln phi of both roots in one pass at a bound state are the package's own
+// vapour and liquid ln phi, bit for bit where the pair terms are summed in
+// the family's order (PR), to rounding otherwise (RK); in the two-root
+// region and where one real root serves both; a package whose liquid is not
+// the same cubic does not bind.
+TEST_F(PengRobinsonPackage, BothRootsInOnePassAreThePackagesLnPhi) {
+    for (const char* name : {"preos", "rk"}) {
+        PropertyPackage* pkg = m_cm->GetPP(Text(name));
+        ASSERT_NE(pkg, nullptr) << name;
+        Property* vapour = pkg->GetMajorProp(Vapour, LnFugCoeff);
+        Property* liquid = pkg->GetMajorProp(Liquid1, LnFugCoeff);
+        const double tol = std::string(name) == "preos" ? 0.0 : 1e-13;
+        struct Case {
+            double T, P;
+            std::vector<double> x;
+            bool twoRoots;
+        } cases[] = {{250.0, 500.0, {0.05, 0.10, 0.40, 0.40, 0.0, 0.05}, true},
+                     {350.0, 3000.0, {0.80, 0.07, 0.04, 0.03, 0.03, 0.03}, false}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(name) + " at " + std::to_string(c.T) + " K");
+            CubicLnPhiPair pair;
+            ASSERT_TRUE(pair.Bind(vapour, liquid, &State(c.T, c.P, {0.2, 0.2, 0.2, 0.2, 0.1, 0.1})));
+            const size_t n = c.x.size();
+            std::vector<double> v(n), l(n);
+            State(c.T, c.P, c.x);
+            const std::vector<double> x(m_info->GetComposition(), m_info->GetComposition() + n);
+            ASSERT_TRUE(pair.Evaluate(x.data(), v.data(), l.data()));
+            const double* pv = vapour->VectorCalc(m_info.get());
+            const std::vector<double> ownV(pv, pv + n);
+            const double* pl = liquid->VectorCalc(m_info.get());
+            bool differ = false;
+            for (size_t i = 0; i < n; ++i) {
+                EXPECT_NEAR(v[i], ownV[i], tol) << i;
+                EXPECT_NEAR(l[i], pl[i], tol) << i;
+                differ = differ || ownV[i] != pl[i];
+            }
+            EXPECT_EQ(differ, c.twoRoots);
+        }
+    }
+    CubicLnPhiPair pair;
+    EXPECT_FALSE(pair.Bind(m_package->GetMajorProp(Vapour, LnFugCoeff), m_package->GetMajorProp(Vapour, Enthalpy),
+                           &State(300.0, 3000.0, {0.2, 0.2, 0.2, 0.2, 0.1, 0.1})));
+    EXPECT_FALSE(pair.Bound());
 }
 
 // H = G + T S = U + P V, A = U - T S, Z = P V/(R T); S = -dG/dT, V = dG/dP,

@@ -159,6 +159,11 @@ struct Spec {
     // Why the state is known to exist (empty: not known).
     std::string exists;
     std::string where;
+    // A saturation request on a line of the judge: the line (T unknown
+    // along T) and the judge's edges along it.
+    bool alongT = false;
+    double lineFixed = kEmpty;
+    const std::vector<gibbsjudge::Boundary>* lineEdges = nullptr;
     double Beta() const {
         const double b = Gives(kind).impliedBeta;
         return b != kEmpty ? b : beta;
@@ -310,8 +315,13 @@ protected:
     // saturation point asked for (beta 0: a lighter phase appears, 1: a
     // denser one), as text; empty when it found none.
     static std::string Found(const Line& line, double beta) {
+        // (Where the feed forms that phase heading on: a bubble temperature
+        // heated, a bubble pressure let down, a dew temperature cooled, a
+        // dew pressure compressed.)
+        const bool up = line.alongT == (beta == 0.0);
         for (const gibbsjudge::Boundary& b : line.edges) {
             if (std::min(b.below, b.above) != 1 || std::max(b.below, b.above) != 2) continue;
+            if (up ? !(b.above > b.below) : !(b.below > b.above)) continue;
             if ((beta == 0.0 && b.kind == gibbsjudge::Boundary::Lighter) ||
                 (beta == 1.0 && b.kind == gibbsjudge::Boundary::Denser)) {
                 char buf[160];
@@ -350,6 +360,9 @@ protected:
                 (line.alongT ? s.P : s.T) = line.fixed;
                 s.exists = found;
                 s.where = where;
+                s.alongT = line.alongT;
+                s.lineFixed = line.fixed;
+                s.lineEdges = &line.edges;
                 out.push_back(s);
             }
         }
@@ -734,6 +747,13 @@ protected:
                 if (!incipient)
                     return beta == 0.0 ? "no incipient phase lighter than the feed's phases"
                                        : "no incipient phase denser than the feed's phases";
+                // The edge the request means: the first from where it
+                // starts at which the feed, heading on, forms that phase.
+                if (s.lineEdges) {
+                    const std::string edge = m_judge->EdgeOfRequest(
+                        s.alongT, s.lineFixed, beta, s.alongT ? a.T : a.P, z, m_limit, *s.lineEdges);
+                    if (!edge.empty()) return edge;
+                }
             }
         }
         return std::string();
@@ -1059,13 +1079,15 @@ TEST_F(PackageSweep, DiagramBubblePointInsideLiquidGapIsThreePhasePressure) {
     EXPECT_NEAR(m_judge->LeastTm(T, points[25].Pbubble, z), -0.216, 1e-3);
 }
 
-// A bubble point through the flash repeater where the feed is two liquids
-// (CO2/benzene/ethane, Peng-Robinson by Tc, Pc and omega, limit 3, seed 33):
-// at 17784.476214 kPa the judge's edge along T is 106.318464 K, where an
-// ethane-rich phase (CO2 0.0302332, benzene 0.1014450, 754.14 kg/m3)
-// appears beside a CO2 liquid (0.609407, 1525.37 kg/m3) and a
-// benzene-rich one (0.390593, 939.65 kg/m3). The repeater read the
-// incipient phase as its second liquid and lost the 0.390593.
+// A bubble temperature through the flash repeater where the feed is two
+// liquids (CO2/benzene/ethane, Peng-Robinson by Tc, Pc and omega, limit 3,
+// seed 33): at 17784.476214 kPa the judge's edge along T is 106.318464 K,
+// where an ethane-rich phase (CO2 0.0302332, benzene 0.1014450, 754.14
+// kg/m3) stands beside a CO2 liquid (0.609407, 1525.37 kg/m3) and a
+// benzene-rich one (0.390593, 939.65 kg/m3). The three phases lie below it
+// and two above: heated, the lighter phase vanishes there, so that edge is
+// no bubble temperature (it was answered as one). Whatever the repeater and
+// the engine answer faces the request and is sound.
 TEST_F(PackageSweep, RepeaterBubblePointOfTwoLiquidsKeepsBothAndTheIncipientPhase) {
     Mixture m;
     m.ids = {14, 17, 2};
@@ -1075,28 +1097,22 @@ TEST_F(PackageSweep, RepeaterBubblePointOfTwoLiquidsKeepsBothAndTheIncipientPhas
     m.noVc = true;
     m.limit = 3;
     ASSERT_TRUE(Build(m));
+    const double P = 17784.476214;
+    EXPECT_EQ(m_judge->Stable(106.31, P, m.z, 3).phases.size(), 3u);
+    EXPECT_EQ(m_judge->Stable(106.33, P, m.z, 3).phases.size(), 2u);
     Spec s;
     s.kind = Kind::BubbleP;
-    s.P = 17784.476214;
-    gibbsjudge::State a;
-    ASSERT_TRUE(ThroughRepeater(s, m.z, a));
-    EXPECT_EQ(Verdict(s, a, m.z), "");
-    EXPECT_NEAR(a.T, 106.318464, 1e-5);
-    ASSERT_EQ(a.phases.size(), 3u);
-    struct Want {
-        char name;
-        double beta, x0, x1, rho;
-    };
-    const Want want[] = {{'V', 0.0, 0.0302332, 0.1014450, 754.142},
-                         {'L', 0.609406726, 0.9970705, 0.00099154, 1525.367},
-                         {'L', 0.390593274, 0.0822298, 0.5158416, 939.655}};
-    for (size_t k = 0; k < 3; ++k) {
-        const gibbsjudge::Phase& q = a.phases[k];
-        EXPECT_EQ(q.name, want[k].name) << k;
-        EXPECT_NEAR(q.beta, want[k].beta, 1e-6) << k;
-        EXPECT_NEAR(q.x[0], want[k].x0, 2e-6) << k;
-        EXPECT_NEAR(q.x[1], want[k].x1, 2e-6) << k;
-        EXPECT_NEAR(m_judge->Density(a.T, s.P, q.x), want[k].rho, 5e-3) << k;
+    s.P = P;
+    const std::vector<gibbsjudge::Boundary> edges = m_judge->Boundaries(true, P, m.z, 3, 80.0, 1000.0, 32);
+    s.alongT = true;
+    s.lineFixed = P;
+    s.lineEdges = &edges;
+    for (int path : {0, 2}) {
+        SCOPED_TRACE(path == 0 ? "engine" : "repeater");
+        gibbsjudge::State a;
+        if (!(path == 0 ? ThroughEngine(s, m.z, a) : ThroughRepeater(s, m.z, a))) continue;
+        EXPECT_GT(std::fabs(a.T - 106.318464), 1e-3);
+        EXPECT_EQ(Verdict(s, a, m.z), "");
     }
 }
 

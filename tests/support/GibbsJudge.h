@@ -167,6 +167,19 @@ public:
     std::vector<Boundary> Boundaries(bool alongT, double fixed, const std::vector<double>& z, int maxPhases,
                                      double lo, double hi, int steps);
 
+    // Why a saturation answer at `at` (T in K along T, else P in kPa) on the
+    // line of its request is not the edge the request means: the first
+    // edge, from where the request starts, at which the feed heading on (a
+    // bubble temperature heated, a bubble pressure let down, a dew
+    // temperature cooled, a dew pressure compressed) forms a phase lighter
+    // (beta 0) or denser (beta 1) than every phase it has. edges: the
+    // judge's boundaries along that line (Boundaries). An answer the judge's
+    // scan did not see (a region narrower than its step) is judged where it
+    // stands: behind it the phases the feed has, ahead of it one more, and
+    // no edge of that kind before it. Empty when it is that edge.
+    std::string EdgeOfRequest(bool alongT, double fixed, double beta, double at, const std::vector<double>& z,
+                              int maxPhases, const std::vector<Boundary>& edges);
+
     // Successive substitution of a split with the given starting phases
     // (fractions and compositions) to the least Gibbs energy; phases whose
     // fraction vanishes or that merge are dropped.
@@ -991,6 +1004,37 @@ inline std::vector<Boundary> Judge::Boundaries(bool alongT, double fixed, const 
         prevV = v;
     }
     return out;
+}
+
+inline std::string Judge::EdgeOfRequest(bool alongT, double fixed, double beta, double at,
+                                        const std::vector<double>& z, int maxPhases,
+                                        const std::vector<Boundary>& edges) {
+    const bool up = alongT == (beta == 0.0);
+    const Boundary::Kind wanted = beta == 0.0 ? Boundary::Lighter : Boundary::Denser;
+    auto forms = [&](const Boundary& b) {
+        return b.kind == wanted && (up ? b.above > b.below : b.below > b.above);
+    };
+    auto before = [&](double x, double y) { return up ? x < y : x > y; };
+    const double tol = 1e-5 * at;
+    const Boundary* first = nullptr;
+    for (const Boundary& b : edges)
+        if (forms(b) && (!first || before(b.at, first->at))) first = &b;
+    if (first && std::fabs(first->at - at) <= tol) return std::string();
+    if (first && before(first->at, at))
+        return alongT ? detail::Format("not the first edge heading on: the feed forms that phase first at %.6f K",
+                                       first->at)
+                      : detail::Format("not the first edge heading on: the feed forms that phase first at %.6f kPa",
+                                       first->at);
+    // The answer lies before the judge's first such edge (or there is none
+    // the scan saw): the phase must form there.
+    const double d = 1e-6;
+    const double behind = up ? at * (1.0 - d) : at * (1.0 + d), ahead = up ? at * (1.0 + d) : at * (1.0 - d);
+    const State sb = alongT ? Stable(behind, fixed, z, maxPhases, 1e-13) : Stable(fixed, behind, z, maxPhases, 1e-13);
+    const State sa = alongT ? Stable(ahead, fixed, z, maxPhases, 1e-13) : Stable(fixed, ahead, z, maxPhases, 1e-13);
+    if (!(sa.phases.size() > sb.phases.size()))
+        return detail::Format("heading on the feed forms no phase there (%.0f phases behind, %.0f ahead)",
+                              static_cast<double>(sb.phases.size()), static_cast<double>(sa.phases.size()));
+    return std::string();
 }
 
 }  // namespace gibbsjudge

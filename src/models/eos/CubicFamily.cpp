@@ -672,6 +672,7 @@ double CubicAmix::Calc(PropertyInfo* info) {
     if (m_evalValid && sameList && sameX && T == m_evalT && m_evalKLoads == m_kLoads) {
         a = m_evalA;
     } else {
+        m_packed = false;
         a = Mix(info, m_request, x);
         // A family may have written k_ij of T into the set while mixing.
         RefreshKij();
@@ -722,6 +723,7 @@ double CubicAmix::StandardMix(PropertyInfo* info, const std::vector<plat::Reques
         PackedTerms(rc, true);
         fresh = true;
     }
+    m_packed = true;
     // a = sum_p x_p S_p with S_p = sum_q x_q a_pq over the request, each
     // pair of the lower triangle giving to both of its rows: row p starts
     // from its diagonal term and adds to the rows before it, which have
@@ -763,6 +765,19 @@ double CubicAmix::StandardMix(PropertyInfo* info, const std::vector<plat::Reques
     double a = 0.0;
     for (size_t p = 0; p < n; ++p) a += x[p] * S[p];
     return a;
+}
+
+bool CubicAmix::PairTerms(int n, double* A) const {
+    const size_t m = static_cast<size_t>(n);
+    if (!m_quadraticSums || !m_evalValid || n <= 0 || m_request.size() != m) return false;
+    if (m_packed && m_packA.size() != m * m) return false;
+    for (size_t p = 0; p < m; ++p)
+        for (size_t q = 0; q <= p; ++q) {
+            const double apq = m_packed ? m_packA[p * m + q]
+                                        : m_aij[At(m_request[p].caseIndex, m_request[q].caseIndex)];
+            A[p * m + q] = A[q * m + p] = apq;
+        }
+    return true;
 }
 
 void CubicAmix::PackedTerms(const std::vector<plat::RequestComponent>& rc, bool a0Stale) {
@@ -1238,6 +1253,162 @@ double* CubicLnPhi::VectorCalc(PropertyInfo* info) {
     SetPhaseType(zq->IThinkIamOfPhaseType());
     SetVariable(info);
     return out;
+}
+
+bool CubicLnPhi::Derivatives(PropertyInfo* info, double* lnphi, double* dP, double** dN) {
+    const int n = info->GetNC();
+    const double* x = info->GetComposition();
+    const double* out = VectorCalc(info);
+    if (!out || !m_amix || n <= 0) return false;
+    const size_t m = static_cast<size_t>(n);
+    m_pairs.resize(2 * m * m);
+    double* A = m_pairs.data();
+    double* G = A + m * m;
+    if (!m_amix->PairTerms(n, A)) return false;
+    const double* S = m_amix->QuadraticSums(n);
+    Property* bmix = GetDependency(2);
+    const double a = m_amix->Calc(info);
+    const double b = bmix->Calc(info);
+    const double Z = CalcOf(GetDependency(0), info);
+    const double* bi = bmix->GetContainer();
+    if (!S || !bi || AnyEmpty({a, b, Z}) || !(a > 0.0) || !(b > 0.0)) return false;
+
+    // With Am = a P/(R T)^2 and Bm = b P/(R T), Z is a root of
+    //   F = Z^3 - (1 + Bm - u Bm) Z^2 + (Am + w Bm^2 - u Bm - u Bm^2) Z
+    //       - (Am Bm + w Bm^2 + w Bm^3),
+    // and L = ln((Z + d1 Bm)/(Z + d2 Bm))/(d1 - d2) has dL/dZ = -Bm/Q and
+    // dL/dBm = Z/Q with Q = Z^2 + u Bm Z + w Bm^2.
+    const double T = info->GetTemperature(), P = info->GetPressure();
+    const double RT = kGasConstant * T;
+    const double Bm = b * P / RT, Am = a * P / (RT * RT);
+    const double u = m_form.U(), w = m_form.W();
+    const double FZ = 3.0 * Z * Z - 2.0 * (1.0 + Bm - u * Bm) * Z + (Am + w * Bm * Bm - u * Bm - u * Bm * Bm);
+    const double FA = Z - Bm;
+    const double FB = -(1.0 - u) * Z * Z + (2.0 * w * Bm - u - 2.0 * u * Bm) * Z - (Am + 2.0 * w * Bm + 3.0 * w * Bm * Bm);
+    const double Q = Z * Z + u * Bm * Z + w * Bm * Bm;
+    if (!(FZ != 0.0) || !(Q != 0.0) || !(Z > Bm)) return false;
+    const double ZA = -FA / FZ, ZB = -FB / FZ, LZ = -Bm / Q, LB = Z / Q;
+    const double L = m_form.LogTerm(Z, Bm);
+    const double AoverB = a / (b * RT);
+
+    // ln phi_i = beta_i (Z - 1) - ln(Z - Bm) - E c_i L with beta_i = b_i/b and
+    // c_i = 2 S_i/a - beta_i, differentiated by x_j as free amounts (a the
+    // quadratic form, b linear); by the mole numbers at one mole in all,
+    // d ln phi_i/d n_j = G_ij - sum_k x_k G_ik.
+    for (size_t j = 0; j < m; ++j) {
+        const double betaJ = bi[j] / b, aJ = 2.0 * S[j] / a;
+        const double dA = Am * aJ, dB = Bm * betaJ;
+        const double dZ = ZA * dA + ZB * dB;
+        const double dL = LZ * dZ + LB * dB;
+        const double dE = AoverB * (aJ - betaJ);
+        const double dLog = (dZ - dB) / (Z - Bm);
+        for (size_t i = 0; i < m; ++i) {
+            const double betaI = bi[i] / b, aI = 2.0 * S[i] / a;
+            const double c = aI - betaI;
+            const double dc = 2.0 * A[i * m + j] / a - aI * aJ + betaI * betaJ;
+            G[i * m + j] = -betaI * betaJ * (Z - 1.0) + betaI * dZ - dLog - (dE * c + AoverB * dc) * L - AoverB * c * dL;
+        }
+    }
+    for (size_t i = 0; i < m; ++i) {
+        double along = 0.0;
+        for (size_t k = 0; k < m; ++k) along += x[k] * G[i * m + k];
+        for (size_t j = 0; j < m; ++j) dN[i][j] = x[j] > plat::kTraceFraction ? G[i * m + j] - along : (i == j ? 1.0 : 0.0);
+    }
+    // By P at fixed T and x: Am and Bm grow as P, A/B and c_i stay.
+    const double dZP = (ZA * Am + ZB * Bm) / P;
+    const double dLP = LZ * dZP + LB * Bm / P;
+    const double dLogP = (dZP - Bm / P) / (Z - Bm);
+    for (size_t i = 0; i < m; ++i) {
+        const double betaI = bi[i] / b;
+        dP[i] = betaI * dZP - dLogP - AoverB * (2.0 * S[i] / a - betaI) * dLP;
+        lnphi[i] = out[i];
+    }
+    return true;
+}
+
+CubicLnPhiPair::CubicLnPhiPair() = default;
+CubicLnPhiPair::~CubicLnPhiPair() = default;
+
+bool CubicLnPhiPair::Bind(Property* vapour, Property* liquid, PropertyInfo* info) {
+    m_n = 0;
+    auto* v = dynamic_cast<CubicLnPhi*>(vapour);
+    auto* l = dynamic_cast<CubicLnPhi*>(liquid);
+    if (!v || !l || !info) return false;
+    auto* zv = dynamic_cast<CubicZview*>(v->GetDependency(0));
+    auto* zl = dynamic_cast<CubicZview*>(l->GetDependency(0));
+    auto* amix = dynamic_cast<CubicAmix*>(v->GetDependency(1));
+    Property* bmix = v->GetDependency(2);
+    if (!zv || !zl || zv->GetRoot() != CubicQuantity::VapourRoot || zl->GetRoot() != CubicQuantity::LiquidRoot ||
+        zv->GetDependency(0) != zl->GetDependency(0) || !dynamic_cast<CubicZfac*>(zv->GetDependency(0)) || !amix ||
+        !bmix || l->GetDependency(1) != amix || l->GetDependency(2) != bmix || zv->GetDependency(0)->GetDependency(0) != amix ||
+        zv->GetDependency(0)->GetDependency(1) != bmix || v->Form().U() != l->Form().U() ||
+        v->Form().W() != l->Form().W())
+        return false;
+    const int n = info->GetNC();
+    if (n <= 0) return false;
+    const size_t m = static_cast<size_t>(n);
+    m_A.resize(m * m);
+    m_S.resize(m);
+    const double a = amix->Calc(info), b = bmix->Calc(info);
+    const double* bi = bmix->GetContainer();
+    if (AnyEmpty({a, b}) || !bi || bmix->GetContainerSize() < n || !amix->PairTerms(n, m_A.data())) return false;
+    m_b.assign(bi, bi + n);
+    m_form = v->Form();
+    if (!m_solver || m_solver->GetU() != m_form.U() || m_solver->GetW() != m_form.W())
+        m_solver = std::make_unique<CubicEOSSolver>(m_form.U(), m_form.W());
+    m_T = info->GetTemperature();
+    m_P = info->GetPressure();
+    m_n = n;
+    return true;
+}
+
+bool CubicLnPhiPair::Evaluate(const double* x, double* vapour, double* liquid) {
+    const size_t n = static_cast<size_t>(m_n);
+    if (n == 0) return false;
+    // a and S_p summed as the quadratic rule sums them (each pair of the
+    // lower triangle giving to both of its rows), b as the covolume does.
+    double* __restrict S = m_S.data();
+    const double* __restrict A = m_A.data();
+    S[0] = A[0] * x[0];
+    for (size_t p = 1; p < n; ++p) {
+        const double* row = A + p * n;
+        const double xp = x[p];
+        double s = row[p] * xp;
+        for (size_t q = 0; q < p; ++q) {
+            s += row[q] * x[q];
+            S[q] += row[q] * xp;
+        }
+        S[p] = s;
+    }
+    double a = 0.0, b = 0.0;
+    for (size_t p = 0; p < n; ++p) a += x[p] * S[p];
+    for (size_t p = 0; p < n; ++p) b += x[p] * m_b[p];
+    if (!(a > 0.0) || !(b > 0.0)) return false;
+    double z[2];
+    m_solver->Solve(m_T, m_P, z, a, b, 0.0);
+    const double RT = kGasConstant * m_T;
+    const double B = b * m_P / RT;
+    const double AoverB = a / (b * RT);
+    // beta_i and A/B (dA_i - beta_i) are the same on both roots; vapour takes
+    // them first, the liquid reads them back.
+    const double* bs = m_b.data();
+    double* beta = S;  // S_i is read once, before its place is taken
+    double* c = liquid;
+    for (size_t i = 0; i < n; ++i) {
+        const double bi = bs[i] / b;
+        const double dA = 2.0 * S[i] / a;
+        beta[i] = bi;
+        c[i] = AoverB * (dA - bi);
+    }
+    const double lnZBv = std::log(z[0] - B), Lv = m_form.LogTerm(z[0], B);
+    for (size_t i = 0; i < n; ++i) vapour[i] = beta[i] * (z[0] - 1.0) - lnZBv - c[i] * Lv;
+    if (z[1] == z[0]) {
+        std::copy(vapour, vapour + n, liquid);
+        return true;
+    }
+    const double lnZBl = std::log(z[1] - B), Ll = m_form.LogTerm(z[1], B);
+    for (size_t i = 0; i < n; ++i) liquid[i] = beta[i] * (z[1] - 1.0) - lnZBl - c[i] * Ll;
+    return true;
 }
 
 double* CubicFugacity::VectorCalc(PropertyInfo* info) {

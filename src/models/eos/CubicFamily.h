@@ -319,6 +319,10 @@ public:
         const double* v = GetVector();
         return m_quadraticSums && v && n <= m_nc ? v + m_nc : nullptr;
     }
+    // a_pq(T) of the last Calc into A (n x n by request position, both
+    // orders), where a is the quadratic sum of those terms and the request
+    // had n components; false otherwise.
+    bool PairTerms(int n, double* A) const;
 
 protected:
     double Kij(int i, int j) const;
@@ -418,6 +422,8 @@ protected:
     std::vector<char> m_specialPure;
     // The temperature terms of the last request carry analytic T derivatives.
     bool m_analyticT = false;
+    // The last Mix was StandardMix (its pair terms in m_packA, else in m_aij).
+    bool m_packed = false;
 
 private:
     void ReadConstants();
@@ -611,11 +617,49 @@ class CubicLnPhi : public CubicComponentVector {
 public:
     explicit CubicLnPhi(RegProp* reg) : CubicComponentVector(reg, 1) {}
     double* VectorCalc(PropertyInfo* info) override;
+    // ln phi at the state of info (as VectorCalc, its n components summing
+    // to 1) with its derivatives on the same root: by P at fixed T and
+    // composition into dP (1/kPa), and by the mole numbers at one mole in
+    // all into dN (dN[i][j] = d ln phi_i / d n_j, a column of the identity
+    // for a component j that is absent). False, nothing written, where the
+    // family's a is not the quadratic sum of pair terms or a value fails.
+    bool Derivatives(PropertyInfo* info, double* lnphi, double* dP, double** dN);
 
 private:
     std::vector<double> m_dA;
+    std::vector<double> m_pairs;  // scratch of Derivatives: a_pq, then d ln phi_i/d x_j
     Property* m_amixDep = nullptr;  // dependency 1 as last seen, and as an amix
     CubicAmix* m_amix = nullptr;
+};
+
+// The vapour and liquid ln phi of a cubic of the quadratic mixing rule at one
+// T and P, for composition after composition, both roots in one pass: the
+// pair terms a_pq(T) and the b_p are read from the family's quantities once
+// (Bind), each composition is then plain arithmetic with the family's own
+// root solver and formulas (so the values are those of the two ln phi
+// quantities). For a test of many trial phases at one state.
+class CubicLnPhiPair {
+public:
+    CubicLnPhiPair();
+    ~CubicLnPhiPair();
+    CubicLnPhiPair(const CubicLnPhiPair&) = delete;
+    CubicLnPhiPair& operator=(const CubicLnPhiPair&) = delete;
+    // vapour and liquid: the package's ln phi of each root (null: none);
+    // info: the state, T, P and its components, at a composition of
+    // positive amounts. False where the two do not share one family's
+    // mixture parameters and Z, or these are not the quadratic rule.
+    bool Bind(Property* vapour, Property* liquid, PropertyInfo* info);
+    // ln phi of x (the n mole fractions of the bound request, summing to 1)
+    // on the vapour and the liquid root; false where the state has none.
+    bool Evaluate(const double* x, double* vapour, double* liquid);
+    bool Bound() const { return m_n > 0; }
+
+private:
+    std::unique_ptr<CubicEOSSolver> m_solver;
+    plat::CubicForm m_form{1, 0};
+    int m_n = 0;
+    double m_T = 0.0, m_P = 0.0;
+    std::vector<double> m_A, m_b, m_S;
 };
 
 // ln f_i = ln x_i + ln phi_i + ln P from the ln phi of dependency 0, whose

@@ -1,0 +1,137 @@
+// Saturation requests answered at the edge a user means, over the library's
+// own Peng-Robinson package with components given by Tc, Pc and omega (and,
+// where said, a critical volume) and the k_ij given here.
+//
+// A bubble temperature is where the feed, heated, first forms a phase lighter
+// than every phase it has; a bubble pressure where it first does so let down
+// in pressure. An edge where a phase vanishes in that direction is no answer.
+//
+// Reference values: an independent Peng-Robinson with the library's constants
+// (R 8.31432 kJ/(kmol K), Omega_a 0.457235, Omega_b 0.077796, the 1978 alpha
+// slope from omega 0.49 on), its own tangent-plane test and Gibbs
+// minimisation.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "FlashEngineCase.h"
+#include "calvex_api/FlashManager.h"
+#include "components/ComponentInfo.h"
+#include "components/ComponentList.h"
+#include "components/IndexedComponentInfo.h"
+#include "databases/IPInfo.h"
+
+using namespace calvex;
+
+namespace {
+
+constexpr double kNone = -32767.0;
+constexpr long kEthane = 2, kPropane = 3, kCO2 = 14;
+
+struct Constants {
+    double Tc, Pc, w, Vc;  // Vc kNone: not given
+};
+
+FlashSpec Spec(double T, double P, double vapourFraction = kNone) {
+    FlashSpec s;
+    s.T = T;
+    s.P = P;
+    s.vapourFraction = vapourFraction;
+    return s;
+}
+
+int Bulk(const FlashResult& r) {
+    int k = 0;
+    for (const FlashPhase& p : r.phases) k += p.fraction > 1e-6 ? 1 : 0;
+    return k;
+}
+
+class SaturationEdges : public FlashEngineCase {
+protected:
+    // The components by databank id, their constants replaced by c and the
+    // package's k_ij by the one k of the pair.
+    void Use(const std::vector<long>& ids, const std::vector<Constants>& c, double kij) {
+        Build(ids);
+        if (HasFatalFailure()) return;
+        m_engine.reset();
+        m_thermo.reset();
+        const auto status = static_cast<FenwixEnums::PropertyStatus>(2);
+        for (size_t i = 0; i < c.size(); ++i) {
+            ComponentInfo* info = (*m_cm->GetCompList())[static_cast<int>(i)]->GetComponent();
+            info->BasicPut(FenwixEnums::CriticalTemperature, c[i].Tc, status);
+            info->BasicPut(FenwixEnums::CriticalPressure, c[i].Pc, status);
+            info->BasicPut(FenwixEnums::AcentricFactor, c[i].w, status);
+            info->BasicPut(FenwixEnums::CriticalVolume, c[i].Vc, status);
+        }
+        IPInfo* set = m_cm->GetIP(Text("pr"));
+        ASSERT_NE(set, nullptr);
+        set->PutKij(0, 1, 0, kij, IPMethodUserSpecified);
+        set->PutKij(1, 0, 0, kij, IPMethodUserSpecified);
+        m_thermo = std::make_unique<calvex::PackageThermo>(m_package, m_package, m_cm->GetCompList());
+        ASSERT_TRUE(m_thermo->Usable());
+        m_engine = std::make_unique<calvex::FlashEngine>(*m_thermo);
+    }
+    // The feed at the answer is one phase, and a step on in the request's
+    // direction (heated, or let down in pressure) gives it two.
+    void ExpectFormsHeadingOn(const FlashResult& r, const std::vector<double>& z, bool temperatureUnknown) {
+        const double d = 1e-6;
+        const FlashResult before =
+            m_engine->Flash(temperatureUnknown ? Spec(r.T * (1.0 - d), r.P) : Spec(r.T, r.P * (1.0 + d)), z, m_settings);
+        const FlashResult after =
+            m_engine->Flash(temperatureUnknown ? Spec(r.T * (1.0 + d), r.P) : Spec(r.T, r.P * (1.0 - d)), z, m_settings);
+        ASSERT_EQ(before.hr, S_OK);
+        ASSERT_EQ(after.hr, S_OK);
+        EXPECT_EQ(Bulk(before), 1) << r.T << " K " << r.P << " kPa";
+        EXPECT_EQ(Bulk(after), 2) << r.T << " K " << r.P << " kPa";
+    }
+};
+
+}  // namespace
+
+// CO2/ethane 0.7/0.3 (k_ij 0.13): below 187.73 K two liquids, above it one
+// liquid up to the vapour-liquid region, which at 6117.052059 kPa begins at
+// 291.622087 K and is 0.01 K wide. The liquid-liquid edge, where heating
+// loses a phase, is no bubble temperature at any pressure; where the solver
+// reaches the narrow region the answer is its lower edge, and a step on
+// (heated) splits the feed.
+TEST_F(SaturationEdges, BubbleTemperatureIsNeverAnEdgeWhereHeatingLosesAPhase) {
+    Use({kCO2, kEthane}, {{304.13, 7377.3, 0.2239, kNone}, {305.32, 4872.2, 0.0995, kNone}}, 0.13);
+    if (HasFatalFailure()) return;
+    const std::vector<double> z{0.7, 0.3};
+    m_settings.maxPhases = 2;
+    // Below 187.7 K two liquids, above it one: heated, a phase vanishes.
+    EXPECT_EQ(Bulk(m_engine->Flash(Spec(187.0, 6117.052059), z, m_settings)), 2);
+    EXPECT_EQ(Bulk(m_engine->Flash(Spec(189.0, 6117.052059), z, m_settings)), 1);
+    const FlashResult r = m_engine->Flash(Spec(kNone, 6117.052059, 0.0), z, m_settings);
+    if (SUCCEEDED(r.hr)) {
+        EXPECT_NEAR(r.T, 291.622087, 1e-4);
+    } else {
+        EXPECT_EQ(r.hr, CALVEX_E_FLASHNOSUCHSTATE);
+    }
+    for (double P : {3000.0, 6000.0, 6110.0}) {
+        SCOPED_TRACE(testing::Message() << P << " kPa");
+        const FlashResult b = m_engine->Flash(Spec(kNone, P, 0.0), z, m_settings);
+        ASSERT_EQ(b.hr, S_OK);
+        EXPECT_GT(b.T, 250.0);
+        ExpectFormsHeadingOn(b, z, true);
+    }
+}
+
+// Propane/methanol 0.2244/0.7756 on the catalogue's Peng-Robinson at
+// 9478.890531 kPa: two phases up to 477.63477 K, one above (the vapour's
+// fraction falls to zero there): heated, the vapour vanishes, so that edge is
+// no bubble temperature. Whatever is answered faces the request.
+TEST_F(SaturationEdges, UpperEdgeOfARegionIsNoBubbleTemperature) {
+    Build({kPropane, 29});
+    if (HasFatalFailure()) return;
+    const std::vector<double> z{0.22438843282203746, 0.77561156717796254};
+    const double P = 9478.890531;
+    EXPECT_EQ(Bulk(m_engine->Flash(Spec(477.6347, P), z, m_settings)), 2);
+    EXPECT_EQ(Bulk(m_engine->Flash(Spec(477.6348, P), z, m_settings)), 1);
+    const FlashResult r = m_engine->Flash(Spec(kNone, P, 0.0), z, m_settings);
+    if (SUCCEEDED(r.hr)) {
+        EXPECT_GT(std::fabs(r.T - 477.63477), 0.01);
+        ExpectFormsHeadingOn(r, z, true);
+    }
+}
