@@ -165,8 +165,6 @@ FlashResult FlashEngine::SaturationWith(bool stableRoots, bool temperatureUnknow
     double thetaPrevious = 0.0, gPrevious = 0.0;
     int substitutions = 0;
     double gSubstituted = 0.0;
-    bool haveSlope = false;
-    double slope = 0.0, thetaSlope = 0.0;
     DomEigenAccel accel(n, 2, true, false, false);
     accel.StartingIteration(5);
     accel.MaxAccelFrequency(5);
@@ -235,29 +233,19 @@ FlashResult FlashEngine::SaturationWith(bool stableRoots, bool temperatureUnknow
             continue;
         }
         substitutions = 0;
-        // Its slope by a difference, taken again only where T or P has moved
-        // by more than 1 % from where it was last taken or the K values are
-        // still far off: the steps close to the root keep it (a chord step).
-        const bool chord = haveSlope && err < 1e-2 && std::fabs(theta / thetaSlope - 1.0) < 1e-2;
-        double dg = slope;
-        if (!chord) {
-            dg = 0.0;
-            const double h = temperatureUnknown ? 1e-5 * T : 1e-6 * P;
-            if (!lnKAt(temperatureUnknown ? T + h : T, temperatureUnknown ? P : P + h, pl2, pv2, lnK2))
-                return Failed(CALVEX_E_PROPERTYFAILED);
-            for (int i = 0; i < n; ++i) {
-                const double zi = z[static_cast<size_t>(i)];
-                if (zi <= 0.0) continue;
-                const double K = std::exp(lnKnew[static_cast<size_t>(i)]);
-                const double den = 1.0 + beta * (K - 1.0);
-                const double dlnK = (lnK2[static_cast<size_t>(i)] - lnKnew[static_cast<size_t>(i)]) / h;
-                dg += zi * K / (den * den) * dlnK;
-            }
-            if (dg == 0.0 || !std::isfinite(dg)) return Failed(CALVEX_E_FLASHNOTCONVERGED);
-            haveSlope = true;
-            slope = dg;
-            thetaSlope = theta;
+        double dg = 0.0;
+        const double h = temperatureUnknown ? 1e-5 * T : 1e-6 * P;
+        if (!lnKAt(temperatureUnknown ? T + h : T, temperatureUnknown ? P : P + h, pl2, pv2, lnK2))
+            return Failed(CALVEX_E_PROPERTYFAILED);
+        for (int i = 0; i < n; ++i) {
+            const double zi = z[static_cast<size_t>(i)];
+            if (zi <= 0.0) continue;
+            const double K = std::exp(lnKnew[static_cast<size_t>(i)]);
+            const double den = 1.0 + beta * (K - 1.0);
+            const double dlnK = (lnK2[static_cast<size_t>(i)] - lnKnew[static_cast<size_t>(i)]) / h;
+            dg += zi * K / (den * den) * dlnK;
         }
+        if (dg == 0.0 || !std::isfinite(dg)) return Failed(CALVEX_E_FLASHNOTCONVERGED);
         double next;
         if (temperatureUnknown) {
             // Newton in 1/T, at most 5 % per step.
