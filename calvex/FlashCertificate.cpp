@@ -526,7 +526,6 @@ Certificate FlashEngine::CertifyAndKeep(const FlashSpec& spec, const std::vector
     const double residual = r.residual;
     const Certificate c = Certify(spec, z, r);
     m_kept.valid = true;
-    m_kept.evaluations = m_evaluations;
     m_kept.fixedFraction = Given(spec.vapourFraction);
     m_kept.homotopy = Blended(spec.homotopy);
     m_kept.T = r.T;
@@ -549,9 +548,11 @@ bool FlashEngine::KeptCertificateOf(const FlashSpec& spec, const std::vector<dou
                                     Certificate& c, bool keep) {
     if (!m_kept.valid) return false;
     m_kept.valid = keep;
-    // Nothing evaluated since (no stability test has run): the certificate
-    // of the same answer is the same.
-    if (m_kept.evaluations != m_evaluations || m_kept.fixedFraction != Given(spec.vapourFraction) ||
+    // Within one flash (Flash forgets the kept answer as it starts, and as
+    // it searches again) the package, the settings and the feed stay: the
+    // certificate of the same answer is the same, whatever was evaluated
+    // in between.
+    if (m_kept.fixedFraction != Given(spec.vapourFraction) ||
         m_kept.homotopy != Blended(spec.homotopy) || m_kept.T != r.T || m_kept.P != r.P ||
         m_kept.residual != r.residual || m_kept.z != z || m_kept.given.size() != r.phases.size())
         return false;

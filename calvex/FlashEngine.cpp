@@ -404,6 +404,11 @@ FlashResult FlashEngine::Flash(const FlashSpec& spec, const std::vector<double>&
         explicit Hold(FlashThermo& t) : thermo(t) { thermo.HoldRequests(true); }
         ~Hold() { thermo.HoldRequests(false); }
     } hold(m_thermo);
+    // A certificate kept by a stage stands for this flash's answer only.
+    struct Forget {
+        bool& valid;
+        ~Forget() { valid = false; }
+    } forget{m_kept.valid};
     if (static_cast<int>(z.size()) != m_nc || m_nc < 1) return Failed(CALVEX_E_FLASHPHASEABSENT);
     const bool t = Given(spec.T), p = Given(spec.P), h = Given(spec.H), e = Given(spec.S);
     const bool v = Given(spec.vapourFraction), lam = Given(spec.homotopy);

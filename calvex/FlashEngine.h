@@ -19,6 +19,7 @@
 #pragma once
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "oswin/WinTypes.h"
@@ -354,6 +355,13 @@ private:
     // its first root, whose certificate says in sound whether it stands.
     FlashResult WalkOverP(double T, double target, bool entropy, const std::vector<double>& z, bool probe,
                           bool& sound);
+    // A probe of that walk: the two-phase split r (at its T) carried to ln P,
+    // split again from K values on the line through the two splits nearest
+    // in ln P among splits (ln P, ln K), into out; false where it falls back
+    // to one phase or does not lie below the feed's Gibbs energy there.
+    bool CarriedSplitP(const FlashResult& r, double lnP,
+                       const std::vector<std::pair<double, std::vector<double>>>& splits,
+                       const std::vector<double>& z, FlashResult& out);
     FlashResult PureSplit(double T, double P, double target, bool entropy, bool temperatureUnknown,
                           const std::vector<double>& z, bool& handled);
     // The saturation point by substitution, else by tracing the curve of
@@ -514,11 +522,10 @@ private:
     // The last answer certified by a stage before it was handed on (a
     // saturation point, whose certificate stands in for the stability test
     // of a PT flash at its T and P) and what its certificate made of it:
-    // the certificate of that same answer, asked for again before any
-    // further evaluation, is this one.
+    // the certificate of that same answer, asked for again within the same
+    // flash, is this one.
     struct KeptCertificate {
         bool valid = false;
-        long evaluations = 0;
         bool fixedFraction = false, homotopy = false;
         double T = 0.0, P = 0.0, residual = 0.0;
         std::vector<double> z;

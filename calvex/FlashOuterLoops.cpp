@@ -366,17 +366,93 @@ FlashResult FlashEngine::OuterP(double T, double target, bool entropy, const std
     return WalkOverP(T, target, entropy, z, false, sound);
 }
 
+bool FlashEngine::CarriedSplitP(const FlashResult& r, double lnP,
+                                const std::vector<std::pair<double, std::vector<double>>>& splits,
+                                const std::vector<double>& z, FlashResult& out) {
+    const size_t n = static_cast<size_t>(m_nc);
+    const double P = std::exp(lnP);
+    if (FAILED(r.hr) || r.phases.size() != 2 || !(P > 0.0)) return false;
+    for (const FlashPhase& p : r.phases)
+        if (!(p.fraction > 0.0 && p.fraction < 1.0) || p.lnPhi.size() != n) return false;
+    std::vector<FlashPhase> ph = r.phases;
+    // ln K from the two splits nearest in ln P, each turned to r's order of
+    // phases, on the line through them (within three of their spacings).
+    std::vector<double> lnK(n);
+    for (size_t i = 0; i < n; ++i) lnK[i] = ph[0].lnPhi[i] - ph[1].lnPhi[i];
+    const std::pair<double, std::vector<double>>* near[2] = {nullptr, nullptr};
+    for (const auto& s : splits) {
+        if (s.second.size() != n) continue;
+        if (!near[0] || std::fabs(s.first - lnP) < std::fabs(near[0]->first - lnP)) {
+            near[1] = near[0];
+            near[0] = &s;
+        } else if (!near[1] || std::fabs(s.first - lnP) < std::fabs(near[1]->first - lnP)) {
+            near[1] = &s;
+        }
+    }
+    auto oriented = [&](const std::vector<double>& k, std::vector<double>& out) {
+        double dot = 0.0;
+        for (size_t i = 0; i < n; ++i) dot += z[i] > 0.0 ? k[i] * lnK[i] : 0.0;
+        const double sign = dot < 0.0 ? -1.0 : 1.0;
+        out.resize(n);
+        for (size_t i = 0; i < n; ++i) out[i] = sign * k[i];
+    };
+    if (near[0] && near[1] && near[0]->first != near[1]->first) {
+        const double t = (lnP - near[0]->first) / (near[1]->first - near[0]->first);
+        if (std::fabs(t) <= 3.0) {
+            std::vector<double> k0, k1;
+            oriented(near[0]->second, k0);
+            oriented(near[1]->second, k1);
+            for (size_t i = 0; i < n; ++i) lnK[i] = k0[i] + t * (k1[i] - k0[i]);
+        }
+    }
+    for (size_t i = 0; i < n; ++i) ph[0].lnPhi[i] = ph[1].lnPhi[i] + lnK[i];
+    int iterations = 0;
+    double residual = 0.0;
+    if (TwoPhaseSplit(r.T, P, z, ph, iterations, residual, false) != S_OK || ph.size() != 2) return false;
+    for (const FlashPhase& p : ph)
+        if (!(p.fraction > 0.0 && p.fraction < 1.0)) return false;
+    // A split below the feed's Gibbs energy: the feed is no stable phase.
+    std::vector<FlashPhase> feed(1);
+    if (!FeedPhase(r.T, P, z, feed[0]) || !(ReducedGibbs(ph) < ReducedGibbs(feed) - 1e-12)) return false;
+    SortByFraction(ph);
+    Label(r.T, P, ph);
+    out = FlashResult();
+    out.T = r.T;
+    out.P = P;
+    out.iterations = iterations;
+    out.residual = residual;
+    out.phases = std::move(ph);
+    return true;
+}
+
 FlashResult FlashEngine::WalkOverP(double T, double target, bool entropy, const std::vector<double>& z, bool probe,
                                    bool& sound) {
     sound = false;
     FlashResult last;
     double lastValue = 0.0;
+    // The splits of the probes so far: ln P and ln K of the first phase
+    // over the second.
+    std::vector<std::pair<double, std::vector<double>>> splits;
     auto f = [&](double lnP, double& value) -> bool {
         const bool was = m_probe;
         m_probe = probe;
-        last = FlashPT(T, std::exp(lnP), z);
+        // A probe after a split is that split carried to the new pressure
+        // where it still splits below the feed's Gibbs energy.
+        FlashResult carried;
+        if (probe && !m_certifiedFlashes && CarriedSplitP(last, lnP, splits, z, carried))
+            last = std::move(carried);
+        else
+            last = FlashPT(T, std::exp(lnP), z);
         m_probe = was;
-        const bool ok = TargetResidual(last, entropy, target, value);
+        if (probe && SUCCEEDED(last.hr) && last.phases.size() == 2) {
+            std::vector<double> lnK(z.size());
+            for (size_t i = 0; i < z.size(); ++i) lnK[i] = last.phases[0].lnPhi[i] - last.phases[1].lnPhi[i];
+            splits.emplace_back(lnP, std::move(lnK));
+        }
+        bool ok = TargetResidual(last, entropy, target, value);
+        // A residual a thousandth of what the answer may be off by is the
+        // root: the search ends there.
+        if (ok && std::fabs(value) <= 1e-3 * TargetTolerance(entropy, target)) value = 0.0;
         lastValue = value;
         return ok;
     };

@@ -50,22 +50,23 @@ double FlashEngine::WilsonSaturation(bool temperatureUnknown, double fixed, doub
         if (!WilsonLnK(T, P, lnK.data())) return std::numeric_limits<double>::quiet_NaN();
         return RachfordRice(z.data(), lnK.data(), n, beta, nullptr);
     };
-    // g rises with T and falls with P; bisection on 1/T or ln P.
-    double lo = temperatureUnknown ? std::max(m_settings.TMin, 20.0) : std::max(m_settings.PMin, 1e-3);
-    double hi = temperatureUnknown ? std::min(m_settings.TMax, 2000.0) : std::min(m_settings.PMax, 1e5);
+    // g rises with T and falls with P; Brent's method on 1/T or ln P.
+    const double lo = temperatureUnknown ? std::max(m_settings.TMin, 20.0) : std::max(m_settings.PMin, 1e-3);
+    const double hi = temperatureUnknown ? std::min(m_settings.TMax, 2000.0) : std::min(m_settings.PMax, 1e5);
     const double glo = g(lo), ghi = g(hi);
     if (std::isnan(glo) || std::isnan(ghi)) return guess;
     if (temperatureUnknown ? (glo > 0.0 || ghi < 0.0) : (glo < 0.0 || ghi > 0.0)) return guess;
-    for (int it = 0; it < 100; ++it) {
-        const double mid = temperatureUnknown ? 2.0 / (1.0 / lo + 1.0 / hi) : std::sqrt(lo * hi);
-        const double gm = g(mid);
-        if ((gm > 0.0) == temperatureUnknown)
-            hi = mid;
-        else
-            lo = mid;
-        if (hi / lo - 1.0 < 1e-6) break;
-    }
-    return 0.5 * (lo + hi);
+    auto theta = [&](double u) { return temperatureUnknown ? 1.0 / u : std::exp(u); };
+    auto gu = [&](double u, double& value) {
+        value = g(theta(u));
+        return !std::isnan(value);
+    };
+    const double ua = temperatureUnknown ? 1.0 / lo : std::log(lo), ub = temperatureUnknown ? 1.0 / hi : std::log(hi);
+    // To 1e-6 of T or P, as Wilson's K values merit.
+    const double xtol = temperatureUnknown ? 1e-6 / hi : 1e-6;
+    double root = ub;
+    if (!Brent(gu, ua, ub, glo, ghi, xtol, 100, root)) return guess;
+    return theta(root);
 }
 
 namespace {
@@ -163,6 +164,7 @@ FlashResult FlashEngine::SaturationWith(bool stableRoots, bool temperatureUnknow
     bool havePrevious = false;
     double thetaPrevious = 0.0, gPrevious = 0.0;
     int substitutions = 0;
+    double gSubstituted = 0.0;
     DomEigenAccel accel(n, 2, true, false, false);
     accel.StartingIteration(5);
     accel.MaxAccelFrequency(5);
@@ -222,7 +224,11 @@ FlashResult FlashEngine::SaturationWith(bool stableRoots, bool temperatureUnknow
         }
         // While the K values are far from those of the current T or P, a few
         // substitutions at fixed T or P come first: g is not yet to be trusted.
-        if (err > 1e-2 && substitutions < 8) {
+        // Once g has settled (within 2 % over a substitution) the K values
+        // follow T or P closely enough for a Newton step.
+        const bool settledG = substitutions >= 2 && std::fabs(g - gSubstituted) <= 0.02 * std::fabs(g);
+        gSubstituted = g;
+        if (err > 1e-2 && substitutions < 8 && !settledG) {
             ++substitutions;
             continue;
         }
