@@ -269,8 +269,8 @@ HRESULT FlashManager::Flash(IDispatch* phaseCollection) {
         // limit keeps out: that, not the feed's envelope or the solver, is
         // why (a residual within the split tolerance is no failure to converge).
         const bool convergedSplit = r.hr == CALVEX_E_FLASHNOTCONVERGED && r.residual > 0.0 && r.residual <= 1e-8;
-        if (r.hr == CALVEX_E_FLASHNOSUCHSTATE || r.hr == CALVEX_E_FLASHPHASEABSENT ||
-            r.hr == CALVEX_E_FLASHOUTOFREACH || convergedSplit)
+        if (r.hr == CALVEX_E_FLASHNOSUCHSTATE || r.hr == CALVEX_E_FLASHPHASEVANISHES ||
+            r.hr == CALVEX_E_FLASHPHASEABSENT || r.hr == CALVEX_E_FLASHOUTOFREACH || convergedSplit)
             return CALVEX_E_FLASHLIMITKEEPSPHASE;
         return r.hr;
     }

@@ -2166,6 +2166,13 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
         bool byCount;
     };
     std::vector<Reverse> reverse;
+    // The first place in a bubble or dew point's scan where its phase
+    // vanishes as the scan goes on (the flashes change to the start side):
+    // the flashes either side.
+    struct {
+        bool found = false;
+        Probe behind, ahead;
+    } vanishes;
     for (int k = 0; k < 2000; ++k) {
         double theta = fromLow ? lo * std::pow(ratio, k) : hi / std::pow(ratio, k);
         const bool end = fromLow ? theta >= hi : theta <= lo;
@@ -2193,7 +2200,13 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
                 }
             }
             // (A bubble or dew point is only ever an edge where its phase
-            // forms heading on: one where a phase vanishes is passed by.)
+            // forms heading on: one where a phase vanishes is passed by,
+            // the first of them kept to say why there is no point.)
+            if ((bubble || dew) && !vanishes.found && havePrev && prev.side != startSide && q.side == startSide) {
+                vanishes.found = true;
+                vanishes.ahead = q;
+                vanishes.behind = prev;
+            }
             if (!bubble && !dew && reverse.size() < 4 &&
                 (down || (!countChange && havePrev && prev.side != startSide && q.side == startSide)))
                 reverse.push_back({q, prev, down});
@@ -2377,9 +2390,25 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
     double Tc = 0.0, Pc = 0.0;
     if (bubble && !tu && MixtureCritical(z, Tc, Pc) && fixed > Tc)
         return FailedAt(CALVEX_E_FLASHABOVECRITICAL, Tc, Pc);
+    // Where the flashes cross the value only at edges where the phase
+    // vanishes heading on, the failure says where the first of them is
+    // (narrowed by halves on the side of the flashes): the feed has the
+    // phase there and loses it, and never forms it.
+    FlashResult none = Failed(CALVEX_E_FLASHNOSUCHSTATE);
+    if (vanishes.found) {
+        Probe a = vanishes.behind, b = vanishes.ahead;
+        for (int it = 0; it < 60; ++it) {
+            const double gap = tu ? std::fabs(b.theta - a.theta) / a.theta : std::fabs(std::log(b.theta / a.theta));
+            if (gap < 1e-9) break;
+            Probe q = probe(tu ? 0.5 * (a.theta + b.theta) : std::sqrt(a.theta * b.theta));
+            if (!q.ok) break;
+            (q.side == a.side ? a : b) = std::move(q);
+        }
+        const double at = 0.5 * (a.theta + b.theta);
+        none = FailedAt(CALVEX_E_FLASHPHASEVANISHES, tu ? at : fixed, tu ? fixed : at);
+    }
     // Where the limit on the number of phases kept a phase out on the way,
     // the failure says so: the point may be one of more phases.
-    FlashResult none = Failed(CALVEX_E_FLASHNOSUCHSTATE);
     none.furtherPhase = limited;
     none.furtherPhaseTm = limitedTm;
     return none;

@@ -79,3 +79,9 @@ constexpr HRESULT CALVEX_E_FLASHLIMITKEEPSPHASE = static_cast<HRESULT>(0x800406A
 // for lies in the jump (the place in T and P, the fractions either side in
 // GetFailureFractions).
 constexpr HRESULT CALVEX_E_FLASHFRACTIONJUMPS = static_cast<HRESULT>(0x800406A8u);
+// No such state: along the request's line the feed never forms the phase of
+// a bubble or dew point heading the request's way (a bubble point heated or
+// let down in pressure, a dew point cooled or compressed); where the flashes
+// pass the vapour fraction asked for, the phase vanishes heading on (the
+// first such place in T and P).
+constexpr HRESULT CALVEX_E_FLASHPHASEVANISHES = static_cast<HRESULT>(0x800406ACu);

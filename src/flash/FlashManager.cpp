@@ -78,6 +78,7 @@ QuarnFlashStatus StatusOf(HRESULT hr) {
         case 0x800406A0u:
         case 0x800406A4u:
         case 0x800406A8u:
+        case 0x800406ACu:
             return FlashOutOfReach;
         case 0x8004067Cu:
             return FlashPropertyFailed;
@@ -201,6 +202,11 @@ Text DetailedReason(const FlashFailureDetail* detail) {
                                      Text(plat::SafeFormat("%.6g", plat::MakeArgs(detail->below))),
                                      Text(plat::SafeFormat("%.6g", plat::MakeArgs(detail->above))),
                                      Text(temperature(detail->T)), Text(pressure(detail->P)));
+            return FindString(Text("FlashReason-NoSuchState"));
+        case 0x800406ACu:
+            if (Given(detail->T) && Given(detail->P))
+                return FormattedText(Text("FlashReason-PhaseVanishes"), Text(temperature(detail->T)),
+                                     Text(pressure(detail->P)));
             return FindString(Text("FlashReason-NoSuchState"));
         case 0x80040674u:
             if (Given(detail->residual))

@@ -313,8 +313,6 @@ const Case kCases[] = {
     // splits the feed (vapour fractions of 2e-5 to 3e-4).
     {"TVBubblePointNextToCriticalCO2Methanol", {14, 29}, {0.81802392745879804, 0.18197607254120204}, Kind::TV,
      347.767571, kEmpty, 0.0},
-    {"PVBubblePointNextToCriticalC3Methanol", {3, 29}, {0.22438843282203746, 0.77561156717796254}, Kind::PV,
-     kEmpty, 9478.890531, 0.0},
     {"TVUpperBubblePointNextToCriticalC1C18", {1, 38}, {0.69591541038689098, 0.30408458961310897}, Kind::TV,
      697.413942, kEmpty, 0.0},
     // A PT flash at a state of two liquids (an almost pure methanol beside a hydrocarbon liquid): the feed's

@@ -89,3 +89,35 @@ TEST_F(GibbsJudgeTest, DewBranchOfMethaneDecaneIsADenserPhaseAppearing) {
 }
 
 }  // namespace
+
+// CO2/n-hexadecane 0.3867/0.6133 at 197.26 K: above its three-phase pressure
+// a CO2-rich liquid beside the hexadecane-rich one, below it a vapour beside
+// the hexadecane-rich liquid. Let down through it, the feed forms a vapour
+// lighter than both its liquids (and loses the CO2-rich one at the same
+// pressure): with as many phases either side that is the bubble pressure,
+// which the judge's count of phases alone does not see. A pressure above it,
+// where nothing forms, is no bubble pressure.
+TEST_F(GibbsJudgeTest, BubblePressureOnABinarysThreePhaseLine) {
+    ASSERT_TRUE(Make({14, 36}));
+    const std::vector<double> z{0.38668498686036212, 0.61331501313963777};
+    const double T = 197.26;
+    auto vapour = [&](double P) {
+        const gibbsjudge::State s = m_judge->Stable(T, P, z, 3);
+        bool v = false;
+        for (const gibbsjudge::Phase& p : s.phases) v = v || (p.rho > 0.0 && p.rho < 50.0);
+        return v;
+    };
+    double lo = 20.0, hi = 2000.0;
+    ASSERT_TRUE(vapour(lo));
+    ASSERT_FALSE(vapour(hi));
+    while (hi - lo > 1e-10 * hi) {
+        const double m = std::sqrt(lo * hi);
+        (vapour(m) ? lo : hi) = m;
+    }
+    const double P3 = 0.5 * (lo + hi);
+    EXPECT_EQ(m_judge->Stable(T, P3 * 1.001, z, 3).phases.size(), 2u);
+    EXPECT_EQ(m_judge->Stable(T, P3 / 1.001, z, 3).phases.size(), 2u);
+    const auto edges = m_judge->Boundaries(false, T, z, 3, 20.0, 2000.0, 20);
+    EXPECT_EQ(m_judge->EdgeOfRequest(false, T, 0.0, P3, z, 3, edges), "") << P3 << " kPa";
+    EXPECT_NE(m_judge->EdgeOfRequest(false, T, 0.0, P3 * 1.01, z, 3, edges), "");
+}

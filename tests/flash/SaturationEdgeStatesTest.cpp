@@ -21,6 +21,9 @@
 #include "components/ComponentList.h"
 #include "components/IndexedComponentInfo.h"
 #include "databases/IPInfo.h"
+#include "support/GibbsJudge.h"
+#include "support/SweepCase.h"
+#include "support/SweepJudge.h"
 
 using namespace calvex;
 
@@ -134,4 +137,56 @@ TEST_F(SaturationEdges, UpperEdgeOfARegionIsNoBubbleTemperature) {
         EXPECT_GT(std::fabs(r.T - 477.63477), 0.01);
         ExpectFormsHeadingOn(r, z, true);
     }
+}
+
+namespace {
+
+class SaturationEdgesOfSweepFeeds : public EngineSweepCase {};
+
+}  // namespace
+
+// Propane/o-xylene/N2/methanol/ethylbenzene/n-C20 on Peng-Robinson at
+// 21207.43418 kPa (its envelope's cricondenbar): a nitrogen-rich vapour
+// stands beside the liquids at every temperature up to 246.90050 K, where,
+// heated, it vanishes (certified PT flashes bracket that edge in
+// [246.9004898, 246.9005127] K). Heated from the cold there is no edge where
+// the feed forms a lighter phase: a Gibbs minimisation over up to four
+// phases finds the nitrogen phase at 60, 150 and 200 K too. So the bubble
+// temperature has no state: the request fails as such, naming the edge where
+// the vapour vanishes (not as a solve that did not converge), and the sweep's
+// judge finds no edge of the bubble point's kind either.
+TEST_F(SaturationEdgesOfSweepFeeds, BubbleTemperatureWhereHeatingOnlyLosesTheVapour) {
+    const std::vector<long> ids{3, 323, 13, 29, 24, 40};
+    const std::vector<double> z{0.09038816774650256, 0.0054094587964148601, 0.26822912703362911,
+                                0.089246413696687996, 0.14386014885365794, 0.40286668387310753};
+    const double P = 21207.434180;
+    FluidPackage* fp = PengRobinsonPackage(ids);
+    ASSERT_TRUE(fp && Engines(fp));
+    calvex::EngineSettings settings;
+    auto vapourFraction = [&](double T) {
+        const FlashResult r = m_ptEngine->Flash(Spec(T, P), z, settings);
+        EXPECT_EQ(r.hr, S_OK) << T << " K";
+        double v = 0.0;
+        for (const FlashPhase& p : r.phases) v += p.label == PhaseLabel::Vapour ? p.fraction : 0.0;
+        return v;
+    };
+    EXPECT_GT(vapourFraction(246.9004898), 0.0);
+    EXPECT_EQ(vapourFraction(246.9005127), 0.0);
+
+    gibbsjudge::Judge gibbs(*m_judgeThermo);
+    for (double T : {60.0, 150.0, 200.0}) {
+        SCOPED_TRACE(testing::Message() << T << " K");
+        const gibbsjudge::State s = gibbs.Stable(T, P, z, 4);
+        bool nitrogen = false;
+        for (const gibbsjudge::Phase& p : s.phases) nitrogen = nitrogen || (p.beta > 1e-3 && p.x[2] > 0.99);
+        EXPECT_TRUE(nitrogen);
+    }
+
+    const FlashResult r = m_engine->Flash(Spec(kNone, P, 0.0), z, settings);
+    EXPECT_EQ(r.hr, CALVEX_E_FLASHPHASEVANISHES) << r.T << " K";
+    EXPECT_GE(r.T, 246.9004898 - 1e-6);
+    EXPECT_LE(r.T, 246.9005127 + 1e-6);
+    sweep::Judge judge(*m_judgeThermo, *m_ptEngine, settings);
+    double lo = 0.0, hi = 0.0;
+    EXPECT_FALSE(judge.Bracket(true, P, 0.0, z, lo, hi)) << lo << " to " << hi << " K";
 }

@@ -1031,10 +1031,21 @@ inline std::string Judge::EdgeOfRequest(bool alongT, double fixed, double beta, 
     const double behind = up ? at * (1.0 - d) : at * (1.0 + d), ahead = up ? at * (1.0 + d) : at * (1.0 - d);
     const State sb = alongT ? Stable(behind, fixed, z, maxPhases, 1e-13) : Stable(fixed, behind, z, maxPhases, 1e-13);
     const State sa = alongT ? Stable(ahead, fixed, z, maxPhases, 1e-13) : Stable(fixed, ahead, z, maxPhases, 1e-13);
-    if (!(sa.phases.size() > sb.phases.size()))
-        return detail::Format("heading on the feed forms no phase there (%.0f phases behind, %.0f ahead)",
-                              static_cast<double>(sb.phases.size()), static_cast<double>(sa.phases.size()));
-    return std::string();
+    if (sa.phases.size() > sb.phases.size()) return std::string();
+    // As many phases either side (a binary's three-phase line: a vapour
+    // forms over two liquids and one liquid vanishes at one T or P): ahead
+    // a phase lighter (beta 0) or denser (beta 1) than every phase behind,
+    // and apart from each of them, forms there.
+    for (const Phase& p : sa.phases) {
+        bool beyond = p.rho > 0.0, apart = true;
+        for (const Phase& q : sb.phases) {
+            beyond = beyond && q.rho > 0.0 && (beta == 0.0 ? p.rho < q.rho : p.rho > q.rho);
+            apart = apart && LnDistance(p.x, q.x, z) > 1e-3;
+        }
+        if (beyond && apart && !sb.phases.empty()) return std::string();
+    }
+    return detail::Format("heading on the feed forms no phase there (%.0f phases behind, %.0f ahead)",
+                          static_cast<double>(sb.phases.size()), static_cast<double>(sa.phases.size()));
 }
 
 }  // namespace gibbsjudge

@@ -69,7 +69,9 @@ public:
     // Where certified PT flashes along T (temperatureUnknown) or P at the fixed
     // other variable pass the vapour fraction beta continuously: true with
     // the bracket [lo, hi] (narrowed to 1e-7 relative). A jump over beta (a
-    // three-phase line of a binary) is no such point.
+    // three-phase line of a binary) is no such point, and neither is a
+    // bubble or dew point's edge where its phase vanishes heading on (heated
+    // or let down for a bubble point, cooled or compressed for a dew point).
     bool Bracket(bool temperatureUnknown, double fixed, double beta, const std::vector<double>& z, double& lo,
                  double& hi);
 
@@ -359,8 +361,15 @@ inline bool Judge::Bracket(bool temperatureUnknown, double fixed, double beta, c
     }
     std::vector<double> vf(grid.size());
     for (size_t k = 0; k < grid.size(); ++k) vf[k] = VF(temperatureUnknown, fixed, grid[k], z);
+    // Heading on from where the request starts: up in T for a bubble
+    // temperature, down for a dew temperature; down in P for a bubble
+    // pressure, up for a dew pressure. The side of the new phase must lie
+    // ahead.
+    const bool edge = beta <= 0.0 || beta >= 1.0;
+    const bool up = temperatureUnknown == (beta <= 0.0);
     for (size_t k = 0; k + 1 < grid.size(); ++k) {
         if (vf[k] < 0.0 || vf[k + 1] < 0.0 || side(vf[k]) == side(vf[k + 1])) continue;
+        if (edge && !side(vf[up ? k + 1 : k])) continue;
         double a = grid[k], b = grid[k + 1], fa = vf[k], fb = vf[k + 1];
         bool ok = true;
         while ((b - a) > 1e-7 * a) {
