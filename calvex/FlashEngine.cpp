@@ -607,6 +607,38 @@ FlashResult FlashEngine::RobustRoad(const FlashSpec& spec, const std::vector<dou
             // Gibbs energy.
             if (FAILED(hr) && cold.phases.size() == 2 && maxPhases > 2)
                 hr = SplitAgainstTrial(T, P, z, cold.phases, trial.x, trial.model, ph, iterations, residual);
+            const bool atLimit = static_cast<int>(cold.phases.size()) >= maxPhases;
+            if (atLimit || FAILED(hr)) {
+                // At the limit the split with the first clear trial need not
+                // be the least within it (a vapour and a liquid holding the
+                // water, where the liquid beside nearly pure water lies
+                // lower), and below it that trial may not split off where
+                // another does: every trial below the plane is split with
+                // the phases, and the split of least Gibbs energy goes on.
+                double gBest = SUCCEEDED(hr) ? ReducedGibbs(ph) : ReducedGibbs(cold.phases);
+                std::vector<std::pair<std::vector<double>, PhaseModel>> below;
+                if (TrialsBelowPlane(T, P, z, cold.phases, below)) {
+                    for (const auto& b : below) {
+                        FlashPhase more;
+                        if (!TrialPhase(T, P, b.first, b.second, more)) continue;
+                        std::vector<FlashPhase> split;
+                        int its = 0;
+                        double res = 0.0;
+                        HRESULT shr = SplitWithTrial(T, P, z, cold.phases, more, split, its, res);
+                        if (FAILED(shr) && !atLimit && cold.phases.size() == 2)
+                            shr = SplitAgainstTrial(T, P, z, cold.phases, more.x, more.model, split, its, res);
+                        if (FAILED(shr) || split.empty()) continue;
+                        const double g = ReducedGibbs(split);
+                        if (g < gBest - 1e-12 * std::max(1.0, std::fabs(gBest))) {
+                            gBest = g;
+                            ph = std::move(split);
+                            iterations = its;
+                            residual = res;
+                            hr = S_OK;
+                        }
+                    }
+                }
+            }
             if (FAILED(hr) && static_cast<int>(cold.phases.size()) >= maxPhases) {
                 standWithFurtherPhase();
                 break;

@@ -165,6 +165,11 @@ struct Certificate {
     bool planeTested = false;
     double otherTm = std::numeric_limits<double>::infinity();
     std::vector<double> other;
+    // Every distinct trial that ended below the plane, with its root, where
+    // the test was asked to try them all (at the limit on the number of
+    // phases, where the first clear instability does not tell which split
+    // within the limit lies lowest).
+    std::vector<std::pair<std::vector<double>, PhaseModel>> below;
     bool Sound() const { return verdict == Verdict::Sound; }
 };
 
@@ -285,7 +290,11 @@ private:
     bool RefineSplit(double T, double P, const std::vector<double>& z, std::vector<FlashPhase>& ph,
                      double& residual, bool& atNoise);
     bool PlaneTest(double T, double P, const std::vector<double>& z, const std::vector<FlashPhase>& ph,
-                   const double* d, Certificate& c);
+                   const double* d, Certificate& c, bool everyTrial = false);
+    // Every distinct trial below the common plane of the phases ph (the full
+    // set of the certificate's trials, none left out after the first).
+    bool TrialsBelowPlane(double T, double P, const std::vector<double>& z, const std::vector<FlashPhase>& ph,
+                          std::vector<std::pair<std::vector<double>, PhaseModel>>& below);
     // Certify, the answer and its certificate kept in m_kept.
     Certificate CertifyAndKeep(const FlashSpec& spec, const std::vector<double>& z, FlashResult& r);
     // CertifyAndKeep of a saturation answer r of vapour fraction beta (r as

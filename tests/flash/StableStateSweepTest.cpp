@@ -12,8 +12,8 @@
 // package's fugacity coefficients it finds the stable state by its own
 // stability test and Gibbs minimisation. A fault is an answer said solved
 // that is not the stable state within the limit (a trial below its plane,
-// or a split of lower Gibbs energy at the limit), or a failure where the
-// judge has a state.
+// or a split of lower Gibbs energy at the limit), a "Vapour" denser by mass
+// than a liquid beside it, or a failure where the judge has a state.
 //
 // A fixed seed runs in CI; PHASELIB_SWEEP_SEED, PHASELIB_SWEEP_CASES
 // (mixtures) and PHASELIB_SWEEP_ONLY=k (its k-th mixture, from 0) choose
@@ -155,6 +155,15 @@ protected:
         return least;
     }
 
+    // kg/kmol, so that the judge weighs which phase is the vapour by mass
+    // density, as a user reads it (a vapour of mostly nitrogen may hold more
+    // moles to the m3 than the hydrocarbon liquid beside it).
+    std::vector<double> MolarMasses(const Mixture& m) {
+        std::vector<double> M(m.z.size(), 0.0);
+        for (size_t i = 0; i < M.size(); ++i) m_judgeThermo->MolarMass(static_cast<int>(i), M[i]);
+        return M;
+    }
+
     std::unique_ptr<calvex::PackageThermo> m_thermo, m_judgeThermo;
     std::unique_ptr<calvex::FlashEngine> m_engine;
     calvex::EngineSettings m_settings;
@@ -189,7 +198,7 @@ TEST_F(StableStateSweep, ColdGasWithHeaviesTracesAndWaterFlashToTheStableState) 
         ASSERT_TRUE(Build(m)) << "no package for " << m.Text();
         const double tc = LightestHeavyTc(m);
         ASSERT_GT(tc, 0.0);
-        gibbsjudge::Judge judge(*m_judgeThermo);
+        gibbsjudge::Judge judge(*m_judgeThermo, MolarMasses(m));
         for (int k = 0; k < kStates; ++k) {
             const double T = tc * (0.3 + 0.7 * stateDraws.Uniform());
             const double P = 50.0 * std::pow(12000.0 / 50.0, stateDraws.Uniform());
