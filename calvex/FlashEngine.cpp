@@ -190,6 +190,12 @@ FlashResult FlashEngine::SplitRounds(double T, double P, const std::vector<doubl
             // shows that result to be a poor split (two liquids from a
             // shallow minimum of the feed's first test).
             hr = SplitAgainstTrial(T, P, z, kept, trial, trialModel, ph, r.iterations, r.residual);
+            // Nor that: another trial below the plane of the pair may split
+            // off where the first did not (water beside two hydrocarbon
+            // phases that share it).
+            if (FAILED(hr) &&
+                LeastSplitOfTrials(T, P, z, kept, ReducedGibbs(kept), ph, r.iterations, r.residual))
+                hr = S_OK;
             if (FAILED(hr)) return Failed(hr);
             SortByFraction(ph);
             continue;
@@ -310,6 +316,37 @@ HRESULT FlashEngine::SplitAgainstTrial(double T, double P, const std::vector<dou
     if (best.empty()) return CALVEX_E_FLASHNOTCONVERGED;
     out = std::move(best);
     return S_OK;
+}
+
+bool FlashEngine::LeastSplitOfTrials(double T, double P, const std::vector<double>& z,
+                                     const std::vector<FlashPhase>& phases, double gAbove,
+                                     std::vector<FlashPhase>& out, int& iterations, double& residual) {
+    const int maxPhases = std::clamp(m_settings.maxPhases, 1, kMostPhases);
+    const bool atLimit = static_cast<int>(phases.size()) >= maxPhases;
+    std::vector<std::pair<std::vector<double>, PhaseModel>> below;
+    if (!TrialsBelowPlane(T, P, z, phases, below)) return false;
+    double gBest = gAbove;
+    bool found = false;
+    for (const auto& b : below) {
+        FlashPhase more;
+        if (!TrialPhase(T, P, b.first, b.second, more)) continue;
+        std::vector<FlashPhase> split;
+        int its = 0;
+        double res = 0.0;
+        HRESULT hr = SplitWithTrial(T, P, z, phases, more, split, its, res);
+        if (FAILED(hr) && !atLimit && phases.size() == 2)
+            hr = SplitAgainstTrial(T, P, z, phases, more.x, more.model, split, its, res);
+        if (FAILED(hr) || split.empty()) continue;
+        const double g = ReducedGibbs(split);
+        if (g < gBest - 1e-12 * std::max(1.0, std::fabs(gBest))) {
+            gBest = g;
+            out = std::move(split);
+            iterations = its;
+            residual = res;
+            found = true;
+        }
+    }
+    return found;
 }
 
 bool FlashEngine::TrialPhase(double T, double P, const std::vector<double>& x, PhaseModel model,
@@ -608,35 +645,20 @@ FlashResult FlashEngine::RobustRoad(const FlashSpec& spec, const std::vector<dou
             if (FAILED(hr) && cold.phases.size() == 2 && maxPhases > 2)
                 hr = SplitAgainstTrial(T, P, z, cold.phases, trial.x, trial.model, ph, iterations, residual);
             const bool atLimit = static_cast<int>(cold.phases.size()) >= maxPhases;
+            // At the limit the split with the first clear trial need not be
+            // the least within it (a vapour and a liquid holding the water,
+            // where the liquid beside nearly pure water lies lower), and
+            // below it that trial may not split off where another does.
             if (atLimit || FAILED(hr)) {
-                // At the limit the split with the first clear trial need not
-                // be the least within it (a vapour and a liquid holding the
-                // water, where the liquid beside nearly pure water lies
-                // lower), and below it that trial may not split off where
-                // another does: every trial below the plane is split with
-                // the phases, and the split of least Gibbs energy goes on.
-                double gBest = SUCCEEDED(hr) ? ReducedGibbs(ph) : ReducedGibbs(cold.phases);
-                std::vector<std::pair<std::vector<double>, PhaseModel>> below;
-                if (TrialsBelowPlane(T, P, z, cold.phases, below)) {
-                    for (const auto& b : below) {
-                        FlashPhase more;
-                        if (!TrialPhase(T, P, b.first, b.second, more)) continue;
-                        std::vector<FlashPhase> split;
-                        int its = 0;
-                        double res = 0.0;
-                        HRESULT shr = SplitWithTrial(T, P, z, cold.phases, more, split, its, res);
-                        if (FAILED(shr) && !atLimit && cold.phases.size() == 2)
-                            shr = SplitAgainstTrial(T, P, z, cold.phases, more.x, more.model, split, its, res);
-                        if (FAILED(shr) || split.empty()) continue;
-                        const double g = ReducedGibbs(split);
-                        if (g < gBest - 1e-12 * std::max(1.0, std::fabs(gBest))) {
-                            gBest = g;
-                            ph = std::move(split);
-                            iterations = its;
-                            residual = res;
-                            hr = S_OK;
-                        }
-                    }
+                std::vector<FlashPhase> least;
+                int its = 0;
+                double res = 0.0;
+                const double gFrom = SUCCEEDED(hr) ? ReducedGibbs(ph) : ReducedGibbs(cold.phases);
+                if (LeastSplitOfTrials(T, P, z, cold.phases, gFrom, least, its, res)) {
+                    ph = std::move(least);
+                    iterations = its;
+                    residual = res;
+                    hr = S_OK;
                 }
             }
             if (FAILED(hr) && static_cast<int>(cold.phases.size()) >= maxPhases) {

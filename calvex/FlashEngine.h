@@ -291,6 +291,12 @@ private:
                      double& residual, bool& atNoise);
     bool PlaneTest(double T, double P, const std::vector<double>& z, const std::vector<FlashPhase>& ph,
                    const double* d, Certificate& c, bool everyTrial = false);
+    // Every trial below the common plane of `phases` split with them
+    // (SplitWithTrial; below the limit, where it does not split off, against
+    // them as SplitAgainstTrial does): the split of least Gibbs energy, where
+    // that lies below gAbove (G/RT per mole of feed), goes to out.
+    bool LeastSplitOfTrials(double T, double P, const std::vector<double>& z, const std::vector<FlashPhase>& phases,
+                            double gAbove, std::vector<FlashPhase>& out, int& iterations, double& residual);
     // Every distinct trial below the common plane of the phases ph (the full
     // set of the certificate's trials, none left out after the first).
     bool TrialsBelowPlane(double T, double P, const std::vector<double>& z, const std::vector<FlashPhase>& ph,
