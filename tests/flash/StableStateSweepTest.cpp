@@ -227,3 +227,68 @@ TEST_F(StableStateSweep, ColdGasWithHeaviesTracesAndWaterFlashToTheStableState) 
     for (const std::string& f : faults) std::printf("  %s\n", f.c_str());
     EXPECT_TRUE(faults.empty()) << faults.size() << " faults";
 }
+
+// States the sweep found answered wrongly, each with the judge's least-Gibbs
+// state written in (G/RT per mole of feed and the fraction of the
+// water-rich phase, from its own stability test and Gibbs minimisation with
+// the package's ln phi). Under a limit of two phases a vapour and a liquid
+// each holding some of the water were answered, 0.05 to 0.18 RT above the
+// pair of a hydrocarbon phase and nearly pure water: the first trial that
+// showed the answer unstable was split with its phases, not every one. With
+// three allowed, a gas with water split first into two hydrocarbon phases
+// sharing the water, whose trial would not split off a third: the flash
+// failed "did not converge" where a vapour, a liquid and water are stable.
+TEST_F(StableStateSweep, StatesOnceMissedAreTheLeastGibbsStateWithinTheLimit) {
+    struct Case {
+        const char* model;
+        std::vector<long> ids;
+        std::vector<double> z;
+        int limit;
+        double T, P;
+        size_t phases;
+        double G, water;  // the judge's G/RT and water-rich phase fraction
+    };
+    const Case cases[] = {
+        // n-octane, water, n-heptane, H2S, methane
+        {"PRSV", {10, 19, 9, 15, 1}, {0.059093, 0.0977575, 0.000121258, 0.438244, 0.404784}, 2, 267.239521,
+         1373.0514, 2, -1.7193656118, 0.09774217},
+        // n-octane, toluene, water, N2, H2S
+        {"PRSV", {10, 16, 19, 13, 15}, {0.0427038, 0.0397866, 0.0832592, 0.320765, 0.513486}, 2, 198.740361,
+         6025.8277, 2, -5.0465884855, 0.08327474},
+        // n-heptane, water, propane, N2, ethane, methane
+        {"Peng-Robinson", {9, 19, 3, 13, 2, 1}, {0.033949, 0.0200486, 0.000142187, 0.349145, 0.348653, 0.248062}, 3,
+         195.093025, 3506.9796, 3, -2.6289837399, 0.02084895},
+    };
+    for (const Case& c : cases) {
+        Mixture m;
+        m.ids = c.ids;
+        m.z = c.z;
+        double sum = 0.0;
+        for (double v : m.z) sum += v;
+        for (double& v : m.z) v /= sum;
+        m.names.assign(m.ids.size(), "");
+        m.model = c.model;
+        m.limit = c.limit;
+        SCOPED_TRACE(std::string(c.model) + " " + std::to_string(c.T) + " K");
+        ASSERT_TRUE(Build(m));
+        calvex::FlashSpec spec;
+        spec.T = c.T;
+        spec.P = c.P;
+        const calvex::FlashResult r = m_engine->Flash(spec, m.z, m_settings);
+        ASSERT_EQ(r.hr, S_OK);
+        ASSERT_EQ(r.phases.size(), c.phases);
+        gibbsjudge::Judge judge(*m_judgeThermo, MolarMasses(m));
+        const gibbsjudge::State answer = gibbsjudge::Answer(r);
+        EXPECT_NEAR(judge.Gibbs(c.T, c.P, answer.phases), c.G, 1e-8);
+        EXPECT_EQ(judge.Check(answer, m.z, c.limit), "");
+        // The water-rich phase: the one richest in water.
+        const size_t w = static_cast<size_t>(std::find(c.ids.begin(), c.ids.end(), 19L) - c.ids.begin());
+        const calvex::FlashPhase& water = *std::max_element(
+            r.phases.begin(), r.phases.end(),
+            [w](const calvex::FlashPhase& a, const calvex::FlashPhase& b) { return a.x[w] < b.x[w]; });
+        EXPECT_NEAR(water.fraction, c.water, 1e-6);
+        EXPECT_GT(water.x[w], 0.95);
+        // A phase kept out by the limit is named; with three allowed none is.
+        EXPECT_EQ(r.furtherPhase, c.limit == 2);
+    }
+}
