@@ -509,7 +509,10 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
                     if (z[i] > 0.0) r = std::max(r, std::fabs(SafeLog(w[i]) - SafeLog(b.first[i])));
                 seen = seen || r < 1e-3;
             }
-            if (!seen) c.below.emplace_back(w, model);
+            if (!seen) {
+                c.below.emplace_back(w, model);
+                c.belowTm.push_back(tpd);
+            }
         }
         // One clear instability is enough to split (unless every trial is
         // asked for).
@@ -546,7 +549,12 @@ bool FlashEngine::TrialsBelowPlane(double T, double P, const std::vector<double>
     for (size_t i = 0; i < un; ++i) d[i] = z[i] > 0.0 ? SafeLog(ref.x[i]) + ref.lnPhi[i] : 0.0;
     Certificate c;
     if (!PlaneTest(T, P, z, ph, d.data(), c, true)) return false;
-    below = std::move(c.below);
+    // The deepest first.
+    std::vector<size_t> order(c.below.size());
+    for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return c.belowTm[a] < c.belowTm[b]; });
+    below.clear();
+    for (size_t k : order) below.push_back(std::move(c.below[k]));
     return true;
 }
 

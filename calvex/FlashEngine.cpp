@@ -190,12 +190,6 @@ FlashResult FlashEngine::SplitRounds(double T, double P, const std::vector<doubl
             // shows that result to be a poor split (two liquids from a
             // shallow minimum of the feed's first test).
             hr = SplitAgainstTrial(T, P, z, kept, trial, trialModel, ph, r.iterations, r.residual);
-            // Nor that: another trial below the plane of the pair may split
-            // off where the first did not (water beside two hydrocarbon
-            // phases that share it).
-            if (FAILED(hr) &&
-                LeastSplitOfTrials(T, P, z, kept, ReducedGibbs(kept), ph, r.iterations, r.residual))
-                hr = S_OK;
             if (FAILED(hr)) return Failed(hr);
             SortByFraction(ph);
             continue;
@@ -644,17 +638,18 @@ FlashResult FlashEngine::RobustRoad(const FlashSpec& spec, const std::vector<dou
             // Gibbs energy.
             if (FAILED(hr) && cold.phases.size() == 2 && maxPhases > 2)
                 hr = SplitAgainstTrial(T, P, z, cold.phases, trial.x, trial.model, ph, iterations, residual);
-            const bool atLimit = static_cast<int>(cold.phases.size()) >= maxPhases;
-            // At the limit the split with the first clear trial need not be
-            // the least within it (a vapour and a liquid holding the water,
-            // where the liquid beside nearly pure water lies lower), and
-            // below it that trial may not split off where another does.
-            if (atLimit || FAILED(hr)) {
+            // The first clear trial need not decide: where it makes no lower
+            // split (a vapour and a liquid each holding some of the water
+            // under a limit of two, where the vapour beside nearly pure
+            // water lies lower, or a pair whose third phase is another
+            // trial), every trial below the plane is split with the phases
+            // in turn. (Three phases at the engine's limit of three are not:
+            // each trial in place of each phase is a search of its own.)
+            if (FAILED(hr) && cold.phases.size() < static_cast<size_t>(kMostPhases)) {
                 std::vector<FlashPhase> least;
                 int its = 0;
                 double res = 0.0;
-                const double gFrom = SUCCEEDED(hr) ? ReducedGibbs(ph) : ReducedGibbs(cold.phases);
-                if (LeastSplitOfTrials(T, P, z, cold.phases, gFrom, least, its, res)) {
+                if (LeastSplitOfTrials(T, P, z, cold.phases, ReducedGibbs(cold.phases), least, its, res)) {
                     ph = std::move(least);
                     iterations = its;
                     residual = res;

@@ -170,6 +170,7 @@ struct Certificate {
     // phases, where the first clear instability does not tell which split
     // within the limit lies lowest).
     std::vector<std::pair<std::vector<double>, PhaseModel>> below;
+    std::vector<double> belowTm;  // the distance of each
     bool Sound() const { return verdict == Verdict::Sound; }
 };
 
@@ -298,7 +299,8 @@ private:
     bool LeastSplitOfTrials(double T, double P, const std::vector<double>& z, const std::vector<FlashPhase>& phases,
                             double gAbove, std::vector<FlashPhase>& out, int& iterations, double& residual);
     // Every distinct trial below the common plane of the phases ph (the full
-    // set of the certificate's trials, none left out after the first).
+    // set of the certificate's trials, none left out after the first), the
+    // deepest first.
     bool TrialsBelowPlane(double T, double P, const std::vector<double>& z, const std::vector<FlashPhase>& ph,
                           std::vector<std::pair<std::vector<double>, PhaseModel>>& below);
     // Certify, the answer and its certificate kept in m_kept.
