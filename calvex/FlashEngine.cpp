@@ -638,14 +638,15 @@ FlashResult FlashEngine::RobustRoad(const FlashSpec& spec, const std::vector<dou
             // Gibbs energy.
             if (FAILED(hr) && cold.phases.size() == 2 && maxPhases > 2)
                 hr = SplitAgainstTrial(T, P, z, cold.phases, trial.x, trial.model, ph, iterations, residual);
-            // The first clear trial need not decide: where it makes no lower
-            // split (a vapour and a liquid each holding some of the water
-            // under a limit of two, where the vapour beside nearly pure
+            // The first clear trial need not decide: at a limit of two, or
+            // where it makes no lower split (a vapour and a liquid each
+            // holding some of the water, where the vapour beside nearly pure
             // water lies lower, or a pair whose third phase is another
             // trial), every trial below the plane is split with the phases
             // in turn. (Three phases at the engine's limit of three are not:
             // each trial in place of each phase is a search of its own.)
-            if (FAILED(hr) && cold.phases.size() < static_cast<size_t>(kMostPhases)) {
+            const bool atLimit = static_cast<int>(cold.phases.size()) >= maxPhases;
+            if ((FAILED(hr) || atLimit) && cold.phases.size() < static_cast<size_t>(kMostPhases)) {
                 std::vector<FlashPhase> least;
                 int its = 0;
                 double res = 0.0;
