@@ -218,7 +218,8 @@ bool FlashEngine::SolveDense(int m, double** a, double* b) {
 // (tpd < -kPlaneMargin: the phases are unstable), converged, fallen onto a
 // phase returned, or well above the plane with steps too small to reach it.
 bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
-                            const std::vector<FlashPhase>& ph, const double* d, Certificate& c) {
+                            const std::vector<FlashPhase>& ph, const double* d, Certificate& c,
+                            bool everyTrial) {
     const int n = m_nc;
     const size_t un = static_cast<size_t>(n);
     std::vector<double> lnK(un), W(un), lnW(un), w(un), lnw(un), lnPhi(un), lnWnew(un);
@@ -310,6 +311,14 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
             return false;
         }
         record(tpd, p.x, model);
+        // A phase held on one root of one formulation where the other root
+        // of its composition has the lower Gibbs energy lies above that
+        // root's plane: its own composition there is a trial below it.
+        if (ownRoot && p.fraction > 0.0 && model != PhaseModel::Stable && p.lnPhi.size() == un) {
+            PhaseModel stable = PhaseModel::Stable;
+            double other = 0.0;
+            if (tpdAt(p.x, stable, other) && stable != model) record(other, p.x, stable);
+        }
     }
     if (c.tm < -kPlaneMargin) return true;
     DomEigenAccel accel(n, 2, true, false, false);
@@ -492,7 +501,22 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
             }
         }
         record(tpd, w, model);
-        if (c.tm < -kPlaneMargin && c.tm < -1e-6) break;  // one clear instability is enough
+        if (everyTrial && tpd < -kPlaneMargin) {
+            bool seen = false;
+            for (const auto& b : c.below) {
+                double r = 0.0;
+                for (size_t i = 0; i < un; ++i)
+                    if (z[i] > 0.0) r = std::max(r, std::fabs(SafeLog(w[i]) - SafeLog(b.first[i])));
+                seen = seen || r < 1e-3;
+            }
+            if (!seen) {
+                c.below.emplace_back(w, model);
+                c.belowTm.push_back(tpd);
+            }
+        }
+        // One clear instability is enough to split (unless every trial is
+        // asked for).
+        if (!everyTrial && c.tm < -kPlaneMargin && c.tm < -1e-6) break;
         // A liquid rich in a component below its critical temperature that
         // ended on a phase returned made up mostly of that component (a
         // vapour whose liquid root there is no other phase): a liquid of the
@@ -513,6 +537,24 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
                 starts.push_back({{}, PhaseModel::Liquid, start.rich, 0.99});
         }
     }
+    return true;
+}
+
+bool FlashEngine::TrialsBelowPlane(double T, double P, const std::vector<double>& z,
+                                   const std::vector<FlashPhase>& ph,
+                                   std::vector<std::pair<std::vector<double>, PhaseModel>>& below) {
+    const size_t un = static_cast<size_t>(m_nc);
+    std::vector<double> d(un, 0.0);
+    const FlashPhase& ref = ph[Leading(ph)];
+    for (size_t i = 0; i < un; ++i) d[i] = z[i] > 0.0 ? SafeLog(ref.x[i]) + ref.lnPhi[i] : 0.0;
+    Certificate c;
+    if (!PlaneTest(T, P, z, ph, d.data(), c, true)) return false;
+    // The deepest first.
+    std::vector<size_t> order(c.below.size());
+    for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return c.belowTm[a] < c.belowTm[b]; });
+    below.clear();
+    for (size_t k : order) below.push_back(std::move(c.below[k]));
     return true;
 }
 

@@ -312,6 +312,37 @@ HRESULT FlashEngine::SplitAgainstTrial(double T, double P, const std::vector<dou
     return S_OK;
 }
 
+bool FlashEngine::LeastSplitOfTrials(double T, double P, const std::vector<double>& z,
+                                     const std::vector<FlashPhase>& phases, double gAbove,
+                                     std::vector<FlashPhase>& out, int& iterations, double& residual) {
+    const int maxPhases = std::clamp(m_settings.maxPhases, 1, kMostPhases);
+    const bool atLimit = static_cast<int>(phases.size()) >= maxPhases;
+    std::vector<std::pair<std::vector<double>, PhaseModel>> below;
+    if (!TrialsBelowPlane(T, P, z, phases, below)) return false;
+    double gBest = gAbove;
+    bool found = false;
+    for (const auto& b : below) {
+        FlashPhase more;
+        if (!TrialPhase(T, P, b.first, b.second, more)) continue;
+        std::vector<FlashPhase> split;
+        int its = 0;
+        double res = 0.0;
+        HRESULT hr = SplitWithTrial(T, P, z, phases, more, split, its, res);
+        if (FAILED(hr) && !atLimit && phases.size() == 2)
+            hr = SplitAgainstTrial(T, P, z, phases, more.x, more.model, split, its, res);
+        if (FAILED(hr) || split.empty()) continue;
+        const double g = ReducedGibbs(split);
+        if (g < gBest - 1e-12 * std::max(1.0, std::fabs(gBest))) {
+            gBest = g;
+            out = std::move(split);
+            iterations = its;
+            residual = res;
+            found = true;
+        }
+    }
+    return found;
+}
+
 bool FlashEngine::TrialPhase(double T, double P, const std::vector<double>& x, PhaseModel model,
                              FlashPhase& p) {
     p.model = model;
@@ -612,6 +643,25 @@ FlashResult FlashEngine::RobustRoad(const FlashSpec& spec, const std::vector<dou
             // Gibbs energy.
             if (FAILED(hr) && cold.phases.size() == 2 && maxPhases > 2)
                 hr = SplitAgainstTrial(T, P, z, cold.phases, trial.x, trial.model, ph, iterations, residual);
+            // The first clear trial need not decide: at a limit of two, or
+            // where it makes no lower split (a vapour and a liquid each
+            // holding some of the water, where the vapour beside nearly pure
+            // water lies lower, or a pair whose third phase is another
+            // trial), every trial below the plane is split with the phases
+            // in turn. (Three phases at the engine's limit of three are not:
+            // each trial in place of each phase is a search of its own.)
+            const bool atLimit = static_cast<int>(cold.phases.size()) >= maxPhases;
+            if ((FAILED(hr) || atLimit) && cold.phases.size() < static_cast<size_t>(kMostPhases)) {
+                std::vector<FlashPhase> least;
+                int its = 0;
+                double res = 0.0;
+                if (LeastSplitOfTrials(T, P, z, cold.phases, ReducedGibbs(cold.phases), least, its, res)) {
+                    ph = std::move(least);
+                    iterations = its;
+                    residual = res;
+                    hr = S_OK;
+                }
+            }
             if (FAILED(hr) && static_cast<int>(cold.phases.size()) >= maxPhases) {
                 standWithFurtherPhase();
                 break;

@@ -166,6 +166,12 @@ struct Certificate {
     bool planeTested = false;
     double otherTm = std::numeric_limits<double>::infinity();
     std::vector<double> other;
+    // Every distinct trial that ended below the plane, with its root, where
+    // the test was asked to try them all (at the limit on the number of
+    // phases, where the first clear instability does not tell which split
+    // within the limit lies lowest).
+    std::vector<std::pair<std::vector<double>, PhaseModel>> below;
+    std::vector<double> belowTm;  // the distance of each
     bool Sound() const { return verdict == Verdict::Sound; }
 };
 
@@ -286,7 +292,18 @@ private:
     bool RefineSplit(double T, double P, const std::vector<double>& z, std::vector<FlashPhase>& ph,
                      double& residual, bool& atNoise);
     bool PlaneTest(double T, double P, const std::vector<double>& z, const std::vector<FlashPhase>& ph,
-                   const double* d, Certificate& c);
+                   const double* d, Certificate& c, bool everyTrial = false);
+    // Every trial below the common plane of `phases` split with them
+    // (SplitWithTrial; below the limit, where it does not split off, against
+    // them as SplitAgainstTrial does): the split of least Gibbs energy, where
+    // that lies below gAbove (G/RT per mole of feed), goes to out.
+    bool LeastSplitOfTrials(double T, double P, const std::vector<double>& z, const std::vector<FlashPhase>& phases,
+                            double gAbove, std::vector<FlashPhase>& out, int& iterations, double& residual);
+    // Every distinct trial below the common plane of the phases ph (the full
+    // set of the certificate's trials, none left out after the first), the
+    // deepest first.
+    bool TrialsBelowPlane(double T, double P, const std::vector<double>& z, const std::vector<FlashPhase>& ph,
+                          std::vector<std::pair<std::vector<double>, PhaseModel>>& below);
     // Certify, the answer and its certificate kept in m_kept.
     Certificate CertifyAndKeep(const FlashSpec& spec, const std::vector<double>& z, FlashResult& r);
     // CertifyAndKeep of a saturation answer r of vapour fraction beta (r as

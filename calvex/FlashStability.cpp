@@ -85,6 +85,7 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
         int rich = -1;  // the component a trial rich in one component is rich in
         bool otherRoot = false;  // the feed's composition on the root the feed did not take
         bool held = false;       // a trial held on the liquid root
+        bool pair = false;       // a light gas with one heavy partner
     };
     std::vector<Seed> seeds;
     std::vector<double> feed(static_cast<size_t>(n));
@@ -230,13 +231,31 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
         }
         return any;
     };
+    // Last, the feed is tried with the light gas dissolved with each heavy
+    // partner, as a converged split is: a feed a hair inside its edge (a
+    // gas of methane with n-octane and ethane at 208 K) may have its
+    // incipient liquid only there.
+    bool pairTried = false;
+    auto pairSeeds = [&]() {
+        pairTried = true;
+        if (split || !all || m_liquidOnly || positive < 2) return false;
+        std::vector<std::vector<double>> pairs;
+        PairTrials(T, z, pairs);
+        for (std::vector<double>& p : pairs) {
+            Seed seed{std::move(p), modelFor(PhaseModel::Liquid), -1};
+            seed.pair = true;
+            seeds.push_back(std::move(seed));
+        }
+        return !pairs.empty();
+    };
     for (size_t s = 0;; ++s) {
         if (s == seeds.size()) {
             if (found) break;
             Seed extra;
             if (!otherRootTried && otherRootSeed(extra))
                 seeds.push_back(std::move(extra));
-            else if (heldTried || !heldSeeds())
+            else if (!heldTried && heldSeeds()) {
+            } else if (pairTried || !pairSeeds())
                 break;
         }
         const Seed& seed = seeds[s];
@@ -330,7 +349,17 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
             // A trial held well above the tangent plane on a plateau (near a
             // saddle of tm) whose steps lower tm by less than 1e-4 of it shows
             // no phase: it leaves the plateau, if ever, for the feed.
-            if (tm > 1e-2 && it >= 8 && tmPrevious - tm < 1e-4 * tm) break;
+            if (tm > 1e-2 && it >= 8 && tmPrevious - tm < 1e-4 * tm) {
+                // A light gas with a heavy partner may only crawl there, on a
+                // long slope to a minimum below the plane: Newton steps show
+                // where it is bound.
+                double t = tm;
+                if (seed.pair && FinishByNewton(T, P, z, d, model, W, w, t)) {
+                    tm = t;
+                    settled = true;
+                }
+                break;
+            }
             tmPrevious = tm;
             if (tm < -1e-3 && it >= 3) {
                 converged = true;  // clearly unstable: a good enough start for the split

@@ -12,8 +12,8 @@
 // package's fugacity coefficients it finds the stable state by its own
 // stability test and Gibbs minimisation. A fault is an answer said solved
 // that is not the stable state within the limit (a trial below its plane,
-// or a split of lower Gibbs energy at the limit), or a failure where the
-// judge has a state.
+// or a split of lower Gibbs energy at the limit), a "Vapour" denser by mass
+// than a liquid beside it, or a failure where the judge has a state.
 //
 // A fixed seed runs in CI; PHASELIB_SWEEP_SEED, PHASELIB_SWEEP_CASES
 // (mixtures) and PHASELIB_SWEEP_ONLY=k (its k-th mixture, from 0) choose
@@ -155,6 +155,15 @@ protected:
         return least;
     }
 
+    // kg/kmol, so that the judge weighs which phase is the vapour by mass
+    // density, as a user reads it (a vapour of mostly nitrogen may hold more
+    // moles to the m3 than the hydrocarbon liquid beside it).
+    std::vector<double> MolarMasses(const Mixture& m) {
+        std::vector<double> M(m.z.size(), 0.0);
+        for (size_t i = 0; i < M.size(); ++i) m_judgeThermo->MolarMass(static_cast<int>(i), M[i]);
+        return M;
+    }
+
     std::unique_ptr<calvex::PackageThermo> m_thermo, m_judgeThermo;
     std::unique_ptr<calvex::FlashEngine> m_engine;
     calvex::EngineSettings m_settings;
@@ -189,7 +198,7 @@ TEST_F(StableStateSweep, ColdGasWithHeaviesTracesAndWaterFlashToTheStableState) 
         ASSERT_TRUE(Build(m)) << "no package for " << m.Text();
         const double tc = LightestHeavyTc(m);
         ASSERT_GT(tc, 0.0);
-        gibbsjudge::Judge judge(*m_judgeThermo);
+        gibbsjudge::Judge judge(*m_judgeThermo, MolarMasses(m));
         for (int k = 0; k < kStates; ++k) {
             const double T = tc * (0.3 + 0.7 * stateDraws.Uniform());
             const double P = 50.0 * std::pow(12000.0 / 50.0, stateDraws.Uniform());
@@ -217,4 +226,63 @@ TEST_F(StableStateSweep, ColdGasWithHeaviesTracesAndWaterFlashToTheStableState) 
                 judged, threePhase, faults.size());
     for (const std::string& f : faults) std::printf("  %s\n", f.c_str());
     EXPECT_TRUE(faults.empty()) << faults.size() << " faults";
+}
+
+// States the sweep found answered wrongly, each with the judge's least-Gibbs
+// state written in (G/RT per mole of feed and the fraction of the
+// water-rich phase, from its own stability test and Gibbs minimisation with
+// the package's ln phi). Under a limit of two phases a vapour and a liquid
+// each holding some of the water were answered, 0.05 to 0.18 RT above the
+// pair of a hydrocarbon phase and nearly pure water: the first trial that
+// showed the answer unstable was split with its phases, not every one.
+TEST_F(StableStateSweep, StatesOnceMissedAreTheLeastGibbsStateWithinTheLimit) {
+    struct Case {
+        const char* model;
+        std::vector<long> ids;
+        std::vector<double> z;
+        int limit;
+        double T, P;
+        size_t phases;
+        double G, water;  // the judge's G/RT and water-rich phase fraction
+    };
+    const Case cases[] = {
+        // n-octane, water, n-heptane, H2S, methane
+        {"PRSV", {10, 19, 9, 15, 1}, {0.059093, 0.0977575, 0.000121258, 0.438244, 0.404784}, 2, 267.239521,
+         1373.0514, 2, -1.7193656118, 0.09774217},
+        // n-octane, toluene, water, N2, H2S
+        {"PRSV", {10, 16, 19, 13, 15}, {0.0427038, 0.0397866, 0.0832592, 0.320765, 0.513486}, 2, 198.740361,
+         6025.8277, 2, -5.0465884855, 0.08327474},
+    };
+    for (const Case& c : cases) {
+        Mixture m;
+        m.ids = c.ids;
+        m.z = c.z;
+        double sum = 0.0;
+        for (double v : m.z) sum += v;
+        for (double& v : m.z) v /= sum;
+        m.names.assign(m.ids.size(), "");
+        m.model = c.model;
+        m.limit = c.limit;
+        SCOPED_TRACE(std::string(c.model) + " " + std::to_string(c.T) + " K");
+        ASSERT_TRUE(Build(m));
+        calvex::FlashSpec spec;
+        spec.T = c.T;
+        spec.P = c.P;
+        const calvex::FlashResult r = m_engine->Flash(spec, m.z, m_settings);
+        ASSERT_EQ(r.hr, S_OK);
+        ASSERT_EQ(r.phases.size(), c.phases);
+        gibbsjudge::Judge judge(*m_judgeThermo, MolarMasses(m));
+        const gibbsjudge::State answer = gibbsjudge::Answer(r);
+        EXPECT_NEAR(judge.Gibbs(c.T, c.P, answer.phases), c.G, 1e-8);
+        EXPECT_EQ(judge.Check(answer, m.z, c.limit), "");
+        // The water-rich phase: the one richest in water.
+        const size_t w = static_cast<size_t>(std::find(c.ids.begin(), c.ids.end(), 19L) - c.ids.begin());
+        const calvex::FlashPhase& water = *std::max_element(
+            r.phases.begin(), r.phases.end(),
+            [w](const calvex::FlashPhase& a, const calvex::FlashPhase& b) { return a.x[w] < b.x[w]; });
+        EXPECT_NEAR(water.fraction, c.water, 1e-6);
+        EXPECT_GT(water.x[w], 0.95);
+        // The phase kept out by the limit is named.
+        EXPECT_TRUE(r.furtherPhase);
+    }
 }
