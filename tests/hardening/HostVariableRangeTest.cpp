@@ -463,11 +463,12 @@ TEST_F(HostVariableRangeTest, EveryListVariableTakesOnlyAnEntryOfItsList) {
             bool refused = false;
             if (!ran && host.Faults().size() == faults + 1)
                 refused = host.Faults().back().key == "ScriptReadOnlyVariable";
+            // Refused for its value, or (a list of plot data sets without
+            // one) for its index.
             for (const plat::LogEntry& e : plat::HostLog().Entries()) {
                 if (e.kind != plat::LogKind::Error || e.key != "SpecRange" || e.args.size() != 3) continue;
                 const auto* p = std::get_if<std::string>(&e.args[0]);
-                const auto* v = std::get_if<double>(&e.args[1]);
-                refused = refused || (p && *p == d.path && v && *v == bad);
+                refused = refused || (p && *p == d.path);
             }
             ++swept;
             EXPECT_TRUE(refused) << "write " << what << ":\n" << host.Output();
