@@ -337,10 +337,7 @@ bool FluidPackage::SpecifyFlash(const VarDescription& vd, double value) {
         // and two liquids: what the flash solves for), or the empty value
         // for the framework's own. Any other count was cut to the flash's
         // largest without a word.
-        if (empty)
-            n = static_cast<int>(plat::kEmptyValue);
-        else if (!plat::AcceptHostEnum(*this, vd, value, n))
-            return true;
+        if (!acceptInt(HostRange::Count(1, 3).OrEmpty())) return true;
         if (n == fc->getMaxPhases(0)) return true;
         fc->setMaxPhases(n);
         if (empty || fc->getMaxPhases(0) == n) BroadcastChange(FluidPackageDependent::MaxPhases, nullptr);
