@@ -449,6 +449,46 @@ bool TestHost::CmdCsv(const ScriptCommand& cmd) {
     return true;
 }
 
+// expect reading ALIAS KIND NAME "CURVE" Y X [TOL]: the curve of that
+// legend in the object's plot, read as a picture is read, along the straight
+// lines between its drawn points, crosses y = Y within TOL (default 0.1) of
+// x = X at one of its crossings at least (both in the host's units: a dew
+// line read at a pressure gives its temperature).
+bool TestHost::ExpectReading(const ScriptCommand& cmd) {
+    if (!NeedArgs(cmd, 8, 9)) return false;
+    ScriptCommand ask = cmd;
+    ask.args.erase(ask.args.begin());
+    Viewable* plot = AskPlot(ask);
+    if (!plot) return false;
+    const std::string& curve = cmd.args[5].text;
+    double y = 0.0, x = 0.0, tol = 0.1;
+    if (!ParseNumber(cmd, 6, y) || !ParseNumber(cmd, 7, x)) return false;
+    if (cmd.args.size() == 9 && (!ParseNumber(cmd, 8, tol) || tol < 0.0))
+        return Fault(cmd, 8, "ScriptBadNumber", cmd.args[8].text);
+    bool found = false;
+    std::string readings;
+    double nearest = 0.0;
+    for (const HostSeries& s : ReadHostSeries(plot)) {
+        if (Legend(s) != curve) continue;
+        found = true;
+        for (size_t i = 1; i < s.data.x.size() && i < s.data.y.size(); ++i) {
+            const double x0 = s.data.x[i - 1], y0 = s.data.y[i - 1], x1 = s.data.x[i], y1 = s.data.y[i];
+            if (IsEmptyValue(x0) || IsEmptyValue(y0) || IsEmptyValue(x1) || IsEmptyValue(y1)) continue;
+            if (y0 == y1 || y < std::min(y0, y1) || y > std::max(y0, y1)) continue;
+            const double read = x0 + (x1 - x0) * (y - y0) / (y1 - y0);
+            if (readings.empty() || std::fabs(read - x) < std::fabs(nearest - x)) nearest = read;
+            readings += (readings.empty() ? "" : ", ") + Number(read);
+        }
+    }
+    if (!found) return Fault(cmd, 5, "ScriptNoCurve", curve);
+    Print("reading " + curve + " at " + cmd.args[6].text + " = " + (readings.empty() ? "(none)" : readings));
+    if (readings.empty() || !(std::fabs(nearest - x) <= tol))
+        ExpectFailed(cmd, "reading " + curve + " at " + cmd.args[6].text + " = " +
+                              (readings.empty() ? std::string("(none)") : readings) + ", expected " +
+                              cmd.args[7].text + " within " + Number(tol));
+    return true;
+}
+
 // vars ALIAS: every described variable of the object (its type and base
 // types) with its value and unit, or its text.
 bool TestHost::CmdVars(const ScriptCommand& cmd) {

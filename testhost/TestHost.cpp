@@ -981,6 +981,7 @@ bool TestHost::CmdExpect(const ScriptCommand& cmd) {
     if (what == "notice") return ExpectError(cmd, true);
     if (what == "noerror") return ExpectNoError(cmd);
     if (what == "file") return ExpectFile(cmd);
+    if (what == "reading") return ExpectReading(cmd);
     if (what == "value") return ExpectValue(cmd);
     if (what == "text") return ExpectText(cmd);
     if (what == "enum") return ExpectEnum(cmd);

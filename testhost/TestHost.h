@@ -160,6 +160,7 @@ private:
     bool ExpectText(const ScriptCommand& cmd);
     bool ExpectEnum(const ScriptCommand& cmd);
     bool ExpectFile(const ScriptCommand& cmd);
+    bool ExpectReading(const ScriptCommand& cmd);
 
     bool m_started = false;
     bool m_attached = false;

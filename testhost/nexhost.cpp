@@ -47,6 +47,7 @@ const char* const kHelp =
     "  expect partial \"TYPE NAME\"... | expect whole   (what the last case load named)\n"
     "  expect value ALIAS PATH VALUE [TOL]\n"
     "  expect text ALIAS PATH \"TEXT\" | expect enum ALIAS PATH \"TEXT\" | expect file FILE [\"TEXT\"]\n"
+    "  expect reading ALIAS 6 NAME \"CURVE\" Y X [TOL]   (the curve read at y = Y lies within TOL of X)\n"
     "\n"
     "Options\n"
     "  --exe DIR    the \"Executable\" directory to copy (default: the build's data/exe)\n"

@@ -333,8 +333,11 @@ bool FluidPackage::SpecifyFlash(const VarDescription& vd, double value) {
     const auto acceptInt = [&](const HostRange& range) { return plat::AcceptHostInt(*this, vd, value, range, n); };
 
     if (type == 100 && number == 301) {
-        // Up to nine equilibrium phases, or the empty value for the framework's own.
-        if (!acceptInt(HostRange::Count(1, 9).OrEmpty())) return true;
+        // An entry of its list (one phase, a vapour and a liquid, a vapour
+        // and two liquids: what the flash solves for), or the empty value
+        // for the framework's own. Any other count was cut to the flash's
+        // largest without a word.
+        if (!acceptInt(HostRange::Count(1, 3).OrEmpty())) return true;
         if (n == fc->getMaxPhases(0)) return true;
         fc->setMaxPhases(n);
         if (empty || fc->getMaxPhases(0) == n) BroadcastChange(FluidPackageDependent::MaxPhases, nullptr);

@@ -9,6 +9,7 @@
 // Units as StreamCalculation: K, kPa, mole fractions, kJ/kmol; temperatures
 // cross the host boundary in degrees Celsius.
 #pragma once
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -43,8 +44,10 @@ public:
     QuarnStream(Viewable* owner, const ObjectTypeInfo* type, bool internal, bool inManager);
     // The recall constructor: bases, lists and initial state only.
     explicit QuarnStream(ObjectInstanceInfo& info);
-    // A stream the host creates: bound to the case's current fluid package.
-    void SetUpAsNew() { BindToCurrentPackage(OwnerViewable()); }
+    // A stream the host makes: bound to the case's current package, and one
+    // of the case's streams (in its list, where the manager, a table's
+    // "addstream" and a recalled case find streams by name).
+    void SetUpAsNew();
     // Tells the dependents (6), then frees its storage.
     ~QuarnStream() override;
 
@@ -265,8 +268,17 @@ private:
     std::vector<PhaseInfo*> myEnvelopePhases;  // the flash record's phases the trace reads
     // Row index of the first branch break and the special points of the envelope.
     int EnvelopeBreak() const;
+    // The plotted series: the two branches as drawn (the traced rows with
+    // edge points solved between them where a straight line would misread
+    // the edge, rows [type, T K, P kPa]) and the special points (rows of
+    // the trace).
     const double* EnvelopeSeriesRow(int series, int j) const;
     int EnvelopeSeriesCount(int series) const;
+    // The two branches as drawn, made on first use and dropped with the
+    // envelope.
+    void DrawEnvelopeBranches() const;
+    mutable std::vector<std::array<double, 3>> myDrawnBranch[2];
+    mutable bool myBranchesDrawn = false;
     QuarnStream* myCopySource = nullptr;  // watched as a death postee
     int myCopyPhase = 0;
     Viewable* myAttachedObject = nullptr;  // watched as a death postee

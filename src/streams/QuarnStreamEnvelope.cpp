@@ -12,13 +12,16 @@
 #include "flash/FlashInfo.h"
 #include "flash/PhaseInfo.h"
 #include "flash/TPEnvelope.h"
+#include "framework/PropertyInfo.h"
 #include "fluidpackage/FluidPackage.h"
 #include "nexum/Plots.h"
+#include "streams/EnvelopeDrawing.h"
 #include "streams/QuarnStream.h"
 
 using streams::IsSet;
 using streams::kEmpty;
 using namespace streams::envelope;
+namespace drawing = streams::drawing;
 
 // The envelope is traced for the stream's own feed, water included: with
 // water left out (the setting's other value) the curve belongs to another
@@ -43,6 +46,9 @@ bool QuarnStream::RemoveEnvelope() {
     myEnvelope.reset();
     myEnvelopeInfo.reset();
     myEnvelopePhases.clear();
+    myDrawnBranch[0].clear();
+    myDrawnBranch[1].clear();
+    myBranchesDrawn = false;
     return true;
 }
 
@@ -186,13 +192,49 @@ std::vector<CutEnd> CutEnds(const TPEnvelope* envelope, const EnvelopeInfo* info
 }
 }  // namespace
 
+// The two branches as a picture draws them: straight lines between the
+// traced points would misread the edge where it bends between two of them
+// (a dew edge drawn 1 K off its dew points at 8 MPa), so edge points are
+// solved in between wherever the line reads the edge more than 0.1 K off.
+// The trace's own rows stay as they are.
+void QuarnStream::DrawEnvelopeBranches() const {
+    if (myBranchesDrawn || !myEnvelopeInfo || !myEnvelope) return;
+    myBranchesDrawn = true;
+    const int rows = myEnvelopeInfo->NumbPoint();
+    const int brk = EnvelopeBreak();
+    const int nc = myEnvelope->NC();
+    auto* self = const_cast<QuarnStream*>(this);
+    FluidPackage* package = self->GetFluidPackage();
+    PropertyInfo* state = package ? package->PropInfo() : nullptr;
+    const bool tieLines = myEnvelopeInfo->StoreTieLines() != 0;
+    const bool solvable = state && myEnvelopeControl && myEnvelopeControl->m_package && nc > 0 &&
+                          myEnvelope->Z() && !tieLines && myEnvelopeInfo->Table();
+    std::vector<double> z;
+    if (solvable) z.assign(myEnvelope->Z(), myEnvelope->Z() + nc);
+    drawing::SaturationPointSolver solver(myEnvelopeControl ? myEnvelopeControl->m_package : nullptr, state, z);
+    const drawing::Options options;
+    int budget = options.maxAdded;
+    for (int b = 0; b < 2; ++b) {
+        const int first = b == 0 ? 0 : brk + 1, last = b == 0 ? brk : rows;
+        std::vector<const double*> branch;
+        for (int r = first; r < last; ++r)
+            if (const double* row = myEnvelopeInfo->DataPoint(r)) branch.push_back(row);
+        myDrawnBranch[b].clear();
+        if (!solvable) {
+            for (const double* row : branch) myDrawnBranch[b].push_back({row[0], row[1], row[2]});
+            continue;
+        }
+        for (const drawing::EdgePoint& p : drawing::DrawnBranch(branch, solver, options, budget))
+            myDrawnBranch[b].push_back({p.type, p.T, p.P});
+    }
+}
+
 int QuarnStream::EnvelopeSeriesCount(int series) const {
     if (!myEnvelopeInfo) return 0;
     const int rows = myEnvelopeInfo->NumbPoint();
-    const int brk = EnvelopeBreak();
     switch (series) {
-        case 0: return brk;
-        case 1: return rows > brk ? rows - brk - 1 : 0;
+        case 0:
+        case 1: DrawEnvelopeBranches(); return static_cast<int>(myDrawnBranch[series].size());
         case 2: {
             int count = 0;
             for (int r = 0; r < rows; ++r) {
@@ -207,10 +249,9 @@ int QuarnStream::EnvelopeSeriesCount(int series) const {
 
 const double* QuarnStream::EnvelopeSeriesRow(int series, int j) const {
     if (!myEnvelopeInfo || j < 0 || j >= EnvelopeSeriesCount(series)) return nullptr;
-    const int brk = EnvelopeBreak();
     switch (series) {
-        case 0: return myEnvelopeInfo->DataPoint(j);
-        case 1: return myEnvelopeInfo->DataPoint(brk + 1 + j);
+        case 0:
+        case 1: return myDrawnBranch[series][static_cast<size_t>(j)].data();
         case 2: {
             int seen = 0;
             for (int r = 0; r < myEnvelopeInfo->NumbPoint(); ++r) {

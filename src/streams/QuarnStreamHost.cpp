@@ -874,6 +874,13 @@ void QuarnStream::CopyFromPhase(QuarnStream& source, int phase) {
     }
 }
 
+void QuarnStream::SetUpAsNew() {
+    BindToCurrentPackage(OwnerViewable());
+    // It claims the case's list from the start (:Flag.304 reads 1): it joins
+    // it now, or the manager built later takes it in.
+    if (myInManager && !myInternal) StreamManager::AddStreamToList(this);
+}
+
 // ---------------------------------------------------------------------------
 // Host creation
 

@@ -88,6 +88,15 @@ void QuarnStreamStoredList::Clear() {
 Viewable* StreamManager::BuildStreamManager(Viewable* owner, const char* name) {
     auto* manager = new StreamManager(owner, StreamManagerObject);
     manager->SetName(name ? Text(name) : Text());
+    // The streams the host made before the case had a manager claim its list
+    // (:Flag.304 1) and are found by name through it: they join it, in the
+    // order they were made.
+    if (Document* doc = manager->OwnerDocument())
+        for (Viewable* v : doc->GetObjectManager()->Objects()) {
+            auto* s = v->IsA(QuarnStreamObject) ? dynamic_cast<QuarnStream*>(v) : nullptr;
+            if (s && s->IsInManager() && !s->IsInternalStream() && !manager->myList->Contains(s))
+                manager->myList->Append(s);
+        }
     return manager;
 }
 

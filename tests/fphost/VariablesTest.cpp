@@ -78,14 +78,14 @@ TEST_F(VariablesTest, FlashSettingsTakeTheirLimitsAndUnits) {
     FlashControl* fc = m_fp->GetFlashControl();
     ASSERT_NE(fc, nullptr);
     EXPECT_EQ(StatusOf(m_fp, Var(100, 301)), ModifyNotSpecified);
-    // 10 is no phase count (refused, SpecRange); 9 is, and goes to the
-    // framework's flash control, which takes at most three phases and
-    // refuses it.
+    // 10 and 4 are no entry of the list (1, 2, 3: what the flash solves
+    // for): refused by the host's check (SpecRange), before the framework's
+    // flash control sees them.
     m_fp->Specify(Var(100, 301), 10.0);
     EXPECT_TRUE(plat::HostLog().ExpectErrors({"SpecRange"}));
     plat::HostLog().Clear();
-    m_fp->Specify(Var(100, 301), 9.0);
-    EXPECT_TRUE(plat::HostLog().ExpectErrors({"FlashControl-put_MaximumNumberOfEquilibriumPhasesFailed"}));
+    m_fp->Specify(Var(100, 301), 4.0);
+    EXPECT_TRUE(plat::HostLog().ExpectErrors({"SpecRange"}));
     EXPECT_EQ(m_fp->Value(Var(100, 301)), 3.0);
     EXPECT_EQ(StatusOf(m_fp, Var(100, 301)), ModifyNotSpecified);
     plat::HostLog().Clear();

@@ -7,9 +7,11 @@
 // conversions once went wrong; one case serves every row.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "HostTables.h"
@@ -425,6 +427,58 @@ TEST_F(HostVariableRangeTest, EveryIndexOutsideItsDimensionIsRefused) {
     }
     // Every described object holds indexed variables.
     EXPECT_GT(swept, 100);
+}
+
+// Every variable the reference describes whose values are entries of a list
+// (a choice whose values the object lists, or a host enumeration), on an
+// object of its type holding data: one past the largest entry, one below the
+// smallest and a fraction between two entries are refused by the shared
+// check (SpecRange naming the path and the value), and the value stays. A
+// variable the host shows but does not take (a result) is refused as such.
+// The rows are the reference's, so a list variable described later is swept
+// as well.
+TEST_F(HostVariableRangeTest, EveryListVariableTakesOnlyAnEntryOfItsList) {
+    ASSERT_TRUE(Run(kEveryObject)) << host.Output();
+    int swept = 0;
+    for (const plat::HostVariableDescription& d : plat::AllVariableDescriptions()) {
+        Viewable* obj = host.Alias(d.typeName);
+        VarDescription vd;
+        if (d.text || !obj || !plat::ParseVarPath(Text(d.path), vd)) continue;
+        VariableNameInfo info(vd, obj->TypeInfo());
+        const VarEnumInfo* list = d.choice ? obj->GetEnumInfo(info) : plat::FindHostEnum(obj->TypeInfo(), vd);
+        if (!list || list->Length() == 0) continue;
+        int lo = list->Entry(0)->value, hi = lo;
+        for (int k = 0; k < list->Length(); ++k) {
+            lo = std::min(lo, list->Entry(k)->value);
+            hi = std::max(hi, list->Entry(k)->value);
+        }
+        const double before = obj->Value(vd);
+        for (const double bad : {hi + 1.0, lo - 1.0, lo + 0.5}) {
+            const std::string what = d.typeName + " " + d.path + " " + std::to_string(bad);
+            std::ostringstream line;
+            line.precision(17);
+            line << "log clear\nset " << d.typeName << " " << d.path << " " << bad << "\n";
+            const size_t faults = host.Faults().size();
+            const bool ran = Run(line.str());
+            bool refused = false;
+            if (!ran && host.Faults().size() == faults + 1)
+                refused = host.Faults().back().key == "ScriptReadOnlyVariable";
+            // Refused for its value, or (a list of plot data sets without
+            // one) for its index.
+            for (const plat::LogEntry& e : plat::HostLog().Entries()) {
+                if (e.kind != plat::LogKind::Error || e.key != "SpecRange" || e.args.size() != 3) continue;
+                const auto* p = std::get_if<std::string>(&e.args[0]);
+                refused = refused || (p && *p == d.path);
+            }
+            ++swept;
+            EXPECT_TRUE(refused) << "write " << what << ":\n" << host.Output();
+            const double after = obj->Value(vd);
+            EXPECT_TRUE(after == before || (std::isnan(after) && std::isnan(before)))
+                << what << ": " << before << " became " << after;
+        }
+    }
+    // The stream, table, view, package, set-up and data set hold list variables.
+    EXPECT_GT(swept, 60);
 }
 
 // The numbers a command takes as an entry, a column or an id: a fraction,

@@ -13,6 +13,7 @@
 #include "flash/FlashControl.h"
 #include "fluidpackage/COMFPackSetup.h"
 #include "nexum/Plots.h"
+#include "streams/EnvelopeDrawing.h"
 #include "support/FileBytes.h"
 #include "support/HostVariables.h"
 #include "support/PengRobinson.h"
@@ -177,6 +178,83 @@ TEST_F(StreamEnvelopeTest, PlotHasTwoBranchesAndTheSpecialPoints) {
     info.text = "Other";
     ASSERT_TRUE(s->GenMessage(info));
     EXPECT_EQ(info.object, nullptr);
+}
+
+// The plot draws each branch as straight lines between its points. Read
+// along them as a picture is read, the 10-component natural gas's dew and
+// bubble lines give the stream's own dew and bubble flashes within 0.1 K at
+// every pressure from 1 to 10 MPa and by the critical point (the flash
+// values of stream_natural_gas_envelope.nxs, the stream's answers to 1e-9);
+// the traced rows stay as they are, in order among the drawn points. At
+// 10350 kPa the dew line crosses the pressure twice (between the critical
+// point and the cricondenbar), and one crossing is the flash's.
+TEST_F(StreamEnvelopeTest, DrawnBranchesReadTheFlashesWithinATenthOfAKelvin) {
+    FluidPackage* fp = Package({13, 14, 1, 2, 3, 4, 5, 6, 7, 8});
+    ASSERT_TRUE(SetModels(fp, "Peng-Robinson", "Peng-Robinson"));
+    auto s = Solved(fp, {0.0343, 0.0034, 0.6251, 0.1565, 0.1322, 0.0161, 0.0248, 0.0035, 0.0029, 0.0012});
+    Specify(*s, ":Index.304", 200);
+    ASSERT_TRUE(s->CalculateEnvelope());
+    const EnvelopeInfo* env = s->GetEnvelopeInfo();
+    ASSERT_NE(env, nullptr);
+    std::vector<std::vector<double>> traced;
+    for (int r = 0; r < env->NumbPoint(); ++r) traced.emplace_back(env->DataPoint(r), env->DataPoint(r) + 3);
+
+    struct Branch {
+        std::string legend;
+        std::vector<double> T, P;  // K, kPa
+    };
+    std::vector<Branch> branches;
+    for (int b = 0; b < 2; ++b) {
+        Branch branch{s->GetLegend(b).str(), {}, {}};
+        const int n = Length(*s, b == 0 ? ":Temperature.305.0.[]" : ":Temperature.305.1.[]");
+        for (int j = 0; j < n; ++j) {
+            branch.T.push_back(Value(*s, Text::Format(":Temperature.305.%d.%d", b, j).c_str()));
+            branch.P.push_back(Value(*s, Text::Format(":Pressure.305.%d.%d", b, j).c_str()));
+        }
+        branches.push_back(branch);
+    }
+    ASSERT_EQ(branches[0].legend, "Dew");
+    ASSERT_EQ(branches[1].legend, "Bubble");
+
+    // The trace's rows, unchanged by the drawing, each a drawn point in turn.
+    ASSERT_EQ(env->NumbPoint(), static_cast<int>(traced.size()));
+    size_t drawnTraced = 0, rows = 0;
+    for (int r = 0; r < env->NumbPoint(); ++r) {
+        EXPECT_EQ(std::vector<double>(env->DataPoint(r), env->DataPoint(r) + 3), traced[static_cast<size_t>(r)]);
+        if (plat::IsEmptyValue(traced[static_cast<size_t>(r)][0])) continue;
+        ++rows;
+        bool found = false;
+        for (const Branch& b : branches)
+            for (size_t j = 0; j < b.T.size() && !found; ++j)
+                found = b.T[j] == traced[static_cast<size_t>(r)][1] && b.P[j] == traced[static_cast<size_t>(r)][2];
+        drawnTraced += found ? 1 : 0;
+    }
+    EXPECT_EQ(drawnTraced, rows);
+    EXPECT_GT(branches[0].T.size() + branches[1].T.size(), traced.size());
+
+    struct Reading {
+        int branch;
+        double PkPa, flashC;
+    };
+    const Reading readings[] = {
+        {0, 1000, -2.797094651}, {0, 2000, 12.61308521},  {0, 3000, 21.42042542}, {0, 4000, 27.00023689},
+        {0, 5000, 30.46289946},  {0, 6000, 32.262967},    {0, 7000, 32.5409281},  {0, 8000, 31.1725611},
+        {0, 9000, 27.56315179},  {0, 10000, 18.98451634}, {0, 10350, 8.744706721},
+        {1, 1000, -127.7006698}, {1, 2000, -106.4027663}, {1, 3000, -91.30370866}, {1, 4000, -78.84882022},
+        {1, 5000, -67.74195416}, {1, 6000, -57.27815248}, {1, 7000, -46.93526236}, {1, 8000, -36.16906373},
+        {1, 9000, -24.10076638}, {1, 10000, -7.801857845}, {1, 10300, 1.322066065},
+    };
+    for (const Reading& r : readings) {
+        const Branch& b = branches[static_cast<size_t>(r.branch)];
+        double nearest = 1e9;
+        for (size_t j = 1; j < b.T.size(); ++j) {
+            double T = 0.0;
+            if (streams::drawing::ReadTemperatureAt(b.T[j - 1], b.P[j - 1], b.T[j], b.P[j], r.PkPa, T) &&
+                std::fabs(T - 273.15 - r.flashC) < std::fabs(nearest - r.flashC))
+                nearest = T - 273.15;
+        }
+        EXPECT_NEAR(nearest, r.flashC, 0.1) << b.legend << " at " << r.PkPa << " kPa";
+    }
 }
 
 // The critical point of a binary on Peng-Robinson, found independently of

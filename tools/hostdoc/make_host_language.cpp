@@ -116,6 +116,7 @@ below an ideal-gas package, real steam's residual enthalpy.
 | `expect notice KEY [ARGS]` | a notice (shown at the line that caused it, as errors are) was logged |
 | `expect partial "TYPE NAME"...`, `expect whole` | the last `case load` was partial and its "partial" line named each object given (or a part of its name); or it named none |
 | `expect value ALIAS PATH VALUE [TOL]`, `expect text ALIAS PATH "TEXT"`, `expect enum ALIAS PATH "TEXT"`, `expect file FILE ["TEXT"]` | checks (a file's existence, and that it holds the text); a failed one makes `nexhost` exit 1 |
+| `expect reading ALIAS 6 NAME "CURVE" Y X [TOL]` | the plot's curve of that legend, read as a picture is read (along the straight lines between its drawn points), crosses y = Y within TOL (0.1 unless given) of x = X at one crossing at least; host units (a dew line read at a pressure in kPa gives its temperature in C) |
 
 A variable path is `[:]Name.number[.index...]`: `:Name` takes the host type
 code of that name (`:Temperature` 1, `:Pressure` 2, ...), a plain name is matched
