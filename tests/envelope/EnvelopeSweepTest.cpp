@@ -182,7 +182,7 @@ protected:
         std::vector<double> a(n), b(n);
         double sa = 0.0, sb = 0.0;
         for (size_t i = 0; i < n; ++i) {
-            const double K = std::exp(std::clamp(row[3 + i], -70.0, 70.0));
+            const double K = std::exp(std::clamp(row[3 + i], -700.0, 700.0));
             a[i] = m_z[i] / K;
             b[i] = m_z[i] * K;
             sa += a[i];

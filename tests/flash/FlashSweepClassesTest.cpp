@@ -122,7 +122,7 @@ protected:
             if (beta == 0.0 || beta == 1.0) {
                 // An edge of the one-phase region, as the sweep counts it.
                 const std::vector<gibbsjudge::Boundary> edges = gibbsjudge::Judge::OnePhaseEdges(
-                    judge->Boundaries(alongT, fixed, c.z, limit, lo, hi, steps), c.z);
+                    judge->Boundaries(alongT, fixed, c.z, limit, lo, hi, steps), c.z, 0.0);
                 const gibbsjudge::Boundary* e = gibbsjudge::Judge::RequestedEdge(alongT, beta, edges);
                 if (!e) return std::string();
                 a = b = e->at;

@@ -9,9 +9,8 @@
 //              the feed forms a lighter, or denser, phase);
 //   missed   - a failure where the state exists: a PT state, the judge's
 //              stable state (its H or S), the vapour fraction of a PT answer
-//              the judge finds sound, or on the line of a saturation or
-//              vapour-fraction request the judge's edge of that kind or its
-//              lightest phase passing that fraction.
+//              the judge finds sound, or on the line of a saturation request
+//              the judge's edge of the one-phase region of that kind.
 // A fixed seed runs in CI; PHASELIB_SWEEP_CASES (mixtures) and
 // PHASELIB_SWEEP_SEED run a longer or another sweep, PHASELIB_SWEEP_ONLY=k
 // only its k-th mixture (from 0: to rerun one mixture of a sweep's report).
@@ -268,7 +267,13 @@ protected:
             pt.engineSolved = ThroughEngine(pt, m.z, pt.engineAnswer);
             pt.engineAsked = true;
             out.push_back(pt);
-            const gibbsjudge::State st = m_judge->Stable(pt.T, pt.P, m.z, m_settings.maxPhases);
+            // The state: the engine's PT answer where the judge finds it
+            // sound (within the judge's tolerances two splits may be), else
+            // the judge's own.
+            const bool sound = pt.engineSolved &&
+                               m_judge->Check(pt.engineAnswer, m.z, m_settings.maxPhases).empty();
+            const gibbsjudge::State st =
+                sound ? pt.engineAnswer : m_judge->Stable(pt.T, pt.P, m.z, m_settings.maxPhases);
             double H = 0.0, S = 0.0;
             if (!m_judge->EnthalpyEntropy(st, H, S)) continue;
             // The stream's own H and S of the state.
@@ -287,13 +292,13 @@ protected:
                 s.Sj = S;
                 s.Hs = Hs;
                 s.Ss = Ss;
-                s.exists = "the judge's stable state has it";
+                s.exists = sound ? "a sound PT answer has it" : "the judge's stable state has it";
                 s.engineAsked = false;
                 out.push_back(s);
             }
             // The vapour fraction (of the phase it names vapour) of the
             // engine's PT answer, where the judge finds that answer sound.
-            if (!pt.engineSolved || !m_judge->Check(pt.engineAnswer, m.z, m_settings.maxPhases).empty()) continue;
+            if (!sound) continue;
             const double vf = pt.engineAnswer.VapourFraction();
             if (vf > 1e-6 && vf < 1.0 - 1e-6) {
                 for (Kind kind : {Kind::PV, Kind::TV, Kind::HV}) {
@@ -416,9 +421,8 @@ protected:
     }
 
     // Whether a failure missed a state that exists: one known to, or on the
-    // line of a saturation or vapour-fraction request, the judge's edge of
-    // the one-phase region of that kind (its boundaries) or the judge's
-    // lightest phase passing the fraction asked for.
+    // line of a saturation request, the judge's edge of the one-phase region
+    // of that kind (its boundaries).
     std::string Miss(const Spec& s, const std::vector<double>& z) {
         if (!s.exists.empty()) return s.exists;
         if (s.kind != Kind::PV && s.kind != Kind::TV) return std::string();
@@ -435,18 +439,21 @@ protected:
                          .first;
             // Only an edge of the one-phase region counts (a phase forming
             // beside two others is a point the searches need not reach), and
-            // not the critical point itself.
-            const std::vector<gibbsjudge::Boundary> onePhase = gibbsjudge::Judge::OnePhaseEdges(it->second, z);
+            // not one next to a critical point, where the phase that appears
+            // lies within 1e-2 of the feed in every ln x (the judge cannot
+            // tell a bubble from a dew point there, nor either from the
+            // critical point the anchor lies on).
+            const std::vector<gibbsjudge::Boundary> onePhase = gibbsjudge::Judge::OnePhaseEdges(it->second, z, 1e-2);
             if (const gibbsjudge::Boundary* b = gibbsjudge::Judge::RequestedEdge(alongT, s.beta, onePhase))
                 std::snprintf(buf, sizeof buf, "the judge's edge at %.7f %s (%s, %d to %d phases)", b->at,
                               alongT ? "K" : "kPa", b->KindText(), b->below, b->above);
             return buf;
         }
-        double a = 0.0, b = 0.0;
-        if (m_judge->FractionCrossing(alongT, fixed, s.beta, z, m_settings.maxPhases, lo, hi, steps, a, b))
-            std::snprintf(buf, sizeof buf, "the judge's lightest phase passes it in [%.7f, %.7f] %s", a, b,
-                          alongT ? "K" : "kPa");
-        return buf;
+        // A fraction between 0 and 1 asked for at an anchor: the judge names
+        // no vapour, and which of two phases the engine calls vapour (a
+        // methane-rich liquid beside a heavy one is none) is not a state it
+        // can place; its answers are judged, a failure is not counted.
+        return std::string();
     }
 
     calvex::EngineSettings m_settings;

@@ -187,10 +187,13 @@ public:
     static const Boundary* RequestedEdge(bool alongT, double beta, const std::vector<Boundary>& edges);
 
     // The edges of the one-phase region (one phase on a side) at which the
-    // phase that appears is apart from the feed (beyond 1e-3 in some ln x):
-    // where it is not, the line passes the critical point itself, where
-    // bubble and dew points meet and the phases merge.
-    static std::vector<Boundary> OnePhaseEdges(const std::vector<Boundary>& edges, const std::vector<double>& z);
+    // phase that appears is apart from the feed beyond `apart` in some ln x.
+    // (Next to a critical point the feed lies within 1e-10 of its plane over
+    // 1e-5 of the value, and the split there need not have a vanishing
+    // phase: which edge the line meets, a bubble or a dew point or the
+    // critical point where the phases merge, is then beyond the judge.)
+    static std::vector<Boundary> OnePhaseEdges(const std::vector<Boundary>& edges, const std::vector<double>& z,
+                                               double apart);
 
     // The fraction of the lightest phase (by density) of a state of two
     // phases or more: the vapour fraction the judge reads; -1 for one phase.
@@ -1106,10 +1109,11 @@ inline const Boundary* Judge::RequestedEdge(bool alongT, double beta, const std:
     return first;
 }
 
-inline std::vector<Boundary> Judge::OnePhaseEdges(const std::vector<Boundary>& edges, const std::vector<double>& z) {
+inline std::vector<Boundary> Judge::OnePhaseEdges(const std::vector<Boundary>& edges, const std::vector<double>& z,
+                                                 double apart) {
     std::vector<Boundary> out;
     for (const Boundary& b : edges)
-        if (std::min(b.below, b.above) == 1 && b.incipient.size() == z.size() && LnDistance(b.incipient, z, z) > 1e-3)
+        if (std::min(b.below, b.above) == 1 && b.incipient.size() == z.size() && LnDistance(b.incipient, z, z) > apart)
             out.push_back(b);
     return out;
 }
