@@ -168,6 +168,31 @@ protected:
         return true;
     }
 
+    // Why the feed and the incipient phase of a row are not at equal
+    // fugacities (by the judge's ln phi); empty when they are.
+    std::string Fugacities(const gibbsjudge::State& a) {
+        std::vector<double> f0, f1;
+        if (!m_judge->LnPhi(a.T, a.P, a.phases[0].x, f0) || !m_judge->LnPhi(a.T, a.P, a.phases[1].x, f1))
+            return "the model gives no ln phi for a phase";
+        double worst = 0.0;
+        for (size_t i = 0; i < m_z.size(); ++i)
+            if (a.phases[0].x[i] > 1e-280 && a.phases[1].x[i] > 1e-280)
+                worst = std::max(worst, std::fabs(std::log(a.phases[1].x[i]) + f1[i] - std::log(a.phases[0].x[i]) - f0[i]));
+        if (worst <= m_judge->limits.lnFugacity) return std::string();
+        char buf[80];
+        std::snprintf(buf, sizeof buf, "fugacities differ by %.3g in ln f", worst);
+        return buf;
+    }
+    // tm of the composition w against the feed's plane at (T, P).
+    double PlaneDistance(double T, double P, const std::vector<double>& w) {
+        std::vector<double> fz, fw;
+        if (!m_judge->LnPhi(T, P, m_z, fz) || !m_judge->LnPhi(T, P, w, fw)) return 0.0;
+        double tm = 0.0;
+        for (size_t i = 0; i < m_z.size(); ++i)
+            if (w[i] > 0.0) tm += w[i] * (std::log(w[i]) + fw[i] - std::log(m_z[i]) - fz[i]);
+        return tm;
+    }
+
     // A row of an edge: a dew, bubble or second-liquid point.
     static bool IsEdge(const double* row) {
         return row[0] == Envelope::Vap || row[0] == Envelope::Liq || row[0] == Envelope::SecondLiquid;
@@ -400,7 +425,7 @@ TEST_F(EnvelopeSweep, EveryPointIsASaturationPointAndTheCriticalPointJoinsTheEdg
             if (largest < 0.01) continue;
             ++rowsJudged;
             const gibbsjudge::State a = RowAnswer(row);
-            std::string why = m_judge->Check(a, m_z, 3);
+            std::string why = Fugacities(a);
             // Within a few hairs of a three-phase point the hair outside the
             // edge lies past that point, inside the other phase's region: the
             // row is judged by its equilibrium alone. Further along, where the
@@ -420,6 +445,10 @@ TEST_F(EnvelopeSweep, EveryPointIsASaturationPointAndTheCriticalPointJoinsTheEdg
             const double* p1 = next ? next : row;
             double dT = std::log(p1[1] / p0[1]), dP = std::log(p1[2] / p0[2]);
             const double len = std::hypot(dT, dP);
+            // A row judged by its equilibrium alone: the whole of the judge's
+            // check (where the hairs are, the stable side's least tm stands
+            // for its plane).
+            if (why.empty() && (nearThreePhase || !(len > 0.0))) why = m_judge->Check(a, m_z, 3);
             if (why.empty() && !nearThreePhase && len > 0.0) {
                 dT /= len;
                 dP /= len;
@@ -429,10 +458,13 @@ TEST_F(EnvelopeSweep, EveryPointIsASaturationPointAndTheCriticalPointJoinsTheEdg
                 const double hair = 2e-5;
                 const double hT[2] = {row[1] * std::exp(-dP * hair), row[1] * std::exp(dP * hair)};
                 const double hP[2] = {row[2] * std::exp(dT * hair), row[2] * std::exp(-dT * hair)};
+                // The row's incipient phase below the feed's plane shows the
+                // side split at once; elsewhere the least tm of the trial set.
                 double tm[2];
                 bool split[2];
                 for (int k = 0; k < 2; ++k) {
-                    tm[k] = m_judge->LeastTm(hT[k], hP[k], m_z, {a.phases[1].x});
+                    tm[k] = PlaneDistance(hT[k], hP[k], a.phases[1].x);
+                    if (!(tm[k] < -1e-13)) tm[k] = m_judge->LeastTm(hT[k], hP[k], m_z, {a.phases[1].x});
                     split[k] = tm[k] < -1e-13;
                 }
                 const bool meeting = alongThreePhase && split[0] && split[1];

@@ -104,7 +104,6 @@ TEST_F(FlashNarrowEnvelope, PTInsideWindowBelowHalfKelvinFindsTheStableState) {
                     s.P = P;
                     const calvex::FlashResult r = m_engine->Flash(s, z, m_settings);
                     ++flashes;
-                    if (judge.LeastTm(s.T, P, z) < -judge.limits.plane) ++twoPhase;
                     char buf[320];
                     std::string where;
                     for (size_t i = 0; i < ids.size(); ++i) {
@@ -121,6 +120,8 @@ TEST_F(FlashNarrowEnvelope, PTInsideWindowBelowHalfKelvinFindsTheStableState) {
                     }
                     const gibbsjudge::State a = gibbsjudge::Answer(r);
                     const std::string why = judge.Check(a, z, m_settings.maxPhases);
+                    // A split the judge finds sound.
+                    if (why.empty() && a.phases.size() > 1) ++twoPhase;
                     if (!why.empty()) {
                         std::snprintf(buf, sizeof buf, "%zu phase(s), VF %.9g: ", a.phases.size(),
                                       a.VapourFraction());
@@ -135,7 +136,7 @@ TEST_F(FlashNarrowEnvelope, PTInsideWindowBelowHalfKelvinFindsTheStableState) {
                 windows, flashes, twoPhase, faults.size());
     for (const std::string& f : faults) ADD_FAILURE() << f;
     // The sweep reaches the class: windows under 0.5 K (at least one in two
-    // feeds) where the judge splits the feed.
+    // feeds) with splits inside that the judge finds sound.
     EXPECT_GE(2 * windows, static_cast<int>(kSets.size()));
     EXPECT_GE(twoPhase, flashes / 2);
 }

@@ -156,7 +156,7 @@ protected:
         if (GivesBeta(c.kind)) {
             if (beta == 0.0 || beta == 1.0) {
                 why = judge->Incipient(a, beta, c.z);
-                if (why.empty()) why = judge->EdgeAround(alongT, fixed, beta, alongT ? a.T : a.P, c.z, limit);
+                if (why.empty()) why = judge->EdgeAround(alongT, fixed, beta, alongT ? a.T : a.P, c.z, limit, &a);
                 if (!why.empty()) return answer + why;
             } else if (!near(a.VapourFraction(), beta, 1e-8)) {
                 return answer + "not the vapour fraction given";

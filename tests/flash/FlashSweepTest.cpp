@@ -417,7 +417,7 @@ protected:
         if (!why.empty()) return why;
         const bool alongT = s.kind == Kind::PV;
         return m_judge->EdgeAround(alongT, alongT ? s.P : s.T, s.beta, alongT ? a.T : a.P, z,
-                                   m_settings.maxPhases);
+                                   m_settings.maxPhases, &a);
     }
 
     // Whether a failure missed a state that exists: one known to, or on the

@@ -278,7 +278,7 @@ TEST_F(ThreePhaseSweep, EveryPhaseSetChangeFoundAndEveryAnswerStable) {
             const bool up = tu == (beta == 0.0);
             const bool firstBefore =
                 edge && (up ? edge->at < theta * (1.0 - 1e-5) : edge->at > theta * (1.0 + 1e-5));
-            if (!why.empty() && !firstBefore) why = judge.EdgeAround(tu, feed.fixed, beta, theta, z, 3);
+            if (!why.empty() && !firstBefore) why = judge.EdgeAround(tu, feed.fixed, beta, theta, z, 3, &a);
             if (!why.empty()) Record("rejected", named(what, theta, beta), why);
         }
         ReleaseEngines();

@@ -222,8 +222,11 @@ public:
     // cricondenbar, a dew pressure at the cricondentherm), a state within
     // 1e-6 of the answer in T or P where the feed lies below its plane, the
     // trial that does lighter (bubble) or denser (dew) than the feed.
+    // answer: the answer's phases, which start one more split ahead (a phase
+    // of a fraction of 1e-7 beside two others ends, from the judge's own
+    // trials, on the split without it).
     std::string EdgeAround(bool alongT, double fixed, double beta, double at, const std::vector<double>& z,
-                           int maxPhases);
+                           int maxPhases, const State* answer = nullptr);
 
     // Why a saturation answer (beta 0: a bubble point, 1: a dew point) has
     // no incipient phase of its kind, whatever its phases are called: one of
@@ -1181,12 +1184,18 @@ inline bool Judge::FractionCrossing(bool alongT, double fixed, double beta, cons
 }
 
 inline std::string Judge::EdgeAround(bool alongT, double fixed, double beta, double at,
-                                     const std::vector<double>& z, int maxPhases) {
+                                     const std::vector<double>& z, int maxPhases, const State* answer) {
     const bool up = alongT == (beta == 0.0);
     const double d = 1e-5;
     const double behind = up ? at * (1.0 - d) : at * (1.0 + d), ahead = up ? at * (1.0 + d) : at * (1.0 - d);
     const State sb = alongT ? Stable(behind, fixed, z, maxPhases, 1e-13) : Stable(fixed, behind, z, maxPhases, 1e-13);
-    const State sa = alongT ? Stable(ahead, fixed, z, maxPhases, 1e-13) : Stable(fixed, ahead, z, maxPhases, 1e-13);
+    State sa = alongT ? Stable(ahead, fixed, z, maxPhases, 1e-13) : Stable(fixed, ahead, z, maxPhases, 1e-13);
+    if (answer && answer->phases.size() > sa.phases.size() && static_cast<int>(answer->phases.size()) <= maxPhases) {
+        std::vector<Phase> start = answer->phases;
+        for (Phase& p : start) p.beta = std::max(p.beta, 1e-6);
+        const State s = Split(sa.T, sa.P, z, start);
+        if (s.phases.size() > sa.phases.size() && s.g <= sa.g + 1e-14 * std::max(1.0, std::fabs(sa.g))) sa = s;
+    }
     bool formed = sa.phases.size() >= 2 && sa.phases.size() >= sb.phases.size();
     if (formed) {
         formed = false;
