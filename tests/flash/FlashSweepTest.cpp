@@ -128,9 +128,11 @@ struct Spec {
     // saturation or vapour-fraction request is then looked into along its line).
     std::string exists;
     std::string where;  // which anchor
-    // The engine's answer to a PT request, when it was asked for already.
+    // The engine's answer to a PT request, when it was asked for already,
+    // and the judge's verdict on it.
     bool engineAsked = false, engineSolved = false;
     gibbsjudge::State engineAnswer;
+    std::string engineVerdict;
     std::string Text() const {
         char buf[160];
         switch (kind) {
@@ -266,12 +268,12 @@ protected:
             pt.where = where;
             pt.engineSolved = ThroughEngine(pt, m.z, pt.engineAnswer);
             pt.engineAsked = true;
+            if (pt.engineSolved) pt.engineVerdict = Verdict(pt, pt.engineAnswer, m.z);
             out.push_back(pt);
             // The state: the engine's PT answer where the judge finds it
             // sound (within the judge's tolerances two splits may be), else
             // the judge's own.
-            const bool sound = pt.engineSolved &&
-                               m_judge->Check(pt.engineAnswer, m.z, m_settings.maxPhases).empty();
+            const bool sound = pt.engineSolved && pt.engineVerdict.empty();
             const gibbsjudge::State st =
                 sound ? pt.engineAnswer : m_judge->Stable(pt.T, pt.P, m.z, m_settings.maxPhases);
             double H = 0.0, S = 0.0;
@@ -435,7 +437,8 @@ protected:
         if (s.beta == 0.0 || s.beta == 1.0) {
             auto it = m_lines.find(key);
             if (it == m_lines.end())
-                it = m_lines.emplace(key, m_judge->Boundaries(alongT, fixed, z, m_settings.maxPhases, lo, hi, steps))
+                it = m_lines
+                         .emplace(key, m_judge->OnePhaseBoundaries(alongT, fixed, z, m_settings.maxPhases, lo, hi, steps))
                          .first;
             // Only an edge of the one-phase region counts (a phase forming
             // beside two others is a point the searches need not reach), and
@@ -459,7 +462,8 @@ protected:
     calvex::EngineSettings m_settings;
     std::unique_ptr<gibbsjudge::Judge> m_judge;
     std::unique_ptr<QuarnStream> m_stream;
-    // The judge's boundaries along each line a saturation request missed on.
+    // The judge's edges of the one-phase region along each line a
+    // saturation request failed on.
     std::map<std::string, std::vector<gibbsjudge::Boundary>> m_lines;
 };
 
@@ -494,7 +498,7 @@ TEST_F(FlashSweep, EveryAnswerCertifiedAndNoStateMissed) {
                     std::string verdict;
                     if (ok) {
                         ++solved;
-                        verdict = Verdict(s, a, m.z);
+                        verdict = path == 0 && s.engineAsked ? s.engineVerdict : Verdict(s, a, m.z);
                         if (!verdict.empty()) verdict = "rejected: " + verdict;
                     } else {
                         verdict = Miss(s, m.z);

@@ -195,6 +195,13 @@ public:
     static std::vector<Boundary> OnePhaseEdges(const std::vector<Boundary>& edges, const std::vector<double>& z,
                                                double apart);
 
+    // The edges of the one-phase region of z along T at fixed P (alongT) or
+    // along P at fixed T, cheaper than Boundaries: scanned and bisected (to
+    // tol of the value) on the sign of the feed's least tm alone, and the
+    // split made once, on the split side of each edge, to tell its kind.
+    std::vector<Boundary> OnePhaseBoundaries(bool alongT, double fixed, const std::vector<double>& z, int maxPhases,
+                                             double lo, double hi, int steps, double tol = 1e-7);
+
     // The fraction of the lightest phase (by density) of a state of two
     // phases or more: the vapour fraction the judge reads; -1 for one phase.
     static double LightestFraction(const State& s);
@@ -1118,6 +1125,61 @@ inline std::vector<Boundary> Judge::OnePhaseEdges(const std::vector<Boundary>& e
     for (const Boundary& b : edges)
         if (std::min(b.below, b.above) == 1 && b.incipient.size() == z.size() && LnDistance(b.incipient, z, z) > apart)
             out.push_back(b);
+    return out;
+}
+
+inline std::vector<Boundary> Judge::OnePhaseBoundaries(bool alongT, double fixed, const std::vector<double>& z,
+                                                       int maxPhases, double lo, double hi, int steps, double tol) {
+    std::vector<Boundary> out;
+    auto at = [&](int k) {
+        const double t = static_cast<double>(k) / static_cast<double>(steps);
+        return alongT ? lo + t * (hi - lo) : lo * std::pow(hi / lo, t);
+    };
+    auto split = [&](double v) { return (alongT ? LeastTm(v, fixed, z) : LeastTm(fixed, v, z)) < -1e-13; };
+    double prevV = at(0);
+    bool prev = split(prevV);
+    for (int k = 1; k <= steps; ++k) {
+        const double v = at(k);
+        const bool cur = split(v);
+        if (cur != prev) {
+            double a = prevV, b = v;
+            while (b - a > tol * b) {
+                const double m = alongT ? 0.5 * (a + b) : std::sqrt(a * b);
+                (split(m) == prev ? a : b) = m;
+            }
+            // The state on the split side.
+            const double w = prev ? a : b;
+            const State more = alongT ? Stable(w, fixed, z, maxPhases, 1e-13) : Stable(fixed, w, z, maxPhases, 1e-13);
+            if (more.phases.size() > 1) {
+                Boundary bd;
+                bd.at = 0.5 * (a + b);
+                bd.below = prev ? static_cast<int>(more.phases.size()) : 1;
+                bd.above = prev ? 1 : static_cast<int>(more.phases.size());
+                size_t k0 = 0;
+                for (size_t q = 1; q < more.phases.size(); ++q)
+                    if (more.phases[q].beta < more.phases[k0].beta) k0 = q;
+                const Phase& fresh = more.phases[k0];
+                bd.rhoNew = fresh.rho;
+                bd.incipient = fresh.x;
+                bd.betaNew = fresh.beta;
+                bool lighter = true, denser = true;
+                for (size_t q = 0; q < more.phases.size(); ++q) {
+                    if (q == k0) continue;
+                    bd.rhoOthers.push_back(more.phases[q].rho);
+                    lighter = lighter && fresh.rho < more.phases[q].rho;
+                    denser = denser && fresh.rho > more.phases[q].rho;
+                }
+                const bool vanishing = fresh.beta < 1e-3 && more.phases.size() == 2;
+                bd.kind = !vanishing ? Boundary::Jump
+                          : lighter  ? Boundary::Lighter
+                          : denser   ? Boundary::Denser
+                                     : Boundary::Between;
+                out.push_back(bd);
+            }
+        }
+        prev = cur;
+        prevV = v;
+    }
     return out;
 }
 
