@@ -1,12 +1,16 @@
 # Included by ctest after the gtest suites' discovered tests (tests/CMakeLists.txt).
-# The label "sweep" selects the seeded sweeps that take other seeds and more mixtures from
-# the environment (README); CI runs them at their fixed seed with every other test.
+# The label "sweep" selects every seeded sweep: each takes other seeds and more cases from the
+# environment (README); CI runs them at their fixed seed with every other test.
 foreach(t EnvelopeSweep.EveryPointIsASaturationPointAndTheCriticalPointJoinsTheEdges
           FlashNarrowEnvelope.PTInsideWindowBelowHalfKelvinFindsTheStableState
+          FlashPTSweep.EveryAnswerSaidSolvedIsTheStableStateOnEveryRoute
+          FlashSweep.EveryAnswerCertifiedAndNoStateMissed
           PackageSweep.EveryStateFlashStable
           PackageSweep.EveryAnswerStableAndEveryEdgeFound
           StableStateSweep.ColdGasWithHeaviesTracesAndWaterFlashToTheStableState
-          ThreePhaseSweep.EveryPhaseSetChangeFoundAndEveryAnswerStable)
+          ThreePhaseSweep.EveryPhaseSetChangeFoundAndEveryAnswerStable
+          CaseDamageSweepTest.EachByteOfAManagerRecordOrLevelNameNamesWhatItEmpties
+          CaseForgingSweepTest.ForgedCasesAreRefusedNamedOrWhole
+          StdLiquidVolumeSweep.NoFeedReadsAGasRoot)
   set_tests_properties(${t} PROPERTIES LABELS sweep TIMEOUT 900)
 endforeach()
-set_tests_properties(FlashSweep.EveryAnswerCertifiedAndNoStateMissed PROPERTIES TIMEOUT 900)

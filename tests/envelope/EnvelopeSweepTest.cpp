@@ -1,12 +1,14 @@
 // The P-T envelopes streams trace for seeded mixtures of the databank's
-// families, judged by an independent judge (support/SweepJudge.h), by the
-// criticality conditions and by the stream's own PT flashes:
+// families, judged by the independent judge (support/GibbsJudge.h: its own
+// stability test over the package's ln phi) and by the criticality
+// conditions:
 //   - every dew, bubble and second-liquid row is a point where the feed's
 //     one-phase region ends: the feed and the incipient phase of its ln K
-//     have equal fugacities and no trial lies below their tangent plane; the
-//     stream's PT flash a hair inside the curve gives two phases or more and
-//     a hair outside one (a PT flash that fails there, or gives one phase
-//     where the feed lies below its tangent plane, is a fault too);
+//     have equal fugacities and no trial lies below their tangent plane; a
+//     hair inside the curve the judge finds the feed unstable and a hair
+//     outside stable. The stream's PT flashes at the two hairs are
+//     judged too: one phase where the judge finds a split, more where it
+//     finds the feed stable, or a failure, is a fault of the flash;
 //   - the critical row is the feed's critical point within 0.01 K and 1 kPa:
 //     where the Hessian of the Gibbs energy by mole numbers has a zero
 //     eigenvalue (other than along the feed itself) and the cubic form along
@@ -32,8 +34,8 @@
 #include "flash/FlashInfo.h"
 #include "flash/FlashManager.h"
 #include "flash/PhaseInfo.h"
+#include "support/GibbsJudge.h"
 #include "support/SweepCase.h"
-#include "support/SweepJudge.h"
 
 namespace {
 
@@ -112,8 +114,6 @@ protected:
         m_probe.reset();
         m_stream.reset();
         m_judge.reset();
-        m_ptEngine.reset();
-        m_ptThermo.reset();
         m_thermo.reset();
     }
 
@@ -122,10 +122,12 @@ protected:
         FluidPackage* fp = PengRobinsonPackage(ids);
         if (!fp) return false;
         m_thermo = Thermo(fp);
-        m_ptThermo = Thermo(fp);
         if (!m_thermo) return false;
-        m_ptEngine = std::make_unique<calvex::FlashEngine>(*m_ptThermo);
-        m_judge = std::make_unique<sweep::Judge>(*m_thermo, *m_ptEngine, calvex::EngineSettings());
+        std::vector<double> mw;
+        for (size_t i = 0; i < ids.size(); ++i)
+            mw.push_back((*fp->CompList())[static_cast<int>(i)]->GetComponent()->BasicGet(
+                FenwixEnums::MolecularWeight));
+        m_judge = std::make_unique<gibbsjudge::Judge>(*m_thermo, mw);
         // The envelope's tolerances are the tracer's, not the flash's.
         m_judge->limits.lnFugacity = 1e-7;
         m_stream = MakeStream(fp, z);
@@ -143,19 +145,52 @@ protected:
         return s;
     }
 
-    // Phases with a positive fraction of the stream's PT flash; -1 when it failed.
-    int PhasesAt(double T, double P) {
+    // The stream's PT flash at (T, P): its phases of positive fraction; false
+    // when it failed.
+    bool StreamPT(double T, double P, gibbsjudge::State& a) {
         m_probe->SetStreamFlashType(QuarnFlashType::PTFlash, false);
         m_probe->Temperature(T);
         m_probe->Pressure(P);
-        if (m_probe->StatusText() != "SolvedQuarnStream") return -1;
+        if (m_probe->StatusText() != "SolvedQuarnStream") return false;
         const FlashInfo* fi = m_probe->GetFlashInfo();
-        int n = 0;
+        a = gibbsjudge::State();
+        a.T = T;
+        a.P = P;
         for (int p = 1; p <= fi->GetNumberOfPhases(); ++p) {
             const PhaseInfo* ph = fi->GetPhase(p);
-            if (ph && ph->IsActivePhase() && ph->GetPhaseFraction() > 0.0) ++n;
+            if (!ph || !ph->IsActivePhase() || !(ph->GetPhaseFraction() > 0.0)) continue;
+            gibbsjudge::Phase q;
+            q.beta = ph->GetPhaseFraction();
+            q.name = ph->GetPhaseType() == FenwixEnums::Vapour ? 'V' : 'L';
+            q.x.assign(ph->GetComposition(), ph->GetComposition() + ph->GetCount());
+            a.phases.push_back(std::move(q));
         }
-        return n;
+        return true;
+    }
+
+    // Why the feed and the incipient phase of a row are not at equal
+    // fugacities (by the judge's ln phi); empty when they are.
+    std::string Fugacities(const gibbsjudge::State& a) {
+        std::vector<double> f0, f1;
+        if (!m_judge->LnPhi(a.T, a.P, a.phases[0].x, f0) || !m_judge->LnPhi(a.T, a.P, a.phases[1].x, f1))
+            return "the model gives no ln phi for a phase";
+        double worst = 0.0;
+        for (size_t i = 0; i < m_z.size(); ++i)
+            if (a.phases[0].x[i] > 1e-280 && a.phases[1].x[i] > 1e-280)
+                worst = std::max(worst, std::fabs(std::log(a.phases[1].x[i]) + f1[i] - std::log(a.phases[0].x[i]) - f0[i]));
+        if (worst <= m_judge->limits.lnFugacity) return std::string();
+        char buf[80];
+        std::snprintf(buf, sizeof buf, "fugacities differ by %.3g in ln f", worst);
+        return buf;
+    }
+    // tm of the composition w against the feed's plane at (T, P).
+    double PlaneDistance(double T, double P, const std::vector<double>& w) {
+        std::vector<double> fz, fw;
+        if (!m_judge->LnPhi(T, P, m_z, fz) || !m_judge->LnPhi(T, P, w, fw)) return 0.0;
+        double tm = 0.0;
+        for (size_t i = 0; i < m_z.size(); ++i)
+            if (w[i] > 0.0) tm += w[i] * (std::log(w[i]) + fw[i] - std::log(m_z[i]) - fz[i]);
+        return tm;
     }
 
     // A row of an edge: a dew, bubble or second-liquid point.
@@ -165,47 +200,30 @@ protected:
 
     // The feed and incipient phase of a bubble or dew row: the feed is y
     // (x = z/K) or x (y = K z), whichever leaves an incipient phase whose
-    // fractions add up to one.
-    sweep::Answer RowAnswer(const double* row) const {
+    // fractions add up to one. (Unnamed: what the row's kind says of the
+    // incipient phase's density is not judged here.)
+    gibbsjudge::State RowAnswer(const double* row) const {
         const size_t n = m_z.size();
-        const bool vapourLabel = static_cast<int>(row[0]) == Envelope::Vap;
         std::vector<double> a(n), b(n);
         double sa = 0.0, sb = 0.0;
         for (size_t i = 0; i < n; ++i) {
-            const double K = std::exp(std::clamp(row[3 + i], -70.0, 70.0));
+            const double K = std::exp(std::clamp(row[3 + i], -700.0, 700.0));
             a[i] = m_z[i] / K;
             b[i] = m_z[i] * K;
             sa += a[i];
             sb += b[i];
         }
-        sweep::Answer ans;
+        gibbsjudge::State ans;
         ans.T = row[1];
         ans.P = row[2];
-        sweep::Phase feed, incipient;
+        gibbsjudge::Phase feed, incipient;
         feed.beta = 1.0;
         feed.x = m_z;
-        feed.vapour = vapourLabel;
+
         incipient.beta = 0.0;
         incipient.x = std::fabs(sa - 1.0) < std::fabs(sb - 1.0) ? a : b;
-        incipient.vapour = static_cast<int>(row[0]) == Envelope::Liq;
         ans.phases = {feed, incipient};
         return ans;
-    }
-
-    // The lowest tangent-plane distance of a trial against the feed as one
-    // phase; the judge's trial set, and the composition given (the row's
-    // incipient phase) as one more trial.
-    double FeedPlane(double T, double P, const std::vector<double>& trial) {
-        sweep::Answer one;
-        one.T = T;
-        one.P = P;
-        sweep::Phase feed, extra;
-        feed.beta = 1.0;
-        feed.x = m_z;
-        extra.beta = 0.0;
-        extra.x = trial;
-        one.phases = {feed, extra};
-        return m_judge->LowestTangentPlane(one, m_z);
     }
 
     // ln f_i (less ln P) of mole numbers n: ln n_i + ln phi_i(x), x = n/sum(n),
@@ -347,9 +365,8 @@ protected:
     }
 
     std::vector<double> m_z;
-    std::unique_ptr<calvex::PackageThermo> m_thermo, m_ptThermo;
-    std::unique_ptr<calvex::FlashEngine> m_ptEngine;
-    std::unique_ptr<sweep::Judge> m_judge;
+    std::unique_ptr<calvex::PackageThermo> m_thermo;
+    std::unique_ptr<gibbsjudge::Judge> m_judge;
     std::unique_ptr<QuarnStream> m_stream, m_probe;
 };
 
@@ -407,16 +424,16 @@ TEST_F(EnvelopeSweep, EveryPointIsASaturationPointAndTheCriticalPointJoinsTheEdg
             for (size_t i = 0; i < m.z.size(); ++i) largest = std::max(largest, std::fabs(row[3 + i]));
             if (largest < 0.01) continue;
             ++rowsJudged;
-            const sweep::Answer a = RowAnswer(row);
-            std::string why = m_judge->Equilibrium(a, m_z);
+            const gibbsjudge::State a = RowAnswer(row);
+            std::string why = Fugacities(a);
             // Within a few hairs of a three-phase point the hair outside the
             // edge lies past that point, inside the other phase's region: the
             // row is judged by its equilibrium alone. Further along, where the
             // other phase's edge meets this one at a shallow angle (a second
             // liquid close to its own critical point with the feed), the hair
-            // outside may still split into that phase: two phases on both
-            // sides of a row the judge finds stable are where the two edges
-            // meet.
+            // outside may still split into that phase: the feed unstable on
+            // both sides of a row the judge finds sound is where the two
+            // edges meet.
             bool nearThreePhase = false, alongThreePhase = false;
             for (const double* other : rows) {
                 if (other[0] != Envelope::ThreePhase) continue;
@@ -424,55 +441,59 @@ TEST_F(EnvelopeSweep, EveryPointIsASaturationPointAndTheCriticalPointJoinsTheEdg
                 if (dT3 < 2e-4 && dP3 < 2e-4) nearThreePhase = true;
                 if (dT3 < 1e-2 && dP3 < 1e-2) alongThreePhase = true;
             }
-            if (why.empty() && !nearThreePhase) {
-                const double* p0 = prev ? prev : row;
-                const double* p1 = next ? next : row;
-                double dT = std::log(p1[1] / p0[1]), dP = std::log(p1[2] / p0[2]);
-                const double len = std::hypot(dT, dP);
-                if (len > 0.0) {
-                    dT /= len;
-                    dP /= len;
-                    const double hair = 2e-5;
-                    int plus = PhasesAt(row[1] * std::exp(-dP * hair), row[2] * std::exp(dT * hair));
-                    int minus = PhasesAt(row[1] * std::exp(dP * hair), row[2] * std::exp(-dT * hair));
-                    const bool meeting = alongThreePhase && plus >= 2 && minus >= 2;
-                    // A PT flash that fails outright on one side is a fault of
-                    // the flash; it says nothing more of the row.
-                    if ((plus < 0) != (minus < 0) && std::max(plus, minus) >= 1) {
-                        std::snprintf(buf, sizeof buf, "stream PT flash a hair to one side failed (%d and %d)",
-                                      plus, minus);
-                        faults.push_back(m.text + " | row T=" + std::to_string(row[1]) +
-                                         " K P=" + std::to_string(row[2]) + " kPa | " + buf);
-                        plus = minus = -2;
+            const double* p0 = prev ? prev : row;
+            const double* p1 = next ? next : row;
+            double dT = std::log(p1[1] / p0[1]), dP = std::log(p1[2] / p0[2]);
+            const double len = std::hypot(dT, dP);
+            // A row judged by its equilibrium alone: the whole of the judge's
+            // check (where the hairs are, the stable side's least tm stands
+            // for its plane).
+            if (why.empty() && (nearThreePhase || !(len > 0.0))) why = m_judge->Check(a, m_z, 3);
+            if (why.empty() && !nearThreePhase && len > 0.0) {
+                dT /= len;
+                dP /= len;
+                // The two hairs across the curve; at each the feed's least tm
+                // (the row's incipient phase among the trials), unstable
+                // below -1e-13 (where the judge places its own edges).
+                const double hair = 2e-5;
+                const double hT[2] = {row[1] * std::exp(-dP * hair), row[1] * std::exp(dP * hair)};
+                const double hP[2] = {row[2] * std::exp(dT * hair), row[2] * std::exp(-dT * hair)};
+                // The row's incipient phase below the feed's plane shows the
+                // side split at once; elsewhere the least tm of the trial set.
+                double tm[2];
+                bool split[2];
+                for (int k = 0; k < 2; ++k) {
+                    tm[k] = PlaneDistance(hT[k], hP[k], a.phases[1].x);
+                    if (!(tm[k] < -1e-13)) tm[k] = m_judge->LeastTm(hT[k], hP[k], m_z, {a.phases[1].x});
+                    split[k] = tm[k] < -1e-13;
+                }
+                const bool meeting = alongThreePhase && split[0] && split[1];
+                if (split[0] == split[1] && !meeting) {
+                    std::snprintf(buf, sizeof buf,
+                                  "the feed is %s a hair to either side (least tm %.3g and %.3g)",
+                                  split[0] ? "unstable" : "stable", tm[0], tm[1]);
+                    why = buf;
+                }
+                // The stream's PT flashes there: a failure, or a phase count
+                // the judge's stability test disagrees with (one phase where
+                // the feed lies more than the plane's tolerance below, more
+                // where it is stable) that the judge does not find sound.
+                for (int k = 0; k < 2; ++k) {
+                    gibbsjudge::State st;
+                    std::string fault;
+                    if (!StreamPT(hT[k], hP[k], st)) {
+                        fault = "the stream's PT flash failed";
+                    } else if ((st.phases.size() == 1 && tm[k] < -m_judge->limits.plane) ||
+                               (st.phases.size() > 1 && !split[k])) {
+                        fault = m_judge->Check(st, m_z, 3);
+                        if (!fault.empty())
+                            fault = "the stream's PT answer (" + std::to_string(st.phases.size()) +
+                                    " phases): " + fault;
                     }
-                    if (plus != -2 && !((plus == 1 && minus >= 2) || (plus >= 2 && minus == 1)) && !meeting) {
-                        std::snprintf(buf, sizeof buf,
-                                      "stream PT flashes a hair to either side: %d and %d phases", plus,
-                                      minus);
-                        why = buf;
-                        // One phase on both sides: whether the feed is unstable on
-                        // one of them and stable on the other. The row is then
-                        // where the feed's one-phase region ends all the same, and
-                        // the fault is the stream's PT flash's, which misses the
-                        // split.
-                        if (plus == 1 && minus == 1) {
-                            const std::vector<double>& w = a.phases[1].x;
-                            const double tmPlus =
-                                FeedPlane(row[1] * std::exp(-dP * hair), row[2] * std::exp(dT * hair), w);
-                            const double tmMinus =
-                                FeedPlane(row[1] * std::exp(dP * hair), row[2] * std::exp(-dT * hair), w);
-                            const double tol = m_judge->limits.tangentPlane;
-                            if ((tmPlus < -tol) != (tmMinus < -tol)) {
-                                std::snprintf(buf, sizeof buf,
-                                              "; the feed lies %.3g below its tangent plane on one side: "
-                                              "a split the stream's PT flash misses",
-                                              std::min(tmPlus, tmMinus));
-                                faults.push_back(m.text + " | row T=" + std::to_string(row[1]) +
-                                                 " K P=" + std::to_string(row[2]) + " kPa | " + why + buf);
-                                why.clear();
-                            }
-                        }
-                    }
+                    if (fault.empty()) continue;
+                    std::snprintf(buf, sizeof buf, "%s | PT a hair from the row at T=%.6f K P=%.6f kPa | ",
+                                  m.text.c_str(), hT[k], hP[k]);
+                    faults.push_back(buf + fault);
                 }
             }
             if (!why.empty()) {

@@ -3,11 +3,13 @@
 // feeds drawn from a seed. At each feed the engine's own bubble and dew
 // temperatures are followed up the pressure towards the top of the envelope,
 // where the window between them narrows; every window under 0.5 K gets PT
-// flashes inside it, each judged by SweepJudge (material balance, equal
-// fugacities, no trial below the tangent plane by more than 1e-8, found by
-// a minimisation of its own). There the incipient phase lies close to the
+// flashes inside it, each judged by the independent judge
+// (support/GibbsJudge.h: material balance, equal fugacities, no trial below
+// the tangent plane by more than 1e-8, found by a minimisation of its own,
+// and the names by density). There the incipient phase lies close to the
 // feed on a shallow minimum, which a test that cuts trials near the feed
-// misses. PHASELIB_SWEEP_SEED takes another seed.
+// misses. The windows only place the flashes: whether a state inside is
+// split is the judge's. PHASELIB_SWEEP_SEED takes another seed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,8 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "support/GibbsJudge.h"
 #include "support/SweepCase.h"
-#include "support/SweepJudge.h"
 
 namespace {
 
@@ -64,7 +66,11 @@ TEST_F(FlashNarrowEnvelope, PTInsideWindowBelowHalfKelvinFindsTheStableState) {
         FluidPackage* fp = PengRobinsonPackage(ids);
         ASSERT_NE(fp, nullptr);
         ASSERT_TRUE(Engines(fp));
-        sweep::Judge judge(*m_judgeThermo, *m_ptEngine, m_settings);
+        std::vector<double> mw;
+        for (size_t i = 0; i < ids.size(); ++i)
+            mw.push_back((*fp->CompList())[static_cast<int>(i)]->GetComponent()->BasicGet(
+                FenwixEnums::MolecularWeight));
+        gibbsjudge::Judge judge(*m_judgeThermo, mw);
 
         // Up the pressure while the engine finds both saturation points,
         // then halving the step (in ln P) towards where it stops finding
@@ -112,9 +118,10 @@ TEST_F(FlashNarrowEnvelope, PTInsideWindowBelowHalfKelvinFindsTheStableState) {
                         faults.push_back(where + buf);
                         continue;
                     }
-                    const sweep::Answer a = sweep::FromEngine(r);
-                    if (a.phases.size() > 1) ++twoPhase;
-                    const std::string why = judge.Equilibrium(a, z);
+                    const gibbsjudge::State a = gibbsjudge::Answer(r);
+                    const std::string why = judge.Check(a, z, m_settings.maxPhases);
+                    // A split the judge finds sound.
+                    if (why.empty() && a.phases.size() > 1) ++twoPhase;
                     if (!why.empty()) {
                         std::snprintf(buf, sizeof buf, "%zu phase(s), VF %.9g: ", a.phases.size(),
                                       a.VapourFraction());
@@ -129,7 +136,7 @@ TEST_F(FlashNarrowEnvelope, PTInsideWindowBelowHalfKelvinFindsTheStableState) {
                 windows, flashes, twoPhase, faults.size());
     for (const std::string& f : faults) ADD_FAILURE() << f;
     // The sweep reaches the class: windows under 0.5 K (at least one in two
-    // feeds) with two phases inside.
+    // feeds) with splits inside that the judge finds sound.
     EXPECT_GE(2 * windows, static_cast<int>(kSets.size()));
     EXPECT_GE(twoPhase, flashes / 2);
 }

@@ -5,7 +5,7 @@
 // Newton on the package's own fugacity coefficients (the vapour on the
 // vapour root, the liquid on the liquid root), the feed's tangent-plane
 // distance scanned over the whole composition range on both roots, and the
-// sweep's judge.
+// independent judge (support/GibbsJudge.h).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,7 +15,6 @@
 
 #include "support/GibbsJudge.h"
 #include "support/SweepCase.h"
-#include "support/SweepJudge.h"
 
 namespace {
 
@@ -92,7 +91,7 @@ protected:
 TEST_F(FlashStabilityMiss, AzeotropicPairBelowItsBubblePointSplits) {
     const std::vector<double> z{0.5267, 0.4733};
     ASSERT_TRUE(Engines(PengRobinsonPackage({2, 14})));
-    sweep::Judge judge(*m_judgeThermo, *m_ptEngine, calvex::EngineSettings());
+    gibbsjudge::Judge judge(*m_judgeThermo);
     struct State {
         double T, P;      // K, kPa
         double tm, w;     // the scan's lowest tangent-plane distance and its trial's ethane fraction
@@ -126,7 +125,7 @@ TEST_F(FlashStabilityMiss, AzeotropicPairBelowItsBubblePointSplits) {
             EXPECT_NEAR(p.x[0], vapour ? y1 : x1, 1e-7);
             EXPECT_NEAR(p.fraction, vapour ? beta : 1.0 - beta, 1e-6);
         }
-        EXPECT_EQ(judge.Equilibrium(sweep::FromEngine(r), z), "");
+        EXPECT_EQ(judge.Check(gibbsjudge::Answer(r), z, 3), "");
     }
     // Above the bubble pressure the feed is one stable liquid, as before.
     double at = 0.0;
@@ -151,7 +150,7 @@ TEST_F(FlashStabilityMiss, SplitThatLosesItsPhasesFallsBackOnTheTrial) {
     for (double v : z) sum += v;
     for (double& v : z) v /= sum;
     ASSERT_TRUE(Engines(PengRobinsonPackage({14, 7, 325})));
-    sweep::Judge judge(*m_judgeThermo, *m_ptEngine, calvex::EngineSettings());
+    gibbsjudge::Judge judge(*m_judgeThermo);
     for (const double T : {178.271350, 178.278481}) {
         SCOPED_TRACE(T);
         calvex::FlashSpec spec;
@@ -160,7 +159,7 @@ TEST_F(FlashStabilityMiss, SplitThatLosesItsPhasesFallsBackOnTheTrial) {
         const calvex::FlashResult r = m_engine->Flash(spec, z, calvex::EngineSettings());
         ASSERT_EQ(r.hr, S_OK);
         ASSERT_EQ(r.phases.size(), 2u);
-        EXPECT_EQ(judge.Equilibrium(sweep::FromEngine(r), z), "");
+        EXPECT_EQ(judge.Check(gibbsjudge::Answer(r), z, 3), "");
         // The smaller phase is the CO2-rich liquid.
         const calvex::FlashPhase& minor = r.phases[0].fraction < r.phases[1].fraction ? r.phases[0] : r.phases[1];
         EXPECT_GT(minor.x[0], 0.99);

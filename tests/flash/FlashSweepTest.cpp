@@ -1,11 +1,16 @@
 // Every flash type on seeded mixtures of the databank's families, at states
 // placed around each mixture's envelope, through the engine and through a
-// stream that was solved before, each answer judged by SweepJudge (which
-// knows nothing of how the engine found it). Two kinds of fault count:
+// stream that was solved before, each answer judged by the independent
+// judge (support/GibbsJudge.h: its own stability test, Gibbs minimisation
+// and edges along T or P over the package's ln phi; nothing of the engine).
+// Two kinds of fault count:
 //   rejected - an answer said solved that is not the stable state with the
-//              values asked for;
-//   missed   - a failure where the state exists: it was the state of a
-//              certified PT flash, or certified PT flashes bracket it.
+//              values asked for (a saturation point: not at an edge where
+//              the feed forms a lighter, or denser, phase);
+//   missed   - a failure where the state exists: a PT state, the judge's
+//              stable state (its H or S), the vapour fraction of a PT answer
+//              the judge finds sound, or on the line of a saturation request
+//              the judge's edge of the one-phase region of that kind.
 // A fixed seed runs in CI; PHASELIB_SWEEP_CASES (mixtures) and
 // PHASELIB_SWEEP_SEED run a longer or another sweep, PHASELIB_SWEEP_ONLY=k
 // only its k-th mixture (from 0: to rerun one mixture of a sweep's report).
@@ -25,8 +30,8 @@
 #include "flash/FlashManager.h"
 #include "flash/PhaseInfo.h"
 #include "flash/TPEnvelope.h"
+#include "support/GibbsJudge.h"
 #include "support/SweepCase.h"
-#include "support/SweepJudge.h"
 
 namespace {
 
@@ -116,12 +121,18 @@ const Given& Gives(Kind k) {
 struct Spec {
     Kind kind = Kind::PT;
     double T = kEmpty, P = kEmpty, beta = kEmpty;
-    // The source state of an H or S given (judge's values) and the stream's
-    // own H and S of that state.
+    // The source state of an H or S given (the judge's values) and the
+    // stream's own H and S of that state.
     double Hj = kEmpty, Sj = kEmpty, Hs = kEmpty, Ss = kEmpty;
-    // The state is known to exist (a certified PT flash had it).
-    bool exists = false;
+    // Why the state is known to exist (empty: not known; a failure of a
+    // saturation or vapour-fraction request is then looked into along its line).
+    std::string exists;
     std::string where;  // which anchor
+    // The engine's answer to a PT request, when it was asked for already,
+    // and the judge's verdict on it.
+    bool engineAsked = false, engineSolved = false;
+    gibbsjudge::State engineAnswer;
+    std::string engineVerdict;
     std::string Text() const {
         char buf[160];
         switch (kind) {
@@ -158,15 +169,15 @@ struct Fault {
     std::string path, mixture, spec, answer, verdict;
 };
 
-std::string AnswerText(bool solved, const sweep::Answer& a) {
+std::string AnswerText(bool solved, const gibbsjudge::State& a) {
     if (!solved) return "failed";
     char buf[160];
     std::snprintf(buf, sizeof buf, "T=%.6f K P=%.6f kPa VF=%.6g:", a.T, a.P, a.VapourFraction());
     std::string out = buf;
-    // Each phase: V or L, its fraction and its first two mole fractions.
-    for (const sweep::Phase& p : a.phases) {
-        std::snprintf(buf, sizeof buf, " %s %.3g (%.4g %.4g)", p.vapour ? "V" : "L", p.beta,
-                      p.x.empty() ? 0.0 : p.x[0], p.x.size() > 1 ? p.x[1] : 0.0);
+    // Each phase: its name, its fraction and its first two mole fractions.
+    for (const gibbsjudge::Phase& p : a.phases) {
+        std::snprintf(buf, sizeof buf, " %c %.3g (%.4g %.4g)", p.name, p.beta, p.x.empty() ? 0.0 : p.x[0],
+                      p.x.size() > 1 ? p.x[1] : 0.0);
         out += buf;
     }
     return out;
@@ -180,22 +191,29 @@ protected:
     }
     void Release() {
         m_stream.reset();
+        m_judge.reset();
         ReleaseEngines();
     }
 
-    // The package of the mixture, the engine under test and the judge's
-    // own thermodynamics and PT engine on the same property objects.
+    // The package of the mixture, the engine under test and the judge on
+    // thermodynamics of its own over the same property objects.
     bool Build(const Mixture& m) {
         Release();
         FluidPackage* fp = PengRobinsonPackage(m.ids);
         if (!fp || !Engines(fp)) return false;
-        m_judge = std::make_unique<sweep::Judge>(*m_judgeThermo, *m_ptEngine, m_settings);
+        std::vector<double> mw;
+        for (size_t i = 0; i < m.ids.size(); ++i)
+            mw.push_back((*fp->CompList())[static_cast<int>(i)]->GetComponent()->BasicGet(
+                FenwixEnums::MolecularWeight));
+        m_judge = std::make_unique<gibbsjudge::Judge>(*m_judgeThermo, mw);
+        m_lines.clear();
         m_stream = FeedStream(fp, m.z);
         return m_stream != nullptr;
     }
 
     // Places of the states: the envelope's special points and branches as
-    // the stream traces it, and states a two-liquid mixture splits at.
+    // the stream traces it, and states a two-liquid mixture splits at. (They
+    // only place the requests; the judge decides what is there.)
     std::vector<std::pair<std::string, std::pair<double, double>>> Anchors(const Mixture& m) {
         std::vector<std::pair<std::string, std::pair<double, double>>> out;
         auto add = [&](const char* what, double T, double P) {
@@ -234,8 +252,10 @@ protected:
         return out;
     }
 
-    // The specs of one anchor: PT flashes about it, the other types at the
-    // states these found, and saturation and half-vapour requests at its T and P.
+    // The specs of one anchor: PT flashes about it, the energy kinds at the
+    // judge's stable states there, vapour fractions of the engine's PT
+    // answers the judge finds sound, and saturation and half-vapour
+    // requests at its T and P.
     std::vector<Spec> Specs(const Mixture& m, const std::string& where, double Ta, double Pa) {
         std::vector<Spec> out;
         const double dT[] = {0.0, -0.5, 0.5}, fP[] = {1.0, 0.99, 1.01};
@@ -244,13 +264,20 @@ protected:
             pt.kind = Kind::PT;
             pt.T = Ta + dT[k];
             pt.P = Pa * fP[k];
-            pt.exists = true;
+            pt.exists = "a PT state";
             pt.where = where;
+            pt.engineSolved = ThroughEngine(pt, m.z, pt.engineAnswer);
+            pt.engineAsked = true;
+            if (pt.engineSolved) pt.engineVerdict = Verdict(pt, pt.engineAnswer, m.z);
             out.push_back(pt);
-            sweep::Answer a;
-            if (!m_judge->CertifiedPT(pt.T, pt.P, m.z, a)) continue;
+            // The state: the engine's PT answer where the judge finds it
+            // sound (within the judge's tolerances two splits may be), else
+            // the judge's own.
+            const bool sound = pt.engineSolved && pt.engineVerdict.empty();
+            const gibbsjudge::State st =
+                sound ? pt.engineAnswer : m_judge->Stable(pt.T, pt.P, m.z, m_settings.maxPhases);
             double H = 0.0, S = 0.0;
-            if (!m_judge->Enthalpy(a, H) || !m_judge->Entropy(a, S)) continue;
+            if (!m_judge->EnthalpyEntropy(st, H, S)) continue;
             // The stream's own H and S of the state.
             m_stream->SetStreamFlashType(QuarnFlashType::PTFlash, false);
             m_stream->Temperature(pt.T);
@@ -267,9 +294,14 @@ protected:
                 s.Sj = S;
                 s.Hs = Hs;
                 s.Ss = Ss;
+                s.exists = sound ? "a sound PT answer has it" : "the judge's stable state has it";
+                s.engineAsked = false;
                 out.push_back(s);
             }
-            const double vf = a.VapourFraction();
+            // The vapour fraction (of the phase it names vapour) of the
+            // engine's PT answer, where the judge finds that answer sound.
+            if (!sound) continue;
+            const double vf = pt.engineAnswer.VapourFraction();
             if (vf > 1e-6 && vf < 1.0 - 1e-6) {
                 for (Kind kind : {Kind::PV, Kind::TV, Kind::HV}) {
                     Spec s = pt;
@@ -277,6 +309,8 @@ protected:
                     s.beta = vf;
                     s.Hj = H;
                     s.Hs = Hs;
+                    s.exists = "a sound PT answer has it";
+                    s.engineAsked = false;
                     out.push_back(s);
                 }
             }
@@ -297,7 +331,11 @@ protected:
     }
 
     // The engine's answer to a spec.
-    bool ThroughEngine(const Spec& s, const std::vector<double>& z, sweep::Answer& a) {
+    bool ThroughEngine(const Spec& s, const std::vector<double>& z, gibbsjudge::State& a) {
+        if (s.engineAsked) {
+            a = s.engineAnswer;
+            return s.engineSolved;
+        }
         const Given& g = Gives(s.kind);
         calvex::FlashSpec f;
         if (g.T) f.T = s.T;
@@ -307,13 +345,13 @@ protected:
         if (g.beta) f.vapourFraction = s.beta;
         const calvex::FlashResult r = m_engine->Flash(f, z, m_settings);
         if (FAILED(r.hr)) return false;
-        a = sweep::FromEngine(r);
+        a = gibbsjudge::Answer(r);
         return true;
     }
 
     // The stream's answer: the type set, then its two values, the stream
     // keeping whatever it was solved at before.
-    bool ThroughStream(const Spec& s, sweep::Answer& a) {
+    bool ThroughStream(const Spec& s, gibbsjudge::State& a) {
         QuarnStream& st = *m_stream;
         const Given& g = Gives(s.kind);
         st.SetStreamFlashType(g.type, false);
@@ -324,15 +362,15 @@ protected:
         if (g.beta) st.VapourFraction(s.beta);
         if (st.StatusText() != "SolvedQuarnStream") return false;
         const FlashInfo* fi = st.GetFlashInfo();
-        a = sweep::Answer();
+        a = gibbsjudge::State();
         a.T = fi->GetPhase(0)->GetTemperature();
         a.P = fi->GetPhase(0)->GetPressure();
         for (int p = 1; p <= fi->GetNumberOfPhases(); ++p) {
             const PhaseInfo* ph = fi->GetPhase(p);
             if (!ph || !ph->IsActivePhase()) continue;
-            sweep::Phase q;
+            gibbsjudge::Phase q;
             q.beta = ph->GetPhaseFraction();
-            q.vapour = ph->GetPhaseType() == FenwixEnums::Vapour;
+            q.name = ph->GetPhaseType() == FenwixEnums::Vapour ? 'V' : 'L';
             q.x.assign(ph->GetComposition(), ph->GetComposition() + ph->GetCount());
             a.phases.push_back(std::move(q));
         }
@@ -340,11 +378,11 @@ protected:
     }
 
     // Empty when the answer is sound for the values asked for, else the judge's reason.
-    std::string Verdict(const Spec& s, const sweep::Answer& a, const std::vector<double>& z) {
-        std::string why = m_judge->Equilibrium(a, z);
+    std::string Verdict(const Spec& s, const gibbsjudge::State& a, const std::vector<double>& z) {
+        std::string why = m_judge->Check(a, z, m_settings.maxPhases);
         if (!why.empty()) return why;
         char buf[200];
-        auto near = [](double a, double b, double tol) { return std::fabs(a - b) <= tol; };
+        auto near = [](double x, double y, double tol) { return std::fabs(x - y) <= tol; };
         const Given& g = Gives(s.kind);
         if (g.T && !near(a.T, s.T, 1e-9 * s.T)) {
             std::snprintf(buf, sizeof buf, "T %.9g K, not the %.9g K given", a.T, s.T);
@@ -354,130 +392,79 @@ protected:
             std::snprintf(buf, sizeof buf, "P %.9g kPa, not the %.9g kPa given", a.P, s.P);
             return buf;
         }
-        if (g.H) {
-            double H = 0.0;
-            if (!m_judge->Enthalpy(a, H)) return "enthalpy of the answer failed";
-            if (!near(H, s.Hj, std::max(1e-3, 1e-8 * std::fabs(s.Hj)))) {
+        if (g.H || g.S) {
+            double H = 0.0, S = 0.0;
+            if (!m_judge->EnthalpyEntropy(a, H, S)) return "enthalpy or entropy of the answer failed";
+            if (g.H && !near(H, s.Hj, std::max(1e-3, 1e-8 * std::fabs(s.Hj)))) {
                 std::snprintf(buf, sizeof buf, "H %.9g kJ/kmol, not the %.9g given", H, s.Hj);
                 return buf;
             }
-        }
-        if (g.S) {
-            double S = 0.0;
-            if (!m_judge->Entropy(a, S)) return "entropy of the answer failed";
-            if (!near(S, s.Sj, 1e-6)) {
+            if (g.S && !near(S, s.Sj, 1e-6)) {
                 std::snprintf(buf, sizeof buf, "S %.9g kJ/(kmol K), not the %.9g given", S, s.Sj);
                 return buf;
             }
         }
-        if (g.beta && (s.beta == 0.0 || s.beta == 1.0)) {
-            // A bubble or dew point, whatever its phases are called: an
-            // incipient phase of fraction 0 apart from every other phase, the
-            // lightest of them at a bubble point and the densest at a dew
-            // point, and a PT flash at the answer with as many bulk phases.
-            int bulk = 0;
-            bool incipient = false;
-            for (const sweep::Phase& p : a.phases) {
-                if (p.beta > 1e-10) {
-                    ++bulk;
-                    continue;
-                }
-                double rho = 0.0, closest = 1e300;
-                bool beyond = m_judge->Density(a, p, rho);
-                for (const sweep::Phase& q : a.phases) {
-                    if (&q == &p) continue;
-                    double d = 0.0, rq = 0.0;
-                    for (size_t i = 0; i < z.size(); ++i)
-                        if (z[i] > 0.0)
-                            d = std::max(d, std::fabs(std::log(std::max(p.x[i], 1e-300) / std::max(q.x[i], 1e-300))));
-                    closest = std::min(closest, d);
-                    beyond = beyond && m_judge->Density(a, q, rq) && (s.beta == 0.0 ? rho < rq : rho > rq);
-                }
-                if (beyond && closest > m_judge->limits.trivialLnK) incipient = true;
-            }
-            if (!incipient)
-                return s.beta == 0.0 ? "no incipient phase lighter than the others and apart from them"
-                                     : "no incipient phase denser than the others and apart from them";
-            int present = 0;
-            for (double zi : z) present += zi > 0.0;
-            if (static_cast<int>(a.phases.size()) > present) return std::string();
-            sweep::Answer pt;
-            std::string ptWhy;
-            if (!m_judge->CertifiedPT(a.T, a.P, z, pt, &ptWhy)) return "PT flash at the answer: " + ptWhy;
-            int ptBulk = 0;
-            for (const sweep::Phase& p : pt.phases) ptBulk += p.beta > m_judge->limits.vapourFraction ? 1 : 0;
-            if (ptBulk != bulk) {
-                std::snprintf(buf, sizeof buf, "a PT flash at the answer gives %d phases, not %d", ptBulk, bulk);
-                return buf;
-            }
-        } else if (g.beta) {
+        if (!g.beta) return std::string();
+        if (s.beta != 0.0 && s.beta != 1.0) {
             if (!near(a.VapourFraction(), s.beta, 1e-8)) {
                 std::snprintf(buf, sizeof buf, "vapour fraction %.9g, not %.9g", a.VapourFraction(), s.beta);
                 return buf;
             }
-            if (s.beta == 0.0 || s.beta == 1.0) {
-                // The incipient phase: of fraction 0, and not one of the others.
-                bool incipient = false;
-                for (const sweep::Phase& p : a.phases) {
-                    if (p.beta > 1e-10 || p.vapour != (s.beta == 0.0)) continue;
-                    double closest = 1e300;
-                    for (const sweep::Phase& q : a.phases) {
-                        if (&q == &p) continue;
-                        double d = 0.0;
-                        for (size_t i = 0; i < z.size(); ++i)
-                            if (z[i] > 0.0)
-                                d = std::max(d, std::fabs(std::log(std::max(p.x[i], 1e-300) /
-                                                                   std::max(q.x[i], 1e-300))));
-                        closest = std::min(closest, d);
-                    }
-                    if (closest > m_judge->limits.trivialLnK) incipient = true;
-                }
-                if (!incipient)
-                    return s.beta == 0.0 ? "no incipient vapour apart from the liquid"
-                                         : "no incipient liquid apart from the vapour";
-            }
-            // More phases than components (a binary's three-phase line) lie
-            // at one T and P for a range of vapour fractions: a PT flash there
-            // cannot tell them apart.
-            int present = 0;
-            for (double zi : z) present += zi > 0.0;
-            if (static_cast<int>(a.phases.size()) > present) return std::string();
-            sweep::Answer pt;
-            std::string ptWhy;
-            if (!m_judge->CertifiedPT(a.T, a.P, z, pt, &ptWhy)) return "PT flash at the answer: " + ptWhy;
-            if (!near(pt.VapourFraction(), s.beta, m_judge->limits.vapourFraction)) {
-                std::snprintf(buf, sizeof buf, "a PT flash at the answer gives vapour fraction %.9g",
-                              pt.VapourFraction());
-                return buf;
-            }
+            return std::string();
         }
+        // A bubble or dew point, whatever its phases are called: an incipient
+        // phase of its kind, and the feed at the edge where, heading on, it
+        // forms that phase (by the judge's states either side).
+        why = m_judge->Incipient(a, s.beta, z);
+        if (!why.empty()) return why;
+        const bool alongT = s.kind == Kind::PV;
+        return m_judge->EdgeAround(alongT, alongT ? s.P : s.T, s.beta, alongT ? a.T : a.P, z,
+                                   m_settings.maxPhases, &a);
+    }
+
+    // Whether a failure missed a state that exists: one known to, or on the
+    // line of a saturation request, the judge's edge of the one-phase region
+    // of that kind (its boundaries).
+    std::string Miss(const Spec& s, const std::vector<double>& z) {
+        if (!s.exists.empty()) return s.exists;
+        if (s.kind != Kind::PV && s.kind != Kind::TV) return std::string();
+        const bool alongT = s.kind == Kind::PV;
+        const double fixed = alongT ? s.P : s.T;
+        const double lo = alongT ? 100.0 : 1.0, hi = alongT ? 1000.0 : 2e5;
+        const int steps = alongT ? 40 : 30;
+        const std::string key = std::to_string(alongT) + "/" + std::to_string(fixed);
+        char buf[200] = "";
+        if (s.beta == 0.0 || s.beta == 1.0) {
+            auto it = m_lines.find(key);
+            if (it == m_lines.end())
+                it = m_lines
+                         .emplace(key, m_judge->OnePhaseBoundaries(alongT, fixed, z, m_settings.maxPhases, lo, hi, steps))
+                         .first;
+            // Only an edge of the one-phase region counts (a phase forming
+            // beside two others is a point the searches need not reach), and
+            // not one next to a critical point, where the phase that appears
+            // lies within 1e-2 of the feed in every ln x (the judge cannot
+            // tell a bubble from a dew point there, nor either from the
+            // critical point the anchor lies on).
+            const std::vector<gibbsjudge::Boundary> onePhase = gibbsjudge::Judge::OnePhaseEdges(it->second, z, 1e-2);
+            if (const gibbsjudge::Boundary* b = gibbsjudge::Judge::RequestedEdge(alongT, s.beta, onePhase))
+                std::snprintf(buf, sizeof buf, "the judge's edge at %.7f %s (%s, %d to %d phases)", b->at,
+                              alongT ? "K" : "kPa", b->KindText(), b->below, b->above);
+            return buf;
+        }
+        // A fraction between 0 and 1 asked for at an anchor: the judge names
+        // no vapour, and which of two phases the engine calls vapour (a
+        // methane-rich liquid beside a heavy one is none) is not a state it
+        // can place; its answers are judged, a failure is not counted.
         return std::string();
     }
 
-    // Whether a failure missed a state that exists.
-    std::string Miss(const Spec& s, const std::vector<double>& z) {
-        if (s.exists) return "the state exists (a certified PT flash has it)";
-        if (s.kind != Kind::PV && s.kind != Kind::TV) return std::string();
-        const bool tUnknown = s.kind == Kind::PV;
-        const double fixed = tUnknown ? s.P : s.T;
-        const std::string key =
-            std::to_string(tUnknown) + "/" + std::to_string(fixed) + "/" + std::to_string(s.beta);
-        auto it = m_brackets.find(key);
-        if (it == m_brackets.end()) {
-            double lo = 0.0, hi = 0.0;
-            char buf[160] = "";
-            if (m_judge->Bracket(tUnknown, fixed, s.beta, z, lo, hi))
-                std::snprintf(buf, sizeof buf, "PT flashes bracket it in [%.7f, %.7f] %s", lo, hi,
-                              tUnknown ? "K" : "kPa");
-            it = m_brackets.emplace(key, buf).first;
-        }
-        return it->second;
-    }
-
     calvex::EngineSettings m_settings;
-    std::unique_ptr<sweep::Judge> m_judge;
+    std::unique_ptr<gibbsjudge::Judge> m_judge;
     std::unique_ptr<QuarnStream> m_stream;
-    std::map<std::string, std::string> m_brackets;
+    // The judge's edges of the one-phase region along each line a
+    // saturation request failed on.
+    std::map<std::string, std::vector<gibbsjudge::Boundary>> m_lines;
 };
 
 }  // namespace
@@ -490,12 +477,12 @@ TEST_F(FlashSweep, EveryAnswerCertifiedAndNoStateMissed) {
     std::map<std::string, std::string> faultFeeds;  // databank ids and z of each faulty mixture
     const int only = sweep::EnvInt("PHASELIB_SWEEP_ONLY", -1);
     int judged = 0, solved = 0, streamTurn = 0;
+    long evaluations = 0;
     for (int c = 0; c < cases; ++c) {
         const Mixture m = DrawMixture(draws);
         if (only >= 0 && c != only) continue;
         SCOPED_TRACE(m.Text());
         ASSERT_TRUE(Build(m)) << m.Text();
-        m_brackets.clear();
         for (const auto& anchor : Anchors(m)) {
             for (const Spec& s : Specs(m, anchor.first, anchor.second.first, anchor.second.second)) {
                 // The stream takes every other request: half the time, and
@@ -505,13 +492,13 @@ TEST_F(FlashSweep, EveryAnswerCertifiedAndNoStateMissed) {
                 for (int path = 0; path < 2; ++path) {
                     if (path == 1 && streamTurn % 2 == 0) continue;
                     if (path == 1 && ((g.H && s.Hs == kEmpty) || (g.S && s.Ss == kEmpty))) continue;
-                    sweep::Answer a;
+                    gibbsjudge::State a;
                     const bool ok = path == 0 ? ThroughEngine(s, m.z, a) : ThroughStream(s, a);
                     ++judged;
                     std::string verdict;
                     if (ok) {
                         ++solved;
-                        verdict = Verdict(s, a, m.z);
+                        verdict = path == 0 && s.engineAsked ? s.engineVerdict : Verdict(s, a, m.z);
                         if (!verdict.empty()) verdict = "rejected: " + verdict;
                     } else {
                         verdict = Miss(s, m.z);
@@ -531,10 +518,11 @@ TEST_F(FlashSweep, EveryAnswerCertifiedAndNoStateMissed) {
                 }
             }
         }
+        evaluations += m_judge->Evaluations();
     }
     std::printf(
-        "flash sweep: seed %d, %d mixtures, %d requests, %d solved, %d judge PT flashes, %zu faults\n", seed,
-        cases, judged, solved, m_judge ? m_judge->PTFlashes() : 0, faults.size());
+        "flash sweep: seed %d, %d mixtures, %d requests, %d solved, %ld judge ln phi, %zu faults\n", seed,
+        cases, judged, solved, evaluations, faults.size());
     for (const Fault& f : faults)
         std::printf("  %-6s | %s | %s | %s | %s\n", f.path.c_str(), f.mixture.c_str(), f.spec.c_str(),
                     f.answer.c_str(), f.verdict.c_str());

@@ -23,7 +23,6 @@
 #include "databases/IPInfo.h"
 #include "support/GibbsJudge.h"
 #include "support/SweepCase.h"
-#include "support/SweepJudge.h"
 
 using namespace calvex;
 
@@ -186,7 +185,7 @@ TEST_F(SaturationEdgesOfSweepFeeds, BubbleTemperatureWhereHeatingOnlyLosesTheVap
     EXPECT_EQ(r.hr, CALVEX_E_FLASHPHASEVANISHES) << r.T << " K";
     EXPECT_GE(r.T, 246.9004898 - 1e-6);
     EXPECT_LE(r.T, 246.9005127 + 1e-6);
-    sweep::Judge judge(*m_judgeThermo, *m_ptEngine, settings);
-    double lo = 0.0, hi = 0.0;
-    EXPECT_FALSE(judge.Bracket(true, P, 0.0, z, lo, hi)) << lo << " to " << hi << " K";
+    // The judge's own edges along T: none where, heated, the feed forms a lighter phase.
+    const std::vector<gibbsjudge::Boundary> edges = gibbs.OnePhaseBoundaries(true, P, z, 3, 150.0, 400.0, 50);
+    EXPECT_EQ(gibbsjudge::Judge::RequestedEdge(true, 0.0, edges), nullptr);
 }

@@ -8,12 +8,16 @@
 // the engine is asked for states just either side (PT), and where the
 // vapour appears or vanishes there, for the bubble or dew point at the fixed
 // value (PV, TV), and for the vapour fraction of a three-phase state beside
-// it. Two kinds of fault count:
+// it; PT flashes along the whole range are judged as well. Two kinds of
+// fault count:
 //   rejected - an answer said solved that the judge finds is not the stable
-//              state (with at most three phases) with the values asked for;
-//   missed   - a failure of a bubble or dew point (or a vapour fraction)
-//              that PT flashes either side of a boundary the judge found
-//              bracket, or a bubble or dew point away from every boundary.
+//              state (with at most three phases) with the values asked for,
+//              or a bubble or dew point that is not the judge's edge the
+//              request means (the first, heading on from where it starts, at
+//              which the feed forms a lighter, or denser, phase);
+//   missed   - a failure of a PT flash, of a vapour fraction beside a
+//              three-phase state the judge finds sound, or of a bubble or
+//              dew point where the judge has that edge.
 // A fixed seed runs in CI; PHASELIB_SWEEP_CASES (feeds) and
 // PHASELIB_SWEEP_SEED run a longer or another sweep, PHASELIB_SWEEP_ONLY=k
 // only its k-th feed (from 0).
@@ -104,23 +108,6 @@ Feed Draw(sweep::Draws& d) {
         f.hi = 20000.0;
     }
     return f;
-}
-
-// An answer of the engine as the judge reads it.
-gibbsjudge::State AsState(const calvex::FlashResult& r) {
-    gibbsjudge::State s;
-    s.T = r.T;
-    s.P = r.P;
-    for (const calvex::FlashPhase& p : r.phases) {
-        gibbsjudge::Phase q;
-        q.beta = p.fraction;
-        q.x = p.x;
-        q.name = p.label == calvex::PhaseLabel::Vapour    ? 'V'
-                 : p.label == calvex::PhaseLabel::Aqueous ? 'A'
-                                                          : 'L';
-        s.phases.push_back(std::move(q));
-    }
-    return s;
 }
 
 double VapourFraction(const calvex::FlashResult& r) {
@@ -214,7 +201,7 @@ TEST_F(ThreePhaseSweep, EveryPhaseSetChangeFoundAndEveryAnswerStable) {
                     Record("missed", named("PT", theta, kEmpty), "the PT flash failed");
                     continue;
                 }
-                const std::string why = judge.Check(AsState(side[k]), z, 3);
+                const std::string why = judge.Check(gibbsjudge::Answer(side[k]), z, 3);
                 if (!why.empty()) {
                     Record("rejected", named("PT", theta, VapourFraction(side[k])), why);
                     continue;
@@ -236,115 +223,62 @@ TEST_F(ThreePhaseSweep, EveryPhaseSetChangeFoundAndEveryAnswerStable) {
                     Record("missed", named(tu ? "PV" : "TV", theta, vf[k]), "failed beside a three-phase state");
                     continue;
                 }
-                std::string why = judge.Check(AsState(r), z, 3);
+                std::string why = judge.Check(gibbsjudge::Answer(r), z, 3);
                 if (why.empty() && std::fabs(VapourFraction(r) - vf[k]) > 1e-6)
                     why = Spec("vapour fraction", VapourFraction(r));
                 if (!why.empty()) Record("rejected", named(tu ? "PV" : "TV", theta, vf[k]), why);
             }
         }
-        // Bubble and dew points: where PT flashes along the range, each
-        // judged, change from no vapour to some (from all vapour to some
-        // liquid), bisected to 1e-9 of the value; the engine's bubble (dew)
-        // point at the fixed value must lie in one of those brackets.
-        std::vector<std::pair<double, double>> brackets[2];
+        // PT flashes along the range, each judged.
         {
             const int steps = tu ? 60 : 40;
-            auto at = [&](int k) {
+            for (int k = 0; k <= steps; ++k) {
                 const double t = static_cast<double>(k) / steps;
-                return tu ? feed.lo + t * (feed.hi - feed.lo) : feed.lo * std::pow(feed.hi / feed.lo, t);
-            };
-            // The vapour fraction of a judged PT flash; -1 where it failed
-            // or was rejected (recorded). count: its number of phases.
-            int count = 0;
-            auto vfAt = [&](double theta, bool judged) {
+                const double theta = tu ? feed.lo + t * (feed.hi - feed.lo) : feed.lo * std::pow(feed.hi / feed.lo, t);
                 const calvex::FlashResult r = Run(spec(theta), z);
-                count = static_cast<int>(r.phases.size());
                 if (FAILED(r.hr)) {
                     Record("missed", named("PT", theta, kEmpty), "the PT flash failed");
-                    return -1.0;
+                    continue;
                 }
-                if (judged) {
-                    const std::string why = judge.Check(AsState(r), z, 3);
-                    if (!why.empty()) {
-                        Record("rejected", named("PT", theta, VapourFraction(r)), why);
-                        return -1.0;
-                    }
-                }
-                return VapourFraction(r);
-            };
-            double prevTheta = at(0), prevVf = vfAt(prevTheta, true);
-            for (int k = 1; k <= steps; ++k) {
-                const double theta = at(k), vf = vfAt(theta, true);
-                for (int kind = 0; kind < 2 && prevVf >= 0.0 && vf >= 0.0; ++kind) {
-                    auto side = [&](double v) { return kind == 0 ? v > 0.0 : v < 1.0; };
-                    if (side(prevVf) == side(vf)) continue;
-                    double a = prevTheta, b = theta, fa = prevVf;
-                    bool ok = true;
-                    while (ok && b - a > 1e-9 * b) {
-                        const double m = tu ? 0.5 * (a + b) : std::sqrt(a * b);
-                        const double fm = vfAt(m, false);
-                        if (fm < 0.0) ok = false;
-                        else if (side(fm) == side(fa)) a = m;
-                        else b = m;
-                    }
-                    // The ends judged. A bubble point needs a phase more
-                    // than the liquids below it, a dew point one more than
-                    // the vapour: where that is beyond the limit of three
-                    // phases (three liquids boiling) there is none within it.
-                    if (!ok || !(vfAt(a, true) >= 0.0)) continue;
-                    const int countA = count;
-                    if (!(vfAt(b, true) >= 0.0)) continue;
-                    const int without = side(fa) ? count : countA;
-                    if (without < 3) brackets[kind].emplace_back(a, b);
-                }
-                prevTheta = theta;
-                prevVf = vf;
+                const std::string why = judge.Check(gibbsjudge::Answer(r), z, 3);
+                if (!why.empty()) Record("rejected", named("PT", theta, VapourFraction(r)), why);
             }
         }
+        // Bubble and dew points at the fixed value: the judge's edge the
+        // request means, where the feed heading on forms a lighter (bubble)
+        // or denser (dew) phase, whatever the engine's PT flashes call it (a
+        // liquid of methane forming from one of n-dodecane at 84 MPa is no
+        // vapour, but its bubble point all the same).
         for (int kind = 0; kind < 2; ++kind) {
-            if (brackets[kind].empty()) continue;
-            ++boundaries;
             const double beta = kind == 0 ? 0.0 : 1.0;
+            const gibbsjudge::Boundary* edge = gibbsjudge::Judge::RequestedEdge(tu, beta, found);
+            if (edge) ++boundaries;
             calvex::FlashSpec s;
             (tu ? s.P : s.T) = feed.fixed;
             s.vapourFraction = beta;
             const calvex::FlashResult r = Run(s, z);
             const char* what = kind == 0 ? (tu ? "bubble T" : "bubble P") : (tu ? "dew T" : "dew P");
-            const double first = brackets[kind].front().first;
             if (FAILED(r.hr)) {
-                char buf[128];
-                std::snprintf(buf, sizeof buf, "failed (0x%08x, residual %.3g) where PT flashes bracket %zu",
-                              static_cast<unsigned>(r.hr), r.residual, brackets[kind].size());
-                Record("missed", named(what, first, beta), buf);
+                if (!edge) continue;
+                char buf[160];
+                std::snprintf(buf, sizeof buf, "failed (0x%08x, residual %.3g) where the judge has the edge (%s)",
+                              static_cast<unsigned>(r.hr), r.residual, edge->KindText());
+                Record("missed", named(what, edge->at, beta), buf);
                 continue;
             }
-            std::string why = judge.Check(AsState(r), z, 3);
-            if (why.empty() && std::fabs(VapourFraction(r) - beta) > 1e-9)
-                why = Spec("vapour fraction", VapourFraction(r));
+            const gibbsjudge::State a = gibbsjudge::Answer(r);
+            std::string why = judge.Check(a, z, 3);
+            if (why.empty()) why = judge.Incipient(a, beta, z);
             const double theta = tu ? r.T : r.P;
-            bool inside = false;
-            for (const auto& [a, b] : brackets[kind])
-                inside = inside || (theta >= a * (1.0 - 1e-6) && theta <= b * (1.0 + 1e-6));
-            // Or at an edge of the one-phase region the judge found, where
-            // a lighter phase appears (a bubble point) or a denser one (a dew
-            // point), whatever the engine's PT flashes call that phase: the
-            // brackets above follow the engine's vapour, and a liquid of
-            // methane forming from one of n-dodecane at 84 MPa is no vapour.
-            // An answer beyond the scanned range is looked at by the judge
-            // around it.
-            const gibbsjudge::Boundary::Kind edge =
-                kind == 0 ? gibbsjudge::Boundary::Lighter : gibbsjudge::Boundary::Denser;
-            auto atEdge = [&](const std::vector<gibbsjudge::Boundary>& bs) {
-                for (const gibbsjudge::Boundary& b : bs)
-                    if (b.kind == edge && std::min(b.below, b.above) == 1 && std::fabs(theta - b.at) <= 1e-6 * b.at)
-                        return true;
-                return false;
-            };
-            if (!inside && why.empty())
-                inside = atEdge(found) ||
-                         ((theta < feed.lo || theta > feed.hi) &&
-                          atEdge(judge.Boundaries(tu, feed.fixed, z, 3, 0.99 * theta, 1.01 * theta, 4)));
-            if (why.empty() && !inside) why = Spec("outside every bracket of PT flashes; the first", first);
+            if (why.empty()) why = judge.EdgeOfRequest(tu, feed.fixed, beta, theta, z, 3, found);
+            // An answer at no edge the scan placed (beyond the range, or next
+            // to a critical point, where the feed lies within 1e-10 of its
+            // plane over 1e-5 of the value) is judged on the boundaries about
+            // it, unless the scan's first such edge comes before it.
+            const bool up = tu == (beta == 0.0);
+            const bool firstBefore =
+                edge && (up ? edge->at < theta * (1.0 - 1e-5) : edge->at > theta * (1.0 + 1e-5));
+            if (!why.empty() && !firstBefore) why = judge.EdgeAround(tu, feed.fixed, beta, theta, z, 3, &a);
             if (!why.empty()) Record("rejected", named(what, theta, beta), why);
         }
         ReleaseEngines();

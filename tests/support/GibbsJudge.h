@@ -180,6 +180,73 @@ public:
     std::string EdgeOfRequest(bool alongT, double fixed, double beta, double at, const std::vector<double>& z,
                               int maxPhases, const std::vector<Boundary>& edges);
 
+    // The edge of the judge's boundaries along a line that a saturation
+    // request on it means (beta 0: a lighter phase forms, 1: a denser one):
+    // the first, from where the request starts, at which the feed heading
+    // on forms that phase (as EdgeOfRequest reads them); null when none.
+    static const Boundary* RequestedEdge(bool alongT, double beta, const std::vector<Boundary>& edges);
+
+    // The edges of the one-phase region (one phase on a side) at which the
+    // phase that appears is apart from the feed beyond `apart` in some ln x.
+    // (Next to a critical point the feed lies within 1e-10 of its plane over
+    // 1e-5 of the value, and the split there need not have a vanishing
+    // phase: which edge the line meets, a bubble or a dew point or the
+    // critical point where the phases merge, is then beyond the judge.)
+    static std::vector<Boundary> OnePhaseEdges(const std::vector<Boundary>& edges, const std::vector<double>& z,
+                                               double apart);
+
+    // The edges of the one-phase region of z along T at fixed P (alongT) or
+    // along P at fixed T, cheaper than Boundaries: scanned and bisected (to
+    // tol of the value) on the sign of the feed's least tm alone, and the
+    // split made once, on the split side of each edge, to tell its kind.
+    std::vector<Boundary> OnePhaseBoundaries(bool alongT, double fixed, const std::vector<double>& z, int maxPhases,
+                                             double lo, double hi, int steps, double tol = 1e-7);
+
+    // The fraction of the lightest phase (by density) of a state of two
+    // phases or more: the vapour fraction the judge reads; -1 for one phase.
+    static double LightestFraction(const State& s);
+
+    // Where the fraction of the lightest phase of the stable state of z
+    // passes beta (0 < beta < 1) along T at fixed P (alongT) or along P at
+    // fixed T, between lo and hi scanned in steps (P on a log scale): true
+    // with the bracket [a, b] bisected to tol of the value, across which
+    // that phase stays one phase (its composition moves by less than 1e-2
+    // in ln x) and its fraction by less than 1e-3. A jump over beta (a
+    // phase set that changes at finite fractions) is no such point.
+    bool FractionCrossing(bool alongT, double fixed, double beta, const std::vector<double>& z, int maxPhases,
+                          double lo, double hi, int steps, double& a, double& b, double tol = 1e-7);
+
+    // Why a saturation answer at `at` is not an edge its request means,
+    // judged where it stands within 1e-5 of the value (the tolerance of
+    // EdgeOfRequest), for an answer whose line was not scanned: 1e-5 ahead
+    // (the way the request heads, as in EdgeOfRequest) the stable state has
+    // at least two phases and as many as 1e-5 behind, one of them lighter
+    // (bubble) or denser (dew) than every phase behind and apart from them.
+    // (Next to a critical point the feed lies within 1e-10 of its plane
+    // over 1e-5 of P, and the split there has no vanishing phase; at a
+    // binary's three-phase line a liquid vanishes as the vapour forms.)
+    // Where the line only touches the edge (a bubble pressure at the
+    // cricondenbar, a dew pressure at the cricondentherm), a state within
+    // 1e-6 of the answer in T or P where the feed lies below its plane, the
+    // trial that does lighter (bubble) or denser (dew) than the feed.
+    // answer: the answer's phases, which start one more split ahead (a phase
+    // of a fraction of 1e-7 beside two others ends, from the judge's own
+    // trials, on the split without it).
+    std::string EdgeAround(bool alongT, double fixed, double beta, double at, const std::vector<double>& z,
+                           int maxPhases, const State* answer = nullptr);
+
+    // Why a saturation answer (beta 0: a bubble point, 1: a dew point) has
+    // no incipient phase of its kind, whatever its phases are called: one of
+    // fraction 0, apart from every other phase (beyond limits.trivial in
+    // some ln x) and lighter (bubble) or denser (dew) than every phase
+    // present. Empty when it has one.
+    std::string Incipient(const State& a, double beta, const std::vector<double>& z);
+
+    // Enthalpy (kJ/kmol) and entropy (kJ/(kmol K)) per mole of feed of the
+    // phases of a state at its T and P, each phase on the root LnPhi takes;
+    // false where a property fails.
+    bool EnthalpyEntropy(const State& s, double& H, double& S);
+
     // Successive substitution of a split with the given starting phases
     // (fractions and compositions) to the least Gibbs energy; phases whose
     // fraction vanishes or that merge are dropped.
@@ -769,6 +836,10 @@ inline State Judge::Split(double T, double P, const std::vector<double>& z, std:
         for (size_t k = 0; k < start.size() && start.size() > 1; ++k)
             if (beta[k] < 1e-14) drop(k);
     }
+    // A phase the fractions left at nothing (the substitution may settle
+    // with one held at zero) is no phase of the split.
+    for (size_t k = start.size(); k-- > 0 && start.size() > 1;)
+        if (!(beta[k] >= 1e-14)) drop(k);
     if (start.size() == 1) {
         start[0].x = z;
         beta[0] = 1.0;
@@ -1046,6 +1117,233 @@ inline std::string Judge::EdgeOfRequest(bool alongT, double fixed, double beta, 
     }
     return detail::Format("heading on the feed forms no phase there (%.0f phases behind, %.0f ahead)",
                           static_cast<double>(sb.phases.size()), static_cast<double>(sa.phases.size()));
+}
+
+inline const Boundary* Judge::RequestedEdge(bool alongT, double beta, const std::vector<Boundary>& edges) {
+    const bool up = alongT == (beta == 0.0);
+    const Boundary::Kind wanted = beta == 0.0 ? Boundary::Lighter : Boundary::Denser;
+    const Boundary* first = nullptr;
+    for (const Boundary& b : edges) {
+        if (b.kind != wanted || !(up ? b.above > b.below : b.below > b.above)) continue;
+        if (!first || (up ? b.at < first->at : b.at > first->at)) first = &b;
+    }
+    return first;
+}
+
+inline std::vector<Boundary> Judge::OnePhaseEdges(const std::vector<Boundary>& edges, const std::vector<double>& z,
+                                                 double apart) {
+    std::vector<Boundary> out;
+    for (const Boundary& b : edges)
+        if (std::min(b.below, b.above) == 1 && b.incipient.size() == z.size() && LnDistance(b.incipient, z, z) > apart)
+            out.push_back(b);
+    return out;
+}
+
+inline std::vector<Boundary> Judge::OnePhaseBoundaries(bool alongT, double fixed, const std::vector<double>& z,
+                                                       int maxPhases, double lo, double hi, int steps, double tol) {
+    std::vector<Boundary> out;
+    auto at = [&](int k) {
+        const double t = static_cast<double>(k) / static_cast<double>(steps);
+        return alongT ? lo + t * (hi - lo) : lo * std::pow(hi / lo, t);
+    };
+    auto split = [&](double v) { return (alongT ? LeastTm(v, fixed, z) : LeastTm(fixed, v, z)) < -1e-13; };
+    double prevV = at(0);
+    bool prev = split(prevV);
+    for (int k = 1; k <= steps; ++k) {
+        const double v = at(k);
+        const bool cur = split(v);
+        if (cur != prev) {
+            double a = prevV, b = v;
+            while (b - a > tol * b) {
+                const double m = alongT ? 0.5 * (a + b) : std::sqrt(a * b);
+                (split(m) == prev ? a : b) = m;
+            }
+            // The state on the split side.
+            const double w = prev ? a : b;
+            const State more = alongT ? Stable(w, fixed, z, maxPhases, 1e-13) : Stable(fixed, w, z, maxPhases, 1e-13);
+            if (more.phases.size() > 1) {
+                Boundary bd;
+                bd.at = 0.5 * (a + b);
+                bd.below = prev ? static_cast<int>(more.phases.size()) : 1;
+                bd.above = prev ? 1 : static_cast<int>(more.phases.size());
+                size_t k0 = 0;
+                for (size_t q = 1; q < more.phases.size(); ++q)
+                    if (more.phases[q].beta < more.phases[k0].beta) k0 = q;
+                const Phase& fresh = more.phases[k0];
+                bd.rhoNew = fresh.rho;
+                bd.incipient = fresh.x;
+                bd.betaNew = fresh.beta;
+                bool lighter = true, denser = true;
+                for (size_t q = 0; q < more.phases.size(); ++q) {
+                    if (q == k0) continue;
+                    bd.rhoOthers.push_back(more.phases[q].rho);
+                    lighter = lighter && fresh.rho < more.phases[q].rho;
+                    denser = denser && fresh.rho > more.phases[q].rho;
+                }
+                const bool vanishing = fresh.beta < 1e-3 && more.phases.size() == 2;
+                bd.kind = !vanishing ? Boundary::Jump
+                          : lighter  ? Boundary::Lighter
+                          : denser   ? Boundary::Denser
+                                     : Boundary::Between;
+                out.push_back(bd);
+            }
+        }
+        prev = cur;
+        prevV = v;
+    }
+    return out;
+}
+
+inline double Judge::LightestFraction(const State& s) {
+    if (s.phases.size() < 2) return -1.0;
+    const Phase* l = &s.phases[0];
+    for (const Phase& p : s.phases)
+        if (p.rho < l->rho) l = &p;
+    return l->beta;
+}
+
+inline bool Judge::FractionCrossing(bool alongT, double fixed, double beta, const std::vector<double>& z,
+                                    int maxPhases, double lo, double hi, int steps, double& a, double& b,
+                                    double tol) {
+    auto state = [&](double v) { return alongT ? Stable(v, fixed, z, maxPhases) : Stable(fixed, v, z, maxPhases); };
+    auto at = [&](int k) {
+        const double t = static_cast<double>(k) / static_cast<double>(steps);
+        return alongT ? lo + t * (hi - lo) : lo * std::pow(hi / lo, t);
+    };
+    auto lightest = [](const State& s) -> const Phase* {
+        if (s.phases.size() < 2) return nullptr;
+        const Phase* l = &s.phases[0];
+        for (const Phase& p : s.phases)
+            if (p.rho < l->rho) l = &p;
+        return l;
+    };
+    State prev = state(at(0));
+    double prevV = at(0);
+    for (int k = 1; k <= steps; ++k) {
+        const double v = at(k);
+        State cur = state(v);
+        const double fp = LightestFraction(prev), fc = LightestFraction(cur);
+        if (fp >= 0.0 && fc >= 0.0 && (fp > beta) != (fc > beta)) {
+            double x = prevV, y = v;
+            State sx = prev, sy = cur;
+            bool ok = true;
+            while (ok && y - x > tol * y) {
+                const double m = alongT ? 0.5 * (x + y) : std::sqrt(x * y);
+                State sm = state(m);
+                const double fm = LightestFraction(sm);
+                if (fm < 0.0) {
+                    ok = false;
+                } else if ((fm > beta) == (LightestFraction(sx) > beta)) {
+                    x = m;
+                    sx = std::move(sm);
+                } else {
+                    y = m;
+                    sy = std::move(sm);
+                }
+            }
+            const Phase* px = lightest(sx);
+            const Phase* py = lightest(sy);
+            if (ok && px && py && std::fabs(px->beta - beta) < 1e-3 && std::fabs(py->beta - beta) < 1e-3 &&
+                LnDistance(px->x, py->x, z) < 1e-2) {
+                a = x;
+                b = y;
+                return true;
+            }
+        }
+        prev = std::move(cur);
+        prevV = v;
+    }
+    return false;
+}
+
+inline std::string Judge::EdgeAround(bool alongT, double fixed, double beta, double at,
+                                     const std::vector<double>& z, int maxPhases, const State* answer) {
+    const bool up = alongT == (beta == 0.0);
+    const double d = 1e-5;
+    const double behind = up ? at * (1.0 - d) : at * (1.0 + d), ahead = up ? at * (1.0 + d) : at * (1.0 - d);
+    const State sb = alongT ? Stable(behind, fixed, z, maxPhases, 1e-13) : Stable(fixed, behind, z, maxPhases, 1e-13);
+    State sa = alongT ? Stable(ahead, fixed, z, maxPhases, 1e-13) : Stable(fixed, ahead, z, maxPhases, 1e-13);
+    if (answer && answer->phases.size() > sa.phases.size() && static_cast<int>(answer->phases.size()) <= maxPhases) {
+        std::vector<Phase> start = answer->phases;
+        for (Phase& p : start) p.beta = std::max(p.beta, 1e-6);
+        const State s = Split(sa.T, sa.P, z, start);
+        if (s.phases.size() > sa.phases.size() && s.g <= sa.g + 1e-14 * std::max(1.0, std::fabs(sa.g))) sa = s;
+    }
+    bool formed = sa.phases.size() >= 2 && sa.phases.size() >= sb.phases.size();
+    if (formed) {
+        formed = false;
+        for (const Phase& p : sa.phases) {
+            bool beyond = p.rho > 0.0;
+            for (const Phase& q : sb.phases)
+                beyond = beyond && q.rho > 0.0 && LnDistance(p.x, q.x, z) > limits.trivial &&
+                         (beta == 0.0 ? p.rho < q.rho * (1.0 - limits.density) : p.rho > q.rho * (1.0 + limits.density));
+            formed = formed || beyond;
+        }
+    }
+    if (formed) return std::string();
+    const double T = alongT ? at : fixed, P = alongT ? fixed : at;
+    const double rf = Density(T, P, z);
+    for (int k = 0; k < 4; ++k) {
+        const double f = k % 2 ? 1.0 + 1e-6 : 1.0 - 1e-6;
+        const double Tk = k < 2 ? T * f : T, Pk = k < 2 ? P : P * f;
+        std::vector<double> trial;
+        if (!(LeastTm(Tk, Pk, z, {}, &trial) < -1e-13)) continue;
+        const double rt = Density(Tk, Pk, trial);
+        if (rt > 0.0 && rf > 0.0 &&
+            (beta == 0.0 ? rt < rf * (1.0 - limits.density) : rt > rf * (1.0 + limits.density)))
+            return std::string();
+    }
+    return detail::Format(
+        beta == 0.0 ? "the feed forms no lighter phase within 1e-5 heading on (%.0f phases behind, %.0f ahead) nor "
+                      "within 1e-6 about it"
+                    : "the feed forms no denser phase within 1e-5 heading on (%.0f phases behind, %.0f ahead) nor "
+                      "within 1e-6 about it",
+        static_cast<double>(sb.phases.size()), static_cast<double>(sa.phases.size()));
+}
+
+inline std::string Judge::Incipient(const State& a, double beta, const std::vector<double>& z) {
+    for (const Phase& p : a.phases) {
+        if (p.beta > 1e-10) continue;
+        const double rho = Density(a.T, a.P, p.x);
+        bool ok = rho > 0.0;
+        for (const Phase& q : a.phases) {
+            if (&q == &p || !ok) continue;
+            ok = LnDistance(p.x, q.x, z) > limits.trivial;
+            if (!(q.beta > 0.0)) continue;
+            const double rq = Density(a.T, a.P, q.x);
+            ok = ok && rq > 0.0 && (beta == 0.0 ? rho < rq : rho > rq);
+        }
+        if (ok) return std::string();
+    }
+    return beta == 0.0 ? "no incipient phase lighter than the others and apart from them"
+                       : "no incipient phase denser than the others and apart from them";
+}
+
+inline bool Judge::EnthalpyEntropy(const State& s, double& H, double& S) {
+    H = S = 0.0;
+    const size_t n = static_cast<size_t>(m_nc);
+    for (const Phase& p : s.phases) {
+        calvex::PhaseModel model = calvex::PhaseModel::Stable;
+        if (!m_thermo.SameFormulation()) {
+            // The root LnPhi takes: the model of lower Gibbs energy.
+            std::vector<double> a(n), b(n);
+            const bool okA = m_thermo.LnPhi(calvex::PhaseModel::Vapour, s.T, s.P, p.x.data(), a.data());
+            const bool okB = m_thermo.LnPhi(calvex::PhaseModel::Liquid, s.T, s.P, p.x.data(), b.data());
+            if (!okA && !okB) return false;
+            double gA = 0.0, gB = 0.0;
+            for (size_t i = 0; i < n; ++i) {
+                gA += p.x[i] * a[i];
+                gB += p.x[i] * b[i];
+            }
+            model = okA && (!okB || gA <= gB) ? calvex::PhaseModel::Vapour : calvex::PhaseModel::Liquid;
+        }
+        double h = 0.0, e = 0.0;
+        if (!m_thermo.Enthalpy(model, s.T, s.P, p.x.data(), h) || !m_thermo.Entropy(model, s.T, s.P, p.x.data(), e))
+            return false;
+        H += p.beta * h;
+        S += p.beta * e;
+    }
+    return true;
 }
 
 }  // namespace gibbsjudge
