@@ -129,7 +129,10 @@ TEST_F(RecordTest, PackageRecordRoundTripAndResets) {
     BinaryFile file(Text(), Text("mem"), BinaryFile::Tagged);
     ASSERT_TRUE(file.OpenInMemory());
     ASSERT_EQ(fp->StoreClassData(file), 1);
-    FluidPackage* back = RecallPackage(fpm, "Recalled");
+    // A case makes the package under the name its table gives before the
+    // record is read; a record naming another package is damage.
+    const Text name = fp->GetName();
+    FluidPackage* back = RecallPackage(BuildManager(), name.c_str());
     BinaryFile in(Text(), Text("mem"), BinaryFile::Tagged);
     ASSERT_TRUE(in.OpenInMemory(file.MemoryContents()));
     ASSERT_EQ(back->RecallClassData(in, 12), 1);
@@ -142,7 +145,7 @@ TEST_F(RecordTest, PackageRecordRoundTripAndResets) {
     for (int i = 0; i < back->GetOptionCount(); ++i) EXPECT_EQ(back->OptionFilter()[i], 2) << i;
     // The set-up reference is read only from version 12; a version 11 record
     // ends before it.
-    FluidPackage* v11 = RecallPackage(fpm, "Eleven");
+    FluidPackage* v11 = RecallPackage(BuildManager(), name.c_str());
     BinaryFile in11(Text(), Text("mem"), BinaryFile::Tagged);
     ASSERT_TRUE(in11.OpenInMemory(file.MemoryContents()));
     EXPECT_EQ(v11->RecallClassData(in11, 11), 1);
