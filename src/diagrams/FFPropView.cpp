@@ -908,6 +908,7 @@ bool FFPropView::RecallClassData(BinaryFile& file) {
     EngineeringManager* manager = CaseEngineeringManager(Doc());
     IQuarnBaseObject* engine = nullptr;
     if (!manager || !manager->RecallProjectPointer(file, engine, FFPropEng::kObjectType)) return false;
+    const int32_t engineId = manager->LastRecalledId();
     if (engine) {
         void* face = nullptr;
         if (engine->QueryInterface(FFPropEng::kObjectType, &face) == 1 && face) {
@@ -941,6 +942,9 @@ bool FFPropView::RecallClassData(BinaryFile& file) {
                 face) {
                 m_engine = static_cast<IFFPropEng*>(face);
                 Listen();
+                // In the place of the manager's record that did not read,
+                // so that the diagrams after it keep their numbers.
+                manager->PlaceAsRecalled(object, engineId);
                 ErrorMsg("PhaseViewEngineRebuilt", GetName());
                 // The manager holds a diagram its record did not, and the
                 // view refers to it as its record did not: the load names both.
