@@ -623,9 +623,11 @@ bool FFPropEng::Recall(IQuarnBinaryFile* f) {
     int version = 0;
     if (!f || !f->OpenRecord(version)) return false;
     uint8_t hasFilter = 0;
-    // An engine is made with its filter and stores it.
-    bool ok = f->ReadByte(hasFilter) && hasFilter == 1;
-    if (ok) {
+    // An engine is made with its filter, and this build's records hold it
+    // (an older record may hold none).
+    bool ok = f->ReadByte(hasFilter) && hasFilter <= 1;
+    if (ok && !hasFilter && version >= kStoreVersion) ok = false;
+    if (ok && hasFilter) {
         if (!m_filter) AttachFilter(new FFEngineFilter);
         ok = m_filter->Recall(f);
     }
