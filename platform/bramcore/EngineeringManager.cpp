@@ -69,6 +69,19 @@ bool EngineeringManager::Dispose(IQuarnBaseObject* obj) {
     return true;
 }
 
+void EngineeringManager::PlaceAsRecalled(IQuarnBaseObject* obj, int32_t id) {
+    if (!obj || id < 1 || static_cast<size_t>(id) > m_recalled.size() || m_recalled[static_cast<size_t>(id) - 1])
+        return;
+    auto it = std::find(m_objects.begin(), m_objects.end(), obj);
+    if (it == m_objects.end()) return;
+    m_objects.erase(it);
+    size_t at = m_recallBase;
+    for (size_t i = 0; i + 1 < static_cast<size_t>(id); ++i)
+        if (m_recalled[i]) ++at;
+    m_objects.insert(m_objects.begin() + static_cast<std::ptrdiff_t>(std::min(at, m_objects.size())), obj);
+    m_recalled[static_cast<size_t>(id) - 1] = obj;
+}
+
 IQuarnBaseObject* EngineeringManager::Object(int i) const {
     return i >= 0 && i < NumberOfObjects() ? m_objects[static_cast<size_t>(i)] : nullptr;
 }
@@ -82,7 +95,9 @@ bool EngineeringManager::StoreProjectPointer(BinaryFile& file, IQuarnBaseObject*
 bool EngineeringManager::RecallProjectPointer(BinaryFile& file, IQuarnBaseObject*& obj, int type) {
     obj = nullptr;
     int32_t id = 0;
+    m_lastRecalledId = 0;
     if (!file.ReadInt(id)) return false;
+    m_lastRecalledId = id;
     if (id == 0) return true;
     IQuarnBaseObject* found = id > 0 && static_cast<size_t>(id) <= m_recalled.size()
                                   ? m_recalled[static_cast<size_t>(id) - 1]
@@ -116,6 +131,7 @@ bool EngineeringManager::RecallClassData(BinaryFile& file) {
     uint32_t n = 0;
     if (!file.ReadUInt(n)) return false;
     m_recalled.clear();
+    m_recallBase = m_objects.size();
     for (uint32_t i = 0; i < n; ++i) {
         ChunkHeader chunk;
         int16_t version = 0;

@@ -40,6 +40,13 @@ public:
     bool StoreProjectPointer(BinaryFile& file, IQuarnBaseObject* obj) override;
     bool RecallProjectPointer(BinaryFile& file, IQuarnBaseObject*& obj, int type) override;
 
+    // The number the last RecallProjectPointer read (0 for none).
+    int32_t LastRecalledId() const { return m_lastRecalledId; }
+    // Gives an object made in place of one whose record did not read (obj,
+    // from CreateObject) that object's number in the record last read and
+    // its place among the objects, so that every object keeps its number.
+    void PlaceAsRecalled(IQuarnBaseObject* obj, int32_t id);
+
     int NumberOfObjects() const { return static_cast<int>(m_objects.size()); }
     IQuarnBaseObject* Object(int i) const;
 
@@ -53,6 +60,9 @@ private:
     std::vector<IQuarnBaseObject*> m_objects;
     // Objects by their number in the record last read (null where one failed).
     std::vector<IQuarnBaseObject*> m_recalled;
+    // How many objects the manager held before that record was read.
+    size_t m_recallBase = 0;
+    int32_t m_lastRecalledId = 0;
 };
 
 extern const ObjectTypeInfo* const EngineeringManagerObject;

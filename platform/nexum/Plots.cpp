@@ -1,6 +1,7 @@
 #include "nexum/Plots.h"
 
 #include "nexum/BinaryFile.h"
+#include "nexum/CaseFile.h"
 #include "nexum/HostParts.h"
 
 namespace {
@@ -159,6 +160,7 @@ bool Axis::Recall(BinaryFile& f) {
     if (!f.ReadText(m_label) || !f.ReadText(m_unit) || !f.ReadByte(units) || !f.ReadDouble(m_lo) ||
         !f.ReadDouble(m_hi) || !f.ReadText(m_format) || !f.ReadByte(log) || !RecallLayout(f))
         return false;
+    if (units > 1 || log > 1) return plat::CaseFile::Damaged(f);
     m_showUnits = units != 0;
     m_log = log != 0;
     return true;
@@ -179,6 +181,7 @@ bool PlotDataSet::Recall(BinaryFile& f) {
         !ReadColour(f, surfaceColours[2]) || !ReadAttrib(f, attrib) || !f.ReadText(m_legend) ||
         !f.ReadByte(shown) || !RecallLayout(f))
         return false;
+    if (shown > 1) return plat::CaseFile::Damaged(f);
     index = idx;
     rowLength = rows;
     m_displayed = shown != 0;
@@ -217,9 +220,13 @@ bool PlotDataArea::RecallDataSets(BinaryFile& f) {
     uint32_t n = 0;
     if (!RecallLayout(f) || !f.ReadUInt(n)) return false;
     m_sets.clear();
+    // The sets are stored in the order of their indexes, each index once: a
+    // set whose index does not follow the one before it would take another
+    // set's place or move.
     for (uint32_t i = 0; i < n; ++i) {
         auto set = std::make_unique<PlotDataSet>();
         if (!set->Recall(f)) return false;
+        if (!m_sets.empty() && set->index <= m_sets.rbegin()->first) return plat::CaseFile::Damaged(f);
         PutDataSet(std::move(set));
     }
     return true;

@@ -147,10 +147,11 @@ bool FFEngineFilter::Recall(IQuarnBinaryFile* file) {
     int32_t n = 0;
     bool ok = file->ReadCPString(name) && file->ReadInt(n) && n >= 0 && n < 100000;
     std::vector<unsigned char> selected;
+    // Each component is selected (1) or not (0).
     for (int32_t i = 0; ok && i < n; ++i) {
         uint8_t b = 0;
-        ok = file->ReadByte(b);
-        selected.push_back(b ? 1 : 0);
+        ok = file->ReadByte(b) && b <= 1;
+        selected.push_back(b);
     }
     file->EndRecord();
     if (!ok) return false;
@@ -574,10 +575,11 @@ bool WriteList(IQuarnBinaryFile* f, const CPList& list) {
 
 bool ReadList(IQuarnBinaryFile* f, CPList& list) {
     uint8_t has = 0;
-    if (!f->ReadByte(has)) return false;
+    if (!f->ReadByte(has) || has > 1) return false;
     if (!has) return true;
+    // An empty list is written as none.
     int32_t n = 0;
-    if (!f->ReadInt(n) || n < 0 || n > 100000) return false;
+    if (!f->ReadInt(n) || n < 1 || n > 100000) return false;
     for (int32_t i = 0; i < n; ++i) {
         double v = 0.0;
         if (!f->ReadDouble(v)) return false;
@@ -621,7 +623,10 @@ bool FFPropEng::Recall(IQuarnBinaryFile* f) {
     int version = 0;
     if (!f || !f->OpenRecord(version)) return false;
     uint8_t hasFilter = 0;
-    bool ok = f->ReadByte(hasFilter);
+    // An engine is made with its filter, and this build's records hold it
+    // (an older record may hold none).
+    bool ok = f->ReadByte(hasFilter) && hasFilter <= 1;
+    if (ok && !hasFilter && version >= kStoreVersion) ok = false;
     if (ok && hasFilter) {
         if (!m_filter) AttachFilter(new FFEngineFilter);
         ok = m_filter->Recall(f);
@@ -631,14 +636,15 @@ bool FFPropEng::Recall(IQuarnBinaryFile* f) {
         int32_t sel = 0, ci = 0, cj = 0, kind = 0, plot = 0;
         ok = f->ReadCPString(name) && f->ReadCPString(notes) && f->ReadInt(sel) && f->ReadInt(ci) &&
              f->ReadInt(cj) && f->ReadInt(kind) && f->ReadInt(plot);
+        if (ok && (kind < 0 || kind > 16 || plot < 0 || plot > 2)) return plat::CaseFile::Damaged(f->Handle());
         if (ok) {
             m_name = name;
             m_notes = notes;
             m_selectedPackage = sel;
             m_spec.firstComponent = ci;
             m_spec.secondComponent = cj;
-            m_spec.curveKind = (kind >= 0 && kind <= 16) ? kind : 16;
-            m_spec.fixedVariable = (plot >= 0 && plot <= 2) ? plot : 0;
+            m_spec.curveKind = kind;
+            m_spec.fixedVariable = plot;
         }
         if (ok) ok = ReadList(f, m_pressures) && ReadList(f, m_temperatures);
         int32_t type = 0;
@@ -675,4 +681,32 @@ bool FFPropEng::Recall(IQuarnBinaryFile* f) {
     }
     if (ok) ok = f->EndRecord();
     return ok;
+}
+
+namespace {
+
+bool SameList(const CPList& a, const CPList& b) {
+    if (a.Count() != b.Count()) return false;
+    for (int i = 0; i < a.Count(); ++i)
+        if (*static_cast<const double*>(a.At(i)) != *static_cast<const double*>(b.At(i))) return false;
+    return true;
+}
+
+}  // namespace
+
+bool FFPropEng::SameRecordAs(const FFPropEng& o) const {
+    if ((m_filter == nullptr) != (o.m_filter == nullptr)) return false;
+    if (m_filter && (m_filter->Selection() != o.m_filter->Selection() ||
+                     m_filter->RecalledPackageName() != o.m_filter->RecalledPackageName()))
+        return false;
+    const BinaryCurveSpec &a = m_spec, &b = o.m_spec;
+    return m_name == o.m_name && m_notes == o.m_notes && m_selectedPackage == o.m_selectedPackage &&
+           a.firstComponent == b.firstComponent && a.secondComponent == b.secondComponent &&
+           a.curveKind == b.curveKind && a.fixedVariable == b.fixedVariable && a.fractionFrom == b.fractionFrom &&
+           a.fractionTo == b.fractionTo && a.numberOfPoints == b.numberOfPoints &&
+           a.fractionBasis == b.fractionBasis && SameList(m_pressures, o.m_pressures) &&
+           SameList(m_temperatures, o.m_temperatures) && SameList(m_pairPressures, o.m_pairPressures) &&
+           SameList(m_pairTemperatures, o.m_pairTemperatures) && m_ternaryP == o.m_ternaryP &&
+           m_ternaryT == o.m_ternaryT && m_ternaryType == o.m_ternaryType && m_envMaxPt == o.m_envMaxPt &&
+           m_envAvgIter == o.m_envAvgIter && m_envMaxStep == o.m_envMaxStep && m_envMaxDz == o.m_envMaxDz;
 }

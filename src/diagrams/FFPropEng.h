@@ -65,6 +65,7 @@ public:
     bool Store(IQuarnBinaryFile* file);
     bool Recall(IQuarnBinaryFile* file);
     const Text& RecalledPackageName() const { return m_recalledName; }
+    const std::vector<unsigned char>& Selection() const { return m_selected; }
 
     void NotifyChange(ChangeWhat what, const char* text, void* data) override;
 
@@ -301,6 +302,9 @@ public:
     const double* TemperatureArray() const { return m_temperatureArray; }
     int CurveKind() const { return m_spec.curveKind; }
     int EnvAvgIter() const { return m_envAvgIter; }
+    // Whether the other engine holds what this one stores: its package,
+    // selection, names, diagram, inputs and conditions.
+    bool SameRecordAs(const FFPropEng& other) const;
     double EnvMaxStep() const { return m_envMaxStep; }
 
     static void itKillDoubleCallback(void* p);

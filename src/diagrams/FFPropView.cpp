@@ -908,6 +908,7 @@ bool FFPropView::RecallClassData(BinaryFile& file) {
     EngineeringManager* manager = CaseEngineeringManager(Doc());
     IQuarnBaseObject* engine = nullptr;
     if (!manager || !manager->RecallProjectPointer(file, engine, FFPropEng::kObjectType)) return false;
+    const int32_t engineId = manager->LastRecalledId();
     if (engine) {
         void* face = nullptr;
         if (engine->QueryInterface(FFPropEng::kObjectType, &face) == 1 && face) {
@@ -941,16 +942,41 @@ bool FFPropView::RecallClassData(BinaryFile& file) {
                 face) {
                 m_engine = static_cast<IFFPropEng*>(face);
                 Listen();
+                // In the place of the manager's record that did not read,
+                // so that the diagrams after it keep their numbers.
+                manager->PlaceAsRecalled(object, engineId);
                 ErrorMsg("PhaseViewEngineRebuilt", GetName());
+                // The manager holds a diagram its record did not, and the
+                // view refers to it as its record did not: the load names both.
+                plat::CaseFile::Dropped(this);
+                plat::CaseFile::Dropped(manager);
             } else {
                 if (object) manager->Dispose(object);
                 chunk.Close(file);
                 return false;
             }
+        } else if (held != (m_engine ? 1 : 0) || (m_engine && !EngineMatchesCopy(file, name))) {
+            // The manager's record of the diagram and the view's copy of it
+            // disagree (or the view refers to another view's diagram): one
+            // of the two records is not as stored, and the load names both.
+            ErrorMsg("PhaseViewEngineNotItsCopy", GetName());
+            plat::CaseFile::Dropped(this);
+            plat::CaseFile::Dropped(manager);
         }
         if (!chunk.Close(file)) return false;
     }
     return true;
+}
+
+bool FFPropView::EngineMatchesCopy(BinaryFile& file, const Text& name) {
+    auto* engine = dynamic_cast<FFPropEng*>(m_engine);
+    if (!engine || name != Text(engine->GetName())) return false;
+    auto* copy = new FFPropEng(name.c_str());
+    copy->AddRef();
+    IQuarnBinaryFile qfile(file);
+    const bool same = copy->Recall(&qfile) && engine->SameRecordAs(*copy);
+    copy->Release();
+    return same;
 }
 
 bool FFPropView::RecallFixUp() {

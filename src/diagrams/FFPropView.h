@@ -48,6 +48,9 @@ public:
 
     bool StoreClassData(BinaryFile& file);
     bool RecallClassData(BinaryFile& file);
+    // Whether the view's copy of its diagram's record, read from file,
+    // holds what the engine the manager gave back holds.
+    bool EngineMatchesCopy(BinaryFile& file, const Text& name);
     bool RecallFixUp();
 
     // The plot kind of the binary plot in force (Part of the plot rules).
