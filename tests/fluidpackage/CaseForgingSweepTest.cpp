@@ -199,6 +199,18 @@ std::map<std::string, std::string> Objects(const std::string& b) {
     return out;
 }
 
+// The name an object's key gives it: its own quoted name, or where that is
+// empty (a manager's) the quoted name that follows.
+std::string ObjectName(const std::string& key) {
+    const size_t q = key.find('"'), q2 = key.find('"', q + 1);
+    std::string name = key.substr(q + 1, q2 - q - 1);
+    if (name.empty()) {
+        const size_t o = key.find('"', q2 + 1), o2 = key.find('"', o + 1);
+        if (o != std::string::npos) name = key.substr(o + 1, o2 - o - 1);
+    }
+    return name;
+}
+
 // A copy of b with the record r's item set to v (in the item's own width)
 // and the record's checksum written again.
 std::string SetItem(const std::string& b, const Record& r, const Item& it, int64_t v) {
@@ -280,12 +292,7 @@ protected:
             auto a = forged.find(key), b = from.find(key);
             if ((a != forged.end() && a->second == records) || (b != from.end() && b->second == records)) continue;
             // The object, or the owner that names an object without a name.
-            const size_t q = key.find('"'), q2 = key.find('"', q + 1);
-            std::string name = key.substr(q + 1, q2 - q - 1);
-            if (name.empty()) {
-                const size_t o = key.find('"', q2 + 1), o2 = key.find('"', o + 1);
-                if (o != std::string::npos) name = key.substr(o + 1, o2 - o - 1);
-            }
+            const std::string name = ObjectName(key);
             EXPECT_TRUE(!named.empty() && named.find(name) != std::string::npos)
                 << key << " came back other than its records say, unnamed:\n" << said;
         }
@@ -293,12 +300,7 @@ protected:
         // the load names it too.
         for (const auto& [key, records] : forged) {
             if (again.count(key)) continue;
-            const size_t q = key.find('"'), q2 = key.find('"', q + 1);
-            std::string name = key.substr(q + 1, q2 - q - 1);
-            if (name.empty()) {
-                const size_t o = key.find('"', q2 + 1), o2 = key.find('"', o + 1);
-                if (o != std::string::npos) name = key.substr(o + 1, o2 - o - 1);
-            }
+            const std::string name = ObjectName(key);
             EXPECT_TRUE(!named.empty() && named.find(name) != std::string::npos)
                 << key << " was lost, unnamed:\n" << said;
         }

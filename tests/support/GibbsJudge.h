@@ -258,6 +258,12 @@ private:
     // Minimises tm from W against d; the final trial in W; false when ln phi fails.
     bool DlnPhi(double T, double P, const std::vector<double>& n, const std::vector<double>& lnPhi,
                 std::vector<std::vector<double>>& J);
+    // The phase that appears at an edge, read from the state on its side
+    // with more phases (the phase of least fraction), and the edge's kind:
+    // lighter, denser or between the others where that phase vanishes at
+    // the edge and the other side holds one phase fewer (fewerPhases), else
+    // a jump.
+    static void Appearing(const State& more, size_t fewerPhases, Boundary& bd);
     static bool Solve(std::vector<std::vector<double>> A, std::vector<double> b, std::vector<double>& x);
     bool Stationary(double T, double P, const std::vector<double>& d, std::vector<double>& W, double& tm);
     // The fractions minimising Michelsen's Q at fixed f_ik = phi_ik^-1 (scaled).
@@ -986,6 +992,28 @@ inline std::string Judge::Check(State a, const std::vector<double>& z, int maxPh
     return std::string();
 }
 
+inline void Judge::Appearing(const State& more, size_t fewerPhases, Boundary& bd) {
+    size_t k0 = 0;
+    for (size_t q = 1; q < more.phases.size(); ++q)
+        if (more.phases[q].beta < more.phases[k0].beta) k0 = q;
+    const Phase& fresh = more.phases[k0];
+    bd.rhoNew = fresh.rho;
+    bd.incipient = fresh.x;
+    bd.betaNew = fresh.beta;
+    bool lighter = true, denser = true;
+    for (size_t q = 0; q < more.phases.size(); ++q) {
+        if (q == k0) continue;
+        bd.rhoOthers.push_back(more.phases[q].rho);
+        lighter = lighter && fresh.rho < more.phases[q].rho;
+        denser = denser && fresh.rho > more.phases[q].rho;
+    }
+    const bool vanishing = fresh.beta < 1e-3 && more.phases.size() == fewerPhases + 1;
+    bd.kind = !vanishing ? Boundary::Jump
+              : lighter  ? Boundary::Lighter
+              : denser   ? Boundary::Denser
+                         : Boundary::Between;
+}
+
 inline std::vector<Boundary> Judge::Boundaries(bool alongT, double fixed, const std::vector<double>& z,
                                                int maxPhases, double lo, double hi, int steps) {
     std::vector<Boundary> out;
@@ -1048,27 +1076,7 @@ inline std::vector<Boundary> Judge::Boundaries(bool alongT, double fixed, const 
             // The side with more phases holds the one that appears.
             const State& more = bd.above > bd.below ? sb : sa;
             const State& fewer = bd.above > bd.below ? sa : sb;
-            size_t k0 = 0;
-            for (size_t q = 1; q < more.phases.size(); ++q)
-                if (more.phases[q].beta < more.phases[k0].beta) k0 = q;
-            const Phase& fresh = more.phases[k0];
-            bd.rhoNew = fresh.rho;
-            bd.incipient = fresh.x;
-            bd.betaNew = fresh.beta;
-            bool lighter = true, denser = true;
-            for (size_t q = 0; q < more.phases.size(); ++q) {
-                if (q == k0) continue;
-                bd.rhoOthers.push_back(more.phases[q].rho);
-                lighter = lighter && fresh.rho < more.phases[q].rho;
-                denser = denser && fresh.rho > more.phases[q].rho;
-            }
-            // The new phase is vanishing where it appears; a phase set that
-            // changes with every fraction finite is a jump.
-            const bool vanishing = fresh.beta < 1e-3 && more.phases.size() == fewer.phases.size() + 1;
-            bd.kind = !vanishing ? Boundary::Jump
-                      : lighter  ? Boundary::Lighter
-                      : denser   ? Boundary::Denser
-                                 : Boundary::Between;
+            Appearing(more, fewer.phases.size(), bd);
             out.push_back(bd);
         }
         prev = std::move(cur);
@@ -1166,25 +1174,7 @@ inline std::vector<Boundary> Judge::OnePhaseBoundaries(bool alongT, double fixed
                 bd.at = 0.5 * (a + b);
                 bd.below = prev ? static_cast<int>(more.phases.size()) : 1;
                 bd.above = prev ? 1 : static_cast<int>(more.phases.size());
-                size_t k0 = 0;
-                for (size_t q = 1; q < more.phases.size(); ++q)
-                    if (more.phases[q].beta < more.phases[k0].beta) k0 = q;
-                const Phase& fresh = more.phases[k0];
-                bd.rhoNew = fresh.rho;
-                bd.incipient = fresh.x;
-                bd.betaNew = fresh.beta;
-                bool lighter = true, denser = true;
-                for (size_t q = 0; q < more.phases.size(); ++q) {
-                    if (q == k0) continue;
-                    bd.rhoOthers.push_back(more.phases[q].rho);
-                    lighter = lighter && fresh.rho < more.phases[q].rho;
-                    denser = denser && fresh.rho > more.phases[q].rho;
-                }
-                const bool vanishing = fresh.beta < 1e-3 && more.phases.size() == 2;
-                bd.kind = !vanishing ? Boundary::Jump
-                          : lighter  ? Boundary::Lighter
-                          : denser   ? Boundary::Denser
-                                     : Boundary::Between;
+                Appearing(more, 1, bd);
                 out.push_back(bd);
             }
         }

@@ -686,6 +686,28 @@ double CubicAmix::Calc(PropertyInfo* info) {
     return a;
 }
 
+namespace {
+
+// S_p = sum_q x_q a_pq over the packed pair terms A (n by n, lower triangle),
+// rows 1 to n-1 after S[0] = a_00 x_0: row p starts from its diagonal term
+// and adds to the rows before it. Every sum of the quadratic rule goes
+// through here, so the package and the pair of roots round alike.
+inline void SumPairRows(const double* __restrict A, const double* __restrict x, size_t n, double* __restrict S) {
+    for (size_t p = 1; p < n; ++p) {
+        const double* row = A + p * n;
+        const double xp = x[p];
+        double s = row[p] * xp;
+        for (size_t q = 0; q < p; ++q) {
+            s += row[q] * x[q];
+            S[q] += row[q] * xp;
+        }
+        S[p] = s;
+    }
+}
+
+}  // namespace
+
+
 double CubicAmix::StandardMix(PropertyInfo* info, const std::vector<plat::RequestComponent>& rc,
                               const double* x) {
     const double T = info->GetTemperature();
@@ -751,16 +773,7 @@ double CubicAmix::StandardMix(PropertyInfo* info, const std::vector<plat::Reques
             S[p] = s;
         }
     } else {
-        for (size_t p = 1; p < n; ++p) {
-            const double* row = A + p * n;
-            const double xp = x[p];
-            double s = row[p] * xp;
-            for (size_t q = 0; q < p; ++q) {
-                s += row[q] * x[q];
-                S[q] += row[q] * xp;
-            }
-            S[p] = s;
-        }
+        SumPairRows(A, x, n, S);
     }
     double a = 0.0;
     for (size_t p = 0; p < n; ++p) a += x[p] * S[p];
@@ -1370,16 +1383,7 @@ bool CubicLnPhiPair::Evaluate(const double* x, double* vapour, double* liquid) {
     double* __restrict S = m_S.data();
     const double* __restrict A = m_A.data();
     S[0] = A[0] * x[0];
-    for (size_t p = 1; p < n; ++p) {
-        const double* row = A + p * n;
-        const double xp = x[p];
-        double s = row[p] * xp;
-        for (size_t q = 0; q < p; ++q) {
-            s += row[q] * x[q];
-            S[q] += row[q] * xp;
-        }
-        S[p] = s;
-    }
+    SumPairRows(A, x, n, S);
     double a = 0.0, b = 0.0;
     for (size_t p = 0; p < n; ++p) a += x[p] * S[p];
     for (size_t p = 0; p < n; ++p) b += x[p] * m_b[p];
