@@ -185,10 +185,30 @@ bool FlashEngine::MixtureCritical(const std::vector<double>& x, double& Tc, doub
     const double lnP0 = den > 0.0 ? std::log(kR * li * zc / den) : std::log(pk);
     std::vector<double> u;
     PhaseModel m = PhaseModel::Stable;
+    // The conditions on one root of the cubic: the one of lower Gibbs
+    // energy at x, kept for every neighbouring composition the derivatives
+    // take. Each neighbour on its own stable root would step from one root
+    // to the other wherever three roots lie close (near the light
+    // component's own critical point), and the cubic form would jump by
+    // orders of magnitude there: Newton then stalls at such a step, on a
+    // point that is not critical.
+    std::vector<double> lnV(static_cast<size_t>(m_nc)), lnL(static_cast<size_t>(m_nc));
     auto residual = [&](double t, double lp, std::vector<double>& dir, double& f0, double& f1) {
-        std::vector<double> lnPhi(static_cast<size_t>(m_nc));
         m = PhaseModel::Stable;
-        if (!EvalPhase(m, true, t, std::exp(lp), x.data(), lnPhi.data())) return false;
+        if (!EvalPhase(m, true, t, std::exp(lp), x.data(), lnV.data())) return false;
+        if (m == PhaseModel::Stable) {
+            PhaseModel v = PhaseModel::Vapour, l = PhaseModel::Liquid;
+            const bool vOk = EvalPhase(v, false, t, std::exp(lp), x.data(), lnV.data());
+            const bool lOk = EvalPhase(l, false, t, std::exp(lp), x.data(), lnL.data());
+            if (!vOk && !lOk) return false;
+            double gV = 0.0, gL = 0.0;
+            for (int i = 0; i < m_nc; ++i) {
+                const size_t k = static_cast<size_t>(i);
+                gV += x[k] * lnV[k];
+                gL += x[k] * lnL[k];
+            }
+            m = !vOk || (lOk && gL < gV) ? PhaseModel::Liquid : PhaseModel::Vapour;
+        }
         return Criticality(t, std::exp(lp), x, m, dir, f0, f1);
     };
     // Newton from a start (T, ln P); Tc and Pc set where it converges.

@@ -2146,7 +2146,21 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
             // named a vapour on one side and a liquid on the other (then no
             // state has a fraction inside the jump).
             jumped = true;
-            const Probe below = probe(root * (1.0 - 1e-11)), above = probe(root * (1.0 + 1e-11));
+            // The verdict that names the lighter phase compares the
+            // temperature with the critical temperature of the phase's own
+            // composition, which is found to a tolerance and moves with the
+            // split: near the jump it may turn back and forth within a band
+            // a few 1e-6 of the root wide, and Brent's bracket, far
+            // narrower, may end inside that band with both neighbours on
+            // one side. The flashes either side are taken ever further out,
+            // up to 1e-5 of the root, until they lie on both sides of the
+            // value asked for.
+            Probe below, above;
+            for (double apart = 1e-11; apart < 2e-5; apart *= 10.0) {
+                below = probe(root * (1.0 - apart));
+                above = probe(root * (1.0 + apart));
+                if (!below.ok || !above.ok || (below.vf - beta) * (above.vf - beta) < 0.0) break;
+            }
             if (below.ok && above.ok && (below.vf - beta) * (above.vf - beta) < 0.0) {
                 FlashResult three = OnThreePhaseLine(below.r, above.r, tu ? root : fixed, tu ? fixed : root);
                 if (SUCCEEDED(three.hr) && static_cast<int>(three.phases.size()) > m_settings.maxPhases) {
