@@ -28,6 +28,13 @@ constexpr double kCriticalReach = 0.25;
 // and heavy components has it lower (2.19 at the critical point of a natural
 // gas of 82 % methane with up to n-heptane, 225.57 K and 8754.8 kPa).
 constexpr double kLiquidCriticalVolume = 1.8;
+// V/b at or above which a point is no critical point but a vapour: the
+// conditions hold on the vapour root of a feed well inside its two-phase
+// region too (CO2/ethane 0.7/0.3 with k_ij 0.13 at 240 K and 1581 kPa, V/b
+// 33), where the lighter root is taken all through the search. A mixture's
+// critical point is denser than a pure component's (3.95), and none of the
+// binaries of a light gas and a heavy component lie above 4.
+constexpr double kVapourCriticalVolume = 5.0;
 
 // The smallest eigenvalue of the symmetric n x n matrix a (row-major; it is
 // destroyed) and its unit eigenvector v, by cyclic Jacobi rotations.
@@ -263,7 +270,8 @@ bool FlashEngine::MixtureCritical(const std::vector<double>& x, double& Tc, doub
             if (!moved && !(norm < 2e-5)) return false;
             if (!moved || (std::fabs(stepT) < 1e-7 * T && std::fabs(stepP) < 1e-8)) {
                 double V = 0.0;
-                if (!m_thermo.Volume(m, T, std::exp(lnP), x.data(), V) || !(V / b > kLiquidCriticalVolume))
+                if (!m_thermo.Volume(m, T, std::exp(lnP), x.data(), V) || !(V / b > kLiquidCriticalVolume) ||
+                    !(V / b < kVapourCriticalVolume))
                     return false;
                 Tc = T;
                 Pc = std::exp(lnP);
