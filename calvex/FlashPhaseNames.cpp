@@ -28,6 +28,10 @@ constexpr double kCriticalReach = 0.25;
 // and heavy components has it lower (2.19 at the critical point of a natural
 // gas of 82 % methane with up to n-heptane, 225.57 K and 8754.8 kPa).
 constexpr double kLiquidCriticalVolume = 1.8;
+// The residuals (the least eigenvalue of B and the cubic form, both of order
+// one away from a critical point; 1e-11 and 1e-9 where Newton converges) up
+// to which a point where Newton stalls is critical.
+constexpr double kStalledResidual = 1e-5;
 // V/b at or above which a point is no critical point but a vapour: the
 // conditions hold on the vapour root of a feed well inside its two-phase
 // region too (CO2/ethane 0.7/0.3 with k_ij 0.13 at 240 K and 1581 kPa, V/b
@@ -266,8 +270,15 @@ bool FlashEngine::MixtureCritical(const std::vector<double>& x, double& Tc, doub
             // temperature stalls at about 1e-6 for some compositions of a
             // light gas with a trace of a heavy one, and not for their
             // neighbours, which would turn a phase's name back and forth
-            // along one split), else stalled.
-            if (!moved && !(norm < 2e-5)) return false;
+            // along one split), else stalled. Close to both curves is not
+            // enough where a residual is steep: Newton stalls beside a
+            // ridge of the cubic form, within 3e-6 of both curves by the
+            // gradients there but with the eigenvalue still 0.05 and the
+            // cubic form -1.9, at a point 2 K off the critical one. A stall
+            // is a critical point only where the two residuals themselves
+            // are near zero too.
+            if (!moved && !(norm < 2e-5 && std::fabs(f0) < kStalledResidual && std::fabs(f1) < kStalledResidual))
+                return false;
             if (!moved || (std::fabs(stepT) < 1e-7 * T && std::fabs(stepP) < 1e-8)) {
                 double V = 0.0;
                 if (!m_thermo.Volume(m, T, std::exp(lnP), x.data(), V) || !(V / b > kLiquidCriticalVolume) ||

@@ -226,8 +226,16 @@ protected:
                 faults.push_back(at.str());
                 continue;
             }
-            if (!(r.T >= j.T0 - 1e-3 && r.T <= j.T1 + 1e-3) || std::fabs(r.fractionBelow - j.v0) > 0.01 ||
-                std::fabs(r.fractionAbove - j.v1) > 0.01) {
+            // The jump named is one of the walk's that holds the value: where
+            // the verdict turns more than once along one split (the phase's
+            // own critical temperature rising faster than the temperature
+            // for a while), the first of them on the request's line.
+            bool named = false;
+            for (const Jump& k : w.jumps)
+                named = named || (std::min(k.v0, k.v1) < asked && asked < std::max(k.v0, k.v1) &&
+                                  r.T >= k.T0 - 1e-3 && r.T <= k.T1 + 1e-3 &&
+                                  std::fabs(r.fractionBelow - k.v0) <= 0.01 && std::fabs(r.fractionAbove - k.v1) <= 0.01);
+            if (!named) {
                 at << "the jump named at " << r.T << " K, " << r.fractionBelow << " -> " << r.fractionAbove;
                 faults.push_back(at.str());
             }
