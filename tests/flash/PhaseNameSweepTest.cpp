@@ -330,6 +330,89 @@ TEST_F(PhaseNameWalk, SeededBinariesAcrossTheLightComponentsCriticalTemperature)
                 jumps, faults.size());
 }
 
+// Binaries given by Tc, Pc and omega (a light gas and a heavy component,
+// k_ij, feed, pressure) where the lighter phase of one split turns
+// vapour-like. In the first two a vapour fraction inside the jump was
+// answered "outside its envelope": the flashes just either side of the
+// search's root both fell on one side of the verdict, which turns back and
+// forth there within the tolerance of the phase's own critical temperature.
+// In the last two the critical-point search took points where it stalled
+// beside a step of its residuals (still 0.05 and 1.9 there) for some
+// compositions and found none for their neighbours, so that the lighter
+// phase's name flipped back and forth along the walk. In each the walk has
+// one jump, and a fraction inside it is refused with the jump's reason, the
+// fraction above it the judge's fraction of the lighter phase just above
+// the jump.
+TEST_F(PhaseNameWalk, GivenConstantBinariesTurnTheLighterPhaseOnce) {
+    struct Case {
+        Constants light, heavy;
+        double kij, x, P;
+        double Tlo, Thi;     // K, the walk, 0.4 K steps
+        double judgedLight;  // the judge's fraction of the lighter phase just above the jump
+    };
+    const std::vector<Case> cases{
+        {{202.471, 5627.29, 0.039125},
+         {656.66, 3149.95, 0.302682},
+         0.0833634,
+         0.724634,
+         12152.7,
+         199.9,
+         203.9,
+         0.449040},
+        {{250.46, 6364.75, 0.0239832},
+         {700.302, 4343.54, 0.24538},
+         0.0947727,
+         0.714014,
+         13286.7,
+         248.3,
+         252.3,
+         0.471608},
+        {{210.443, 7019.61, 0.0532731},
+         {635.697, 4035.16, 0.343945},
+         0.062842,
+         0.617514,
+         12470.5,
+         204.1,
+         212.1,
+         0.106846},
+        {{219.875, 3857.81, 0.0834268},
+         {697.839, 3054.08, 0.2628},
+         0.0449778,
+         0.537559,
+         7804.02,
+         213.3,
+         221.3,
+         0.130335},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "light Tc " << c.light.Tc << " K");
+        Use({kMethane, kDecane}, {c.light, c.heavy}, c.kij);
+        if (HasFatalFailure()) return;
+        m_settings.maxPhases = 3;
+        const std::vector<double> z{c.x, 1.0 - c.x};
+        const int steps = static_cast<int>(std::lround((c.Thi - c.Tlo) / 0.4));
+        const WalkCount w = Walk(z, c.P, c.Tlo, c.Thi, steps);
+        std::vector<std::string> faults = w.faults;
+        ExpectJumpReasons(z, c.P, w, faults);
+        EXPECT_TRUE(faults.empty()) << Report(faults);
+        ASSERT_EQ(w.jumps.size(), 1u);
+        const Jump& j = w.jumps[0];
+        const FlashResult r = m_engine->Flash(Spec(kNone, c.P, 0.5 * std::max(j.v0, j.v1)), z, m_settings);
+        ASSERT_EQ(r.hr, CALVEX_E_FLASHFRACTIONJUMPS);
+        gibbsjudge::Judge judge(*m_judgeThermo, m_mw);
+        const double above = r.T + 1e-3;
+        const gibbsjudge::State st = judge.Stable(above, c.P, z, 3);
+        ASSERT_EQ(st.phases.size(), 2u);
+        const size_t light =
+            judge.Density(above, c.P, st.phases[0].x) < judge.Density(above, c.P, st.phases[1].x) ? 0 : 1;
+        EXPECT_GT(r.T, j.T0);
+        EXPECT_LT(r.T, j.T1);
+        EXPECT_EQ(r.fractionBelow, 0.0);
+        EXPECT_NEAR(st.phases[light].beta, c.judgedLight, 1e-5);
+        EXPECT_NEAR(r.fractionAbove, c.judgedLight, 2e-4);
+    }
+}
+
 namespace {
 
 class ThreeLiquidNames : public EngineSweepCase {};
