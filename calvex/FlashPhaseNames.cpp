@@ -277,7 +277,8 @@ bool FlashEngine::MixtureCritical(const std::vector<double>& x, double& Tc, doub
             // cubic form -1.9, at a point 2 K off the critical one. A stall
             // is a critical point only where the two residuals themselves
             // are near zero too.
-            if (!moved && !(norm < 2e-5 && std::fabs(f0) < kStalledResidual && std::fabs(f1) < kStalledResidual))
+            if (!moved &&
+                !(norm < 2e-5 && std::fabs(f0) < kStalledResidual && std::fabs(f1) < kStalledResidual))
                 return false;
             if (!moved || (std::fabs(stepT) < 1e-7 * T && std::fabs(stepP) < 1e-8)) {
                 double V = 0.0;

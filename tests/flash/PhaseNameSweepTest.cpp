@@ -232,9 +232,10 @@ protected:
             // for a while), the first of them on the request's line.
             bool named = false;
             for (const Jump& k : w.jumps)
-                named = named || (std::min(k.v0, k.v1) < asked && asked < std::max(k.v0, k.v1) &&
-                                  r.T >= k.T0 - 1e-3 && r.T <= k.T1 + 1e-3 &&
-                                  std::fabs(r.fractionBelow - k.v0) <= 0.01 && std::fabs(r.fractionAbove - k.v1) <= 0.01);
+                named = named ||
+                        (std::min(k.v0, k.v1) < asked && asked < std::max(k.v0, k.v1) && r.T >= k.T0 - 1e-3 &&
+                         r.T <= k.T1 + 1e-3 && std::fabs(r.fractionBelow - k.v0) <= 0.01 &&
+                         std::fabs(r.fractionAbove - k.v1) <= 0.01);
             if (!named) {
                 at << "the jump named at " << r.T << " K, " << r.fractionBelow << " -> " << r.fractionAbove;
                 faults.push_back(at.str());
