@@ -2150,15 +2150,15 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
             // temperature with the critical temperature of the phase's own
             // composition, which is found to a tolerance and moves with the
             // split: near the jump it may turn back and forth within a band
-            // up to a few 1e-6 of the root wide, and Brent's bracket, far
+            // up to a few 1e-5 of the root wide, and Brent's bracket, far
             // narrower, ends inside that band, where the flashes just either
             // side may lie on one side of the value asked for or the wrong
             // way round. The flashes either side are taken from 1e-11 of the
-            // root out to 1e-5, the widest pair on both sides of the value
+            // root out to 1e-4, the widest pair on both sides of the value
             // the one that tells the jump (beyond the band, the fraction
-            // itself moves little over 1e-5).
+            // itself moves little over 1e-4).
             Probe below, above;
-            for (double apart = 1e-11; apart < 2e-5; apart *= 10.0) {
+            for (double apart = 1e-11; apart < 2e-4; apart *= 10.0) {
                 Probe b0 = probe(root * (1.0 - apart)), a0 = probe(root * (1.0 + apart));
                 if (!b0.ok || !a0.ok) break;
                 if ((b0.vf - beta) * (a0.vf - beta) < 0.0 || !below.ok) {
