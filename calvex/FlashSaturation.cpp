@@ -2154,17 +2154,19 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
             // narrower, ends inside that band, where the flashes just either
             // side may lie on one side of the value asked for or the wrong
             // way round. The flashes either side are taken from 1e-11 of the
-            // root out to 1e-4, the widest pair on both sides of the value
-            // the one that tells the jump (beyond the band, the fraction
-            // itself moves little over 1e-4).
+            // root out to 1e-4, the nearest pair that lies as the bracket
+            // does (the flash towards its start on the start's side of the
+            // value, the other on the other side) the one that tells the
+            // jump.
             Probe below, above;
+            const bool aBelow = a.theta < root;
             for (double apart = 1e-11; apart < 2e-4; apart *= 10.0) {
-                Probe b0 = probe(root * (1.0 - apart)), a0 = probe(root * (1.0 + apart));
-                if (!b0.ok || !a0.ok) break;
-                if ((b0.vf - beta) * (a0.vf - beta) < 0.0 || !below.ok) {
-                    below = std::move(b0);
-                    above = std::move(a0);
-                }
+                below = probe(root * (1.0 - apart));
+                above = probe(root * (1.0 + apart));
+                if (!below.ok || !above.ok) break;
+                const Probe& nearA = aBelow ? below : above;
+                const Probe& nearB = aBelow ? above : below;
+                if ((nearA.vf - beta) * (a.vf - beta) > 0.0 && (nearB.vf - beta) * (b.vf - beta) > 0.0) break;
             }
             if (below.ok && above.ok && (below.vf - beta) * (above.vf - beta) < 0.0) {
                 FlashResult three = OnThreePhaseLine(below.r, above.r, tu ? root : fixed, tu ? fixed : root);
