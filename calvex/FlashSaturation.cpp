@@ -2165,6 +2165,31 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
         // A bubble or dew point: the edge of the region, narrowed by halves
         // (on the number of phases where that changes there).
         const int fewer = BulkPhases(a.r);
+        // The scan's own bracket, before narrowing: close to a critical
+        // point the flashes beside the edge may hold a split of noise (its
+        // phases of nearly one density, the fraction jumping from 1e-6 to
+        // 0.2 within 1e-9 of the edge) that tells nothing of the edge's
+        // kind; the solver started from the scan's split, whose point lies
+        // in the bracket, is the answer then.
+        const Probe scanStart = a, scanOther = b;
+        auto fromScanSplit = [&]() -> FlashResult {
+            const FlashResult& s2 = scanOther.r;
+            if (s2.phases.size() != 2 || BulkPhases(s2) != 2) return Failed(CALVEX_E_FLASHNOSUCHSTATE);
+            const int light = LightestPhase(s2);
+            if (light < 0) return Failed(CALVEX_E_FLASHNOSUCHSTATE);
+            const FlashPhase& V = s2.phases[static_cast<size_t>(light)];
+            const FlashPhase& L = s2.phases[static_cast<size_t>(1 - light)];
+            std::vector<double> lnK(static_cast<size_t>(m_nc));
+            for (size_t i = 0; i < lnK.size(); ++i) lnK[i] = SafeLog(V.x[i]) - SafeLog(L.x[i]);
+            FlashResult r = SaturationFrom(tu, fixed, beta, z, scanOther.theta, lnK);
+            const double at = tu ? r.T : r.P;
+            const double lower = std::min(scanStart.theta, scanOther.theta);
+            const double upper = std::max(scanStart.theta, scanOther.theta);
+            if (SUCCEEDED(r.hr) && at >= lower * (1.0 - 1e-9) && at <= upper * (1.0 + 1e-9) &&
+                SaturationHolds(r, beta, z) && FacesTheRequest(r, tu, beta, z))
+                return r;
+            return Failed(CALVEX_E_FLASHNOSUCHSTATE);
+        };
         bool told = !byCount;
         for (int it = 0; it < 200; ++it) {
             const double gap = tu ? std::fabs(b.theta - a.theta) / a.theta : std::fabs(std::log(b.theta / a.theta));
@@ -2281,11 +2306,12 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
             if (two.phases[k].fraction < two.phases[least].fraction) least = k;
         const int kind = LightestPhase(two, dew);
         if (kind < 0) return Failed(CALVEX_E_PROPERTYFAILED);
-        if (two.phases[least].fraction > 0.01) {
-            jumped = true;
+        if (two.phases[least].fraction > 0.01 || static_cast<size_t>(kind) != least) {
+            FlashResult r = fromScanSplit();
+            if (SUCCEEDED(r.hr)) return r;
+            jumped = jumped || two.phases[least].fraction > 0.01;
             return FailedAt(CALVEX_E_FLASHNOSUCHSTATE, kEmpty, kEmpty);
         }
-        if (static_cast<size_t>(kind) != least) return FailedAt(CALVEX_E_FLASHNOSUCHSTATE, kEmpty, kEmpty);
         if (two.phases.size() != 2) return FailedAt(CALVEX_E_FLASHNOSUCHSTATE, kEmpty, kEmpty);
         // The solver's vapour is the lighter phase, its liquid the denser.
         const FlashPhase* V = &two.phases[bubble ? least : 1 - least];
@@ -2417,6 +2443,10 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
         bool byCount;
     };
     std::vector<Reverse> reverse;
+    // Steps of a bubble or dew point's scan with one phase at both ends:
+    // a region of two phases narrower than the step may lie between them
+    // (beside the feed's critical point, below a cricondenbar).
+    std::vector<Reverse> onePhaseSteps;
     // The first place in a bubble or dew point's scan where its phase
     // vanishes as the scan goes on (the flashes change to the start side):
     // the flashes either side.
@@ -2472,6 +2502,8 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
                 if (SUCCEEDED(r.hr) || r.hr == CALVEX_E_PROPERTYFAILED) return r;
             }
             if (!bubble && !dew) scanned.push_back(q);
+            if ((bubble || dew) && havePrev && BulkPhases(prev.r) == 1 && BulkPhases(q.r) == 1)
+                onePhaseSteps.push_back({prev, q, false});
             prev = q;
             havePrev = true;
             last = std::move(q);
@@ -2618,6 +2650,32 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
                             : BulkPhases(before.r) == BulkPhases(q.r) ? Failed(CALVEX_E_FLASHNOSUCHSTATE)
                                                                        : acrossChange(before, q);
             if (found(r)) return r;
+            before = std::move(q);
+        }
+    }
+    // A bubble or dew point's scan that found no edge looks again, finer,
+    // between its steps of one phase at both ends: the first step where a
+    // phase forms heading on, or the flashes change side, is refined as in
+    // the scan.
+    for (size_t k = 0; k < onePhaseSteps.size() && !m_certifiedFlashes; ++k) {
+        const Probe& s0 = onePhaseSteps[k].side;
+        const Probe& s1 = onePhaseSteps[k].other;
+        Probe before = s0;
+        constexpr int kParts = 8;
+        for (int j = 1; j < kParts; ++j) {
+            const double t = static_cast<double>(j) / kParts;
+            Probe q = probe(tu ? s0.theta + t * (s1.theta - s0.theta) : s0.theta * std::pow(s1.theta / s0.theta, t));
+            if (!q.ok) continue;
+            const bool forms = BulkPhases(q.r) > BulkPhases(before.r);
+            const bool crossed = before.side == startSide && q.side != startSide;
+            if (forms || crossed) {
+                FlashResult r = refine(before, q, forms);
+                if (found(r)) return r;
+                if (r.hr == CALVEX_E_FLASHNOTCONVERGED) {
+                    notConverged = true;
+                    residualReached = std::max(residualReached, r.residual);
+                }
+            }
             before = std::move(q);
         }
     }
