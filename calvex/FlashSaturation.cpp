@@ -1714,6 +1714,13 @@ int BulkPhases(const FlashResult& r) {
     return k;
 }
 
+// The phases of a flash of any fraction above the noise of its split.
+int PresentPhases(const FlashResult& r) {
+    int k = 0;
+    for (const FlashPhase& p : r.phases) k += p.fraction > 1e-10 ? 1 : 0;
+    return k;
+}
+
 FlashResult FailedAt(HRESULT hr, double T, double P, double residual = 0.0) {
     FlashResult r = Failed(hr);
     r.T = T;
@@ -1929,9 +1936,13 @@ FlashResult FlashEngine::BackThroughTheRegion(const FlashResult& r, bool tempera
 
 FlashResult FlashEngine::SaturationPoint(bool temperatureUnknown, double fixed, double beta,
                                          const std::vector<double>& z, double guess) {
-    FlashResult r = DewWithLiquidSplit(
-        BubbleWithLiquidSplit(Saturation(temperatureUnknown, fixed, beta, z, guess), temperatureUnknown, fixed, z),
+    FlashResult s0 = Saturation(temperatureUnknown, fixed, beta, z, guess);
+    if (getenv("EDBG")) fprintf(stderr, "SP tu %d fixed %g beta %g: sat hr %x T %g P %g n %zu\n", temperatureUnknown, fixed, beta, (unsigned)s0.hr, s0.T, s0.P, s0.phases.size());
+    FlashResult s1 = BubbleWithLiquidSplit(s0, temperatureUnknown, fixed, z);
+    if (getenv("EDBG")) fprintf(stderr, "  BWLS hr %x T %g P %g n %zu\n", (unsigned)s1.hr, s1.T, s1.P, s1.phases.size());
+    FlashResult r = DewWithLiquidSplit(s1,
         temperatureUnknown, fixed, beta, z, guess);
+    if (getenv("EDBG")) fprintf(stderr, "  DWLS hr %x T %g P %g n %zu holds %d faces %d\n", (unsigned)r.hr, r.T, r.P, r.phases.size(), SUCCEEDED(r.hr) && SaturationHolds(r, beta, z), SUCCEEDED(r.hr) && FacesTheRequest(r, temperatureUnknown, beta, z));
     if (r.hr == CALVEX_E_PROPERTYFAILED) return r;
     if (beta == 0.0 && m_settings.maxPhases >= 3 && (FAILED(r.hr) || TrivialBubble(r))) {
         // The bubble point of one liquid, split afterwards, missed or ended
@@ -1940,7 +1951,20 @@ FlashResult FlashEngine::SaturationPoint(bool temperatureUnknown, double fixed, 
         if (SUCCEEDED(again.hr)) r = std::move(again);
     }
     if (SUCCEEDED(r.hr) && SaturationHolds(r, beta, z)) {
-        if (FacesTheRequest(r, temperatureUnknown, beta, z)) return r;
+        if (FacesTheRequest(r, temperatureUnknown, beta, z)) {
+            // A vapour forming over two liquids: heading on from where the
+            // request starts, the feed split into those liquids at an
+            // earlier edge. Where the liquid that formed there is lighter
+            // than the one the feed had, that edge is where the feed first
+            // forms a lighter phase, and the scan from the start finds it
+            // (it passes by an edge where a denser liquid forms).
+            if (beta == 0.0 && BulkPhases(r) >= 2) {
+                FlashResult first = FractionByFlashes(temperatureUnknown, fixed, beta, z);
+                const bool earlier = temperatureUnknown ? first.T < r.T * (1.0 - 1e-9) : first.P > r.P * (1.0 + 1e-9);
+                if (SUCCEEDED(first.hr) && earlier && SaturationHolds(first, beta, z)) return first;
+            }
+            return r;
+        }
         // The solver's point faces the other way (two liquids becoming one
         // as the feed is heated, the upper of two bubble points on an
         // isobar): where the region behind it begins is the next
@@ -2210,7 +2234,11 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
             const double mid = tu ? 0.5 * (a.theta + b.theta) : std::sqrt(a.theta * b.theta);
             Probe q = probe(mid);
             if (!q.ok) return Failed(CALVEX_E_FLASHNOTCONVERGED);
-            if (byCount ? BulkPhases(q.r) == fewer : q.side == startSide)
+            // (Narrowed on the phases present at all, not on those counted
+            // as bulk: the incipient phase's fraction grows from zero at the
+            // edge, and where it reaches the bulk fraction the feed and that
+            // phase are no longer in equilibrium to the tolerance.)
+            if (byCount ? PresentPhases(q.r) <= fewer : q.side == startSide)
                 a = std::move(q);
             else
                 b = std::move(q);
@@ -2383,6 +2411,8 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
         }
         e.residual = residual;
         if (residual > std::max(m_settings.lnfTolerance, 1e-9)) {
+            FlashResult r = fromScanSplit();
+            if (SUCCEEDED(r.hr)) return r;
             residualReached = residual;
             return FailedAt(CALVEX_E_FLASHNOTCONVERGED, kEmpty, kEmpty, residual);
         }
