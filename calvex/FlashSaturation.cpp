@@ -1936,13 +1936,9 @@ FlashResult FlashEngine::BackThroughTheRegion(const FlashResult& r, bool tempera
 
 FlashResult FlashEngine::SaturationPoint(bool temperatureUnknown, double fixed, double beta,
                                          const std::vector<double>& z, double guess) {
-    FlashResult s0 = Saturation(temperatureUnknown, fixed, beta, z, guess);
-    if (getenv("EDBG")) fprintf(stderr, "SP tu %d fixed %g beta %g: sat hr %x T %g P %g n %zu\n", temperatureUnknown, fixed, beta, (unsigned)s0.hr, s0.T, s0.P, s0.phases.size());
-    FlashResult s1 = BubbleWithLiquidSplit(s0, temperatureUnknown, fixed, z);
-    if (getenv("EDBG")) fprintf(stderr, "  BWLS hr %x T %g P %g n %zu\n", (unsigned)s1.hr, s1.T, s1.P, s1.phases.size());
-    FlashResult r = DewWithLiquidSplit(s1,
+    FlashResult r = DewWithLiquidSplit(
+        BubbleWithLiquidSplit(Saturation(temperatureUnknown, fixed, beta, z, guess), temperatureUnknown, fixed, z),
         temperatureUnknown, fixed, beta, z, guess);
-    if (getenv("EDBG")) fprintf(stderr, "  DWLS hr %x T %g P %g n %zu holds %d faces %d\n", (unsigned)r.hr, r.T, r.P, r.phases.size(), SUCCEEDED(r.hr) && SaturationHolds(r, beta, z), SUCCEEDED(r.hr) && FacesTheRequest(r, temperatureUnknown, beta, z));
     if (r.hr == CALVEX_E_PROPERTYFAILED) return r;
     if (beta == 0.0 && m_settings.maxPhases >= 3 && (FAILED(r.hr) || TrivialBubble(r))) {
         // The bubble point of one liquid, split afterwards, missed or ended
@@ -2692,9 +2688,11 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
         const Probe& s1 = onePhaseSteps[k].other;
         Probe before = s0;
         constexpr int kParts = 8;
-        for (int j = 1; j < kParts; ++j) {
+        for (int j = 1; j <= kParts; ++j) {
             const double t = static_cast<double>(j) / kParts;
-            Probe q = probe(tu ? s0.theta + t * (s1.theta - s0.theta) : s0.theta * std::pow(s1.theta / s0.theta, t));
+            Probe q = j == kParts ? s1
+                                  : probe(tu ? s0.theta + t * (s1.theta - s0.theta)
+                                             : s0.theta * std::pow(s1.theta / s0.theta, t));
             if (!q.ok) continue;
             const bool forms = BulkPhases(q.r) > BulkPhases(before.r);
             const bool crossed = before.side == startSide && q.side != startSide;
