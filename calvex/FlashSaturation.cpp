@@ -1714,6 +1714,13 @@ int BulkPhases(const FlashResult& r) {
     return k;
 }
 
+// The phases of a flash of any fraction above the noise of its split.
+int PresentPhases(const FlashResult& r) {
+    int k = 0;
+    for (const FlashPhase& p : r.phases) k += p.fraction > 1e-10 ? 1 : 0;
+    return k;
+}
+
 FlashResult FailedAt(HRESULT hr, double T, double P, double residual = 0.0) {
     FlashResult r = Failed(hr);
     r.T = T;
@@ -1940,7 +1947,20 @@ FlashResult FlashEngine::SaturationPoint(bool temperatureUnknown, double fixed, 
         if (SUCCEEDED(again.hr)) r = std::move(again);
     }
     if (SUCCEEDED(r.hr) && SaturationHolds(r, beta, z)) {
-        if (FacesTheRequest(r, temperatureUnknown, beta, z)) return r;
+        if (FacesTheRequest(r, temperatureUnknown, beta, z)) {
+            // A vapour forming over two liquids: heading on from where the
+            // request starts, the feed split into those liquids at an
+            // earlier edge. Where the liquid that formed there is lighter
+            // than the one the feed had, that edge is where the feed first
+            // forms a lighter phase, and the scan from the start finds it
+            // (it passes by an edge where a denser liquid forms).
+            if (beta == 0.0 && BulkPhases(r) >= 2) {
+                FlashResult first = FractionByFlashes(temperatureUnknown, fixed, beta, z);
+                const bool earlier = temperatureUnknown ? first.T < r.T * (1.0 - 1e-9) : first.P > r.P * (1.0 + 1e-9);
+                if (SUCCEEDED(first.hr) && earlier && SaturationHolds(first, beta, z)) return first;
+            }
+            return r;
+        }
         // The solver's point faces the other way (two liquids becoming one
         // as the feed is heated, the upper of two bubble points on an
         // isobar): where the region behind it begins is the next
@@ -2186,6 +2206,31 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
         // A bubble or dew point: the edge of the region, narrowed by halves
         // (on the number of phases where that changes there).
         const int fewer = BulkPhases(a.r);
+        // The scan's own bracket, before narrowing: close to a critical
+        // point the flashes beside the edge may hold a split of noise (its
+        // phases of nearly one density, the fraction jumping from 1e-6 to
+        // 0.2 within 1e-9 of the edge) that tells nothing of the edge's
+        // kind; the solver started from the scan's split, whose point lies
+        // in the bracket, is the answer then.
+        const Probe scanStart = a, scanOther = b;
+        auto fromScanSplit = [&]() -> FlashResult {
+            const FlashResult& s2 = scanOther.r;
+            if (s2.phases.size() != 2 || BulkPhases(s2) != 2) return Failed(CALVEX_E_FLASHNOSUCHSTATE);
+            const int light = LightestPhase(s2);
+            if (light < 0) return Failed(CALVEX_E_FLASHNOSUCHSTATE);
+            const FlashPhase& V = s2.phases[static_cast<size_t>(light)];
+            const FlashPhase& L = s2.phases[static_cast<size_t>(1 - light)];
+            std::vector<double> lnK(static_cast<size_t>(m_nc));
+            for (size_t i = 0; i < lnK.size(); ++i) lnK[i] = SafeLog(V.x[i]) - SafeLog(L.x[i]);
+            FlashResult r = SaturationFrom(tu, fixed, beta, z, scanOther.theta, lnK);
+            const double at = tu ? r.T : r.P;
+            const double lower = std::min(scanStart.theta, scanOther.theta);
+            const double upper = std::max(scanStart.theta, scanOther.theta);
+            if (SUCCEEDED(r.hr) && at >= lower * (1.0 - 1e-9) && at <= upper * (1.0 + 1e-9) &&
+                SaturationHolds(r, beta, z) && FacesTheRequest(r, tu, beta, z))
+                return r;
+            return Failed(CALVEX_E_FLASHNOSUCHSTATE);
+        };
         bool told = !byCount;
         for (int it = 0; it < 200; ++it) {
             const double gap = tu ? std::fabs(b.theta - a.theta) / a.theta : std::fabs(std::log(b.theta / a.theta));
@@ -2206,7 +2251,11 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
             const double mid = tu ? 0.5 * (a.theta + b.theta) : std::sqrt(a.theta * b.theta);
             Probe q = probe(mid);
             if (!q.ok) return Failed(CALVEX_E_FLASHNOTCONVERGED);
-            if (byCount ? BulkPhases(q.r) == fewer : q.side == startSide)
+            // (Narrowed on the phases present at all, not on those counted
+            // as bulk: the incipient phase's fraction grows from zero at the
+            // edge, and where it reaches the bulk fraction the feed and that
+            // phase are no longer in equilibrium to the tolerance.)
+            if (byCount ? PresentPhases(q.r) <= fewer : q.side == startSide)
                 a = std::move(q);
             else
                 b = std::move(q);
@@ -2302,11 +2351,12 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
             if (two.phases[k].fraction < two.phases[least].fraction) least = k;
         const int kind = LightestPhase(two, dew);
         if (kind < 0) return Failed(CALVEX_E_PROPERTYFAILED);
-        if (two.phases[least].fraction > 0.01) {
-            jumped = true;
+        if (two.phases[least].fraction > 0.01 || static_cast<size_t>(kind) != least) {
+            FlashResult r = fromScanSplit();
+            if (SUCCEEDED(r.hr)) return r;
+            jumped = jumped || two.phases[least].fraction > 0.01;
             return FailedAt(CALVEX_E_FLASHNOSUCHSTATE, kEmpty, kEmpty);
         }
-        if (static_cast<size_t>(kind) != least) return FailedAt(CALVEX_E_FLASHNOSUCHSTATE, kEmpty, kEmpty);
         if (two.phases.size() != 2) return FailedAt(CALVEX_E_FLASHNOSUCHSTATE, kEmpty, kEmpty);
         // The solver's vapour is the lighter phase, its liquid the denser.
         const FlashPhase* V = &two.phases[bubble ? least : 1 - least];
@@ -2378,6 +2428,8 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
         }
         e.residual = residual;
         if (residual > std::max(m_settings.lnfTolerance, 1e-9)) {
+            FlashResult r = fromScanSplit();
+            if (SUCCEEDED(r.hr)) return r;
             residualReached = residual;
             return FailedAt(CALVEX_E_FLASHNOTCONVERGED, kEmpty, kEmpty, residual);
         }
@@ -2438,6 +2490,10 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
         bool byCount;
     };
     std::vector<Reverse> reverse;
+    // Steps of a bubble or dew point's scan with one phase at both ends:
+    // a region of two phases narrower than the step may lie between them
+    // (beside the feed's critical point, below a cricondenbar).
+    std::vector<Reverse> onePhaseSteps;
     // The first place in a bubble or dew point's scan where its phase
     // vanishes as the scan goes on (the flashes change to the start side):
     // the flashes either side.
@@ -2493,6 +2549,8 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
                 if (SUCCEEDED(r.hr) || r.hr == CALVEX_E_PROPERTYFAILED) return r;
             }
             if (!bubble && !dew) scanned.push_back(q);
+            if ((bubble || dew) && havePrev && BulkPhases(prev.r) == 1 && BulkPhases(q.r) == 1)
+                onePhaseSteps.push_back({prev, q, false});
             prev = q;
             havePrev = true;
             last = std::move(q);
@@ -2639,6 +2697,34 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
                             : BulkPhases(before.r) == BulkPhases(q.r) ? Failed(CALVEX_E_FLASHNOSUCHSTATE)
                                                                        : acrossChange(before, q);
             if (found(r)) return r;
+            before = std::move(q);
+        }
+    }
+    // A bubble or dew point's scan that found no edge looks again, finer,
+    // between its steps of one phase at both ends: the first step where a
+    // phase forms heading on, or the flashes change side, is refined as in
+    // the scan.
+    for (size_t k = 0; k < onePhaseSteps.size() && !m_certifiedFlashes; ++k) {
+        const Probe& s0 = onePhaseSteps[k].side;
+        const Probe& s1 = onePhaseSteps[k].other;
+        Probe before = s0;
+        constexpr int kParts = 8;
+        for (int j = 1; j <= kParts; ++j) {
+            const double t = static_cast<double>(j) / kParts;
+            Probe q = j == kParts ? s1
+                                  : probe(tu ? s0.theta + t * (s1.theta - s0.theta)
+                                             : s0.theta * std::pow(s1.theta / s0.theta, t));
+            if (!q.ok) continue;
+            const bool forms = BulkPhases(q.r) > BulkPhases(before.r);
+            const bool crossed = before.side == startSide && q.side != startSide;
+            if (forms || crossed) {
+                FlashResult r = refine(before, q, forms);
+                if (found(r)) return r;
+                if (r.hr == CALVEX_E_FLASHNOTCONVERGED) {
+                    notConverged = true;
+                    residualReached = std::max(residualReached, r.residual);
+                }
+            }
             before = std::move(q);
         }
     }

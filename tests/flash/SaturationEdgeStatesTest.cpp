@@ -175,6 +175,75 @@ TEST_F(SaturationEdges, BubblePressureOnABinarysThreePhaseLineForEveryFeedBetwee
     }
 }
 
+// Saturation points that exist beside a critical point or a cricondenbar,
+// where the feed's envelope is narrow or folds back: each is found, with or
+// without critical volumes. The values are the independent Peng-Robinson's.
+namespace {
+
+constexpr long kMethane = 1, kDecane = 12, kNitrogen = 13, kHexane = 8;
+
+struct EdgeCase {
+    std::vector<Constants> c;
+    bool temperatureUnknown;
+    double fixed, expected, tolerance;
+};
+
+class SaturationEdgesFound : public SaturationEdges {
+protected:
+    // The databank entries only hold places: their constants are replaced.
+    void ExpectFound(const std::vector<long>& ids, double kij, const std::vector<double>& z,
+                     const std::vector<EdgeCase>& cases) {
+        for (const EdgeCase& k : cases) {
+            SCOPED_TRACE(testing::Message() << (k.temperatureUnknown ? "bubble T at " : "bubble P at ") << k.fixed
+                                            << (k.c[0].Vc > 0.0 ? ", critical volumes given" : ""));
+            Use(ids, k.c, kij);
+            if (HasFatalFailure()) return;
+            m_settings.maxPhases = 2;
+            const FlashResult r = m_engine->Flash(
+                k.temperatureUnknown ? Spec(kNone, k.fixed, 0.0) : Spec(k.fixed, kNone, 0.0), z, m_settings);
+            EXPECT_EQ(r.hr, S_OK);
+            if (FAILED(r.hr)) continue;
+            EXPECT_NEAR(k.temperatureUnknown ? r.T : r.P, k.expected, k.tolerance);
+            ExpectFormsHeadingOn(r, z, k.temperatureUnknown);
+        }
+    }
+};
+
+}  // namespace
+
+// N2/propane 0.2/0.8 (k_ij 0.085): 0.44 K below the mixture's critical
+// temperature, 357.939 K.
+TEST_F(SaturationEdgesFound, BubblePressureBesideTheCriticalPoint) {
+    const Constants n2{126.2, 3398.0, 0.0372, kNone}, c3{369.83, 4248.0, 0.1523, kNone};
+    const Constants n2v{126.2, 3398.0, 0.0372, 0.0895}, c3v{369.83, 4248.0, 0.1523, 0.2};
+    ExpectFound({kNitrogen, kPropane}, 0.085, {0.2, 0.8},
+                {{{n2, c3}, false, 357.5, 7425.385, 0.05}, {{n2v, c3v}, false, 357.5, 7425.385, 0.05}});
+}
+
+// Methane/toluene 0.7/0.3 (k_ij 0.05): one temperature of the bubble branch,
+// 1e-6 K from one that is found. (Not yet found: the flashes beside the edge
+// there hold a split of noise and the solver from the scan's split does not
+// reach the point.)
+TEST_F(SaturationEdgesFound, DISABLED_EveryTemperatureOfABubbleBranch) {
+    const Constants c1{190.564, 4599.2, 0.0115, kNone}, tol{591.75, 4108.0, 0.264, kNone};
+    ExpectFound({kMethane, kHexane}, 0.05, {0.7, 0.3},
+                {{{c1, tol}, false, 462.067599, 29695.645, 1.0}, {{c1, tol}, false, 462.0676, 29695.645, 1.0}});
+}
+
+// CO2/n-decane 0.8/0.2 (k_ij 0.1), 5 to 15 kPa below the cricondenbar: two
+// bubble points on each isobar (the upper near 447 K), the lower where a
+// heated liquid first forms a vapour, in a step of the scan with one phase at
+// both ends. The values are where the Gibbs judge over the plain
+// Peng-Robinson (1978 slope for n-decane) first finds two phases, by halves
+// to 1e-6 K; its bulk fraction puts that up to 3e-3 K above the edge.
+TEST_F(SaturationEdgesFound, BubbleTemperatureBelowTheCricondenbar) {
+    const Constants co2{304.13, 7377.3, 0.2239, kNone}, c10{617.7, 2110.0, 0.4923, kNone};
+    ExpectFound({kCO2, kDecane}, 0.1, {0.8, 0.2},
+                {{{co2, c10}, true, 18864.7, 438.207951, 3e-3},
+                 {{co2, c10}, true, 18869.7, 439.047225, 3e-3},
+                 {{co2, c10}, true, 18874.7, 440.138967, 3e-3}});
+}
+
 namespace {
 
 class SaturationEdgesOfSweepFeeds : public EngineSweepCase {};
