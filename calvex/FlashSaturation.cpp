@@ -1794,6 +1794,13 @@ bool FlashEngine::SaturationHolds(const FlashResult& r, double beta, const std::
         // 1e-4, though every fugacity and tangent plane test passes. Only a
         // PT flash there tells: the feed must be one phase at its edge.
         if (NearCritical(r, z)) {
+            // Only the number of phases counts here: they are not named.
+            struct CountOnly {
+                bool& flag;
+                const bool was;
+                ~CountOnly() { flag = was; }
+            } countOnly{m_countOnly, m_countOnly};
+            m_countOnly = true;
             const FlashResult pt = FlashPT(r.T, r.P, z);
             if (FAILED(pt.hr) || BulkPhases(pt) > 1) return false;
         }
