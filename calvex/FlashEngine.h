@@ -517,6 +517,10 @@ private:
     bool m_marginalSplit = false;
     // A probe flash of an outer loop: a converged split is not tested again.
     bool m_probe = false;
+    // A PT flash asked only how many phases there are: its phases are left
+    // unnamed (in the order of their fractions), which spares the critical
+    // point that naming a dense phase may take.
+    bool m_countOnly = false;
     // The second pass of a search that found nothing: every PT flash on
     // its way is certified and, where it is not the stable state, redone
     // by the robust road, so that the search sees the phases a certified

@@ -367,6 +367,7 @@ bool FlashEngine::KnownCritical(const std::vector<double>& x, double& Tc, double
 }
 
 void FlashEngine::Label(double T, double P, std::vector<FlashPhase>& ph) {
+    if (m_countOnly) return;
     if (!m_thermo.SameFormulation()) {
         // Two models: a phase is named by the model it takes, unless both
         // give every phase the same fugacities (one equation of state behind

@@ -531,9 +531,19 @@ FlashResult FlashEngine::SaturationByTrace(bool temperatureUnknown, double fixed
     std::vector<double> x(un, 0.0), y(un, 0.0), px(un), py(un);
     PhaseModel mx = PhaseModel::Liquid, my = PhaseModel::Vapour;
 
-    // The residuals of u with u_s specified at S.
+    // The residuals of u with u_s specified at S. The phases of the last u
+    // evaluated are kept (x, y, their models and ln phi): Newton's method,
+    // its Jacobian and the tangent ask for the same u in turn, and only the
+    // specification's row differs.
+    std::vector<double> lastU, lastF(static_cast<size_t>(m + 1));
     auto residual = [&](const std::vector<double>& u, int s, double S, std::vector<double>& F) -> bool {
         if (!(u[iT] > lnTlo && u[iT] < lnThi && u[iP] > lnPlo && u[iP] < lnPhi)) return false;
+        if (u == lastU) {
+            std::copy(lastF.begin(), lastF.end(), F.begin());
+            F[static_cast<size_t>(m + 1)] = u[static_cast<size_t>(s)] - S;
+            return true;
+        }
+        lastU.clear();
         const double T = std::exp(u[iT]), P = std::exp(u[iP]);
         double sx = 0.0, sy = 0.0, g = 0.0;
         for (int a = 0; a < m; ++a) {
@@ -561,6 +571,8 @@ FlashResult FlashEngine::SaturationByTrace(bool temperatureUnknown, double fixed
         }
         F[static_cast<size_t>(m)] = g;
         F[static_cast<size_t>(m + 1)] = u[static_cast<size_t>(s)] - S;
+        std::copy(F.begin(), F.begin() + m + 1, lastF.begin());
+        lastU = u;
         return true;
     };
     std::vector<double> F(unu), Ft(unu), Fb(unu), ut(unu), J(unu * unu), rhs(unu);
@@ -1801,6 +1813,13 @@ bool FlashEngine::SaturationHolds(const FlashResult& r, double beta, const std::
         // 1e-4, though every fugacity and tangent plane test passes. Only a
         // PT flash there tells: the feed must be one phase at its edge.
         if (NearCritical(r, z)) {
+            // Only the number of phases counts here: they are not named.
+            struct CountOnly {
+                bool& flag;
+                const bool was;
+                ~CountOnly() { flag = was; }
+            } countOnly{m_countOnly, m_countOnly};
+            m_countOnly = true;
             const FlashResult pt = FlashPT(r.T, r.P, z);
             if (FAILED(pt.hr) || BulkPhases(pt) > 1) return false;
         }
