@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "FixedIterations.h"
+#include "support/GoldenSection.h"
 #include "TestHost.h"
 #include "calvex/Calvex.h"
 #include "calvex/FlashEngine.h"
@@ -320,26 +321,7 @@ void BM_EngineBubbleNearCricondenbar(benchmark::State& state) {
         const calvex::FlashResult r = c.engineC1C3->Flash(s, c.zC1C3, c.settings);
         return SUCCEEDED(r.hr) ? r.P : 0.0;
     };
-    const double g = 0.5 * (std::sqrt(5.0) - 1.0);
-    double a = 290.0, b = 318.0;
-    double t1 = b - g * (b - a), t2 = a + g * (b - a);
-    double p1 = bubbleP(t1), p2 = bubbleP(t2);
-    while (b - a > 1e-4) {
-        if (p1 > p2) {
-            b = t2;
-            t2 = t1;
-            p2 = p1;
-            t1 = b - g * (b - a);
-            p1 = bubbleP(t1);
-        } else {
-            a = t1;
-            t1 = t2;
-            p1 = p2;
-            t2 = a + g * (b - a);
-            p2 = bubbleP(t2);
-        }
-    }
-    const double cricondenbar = std::max(p1, p2);
+    const double cricondenbar = support::GoldenSectionMax(bubbleP, 290.0, 318.0, 1e-4);
     calvex::FlashSpec s;
     s.P = cricondenbar - 10.0;
     s.vapourFraction = 0.0;

@@ -614,14 +614,21 @@ bool FlashEngine::KeptCertificateOf(const FlashSpec& spec, const std::vector<dou
     // certificate of the same answer is the same, whatever was evaluated
     // in between.
     if (m_kept.fixedFraction != Given(spec.vapourFraction) ||
-        m_kept.homotopy != Blended(spec.homotopy) || m_kept.T != r.T || m_kept.P != r.P ||
-        m_kept.residual != r.residual || m_kept.z != z || m_kept.given.size() != r.phases.size())
+        m_kept.homotopy != Blended(spec.homotopy) || m_kept.T != r.T || m_kept.P != r.P || m_kept.z != z)
         return false;
-    for (size_t k = 0; k < r.phases.size(); ++k) {
-        const FlashPhase& a = m_kept.given[k];
-        const FlashPhase& b = r.phases[k];
-        if (a.label != b.label || a.model != b.model || a.fraction != b.fraction || a.x != b.x) return false;
-    }
+    // The answer as it was given to the certificate, or as the certificate
+    // left it (its ln phi afresh, a split refined): either is the same answer.
+    auto same = [&](const std::vector<FlashPhase>& kept, double residual) {
+        if (residual != r.residual || kept.size() != r.phases.size()) return false;
+        for (size_t k = 0; k < r.phases.size(); ++k) {
+            const FlashPhase& a = kept[k];
+            const FlashPhase& b = r.phases[k];
+            if (a.label != b.label || a.model != b.model || a.fraction != b.fraction || a.x != b.x) return false;
+        }
+        return true;
+    };
+    if (!same(m_kept.given, m_kept.residual) && !same(m_kept.certified.phases, m_kept.certified.residual))
+        return false;
     r.phases = m_kept.certified.phases;
     r.residual = m_kept.certified.residual;
     c = m_kept.c;

@@ -138,8 +138,12 @@ FlashResult FlashEngine::SplitRounds(double T, double P, const std::vector<doubl
         // levels 2 and 3 every result.
         const int level = std::clamp(m_settings.stabilityTest, 0, 3);
         bool found = false;
+        // A probe (a flash on the way to an outer loop's root) tries the
+        // Wilson estimates only: the answer the loop ends on is certified
+        // with every trial, and a loop led astray by a missed phase is made
+        // again over certified flashes.
         if (ph.size() == 1)
-            found = StabilityTest(T, P, ph, d.data(), level >= 1, trial, trialModel, tm);
+            found = StabilityTest(T, P, ph, d.data(), level >= 1 && !m_probe, trial, trialModel, tm);
         else if (m_probe)
             break;
         else if (level <= 1)

@@ -8,6 +8,7 @@
 #include "EnvelopeCase.h"
 #include "bramcore/QnDebugOut.h"
 #include "flash/FlashUtility.h"
+#include "support/GoldenSection.h"
 
 using namespace envtest;
 using FenwixEnums::Liquid1;
@@ -338,25 +339,7 @@ TEST_F(TPEnvelopeTest, CricondenthermAndCricondenbarLieOnTheEdge) {
         if (r.type != Envelope::Tmax) continue;
         // The highest dew temperature over P.
         const auto dewT = [&](double P) { return PRSaturationTemperature(c, z, P, 1.0, r.T); };
-        double a = 0.9 * r.P, b = 1.1 * r.P;
-        const double g = 0.5 * (std::sqrt(5.0) - 1.0);
-        double p1 = b - g * (b - a), p2 = a + g * (b - a), f1 = dewT(p1), f2 = dewT(p2);
-        while (b - a > 1e-3) {
-            if (f1 > f2) {
-                b = p2;
-                p2 = p1;
-                f2 = f1;
-                p1 = b - g * (b - a);
-                f1 = dewT(p1);
-            } else {
-                a = p1;
-                p1 = p2;
-                f1 = f2;
-                p2 = a + g * (b - a);
-                f2 = dewT(p2);
-            }
-        }
-        EXPECT_NEAR(r.T, std::max(f1, f2), 1e-6);
+        EXPECT_NEAR(r.T, support::GoldenSectionMax(dewT, 0.9 * r.P, 1.1 * r.P, 1e-3), 1e-6);
         EXPECT_NEAR(r.T, dewT(r.P), 1e-6);
     }
     EXPECT_EQ(extrema, 2);
