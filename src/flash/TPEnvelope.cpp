@@ -125,6 +125,28 @@ double TPEnvelope::Jacob() {
     return ok ? sum : -1.0;
 }
 
+double TPEnvelope::Residual() {
+    const int nc = m_nc;
+    double* lnx = m_pool->TempMemory(2 * nc);
+    if (!lnx) return -1.0;
+    double* lny = lnx + nc;
+    double balance = 0.0;
+    for (int i = 0; i < nc; ++i) balance += m_y[i] - m_x[i];
+    const bool ok =
+        Cubgen(static_cast<unsigned>(nc), static_cast<Phases>(m_phaseX), m_T, m_P, m_x, lnx, nullptr, nullptr,
+               nullptr) &&
+        Cubgen(static_cast<unsigned>(nc), static_cast<Phases>(m_phaseY), m_T, m_P, m_y, lny, nullptr, nullptr,
+               nullptr);
+    double sum = balance * balance;
+    for (int i = 0; ok && i < nc; ++i) {
+        if (TraceComponent(i) || !(std::fabs(m_X[i]) <= 20.0)) continue;
+        const double f = m_X[i] - lnx[i] + lny[i];
+        sum += f * f;
+    }
+    m_pool->FreeMemory(2 * nc);
+    return ok ? sum : -1.0;
+}
+
 bool TPEnvelope::SettleInactive() {
     const int nc = m_nc;
     std::vector<double> lnx(static_cast<size_t>(nc)), lny(static_cast<size_t>(nc));
@@ -514,7 +536,7 @@ int TPEnvelope::ExecuteEnvelope() {
             // equations are nearly singular) whose fugacities still differ
             // is no saturation point: the step is shortened as for one that
             // will not solve.
-            const double f = Jacob();
+            const double f = Residual();
             if (!(f >= 0.0) || f > kRowResidual) it = -1;
         }
         // A saturation point where the feed is no longer one stable phase (or

@@ -42,6 +42,9 @@ protected:
     double DefaultFry() override { return 1.0; }
     double TemperatureShift(FenwixEnums::Phases phase, double T) override;
     double Jacob() override;
+    // The sum of squared residuals Jacob() returns, from ln phi alone (no
+    // derivatives), for a point already solved.
+    double Residual();
     void UpdateVar(double* vars) override;
     double EnvelopeVarValue(int, double v) override;
     double TabularValue(double v) override;

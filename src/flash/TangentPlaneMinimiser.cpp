@@ -42,17 +42,27 @@ TangentPlaneMinimiser::Result TangentPlaneMinimiser::Minimise(const double* W0, 
     const size_t n = static_cast<size_t>(nc);
     Result r;
     r.tm = std::numeric_limits<double>::infinity();
-    r.x.assign(n, 0.0);
-    // The trial's working vectors, kept from one trial to the next.
-    m_work.assign(7 * n, 0.0);
+    // The trial's working vectors, kept from one trial to the next. Two
+    // composition vectors take turns: the one of the last point taken (the
+    // result) and the one being evaluated.
+    m_work.resize(8 * n);
     double* const W = m_work.data();
     double* const lnphi = W + n;
     double* const lnW = lnphi + n;
     double* const delta = lnW + n;
     double* const lastDelta = delta + n;
     double* const fallback = lastDelta + n;
-    double* const x = fallback + n;
+    double* x = fallback + n;
+    double* taken = nullptr;
+    std::fill(lastDelta, lastDelta + nc, 0.0);
     std::copy(W0, W0 + nc, W);
+    // The composition of the last point taken into the result.
+    const auto finish = [&]() {
+        if (taken)
+            r.x.assign(taken, taken + nc);
+        else
+            r.x.assign(n, 0.0);
+    };
     // Substitution steps since the last extrapolation; whether the point
     // being evaluated is an extrapolation, and tm where it was made from.
     int plain = 0;
@@ -102,7 +112,6 @@ TangentPlaneMinimiser::Result TangentPlaneMinimiser::Minimise(const double* W0, 
         }
         extrapolated = false;
         r.tm = tm;
-        r.x.assign(x, x + nc);
         r.root = root;
         if (firstRoot < 0) firstRoot = root;
         r.sameRoot = r.sameRoot && root == firstRoot;
@@ -113,12 +122,18 @@ TangentPlaneMinimiser::Result TangentPlaneMinimiser::Minimise(const double* W0, 
                             (it >= m_set.settleAfter && closingIn)) &&
                            distinct(x, root, tm);
         crawling = std::fabs(tm) < m_set.crawlMargin && apart;
+        // x is the point taken: the next point is evaluated into the other
+        // vector.
+        taken = x;
+        x = x == fallback + n ? fallback + 2 * n : fallback + n;
         if (tm < -m_set.planeTolerance && apart) {
             r.settled = r.below = true;
+            finish();
             return r;
         }
         if (step < m_set.stepTolerance) {
             r.settled = true;
+            finish();
             return r;
         }
         // Onto a phase that does not count, above the plane, with the
@@ -126,6 +141,7 @@ TangentPlaneMinimiser::Result TangentPlaneMinimiser::Minimise(const double* W0, 
         lastStep = step;
         if (it >= m_set.settleAfter && tm > -m_set.planeTolerance && !apart && closingIn) {
             r.settled = true;
+            finish();
             return r;
         }
         // The dominant eigenvalue of the substitution map from its last two
@@ -163,6 +179,7 @@ TangentPlaneMinimiser::Result TangentPlaneMinimiser::Minimise(const double* W0, 
                 if (std::fabs(b - (1.0 - lambda)) < kCurvatureFit * (1.0 - lambda)) {
                     r.settled = true;
                     r.onPoint = static_cast<int>(k);
+                    finish();
                     return r;
                 }
             }
@@ -190,5 +207,6 @@ TangentPlaneMinimiser::Result TangentPlaneMinimiser::Minimise(const double* W0, 
             haveLast = true;
         }
     }
+    finish();
     return r;
 }
