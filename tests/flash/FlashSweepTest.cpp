@@ -581,3 +581,44 @@ TEST_F(FlashSweep, EveryAnswerCertifiedAndNoStateMissed) {
     for (const auto& [text, full] : faultFeeds) std::printf("  feed %s: %s\n", text.c_str(), full.c_str());
     EXPECT_EQ(faults.size(), 0u);
 }
+
+// A vapour just formed over two liquids: ethane/n-octadecane/water/nitrogen
+// (Peng-Robinson) at 2351.160432 kPa forms a nitrogen-rich vapour (0.994 N2)
+// over a hydrocarbon liquid and an aqueous one at 145.152670 K, heated. At
+// 145.154122 K, 1e-5 above, the three phases hold 1.218e-5 of vapour and lie
+// 4e-10 below the two liquids in G/RT. The judge's split from the phases of
+// the point (the vapour at a fraction of 1e-6) swung the vapour's fraction
+// between zero and a little from step to step and dropped it, and called the
+// engine's bubble temperature there one where no phase forms.
+TEST_F(FlashSweep, JudgeKeepsAVapourJustFormedOverTwoLiquids) {
+    Mixture m;
+    m.ids = {2, 38, 19, 13};
+    m.names = {"C2", "nC18", "water", "N2"};
+    m.z = {0.19770480940575424, 0.34998516748305986, 0.18980020104392248, 0.26250982206726331};
+    ASSERT_TRUE(Build(m));
+    const double P = 2351.160432, T = 145.154121726;
+    const std::vector<gibbsjudge::Phase> start{{1e-6, {0.00554, 4.96e-23, 4.1e-12, 0.99446}, '?', -1.0},
+                                               {0.6217, {0.318, 0.563, 5.82e-12, 0.119}, '?', -1.0},
+                                               {0.3783, {1.33e-12, 5.78e-105, 0.502, 0.498}, '?', -1.0}};
+    const gibbsjudge::State liquids = m_judge->Split(T, P, m.z, {start[1], start[2]});
+    const gibbsjudge::State three = m_judge->Split(T, P, m.z, start);
+    ASSERT_EQ(liquids.phases.size(), 2u);
+    ASSERT_EQ(three.phases.size(), 3u);
+    EXPECT_TRUE(three.converged);
+    EXPECT_NEAR(three.g, -27.3532432142, 2e-10);
+    EXPECT_LT(three.g, liquids.g - 2e-10);
+    for (const gibbsjudge::Phase& p : three.phases) {
+        if (p.rho < 100.0) {
+            EXPECT_NEAR(p.beta, 1.218e-5, 2e-8);
+        }
+    }
+    // The engine's bubble temperature at that pressure is that edge.
+    gibbsjudge::State a;
+    Spec s;
+    s.kind = Kind::PV;
+    s.P = P;
+    s.beta = 0.0;
+    ASSERT_TRUE(ThroughEngine(s, m.z, a));
+    EXPECT_NEAR(a.T, 145.152670, 1e-5);
+    EXPECT_EQ(Verdict(s, a, m.z), "");
+}

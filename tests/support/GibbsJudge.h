@@ -683,13 +683,23 @@ inline State Judge::Split(double T, double P, const std::vector<double>& z, std:
         if (!LnPhi(T, P, start[k].x, lnPhi[k])) return s;
     std::vector<double> beta(start.size());
     for (size_t k = 0; k < start.size(); ++k) beta[k] = std::max(start[k].beta, 1e-3);
+    std::vector<double> lastBeta(beta);
+    std::vector<int> zeros(start.size(), 0);
+    bool swinging = false;
     auto drop = [&](size_t k) {
+        lastBeta.erase(lastBeta.begin() + static_cast<long>(k));
+        zeros.erase(zeros.begin() + static_cast<long>(k));
         beta.erase(beta.begin() + static_cast<long>(k));
         start.erase(start.begin() + static_cast<long>(k));
         lnPhi.erase(lnPhi.begin() + static_cast<long>(k));
     };
     // Michelsen's multiphase substitution: the fractions minimise the
-    // convex Q at fixed ln phi, the compositions follow from them.
+    // convex Q at fixed ln phi, the compositions follow from them. A phase
+    // leaves once its fraction has stayed at zero for three steps: next to
+    // an edge the fraction of a phase just formed swings between zero and a
+    // little from one step to the next (its ln phi lag behind), and such a
+    // phase stays, the substitution then damped by half, and enters
+    // Newton's method with the last fraction it had.
     for (int it = 0; it < 60; ++it) {
         const size_t np = start.size();
         std::vector<std::vector<double>> f(np, std::vector<double>(n, 0.0));
@@ -711,11 +721,17 @@ inline State Judge::Split(double T, double P, const std::vector<double>& z, std:
                 S += x[i];
             }
             for (size_t i = 0; i < n; ++i) x[i] /= S;
+            if (beta[k] > 0.0) lastBeta[k] = beta[k];
+            swinging = swinging || (beta[k] > 0.0 && zeros[k] > 0);
+            zeros[k] = beta[k] > 0.0 ? 0 : zeros[k] + 1;
             std::vector<double> lp;
             if (!LnPhi(T, P, x, lp)) return s;
             for (size_t i = 0; i < n; ++i)
                 if (z[i] > 0.0) change = std::max(change, std::fabs(lp[i] - lnPhi[k][i]));
             start[k].x = x;
+            // Once a phase swings, each step goes half way.
+            if (swinging)
+                for (size_t i = 0; i < n; ++i) lp[i] = 0.5 * (lp[i] + lnPhi[k][i]);
             lnPhi[k] = lp;
         }
         bool dropped = false;
@@ -727,7 +743,7 @@ inline State Judge::Split(double T, double P, const std::vector<double>& z, std:
                     dropped = true;
                 }
         for (size_t k = 0; k < start.size() && !dropped && start.size() > 1; ++k)
-            if (beta[k] <= 0.0 && it > 20) {
+            if (beta[k] <= 0.0 && zeros[k] >= 3 && it > 20) {
                 drop(k);
                 dropped = true;
             }
@@ -738,6 +754,26 @@ inline State Judge::Split(double T, double P, const std::vector<double>& z, std:
     std::vector<size_t> comps;
     for (size_t i = 0; i < n; ++i)
         if (z[i] > 0.0) comps.push_back(i);
+    // A phase the substitution left swinging at zero enters with the last
+    // fraction it had, taken from the largest phase.
+    for (size_t k = 0; k < start.size() && start.size() > 1; ++k) {
+        if (beta[k] > 0.0 || zeros[k] >= 3 || !(lastBeta[k] > 0.0)) continue;
+        size_t big = k == 0 ? 1 : 0;
+        for (size_t l = 0; l < start.size(); ++l)
+            if (l != k && beta[l] > beta[big]) big = l;
+        const double b = std::min(lastBeta[k], 0.1 * beta[big]);
+        std::vector<double> x(n, 0.0);
+        bool positive = true;
+        for (size_t i : comps) {
+            x[i] = (beta[big] * start[big].x[i] - b * start[k].x[i]) / (beta[big] - b);
+            positive = positive && x[i] > 0.0;
+        }
+        if (!positive) continue;
+        start[big].x = x;
+        beta[big] -= b;
+        beta[k] = b;
+        LnPhi(T, P, start[big].x, lnPhi[big]);
+    }
     for (int it = 0; it < 80 && start.size() > 1; ++it) {
         const size_t np = start.size(), m = comps.size();
         std::vector<std::vector<double>> amt(np, std::vector<double>(n, 0.0));
