@@ -49,7 +49,12 @@ void FlashEngine::PairTrials(double T, const std::vector<double>& z, std::vector
             tcLight = Tc;
         }
     }
-    if (light < 0 || !(T > 0.9 * tcLight) || !(T < 1.5 * tcLight)) return;
+    // Near and above the light gas's critical temperature its liquid with
+    // a heavy partner lies between the pure ones; colder, it does so only
+    // where the gas makes up most of the feed (CO2-rich beside a vapour
+    // and a liquid of hydrocarbons at 0.57 of its critical temperature).
+    if (light < 0 || !(T < 1.5 * tcLight)) return;
+    if (!(T > 0.9 * tcLight) && !(z[static_cast<size_t>(light)] >= 0.5)) return;
     for (int k = 0; k < n; ++k) {
         if (k == light || !(z[static_cast<size_t>(k)] > 0.0) || !(tc[static_cast<size_t>(k)] >= 1.5 * tcLight)) continue;
         for (double share : {0.5, 0.8}) {
