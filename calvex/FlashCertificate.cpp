@@ -321,7 +321,7 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
         }
     }
     if (c.tm < -kPlaneMargin) return true;
-    std::vector<double> cvBefore(lnX.size(), 0.0);
+    std::vector<double> cvBefore(lnX.size(), 0.0), plainW(un);
     DomEigenAccel accel(n, 2, true, false, false);
     accel.StartingIteration(4);
     accel.MaxAccelFrequency(4);
@@ -353,6 +353,7 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
         PhaseModel model = root;
         double tpd = 0.0, previous = std::numeric_limits<double>::infinity();
         bool settled = false, stationary = false;
+        bool extrapolated = false;  // the iterate came from an accelerated step
         // tpd over q toward each phase at the step before (0: not beside it).
         std::fill(cvBefore.begin(), cvBefore.end(), 0.0);
         for (int it = 0; it < 200; ++it) {
@@ -362,6 +363,19 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
             for (size_t i = 0; i < un; ++i) w[i] = W[i] / sum;
             model = root;
             if (!tpdOfIterate(model, std::log(sum), tpd)) break;
+            if (extrapolated && start.pair && tpd > previous) {
+                // An accelerated step that raised tpd of a light gas with a
+                // heavy partner can throw it into the bowl of another
+                // minimum (a CO2-rich liquid onto a CO2 phase holding
+                // water): the plain step instead.
+                extrapolated = false;
+                accel.Restart();
+                for (size_t i = 0; i < un; ++i) {
+                    lnW[i] = std::min(plainW[i], 50.0);
+                    W[i] = z[i] > 0.0 ? std::exp(lnW[i]) : 0.0;
+                }
+                continue;
+            }
             if (tpd < -kPlaneMargin && (it >= 3 || tpd < -1e-3)) {
                 settled = true;
                 break;
@@ -481,7 +495,8 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
                 break;
             }
             previous = tpd;
-            accel.Accelerate(lnWnew.data());
+            if (start.pair) plainW = lnWnew;
+            extrapolated = accel.Accelerate(lnWnew.data());
             for (size_t i = 0; i < un; ++i) {
                 lnW[i] = std::min(lnWnew[i], 50.0);
                 W[i] = z[i] > 0.0 ? std::exp(lnW[i]) : 0.0;

@@ -49,7 +49,12 @@ void FlashEngine::PairTrials(double T, const std::vector<double>& z, std::vector
             tcLight = Tc;
         }
     }
-    if (light < 0 || !(T > 0.9 * tcLight) || !(T < 1.5 * tcLight)) return;
+    // Near and above the light gas's critical temperature its liquid with
+    // a heavy partner lies between the pure ones; colder, it does so only
+    // where the gas makes up most of the feed (CO2-rich beside a vapour
+    // and a liquid of hydrocarbons at 0.57 of its critical temperature).
+    if (light < 0 || !(T < 1.5 * tcLight)) return;
+    if (!(T > 0.9 * tcLight) && !(z[static_cast<size_t>(light)] >= 0.5)) return;
     for (int k = 0; k < n; ++k) {
         if (k == light || !(z[static_cast<size_t>(k)] > 0.0) || !(tc[static_cast<size_t>(k)] >= 1.5 * tcLight)) continue;
         for (double share : {0.5, 0.8}) {
@@ -276,6 +281,7 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
         bool converged = false;
         bool settled = false;  // finished by Newton steps
         bool soft = false;     // close beside a phase where tm rises only gently from it
+        bool damped = false;   // steps halved after tm rose
         // Sum of W, its log and the squared distances of ln w from the
         // phases present, of the iterate W; worked out once per iterate.
         double sum = 0.0, lnSum = 0.0;
@@ -346,15 +352,23 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
             // trial still well above the tangent plane when its steps are
             // this small cannot end below it.
             if (tm > 1e-3 && change < 1e-6) break;
-            // A trial held well above the tangent plane on a plateau (near a
-            // saddle of tm) whose steps lower tm by less than 1e-4 of it shows
-            // no phase: it leaves the plateau, if ever, for the feed.
-            if (tm > 1e-2 && it >= 8 && tmPrevious - tm < 1e-4 * tm) {
+            // Substitution lowers tm at every step where it converges: a
+            // trial whose tm rises is thrown to and fro across a minimum
+            // (a water-rich liquid holding CO2 beside methanol at 120 K, on
+            // a 2-cycle well above the plane). Its steps are halved from
+            // there; one that still rises is finished by Newton steps.
+            const bool rose = it >= 1 && tm > tmPrevious + 1e-9;
+            if (rose && !damped) {
+                damped = true;
+            } else if (tm > 1e-2 && it >= 8 && tmPrevious - tm < 1e-4 * tm) {
+                // A trial held well above the tangent plane on a plateau (near
+                // a saddle of tm) whose steps lower tm by less than 1e-4 of it
+                // shows no phase: it leaves the plateau, if ever, for the feed.
                 // A light gas with a heavy partner may only crawl there, on a
                 // long slope to a minimum below the plane: Newton steps show
                 // where it is bound.
                 double t = tm;
-                if (seed.pair && FinishByNewton(T, P, z, d, model, W, w, t)) {
+                if ((seed.pair || rose) && FinishByNewton(T, P, z, d, model, W, w, t)) {
                     tm = t;
                     settled = true;
                 }
@@ -366,6 +380,7 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
                 break;
             }
             for (int i = 0; i < n; ++i) {
+                if (damped) lnWnew[static_cast<size_t>(i)] = 0.5 * (lnWnew[static_cast<size_t>(i)] + lnW[static_cast<size_t>(i)]);
                 lnW[static_cast<size_t>(i)] = std::min(lnWnew[static_cast<size_t>(i)], 50.0);
                 W[static_cast<size_t>(i)] = z[static_cast<size_t>(i)] > 0.0 ? std::exp(lnW[static_cast<size_t>(i)]) : 0.0;
             }

@@ -110,6 +110,23 @@ Feed Draw(sweep::Draws& d) {
     return f;
 }
 
+// Phases as "[fraction name: x...]", for a fault's record.
+std::string PhasesText(const gibbsjudge::State& s) {
+    std::string t;
+    char buf[64];
+    for (const gibbsjudge::Phase& p : s.phases) {
+        std::snprintf(buf, sizeof buf, " [%.6g %c:", p.beta, p.name);
+        t += buf;
+        for (double v : p.x) {
+            std::snprintf(buf, sizeof buf, " %.6g", v);
+            t += buf;
+        }
+        t += "]";
+    }
+    std::snprintf(buf, sizeof buf, " G %.9g", s.g);
+    return t + buf;
+}
+
 double VapourFraction(const calvex::FlashResult& r) {
     double v = 0.0;
     for (const calvex::FlashPhase& p : r.phases)
@@ -240,8 +257,19 @@ TEST_F(ThreePhaseSweep, EveryPhaseSetChangeFoundAndEveryAnswerStable) {
                     Record("missed", named("PT", theta, kEmpty), "the PT flash failed");
                     continue;
                 }
-                const std::string why = judge.Check(gibbsjudge::Answer(r), z, 3);
-                if (!why.empty()) Record("rejected", named("PT", theta, VapourFraction(r)), why);
+                gibbsjudge::State a = gibbsjudge::Answer(r);
+                std::string why = judge.Check(a, z, 3);
+                if (!why.empty()) {
+                    a.g = judge.Gibbs(a.T, a.P, a.phases);
+                    why += "; answer" + PhasesText(a) + "; judge" + PhasesText(judge.Stable(a.T, a.P, z, 3));
+                    if (a.phases.size() == 1) {
+                        gibbsjudge::State t;
+                        t.phases.push_back({0.0, {}, '?'});
+                        t.g = judge.LeastTm(a.T, a.P, a.phases[0].x, {}, &t.phases[0].x);
+                        why += "; trial" + PhasesText(t);
+                    }
+                    Record("rejected", named("PT", theta, VapourFraction(r)), why);
+                }
             }
         }
         // Bubble and dew points at the fixed value: the judge's edge the
@@ -286,6 +314,82 @@ TEST_F(ThreePhaseSweep, EveryPhaseSetChangeFoundAndEveryAnswerStable) {
     std::printf("three-phase sweep, seed %d: %d feeds, %d boundaries, %d flashes, %zu faults\n", seed,
                 only >= 0 ? 1 : cases, boundaries, m_flashes, m_faults.size());
     EXPECT_TRUE(m_faults.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Cold states whose least-Gibbs split the engine once missed, with the
+// independent judge's split written in (G/RT per mole of feed, fractions,
+// compositions in the order of the ids): a liquid whose second liquid a
+// trial reaches only once its substitution steps stop overshooting, and a
+// CO2-rich liquid beside two others that only a CO2-rich start with a heavy
+// partner reaches.
+struct LeastGibbsCase {
+    const char* what;
+    const char* model;
+    std::vector<long> ids;
+    std::vector<double> z;
+    double T, P;  // K, kPa
+    double g;
+    std::vector<std::pair<double, std::vector<double>>> phases;
+};
+
+TEST_F(ThreePhaseSweep, ColdStatesTakeTheLeastGibbsSplit) {
+    const std::vector<LeastGibbsCase> cases{
+        {"water/methanol/CO2, two liquids",
+         "SRK",
+         {19, 29, 14},
+         {0.577589, 0.397824, 0.0245866},
+         97.8333333,
+         2616.43487,
+         -48.9061074871,
+         {{0.8769997293, {0.545200837, 0.4521047498, 0.002694413262}},
+          {0.1230002707, {0.8085205346, 0.01080010584, 0.1806793596}}}},
+        {"nC10/benzene/water/nC8/CO2/C2, three liquids",
+         "Peng-Robinson",
+         {12, 17, 19, 10, 14, 2},
+         {0.0474343, 0.085166, 0.0210725, 1.00089e-05, 0.592438, 0.253879},
+         172.466665,
+         88.1464,
+         -3.41856257471,
+         {{0.389766548, {6.481673327e-09, 0.001493486707, 0.05369406306, 9.914455006e-11, 0.9360579494, 0.008754494248}},
+          {0.5660258907, {0.08379947165, 0.1469785069, 3.637545096e-08, 1.767668274e-05, 0.3318360108, 0.4373682976}},
+          {0.04420756131, {3.700636593e-05, 0.0314485762, 0.003264912737, 7.698174871e-08, 0.899535346, 0.06571408174}}}},
+    };
+    for (const LeastGibbsCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<double> z = c.z;
+        double sum = 0.0;
+        for (double v : z) sum += v;
+        for (double& v : z) v /= sum;
+        FluidPackage* fp = Package(c.ids);
+        ASSERT_NE(fp, nullptr);
+        ASSERT_TRUE(SetModels(fp, c.model, c.model));
+        ASSERT_TRUE(Engines(fp));
+        calvex::FlashSpec s;
+        s.T = c.T;
+        s.P = c.P;
+        const calvex::FlashResult r = Run(s, z);
+        ASSERT_TRUE(SUCCEEDED(r.hr));
+        ASSERT_EQ(r.phases.size(), c.phases.size());
+        gibbsjudge::Judge judge(*m_judgeThermo, {});
+        gibbsjudge::State a = gibbsjudge::Answer(r);
+        EXPECT_NEAR(judge.Gibbs(a.T, a.P, a.phases), c.g, 1e-8);
+        EXPECT_EQ(judge.Check(a, z, 3), "");
+        // Each of the judge's phases is one of the answer's.
+        for (const auto& [beta, x] : c.phases) {
+            bool matched = false;
+            for (const calvex::FlashPhase& p : r.phases) {
+                double apart = std::fabs(p.fraction - beta);
+                for (size_t i = 0; i < x.size(); ++i) apart = std::max(apart, std::fabs(p.x[i] - x[i]));
+                matched = matched || apart < 1e-6;
+            }
+            EXPECT_TRUE(matched) << "no phase of fraction " << beta;
+        }
+        ReleaseEngines();
+    }
 }
 
 }  // namespace
