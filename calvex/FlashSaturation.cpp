@@ -2040,6 +2040,13 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
         }
         return q;
     };
+    // The j-th of `parts` probes from a0 to a1 (the last one a1 itself),
+    // evenly spaced in temperature, geometrically in pressure.
+    auto probeBetween = [&](const Probe& a0, const Probe& a1, int j, int parts) {
+        if (j == parts) return a1;
+        const double t = static_cast<double>(j) / parts;
+        return probe(tu ? a0.theta + t * (a1.theta - a0.theta) : a0.theta * std::pow(a1.theta / a0.theta, t));
+    };
     // The search range: the bounds of the settings; in temperature from
     // well below the lightest component's critical temperature.
     double lo = tu ? std::max(m_settings.TMin, 1.0) : m_settings.PMin;
@@ -2707,10 +2714,7 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
         Probe before = s0;
         constexpr int kParts = 16;
         for (int j = 1; j <= kParts; ++j) {
-            const double t = static_cast<double>(j) / kParts;
-            Probe q = j == kParts ? s1
-                                  : probe(tu ? s0.theta + t * (s1.theta - s0.theta)
-                                             : s0.theta * std::pow(s1.theta / s0.theta, t));
+            Probe q = probeBetween(s0, s1, j, kParts);
             if (!q.ok) continue;
             FlashResult r = q.side != before.side                ? crossing(before, q)
                             : BulkPhases(before.r) == BulkPhases(q.r) ? Failed(CALVEX_E_FLASHNOSUCHSTATE)
@@ -2729,10 +2733,7 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
         Probe before = s0;
         constexpr int kParts = 8;
         for (int j = 1; j <= kParts; ++j) {
-            const double t = static_cast<double>(j) / kParts;
-            Probe q = j == kParts ? s1
-                                  : probe(tu ? s0.theta + t * (s1.theta - s0.theta)
-                                             : s0.theta * std::pow(s1.theta / s0.theta, t));
+            Probe q = probeBetween(s0, s1, j, kParts);
             if (!q.ok) continue;
             const bool forms = BulkPhases(q.r) > BulkPhases(before.r);
             const bool crossed = before.side == startSide && q.side != startSide;
