@@ -534,7 +534,7 @@ FlashResult FlashEngine::SaturationByTrace(bool temperatureUnknown, double fixed
     // The residuals of u with u_s specified at S. The phases of the last u
     // evaluated are kept (x, y, their models and ln phi): Newton's method,
     // its Jacobian and the tangent ask for the same u in turn, and only the
-    // specification's row differs.
+    // row that fixes the specified variable differs.
     std::vector<double> lastU, lastF(static_cast<size_t>(m + 1));
     auto residual = [&](const std::vector<double>& u, int s, double S, std::vector<double>& F) -> bool {
         if (!(u[iT] > lnTlo && u[iT] < lnThi && u[iP] > lnPlo && u[iP] < lnPhi)) return false;
