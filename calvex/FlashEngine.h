@@ -52,6 +52,11 @@ public:
     // all into dN (row-major, dN[i n + j] = d ln phi_i / d n_j). False,
     // nothing promised, where the model gives no analytic derivatives.
     virtual bool LnPhiDerivatives(PhaseModel, double, double, const double*, double*, double*, double*) { return false; }
+    // The terms of a cubic equation of state P = R T/(V - b) - a/((V + d1 b)(V
+    // + d2 b)) whose a is the quadratic sum of pair terms: a_ij(T) into a
+    // (n x n, row-major, kPa (m3/kmol)^2), b_i into b (m3/kmol). False where
+    // the model is no such cubic.
+    virtual bool CubicTerms(double, std::vector<double>&, std::vector<double>&, double&, double&) { return false; }
     virtual bool Enthalpy(PhaseModel m, double T, double P, const double* x, double& H) = 0;
     virtual bool Entropy(PhaseModel m, double T, double P, const double* x, double& S) = 0;
     // Molar volume, m3/kmol.
@@ -233,9 +238,10 @@ public:
     // The pieces, public for the tests.
     FlashResult FlashPT(double T, double P, const std::vector<double>& z);
     // The vapour-liquid critical point of a mixture of composition x (T in
-    // K, P in kPa) by Newton on Gibbs's criticality conditions, started at
-    // the pseudo-critical point; false where it does not converge or lands
-    // on a liquid-liquid critical point (FlashPhaseNames.cpp).
+    // K, P in kPa) by Newton on the criticality conditions, started at the
+    // pseudo-critical point (at constant T and V on a cubic of the quadratic
+    // mixing rule, else at constant T and P); false where it does not
+    // converge or lands on a liquid-liquid critical point (FlashPhaseNames.cpp).
     bool MixtureCritical(const std::vector<double>& x, double& T, double& P);
     FlashResult FlashSaturation(bool temperatureUnknown, double fixed, double beta, const std::vector<double>& z,
                                 double guess, double lambda = 1.0);
@@ -335,6 +341,9 @@ private:
     // the way it pointed on entry) and the cubic form along it.
     // MixtureCritical of x, kept in m_critical for the next flash of x.
     bool KnownCritical(const std::vector<double>& x, double& Tc, double& Pc);
+    // MixtureCritical on a cubic of the quadratic mixing rule, by Newton on
+    // (T, ln V) from (T0, V0): Tc (K), Pc (kPa) and Vc/b.
+    bool CriticalByVolume(const std::vector<double>& x, double T0, double V0, double& Tc, double& Pc, double& Vc);
     bool Criticality(double T, double P, const std::vector<double>& x, PhaseModel m, std::vector<double>& u,
                      double& lambda, double& cubic);
     // The enthalpy (or entropy) of a flash result less target into value;
@@ -588,6 +597,7 @@ public:
     bool LnPhi(PhaseModel m, double T, double P, const double* x, double* lnPhi) override;
     bool LnPhiDerivatives(PhaseModel m, double T, double P, const double* x, double* lnPhi, double* dP,
                           double* dN) override;
+    bool CubicTerms(double T, std::vector<double>& a, std::vector<double>& b, double& d1, double& d2) override;
     bool Enthalpy(PhaseModel m, double T, double P, const double* x, double& H) override;
     bool Entropy(PhaseModel m, double T, double P, const double* x, double& S) override;
     bool Volume(PhaseModel m, double T, double P, const double* x, double& V) override;

@@ -85,7 +85,212 @@ double SmallestEigenpair(int n, std::vector<double>& a, std::vector<double>& v) 
     return a[at(k, k)];
 }
 
+// A cubic equation of state of the quadratic mixing rule at one temperature.
+struct CubicAtT {
+    double T = 0.0, d1 = 0.0, d2 = 0.0;
+    std::vector<double> a, b;  // a_ij (n x n, kPa (m3/kmol)^2), b_i (m3/kmol)
+};
+
+// The residual chemical potentials mu_i^r/RT = d((A - A_ig)/RT)/dn_i at
+// total volume V (m3) and mole numbers n (kmol; any real values, so that
+// differences may step across zero): false where V is not above the
+// covolume. With B = sum n_i b_i, D = sum n_i n_j a_ij and
+// L = ln((V + d1 B)/(V + d2 B)), (A - A_ig)/RT = -N ln(1 - B/V) - D L/(RT B (d1 - d2)).
+bool ResidualPotentials(const CubicAtT& c, double V, const std::vector<double>& n, std::vector<double>& out) {
+    const size_t nc = n.size();
+    double N = 0.0, B = 0.0, D = 0.0;
+    out.assign(nc, 0.0);
+    for (size_t i = 0; i < nc; ++i) {
+        double row = 0.0;
+        for (size_t j = 0; j < nc; ++j) row += c.a[i * nc + j] * n[j];
+        out[i] = 2.0 * row;  // dD/dn_i, held in out until the end
+        D += n[i] * row;
+        N += n[i];
+        B += n[i] * c.b[i];
+    }
+    if (!(B > 0.0) || !(V > B) || !(D > 0.0)) return false;
+    const double k = 1.0 / (kR * c.T * (c.d1 - c.d2));
+    const double L = std::log((V + c.d1 * B) / (V + c.d2 * B));
+    const double dLdB = c.d1 / (V + c.d1 * B) - c.d2 / (V + c.d2 * B);
+    const double lnFree = -std::log(1.0 - B / V);
+    for (size_t i = 0; i < nc; ++i) {
+        const double bi = c.b[i];
+        out[i] = lnFree + N * bi / (V - B) - k * (out[i] / B - D * bi / (B * B)) * L - k * D / B * bi * dLdB;
+    }
+    return true;
+}
+
+// The two criticality conditions at T and molar volume V for composition x
+// at one mole, as at constant T and P but with the Helmholtz energy's
+// derivatives at constant T and V: the least eigenvalue lambda of
+// sqrt(x_i x_j) d ln f_i/dn_j, and the cubic form C = sum_i dn_i
+// d2 ln f_i(x + s dn)/ds2 along its eigenvector (dn_i = sqrt(x_i) u_i). u
+// keeps the way the eigenvector pointed at the last call (empty: its
+// largest entry positive). V picks the cubic's root: every value is one
+// smooth function of (T, V), where at constant P the root a phase takes
+// jumps where three roots lie close (near a component's own critical point).
+bool CriticalityTV(const CubicAtT& c, double V, const std::vector<double>& x, const std::vector<int>& on,
+                   std::vector<double>& u, double& lambda, double& cubic) {
+    const size_t nc = x.size();
+    const int n = static_cast<int>(on.size());
+    std::vector<double> r0, rp, rm, y;
+    if (!ResidualPotentials(c, V, x, r0)) return false;
+    std::vector<double> Q(static_cast<size_t>(n * n));
+    const double h = 1e-6;
+    for (int bcol = 0; bcol < n; ++bcol) {
+        const size_t j = static_cast<size_t>(on[static_cast<size_t>(bcol)]);
+        y = x;
+        y[j] += h;
+        if (!ResidualPotentials(c, V, y, rp)) return false;
+        y[j] = x[j] - h;
+        if (!ResidualPotentials(c, V, y, rm)) return false;
+        for (int arow = 0; arow < n; ++arow) {
+            const size_t i = static_cast<size_t>(on[static_cast<size_t>(arow)]);
+            Q[static_cast<size_t>(arow * n + bcol)] = std::sqrt(x[i] * x[j]) * (rp[i] - rm[i]) / (2.0 * h);
+        }
+    }
+    for (int arow = 0; arow < n; ++arow) {
+        Q[static_cast<size_t>(arow * n + arow)] += 1.0;
+        for (int bcol = arow + 1; bcol < n; ++bcol) {
+            const double mean = 0.5 * (Q[static_cast<size_t>(arow * n + bcol)] + Q[static_cast<size_t>(bcol * n + arow)]);
+            Q[static_cast<size_t>(arow * n + bcol)] = Q[static_cast<size_t>(bcol * n + arow)] = mean;
+        }
+    }
+    std::vector<double> v;
+    lambda = SmallestEigenpair(n, Q, v);
+    if (!std::isfinite(lambda)) return false;
+    double along = 0.0, largest = 0.0;
+    for (int k = 0; k < n; ++k) {
+        const double vk = v[static_cast<size_t>(k)];
+        if (u.size() == nc) along += vk * u[static_cast<size_t>(on[static_cast<size_t>(k)])];
+        if (std::fabs(vk) > std::fabs(largest)) largest = vk;
+    }
+    const double flip = (u.size() == nc ? along < 0.0 : largest < 0.0) ? -1.0 : 1.0;
+    u.assign(nc, 0.0);
+    std::vector<double> dn(nc, 0.0);
+    for (int k = 0; k < n; ++k) {
+        const size_t i = static_cast<size_t>(on[static_cast<size_t>(k)]);
+        u[i] = flip * v[static_cast<size_t>(k)];
+        dn[i] = std::sqrt(x[i]) * u[i];
+    }
+    // The residual part by central differences (smooth in n); the ideal
+    // part, ln n_i, exactly: its second derivative along dn is -dn_i^2/n_i^2.
+    const double s = 2e-4;
+    y.assign(nc, 0.0);
+    for (size_t i = 0; i < nc; ++i) y[i] = x[i] + s * dn[i];
+    if (!ResidualPotentials(c, V, y, rp)) return false;
+    for (size_t i = 0; i < nc; ++i) y[i] = x[i] - s * dn[i];
+    if (!ResidualPotentials(c, V, y, rm)) return false;
+    cubic = 0.0;
+    for (int i : on) {
+        const size_t k = static_cast<size_t>(i);
+        cubic += dn[k] * ((rp[k] - 2.0 * r0[k] + rm[k]) / (s * s) - dn[k] * dn[k] / (x[k] * x[k]));
+    }
+    return std::isfinite(cubic);
+}
+
 }  // namespace
+
+// The vapour-liquid critical point of x on a cubic of the quadratic mixing
+// rule: Newton on (T, ln V) over the criticality conditions at constant T
+// and V (CriticalityTV), from the start (T0, V0), the Jacobian by forward
+// differences, each step at most 5 % in T and 0.25 in ln V and halved while
+// it does not lower the residuals. Taken only where both residuals are down
+// to the noise of their differences: a point where Newton stalls is no
+// critical point.
+bool FlashEngine::CriticalByVolume(const std::vector<double>& x, double T0, double V0, double& Tc, double& Pc,
+                                   double& Vc) {
+    std::vector<int> on;
+    for (int i = 0; i < m_nc; ++i)
+        if (x[static_cast<size_t>(i)] > 0.0) on.push_back(i);
+    if (on.size() < 2) return false;
+    CubicAtT c, cT;
+    std::vector<double> u;
+    auto at = [&](CubicAtT& cubic, double T) {
+        if (cubic.T == T && !cubic.a.empty()) return true;
+        cubic.T = T;
+        return m_thermo.CubicTerms(T, cubic.a, cubic.b, cubic.d1, cubic.d2) && cubic.b.size() == x.size() &&
+               cubic.d1 > cubic.d2;
+    };
+    double T = T0, lnV = std::log(V0), f0 = 0.0, f1 = 0.0;
+    if (!at(c, T) || !CriticalityTV(c, std::exp(lnV), x, on, u, f0, f1)) return false;
+    double bx = 0.0;
+    for (size_t i = 0; i < x.size(); ++i) bx += x[i] * c.b[i];
+    // Converged: the residuals at the level their differences resolve
+    // (eigenvalue and cubic form are of order one away from a critical point).
+    auto converged = [](double e0, double e1) { return std::fabs(e0) < 1e-9 && std::fabs(e1) < 1e-7; };
+    for (int it = 0; it < 80 && !converged(f0, f1); ++it) {
+        const double dT = 1e-6 * T, dV = 1e-6;
+        std::vector<double> uT = u, uV = u;
+        double a0 = 0.0, a1 = 0.0, c0 = 0.0, c1 = 0.0;
+        if (!at(cT, T + dT) || !CriticalityTV(cT, std::exp(lnV), x, on, uT, a0, a1) ||
+            !CriticalityTV(c, std::exp(lnV + dV), x, on, uV, c0, c1))
+            return false;
+        const double j00 = (a0 - f0) / dT, j10 = (a1 - f1) / dT, j01 = (c0 - f0) / dV, j11 = (c1 - f1) / dV;
+        const double det = j00 * j11 - j01 * j10;
+        if (!(std::fabs(det) > 0.0) || !std::isfinite(det)) return false;
+        double stepT = -(j11 * f0 - j01 * f1) / det, stepV = -(j00 * f1 - j10 * f0) / det;
+        const double limit = std::max(std::fabs(stepT) / (0.05 * T), std::fabs(stepV) / 0.25);
+        if (limit > 1.0) {
+            stepT /= limit;
+            stepV /= limit;
+        }
+        const double g0 = std::hypot(j00 * T, j01), g1 = std::hypot(j10 * T, j11);
+        if (!(g0 > 0.0) || !(g1 > 0.0)) return false;
+        const double norm = std::fabs(f0) / g0 + std::fabs(f1) / g1;
+        bool moved = false;
+        for (int half = 0; half < 30 && !moved; ++half) {
+            std::vector<double> un = u;
+            double e0 = 0.0, e1 = 0.0;
+            if (std::exp(lnV + stepV) > bx && at(cT, T + stepT) &&
+                CriticalityTV(cT, std::exp(lnV + stepV), x, on, un, e0, e1) &&
+                std::fabs(e0) / g0 + std::fabs(e1) / g1 < norm) {
+                T += stepT;
+                lnV += stepV;
+                std::swap(c, cT);
+                u = std::move(un);
+                f0 = e0;
+                f1 = e1;
+                moved = true;
+            } else {
+                stepT *= 0.5;
+                stepV *= 0.5;
+            }
+        }
+        if (!moved) break;
+    }
+    if (!converged(f0, f1)) return false;
+    const double V = std::exp(lnV);
+    double a = 0.0;
+    for (size_t i = 0; i < x.size(); ++i)
+        for (size_t j = 0; j < x.size(); ++j) a += x[i] * x[j] * c.a[i * x.size() + j];
+    const double RT = kR * T, s1 = V + c.d1 * bx, s2 = V + c.d2 * bx;
+    const double P = RT / (V - bx) - a / (s1 * s2);
+    // A critical phase is mechanically stable: dP/dV < 0.
+    const double dPdV = -RT / ((V - bx) * (V - bx)) + a * (s1 + s2) / (s1 * s1 * s2 * s2);
+    if (!(P > 0.0) || !(dPdV < 0.0)) return false;
+    // And it is the root the fluid x takes at (Tc, Pc): the conditions hold
+    // on a root of higher Gibbs energy too (the light phase of a binary with
+    // a little of a heavy component, down to a tenth of the light one's
+    // critical pressure), where no phase of x is critical.
+    const double A = a * P / (RT * RT), Bp = bx * P / RT, uu = c.d1 + c.d2, ww = c.d1 * c.d2;
+    const double z0 = P * V / RT;
+    // Z^3 + c2 Z^2 + c1 Z + c0 = 0, less the root z0: Z^2 + q1 Z + q0.
+    const double c2 = uu * Bp - Bp - 1.0, c1 = A + ww * Bp * Bp - uu * Bp - uu * Bp * Bp;
+    const double q1 = c2 + z0, q0 = c1 + z0 * q1;
+    auto g = [&](double z) {
+        return -std::log(1.0 - Bp / z) - A / (Bp * (c.d1 - c.d2)) * std::log((z + c.d1 * Bp) / (z + c.d2 * Bp)) +
+               z - 1.0 - std::log(z);
+    };
+    const double disc = q1 * q1 - 4.0 * q0;
+    if (disc > 0.0)
+        for (double z : {0.5 * (-q1 + std::sqrt(disc)), 0.5 * (-q1 - std::sqrt(disc))})
+            if (z > Bp && std::fabs(z - z0) > 1e-9 * z0 && g(z) < g(z0) - 1e-12) return false;
+    Tc = T;
+    Pc = P;
+    Vc = V / bx;
+    return true;
+}
 
 // Gibbs's conditions of a critical point at constant T and P, in Michelsen's
 // scaling: the matrix B_ij = delta_ij + sqrt(x_i x_j) d ln phi_i/d n_j over
@@ -194,6 +399,25 @@ bool FlashEngine::MixtureCritical(const std::vector<double>& x, double& Tc, doub
     }
     const double li = den > 0.0 ? num / den : kay;
     const double lnP0 = den > 0.0 ? std::log(kR * li * zc / den) : std::log(pk);
+    // On a cubic of the quadratic rule, the search in (T, V), from Li's and
+    // from Kay's temperature at four covolumes (Michelsen's start) and three.
+    std::vector<double> probeA, probeB;
+    double probeD1 = 0.0, probeD2 = 0.0;
+    if (m_thermo.CubicTerms(kay, probeA, probeB, probeD1, probeD2) && probeB.size() == x.size()) {
+        double bx = 0.0;
+        for (size_t i = 0; i < x.size(); ++i) bx += x[i] * probeB[i];
+        for (double start : {li, kay, 0.5 * (li + kay)})
+            for (double ratio : {4.0, 3.0, 6.0}) {
+                double T = 0.0, P = 0.0, Vb = 0.0;
+                if (CriticalByVolume(x, start, ratio * bx, T, P, Vb) && Vb > kLiquidCriticalVolume &&
+                    Vb < kVapourCriticalVolume) {
+                    Tc = T;
+                    Pc = P;
+                    return true;
+                }
+            }
+        return false;
+    }
     std::vector<double> u;
     PhaseModel m = PhaseModel::Stable;
     // The conditions on one root of the cubic: the one of lower Gibbs

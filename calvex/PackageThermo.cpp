@@ -162,6 +162,29 @@ bool PackageThermo::LnPhiDerivatives(PhaseModel m, double T, double P, const dou
     return ok;
 }
 
+bool PackageThermo::CubicTerms(double T, std::vector<double>& a, std::vector<double>& b, double& d1, double& d2) {
+    auto* cubic = dynamic_cast<CubicLnPhi*>(m_lnPhi[0]);
+    if (!cubic || !m_info || m_nc <= 0) return false;
+    auto* amix = dynamic_cast<CubicAmix*>(cubic->GetDependency(1));
+    Property* bmix = cubic->GetDependency(2);
+    const double u = cubic->Form().U(), w = cubic->Form().W();
+    if (!amix || !bmix || !(u * u - 4.0 * w > 0.0)) return false;
+    const size_t n = static_cast<size_t>(m_nc);
+    // The pair terms depend on T alone: any composition of every component.
+    const std::vector<double> x(n, 1.0 / static_cast<double>(n));
+    Load(PhaseModel::Vapour, T, 100.0, x.data());
+    a.resize(n * n);
+    const double am = amix->Calc(m_info.get()), bm = bmix->Calc(m_info.get());
+    const double* bi = bmix->GetContainer();
+    const bool ok = am > 0.0 && bm > 0.0 && bi && bmix->GetContainerSize() >= m_nc &&
+                    amix->PairTerms(m_nc, a.data());
+    if (ok) b.assign(bi, bi + n);
+    m_info->ResetComposition();
+    d1 = 0.5 * (u + std::sqrt(u * u - 4.0 * w));
+    d2 = 0.5 * (u - std::sqrt(u * u - 4.0 * w));
+    return ok;
+}
+
 bool PackageThermo::Enthalpy(PhaseModel m, double T, double P, const double* x, double& H) {
     if (!m_info) return false;
     Load(m, T, P, x);

@@ -340,7 +340,11 @@ TEST_F(PhaseNameWalk, SeededBinariesAcrossTheLightComponentsCriticalTemperature)
 // In the last two the critical-point search took points where it stalled
 // beside a step of its residuals (still 0.05 and 1.9 there) for some
 // compositions and found none for their neighbours, so that the lighter
-// phase's name flipped back and forth along the walk. In each the walk has
+// phase's name flipped back and forth along the walk. In the last three the
+// search at constant T and P stalled on mixtures of almost only the light
+// gas, where three roots of the cubic lie close: a point taken for some
+// compositions and not for their neighbours (the name flipping up to five
+// times along one split), or taken 4 mK off. In each the walk has
 // one jump, and a fraction inside it is refused with the jump's reason, the
 // fraction above it the judge's fraction of the lighter phase just above
 // the jump.
@@ -383,7 +387,31 @@ TEST_F(PhaseNameWalk, GivenConstantBinariesTurnTheLighterPhaseOnce) {
          7804.02,
          213.3,
          221.3,
-         0.130335},
+         0.128026},
+        {{244.312, 7134.42, 0.0440067},
+         {727.637, 2833.75, 0.250283},
+         0.0950495,
+         0.733268,
+         14343.6,
+         242.3,
+         246.3,
+         0.125388},
+        {{188.295, 6590.88, 0.00944692},
+         {617.027, 3208.57, 0.340062},
+         0.0817423,
+         0.664373,
+         14305.7,
+         185.5,
+         189.5,
+         0.246117},
+        {{175.414, 7145.05, 0.0864646},
+         {570.855, 2560.99, 0.314738},
+         0.0949209,
+         0.679067,
+         15634.8,
+         171.4,
+         179.4,
+         0.0797907},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "light Tc " << c.light.Tc << " K");
