@@ -1,6 +1,7 @@
 // The flash engine of the property framework's stand-in over the catalogue's
 // Peng-Robinson package for a list of databank components, with the
-// material-balance check its tests share.
+// material-balance check its tests share, and the requests, constants and
+// readings the engine's tests write alike.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -11,10 +12,42 @@
 
 #include "HostTest.h"
 #include "calvex/FlashEngine.h"
+#include "components/ComponentInfo.h"
+#include "components/ComponentList.h"
+#include "components/IndexedComponentInfo.h"
 #include "databases/ComponentDBManager.h"
 #include "databases/ComponentManager.h"
 #include "fluidpackage/FluidPackageManager.h"
 #include "framework/PropertyPackage.h"
+
+namespace flashcase {
+
+// The empty value: a quantity not given.
+constexpr double kNone = -32767.0;
+
+// A request at T (K) and P (kPa), with a vapour fraction where given.
+inline calvex::FlashSpec Spec(double T, double P, double vapourFraction = kNone) {
+    calvex::FlashSpec s;
+    s.T = T;
+    s.P = P;
+    s.vapourFraction = vapourFraction;
+    return s;
+}
+
+// The fraction of a result's phases named vapour.
+inline double VapourFraction(const calvex::FlashResult& r) {
+    double v = 0.0;
+    for (const calvex::FlashPhase& p : r.phases) v += p.label == calvex::PhaseLabel::Vapour ? p.fraction : 0.0;
+    return v;
+}
+
+// A component's critical temperature (K), pressure (kPa), acentric factor
+// and critical volume (m3/kmol; kNone: not given).
+struct Constants {
+    double Tc, Pc, w, Vc = kNone;
+};
+
+}  // namespace flashcase
 
 class FlashEngineCase : public HostTest {
 protected:
@@ -36,6 +69,19 @@ protected:
         m_fpm.reset();
         ComponentDBManager::SetHierarchy(Text());
         HostTest::TearDown();
+    }
+
+    // The first c.size() components of the case given only the constants c
+    // (the engine and the package's thermodynamics are to be made again).
+    void GiveConstants(const std::vector<flashcase::Constants>& c) {
+        const auto status = static_cast<FenwixEnums::PropertyStatus>(2);
+        for (size_t i = 0; i < c.size(); ++i) {
+            ComponentInfo* info = (*m_cm->GetCompList())[static_cast<int>(i)]->GetComponent();
+            info->BasicPut(FenwixEnums::CriticalTemperature, c[i].Tc, status);
+            info->BasicPut(FenwixEnums::CriticalPressure, c[i].Pc, status);
+            info->BasicPut(FenwixEnums::AcentricFactor, c[i].w, status);
+            info->BasicPut(FenwixEnums::CriticalVolume, c[i].Vc, status);
+        }
     }
 
     // Largest |sum_k beta_k x_ik - z_i| of a result.

@@ -17,15 +17,15 @@
 #include <cmath>
 #include <vector>
 
+#include "FlashEngineCase.h"
 #include "PlainPR.h"
 #include "calvex/FlashEngine.h"
 #include "calvex_api/FlashManager.h"
 
 using namespace calvex;
+using namespace flashcase;
 
 namespace {
-
-constexpr double kNone = -32767.0;
 
 struct Feed {
     plainpr::Thermo pr;
@@ -78,14 +78,6 @@ Feed MethanePropane() {
             {0.5, 0.5},
             321.593,
             8536.1};
-}
-
-FlashSpec Spec(double T, double P, double vapourFraction = kNone) {
-    FlashSpec s;
-    s.T = T;
-    s.P = P;
-    s.vapourFraction = vapourFraction;
-    return s;
 }
 
 // What an answer must hold, checked with the test's own Peng-Robinson: the

@@ -26,23 +26,11 @@
 #include "support/GibbsJudge.h"
 
 using namespace calvex;
+using namespace flashcase;
 
 namespace {
 
-constexpr double kNone = -32767.0;
 constexpr long kMethane = 1, kPropane = 3, kHexane = 8, kDecane = 12;
-
-struct Constants {
-    double Tc, Pc, w, Vc;  // Vc kNone: not given
-};
-
-FlashSpec Spec(double T, double P, double vapourFraction = kNone) {
-    FlashSpec s;
-    s.T = T;
-    s.P = P;
-    s.vapourFraction = vapourFraction;
-    return s;
-}
 
 // The least tangent-plane distance from the plane of result r (its leading
 // phase, on the root it is on in the answer) found by substitution from
@@ -98,14 +86,7 @@ protected:
         if (HasFatalFailure()) return;
         m_engine.reset();
         m_thermo.reset();
-        const auto status = static_cast<FenwixEnums::PropertyStatus>(2);
-        for (size_t i = 0; i < c.size(); ++i) {
-            ComponentInfo* info = (*m_cm->GetCompList())[static_cast<int>(i)]->GetComponent();
-            info->BasicPut(FenwixEnums::CriticalTemperature, c[i].Tc, status);
-            info->BasicPut(FenwixEnums::CriticalPressure, c[i].Pc, status);
-            info->BasicPut(FenwixEnums::AcentricFactor, c[i].w, status);
-            info->BasicPut(FenwixEnums::CriticalVolume, c[i].Vc, status);
-        }
+        GiveConstants(c);
         IPInfo* set = m_cm->GetIP(Text("pr"));
         ASSERT_NE(set, nullptr);
         for (size_t i = 0; i < c.size(); ++i)

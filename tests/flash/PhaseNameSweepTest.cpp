@@ -41,25 +41,11 @@
 #include "support/SweepCase.h"
 
 using namespace calvex;
+using namespace flashcase;
 
 namespace {
 
-constexpr double kNone = -32767.0;
 constexpr long kMethane = 1, kEthane = 2, kOctane = 10, kDecane = 12, kBenzene = 17, kWater = 19;
-
-FlashSpec Spec(double T, double P, double vapourFraction = kNone) {
-    FlashSpec s;
-    s.T = T;
-    s.P = P;
-    s.vapourFraction = vapourFraction;
-    return s;
-}
-
-double VapourFraction(const FlashResult& r) {
-    double v = 0.0;
-    for (const FlashPhase& p : r.phases) v += p.label == PhaseLabel::Vapour ? p.fraction : 0.0;
-    return v;
-}
 
 const char* LabelText(PhaseLabel l) {
     switch (l) {
@@ -91,9 +77,6 @@ struct WalkCount {
 
 class PhaseNameWalk : public FlashEngineCase {
 protected:
-    struct Constants {
-        double Tc, Pc, w;
-    };
     // The databank components ids, their constants replaced by c where
     // given and the package's k_ij of the first pair by kij.
     void Use(const std::vector<long>& ids, const std::vector<Constants>& c = {}, double kij = kNone) {
@@ -107,14 +90,7 @@ protected:
         m_engine.reset();
         m_thermo.reset();
         m_judgeThermo.reset();
-        const auto status = static_cast<FenwixEnums::PropertyStatus>(2);
-        for (size_t i = 0; i < c.size(); ++i) {
-            ComponentInfo* info = (*m_cm->GetCompList())[static_cast<int>(i)]->GetComponent();
-            info->BasicPut(FenwixEnums::CriticalTemperature, c[i].Tc, status);
-            info->BasicPut(FenwixEnums::CriticalPressure, c[i].Pc, status);
-            info->BasicPut(FenwixEnums::AcentricFactor, c[i].w, status);
-            info->BasicPut(FenwixEnums::CriticalVolume, kNone, status);
-        }
+        GiveConstants(c);
         if (kij != kNone) {
             IPInfo* set = m_cm->GetIP(Text("pr"));
             ASSERT_NE(set, nullptr);

@@ -26,23 +26,11 @@
 #include "support/SweepCase.h"
 
 using namespace calvex;
+using namespace flashcase;
 
 namespace {
 
-constexpr double kNone = -32767.0;
 constexpr long kEthane = 2, kPropane = 3, kCO2 = 14;
-
-struct Constants {
-    double Tc, Pc, w, Vc;  // Vc kNone: not given
-};
-
-FlashSpec Spec(double T, double P, double vapourFraction = kNone) {
-    FlashSpec s;
-    s.T = T;
-    s.P = P;
-    s.vapourFraction = vapourFraction;
-    return s;
-}
 
 int Bulk(const FlashResult& r) {
     int k = 0;
@@ -59,14 +47,7 @@ protected:
         if (HasFatalFailure()) return;
         m_engine.reset();
         m_thermo.reset();
-        const auto status = static_cast<FenwixEnums::PropertyStatus>(2);
-        for (size_t i = 0; i < c.size(); ++i) {
-            ComponentInfo* info = (*m_cm->GetCompList())[static_cast<int>(i)]->GetComponent();
-            info->BasicPut(FenwixEnums::CriticalTemperature, c[i].Tc, status);
-            info->BasicPut(FenwixEnums::CriticalPressure, c[i].Pc, status);
-            info->BasicPut(FenwixEnums::AcentricFactor, c[i].w, status);
-            info->BasicPut(FenwixEnums::CriticalVolume, c[i].Vc, status);
-        }
+        GiveConstants(c);
         IPInfo* set = m_cm->GetIP(Text("pr"));
         ASSERT_NE(set, nullptr);
         set->PutKij(0, 1, 0, kij, IPMethodUserSpecified);
