@@ -463,3 +463,42 @@ TEST_F(ThreeLiquidNames, ThreeLiquidsOfAStreamHaveThreeNames) {
         }
     }
 }
+
+// The critical points of mixtures of a light gas with a trace of a heavy
+// component, where three roots of the cubic lie close, against an
+// independent solution of the binary's conditions on the molar Helmholtz
+// energy A(T, v, x) (A_vv A_xx = A_vx^2 and its derivative along the null
+// direction), solved to 30 digits on the same Peng-Robinson constants from
+// 30 starts (0.85 to 1.06 times the light Tc, v/b 1.8 to 4.5). Where that
+// finds none, or finds the conditions only at a negative pressure (the last
+// light one: 216.70 K, -2699 kPa) or on a root of higher Gibbs energy than
+// another at its T and P (the first two: 188.848 K, 2444.0 kPa, v/b 2.17
+// beside a vapour root of v/b 27.2; 182.795 K, 4820.6 kPa, v/b 2.47 beside
+// 9.56), the mixture has no critical point of its own and none is taken:
+// the search at constant T and P took points where it stalled there.
+TEST_F(PhaseNameWalk, CriticalPointsOfALightGasWithATraceOfAHeavyOne) {
+    struct Case {
+        Constants light, heavy;
+        double kij, x;
+        double Tc, Pc;  // K, kPa; Tc 0: none
+    };
+    const std::vector<Case> cases{
+        {{201.359, 7084.88, 0.0136912}, {582.601, 3887.7, 0.3177}, 0.0898743, 0.99, 0.0, 0.0},
+        {{188.295, 6590.88, 0.00944692}, {617.027, 3208.57, 0.340062}, 0.0817423, 0.996, 0.0, 0.0},
+        {{175.414, 7145.05, 0.0864646}, {570.855, 2560.99, 0.314738}, 0.0949209, 0.996, 176.064576, 7140.2541},
+        {{219.875, 3857.81, 0.0834268}, {697.839, 3054.08, 0.2628}, 0.0449778, 0.99, 0.0, 0.0},
+        {{244.312, 7134.42, 0.0440067}, {727.637, 2833.75, 0.250283}, 0.0950495, 0.984133, 0.0, 0.0},
+        {{244.312, 7134.42, 0.0440067}, {727.637, 2833.75, 0.250283}, 0.0950495, 0.697302, 621.763532, 22148.0360},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "light Tc " << c.light.Tc << " K, x " << c.x);
+        Use({kMethane, kDecane}, {c.light, c.heavy}, c.kij);
+        if (HasFatalFailure()) return;
+        double Tc = 0.0, Pc = 0.0;
+        const bool found = m_engine->MixtureCritical({c.x, 1.0 - c.x}, Tc, Pc);
+        ASSERT_EQ(found, c.Tc > 0.0);
+        if (!found) continue;
+        EXPECT_NEAR(Tc, c.Tc, 2e-4);
+        EXPECT_NEAR(Pc, c.Pc, 0.05);
+    }
+}
