@@ -205,13 +205,27 @@ protected:
             // The jump named is one of the walk's that holds the value: where
             // the verdict turns more than once along one split (the phase's
             // own critical temperature rising faster than the temperature
-            // for a while), the first of them on the request's line.
+            // for a while), the first of them on the request's line. The
+            // fraction above it is the walk's next step's, or, where that
+            // fraction moves fast with T (a phase just formed), the judge's
+            // fraction of the lighter phase just above the jump.
+            double judgedAbove = -1.0;
+            {
+                gibbsjudge::Judge judge(*m_judgeThermo, m_mw);
+                const double above = r.T + 1e-3;
+                const gibbsjudge::State st = judge.Stable(above, P, z, m_settings.maxPhases);
+                if (st.phases.size() == 2)
+                    judgedAbove = judge.Density(above, P, st.phases[0].x) < judge.Density(above, P, st.phases[1].x)
+                                      ? st.phases[0].beta
+                                      : st.phases[1].beta;
+            }
             bool named = false;
             for (const Jump& k : w.jumps)
                 named = named ||
                         (std::min(k.v0, k.v1) < asked && asked < std::max(k.v0, k.v1) && r.T >= k.T0 - 1e-3 &&
                          r.T <= k.T1 + 1e-3 && std::fabs(r.fractionBelow - k.v0) <= 0.01 &&
-                         std::fabs(r.fractionAbove - k.v1) <= 0.01);
+                         (std::fabs(r.fractionAbove - k.v1) <= 0.01 ||
+                          (k.v1 > k.v0 && std::fabs(r.fractionAbove - judgedAbove) <= 1e-3)));
             if (!named) {
                 at << "the jump named at " << r.T << " K, " << r.fractionBelow << " -> " << r.fractionAbove;
                 faults.push_back(at.str());
