@@ -520,20 +520,24 @@ HRESULT FlashEngine::MultiPhaseSplit(double T, double P, const std::vector<doubl
         residual = res;
         return true;
     };
-    const bool fromTrial = np >= 3 && given[static_cast<size_t>(np - 1)].fraction <= 0.0;
+    const bool fromTrial = np >= 2 && given[static_cast<size_t>(np - 1)].fraction <= 0.0;
     // Substitution that will not settle (a small amount of a liquid beside
     // another near a critical point of theirs, each step overshooting, or
     // crawling where the second-order steps from where it stopped do not
     // take) is started afresh from the split it was given.
     if (!converged && fromTrial) converged = fromTrialAmount();
-    // Substitution may also settle with the trial fallen onto a phase of
-    // the split (the trivial solution), where a trial clearly below the
-    // split's plane (a liquid of 1 % of the feed between a nitrogen vapour
-    // and an ethane-rich liquid at 148 K) makes a split of lower Gibbs
-    // energy: that split, started from the trial at a finite amount, is
-    // taken where it lies lower.
+    // Substitution may also settle on the trivial solution: the trial
+    // fallen onto a phase of the split, or every phase but one emptied,
+    // where the trial clearly below the split's plane makes a split of
+    // lower Gibbs energy (a liquid of 1 % of the feed between a nitrogen
+    // vapour and an ethane-rich liquid at 148 K; a nitrogen liquid of 1 %
+    // beside a liquid holding the water at 106 K). That split, started from
+    // the trial at a finite amount, is taken where it lies lower. A pair
+    // gets the same second start.
     if (converged && fromTrial) {
-        bool merged = !(ph.back().fraction > 1e-10);
+        int holding = 0;
+        for (const FlashPhase& p : ph) holding += p.fraction > 1e-10 ? 1 : 0;
+        bool merged = holding < 2 || !(ph.back().fraction > 1e-10);
         for (int k = 0; k + 1 < np && !merged; ++k) {
             double apart = 0.0;
             for (int i = 0; i < n; ++i)
