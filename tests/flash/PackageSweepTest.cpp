@@ -1305,7 +1305,10 @@ TEST_F(PackageSweep, BubbleTemperatureOnANearBinarysThreePhaseLine) {
 // phase but one emptied) or would not settle, and the flash failed: beside
 // a vapour and a liquid, a third liquid of 1-13 % of the feed; beside the
 // feed, a nitrogen liquid of 1 %. Each split is started again with the
-// trial at a finite amount. The judge's least-Gibbs values are written in:
+// trial at a finite amount. And a cold N2 mixture (28 % N2 at 0.78 of its
+// critical temperature) said solved as N2 vapour beside one liquid, with a
+// liquid of N2 and n-octane 4.46 below its plane that no trial reached: the
+// light gas with each heavy partner is tried there too. The judge's least-Gibbs values are written in:
 // its G/RT per mole of feed and the phase fractions (largest first), each
 // checked against the judge here as well. The engine's answer passes the
 // judge's check (equal fugacities, the feed's balance, no trial below its
@@ -1339,6 +1342,18 @@ TEST_F(PackageSweep, PTSplitRestartedFromTheTrialAtAFiniteAmount) {
          {2, 17, 13, 10},
          {0.50993859273385278, 0.17231323568733226, 0.27958647293706207, 0.038161698641752818},
          "PRSV", false, 147.754586, 1732.621591, -7.572979577, {0.7610014478, 0.2266726952, 0.01232585698}, 2e-3},
+        {"N2/nC20/nC16/nC8/o-xylene, Peng-Robinson by Tc, Pc and omega (seed 87)",
+         {13, 40, 36, 10, 323},
+         {0.2804699200387426, 0.4398827028576604, 0.15231304981800206, 0.082148624678280741,
+          0.045185702607314263},
+         "Peng-Robinson", true, 98.739220, 573.532616, -69.1867698614, {0.661386565, 0.3384343744, 0.0001790605552},
+         1e-6},
+        {"N2/nC20/nC16/nC8/o-xylene, Peng-Robinson (seed 87's mixture from the databank)",
+         {13, 40, 36, 10, 323},
+         {0.2804699200387426, 0.4398827028576604, 0.15231304981800206, 0.082148624678280741,
+          0.045185702607314263},
+         "Peng-Robinson", false, 98.739220, 573.532616, -69.147851007, {0.622257994, 0.342040182, 0.0357018232},
+         1e-6},
         {"N2/water, Peng-Robinson (flash sweep seed 172)",
          {13, 19},
          {0.8027, 0.1973},
@@ -1362,7 +1377,9 @@ TEST_F(PackageSweep, PTSplitRestartedFromTheTrialAtAFiniteAmount) {
         };
         const gibbsjudge::State js = m_judge->Stable(c.T, c.P, m.z, 3);
         EXPECT_NEAR(js.g, c.g, 1e-9);
-        ASSERT_EQ(fractions(js).size(), c.fractions.size());
+        const std::vector<double> fj = fractions(js);
+        ASSERT_EQ(fj.size(), c.fractions.size());
+        for (size_t k = 0; k < fj.size(); ++k) EXPECT_NEAR(fj[k], c.fractions[k], 1e-8);
         Spec s;
         s.T = c.T;
         s.P = c.P;
