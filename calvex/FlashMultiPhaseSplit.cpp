@@ -499,21 +499,62 @@ HRESULT FlashEngine::MultiPhaseSplit(double T, double P, const std::vector<doubl
             }
         }
     }
-    if (!converged && !present && np >= 3 && given[static_cast<size_t>(np - 1)].fraction <= 0.0) {
-        // Substitution that will not settle (a small amount of a liquid
-        // beside another near a critical point of theirs, each step
-        // overshooting) is started afresh from the split it was given: the
-        // trial at a finite amount, then second-order steps.
+    // The trial at a finite amount beside the split it was given, finished
+    // by second-order steps: true, with ph so set, where that converges.
+    auto fromTrialAmount = [&]() {
         SplitVariables v(given);
         v.models.back() = ph.back().model;
         auto lnPhiOf = [&](int k, const double* xk, double* out) {
             PhaseModel model = v.models[static_cast<size_t>(k)];
             return EvalPhase(model, false, T, P, xk, out);
         };
-        if (TrialAmount(z, v.x, v.amounts, lnPhiOf) && NewtonSplit(z, v.x, v.amounts, lnPhiOf, tol, iterations, residual)) {
-            if (!v.Into(ph, [&](FlashPhase& p) { return EvalPhase(p.model, false, T, P, p.x.data(), p.lnPhi.data()); }))
-                return CALVEX_E_PROPERTYFAILED;
-            converged = true;
+        int its = 0;
+        double res = 0.0;
+        if (!TrialAmount(z, v.x, v.amounts, lnPhiOf) || !NewtonSplit(z, v.x, v.amounts, lnPhiOf, tol, its, res))
+            return false;
+        std::vector<FlashPhase> next = given;
+        if (!v.Into(next, [&](FlashPhase& p) { return EvalPhase(p.model, false, T, P, p.x.data(), p.lnPhi.data()); }))
+            return false;
+        ph = std::move(next);
+        iterations = its;
+        residual = res;
+        return true;
+    };
+    const bool fromTrial = np >= 2 && given[static_cast<size_t>(np - 1)].fraction <= 0.0;
+    // Substitution that will not settle (a small amount of a liquid beside
+    // another near a critical point of theirs, each step overshooting, or
+    // crawling where the second-order steps from where it stopped do not
+    // take) is started afresh from the split it was given.
+    if (!converged && fromTrial) converged = fromTrialAmount();
+    // Substitution may also settle on the trivial solution: the trial
+    // fallen onto a phase of the split, or every phase but one emptied,
+    // where the trial clearly below the split's plane makes a split of
+    // lower Gibbs energy (a liquid of 1 % of the feed between a nitrogen
+    // vapour and an ethane-rich liquid at 148 K; a nitrogen liquid of 1 %
+    // beside a liquid holding the water at 106 K). That split, started from
+    // the trial at a finite amount, is taken where it lies lower. A pair
+    // gets the same second start.
+    if (converged && fromTrial) {
+        int holding = 0;
+        for (const FlashPhase& p : ph) holding += p.fraction > 1e-10 ? 1 : 0;
+        bool merged = holding < 2 || !(ph.back().fraction > 1e-10);
+        for (int k = 0; k + 1 < np && !merged; ++k) {
+            double apart = 0.0;
+            for (int i = 0; i < n; ++i)
+                if (z[static_cast<size_t>(i)] > 0.0)
+                    apart = std::max(apart, std::fabs(SafeLog(ph[static_cast<size_t>(k)].x[static_cast<size_t>(i)]) -
+                                                      SafeLog(ph.back().x[static_cast<size_t>(i)])));
+            merged = apart < 1e-4;
+        }
+        if (merged) {
+            const std::vector<FlashPhase> settled = ph;
+            const int settledIterations = iterations;
+            const double settledResidual = residual;
+            if (!fromTrialAmount() || !(ReducedGibbs(ph) < ReducedGibbs(settled) - 1e-12)) {
+                ph = settled;
+                iterations = settledIterations;
+                residual = settledResidual;
+            }
         }
     }
     if (!converged) return CALVEX_E_FLASHNOTCONVERGED;

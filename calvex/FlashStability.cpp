@@ -50,14 +50,20 @@ void FlashEngine::PairTrials(double T, const std::vector<double>& z, std::vector
         }
     }
     // Near and above the light gas's critical temperature its liquid with
-    // a heavy partner lies between the pure ones; colder, it does so only
-    // where the gas makes up most of the feed (CO2-rich beside a vapour
-    // and a liquid of hydrocarbons at 0.57 of its critical temperature).
+    // a heavy partner lies between the pure ones. Colder, that liquid is
+    // rich in the gas and may stand beside a vapour of nearly pure gas and
+    // a liquid of the heavier components, whatever the gas's share of the
+    // feed (CO2-rich beside a vapour and a liquid of hydrocarbons at 0.57 of
+    // its critical temperature; N2 with n-octane beside N2 vapour and a
+    // liquid of n-C16 and n-C20, 28 % N2 at 0.78 of its critical
+    // temperature): where the gas is a minor part of the feed it is tried
+    // four parts to one only.
     if (light < 0 || !(T < 1.5 * tcLight)) return;
-    if (!(T > 0.9 * tcLight) && !(z[static_cast<size_t>(light)] >= 0.5)) return;
+    const bool minorCold = !(T > 0.9 * tcLight) && !(z[static_cast<size_t>(light)] >= 0.5);
     for (int k = 0; k < n; ++k) {
         if (k == light || !(z[static_cast<size_t>(k)] > 0.0) || !(tc[static_cast<size_t>(k)] >= 1.5 * tcLight)) continue;
         for (double share : {0.5, 0.8}) {
+            if (minorCold && share < 0.8) continue;
             std::vector<double> W(static_cast<size_t>(n), 0.0);
             for (int i = 0; i < n; ++i)
                 if (z[static_cast<size_t>(i)] > 0.0) W[static_cast<size_t>(i)] = 1e-6;

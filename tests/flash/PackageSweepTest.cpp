@@ -1298,3 +1298,97 @@ TEST_F(PackageSweep, BubbleTemperatureOnANearBinarysThreePhaseLine) {
     EXPECT_EQ(Verdict(s, a, m.z), "");
     EXPECT_NE(m_judge->EdgeOfRequest(true, P, 0.0, a.T, m.z, 3, edges), "");
 }
+
+
+// PT flashes where the split from a trial clearly below the plane settled on
+// the trivial solution (the trial fallen onto a phase present, or every
+// phase but one emptied) or would not settle, and the flash failed: beside
+// a vapour and a liquid, a third liquid of 1-13 % of the feed; beside the
+// feed, a nitrogen liquid of 1 %. Each split is started again with the
+// trial at a finite amount. And a cold N2 mixture (28 % N2 at 0.78 of its
+// critical temperature) said solved as N2 vapour beside one liquid, with a
+// liquid of N2 and n-octane 4.46 below its plane that no trial reached: the
+// light gas with each heavy partner is tried there too. The judge's least-Gibbs values are written in:
+// its G/RT per mole of feed and the phase fractions (largest first), each
+// checked against the judge here as well. The engine's answer passes the
+// judge's check (equal fugacities, the feed's balance, no trial below its
+// plane) and lies no higher than the judge's state. (For the PRSV ethane
+// mixture the judge's own substitution stops 8.5e-6 RT above the answer,
+// its third liquid 0.0123 where the answer's, lower in G, holds 0.0134.)
+TEST_F(PackageSweep, PTSplitRestartedFromTheTrialAtAFiniteAmount) {
+    struct Case {
+        const char* what;
+        std::vector<long> ids;
+        std::vector<double> z;
+        const char* model;
+        bool noVc;
+        double T, P;                  // K, kPa
+        double g;                     // the judge's G/RT
+        std::vector<double> fractions;  // the judge's, largest first
+        double fractionTol;
+    };
+    const Case cases[] = {
+        {"N2/nC8/benzene/C3/C1, Peng-Robinson by Tc, Pc and omega (seed 44)",
+         {13, 10, 17, 3, 1},
+         {0.3089174266663785, 0.076270336826135765, 0.38319682411405737, 0.18513646807760667,
+          0.046478944315821676},
+         "Peng-Robinson", true, 140.176325, 640.627281, -11.9500358665, {0.659187608, 0.322739185, 0.01807320694},
+         1e-6},
+        {"N2/nC10/nC8, PRSV (seed 166)",
+         {13, 12, 10},
+         {0.61608340050574706, 0.33102098163999993, 0.052895617854252973},
+         "PRSV", false, 137.638714, 1401.736811, -13.4377258401, {0.492920178, 0.3784785681, 0.128601254}, 1e-6},
+        {"C2/benzene/N2/nC8, PRSV (seed 48)",
+         {2, 17, 13, 10},
+         {0.50993859273385278, 0.17231323568733226, 0.27958647293706207, 0.038161698641752818},
+         "PRSV", false, 147.754586, 1732.621591, -7.572979577, {0.7610014478, 0.2266726952, 0.01232585698}, 2e-3},
+        {"N2/nC20/nC16/nC8/o-xylene, Peng-Robinson by Tc, Pc and omega (seed 87)",
+         {13, 40, 36, 10, 323},
+         {0.2804699200387426, 0.4398827028576604, 0.15231304981800206, 0.082148624678280741,
+          0.045185702607314263},
+         "Peng-Robinson", true, 98.739220, 573.532616, -69.1867698614, {0.661386565, 0.3384343744, 0.0001790605552},
+         1e-6},
+        {"N2/nC20/nC16/nC8/o-xylene, Peng-Robinson (seed 87's mixture from the databank)",
+         {13, 40, 36, 10, 323},
+         {0.2804699200387426, 0.4398827028576604, 0.15231304981800206, 0.082148624678280741,
+          0.045185702607314263},
+         "Peng-Robinson", false, 98.739220, 573.532616, -69.147851007, {0.622257994, 0.342040182, 0.0357018232},
+         1e-6},
+        {"N2/water, Peng-Robinson (flash sweep seed 172)",
+         {13, 19},
+         {0.8027, 0.1973},
+         "Peng-Robinson", false, 106.348974, 2219.124924, -11.3815214199, {0.9883332917, 0.01166670835}, 1e-6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Mixture m;
+        m.ids = c.ids;
+        m.names.assign(c.ids.size(), "");
+        m.z = c.z;
+        m.model = c.model;
+        m.noVc = c.noVc;
+        m.limit = 3;
+        ASSERT_TRUE(Build(m));
+        auto fractions = [](const gibbsjudge::State& s) {
+            std::vector<double> f;
+            for (const gibbsjudge::Phase& q : s.phases) f.push_back(q.beta);
+            std::sort(f.rbegin(), f.rend());
+            return f;
+        };
+        const gibbsjudge::State js = m_judge->Stable(c.T, c.P, m.z, 3);
+        EXPECT_NEAR(js.g, c.g, 1e-9);
+        const std::vector<double> fj = fractions(js);
+        ASSERT_EQ(fj.size(), c.fractions.size());
+        for (size_t k = 0; k < fj.size(); ++k) EXPECT_NEAR(fj[k], c.fractions[k], 1e-8);
+        Spec s;
+        s.T = c.T;
+        s.P = c.P;
+        gibbsjudge::State a;
+        ASSERT_TRUE(ThroughEngine(s, m.z, a));
+        EXPECT_EQ(m_judge->Check(a, m.z, 3), "");
+        EXPECT_LE(m_judge->Gibbs(c.T, c.P, a.phases), c.g + 1e-9);
+        const std::vector<double> f = fractions(a);
+        ASSERT_EQ(f.size(), c.fractions.size());
+        for (size_t k = 0; k < f.size(); ++k) EXPECT_NEAR(f[k], c.fractions[k], c.fractionTol);
+    }
+}
