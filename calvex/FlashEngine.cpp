@@ -741,12 +741,14 @@ FlashResult FlashEngine::RobustRoad(const FlashSpec& spec, const std::vector<dou
     } else if (Given(spec.S) && !Given(spec.vapourFraction)) {
         if (!ResultEntropy(cold, value) || !near(value, spec.S, 1e-7)) return failWith(c, r.residual);
     } else if (Given(spec.vapourFraction)) {
-        // A fraction strictly between 0 and 1 (and the enthalpy, where
-        // given): the PT answer there stands where it has them, the phase
-        // the limit keeps out told as for a PT flash. (A bubble or dew point
-        // is no PT answer.)
+        // At the engine's own limit (no limit of one phase more to find
+        // the state with), a fraction strictly between 0 and 1 (and the
+        // enthalpy, where given): the PT answer there stands where it has
+        // them, the phase the limit keeps out told as for a PT flash. Under
+        // a lower limit the state is the one of more phases, which the
+        // limit keeps out. (A bubble or dew point is no PT answer.)
         const double beta = spec.vapourFraction;
-        if (!(beta > 0.0 && beta < 1.0) || !near(VapourFractionOf(cold), beta, 1e-9) ||
+        if (maxPhases < kMostPhases || !(beta > 0.0 && beta < 1.0) || !near(VapourFractionOf(cold), beta, 1e-9) ||
             (Given(spec.H) && (!ResultEnthalpy(cold, value) || !near(value, spec.H, 1e-7))))
             return failWith(c, r.residual);
     }
