@@ -494,7 +494,12 @@ FlashResult FlashEngine::Flash(const FlashSpec& spec, const std::vector<double>&
         if (SUCCEEDED(r.hr)) first = Certify(spec, z, r);
         if (FAILED(r.hr) || !first.Sound()) {
             FlashResult again = HVAlongT(spec.H, spec.vapourFraction, z, guess);
-            if (SUCCEEDED(again.hr) && !Certify(spec, z, again).Sound()) again.hr = CALVEX_E_FLASHNOTCONVERGED;
+            if (SUCCEEDED(again.hr)) {
+                // (At the limit on the number of phases the PT answer there
+                // stands where it has the values asked for.)
+                const Certificate c = Certify(spec, z, again);
+                if (!c.Sound()) again = RobustRoad(spec, z, std::move(again), c);
+            }
             if (FAILED(again.hr)) again = HVOverGrid(spec, z, false);
             if (FAILED(again.hr)) again = HVOverGrid(spec, z, true);
             if (SUCCEEDED(again.hr) || FAILED(r.hr)) r = std::move(again);
@@ -736,7 +741,16 @@ FlashResult FlashEngine::RobustRoad(const FlashSpec& spec, const std::vector<dou
     } else if (Given(spec.S) && !Given(spec.vapourFraction)) {
         if (!ResultEntropy(cold, value) || !near(value, spec.S, 1e-7)) return failWith(c, r.residual);
     } else if (Given(spec.vapourFraction)) {
-        return failWith(c, r.residual);
+        // At the engine's own limit (no limit of one phase more to find
+        // the state with), a fraction strictly between 0 and 1 (and the
+        // enthalpy, where given): the PT answer there stands where it has
+        // them, the phase the limit keeps out told as for a PT flash. Under
+        // a lower limit the state is the one of more phases, which the
+        // limit keeps out. (A bubble or dew point is no PT answer.)
+        const double beta = spec.vapourFraction;
+        if (maxPhases < kMostPhases || !(beta > 0.0 && beta < 1.0) || !near(VapourFractionOf(cold), beta, 1e-9) ||
+            (Given(spec.H) && (!ResultEnthalpy(cold, value) || !near(value, spec.H, 1e-7))))
+            return failWith(c, r.residual);
     }
     return cold;
 }

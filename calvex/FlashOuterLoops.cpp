@@ -699,8 +699,14 @@ FlashResult FlashEngine::HVOverGrid(const FlashSpec& spec, const std::vector<dou
         }
         if (havePrev && ((fprev < 0.0) != (value < 0.0) || value == 0.0)) {
             FlashResult r = FlashAtRoot(f, last, prev, theta, fprev, value, xtol);
-            if (SUCCEEDED(r.hr) && Certify(spec, z, r).Sound()) return r;
-            if (SUCCEEDED(r.hr)) failed = Failed(CALVEX_E_FLASHNOTCONVERGED);
+            if (SUCCEEDED(r.hr)) {
+                // (At the limit on the number of phases the PT answer there
+                // stands where it has the values asked for.)
+                const Certificate c = Certify(spec, z, r);
+                if (!c.Sound()) r = RobustRoad(spec, z, std::move(r), c);
+                if (SUCCEEDED(r.hr)) return r;
+                failed = Failed(CALVEX_E_FLASHNOTCONVERGED);
+            }
             // The grid goes on from this point, flashed afresh.
             if (!f(theta, value)) {
                 havePrev = false;
