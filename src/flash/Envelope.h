@@ -135,6 +135,10 @@ public:
     // trace (warm starts, never in place of a standard trial).
     double FeedTangentPlane(double T, double P, const double* incipient, int incipientPhase, double* w,
                             int* phase);
+    // Appends the trials of the most volatile component present (least Tc)
+    // with each other one present, in equal parts and as four parts to one
+    // (the rest 1e-6); false when there are none.
+    bool LightPairTrials(const bool* present, std::vector<std::vector<double>>& trials);
     // The package's ln phi of the phase where it gives analytic derivatives
     // by the mole numbers and P (a cubic of the quadratic mixing rule, its
     // properties called directly), else null.
