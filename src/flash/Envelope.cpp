@@ -611,20 +611,22 @@ bool Envelope::CriticalPointOfFeed(double& T, double& P) {
     return false;
 }
 
-bool Envelope::LightPairTrials(const bool* present, std::vector<std::vector<double>>& trials) {
+bool Envelope::LightPairTrials(double T, double P, const bool* present, std::vector<std::vector<double>>& trials) {
     const int nc = m_nc;
     int light = -1;
-    double tcLight = std::numeric_limits<double>::infinity();
+    double tcLight = std::numeric_limits<double>::infinity(), pcLight = 0.0;
     for (int i = 0; i < nc; ++i) {
         if (!present[i]) continue;
         ComponentInfo* c = Component(i);
         const double Tc = c ? c->BasicGet(CriticalTemperature) : 0.0;
         if (Tc > 0.0 && Tc < tcLight) {
             tcLight = Tc;
+            pcLight = c->BasicGet(CriticalPressure);
             light = i;
         }
     }
-    if (light < 0) return false;
+    if (light < 0 || m_z[light] < 0.1) return false;
+    if (!(T < 1.1 * tcLight) && !(pcLight > 0.0 && P > 0.9 * pcLight)) return false;
     const size_t before = trials.size();
     for (int j = 0; j < nc; ++j) {
         if (!present[j] || j == light) continue;
@@ -765,9 +767,12 @@ double Envelope::FeedTangentPlane(double T, double P, const double* incipient, i
         // its mixture critical pressure, a liquid beside a liquid of nearly
         // the feed's composition near their critical point). Trials of the
         // lightest with each other component, in equal parts and four parts
-        // to one, on their stable roots.
+        // to one, on their stable roots, where such a liquid can form: the
+        // lightest a tenth of the feed or more, and condensed (below 1.1
+        // times its critical temperature or above 0.9 times its critical
+        // pressure).
         if (t == trials.size()) {
-            if (t > warmEnd || !LightPairTrials(present.get(), trials)) break;
+            if (t > warmEnd || !LightPairTrials(T, P, present.get(), trials)) break;
             held.resize(trials.size(), -1);
         }
         hold = held[t];
