@@ -632,8 +632,13 @@ bool Envelope::LightPairTrials(double T, double P, const bool* present, std::vec
         if (!present[j] || j == light) continue;
         for (const double share : {0.5, 0.8}) {
             std::vector<double> h(static_cast<size_t>(nc), 0.0);
-            for (int i = 0; i < nc; ++i) h[i] = present[i] ? (i == light ? share : i == j ? 1.0 - share : 1e-6) : 0.0;
-            trials.push_back(std::move(h));
+            double apart = 0.0;
+            for (int i = 0; i < nc; ++i) {
+                h[i] = present[i] ? (i == light ? share : i == j ? 1.0 - share : 1e-6) : 0.0;
+                apart = std::max(apart, std::fabs(h[i] - m_z[i]));
+            }
+            // A start on the feed (a binary of equal parts) ends there.
+            if (apart > 1e-3) trials.push_back(std::move(h));
         }
     }
     return trials.size() > before;
