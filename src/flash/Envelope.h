@@ -132,7 +132,8 @@ public:
     // apart, -infinity when the package gives no fugacity coefficients.
     // Each trial is minimised by TangentPlaneMinimiser; after the standard
     // trials come the ones that settled apart at the previous test of the
-    // trace (warm starts, never in place of a standard trial).
+    // trace (warm starts, never in place of a standard trial), and where
+    // none of them lies below the plane those of LightPairTrials.
     double FeedTangentPlane(double T, double P, const double* incipient, int incipientPhase, double* w,
                             int* phase);
     // Appends the trials of the most volatile component present (least Tc)

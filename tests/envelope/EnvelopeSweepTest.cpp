@@ -18,9 +18,10 @@
 //     (PT flashes cannot tell which edge lies 0.01 K to either side: there
 //     the two phases differ by less than the tangent-plane tolerance.)
 // Named feeds (water with toluene or acetone and methane, the azeotropic
-// ethane/CO2 pair, ethane with a little methanol or with acetone) are judged first in every run (PHASELIB_SWEEP_NAMED=0
-// leaves them out); PHASELIB_SWEEP_CASES and PHASELIB_SWEEP_SEED run a
-// longer or another sweep of drawn feeds.
+// ethane/CO2 pair, ethane with a little methanol or with acetone) are judged
+// first in every run (PHASELIB_SWEEP_NAMED=0 leaves them out);
+// PHASELIB_SWEEP_CASES and PHASELIB_SWEEP_SEED run a longer or another sweep
+// of drawn feeds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
