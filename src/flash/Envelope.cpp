@@ -611,6 +611,39 @@ bool Envelope::CriticalPointOfFeed(double& T, double& P) {
     return false;
 }
 
+bool Envelope::LightPairTrials(double T, double P, const bool* present, std::vector<std::vector<double>>& trials) {
+    const int nc = m_nc;
+    int light = -1;
+    double tcLight = std::numeric_limits<double>::infinity(), pcLight = 0.0;
+    for (int i = 0; i < nc; ++i) {
+        if (!present[i]) continue;
+        ComponentInfo* c = Component(i);
+        const double Tc = c ? c->BasicGet(CriticalTemperature) : 0.0;
+        if (Tc > 0.0 && Tc < tcLight) {
+            tcLight = Tc;
+            pcLight = c->BasicGet(CriticalPressure);
+            light = i;
+        }
+    }
+    if (light < 0 || m_z[light] < 0.1) return false;
+    if (!(T < 1.1 * tcLight) && !(pcLight > 0.0 && P > 0.9 * pcLight)) return false;
+    const size_t before = trials.size();
+    for (int j = 0; j < nc; ++j) {
+        if (!present[j] || j == light) continue;
+        for (const double share : {0.5, 0.8}) {
+            std::vector<double> h(static_cast<size_t>(nc), 0.0);
+            double apart = 0.0;
+            for (int i = 0; i < nc; ++i) {
+                h[i] = present[i] ? (i == light ? share : i == j ? 1.0 - share : 1e-6) : 0.0;
+                apart = std::max(apart, std::fabs(h[i] - m_z[i]));
+            }
+            // A start on the feed (a binary of equal parts) ends there.
+            if (apart > 1e-3) trials.push_back(std::move(h));
+        }
+    }
+    return trials.size() > before;
+}
+
 double Envelope::FeedTangentPlane(double T, double P, const double* incipient, int incipientPhase, double* w,
                                   int* phase) {
     const int nc = m_nc;
@@ -729,7 +762,24 @@ double Envelope::FeedTangentPlane(double T, double P, const double* incipient, i
         return offIncipient && apart(x, m_z) > 1e-4;
     };
     double lowest = std::numeric_limits<double>::infinity();
-    for (size_t t = 0; t < trials.size(); ++t) {
+    const size_t warmEnd = trials.size();
+    for (size_t t = 0;; ++t) {
+        // No phase below the plane from the trials above: a second liquid
+        // rich in the most volatile component present (least Tc) and one
+        // other component lies between the nearly pure trials and the
+        // Wilson ones and is reached by none of them (ethane with a little
+        // methanol past its three-phase point, nitrogen with n-octane near
+        // its mixture critical pressure, a liquid beside a liquid of nearly
+        // the feed's composition near their critical point). Trials of the
+        // lightest with each other component, in equal parts and four parts
+        // to one, on their stable roots, where such a liquid can form: the
+        // lightest a tenth of the feed or more, and condensed (below 1.1
+        // times its critical temperature or above 0.9 times its critical
+        // pressure).
+        if (t == trials.size()) {
+            if (t > warmEnd || !LightPairTrials(T, P, present.get(), trials)) break;
+            held.resize(trials.size(), -1);
+        }
         hold = held[t];
         if (t >= free && t < 2 * free && liquidAllTheWay[t - free]) continue;
         const TangentPlaneMinimiser::Result r = minimiser.Minimise(trials[t].data(), lnPhi, distinct);
@@ -740,7 +790,7 @@ double Envelope::FeedTangentPlane(double T, double P, const double* incipient, i
         // A trial that ends on the feed or on the incipient phase is no
         // other phase (one still crawling is taken where it got to).
         if (!distinct(r.x.data(), r.root, r.tm)) continue;
-        if (r.settled && t < standard) settledApart.push_back(r.x);
+        if (r.settled && (t < standard || t >= warmEnd)) settledApart.push_back(r.x);
         if (r.tm < lowest) {
             lowest = r.tm;
             if (w) std::copy(r.x.begin(), r.x.end(), w);

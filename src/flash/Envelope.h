@@ -132,9 +132,17 @@ public:
     // apart, -infinity when the package gives no fugacity coefficients.
     // Each trial is minimised by TangentPlaneMinimiser; after the standard
     // trials come the ones that settled apart at the previous test of the
-    // trace (warm starts, never in place of a standard trial).
+    // trace (warm starts, never in place of a standard trial), and where
+    // none of them lies below the plane those of LightPairTrials.
     double FeedTangentPlane(double T, double P, const double* incipient, int incipientPhase, double* w,
                             int* phase);
+    // Appends the trials of the most volatile component present (least Tc)
+    // with each other one present, in equal parts and as four parts to one
+    // (the rest 1e-6), where a liquid rich in that component can form at T
+    // and P (kPa): it makes a tenth of the feed or more, and T is below 1.1
+    // times its critical temperature or P above 0.9 times its critical
+    // pressure. False when none are appended.
+    bool LightPairTrials(double T, double P, const bool* present, std::vector<std::vector<double>>& trials);
     // The package's ln phi of the phase where it gives analytic derivatives
     // by the mole numbers and P (a cubic of the quadratic mixing rule, its
     // properties called directly), else null.

@@ -18,9 +18,10 @@
 //     (PT flashes cannot tell which edge lies 0.01 K to either side: there
 //     the two phases differ by less than the tangent-plane tolerance.)
 // Named feeds (water with toluene or acetone and methane, the azeotropic
-// ethane/CO2 pair) are judged first in every run (PHASELIB_SWEEP_NAMED=0
-// leaves them out); PHASELIB_SWEEP_CASES and PHASELIB_SWEEP_SEED run a
-// longer or another sweep of drawn feeds.
+// ethane/CO2 pair, ethane with a little methanol or with acetone) are judged
+// first in every run (PHASELIB_SWEEP_NAMED=0 leaves them out);
+// PHASELIB_SWEEP_CASES and PHASELIB_SWEEP_SEED run a longer or another sweep
+// of drawn feeds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -75,6 +76,13 @@ const std::vector<Mixture>& NamedFeeds() {
         {{19, 16, 1}, {0.5, 0.3, 0.2}, "water/toluene/C1 0.5/0.3/0.2"},
         {{19, 600, 1}, {0.5, 0.3, 0.2}, "water/acetone/C1 0.5/0.3/0.2"},
         {{2, 14}, {0.5267, 0.4733}, "C2/CO2 0.5267/0.4733"},
+        // An ethane-rich liquid forms beside the vapour and a methanol-rich
+        // liquid below 313 K: the dew edge of the methanol-rich liquid ends
+        // at that three-phase point.
+        {{2, 29}, {0.9779, 0.0221}, "C2/methanol 0.9779/0.0221"},
+        // Ethane with acetone: the bubble edge narrows onto a three-phase
+        // point near 292 K.
+        {{2, 600}, {0.6434, 0.3566}, "C2/acetone 0.6434/0.3566"},
     };
     return f;
 }
@@ -524,4 +532,71 @@ TEST_F(EnvelopeSweep, EveryPointIsASaturationPointAndTheCriticalPointJoinsTheEdg
     for (const std::string& f : faults) std::printf("  %s\n", f.c_str());
     EXPECT_GT(rowsJudged, 20);
     EXPECT_EQ(faults.size(), 0u);
+}
+
+// Ethane with a little methanol: below the three-phase point at 313.02 K,
+// 4662 kPa (the judge's edges along T) the methanol-rich liquid's dew edge
+// lies inside the two-phase region, where the judge finds an ethane-rich
+// liquid (0.87 ethane) 0.0271 below the feed's plane at 307.614 K,
+// 4665.44 kPa. The envelope has its three-phase point there and no dew row
+// of the methanol-rich liquid below it at those pressures.
+TEST_F(EnvelopeSweep, DewEdgeEndsAtTheThreePhasePointOfEthaneWithMethanol) {
+    ASSERT_TRUE(Build({2, 29}, {0.9779, 0.0221}));
+    EXPECT_NEAR(m_judge->LeastTm(307.61407, 4665.4396, m_z), -0.0271, 5e-4);
+    ASSERT_TRUE(m_stream->CalculateEnvelope());
+    const EnvelopeInfo& info = *m_stream->GetEnvelopeInfo();
+    int threePhase = 0;
+    for (int r = 0; r < info.NumbPoint(); ++r) {
+        const double* row = info.DataPoint(r);
+        if (row[0] == Envelope::ThreePhase && std::fabs(row[1] - 313.02) < 0.05) {
+            ++threePhase;
+            EXPECT_NEAR(row[2], 4662.2, 1.0);
+        }
+        if (row[0] == Envelope::Vap && row[1] > 305.0 && row[1] < 313.0 && row[2] > 4600.0 && row[2] < 4750.0) {
+            const gibbsjudge::State a = RowAnswer(row);
+            EXPECT_GT(m_judge->LeastTm(row[1], row[2], m_z, {a.phases[1].x}), -1e-8)
+                << "dew row at " << row[1] << " K, " << row[2] << " kPa";
+        }
+    }
+    EXPECT_GE(threePhase, 1);
+}
+
+// Rows the tracer once took for edges where a second liquid rich in the
+// most volatile component and one other lies below the feed's plane, with
+// the judge's least tm at the old row written in: near a three-phase point
+// (ethane/acetone, methane/H2S), a liquid of nearly the feed's composition
+// beside it (propane/n-hexane/methanol, ethane/methanol) and a water-rich
+// liquid at 96 MPa. No edge row near the old one has a trial below its
+// plane.
+TEST_F(EnvelopeSweep, NoEdgeRowWhereALightRichLiquidLiesBelowThePlane) {
+    struct Case {
+        std::vector<long> ids;
+        std::vector<double> z;
+        double T, P, tm;  // the old row (K, kPa) and the judge's least tm there
+        const char* name;
+    };
+    const std::vector<Case> cases{
+        {{2, 600}, {0.6434, 0.3566}, 292.19863, 3056.8740, -1.438e-6, "C2/acetone bubble"},
+        {{1, 15}, {0.1403, 0.8597}, 197.15877, 4754.5213, -1.323e-4, "C1/H2S bubble"},
+        {{3, 8, 29}, {0.6987, 0.0591, 0.2422}, 397.55100, 5011.1257, -3.589e-5, "C3/nC6/methanol dew"},
+        {{2, 29}, {0.8377, 0.1623}, 349.57472, 7713.2349, -1.525e-7, "C2/methanol dew"},
+        {{13, 12, 15, 19}, {0.1411, 0.0819, 0.5808, 0.1962}, 527.07116, 95817.9216, -4.154e-4, "N2/nC10/H2S/water dew"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Build(c.ids, c.z));
+        EXPECT_NEAR(m_judge->LeastTm(c.T, c.P, m_z), c.tm, 0.01 * std::fabs(c.tm));
+        ASSERT_TRUE(m_stream->CalculateEnvelope());
+        const EnvelopeInfo& info = *m_stream->GetEnvelopeInfo();
+        int near = 0;
+        for (int r = 0; r < info.NumbPoint(); ++r) {
+            const double* row = info.DataPoint(r);
+            if (!IsEdge(row) || std::fabs(row[1] - c.T) > 2.0 || std::fabs(std::log(row[2] / c.P)) > 0.03) continue;
+            ++near;
+            const gibbsjudge::State a = RowAnswer(row);
+            EXPECT_GT(m_judge->LeastTm(row[1], row[2], m_z, {a.phases[1].x}), -1e-8)
+                << "edge row at " << row[1] << " K, " << row[2] << " kPa";
+        }
+        EXPECT_GT(near, 0);
+    }
 }
