@@ -468,6 +468,7 @@ bool Envelope::StableLnPhi(double T, double P, const double* comp, double* lnphi
         okL = Cubgen(static_cast<unsigned>(nc), Liquid1, T, P, const_cast<double*>(comp), other.data(), nullptr,
                      nullptr, nullptr);
     }
+    m_otherRootValid = okV && okL;
     if (!okV && !okL) return false;
     double gV = 0.0, gL = 0.0, sum = 0.0;
     for (int i = 0; i < nc; ++i) sum += comp[i] > kTrace ? comp[i] : 0.0;
@@ -479,7 +480,8 @@ bool Envelope::StableLnPhi(double T, double P, const double* comp, double* lnphi
     // The residual Gibbs energies of the two roots of one composition: the
     // lower is the phase that composition forms.
     const bool liquid = okL && (!okV || gL < gV);
-    if (liquid) std::copy(other.begin(), other.end(), lnphi);
+    // The root not given stays in m_otherRoot.
+    if (liquid) std::swap_ranges(other.begin(), other.end(), lnphi);
     if (phase) *phase = liquid ? Liquid1 : Vapour;
     return true;
 }
@@ -732,12 +734,42 @@ double Envelope::FeedTangentPlane(double T, double P, const double* incipient, i
     }
     std::vector<double> other(n);
     int hold = -1;
+    // A free trial's first evaluation is of its start on both roots; the
+    // same trial held on the liquid root starts at the same composition and
+    // takes those roots as they are rather than working them out again.
+    // Per free trial: the start, its vapour and its liquid ln phi.
+    std::vector<double> startRoots(3 * free * n);
+    std::vector<char> haveStartRoots(free, 0);
+    size_t current = 0;
+    int evaluation = 0;
     const TangentPlaneMinimiser::LnPhi lnPhi = [&](const double* x, double* out, int* root) {
-        if (hold < 0) return StableLnPhi(T, P, x, out, root);
+        const bool first = evaluation++ == 0;
+        if (hold < 0) {
+            const bool ok = StableLnPhi(T, P, x, out, root);
+            if (ok && first && current < free && m_otherRootValid) {
+                double* keep = startRoots.data() + 3 * current * n;
+                std::copy(x, x + nc, keep);
+                const bool liquid = *root == Liquid1;
+                std::copy(out, out + nc, keep + (liquid ? 2 : 1) * n);
+                std::copy(m_otherRoot.begin(), m_otherRoot.end(), keep + (liquid ? 1 : 2) * n);
+                haveStartRoots[current] = 1;
+            }
+            return ok;
+        }
         const int away = hold == Vapour ? Liquid1 : Vapour;
         double* comp = const_cast<double*>(x);
-        const bool both = hold == Vapour ? BothRoots(T, P, comp, out, other.data())
-                                         : BothRoots(T, P, comp, other.data(), out);
+        const size_t of = current - free;
+        const double* kept =
+            first && current >= free && of < free && haveStartRoots[of] ? startRoots.data() + 3 * of * n : nullptr;
+        bool both = false;
+        if (kept && std::equal(x, x + nc, kept)) {
+            std::copy(kept + (hold == Vapour ? 1 : 2) * n, kept + (hold == Vapour ? 2 : 3) * n, out);
+            std::copy(kept + (hold == Vapour ? 2 : 1) * n, kept + (hold == Vapour ? 3 : 2) * n, other.begin());
+            both = true;
+        } else {
+            both = hold == Vapour ? BothRoots(T, P, comp, out, other.data())
+                                  : BothRoots(T, P, comp, other.data(), out);
+        }
         if (!both && (!Cubgen(static_cast<unsigned>(nc), static_cast<Phases>(hold), T, P, comp, out, nullptr,
                               nullptr, nullptr) ||
                       !Cubgen(static_cast<unsigned>(nc), static_cast<Phases>(away), T, P, comp, other.data(),
@@ -781,6 +813,8 @@ double Envelope::FeedTangentPlane(double T, double P, const double* incipient, i
             held.resize(trials.size(), -1);
         }
         hold = held[t];
+        current = t;
+        evaluation = 0;
         if (t >= free && t < 2 * free && liquidAllTheWay[t - free]) continue;
         const TangentPlaneMinimiser::Result r = minimiser.Minimise(trials[t].data(), lnPhi, distinct);
         if (t < free) liquidAllTheWay[t] = r.evaluations > 0 && r.sameRoot && r.root == Liquid1;

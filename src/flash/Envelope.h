@@ -276,8 +276,10 @@ protected:
     double m_pairT = 0.0, m_pairP = 0.0;
     bool m_pairUnusable = false;
     std::vector<double> m_pairX;
-    // StableLnPhi: ln phi on the root it does not give.
+    // StableLnPhi: ln phi on the root it does not give, and whether the
+    // last call had both roots (so that m_otherRoot holds the other one).
     std::vector<double> m_otherRoot;
+    bool m_otherRootValid = false;
 
 private:
     struct Backup {

@@ -74,8 +74,17 @@ TangentPlaneMinimiser::Result TangentPlaneMinimiser::Minimise(const double* W0, 
     double lastLambda = -1.0;
     // ln W_i of the amounts at hand: the exponent each was made from (the
     // start's logarithm first).
+    // (A start made of a few values, a pure component's 1 and 1e-8 for the
+    // others, takes each logarithm once.)
+    double lastW = 0.0, lastLnW = 0.0;
     for (int i = 0; i < nc; ++i)
-        if (m_active[i] && W[i] > 0.0) lnW[i] = std::log(W[i]);
+        if (m_active[i] && W[i] > 0.0) {
+            if (W[i] != lastW) {
+                lastW = W[i];
+                lastLnW = std::log(lastW);
+            }
+            lnW[i] = lastLnW;
+        }
     for (int it = 0; it < (crawling ? m_set.crawlSteps : m_set.steps); ++it) {
         double S = 0.0;
         for (int i = 0; i < nc; ++i) S += W[i];
