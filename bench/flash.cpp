@@ -17,11 +17,13 @@
 // twice within a few kelvin.
 //
 // Instructions per flash: bench/callgrind.sh build-release . bench_flash
+// (PHASELIB_GRID_STATES=1 prints the evaluations of each state of the grid.)
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -342,6 +344,14 @@ void BM_EngineThreePhaseGrid(benchmark::State& state) {
     double mean = 0.0;
     for (long e : evaluations) mean += static_cast<double>(e);
     mean /= static_cast<double>(evaluations.size());
+    if (std::getenv("PHASELIB_GRID_STATES")) {
+        // Each state's cost, to find the states that cost most.
+        std::fprintf(stderr, "%8s %8s %11s\n", "T K", "P kPa", "evaluations");
+        for (int i = 0; i < 10; ++i)
+            for (int j = 0; j < 10; ++j)
+                std::fprintf(stderr, "%8.2f %8.1f %11ld\n", 105.0 + 60.0 * i / 9.0, 500.0 + 4000.0 * j / 9.0,
+                             evaluations[static_cast<size_t>(10 * i + j)]);
+    }
     for (auto _ : state) benchmark::DoNotOptimize(GridFlashes(nullptr));
     state.counters["evaluations mean"] = mean;
     state.counters["evaluations median"] = 0.5 * static_cast<double>(sorted[49] + sorted[50]);

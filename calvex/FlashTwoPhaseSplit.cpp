@@ -70,7 +70,14 @@ bool SolveRachfordRiceK(const double* z, const double* K, int n, double& beta) {
         else
             hi = b;
         double next = dg < 0.0 ? b - g / dg : 0.5 * (lo + hi);
-        if (!(next > lo && next < hi)) next = hi < 1e299 ? 0.5 * (lo + hi) : 2.0 * b - lo;
+        if (!(next > lo && next < hi)) {
+            // A Newton step below the tolerance that rounding puts on the
+            // end of the bracket (g of either sign at the root, b just
+            // made that end): b is the root. Bisecting from there would
+            // walk away from it and back in some 15 halvings.
+            if (dg < 0.0 && std::fabs(g / dg) <= 1e-15 * std::max(1.0, std::fabs(b))) break;
+            next = hi < 1e299 ? 0.5 * (lo + hi) : 2.0 * b - lo;
+        }
         const double step = std::fabs(next - b);
         b = next;
         if (step <= 1e-15 * std::max(1.0, std::fabs(b)) || hi - lo <= 1e-15 * std::max(1.0, std::fabs(b))) break;

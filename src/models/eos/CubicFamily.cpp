@@ -703,6 +703,27 @@ __attribute__((target_clones("avx2", "default"))) void SumPairRows(const double*
                                                                    const double* __restrict x, size_t n,
                                                                    double* __restrict S) {
     size_t p0 = 0;
+    // Sixteen columns at a time while they last (four accumulators share each
+    // x_q), then eight, four and one; each S_p is summed over q in order.
+    for (; p0 + 16 <= n; p0 += 16) {
+        Lanes4 acc[4];
+        for (int k = 0; k < 4; ++k) {
+            Lanes4 d, xp;
+            __builtin_memcpy(&d, D + p0 + 4 * k, sizeof d);
+            __builtin_memcpy(&xp, x + p0 + 4 * k, sizeof xp);
+            acc[k] = d * xp;
+        }
+        for (size_t q = 0; q < n; ++q) {
+            const double* row = Z + q * n + p0;
+            const double xq = x[q];
+            for (int k = 0; k < 4; ++k) {
+                Lanes4 a;
+                __builtin_memcpy(&a, row + 4 * k, sizeof a);
+                acc[k] += a * xq;
+            }
+        }
+        for (int k = 0; k < 4; ++k) __builtin_memcpy(S + p0 + 4 * k, &acc[k], sizeof acc[k]);
+    }
     for (; p0 + 8 <= n; p0 += 8) {
         Lanes4 lo, hi, dlo, dhi, xlo, xhi;
         __builtin_memcpy(&dlo, D + p0, sizeof dlo);
