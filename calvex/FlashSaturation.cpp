@@ -2082,6 +2082,24 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
         bool found = false;
         double theta = 0.0, below = 0.0, above = 0.0;
     } jump;
+    // A bubble or dew point's first edge heading on that the flashes beside
+    // it cannot settle: the feed's critical point (the phase forming there
+    // is the feed itself to within the flashes' noise, neither lighter nor
+    // denser), or one where the solver does not reach the tolerance. The
+    // search stops there: an edge further on is no answer to the request.
+    struct {
+        bool found = false;
+        HRESULT hr = S_OK;
+        double theta = 0.0, below = 0.0, above = 0.0, residual = 0.0;
+    } unsettled;
+    // The phase p within 1e-2 of the feed in every ln x: a phase forming
+    // beside the feed's critical point.
+    auto besideCritical = [&](const FlashPhase& p) {
+        double d = 0.0;
+        for (size_t i = 0; i < z.size(); ++i)
+            if (z[i] > 0.0) d = std::max(d, std::fabs(SafeLog(p.x[i]) - SafeLog(z[i])));
+        return d < 1e-2;
+    };
     // A binary's three-phase line at (T, P) between flashes x and y, of two
     // phases each and three together: the vapour (the lightest) at fraction
     // beta, the liquids by the material balance; failed where there are not
@@ -2257,6 +2275,28 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
                 return r;
             return Failed(CALVEX_E_FLASHNOSUCHSTATE);
         };
+        // The solver from a split s2 beside the edge at `at`, its point held
+        // to the flashes: close to the edge, or back towards the start no
+        // further than the scan's step before the bracket (where the flashes
+        // see the incipient phase only once it has grown, the point may lie
+        // a whole step behind them), of the kind asked for and the feed's
+        // own edge.
+        auto fromSplitBeside = [&](const FlashResult& s2, double at) -> FlashResult {
+            const int light = LightestPhase(s2);
+            if (s2.phases.size() != 2 || light < 0) return Failed(CALVEX_E_FLASHNOSUCHSTATE);
+            const FlashPhase& V = s2.phases[static_cast<size_t>(light)];
+            const FlashPhase& L = s2.phases[static_cast<size_t>(1 - light)];
+            std::vector<double> lnK(static_cast<size_t>(m_nc));
+            for (size_t i = 0; i < lnK.size(); ++i) lnK[i] = SafeLog(V.x[i]) - SafeLog(L.x[i]);
+            FlashResult r = SaturationFrom(tu, fixed, beta, z, at, lnK);
+            const double found = tu ? r.T : r.P;
+            const double back = fromLow ? scanStart.theta / ratio : scanStart.theta * ratio;
+            const bool behind = found >= std::min(at, back) * (1.0 - 1e-9) && found <= std::max(at, back) * (1.0 + 1e-9);
+            if (SUCCEEDED(r.hr) && (behind || std::fabs(found / at - 1.0) < 0.02) && SaturationHolds(r, beta, z) &&
+                FacesTheRequest(r, tu, beta, z))
+                return r;
+            return Failed(CALVEX_E_FLASHNOSUCHSTATE);
+        };
         bool told = !byCount;
         for (int it = 0; it < 200; ++it) {
             const double gap = tu ? std::fabs(b.theta - a.theta) / a.theta : std::fabs(std::log(b.theta / a.theta));
@@ -2269,8 +2309,10 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
                 for (size_t k = 1; k < b.r.phases.size(); ++k)
                     if (b.r.phases[k].fraction < b.r.phases[least].fraction) least = k;
                 const int kind = LightestPhase(b.r, dew);
+                // (Beside the feed's critical point the phase that forms is
+                // told only at the edge itself.)
                 if (b.r.phases.size() >= 2 && kind >= 0 && static_cast<size_t>(kind) != least &&
-                    b.r.phases[least].fraction < 0.1)
+                    b.r.phases[least].fraction < 0.1 && !besideCritical(b.r.phases[least]))
                     return FailedAt(CALVEX_E_FLASHNOSUCHSTATE, kEmpty, kEmpty);
             }
             if (gap < width) break;
@@ -2380,7 +2422,26 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
         if (two.phases[least].fraction > 0.01 || static_cast<size_t>(kind) != least) {
             FlashResult r = fromScanSplit();
             if (SUCCEEDED(r.hr)) return r;
+            // The incipient phase of the point's kind, already grown where
+            // the flashes first see it (their stability test finds the
+            // split only some way past the edge): the solver from the split
+            // there, its point held to the flashes as below.
+            if (static_cast<size_t>(kind) == least && two.phases.size() == 2) {
+                r = fromSplitBeside(two, thetaTwo);
+                if (SUCCEEDED(r.hr)) return r;
+            }
             jumped = jumped || two.phases[least].fraction > 0.01;
+            // Beside the feed's critical point neither the flashes nor the
+            // solver tell the kind of the edge: the request cannot be
+            // settled there, and no edge further on answers it.
+            if (two.phases.size() == 2 && besideCritical(two.phases[least]) && !unsettled.found) {
+                unsettled.found = true;
+                unsettled.hr = CALVEX_E_FLASHFRACTIONJUMPS;
+                unsettled.theta = 0.5 * (a.theta + b.theta);
+                const bool aBelow = a.theta < b.theta;
+                unsettled.below = aBelow ? a.vf : b.vf;
+                unsettled.above = aBelow ? b.vf : a.vf;
+            }
             return FailedAt(CALVEX_E_FLASHNOSUCHSTATE, kEmpty, kEmpty);
         }
         if (two.phases.size() != 2) return FailedAt(CALVEX_E_FLASHNOSUCHSTATE, kEmpty, kEmpty);
@@ -2527,6 +2588,7 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
         bool found = false;
         Probe behind, ahead;
     } vanishes;
+    bool stopped = false;
     for (int k = 0; k < 2000; ++k) {
         double theta = fromLow ? lo * std::pow(ratio, k) : hi / std::pow(ratio, k);
         const bool end = fromLow ? theta >= hi : theta <= lo;
@@ -2558,6 +2620,10 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
                     notConverged = true;
                     residualReached = std::max(residualReached, r.residual);
                 }
+                // A bubble or dew point's edge of its kind that the solver
+                // does not settle, or the feed's critical point: the first
+                // edge heading on is that one, and the scan ends there.
+                if ((bubble || dew) && (unsettled.found || r.hr == CALVEX_E_FLASHNOTCONVERGED)) stopped = true;
             }
             // (A bubble or dew point is only ever an edge where its phase
             // forms heading on: one where a phase vanishes is passed by,
@@ -2581,7 +2647,7 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
             havePrev = true;
             last = std::move(q);
         }
-        if (end) break;
+        if (end || stopped) break;
     }
     for (const Reverse& e : reverse) {
         FlashResult r = refine(e.side, e.other, e.byCount);
@@ -2754,6 +2820,14 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
     m_searchJumped = m_searchJumped || jumped;
     // A fraction inside a jump that no state fills: where the jump is, and
     // the fractions either side of it.
+    // The feed's critical point first heading on: the fraction jumps there
+    // from that of the one phase to that of the split beside it.
+    if (unsettled.found && !notConverged) {
+        FlashResult r = FailedAt(unsettled.hr, tu ? unsettled.theta : fixed, tu ? fixed : unsettled.theta);
+        r.fractionBelow = unsettled.below;
+        r.fractionAbove = unsettled.above;
+        return r;
+    }
     if (jump.found) {
         FlashResult r = FailedAt(CALVEX_E_FLASHFRACTIONJUMPS, tu ? jump.theta : fixed, tu ? fixed : jump.theta);
         r.fractionBelow = jump.below;

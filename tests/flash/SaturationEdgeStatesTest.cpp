@@ -295,3 +295,52 @@ TEST_F(SaturationEdgesOfSweepFeeds, BubbleTemperatureWhereHeatingOnlyLosesTheVap
     const std::vector<gibbsjudge::Boundary> edges = gibbs.OnePhaseBoundaries(true, P, z, 3, 150.0, 400.0, 50);
     EXPECT_EQ(gibbsjudge::Judge::RequestedEdge(true, 0.0, edges), nullptr);
 }
+
+// Dew temperatures on Peng-Robinson feeds of the sweep, cooled from the hot
+// end. Where the flashes first see the denser phase only once it has grown
+// (their stability test finds the split some way past the edge), the edge
+// is still the answer: N2/n-octane/n-hexadecane at its cricondenbar and
+// below. Where the isobar runs through the feed's critical point (the
+// mixture's critical pressure), the phase that forms first is the feed
+// itself to within the flashes' noise, neither lighter nor denser: the
+// request fails there saying the fraction jumps, and the liquid-liquid edge
+// far below (where a nearly pure light liquid separates) is never the
+// answer. The values are the Gibbs judge's edges, to 1e-7 of the value.
+TEST_F(SaturationEdgesOfSweepFeeds, DewTemperatureIsTheFirstEdgeCooledOrFailsThere) {
+    struct Case {
+        std::vector<long> ids;
+        std::vector<double> z;
+        double P, judgeEdge;
+        bool critical;  // the judge's first edge lies beside the critical point
+        double laterEdge;
+    };
+    const std::vector<Case> cases{
+        {{13, 10, 36}, {0.40153468480707882, 0.24297106808618454, 0.3554942471067366}, 26159.307171, 266.4263594, false,
+         0.0},
+        {{13, 10, 36}, {0.40153468480707882, 0.24297106808618454, 0.3554942471067366}, 25373.180140, 266.7047727, false,
+         0.0},
+        {{2, 36}, {0.29064989884128806, 0.709350101158712}, 3144.483492, 707.323462, true, 114.340263},
+        {{14, 7, 10}, {0.13181461689712981, 0.028352506413888295, 0.83983287668898188}, 3571.025770, 559.680262, true,
+         142.2858459},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ids.size() << " components at " << c.P << " kPa");
+        FluidPackage* fp = PengRobinsonPackage(c.ids);
+        ASSERT_TRUE(fp && Engines(fp));
+        calvex::EngineSettings settings;
+        const FlashResult r = m_engine->Flash(Spec(kNone, c.P, 1.0), c.z, settings);
+        if (!c.critical) {
+            ASSERT_EQ(r.hr, S_OK);
+            EXPECT_NEAR(r.T, c.judgeEdge, 1e-4);
+            EXPECT_EQ(Bulk(r), 1);
+            continue;
+        }
+        if (SUCCEEDED(r.hr)) {
+            EXPECT_NEAR(r.T, c.judgeEdge, 0.05);
+        } else {
+            EXPECT_EQ(r.hr, CALVEX_E_FLASHFRACTIONJUMPS);
+            EXPECT_NEAR(r.T, c.judgeEdge, 0.05);
+        }
+        EXPECT_GT(std::fabs(r.T - c.laterEdge), 1.0);
+    }
+}
