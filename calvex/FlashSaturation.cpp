@@ -2089,8 +2089,7 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
     // search stops there: an edge further on is no answer to the request.
     struct {
         bool found = false;
-        HRESULT hr = S_OK;
-        double theta = 0.0, below = 0.0, above = 0.0, residual = 0.0;
+        double theta = 0.0;
     } unsettled;
     // The phase p within 1e-2 of the feed in every ln x: a phase forming
     // beside the feed's critical point.
@@ -2436,11 +2435,7 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
             // settled there, and no edge further on answers it.
             if (two.phases.size() == 2 && besideCritical(two.phases[least]) && !unsettled.found) {
                 unsettled.found = true;
-                unsettled.hr = CALVEX_E_FLASHFRACTIONJUMPS;
                 unsettled.theta = 0.5 * (a.theta + b.theta);
-                const bool aBelow = a.theta < b.theta;
-                unsettled.below = aBelow ? a.vf : b.vf;
-                unsettled.above = aBelow ? b.vf : a.vf;
             }
             return FailedAt(CALVEX_E_FLASHNOSUCHSTATE, kEmpty, kEmpty);
         }
@@ -2820,14 +2815,10 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
     m_searchJumped = m_searchJumped || jumped;
     // A fraction inside a jump that no state fills: where the jump is, and
     // the fractions either side of it.
-    // The feed's critical point first heading on: the fraction jumps there
-    // from that of the one phase to that of the split beside it.
-    if (unsettled.found && !notConverged) {
-        FlashResult r = FailedAt(unsettled.hr, tu ? unsettled.theta : fixed, tu ? fixed : unsettled.theta);
-        r.fractionBelow = unsettled.below;
-        r.fractionAbove = unsettled.above;
-        return r;
-    }
+    // The feed's critical point first heading on: no point of the kind
+    // asked for can be told there, and none further on is the one asked for.
+    if (unsettled.found && !notConverged)
+        return FailedAt(CALVEX_E_FLASHCRITICALFIRST, tu ? unsettled.theta : fixed, tu ? fixed : unsettled.theta);
     if (jump.found) {
         FlashResult r = FailedAt(CALVEX_E_FLASHFRACTIONJUMPS, tu ? jump.theta : fixed, tu ? fixed : jump.theta);
         r.fractionBelow = jump.below;

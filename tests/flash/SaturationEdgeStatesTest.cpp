@@ -303,7 +303,7 @@ TEST_F(SaturationEdgesOfSweepFeeds, BubbleTemperatureWhereHeatingOnlyLosesTheVap
 // below. Where the isobar runs through the feed's critical point (the
 // mixture's critical pressure), the phase that forms first is the feed
 // itself to within the flashes' noise, neither lighter nor denser: the
-// request fails there saying the fraction jumps, and the liquid-liquid edge
+// request fails there naming the critical point, and the liquid-liquid edge
 // far below (where a nearly pure light liquid separates) is never the
 // answer. The values are the Gibbs judge's edges, to 1e-7 of the value.
 TEST_F(SaturationEdgesOfSweepFeeds, DewTemperatureIsTheFirstEdgeCooledOrFailsThere) {
@@ -338,7 +338,7 @@ TEST_F(SaturationEdgesOfSweepFeeds, DewTemperatureIsTheFirstEdgeCooledOrFailsThe
         if (SUCCEEDED(r.hr)) {
             EXPECT_NEAR(r.T, c.judgeEdge, 0.05);
         } else {
-            EXPECT_EQ(r.hr, CALVEX_E_FLASHFRACTIONJUMPS);
+            EXPECT_EQ(r.hr, CALVEX_E_FLASHCRITICALFIRST);
             EXPECT_NEAR(r.T, c.judgeEdge, 0.05);
         }
         EXPECT_GT(std::fabs(r.T - c.laterEdge), 1.0);
