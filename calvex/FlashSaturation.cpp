@@ -2336,6 +2336,19 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
         const double thetaTwo = b.theta;
         if (two.phases.size() < 2) {
             jumped = true;
+            // One phase either side, renamed: where that is the feed's
+            // critical point (the line runs through it, the region of two
+            // phases beside it narrower than the flashes tell), heading on
+            // the feed first splits there.
+            // (The name of one phase changes at the critical temperature
+            // of its composition: the pressure tells.)
+            double Tc = 0.0, Pc = 0.0;
+            const double T = tu ? b.theta : fixed, P = tu ? fixed : b.theta;
+            if (!unsettled.found && MixtureCritical(z, Tc, Pc) && std::fabs(T / Tc - 1.0) < 1e-4 &&
+                std::fabs(P / Pc - 1.0) < 1e-4) {
+                unsettled.found = true;
+                unsettled.theta = b.theta;
+            }
             return FailedAt(CALVEX_E_FLASHNOSUCHSTATE, kEmpty, kEmpty);
         }
         // Two phases on the near side, and beside the edge a lighter phase

@@ -491,8 +491,16 @@ protected:
             // Nor one beyond such an edge: heading on, the feed may first
             // form a phase at its critical point, whose kind is beyond the
             // judge, and the request stops there (a later edge is no answer).
+            // (The edges of the finer scan up to it as well, the ones the
+            // answers are judged by: the coarse one may step over the narrow
+            // region beside a critical point.)
             const bool up = alongT == (s.beta == 0.0);
-            for (const gibbsjudge::Boundary& c : it->second) {
+            std::vector<gibbsjudge::Boundary> before = it->second;
+            if (b) {
+                const std::vector<gibbsjudge::Boundary>& finer = EdgesBefore(alongT, fixed, s.beta, b->at, z);
+                before.insert(before.end(), finer.begin(), finer.end());
+            }
+            for (const gibbsjudge::Boundary& c : before) {
                 if (!b || std::min(c.below, c.above) != 1 || c.incipient.size() != z.size()) continue;
                 double apart = 0.0;
                 for (size_t i = 0; i < z.size(); ++i)

@@ -322,6 +322,11 @@ TEST_F(SaturationEdgesOfSweepFeeds, DewTemperatureIsTheFirstEdgeCooledOrFailsThe
         {{2, 36}, {0.29064989884128806, 0.709350101158712}, 3144.483492, 707.323462, true, 114.340263},
         {{14, 7, 10}, {0.13181461689712981, 0.028352506413888295, 0.83983287668898188}, 3571.025770, 559.680262, true,
          142.2858459},
+        // (The flashes either side of the critical point give one phase,
+        // renamed from vapour to liquid there.)
+        {{15, 12, 451, 1, 325},
+         {0.02311516502558256, 0.91170995742675109, 0.015665952838652922, 0.038255217803392985, 0.011253706905620473},
+         2587.111795, 613.956585, true, 170.118285},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.ids.size() << " components at " << c.P << " kPa");
