@@ -2099,6 +2099,14 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
             if (z[i] > 0.0) d = std::max(d, std::fabs(SafeLog(p.x[i]) - SafeLog(z[i])));
         return d < 1e-2;
     };
+    // The line's point at theta within 1e-4 of the feed's critical point in
+    // T and in P: the line runs through it (0.2 K off it the flashes still
+    // tell a bubble from a dew point).
+    auto atCritical = [&](double theta) {
+        double Tc = 0.0, Pc = 0.0;
+        const double T = tu ? theta : fixed, P = tu ? fixed : theta;
+        return MixtureCritical(z, Tc, Pc) && std::fabs(T / Tc - 1.0) < 1e-4 && std::fabs(P / Pc - 1.0) < 1e-4;
+    };
     // A binary's three-phase line at (T, P) between flashes x and y, of two
     // phases each and three together: the vapour (the lightest) at fraction
     // beta, the liquids by the material balance; failed where there are not
@@ -2342,10 +2350,7 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
             // the feed first splits there.
             // (The name of one phase changes at the critical temperature
             // of its composition: the pressure tells.)
-            double Tc = 0.0, Pc = 0.0;
-            const double T = tu ? b.theta : fixed, P = tu ? fixed : b.theta;
-            if (!unsettled.found && MixtureCritical(z, Tc, Pc) && std::fabs(T / Tc - 1.0) < 1e-4 &&
-                std::fabs(P / Pc - 1.0) < 1e-4) {
+            if (!unsettled.found && atCritical(b.theta)) {
                 unsettled.found = true;
                 unsettled.theta = b.theta;
             }
@@ -2446,7 +2451,8 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
             // Beside the feed's critical point neither the flashes nor the
             // solver tell the kind of the edge: the request cannot be
             // settled there, and no edge further on answers it.
-            if (two.phases.size() == 2 && besideCritical(two.phases[least]) && !unsettled.found) {
+            if (two.phases.size() == 2 && besideCritical(two.phases[least]) && !unsettled.found &&
+                atCritical(b.theta)) {
                 unsettled.found = true;
                 unsettled.theta = 0.5 * (a.theta + b.theta);
             }
