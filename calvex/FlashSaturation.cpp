@@ -2316,9 +2316,14 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
                 for (size_t k = 1; k < b.r.phases.size(); ++k)
                     if (b.r.phases[k].fraction < b.r.phases[least].fraction) least = k;
                 const int kind = LightestPhase(b.r, dew);
-                // (Beside the feed's critical point the phase that forms is
-                // told only at the edge itself.)
-                if (b.r.phases.size() >= 2 && kind >= 0 && static_cast<size_t>(kind) != least &&
+                // (Of three phases, two forming at once, the edge is of the
+                // kind asked for where one of them is. Beside the feed's
+                // critical point the phase that forms is told only at the
+                // edge itself.)
+                size_t most = 0;
+                for (size_t k = 1; k < b.r.phases.size(); ++k)
+                    if (b.r.phases[k].fraction > b.r.phases[most].fraction) most = k;
+                if (b.r.phases.size() >= 2 && kind >= 0 && static_cast<size_t>(kind) == most &&
                     b.r.phases[least].fraction < 0.1 && !besideCritical(b.r.phases[least]))
                     return FailedAt(CALVEX_E_FLASHNOSUCHSTATE, kEmpty, kEmpty);
             }
@@ -2446,6 +2451,19 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
             if (static_cast<size_t>(kind) == least && two.phases.size() == 2) {
                 r = fromSplitBeside(two, thetaTwo);
                 if (SUCCEEDED(r.hr)) return r;
+            }
+            // Two phases forming at once beside the feed, one of them of
+            // the kind asked for: the solver from that one and the feed's.
+            if (two.phases.size() == 3) {
+                size_t most = 0;
+                for (size_t k = 1; k < 3; ++k)
+                    if (two.phases[k].fraction > two.phases[most].fraction) most = k;
+                if (static_cast<size_t>(kind) != most && two.phases[static_cast<size_t>(kind)].fraction <= 0.01) {
+                    FlashResult pair = two;
+                    pair.phases = {two.phases[most], two.phases[static_cast<size_t>(kind)]};
+                    r = fromSplitBeside(pair, thetaTwo);
+                    if (SUCCEEDED(r.hr)) return r;
+                }
             }
             jumped = jumped || two.phases[least].fraction > 0.01;
             // Beside the feed's critical point neither the flashes nor the

@@ -300,7 +300,7 @@ TEST_F(SaturationEdgesOfSweepFeeds, BubbleTemperatureWhereHeatingOnlyLosesTheVap
 // end. Where the flashes first see the denser phase only once it has grown
 // (their stability test finds the split some way past the edge), the edge
 // is still the answer: N2/n-octane/n-hexadecane at its cricondenbar and
-// below. Where the isobar runs through the feed's critical point (the
+// below, N2/ethylbenzene/n-hexane/n-eicosane/n-pentane at its cricondenbar. Where the isobar runs through the feed's critical point (the
 // mixture's critical pressure), the phase that forms first is the feed
 // itself to within the flashes' noise, neither lighter nor denser: the
 // request fails there naming the critical point, and the liquid-liquid edge
@@ -319,6 +319,11 @@ TEST_F(SaturationEdgesOfSweepFeeds, DewTemperatureIsTheFirstEdgeCooledOrFailsThe
          0.0},
         {{13, 10, 36}, {0.40153468480707882, 0.24297106808618454, 0.3554942471067366}, 25373.180140, 266.7047727, false,
          0.0},
+        // (A nitrogen-rich vapour forms within 0.03 K of the denser liquid,
+        // and the flashes beside the edge hold both.)
+        {{13, 24, 8, 40, 7},
+         {0.25420018636333452, 0.39731858566877981, 0.014974381298986716, 0.28387164470148402, 0.04963520196741484},
+         22175.172924, 243.5076129, false, 0.0},
         {{2, 36}, {0.29064989884128806, 0.709350101158712}, 3144.483492, 707.323462, true, 114.340263},
         {{14, 7, 10}, {0.13181461689712981, 0.028352506413888295, 0.83983287668898188}, 3571.025770, 559.680262, true,
          142.2858459},
