@@ -2675,6 +2675,44 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
             if (!bubble && !dew) scanned.push_back(q);
             if ((bubble || dew) && havePrev && BulkPhases(prev.r) == 1 && BulkPhases(q.r) == 1)
                 onePhaseSteps.push_back({prev, q, false});
+            // A step between splits of other phases (a vapour beside the
+            // feed at one end, a denser liquid at the other): the feed may
+            // stand alone between them, in a window narrower than the step,
+            // and form the phase asked for at its far side. The step is
+            // scanned again, finer, before the scan goes on.
+            if ((bubble || dew) && !stopped && havePrev && !countChange && !crossed && BulkPhases(q.r) >= 2 &&
+                BulkPhases(prev.r) == BulkPhases(q.r)) {
+                bool other = false;
+                for (const FlashPhase& p : q.r.phases) {
+                    if (p.fraction <= kBulkFraction) continue;
+                    bool partnered = false;
+                    for (const FlashPhase& o : prev.r.phases) {
+                        if (o.fraction <= kBulkFraction) continue;
+                        double d = 0.0;
+                        for (size_t i = 0; i < p.x.size(); ++i) d = std::max(d, std::fabs(p.x[i] - o.x[i]));
+                        partnered = partnered || d < 0.1;
+                    }
+                    other = other || !partnered;
+                }
+                Probe before = prev;
+                constexpr int kParts = 8;
+                for (int j = 1; other && j <= kParts && !stopped; ++j) {
+                    Probe m = probeBetween(prev, q, j, kParts);
+                    if (!m.ok) continue;
+                    const bool forms = BulkPhases(m.r) > BulkPhases(before.r);
+                    const bool across = before.side == startSide && m.side != startSide;
+                    if (forms || across) {
+                        FlashResult r = refine(before, m, forms);
+                        if (SUCCEEDED(r.hr) || r.hr == CALVEX_E_PROPERTYFAILED) return r;
+                        if (r.hr == CALVEX_E_FLASHNOTCONVERGED) {
+                            notConverged = true;
+                            residualReached = std::max(residualReached, r.residual);
+                        }
+                        stopped = unsettled.found || r.hr == CALVEX_E_FLASHNOTCONVERGED;
+                    }
+                    before = std::move(m);
+                }
+            }
             prev = q;
             havePrev = true;
             last = std::move(q);

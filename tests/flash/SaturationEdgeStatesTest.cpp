@@ -300,7 +300,10 @@ TEST_F(SaturationEdgesOfSweepFeeds, BubbleTemperatureWhereHeatingOnlyLosesTheVap
 // end. Where the flashes first see the denser phase only once it has grown
 // (their stability test finds the split some way past the edge), the edge
 // is still the answer: N2/n-octane/n-hexadecane at its cricondenbar and
-// below, N2/ethylbenzene/n-hexane/n-eicosane/n-pentane at its cricondenbar. Where the isobar runs through the feed's critical point (the
+// below, N2/ethylbenzene/n-hexane/n-eicosane/n-pentane at its cricondenbar;
+// where the feed stands alone only in a window narrower than the scan's step,
+// between a vapour that vanishes and an aqueous liquid that forms, the edge of
+// that liquid is found. Where the isobar runs through the feed's critical point (the
 // mixture's critical pressure), the phase that forms first is the feed
 // itself to within the flashes' noise, neither lighter nor denser: the
 // request fails there naming the critical point, and the liquid-liquid edge
@@ -324,6 +327,12 @@ TEST_F(SaturationEdgesOfSweepFeeds, DewTemperatureIsTheFirstEdgeCooledOrFailsThe
         {{13, 24, 8, 40, 7},
          {0.25420018636333452, 0.39731858566877981, 0.014974381298986716, 0.28387164470148402, 0.04963520196741484},
          22175.172924, 243.5076129, false, 0.0},
+        // (Cooled, a vapour forms and vanishes again above the edge, and an
+        // aqueous liquid forms 3 K below where it vanished: the scan's step
+        // goes from the one split to the other.)
+        {{2, 40, 38, 19, 29},
+         {0.41403223913079767, 0.16347175393828559, 0.12644232844746506, 0.14243772999355825, 0.15361594848989349},
+         13536.287532, 502.4730802, false, 0.0},
         {{2, 36}, {0.29064989884128806, 0.709350101158712}, 3144.483492, 707.323462, true, 114.340263},
         {{14, 7, 10}, {0.13181461689712981, 0.028352506413888295, 0.83983287668898188}, 3571.025770, 559.680262, true,
          142.2858459},
