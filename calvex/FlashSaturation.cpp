@@ -2082,6 +2082,31 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
         bool found = false;
         double theta = 0.0, below = 0.0, above = 0.0;
     } jump;
+    // A bubble or dew point's first edge heading on that the flashes beside
+    // it cannot settle: the feed's critical point (the phase forming there
+    // is the feed itself to within the flashes' noise, neither lighter nor
+    // denser), or one where the solver does not reach the tolerance. The
+    // search stops there: an edge further on is no answer to the request.
+    struct {
+        bool found = false;
+        double theta = 0.0;
+    } unsettled;
+    // The phase p within 1e-2 of the feed in every ln x: a phase forming
+    // beside the feed's critical point.
+    auto besideCritical = [&](const FlashPhase& p) {
+        double d = 0.0;
+        for (size_t i = 0; i < z.size(); ++i)
+            if (z[i] > 0.0) d = std::max(d, std::fabs(SafeLog(p.x[i]) - SafeLog(z[i])));
+        return d < 1e-2;
+    };
+    // The line's point at theta within 1e-4 of the feed's critical point in
+    // T and in P: the line runs through it (0.2 K off it the flashes still
+    // tell a bubble from a dew point).
+    auto atCritical = [&](double theta) {
+        double Tc = 0.0, Pc = 0.0;
+        const double T = tu ? theta : fixed, P = tu ? fixed : theta;
+        return MixtureCritical(z, Tc, Pc) && std::fabs(T / Tc - 1.0) < 1e-4 && std::fabs(P / Pc - 1.0) < 1e-4;
+    };
     // A binary's three-phase line at (T, P) between flashes x and y, of two
     // phases each and three together: the vapour (the lightest) at fraction
     // beta, the liquids by the material balance; failed where there are not
@@ -2257,6 +2282,28 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
                 return r;
             return Failed(CALVEX_E_FLASHNOSUCHSTATE);
         };
+        // The solver from a split s2 beside the edge at `at`, its point held
+        // to the flashes: close to the edge, or back towards the start no
+        // further than the scan's step before the bracket (where the flashes
+        // see the incipient phase only once it has grown, the point may lie
+        // a whole step behind them), of the kind asked for and the feed's
+        // own edge.
+        auto fromSplitBeside = [&](const FlashResult& s2, double at) -> FlashResult {
+            const int light = LightestPhase(s2);
+            if (s2.phases.size() != 2 || light < 0) return Failed(CALVEX_E_FLASHNOSUCHSTATE);
+            const FlashPhase& V = s2.phases[static_cast<size_t>(light)];
+            const FlashPhase& L = s2.phases[static_cast<size_t>(1 - light)];
+            std::vector<double> lnK(static_cast<size_t>(m_nc));
+            for (size_t i = 0; i < lnK.size(); ++i) lnK[i] = SafeLog(V.x[i]) - SafeLog(L.x[i]);
+            FlashResult r = SaturationFrom(tu, fixed, beta, z, at, lnK);
+            const double found = tu ? r.T : r.P;
+            const double back = fromLow ? scanStart.theta / ratio : scanStart.theta * ratio;
+            const bool behind = found >= std::min(at, back) * (1.0 - 1e-9) && found <= std::max(at, back) * (1.0 + 1e-9);
+            if (SUCCEEDED(r.hr) && (behind || std::fabs(found / at - 1.0) < 0.02) && SaturationHolds(r, beta, z) &&
+                FacesTheRequest(r, tu, beta, z))
+                return r;
+            return Failed(CALVEX_E_FLASHNOSUCHSTATE);
+        };
         bool told = !byCount;
         for (int it = 0; it < 200; ++it) {
             const double gap = tu ? std::fabs(b.theta - a.theta) / a.theta : std::fabs(std::log(b.theta / a.theta));
@@ -2269,8 +2316,15 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
                 for (size_t k = 1; k < b.r.phases.size(); ++k)
                     if (b.r.phases[k].fraction < b.r.phases[least].fraction) least = k;
                 const int kind = LightestPhase(b.r, dew);
-                if (b.r.phases.size() >= 2 && kind >= 0 && static_cast<size_t>(kind) != least &&
-                    b.r.phases[least].fraction < 0.1)
+                // (Of three phases, two forming at once, the edge is of the
+                // kind asked for where one of them is. Beside the feed's
+                // critical point the phase that forms is told only at the
+                // edge itself.)
+                size_t most = 0;
+                for (size_t k = 1; k < b.r.phases.size(); ++k)
+                    if (b.r.phases[k].fraction > b.r.phases[most].fraction) most = k;
+                if (b.r.phases.size() >= 2 && kind >= 0 && static_cast<size_t>(kind) == most &&
+                    b.r.phases[least].fraction < 0.1 && !besideCritical(b.r.phases[least]))
                     return FailedAt(CALVEX_E_FLASHNOSUCHSTATE, kEmpty, kEmpty);
             }
             if (gap < width) break;
@@ -2295,6 +2349,16 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
         const double thetaTwo = b.theta;
         if (two.phases.size() < 2) {
             jumped = true;
+            // One phase either side, renamed: where that is the feed's
+            // critical point (the line runs through it, the region of two
+            // phases beside it narrower than the flashes tell), heading on
+            // the feed first splits there.
+            // (The name of one phase changes at the critical temperature
+            // of its composition: the pressure tells.)
+            if (!unsettled.found && atCritical(b.theta)) {
+                unsettled.found = true;
+                unsettled.theta = b.theta;
+            }
             return FailedAt(CALVEX_E_FLASHNOSUCHSTATE, kEmpty, kEmpty);
         }
         // Two phases on the near side, and beside the edge a lighter phase
@@ -2380,7 +2444,36 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
         if (two.phases[least].fraction > 0.01 || static_cast<size_t>(kind) != least) {
             FlashResult r = fromScanSplit();
             if (SUCCEEDED(r.hr)) return r;
+            // The incipient phase of the point's kind, already grown where
+            // the flashes first see it (their stability test finds the
+            // split only some way past the edge): the solver from the split
+            // there, its point held to the flashes as below.
+            if (static_cast<size_t>(kind) == least && two.phases.size() == 2) {
+                r = fromSplitBeside(two, thetaTwo);
+                if (SUCCEEDED(r.hr)) return r;
+            }
+            // Two phases forming at once beside the feed, one of them of
+            // the kind asked for: the solver from that one and the feed's.
+            if (two.phases.size() == 3) {
+                size_t most = 0;
+                for (size_t k = 1; k < 3; ++k)
+                    if (two.phases[k].fraction > two.phases[most].fraction) most = k;
+                if (static_cast<size_t>(kind) != most && two.phases[static_cast<size_t>(kind)].fraction <= 0.01) {
+                    FlashResult pair = two;
+                    pair.phases = {two.phases[most], two.phases[static_cast<size_t>(kind)]};
+                    r = fromSplitBeside(pair, thetaTwo);
+                    if (SUCCEEDED(r.hr)) return r;
+                }
+            }
             jumped = jumped || two.phases[least].fraction > 0.01;
+            // Beside the feed's critical point neither the flashes nor the
+            // solver tell the kind of the edge: the request cannot be
+            // settled there, and no edge further on answers it.
+            if (two.phases.size() == 2 && besideCritical(two.phases[least]) && !unsettled.found &&
+                atCritical(b.theta)) {
+                unsettled.found = true;
+                unsettled.theta = 0.5 * (a.theta + b.theta);
+            }
             return FailedAt(CALVEX_E_FLASHNOSUCHSTATE, kEmpty, kEmpty);
         }
         if (two.phases.size() != 2) return FailedAt(CALVEX_E_FLASHNOSUCHSTATE, kEmpty, kEmpty);
@@ -2527,6 +2620,7 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
         bool found = false;
         Probe behind, ahead;
     } vanishes;
+    bool stopped = false;
     for (int k = 0; k < 2000; ++k) {
         double theta = fromLow ? lo * std::pow(ratio, k) : hi / std::pow(ratio, k);
         const bool end = fromLow ? theta >= hi : theta <= lo;
@@ -2558,6 +2652,10 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
                     notConverged = true;
                     residualReached = std::max(residualReached, r.residual);
                 }
+                // A bubble or dew point's edge of its kind that the solver
+                // does not settle, or the feed's critical point: the first
+                // edge heading on is that one, and the scan ends there.
+                if ((bubble || dew) && (unsettled.found || r.hr == CALVEX_E_FLASHNOTCONVERGED)) stopped = true;
             }
             // (A bubble or dew point is only ever an edge where its phase
             // forms heading on: one where a phase vanishes is passed by,
@@ -2577,11 +2675,49 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
             if (!bubble && !dew) scanned.push_back(q);
             if ((bubble || dew) && havePrev && BulkPhases(prev.r) == 1 && BulkPhases(q.r) == 1)
                 onePhaseSteps.push_back({prev, q, false});
+            // A step between splits of other phases (a vapour beside the
+            // feed at one end, a denser liquid at the other): the feed may
+            // stand alone between them, in a window narrower than the step,
+            // and form the phase asked for at its far side. The step is
+            // scanned again, finer, before the scan goes on.
+            if ((bubble || dew) && !stopped && havePrev && !countChange && !crossed && BulkPhases(q.r) >= 2 &&
+                BulkPhases(prev.r) == BulkPhases(q.r)) {
+                bool other = false;
+                for (const FlashPhase& p : q.r.phases) {
+                    if (p.fraction <= kBulkFraction) continue;
+                    bool partnered = false;
+                    for (const FlashPhase& o : prev.r.phases) {
+                        if (o.fraction <= kBulkFraction) continue;
+                        double d = 0.0;
+                        for (size_t i = 0; i < p.x.size(); ++i) d = std::max(d, std::fabs(p.x[i] - o.x[i]));
+                        partnered = partnered || d < 0.1;
+                    }
+                    other = other || !partnered;
+                }
+                Probe before = prev;
+                constexpr int kParts = 8;
+                for (int j = 1; other && j <= kParts && !stopped; ++j) {
+                    Probe m = probeBetween(prev, q, j, kParts);
+                    if (!m.ok) continue;
+                    const bool forms = BulkPhases(m.r) > BulkPhases(before.r);
+                    const bool across = before.side == startSide && m.side != startSide;
+                    if (forms || across) {
+                        FlashResult r = refine(before, m, forms);
+                        if (SUCCEEDED(r.hr) || r.hr == CALVEX_E_PROPERTYFAILED) return r;
+                        if (r.hr == CALVEX_E_FLASHNOTCONVERGED) {
+                            notConverged = true;
+                            residualReached = std::max(residualReached, r.residual);
+                        }
+                        stopped = unsettled.found || r.hr == CALVEX_E_FLASHNOTCONVERGED;
+                    }
+                    before = std::move(m);
+                }
+            }
             prev = q;
             havePrev = true;
             last = std::move(q);
         }
-        if (end) break;
+        if (end || stopped) break;
     }
     for (const Reverse& e : reverse) {
         FlashResult r = refine(e.side, e.other, e.byCount);
@@ -2754,6 +2890,10 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
     m_searchJumped = m_searchJumped || jumped;
     // A fraction inside a jump that no state fills: where the jump is, and
     // the fractions either side of it.
+    // The feed's critical point first heading on: no point of the kind
+    // asked for can be told there, and none further on is the one asked for.
+    if (unsettled.found && !notConverged)
+        return FailedAt(CALVEX_E_FLASHCRITICALFIRST, tu ? unsettled.theta : fixed, tu ? fixed : unsettled.theta);
     if (jump.found) {
         FlashResult r = FailedAt(CALVEX_E_FLASHFRACTIONJUMPS, tu ? jump.theta : fixed, tu ? fixed : jump.theta);
         r.fractionBelow = jump.below;

@@ -85,3 +85,9 @@ constexpr HRESULT CALVEX_E_FLASHFRACTIONJUMPS = static_cast<HRESULT>(0x800406A8u
 // pass the vapour fraction asked for, the phase vanishes heading on (the
 // first such place in T and P).
 constexpr HRESULT CALVEX_E_FLASHPHASEVANISHES = static_cast<HRESULT>(0x800406ACu);
+// No such state to be told: heading the request's way the feed first splits
+// at its critical point, where the phase that forms is the feed itself,
+// neither lighter nor denser, so no bubble or dew point can be told there;
+// an edge further on is not the point asked for (the critical point in T
+// and P).
+constexpr HRESULT CALVEX_E_FLASHCRITICALFIRST = static_cast<HRESULT>(0x800406B0u);

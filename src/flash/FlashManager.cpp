@@ -79,6 +79,7 @@ QuarnFlashStatus StatusOf(HRESULT hr) {
         case 0x800406A4u:
         case 0x800406A8u:
         case 0x800406ACu:
+        case 0x800406B0u:
             return FlashOutOfReach;
         case 0x8004067Cu:
             return FlashPropertyFailed;
@@ -225,6 +226,11 @@ Text DetailedReason(const FlashFailureDetail* detail, QuarnFlashType type) {
         case 0x800406ACu:
             if (Given(detail->T) && Given(detail->P))
                 return FormattedText(Text("FlashReason-PhaseVanishes"), Text(temperature(detail->T)),
+                                     Text(pressure(detail->P)));
+            return NoSuchStateReason(type);
+        case 0x800406B0u:
+            if (Given(detail->T) && Given(detail->P))
+                return FormattedText(Text("FlashReason-CriticalFirst"), Text(temperature(detail->T)),
                                      Text(pressure(detail->P)));
             return NoSuchStateReason(type);
         case 0x80040674u:

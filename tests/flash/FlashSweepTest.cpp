@@ -487,7 +487,29 @@ protected:
             // tell a bubble from a dew point there, nor either from the
             // critical point the anchor lies on).
             const std::vector<gibbsjudge::Boundary> onePhase = gibbsjudge::Judge::OnePhaseEdges(it->second, z, 1e-2);
-            if (const gibbsjudge::Boundary* b = gibbsjudge::Judge::RequestedEdge(alongT, s.beta, onePhase))
+            const gibbsjudge::Boundary* b = gibbsjudge::Judge::RequestedEdge(alongT, s.beta, onePhase);
+            // Nor one beyond such an edge: heading on, the feed may first
+            // form a phase at its critical point, whose kind is beyond the
+            // judge, and the request stops there (a later edge is no answer).
+            // (The edges of the finer scan up to it as well, the ones the
+            // answers are judged by: the coarse one may step over the narrow
+            // region beside a critical point.)
+            const bool up = alongT == (s.beta == 0.0);
+            std::vector<gibbsjudge::Boundary> before = it->second;
+            if (b) {
+                const std::vector<gibbsjudge::Boundary>& finer = EdgesBefore(alongT, fixed, s.beta, b->at, z);
+                before.insert(before.end(), finer.begin(), finer.end());
+            }
+            for (const gibbsjudge::Boundary& c : before) {
+                if (!b || std::min(c.below, c.above) != 1 || c.incipient.size() != z.size()) continue;
+                double apart = 0.0;
+                for (size_t i = 0; i < z.size(); ++i)
+                    if (z[i] > 0.0) apart = std::max(apart, std::fabs(std::log(std::max(c.incipient[i], 1e-300) / z[i])));
+                if (apart > 1e-2) continue;
+                const bool forms = up ? c.above > c.below : c.below > c.above;
+                if (forms && (up ? c.at < b->at : c.at > b->at)) b = nullptr;
+            }
+            if (b)
                 std::snprintf(buf, sizeof buf, "the judge's edge at %.7f %s (%s, %d to %d phases)", b->at,
                               alongT ? "K" : "kPa", b->KindText(), b->below, b->above);
             return buf;

@@ -276,3 +276,71 @@ TEST_F(SaturationEdgesOfSweepFeeds, BubbleTemperatureWhereHeatingOnlyLosesTheVap
     const std::vector<gibbsjudge::Boundary> edges = gibbs.OnePhaseBoundaries(true, P, z, 3, 150.0, 400.0, 50);
     EXPECT_EQ(gibbsjudge::Judge::RequestedEdge(true, 0.0, edges), nullptr);
 }
+
+// Dew temperatures on Peng-Robinson feeds of the sweep, cooled from the hot
+// end. Where the flashes first see the denser phase only once it has grown
+// (their stability test finds the split some way past the edge), the edge
+// is still the answer: N2/n-octane/n-hexadecane at its cricondenbar and
+// below, N2/ethylbenzene/n-hexane/n-eicosane/n-pentane at its cricondenbar;
+// where the feed stands alone only in a window narrower than the scan's step,
+// between a vapour that vanishes and an aqueous liquid that forms, the edge of
+// that liquid is found. Where the isobar runs through the feed's critical point (the
+// mixture's critical pressure), the phase that forms first is the feed
+// itself to within the flashes' noise, neither lighter nor denser: the
+// request fails there naming the critical point, and the liquid-liquid edge
+// far below (where a nearly pure light liquid separates) is never the
+// answer. The values are the Gibbs judge's edges, to 1e-7 of the value.
+TEST_F(SaturationEdgesOfSweepFeeds, DewTemperatureIsTheFirstEdgeCooledOrFailsThere) {
+    struct Case {
+        std::vector<long> ids;
+        std::vector<double> z;
+        double P, judgeEdge;
+        bool critical;  // the judge's first edge lies beside the critical point
+        double laterEdge;
+    };
+    const std::vector<Case> cases{
+        {{13, 10, 36}, {0.40153468480707882, 0.24297106808618454, 0.3554942471067366}, 26159.307171, 266.4263594, false,
+         0.0},
+        {{13, 10, 36}, {0.40153468480707882, 0.24297106808618454, 0.3554942471067366}, 25373.180140, 266.7047727, false,
+         0.0},
+        // (A nitrogen-rich vapour forms within 0.03 K of the denser liquid,
+        // and the flashes beside the edge hold both.)
+        {{13, 24, 8, 40, 7},
+         {0.25420018636333452, 0.39731858566877981, 0.014974381298986716, 0.28387164470148402, 0.04963520196741484},
+         22175.172924, 243.5076129, false, 0.0},
+        // (Cooled, a vapour forms and vanishes again above the edge, and an
+        // aqueous liquid forms 3 K below where it vanished: the scan's step
+        // goes from the one split to the other.)
+        {{2, 40, 38, 19, 29},
+         {0.41403223913079767, 0.16347175393828559, 0.12644232844746506, 0.14243772999355825, 0.15361594848989349},
+         13536.287532, 502.4730802, false, 0.0},
+        {{2, 36}, {0.29064989884128806, 0.709350101158712}, 3144.483492, 707.323462, true, 114.340263},
+        {{14, 7, 10}, {0.13181461689712981, 0.028352506413888295, 0.83983287668898188}, 3571.025770, 559.680262, true,
+         142.2858459},
+        // (The flashes either side of the critical point give one phase,
+        // renamed from vapour to liquid there.)
+        {{15, 12, 451, 1, 325},
+         {0.02311516502558256, 0.91170995742675109, 0.015665952838652922, 0.038255217803392985, 0.011253706905620473},
+         2587.111795, 613.956585, true, 170.118285},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ids.size() << " components at " << c.P << " kPa");
+        FluidPackage* fp = PengRobinsonPackage(c.ids);
+        ASSERT_TRUE(fp && Engines(fp));
+        calvex::EngineSettings settings;
+        const FlashResult r = m_engine->Flash(Spec(kNone, c.P, 1.0), c.z, settings);
+        if (!c.critical) {
+            ASSERT_EQ(r.hr, S_OK);
+            EXPECT_NEAR(r.T, c.judgeEdge, 1e-4);
+            EXPECT_EQ(Bulk(r), 1);
+            continue;
+        }
+        if (SUCCEEDED(r.hr)) {
+            EXPECT_NEAR(r.T, c.judgeEdge, 0.05);
+        } else {
+            EXPECT_EQ(r.hr, CALVEX_E_FLASHCRITICALFIRST);
+            EXPECT_NEAR(r.T, c.judgeEdge, 0.05);
+        }
+        EXPECT_GT(std::fabs(r.T - c.laterEdge), 1.0);
+    }
+}
