@@ -786,9 +786,13 @@ FlashResult FlashEngine::SaturationByTrace(bool temperatureUnknown, double fixed
         for (int k = 0; k < nu; ++k) dot += tangent[static_cast<size_t>(k)] * previousStep[static_cast<size_t>(k)];
         const double dir = dot >= 0.0 ? 1.0 : -1.0;
         s = best;
-        // At most 0.15 in ln T and ln P and 0.5 in ln K per step.
+        // At most 0.3 in ln T and ln P per step, and in ln K 0.5 or, far
+        // from the critical point where the ln K change smoothly, 0.3 of the
+        // largest |ln K|: Newton's method from the tangent's prediction then
+        // converges in two or three iterations.
+        const double capK = std::max(0.5, 0.3 * kNow), capTP = 0.3;
         for (int k = 0; k < nu; ++k) {
-            const double cap = k < m ? 0.5 : 0.15;
+            const double cap = k < m ? capK : capTP;
             ds = std::min(ds, cap / std::max(std::fabs(tangent[static_cast<size_t>(k)]), 1e-300));
         }
         int iterations = -1;
@@ -849,8 +853,42 @@ FlashResult FlashEngine::SaturationByTrace(bool temperatureUnknown, double fixed
         };
         // The given variable's root between the fractions t0 and t1 of the
         // step, each point on the curve.
+        // The fraction first by regula falsi (Illinois) until the given
+        // variable is within 1e-7 of its value (in its log), and Newton's
+        // method at the given value from there. Close to a critical point
+        // the points solved along the step scatter in the given variable by
+        // some 1e-8 (the equations hardly fix it there): a bracket tighter
+        // than that closes only by bisection through the scatter. Brent's
+        // method to 1e-14 of the step remains where Newton's method at the
+        // given value will not finish.
         auto finishBetween = [&](double t0, double t1, double f0, double f1) -> FlashResult {
             double root = t1;
+            {
+                double a0 = t0, a1 = t1, g0 = f0, g1 = f1, t = t1, ft = f1;
+                int side = 0;
+                bool close = false;
+                for (int it = 0; it < 12 && !close; ++it) {
+                    t = a1 - g1 * (a1 - a0) / (g1 - g0);
+                    if (!(t > std::min(a0, a1) && t < std::max(a0, a1))) t = 0.5 * (a0 + a1);
+                    if (!given(t, ft)) break;
+                    close = std::fabs(ft) < 1e-7;
+                    if ((ft < 0.0) == (g1 < 0.0)) {
+                        a1 = t;
+                        g1 = ft;
+                        if (side == 1) g0 *= 0.5;
+                        side = 1;
+                    } else {
+                        a0 = t;
+                        g0 = ft;
+                        if (side == -1) g1 *= 0.5;
+                        side = -1;
+                    }
+                }
+                if (close) {
+                    FlashResult near = finish(along);
+                    if (SUCCEEDED(near.hr)) return near;
+                }
+            }
             if (!Brent(given, t0, t1, f0, f1, 1e-14, 100, root) || !pointAt(root, along))
                 return Failed(CALVEX_E_FLASHNOTCONVERGED);
             return finish(along);
@@ -876,9 +914,13 @@ FlashResult FlashEngine::SaturationByTrace(bool temperatureUnknown, double fixed
                 value = dir * tNew[static_cast<size_t>(it0)];
                 return true;
             };
+            // The given variable is flat at its extreme: the turn to 1e-8 of
+            // the step puts its extreme value within some 1e-16 of the step's
+            // change in it (the rate's own rounding keeps a bracket much
+            // tighter from closing).
             double turn = 0.5;
             double fTurn = 0.0;
-            if (Brent(rate, 0.0, 1.0, da, db, 1e-12, 100, turn) && given(turn, fTurn) &&
+            if (Brent(rate, 0.0, 1.0, da, db, 1e-8, 100, turn) && given(turn, fTurn) &&
                 ((fTurn < 0.0) != (a < 0.0) || fTurn == 0.0))
                 return finishBetween(0.0, turn, a, fTurn);
             if (!tangentAt(uNew, s, tNew)) return Failed(CALVEX_E_FLASHNOTCONVERGED);
