@@ -1762,6 +1762,11 @@ namespace {
 // A phase of a smaller fraction is incipient (or on its way out).
 constexpr double kBulkFraction = 1e-6;
 
+// Below the tangent plane by more than this, a trial that has settled away
+// from the feed shows it unstable (the stability test's own rule beside a
+// critical point).
+constexpr double kNearCriticalTm = 1e-11;
+
 int BulkPhases(const FlashResult& r) {
     int k = 0;
     for (const FlashPhase& p : r.phases) k += p.fraction > kBulkFraction ? 1 : 0;
@@ -1854,19 +1859,35 @@ bool FlashEngine::SaturationHolds(const FlashResult& r, double beta, const std::
         // two-phase region, where the feed splits with a vapour fraction of
         // 1e-4, though every fugacity and tangent plane test passes. Only a
         // PT flash there tells: the feed must be one phase at its edge.
-        if (NearCritical(r, z)) {
-            // Only the number of phases counts here: they are not named.
-            struct CountOnly {
-                bool& flag;
-                const bool was;
-                ~CountOnly() { flag = was; }
-            } countOnly{m_countOnly, m_countOnly};
-            m_countOnly = true;
-            const FlashResult pt = FlashPT(r.T, r.P, z);
-            if (FAILED(pt.hr) || BulkPhases(pt) > 1) return false;
-        }
         // (Its incipient phase is the lighter or the denser, as above.)
-        return CertifySaturation(r, beta, z).Sound();
+        const Certificate c = CertifySaturation(r, beta, z);
+        if (!c.Sound() || !NearCritical(r, z)) return c.Sound();
+        // The PT flash is needed only where a trial may lie below the plane
+        // by more than the noise of tm: where the certificate's trials (the
+        // flash's own set) and a trial from the incipient phase itself, where
+        // the minimum of a point just inside the envelope lies, all stay
+        // above -1e-11, the flash's test finds the feed stable.
+        auto incipientTrialStays = [&]() {
+            const FlashPhase& inc = r.phases[0].fraction > kBulkFraction ? r.phases[1] : r.phases[0];
+            FlashPhase feed;
+            if (!FeedPhase(r.T, r.P, z, feed)) return false;
+            // The feed's tangent plane, as the PT flash's stability test takes it.
+            std::vector<double> d(z.size(), 0.0);
+            for (size_t i = 0; i < z.size(); ++i) d[i] = z[i] > 0.0 ? SafeLog(z[i]) + feed.lnPhi[i] : 0.0;
+            std::vector<double> W = inc.x;
+            double tm = 0.0;
+            return NewtonStability(r.T, r.P, z, d.data(), PhaseModel::Stable, W, tm) && tm >= -kNearCriticalTm;
+        };
+        if (c.tm >= -kNearCriticalTm && incipientTrialStays()) return true;
+        // Only the number of phases counts here: they are not named.
+        struct CountOnly {
+            bool& flag;
+            const bool was;
+            ~CountOnly() { flag = was; }
+        } countOnly{m_countOnly, m_countOnly};
+        m_countOnly = true;
+        const FlashResult pt = FlashPT(r.T, r.P, z);
+        return SUCCEEDED(pt.hr) && BulkPhases(pt) <= 1;
     }
     if (!CertifySaturation(r, beta, z).Sound()) return false;
     const FlashResult pt = FlashPT(r.T, r.P, z);
