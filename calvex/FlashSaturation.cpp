@@ -671,15 +671,41 @@ FlashResult FlashEngine::SaturationByTrace(bool temperatureUnknown, double fixed
         return e;
     };
     // Newton on u with u_s = S; the iterations taken, or -1.
+    // The first step takes the last Jacobian computed as it stands (most
+    // often that of the point before, whose tangent predicted this one), its
+    // row of the specified variable put right; where that step does not
+    // lower the residuals it is taken back, and the Jacobian computed afresh
+    // as for every later step. Newton's method ends on the same tolerance
+    // either way.
+    bool jKnown = false;
+    std::vector<double> uBack(unu);
     auto solve = [&](std::vector<double>& u, int s, double S) -> int {
         u[static_cast<size_t>(s)] = S;
         if (!residual(u, s, S, F)) return -1;
+        double before = std::numeric_limits<double>::infinity();
+        bool lastChord = false;
         for (int it = 0; it < 25; ++it) {
             double kMax = 0.0;
             for (int a = 0; a < m; ++a) kMax = std::max(kMax, std::fabs(u[static_cast<size_t>(a)]));
             if (kMax < 1e-5) return -1;  // fallen onto the trivial solution
-            if (norm(F) < 1e-11) return it;
-            if (!jacobian(u, s, S)) return -1;
+            double now = norm(F);
+            if (now < 1e-11) return it;
+            bool chord = jKnown && it == 0;
+            if (lastChord && !(now <= before)) {
+                u = uBack;
+                if (!residual(u, s, S, F)) return -1;
+                now = before;
+                chord = false;
+            }
+            if (chord) {
+                for (int k = 0; k < nu; ++k) J[static_cast<size_t>((m + 1) * nu + k)] = k == s ? 1.0 : 0.0;
+            } else {
+                if (!jacobian(u, s, S)) return -1;
+                jKnown = true;
+            }
+            uBack = u;
+            before = now;
+            lastChord = chord;
             for (int r = 0; r < nu; ++r) rhs[static_cast<size_t>(r)] = -F[static_cast<size_t>(r)];
             std::vector<double> A = J;
             if (!DenseSolve(nu, A, rhs)) return -1;
