@@ -879,42 +879,8 @@ FlashResult FlashEngine::SaturationByTrace(bool temperatureUnknown, double fixed
         };
         // The given variable's root between the fractions t0 and t1 of the
         // step, each point on the curve.
-        // The fraction first by regula falsi (Illinois) until the given
-        // variable is within 1e-7 of its value (in its log), and Newton's
-        // method at the given value from there. Close to a critical point
-        // the points solved along the step scatter in the given variable by
-        // some 1e-8 (the equations hardly fix it there): a bracket tighter
-        // than that closes only by bisection through the scatter. Brent's
-        // method to 1e-14 of the step remains where Newton's method at the
-        // given value will not finish.
         auto finishBetween = [&](double t0, double t1, double f0, double f1) -> FlashResult {
             double root = t1;
-            {
-                double a0 = t0, a1 = t1, g0 = f0, g1 = f1, t = t1, ft = f1;
-                int side = 0;
-                bool close = false;
-                for (int it = 0; it < 12 && !close; ++it) {
-                    t = a1 - g1 * (a1 - a0) / (g1 - g0);
-                    if (!(t > std::min(a0, a1) && t < std::max(a0, a1))) t = 0.5 * (a0 + a1);
-                    if (!given(t, ft)) break;
-                    close = std::fabs(ft) < 1e-7;
-                    if ((ft < 0.0) == (g1 < 0.0)) {
-                        a1 = t;
-                        g1 = ft;
-                        if (side == 1) g0 *= 0.5;
-                        side = 1;
-                    } else {
-                        a0 = t;
-                        g0 = ft;
-                        if (side == -1) g1 *= 0.5;
-                        side = -1;
-                    }
-                }
-                if (close) {
-                    FlashResult near = finish(along);
-                    if (SUCCEEDED(near.hr)) return near;
-                }
-            }
             if (!Brent(given, t0, t1, f0, f1, 1e-14, 100, root) || !pointAt(root, along))
                 return Failed(CALVEX_E_FLASHNOTCONVERGED);
             return finish(along);
