@@ -671,15 +671,41 @@ FlashResult FlashEngine::SaturationByTrace(bool temperatureUnknown, double fixed
         return e;
     };
     // Newton on u with u_s = S; the iterations taken, or -1.
+    // The first step takes the last Jacobian computed as it stands (most
+    // often that of the point before, whose tangent predicted this one), its
+    // row of the specified variable put right; where that step does not
+    // lower the residuals it is taken back, and the Jacobian computed afresh
+    // as for every later step. Newton's method ends on the same tolerance
+    // either way.
+    bool jKnown = false;
+    std::vector<double> uBack(unu);
     auto solve = [&](std::vector<double>& u, int s, double S) -> int {
         u[static_cast<size_t>(s)] = S;
         if (!residual(u, s, S, F)) return -1;
+        double before = std::numeric_limits<double>::infinity();
+        bool lastChord = false;
         for (int it = 0; it < 25; ++it) {
             double kMax = 0.0;
             for (int a = 0; a < m; ++a) kMax = std::max(kMax, std::fabs(u[static_cast<size_t>(a)]));
             if (kMax < 1e-5) return -1;  // fallen onto the trivial solution
-            if (norm(F) < 1e-11) return it;
-            if (!jacobian(u, s, S)) return -1;
+            double now = norm(F);
+            if (now < 1e-11) return it;
+            bool chord = jKnown && it == 0;
+            if (lastChord && !(now <= before)) {
+                u = uBack;
+                if (!residual(u, s, S, F)) return -1;
+                now = before;
+                chord = false;
+            }
+            if (chord) {
+                for (int k = 0; k < nu; ++k) J[static_cast<size_t>((m + 1) * nu + k)] = k == s ? 1.0 : 0.0;
+            } else {
+                if (!jacobian(u, s, S)) return -1;
+                jKnown = true;
+            }
+            uBack = u;
+            before = now;
+            lastChord = chord;
             for (int r = 0; r < nu; ++r) rhs[static_cast<size_t>(r)] = -F[static_cast<size_t>(r)];
             std::vector<double> A = J;
             if (!DenseSolve(nu, A, rhs)) return -1;
@@ -786,9 +812,13 @@ FlashResult FlashEngine::SaturationByTrace(bool temperatureUnknown, double fixed
         for (int k = 0; k < nu; ++k) dot += tangent[static_cast<size_t>(k)] * previousStep[static_cast<size_t>(k)];
         const double dir = dot >= 0.0 ? 1.0 : -1.0;
         s = best;
-        // At most 0.15 in ln T and ln P and 0.5 in ln K per step.
+        // At most 0.3 in ln T and ln P per step, and in ln K 0.5 or, far
+        // from the critical point where the ln K change smoothly, 0.3 of the
+        // largest |ln K|: Newton's method from the tangent's prediction then
+        // converges in two or three iterations.
+        const double capK = std::max(0.5, 0.3 * kNow), capTP = 0.3;
         for (int k = 0; k < nu; ++k) {
-            const double cap = k < m ? 0.5 : 0.15;
+            const double cap = k < m ? capK : capTP;
             ds = std::min(ds, cap / std::max(std::fabs(tangent[static_cast<size_t>(k)]), 1e-300));
         }
         int iterations = -1;
@@ -876,9 +906,13 @@ FlashResult FlashEngine::SaturationByTrace(bool temperatureUnknown, double fixed
                 value = dir * tNew[static_cast<size_t>(it0)];
                 return true;
             };
+            // The given variable is flat at its extreme: the turn to 1e-8 of
+            // the step puts its extreme value within some 1e-16 of the step's
+            // change in it (the rate's own rounding keeps a bracket much
+            // tighter from closing).
             double turn = 0.5;
             double fTurn = 0.0;
-            if (Brent(rate, 0.0, 1.0, da, db, 1e-12, 100, turn) && given(turn, fTurn) &&
+            if (Brent(rate, 0.0, 1.0, da, db, 1e-8, 100, turn) && given(turn, fTurn) &&
                 ((fTurn < 0.0) != (a < 0.0) || fTurn == 0.0))
                 return finishBetween(0.0, turn, a, fTurn);
             if (!tangentAt(uNew, s, tNew)) return Failed(CALVEX_E_FLASHNOTCONVERGED);
@@ -1720,6 +1754,11 @@ namespace {
 // A phase of a smaller fraction is incipient (or on its way out).
 constexpr double kBulkFraction = 1e-6;
 
+// Below the tangent plane by more than this, a trial that has settled away
+// from the feed shows it unstable (the stability test's own rule beside a
+// critical point).
+constexpr double kNearCriticalTm = 1e-11;
+
 int BulkPhases(const FlashResult& r) {
     int k = 0;
     for (const FlashPhase& p : r.phases) k += p.fraction > kBulkFraction ? 1 : 0;
@@ -1812,19 +1851,35 @@ bool FlashEngine::SaturationHolds(const FlashResult& r, double beta, const std::
         // two-phase region, where the feed splits with a vapour fraction of
         // 1e-4, though every fugacity and tangent plane test passes. Only a
         // PT flash there tells: the feed must be one phase at its edge.
-        if (NearCritical(r, z)) {
-            // Only the number of phases counts here: they are not named.
-            struct CountOnly {
-                bool& flag;
-                const bool was;
-                ~CountOnly() { flag = was; }
-            } countOnly{m_countOnly, m_countOnly};
-            m_countOnly = true;
-            const FlashResult pt = FlashPT(r.T, r.P, z);
-            if (FAILED(pt.hr) || BulkPhases(pt) > 1) return false;
-        }
         // (Its incipient phase is the lighter or the denser, as above.)
-        return CertifySaturation(r, beta, z).Sound();
+        const Certificate c = CertifySaturation(r, beta, z);
+        if (!c.Sound() || !NearCritical(r, z)) return c.Sound();
+        // The PT flash is needed only where a trial may lie below the plane
+        // by more than the noise of tm: where the certificate's trials (the
+        // flash's own set) and a trial from the incipient phase itself, where
+        // the minimum of a point just inside the envelope lies, all stay
+        // above -1e-11, the flash's test finds the feed stable.
+        auto incipientTrialStays = [&]() {
+            const FlashPhase& inc = r.phases[0].fraction > kBulkFraction ? r.phases[1] : r.phases[0];
+            FlashPhase feed;
+            if (!FeedPhase(r.T, r.P, z, feed)) return false;
+            // The feed's tangent plane, as the PT flash's stability test takes it.
+            std::vector<double> d(z.size(), 0.0);
+            for (size_t i = 0; i < z.size(); ++i) d[i] = z[i] > 0.0 ? SafeLog(z[i]) + feed.lnPhi[i] : 0.0;
+            std::vector<double> W = inc.x;
+            double tm = 0.0;
+            return NewtonStability(r.T, r.P, z, d.data(), PhaseModel::Stable, W, tm) && tm >= -kNearCriticalTm;
+        };
+        if (c.tm >= -kNearCriticalTm && incipientTrialStays()) return true;
+        // Only the number of phases counts here: they are not named.
+        struct CountOnly {
+            bool& flag;
+            const bool was;
+            ~CountOnly() { flag = was; }
+        } countOnly{m_countOnly, m_countOnly};
+        m_countOnly = true;
+        const FlashResult pt = FlashPT(r.T, r.P, z);
+        return SUCCEEDED(pt.hr) && BulkPhases(pt) <= 1;
     }
     if (!CertifySaturation(r, beta, z).Sound()) return false;
     const FlashResult pt = FlashPT(r.T, r.P, z);
