@@ -175,16 +175,27 @@ bool CriticalityTV(const CubicAtT& c, double V, const std::vector<double>& x, co
     }
     // The residual part by central differences (smooth in n); the ideal
     // part, ln n_i, exactly: its second derivative along dn is -dn_i^2/n_i^2.
-    const double s = 2e-4;
-    y.assign(nc, 0.0);
-    for (size_t i = 0; i < nc; ++i) y[i] = x[i] + s * dn[i];
-    if (!ResidualPotentials(c, V, y, rp)) return false;
-    for (size_t i = 0; i < nc; ++i) y[i] = x[i] - s * dn[i];
-    if (!ResidualPotentials(c, V, y, rm)) return false;
-    cubic = 0.0;
+    // Two steps, s and s/2, extrapolated (Richardson): the error of order
+    // s^2 cancels, so s can be large enough that rounding stays far below
+    // the convergence test.
+    const double s = 2e-3;
+    double second[2] = {0.0, 0.0};
+    for (int level = 0; level < 2; ++level) {
+        const double st = level == 0 ? s : 0.5 * s;
+        y.assign(nc, 0.0);
+        for (size_t i = 0; i < nc; ++i) y[i] = x[i] + st * dn[i];
+        if (!ResidualPotentials(c, V, y, rp)) return false;
+        for (size_t i = 0; i < nc; ++i) y[i] = x[i] - st * dn[i];
+        if (!ResidualPotentials(c, V, y, rm)) return false;
+        for (int i : on) {
+            const size_t k = static_cast<size_t>(i);
+            second[level] += dn[k] * (rp[k] - 2.0 * r0[k] + rm[k]) / (st * st);
+        }
+    }
+    cubic = (4.0 * second[1] - second[0]) / 3.0;
     for (int i : on) {
         const size_t k = static_cast<size_t>(i);
-        cubic += dn[k] * ((rp[k] - 2.0 * r0[k] + rm[k]) / (s * s) - dn[k] * dn[k] / (x[k] * x[k]));
+        cubic -= dn[k] * dn[k] * dn[k] / (x[k] * x[k]);
     }
     return std::isfinite(cubic);
 }
@@ -218,7 +229,7 @@ bool FlashEngine::CriticalByVolume(const std::vector<double>& x, double T0, doub
     for (size_t i = 0; i < x.size(); ++i) bx += x[i] * c.b[i];
     // Converged: the residuals at the level their differences resolve
     // (eigenvalue and cubic form are of order one away from a critical point).
-    auto converged = [](double e0, double e1) { return std::fabs(e0) < 1e-9 && std::fabs(e1) < 1e-7; };
+    auto converged = [](double e0, double e1) { return std::fabs(e0) < 1e-9 && std::fabs(e1) < 1e-8; };
     for (int it = 0; it < 80 && !converged(f0, f1); ++it) {
         const double dT = 1e-6 * T, dV = 1e-6;
         std::vector<double> uT = u, uV = u;
