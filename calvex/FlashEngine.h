@@ -411,6 +411,8 @@ private:
     // The index of the lightest (or the densest) phase of r; -1 where a
     // density is missing.
     int LightestPhase(const FlashResult& r, bool densest = false);
+    // ln K of a split of two phases, the lighter over the denser.
+    bool PairLnK(const FlashResult& two, std::vector<double>& lnK);
     // A saturation result of one formulation whose phases' ln K are all
     // below 0.05: close to the critical point.
     bool NearCritical(const FlashResult& r, const std::vector<double>& z) const;

@@ -85,6 +85,44 @@ double SmallestEigenpair(int n, std::vector<double>& a, std::vector<double>& v) 
     return a[at(k, k)];
 }
 
+// The null direction of a criticality matrix Q (n x n over the components
+// present, on, of x, without the identity of the ideal part): Q + I made
+// symmetric, its least eigenvalue lambda and eigenvector u (over all
+// components, zero where absent) and the mole-number direction
+// dn_i = sqrt(x_i) u_i. The eigenvector's sign is free: it keeps the way u
+// pointed at the last call, or on the first call (u empty) its largest
+// entry is positive.
+bool NullDirection(std::vector<double>& Q, const std::vector<double>& x, const std::vector<int>& on,
+                   std::vector<double>& u, double& lambda, std::vector<double>& dn) {
+    const size_t nc = x.size();
+    const int n = static_cast<int>(on.size());
+    for (int a = 0; a < n; ++a) {
+        Q[static_cast<size_t>(a * n + a)] += 1.0;
+        for (int b = a + 1; b < n; ++b) {
+            const double mean = 0.5 * (Q[static_cast<size_t>(a * n + b)] + Q[static_cast<size_t>(b * n + a)]);
+            Q[static_cast<size_t>(a * n + b)] = Q[static_cast<size_t>(b * n + a)] = mean;
+        }
+    }
+    std::vector<double> v;
+    lambda = SmallestEigenpair(n, Q, v);
+    if (!std::isfinite(lambda)) return false;
+    double along = 0.0, largest = 0.0;
+    for (int a = 0; a < n; ++a) {
+        const double va = v[static_cast<size_t>(a)];
+        if (u.size() == nc) along += va * u[static_cast<size_t>(on[static_cast<size_t>(a)])];
+        if (std::fabs(va) > std::fabs(largest)) largest = va;
+    }
+    const double flip = (u.size() == nc ? along < 0.0 : largest < 0.0) ? -1.0 : 1.0;
+    u.assign(nc, 0.0);
+    dn.assign(nc, 0.0);
+    for (int a = 0; a < n; ++a) {
+        const size_t i = static_cast<size_t>(on[static_cast<size_t>(a)]);
+        u[i] = flip * v[static_cast<size_t>(a)];
+        dn[i] = std::sqrt(x[i]) * u[i];
+    }
+    return true;
+}
+
 // A cubic equation of state of the quadratic mixing rule at one temperature.
 struct CubicAtT {
     double T = 0.0, d1 = 0.0, d2 = 0.0;
@@ -149,30 +187,8 @@ bool CriticalityTV(const CubicAtT& c, double V, const std::vector<double>& x, co
             Q[static_cast<size_t>(arow * n + bcol)] = std::sqrt(x[i] * x[j]) * (rp[i] - rm[i]) / (2.0 * h);
         }
     }
-    for (int arow = 0; arow < n; ++arow) {
-        Q[static_cast<size_t>(arow * n + arow)] += 1.0;
-        for (int bcol = arow + 1; bcol < n; ++bcol) {
-            const double mean = 0.5 * (Q[static_cast<size_t>(arow * n + bcol)] + Q[static_cast<size_t>(bcol * n + arow)]);
-            Q[static_cast<size_t>(arow * n + bcol)] = Q[static_cast<size_t>(bcol * n + arow)] = mean;
-        }
-    }
-    std::vector<double> v;
-    lambda = SmallestEigenpair(n, Q, v);
-    if (!std::isfinite(lambda)) return false;
-    double along = 0.0, largest = 0.0;
-    for (int k = 0; k < n; ++k) {
-        const double vk = v[static_cast<size_t>(k)];
-        if (u.size() == nc) along += vk * u[static_cast<size_t>(on[static_cast<size_t>(k)])];
-        if (std::fabs(vk) > std::fabs(largest)) largest = vk;
-    }
-    const double flip = (u.size() == nc ? along < 0.0 : largest < 0.0) ? -1.0 : 1.0;
-    u.assign(nc, 0.0);
-    std::vector<double> dn(nc, 0.0);
-    for (int k = 0; k < n; ++k) {
-        const size_t i = static_cast<size_t>(on[static_cast<size_t>(k)]);
-        u[i] = flip * v[static_cast<size_t>(k)];
-        dn[i] = std::sqrt(x[i]) * u[i];
-    }
+    std::vector<double> dn;
+    if (!NullDirection(Q, x, on, u, lambda, dn)) return false;
     // The residual part by central differences (smooth in n); the ideal
     // part, ln n_i, exactly: its second derivative along dn is -dn_i^2/n_i^2.
     // Two steps, s and s/2, extrapolated (Richardson): the error of order
@@ -339,34 +355,12 @@ bool FlashEngine::Criticality(double T, double P, const std::vector<double>& x, 
             B[static_cast<size_t>(a * n + b)] = std::sqrt(x[i] * x[j]) * (lnPlus[i] - lnMinus[i]) / (2.0 * h);
         }
     }
-    for (int a = 0; a < n; ++a) {
-        B[static_cast<size_t>(a * n + a)] += 1.0;
-        for (int b = a + 1; b < n; ++b) {
-            const double mean = 0.5 * (B[static_cast<size_t>(a * n + b)] + B[static_cast<size_t>(b * n + a)]);
-            B[static_cast<size_t>(a * n + b)] = B[static_cast<size_t>(b * n + a)] = mean;
-        }
-    }
-    std::vector<double> v;
-    lambda = SmallestEigenpair(n, B, v);
-    if (!std::isfinite(lambda)) return false;
-    // The eigenvector's sign is free: it keeps the way u pointed, or on the
-    // first call its largest entry is positive.
-    double along = 0.0, largest = 0.0;
-    for (int a = 0; a < n; ++a) {
-        const double va = v[static_cast<size_t>(a)];
-        if (u.size() == nc) along += va * u[static_cast<size_t>(on[static_cast<size_t>(a)])];
-        if (std::fabs(va) > std::fabs(largest)) largest = va;
-    }
-    const double flip = (u.size() == nc ? along < 0.0 : largest < 0.0) ? -1.0 : 1.0;
-    u.assign(nc, 0.0);
-    std::vector<double> dn(nc, 0.0);
+    std::vector<double> dn;
+    if (!NullDirection(B, x, on, u, lambda, dn)) return false;
     double step = 1e-3;
-    for (int a = 0; a < n; ++a) {
-        const size_t i = static_cast<size_t>(on[static_cast<size_t>(a)]);
-        u[i] = flip * v[static_cast<size_t>(a)];
-        dn[i] = std::sqrt(x[i]) * u[i];
-        if (dn[i] != 0.0) step = std::min(step, 0.25 * x[i] / std::fabs(dn[i]));
-    }
+    for (int i : on)
+        if (dn[static_cast<size_t>(i)] != 0.0)
+            step = std::min(step, 0.25 * x[static_cast<size_t>(i)] / std::fabs(dn[static_cast<size_t>(i)]));
     for (int sign = -1; sign <= 1; sign += 2) {
         double sum = 0.0;
         for (size_t i = 0; i < nc; ++i) {

@@ -988,6 +988,18 @@ bool FlashEngine::Density(double T, double P, const FlashPhase& p, double& rho) 
     return true;
 }
 
+// ln K of a split of two phases: the lighter phase's ln x over the denser's.
+// False where the split is not of two phases or a density fails.
+bool FlashEngine::PairLnK(const FlashResult& two, std::vector<double>& lnK) {
+    const int light = LightestPhase(two);
+    if (two.phases.size() != 2 || light < 0) return false;
+    const FlashPhase& V = two.phases[static_cast<size_t>(light)];
+    const FlashPhase& L = two.phases[static_cast<size_t>(1 - light)];
+    lnK.assign(static_cast<size_t>(m_nc), 0.0);
+    for (size_t i = 0; i < lnK.size(); ++i) lnK[i] = SafeLog(V.x[i]) - SafeLog(L.x[i]);
+    return true;
+}
+
 int FlashEngine::LightestPhase(const FlashResult& r, bool densest) {
     int best = -1;
     double bestRho = 0.0;
@@ -1992,14 +2004,9 @@ FlashResult FlashEngine::BackThroughTheRegion(const FlashResult& r, bool tempera
         }
     }
     if (two.phases.size() != 2) return Failed(CALVEX_E_FLASHNOSUCHSTATE);
-    // The solver from the split beside the edge: ln K of the lighter phase
-    // over the denser.
-    const int light = LightestPhase(two);
-    if (light < 0) return Failed(CALVEX_E_PROPERTYFAILED);
-    const FlashPhase& V = two.phases[static_cast<size_t>(light)];
-    const FlashPhase& L = two.phases[static_cast<size_t>(1 - light)];
-    std::vector<double> lnK(static_cast<size_t>(m_nc));
-    for (size_t i = 0; i < lnK.size(); ++i) lnK[i] = SafeLog(V.x[i]) - SafeLog(L.x[i]);
+    // The solver from the split beside the edge.
+    std::vector<double> lnK;
+    if (!PairLnK(two, lnK)) return Failed(CALVEX_E_PROPERTYFAILED);
     FlashResult s = SaturationFrom(tu, fixed, beta, z, inside, lnK);
     const double found = tu ? s.T : s.P;
     if (SUCCEEDED(s.hr) && std::fabs(found / inside - 1.0) < 1e-3 && SaturationHolds(s, beta, z) &&
@@ -2344,12 +2351,8 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
         // a whole step behind them), of the kind asked for and the feed's
         // own edge.
         auto fromSplitBeside = [&](const FlashResult& s2, double at) -> FlashResult {
-            const int light = LightestPhase(s2);
-            if (s2.phases.size() != 2 || light < 0) return Failed(CALVEX_E_FLASHNOSUCHSTATE);
-            const FlashPhase& V = s2.phases[static_cast<size_t>(light)];
-            const FlashPhase& L = s2.phases[static_cast<size_t>(1 - light)];
-            std::vector<double> lnK(static_cast<size_t>(m_nc));
-            for (size_t i = 0; i < lnK.size(); ++i) lnK[i] = SafeLog(V.x[i]) - SafeLog(L.x[i]);
+            std::vector<double> lnK;
+            if (!PairLnK(s2, lnK)) return Failed(CALVEX_E_FLASHNOSUCHSTATE);
             FlashResult r = SaturationFrom(tu, fixed, beta, z, at, lnK);
             const double found = tu ? r.T : r.P;
             const double back = fromLow ? scanStart.theta / ratio : scanStart.theta * ratio;
