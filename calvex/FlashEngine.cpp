@@ -494,12 +494,9 @@ FlashResult FlashEngine::Flash(const FlashSpec& spec, const std::vector<double>&
         if (SUCCEEDED(r.hr)) first = Certify(spec, z, r);
         if (FAILED(r.hr) || !first.Sound()) {
             FlashResult again = HVAlongT(spec.H, spec.vapourFraction, z, guess);
-            if (SUCCEEDED(again.hr)) {
-                // (At the limit on the number of phases the PT answer there
-                // stands where it has the values asked for.)
-                const Certificate c = Certify(spec, z, again);
-                if (!c.Sound()) again = RobustRoad(spec, z, std::move(again), c);
-            }
+            // (At the limit on the number of phases the PT answer there
+            // stands where it has the values asked for.)
+            if (SUCCEEDED(again.hr)) again = CertifiedOrRobust(spec, z, std::move(again));
             if (FAILED(again.hr)) again = HVOverGrid(spec, z, false);
             if (FAILED(again.hr)) again = HVOverGrid(spec, z, true);
             if (SUCCEEDED(again.hr) || FAILED(r.hr)) r = std::move(again);
@@ -599,6 +596,11 @@ void FlashEngine::LowestGibbs(const std::vector<double>& z, FlashResult& r, Cert
         r = std::move(next);
         c = std::move(nc);
     }
+}
+
+FlashResult FlashEngine::CertifiedOrRobust(const FlashSpec& spec, const std::vector<double>& z, FlashResult r) {
+    const Certificate c = Certify(spec, z, r);
+    return c.Sound() ? r : RobustRoad(spec, z, std::move(r), c);
 }
 
 // The answer r, found by whatever route, failed its certificate c. At its T

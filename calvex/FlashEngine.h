@@ -360,6 +360,8 @@ private:
                         std::vector<double>& trial, PhaseModel& trialModel, double& tm);
     // An answer that failed its certificate, redone (FlashEngine.cpp).
     FlashResult RobustRoad(const FlashSpec& spec, const std::vector<double>& z, FlashResult r, Certificate c);
+    // r where its certificate is sound, else what the robust road makes of it.
+    FlashResult CertifiedOrRobust(const FlashSpec& spec, const std::vector<double>& z, FlashResult r);
     // The feed as one phase at (T, P), its model chosen as a PT flash starts.
     bool FeedPhase(double T, double P, const std::vector<double>& z, FlashPhase& feed);
     double ReducedGibbs(const std::vector<FlashPhase>& ph) const;

@@ -702,8 +702,7 @@ FlashResult FlashEngine::HVOverGrid(const FlashSpec& spec, const std::vector<dou
             if (SUCCEEDED(r.hr)) {
                 // (At the limit on the number of phases the PT answer there
                 // stands where it has the values asked for.)
-                const Certificate c = Certify(spec, z, r);
-                if (!c.Sound()) r = RobustRoad(spec, z, std::move(r), c);
+                r = CertifiedOrRobust(spec, z, std::move(r));
                 if (SUCCEEDED(r.hr)) return r;
                 failed = Failed(CALVEX_E_FLASHNOTCONVERGED);
             }

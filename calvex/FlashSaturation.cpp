@@ -1771,6 +1771,14 @@ constexpr double kBulkFraction = 1e-6;
 // critical point).
 constexpr double kNearCriticalTm = 1e-11;
 
+// The index of the phase of largest fraction (0 for no phases).
+size_t LargestPhase(const FlashResult& r) {
+    size_t most = 0;
+    for (size_t k = 1; k < r.phases.size(); ++k)
+        if (r.phases[k].fraction > r.phases[most].fraction) most = k;
+    return most;
+}
+
 int BulkPhases(const FlashResult& r) {
     int k = 0;
     for (const FlashPhase& p : r.phases) k += p.fraction > kBulkFraction ? 1 : 0;
@@ -2167,7 +2175,7 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
     auto atCritical = [&](double theta) {
         double Tc = 0.0, Pc = 0.0;
         const double T = tu ? theta : fixed, P = tu ? fixed : theta;
-        return MixtureCritical(z, Tc, Pc) && std::fabs(T / Tc - 1.0) < 1e-4 && std::fabs(P / Pc - 1.0) < 1e-4;
+        return KnownCritical(z, Tc, Pc) && std::fabs(T / Tc - 1.0) < 1e-4 && std::fabs(P / Pc - 1.0) < 1e-4;
     };
     // A binary's three-phase line at (T, P) between flashes x and y, of two
     // phases each and three together: the vapour (the lightest) at fraction
@@ -2378,9 +2386,7 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
                 // kind asked for where one of them is. Beside the feed's
                 // critical point the phase that forms is told only at the
                 // edge itself.)
-                size_t most = 0;
-                for (size_t k = 1; k < b.r.phases.size(); ++k)
-                    if (b.r.phases[k].fraction > b.r.phases[most].fraction) most = k;
+                const size_t most = LargestPhase(b.r);
                 if (b.r.phases.size() >= 2 && kind >= 0 && static_cast<size_t>(kind) == most &&
                     b.r.phases[least].fraction < 0.1 && !besideCritical(b.r.phases[least]))
                     return FailedAt(CALVEX_E_FLASHNOSUCHSTATE, kEmpty, kEmpty);
@@ -2513,9 +2519,7 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
             // Two phases forming at once beside the feed, one of them of
             // the kind asked for: the solver from that one and the feed's.
             if (two.phases.size() == 3) {
-                size_t most = 0;
-                for (size_t k = 1; k < 3; ++k)
-                    if (two.phases[k].fraction > two.phases[most].fraction) most = k;
+                const size_t most = LargestPhase(two);
                 if (static_cast<size_t>(kind) != most && two.phases[static_cast<size_t>(kind)].fraction <= 0.01) {
                     FlashResult pair = two;
                     pair.phases = {two.phases[most], two.phases[static_cast<size_t>(kind)]};
@@ -2620,6 +2624,18 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
         return e;
     };
 
+    // refine, a point the solver did not settle kept for the reason the
+    // search gives in the end (with the residual it reached).
+    auto refineKept = [&](Probe a, Probe b, bool byCount) -> FlashResult {
+        FlashResult r = refine(std::move(a), std::move(b), byCount);
+        if (r.hr == CALVEX_E_FLASHNOTCONVERGED) {
+            notConverged = true;
+            residualReached = std::max(residualReached, r.residual);
+        }
+        return r;
+    };
+    auto found = [](const FlashResult& r) { return SUCCEEDED(r.hr) || r.hr == CALVEX_E_PROPERTYFAILED; };
+
     // A fraction between 0 and 1 beside an edge of the one-phase region:
     // the fraction of the split tends to 0 or 1 at the edge, whatever the
     // one phase beyond it is called (a dense fluid above the critical
@@ -2704,12 +2720,8 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
             // is where the phase forms.)
             const bool crossed = havePrev && prev.side == startSide && q.side != startSide;
             if ((countChange && !down) || (crossed && (!countChange || down))) {
-                FlashResult r = refine(prev, q, countChange && !down);
-                if (SUCCEEDED(r.hr) || r.hr == CALVEX_E_PROPERTYFAILED) return r;
-                if (r.hr == CALVEX_E_FLASHNOTCONVERGED) {
-                    notConverged = true;
-                    residualReached = std::max(residualReached, r.residual);
-                }
+                FlashResult r = refineKept(prev, q, countChange && !down);
+                if (found(r)) return r;
                 // A bubble or dew point's edge of its kind that the solver
                 // does not settle, or the feed's critical point: the first
                 // edge heading on is that one, and the scan ends there.
@@ -2760,12 +2772,8 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
                     const bool forms = BulkPhases(m.r) > BulkPhases(before.r);
                     const bool across = before.side == startSide && m.side != startSide;
                     if (forms || across) {
-                        FlashResult r = refine(before, m, forms);
-                        if (SUCCEEDED(r.hr) || r.hr == CALVEX_E_PROPERTYFAILED) return r;
-                        if (r.hr == CALVEX_E_FLASHNOTCONVERGED) {
-                            notConverged = true;
-                            residualReached = std::max(residualReached, r.residual);
-                        }
+                        FlashResult r = refineKept(before, m, forms);
+                        if (found(r)) return r;
                         stopped = unsettled.found || r.hr == CALVEX_E_FLASHNOTCONVERGED;
                     }
                     before = std::move(m);
@@ -2778,12 +2786,8 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
         if (end || stopped) break;
     }
     for (const Reverse& e : reverse) {
-        FlashResult r = refine(e.side, e.other, e.byCount);
-        if (SUCCEEDED(r.hr) || r.hr == CALVEX_E_PROPERTYFAILED) return r;
-        if (r.hr == CALVEX_E_FLASHNOTCONVERGED) {
-            notConverged = true;
-            residualReached = std::max(residualReached, r.residual);
-        }
+        FlashResult r = refineKept(e.side, e.other, e.byCount);
+        if (found(r)) return r;
     }
     // No change of side from step to step: the fraction may still cross the
     // value asked for between two steps and come back (a dip of the
@@ -2825,12 +2829,8 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
         if (!crossed) continue;
         // other lies between the two neighbours of mid, on the other side:
         // the point lies between the two, the start side first.
-        FlashResult r = other.side == startSide ? refine(other, mid, false) : refine(mid, other, false);
-        if (SUCCEEDED(r.hr) || r.hr == CALVEX_E_PROPERTYFAILED) return r;
-        if (r.hr == CALVEX_E_FLASHNOTCONVERGED) {
-            notConverged = true;
-            residualReached = std::max(residualReached, r.residual);
-        }
+        FlashResult r = other.side == startSide ? refineKept(other, mid, false) : refineKept(mid, other, false);
+        if (found(r)) return r;
     }
     // Between two probes of other phases (a phase vanishing and another
     // forming between them, across a region of three phases or a bump of
@@ -2860,14 +2860,8 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
     // or not: refined where they change side, else nothing.
     auto crossing = [&](const Probe& x, const Probe& y) -> FlashResult {
         if (x.side == y.side) return Failed(CALVEX_E_FLASHNOSUCHSTATE);
-        FlashResult r = x.side == startSide ? refine(x, y, false) : refine(y, x, false);
-        if (r.hr == CALVEX_E_FLASHNOTCONVERGED) {
-            notConverged = true;
-            residualReached = std::max(residualReached, r.residual);
-        }
-        return r;
+        return x.side == startSide ? refineKept(x, y, false) : refineKept(y, x, false);
     };
-    auto found = [](const FlashResult& r) { return SUCCEEDED(r.hr) || r.hr == CALVEX_E_PROPERTYFAILED; };
     auto middle = [&](double x, double y) { return tu ? 0.5 * (x + y) : std::sqrt(x * y); };
     // Two probes of one side, of other numbers of phases: the change
     // of phases between them narrowed by halves, the fraction on either side
@@ -2932,12 +2926,8 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
             const bool forms = BulkPhases(q.r) > BulkPhases(before.r);
             const bool crossed = before.side == startSide && q.side != startSide;
             if (forms || crossed) {
-                FlashResult r = refine(before, q, forms);
+                FlashResult r = refineKept(before, q, forms);
                 if (found(r)) return r;
-                if (r.hr == CALVEX_E_FLASHNOTCONVERGED) {
-                    notConverged = true;
-                    residualReached = std::max(residualReached, r.residual);
-                }
             }
             before = std::move(q);
         }
