@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "EnvelopeFeed.h"
 #include "TestHost.h"
 #include "databases/ComponentDBManager.h"
 #include "databases/ComponentManager.h"
@@ -44,34 +45,13 @@ void Trace(benchmark::State& state, const Mixture& mix, EnvelopeControl control,
         return;
     }
     {
-        ComponentDBManager::SetHierarchy(Text());
-        FluidPackageManager fpm(nullptr, QnFluidPackageManagerObject);
-        ComponentManager cm(nullptr);
-        for (int id : mix.ids)
-            if (!cm.AddComponent(id, 0)) {
-                state.SkipWithError("components not found");
-                return;
-            }
-        PropertyPackage* pp = cm.GetPP(Text("pr"));
-        if (!pp) {
-            state.SkipWithError("no Peng-Robinson package");
+        EnvelopeFeed feed(mix.ids, mix.z, mix.zeroKij, tabulated);
+        if (!feed.Ok()) {
+            state.SkipWithError("components or the Peng-Robinson package not found");
             return;
         }
-        const int nc = static_cast<int>(mix.ids.size());
-        if (mix.zeroKij)
-            for (int i = 0; i < nc; ++i)
-                for (int j = 0; j < nc; ++j)
-                    if (i != j) (void)cm.ModifyInteractionParameterMatrixElement(i, j, 0, 0.0, Text("pr"));
-        PropertyInfo info(cm.GetCompList());
-        PhaseInfo feed(nc, 0), p1(nc, 0), p2(nc, 0);
-        for (int i = 0; i < nc; ++i) feed.GetComposition()[i] = mix.z[static_cast<size_t>(i)];
-        p1.SetState(PhaseInfo::kInactive);
-        p2.SetState(PhaseInfo::kInactive);
-        PhaseInfo* phases[] = {&feed, &p1, &p2};
-        EnvelopeInfo env(&info, phases, 0, 2, 0);
-        double tab[] = {2000.0};
-        if (tabulated) env.SetTabValues(1, tab);
-        control.m_package = pp;
+        EnvelopeInfo& env = feed.Env();
+        control.m_package = feed.Package();
         int rows = 0;
         for (auto _ : state) {
             TPEnvelope tracer;

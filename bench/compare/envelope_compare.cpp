@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "../EnvelopeFeed.h"
 #include "TestHost.h"
 #include "databases/ComponentDBManager.h"
 #include "databases/ComponentManager.h"
@@ -62,28 +63,11 @@ EnvelopeControl StreamSettings() {
 // The rows of one trace, each as text; empty when the trace failed.
 std::vector<std::string> Trace(const Feed& f, EnvelopeControl control) {
     std::vector<std::string> out;
-    ComponentDBManager::SetHierarchy(Text());
-    FluidPackageManager fpm(nullptr, QnFluidPackageManagerObject);
-    ComponentManager cm(nullptr);
-    for (int id : f.ids)
-        if (!cm.AddComponent(id, 0)) return out;
-    PropertyPackage* pp = cm.GetPP(Text("pr"));
-    if (!pp) return out;
+    EnvelopeFeed ef(f.ids, f.z, f.zeroKij, f.tabulated);
+    if (!ef.Ok()) return out;
+    EnvelopeInfo& env = ef.Env();
     const int nc = static_cast<int>(f.ids.size());
-    if (f.zeroKij)
-        for (int i = 0; i < nc; ++i)
-            for (int j = 0; j < nc; ++j)
-                if (i != j) (void)cm.ModifyInteractionParameterMatrixElement(i, j, 0, 0.0, Text("pr"));
-    PropertyInfo info(cm.GetCompList());
-    PhaseInfo feed(nc, 0), p1(nc, 0), p2(nc, 0);
-    for (int i = 0; i < nc; ++i) feed.GetComposition()[i] = f.z[static_cast<size_t>(i)];
-    p1.SetState(PhaseInfo::kInactive);
-    p2.SetState(PhaseInfo::kInactive);
-    PhaseInfo* phases[] = {&feed, &p1, &p2};
-    EnvelopeInfo env(&info, phases, 0, 2, 0);
-    double tab[] = {2000.0};
-    if (f.tabulated) env.SetTabValues(1, tab);
-    control.m_package = pp;
+    control.m_package = ef.Package();
     TPEnvelope tracer;
     const bool ok = tracer.Execute(&env, &control);
     char buf[64];
