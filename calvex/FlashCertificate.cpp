@@ -255,6 +255,30 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
         PairTrials(T, z, pairs);
         for (std::vector<double>& W : pairs) starts.push_back({std::move(W), PhaseModel::Liquid, none, 0.999, true});
     }
+    // Beside two dense phases, the feed itself on the liquid root: a third
+    // liquid of a composition between two liquids present (ethanol with
+    // n-octane between a methanol-rich and an octane-rich liquid) lies in a
+    // bowl that no start rich in one component nor the Wilson estimates
+    // enter. (Dense: molar volumes within a factor of two of each other;
+    // between a vapour and a liquid the feed's liquid root falls onto the
+    // liquid.)
+    // Only beside a split: a saturation point's incipient phase (of fraction
+    // 0) is no phase present.
+    if (std::count_if(ph.begin(), ph.end(), [](const FlashPhase& p) { return p.fraction > 0.0; }) >= 2) {
+        double vMin = std::numeric_limits<double>::infinity(), vMax = 0.0;
+        for (const FlashPhase& p : ph) {
+            if (!(p.fraction > 0.0)) continue;
+            PhaseModel model = p.model;
+            double v = 0.0;
+            if (!m_thermo.Volume(model, T, P, p.x.data(), v) || !(v > 0.0)) {
+                vMax = std::numeric_limits<double>::infinity();
+                break;
+            }
+            vMin = std::min(vMin, v);
+            vMax = std::max(vMax, v);
+        }
+        if (vMax < 2.0 * vMin) starts.push_back({z, PhaseModel::Liquid, none});
+    }
     std::vector<double> minorW(un), lnMinor(un);
     for (size_t i = 0; i < un; ++i) {
         minorW[i] = z[i] > 0.0 ? std::max(0.001 * z[i], 1e-300) : 0.0;
