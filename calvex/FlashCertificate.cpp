@@ -321,7 +321,13 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
         }
     }
     if (c.tm < -kPlaneMargin) return true;
-    std::vector<double> cvBefore(lnX.size(), 0.0), plainW(un);
+    // The iterate of the step before, as far as the curvature beside each
+    // phase there is asked of it: its logs and tpd (none where that step
+    // was not above the plane). Its curvature is worked out only where a
+    // trial in a phase's bowl compares it with its own.
+    std::vector<double> lnwBefore(un, 0.0), plainW(un);
+    double tpdBefore = 0.0;
+    bool before = false;
     DomEigenAccel accel(n, 2, true, false, false);
     accel.StartingIteration(4);
     accel.MaxAccelFrequency(4);
@@ -354,8 +360,7 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
         double tpd = 0.0, previous = std::numeric_limits<double>::infinity();
         bool settled = false, stationary = false;
         bool extrapolated = false;  // the iterate came from an accelerated step
-        // tpd over q toward each phase at the step before (0: not beside it).
-        std::fill(cvBefore.begin(), cvBefore.end(), 0.0);
+        before = false;
         for (int it = 0; it < 200; ++it) {
             sum = 0.0;
             for (size_t i = 0; i < un; ++i) sum += W[i];
@@ -405,10 +410,9 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
                 const double bound = tpd > 0.0 ? 0.05 : 1e-5;
                 const double wider = tpd > 0.0 ? 0.15 : 1e-5;
                 const double bowl = tpd > 0.0 ? 0.4 : 1e-5;
+                const bool hadBefore = before;
                 for (size_t k = 0; k < lnX.size(); ++k) {
                     const std::vector<double>& lx = lnX[k];
-                    const double cvPrev = cvBefore[k];
-                    cvBefore[k] = 0.0;
                     double r = 0.0;
                     for (size_t i = 0; i < un && r < bowl; ++i)
                         if (z[i] > 0.0) r = std::max(r, std::fabs(lnw[i] - lx[i]));
@@ -416,11 +420,10 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
                         if (r < wider) onPhase = true;
                         continue;
                     }
+                    if (r >= bowl) continue;
                     // tpd over q = sum x (ln w - ln x)^2, about half the
                     // curvature of tpd along the way from the phase.
                     const double cv = CurvatureBeside(tpd, lnw, 0.0, ph[k].x, lx, z);
-                    cvBefore[k] = cv;
-                    if (r >= bowl) continue;
                     if (r >= wider) {
                         // Further out still, in the phase's bowl: tpd above
                         // the plane falls as the square of the distance (its
@@ -428,9 +431,12 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
                         // same within a quarter as a step before), q below
                         // 1e-2. Substitution lowers tpd at every step and
                         // takes the trial down the bowl onto the phase.
-                        if (cv >= kSoftCurvature && cv < 1.0 && tpd < 1e-2 * cv && cvPrev > 0.0 &&
-                            std::fabs(cv - cvPrev) < 0.25 * cvPrev)
-                            onPhase = true;
+                        if (cv >= kSoftCurvature && cv < 1.0 && tpd < 1e-2 * cv) {
+                            // The same a step before (0 where it was not above the plane).
+                            const double cvPrev =
+                                hadBefore ? CurvatureBeside(tpdBefore, lnwBefore, 0.0, ph[k].x, lx, z) : 0.0;
+                            if (cvPrev > 0.0 && std::fabs(cv - cvPrev) < 0.25 * cvPrev) onPhase = true;
+                        }
                         continue;
                     }
                     if (r < bound) {
@@ -443,6 +449,12 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
                         // composition, bound elsewhere).
                         onPhase = true;
                     }
+                }
+                // This iterate is the step before of the next one.
+                before = tpd > 0.0;
+                if (before) {
+                    std::swap(lnw, lnwBefore);
+                    tpdBefore = tpd;
                 }
             }
             if (soft) {
