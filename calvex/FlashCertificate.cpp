@@ -424,29 +424,34 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
                     // tpd over q = sum x (ln w - ln x)^2, about half the
                     // curvature of tpd along the way from the phase.
                     const double cv = CurvatureBeside(tpd, lnw, 0.0, ph[k].x, lx, z);
+                    // In the phase's bowl: tpd above the plane falls as the
+                    // square of the distance (its curvature neither
+                    // flattened nor held up, and the same within a quarter
+                    // as a step before), q below 1e-2. Substitution lowers
+                    // tpd at every step and takes the trial down the bowl
+                    // onto the phase.
+                    const auto inBowl = [&]() {
+                        if (!(cv >= kSoftCurvature && cv < 1.0 && tpd < 1e-2 * cv)) return false;
+                        // The same a step before (0 where it was not above the plane).
+                        const double cvPrev =
+                            hadBefore ? CurvatureBeside(tpdBefore, lnwBefore, 0.0, ph[k].x, lx, z) : 0.0;
+                        return cvPrev > 0.0 && std::fabs(cv - cvPrev) < 0.25 * cvPrev;
+                    };
                     if (r >= wider) {
-                        // Further out still, in the phase's bowl: tpd above
-                        // the plane falls as the square of the distance (its
-                        // curvature neither flattened nor held up, and the
-                        // same within a quarter as a step before), q below
-                        // 1e-2. Substitution lowers tpd at every step and
-                        // takes the trial down the bowl onto the phase.
-                        if (cv >= kSoftCurvature && cv < 1.0 && tpd < 1e-2 * cv) {
-                            // The same a step before (0 where it was not above the plane).
-                            const double cvPrev =
-                                hadBefore ? CurvatureBeside(tpdBefore, lnwBefore, 0.0, ph[k].x, lx, z) : 0.0;
-                            if (cvPrev > 0.0 && std::fabs(cv - cvPrev) < 0.25 * cvPrev) onPhase = true;
-                        }
+                        // Further out still: in the bowl or not at all.
+                        if (inBowl()) onPhase = true;
                         continue;
                     }
                     if (r < bound) {
                         (cv < kSoftCurvature ? soft : onPhase) = true;
-                    } else if (cv >= kSoftCurvature && cv < 1.0 && tpd < 1e-3 * cv) {
+                    } else if ((cv >= kSoftCurvature && cv < 1.0 && tpd < 1e-3 * cv) || inBowl()) {
                         // A little further out, inside the bowl of the
                         // phase: q below 1e-3 and tpd neither flattened (a
                         // minimum below the plane beside the phase) nor held
                         // up (a trial on the other root of the phase's
-                        // composition, bound elsewhere).
+                        // composition, bound elsewhere); or q up to 1e-2
+                        // where the curvature holds steady from the step
+                        // before, as further out.
                         onPhase = true;
                     }
                 }
