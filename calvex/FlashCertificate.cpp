@@ -277,15 +277,23 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
     // whose logs it keeps in lnw, floored as SafeLog floors them, for
     // telling whether the trial has fallen onto a phase returned.
     const double lnFloor = SafeLog(0.0);
-    auto tpdOfIterate = [&](PhaseModel& model, double lnSum, double& tpd) {
+    // With it the substitution step from the iterate, ln W_i <- d_i - ln
+    // phi_i(w), into lnWnew and its largest change of an ln W_i into change
+    // (the components of the feed in one pass; lnWnew of the others -1e3).
+    std::vector<size_t> present, absent;
+    for (size_t i = 0; i < un; ++i) (z[i] > 0.0 ? present : absent).push_back(i);
+    auto tpdOfIterate = [&](PhaseModel& model, double lnSum, double& tpd, double& change) {
         if (!EvalPhase(model, model == PhaseModel::Stable, T, P, w.data(), lnPhi.data())) return false;
         tpd = 0.0;
-        for (size_t i = 0; i < un; ++i) {
-            if (!(z[i] > 0.0)) continue;
+        change = 0.0;
+        for (const size_t i : present) {
             const double lnwi = lnW[i] - lnSum;
             if (w[i] > 0.0) tpd += w[i] * (lnwi + lnPhi[i] - d[i]);
             lnw[i] = std::max(lnwi, lnFloor);
+            lnWnew[i] = d[i] - lnPhi[i];
+            change = std::max(change, std::fabs(lnWnew[i] - lnW[i]));
         }
+        for (const size_t i : absent) lnWnew[i] = -1e3;
         return std::isfinite(tpd);
     };
     auto record = [&](double tpd, const std::vector<double>& x, PhaseModel model) {
@@ -367,7 +375,8 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
             if (!(sum > 0.0) || !std::isfinite(sum)) break;
             for (size_t i = 0; i < un; ++i) w[i] = W[i] / sum;
             model = root;
-            if (!tpdOfIterate(model, std::log(sum), tpd)) break;
+            double change = 0.0;
+            if (!tpdOfIterate(model, std::log(sum), tpd, change)) break;
             if (extrapolated && start.pair && tpd > previous) {
                 // An accelerated step that raised tpd of a light gas with a
                 // heavy partner can throw it into the bowl of another
@@ -384,15 +393,6 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
             if (tpd < -kPlaneMargin && (it >= 3 || tpd < -1e-3)) {
                 settled = true;
                 break;
-            }
-            double change = 0.0;
-            for (size_t i = 0; i < un; ++i) {
-                if (!(z[i] > 0.0)) {
-                    lnWnew[i] = -1e3;
-                    continue;
-                }
-                lnWnew[i] = d[i] - lnPhi[i];
-                change = std::max(change, std::fabs(lnWnew[i] - lnW[i]));
             }
             if (change < 1e-10) {
                 settled = stationary = true;
@@ -414,8 +414,10 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
                 for (size_t k = 0; k < lnX.size(); ++k) {
                     const std::vector<double>& lx = lnX[k];
                     double r = 0.0;
-                    for (size_t i = 0; i < un && r < bowl; ++i)
-                        if (z[i] > 0.0) r = std::max(r, std::fabs(lnw[i] - lx[i]));
+                    for (size_t j = 0; j < present.size() && r < bowl; ++j) {
+                        const size_t i = present[j];
+                        r = std::max(r, std::fabs(lnw[i] - lx[i]));
+                    }
                     if (!(tpd > 0.0)) {
                         if (r < wider) onPhase = true;
                         continue;
