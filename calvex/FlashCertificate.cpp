@@ -301,15 +301,23 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
     // whose logs it keeps in lnw, floored as SafeLog floors them, for
     // telling whether the trial has fallen onto a phase returned.
     const double lnFloor = SafeLog(0.0);
-    auto tpdOfIterate = [&](PhaseModel& model, double lnSum, double& tpd) {
+    // With it the substitution step from the iterate, ln W_i <- d_i - ln
+    // phi_i(w), into lnWnew and its largest change of an ln W_i into change
+    // (the components of the feed in one pass; lnWnew of the others -1e3).
+    std::vector<size_t> present, absent;
+    for (size_t i = 0; i < un; ++i) (z[i] > 0.0 ? present : absent).push_back(i);
+    auto tpdOfIterate = [&](PhaseModel& model, double lnSum, double& tpd, double& change) {
         if (!EvalPhase(model, model == PhaseModel::Stable, T, P, w.data(), lnPhi.data())) return false;
         tpd = 0.0;
-        for (size_t i = 0; i < un; ++i) {
-            if (!(z[i] > 0.0)) continue;
+        change = 0.0;
+        for (const size_t i : present) {
             const double lnwi = lnW[i] - lnSum;
             if (w[i] > 0.0) tpd += w[i] * (lnwi + lnPhi[i] - d[i]);
             lnw[i] = std::max(lnwi, lnFloor);
+            lnWnew[i] = d[i] - lnPhi[i];
+            change = std::max(change, std::fabs(lnWnew[i] - lnW[i]));
         }
+        for (const size_t i : absent) lnWnew[i] = -1e3;
         return std::isfinite(tpd);
     };
     auto record = [&](double tpd, const std::vector<double>& x, PhaseModel model) {
@@ -345,7 +353,13 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
         }
     }
     if (c.tm < -kPlaneMargin) return true;
-    std::vector<double> cvBefore(lnX.size(), 0.0), plainW(un);
+    // The iterate of the step before, as far as the curvature beside each
+    // phase there is asked of it: its logs and tpd (none where that step
+    // was not above the plane). Its curvature is worked out only where a
+    // trial in a phase's bowl compares it with its own.
+    std::vector<double> lnwBefore(un, 0.0), plainW(un);
+    double tpdBefore = 0.0;
+    bool before = false;
     DomEigenAccel accel(n, 2, true, false, false);
     accel.StartingIteration(4);
     accel.MaxAccelFrequency(4);
@@ -378,15 +392,15 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
         double tpd = 0.0, previous = std::numeric_limits<double>::infinity();
         bool settled = false, stationary = false;
         bool extrapolated = false;  // the iterate came from an accelerated step
-        // tpd over q toward each phase at the step before (0: not beside it).
-        std::fill(cvBefore.begin(), cvBefore.end(), 0.0);
+        before = false;
         for (int it = 0; it < 200; ++it) {
             sum = 0.0;
             for (size_t i = 0; i < un; ++i) sum += W[i];
             if (!(sum > 0.0) || !std::isfinite(sum)) break;
             for (size_t i = 0; i < un; ++i) w[i] = W[i] / sum;
             model = root;
-            if (!tpdOfIterate(model, std::log(sum), tpd)) break;
+            double change = 0.0;
+            if (!tpdOfIterate(model, std::log(sum), tpd, change)) break;
             if (extrapolated && start.pair && tpd > previous) {
                 // An accelerated step that raised tpd of a light gas with a
                 // heavy partner can throw it into the bowl of another
@@ -404,15 +418,6 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
                 settled = true;
                 break;
             }
-            double change = 0.0;
-            for (size_t i = 0; i < un; ++i) {
-                if (!(z[i] > 0.0)) {
-                    lnWnew[i] = -1e3;
-                    continue;
-                }
-                lnWnew[i] = d[i] - lnPhi[i];
-                change = std::max(change, std::fabs(lnWnew[i] - lnW[i]));
-            }
             if (change < 1e-10) {
                 settled = stationary = true;
                 break;
@@ -429,44 +434,58 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
                 const double bound = tpd > 0.0 ? 0.05 : 1e-5;
                 const double wider = tpd > 0.0 ? 0.15 : 1e-5;
                 const double bowl = tpd > 0.0 ? 0.4 : 1e-5;
+                const bool hadBefore = before;
                 for (size_t k = 0; k < lnX.size(); ++k) {
                     const std::vector<double>& lx = lnX[k];
-                    const double cvPrev = cvBefore[k];
-                    cvBefore[k] = 0.0;
                     double r = 0.0;
-                    for (size_t i = 0; i < un && r < bowl; ++i)
-                        if (z[i] > 0.0) r = std::max(r, std::fabs(lnw[i] - lx[i]));
+                    for (size_t j = 0; j < present.size() && r < bowl; ++j) {
+                        const size_t i = present[j];
+                        r = std::max(r, std::fabs(lnw[i] - lx[i]));
+                    }
                     if (!(tpd > 0.0)) {
                         if (r < wider) onPhase = true;
                         continue;
                     }
+                    if (r >= bowl) continue;
                     // tpd over q = sum x (ln w - ln x)^2, about half the
                     // curvature of tpd along the way from the phase.
                     const double cv = CurvatureBeside(tpd, lnw, 0.0, ph[k].x, lx, z);
-                    cvBefore[k] = cv;
-                    if (r >= bowl) continue;
+                    // In the phase's bowl: tpd above the plane falls as the
+                    // square of the distance (its curvature neither
+                    // flattened nor held up, and the same within a quarter
+                    // as a step before), q below 1e-2. Substitution lowers
+                    // tpd at every step and takes the trial down the bowl
+                    // onto the phase.
+                    const auto inBowl = [&]() {
+                        if (!(cv >= kSoftCurvature && cv < 1.0 && tpd < 1e-2 * cv)) return false;
+                        // The same a step before (0 where it was not above the plane).
+                        const double cvPrev =
+                            hadBefore ? CurvatureBeside(tpdBefore, lnwBefore, 0.0, ph[k].x, lx, z) : 0.0;
+                        return cvPrev > 0.0 && std::fabs(cv - cvPrev) < 0.25 * cvPrev;
+                    };
                     if (r >= wider) {
-                        // Further out still, in the phase's bowl: tpd above
-                        // the plane falls as the square of the distance (its
-                        // curvature neither flattened nor held up, and the
-                        // same within a quarter as a step before), q below
-                        // 1e-2. Substitution lowers tpd at every step and
-                        // takes the trial down the bowl onto the phase.
-                        if (cv >= kSoftCurvature && cv < 1.0 && tpd < 1e-2 * cv && cvPrev > 0.0 &&
-                            std::fabs(cv - cvPrev) < 0.25 * cvPrev)
-                            onPhase = true;
+                        // Further out still: in the bowl or not at all.
+                        if (inBowl()) onPhase = true;
                         continue;
                     }
                     if (r < bound) {
                         (cv < kSoftCurvature ? soft : onPhase) = true;
-                    } else if (cv >= kSoftCurvature && cv < 1.0 && tpd < 1e-3 * cv) {
+                    } else if ((cv >= kSoftCurvature && cv < 1.0 && tpd < 1e-3 * cv) || inBowl()) {
                         // A little further out, inside the bowl of the
                         // phase: q below 1e-3 and tpd neither flattened (a
                         // minimum below the plane beside the phase) nor held
                         // up (a trial on the other root of the phase's
-                        // composition, bound elsewhere).
+                        // composition, bound elsewhere); or q up to 1e-2
+                        // where the curvature holds steady from the step
+                        // before, as further out.
                         onPhase = true;
                     }
+                }
+                // This iterate is the step before of the next one.
+                before = tpd > 0.0;
+                if (before) {
+                    std::swap(lnw, lnwBefore);
+                    tpdBefore = tpd;
                 }
             }
             if (soft) {

@@ -55,6 +55,11 @@ bool MinimiseQ(const std::vector<double>& z, const std::vector<double>& a, std::
     FlashUtility lu;
     std::vector<double> g(static_cast<size_t>(np)), H(static_cast<size_t>(np * np)), E(static_cast<size_t>(n)),
         trialBeta(static_cast<size_t>(np));
+    // The free amounts' system, of at most np unknowns, kept from step to step.
+    std::vector<int> freeSet, pivot(static_cast<size_t>(np));
+    freeSet.reserve(static_cast<size_t>(np));
+    std::vector<double> Hf(static_cast<size_t>(np * np)), step(static_cast<size_t>(np));
+    std::vector<double*> rows(static_cast<size_t>(np));
     for (int it = 0; it < 200; ++it) {
         for (int i = 0; i < n; ++i) {
             double e = 0.0;
@@ -74,7 +79,7 @@ bool MinimiseQ(const std::vector<double>& z, const std::vector<double>& a, std::
                     H[static_cast<size_t>(k * np + l)] += zi * aik * a[static_cast<size_t>(i * np + l)] / (Ei * Ei);
             }
         }
-        std::vector<int> freeSet;
+        freeSet.clear();
         double gmax = 0.0;
         for (int k = 0; k < np; ++k) {
             if (beta[static_cast<size_t>(k)] > 0.0 || g[static_cast<size_t>(k)] < 0.0) {
@@ -84,9 +89,6 @@ bool MinimiseQ(const std::vector<double>& z, const std::vector<double>& a, std::
         }
         if (gmax < 1e-15) return true;
         const int m = static_cast<int>(freeSet.size());
-        std::vector<double> Hf(static_cast<size_t>(m * m)), step(static_cast<size_t>(m));
-        std::vector<double*> rows(static_cast<size_t>(m));
-        std::vector<int> pivot(static_cast<size_t>(m));
         for (int r = 0; r < m; ++r) {
             rows[static_cast<size_t>(r)] = Hf.data() + r * m;
             step[static_cast<size_t>(r)] = -g[static_cast<size_t>(freeSet[static_cast<size_t>(r)])];
