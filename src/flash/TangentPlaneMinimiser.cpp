@@ -310,7 +310,7 @@ void TangentPlaneMinimiser::QuasiNewton(const double* W0, int firstRoot, const L
     std::vector<double> a(m);
     for (size_t k = 0; k < m; ++k) a[k] = 2.0 * std::sqrt(W0[idx[k]]);
     Point cur, next;
-    const int budget = r.evaluations + m_set.steps;
+    const int budget = r.evaluations + m_set.quasiNewtonSteps;
     if (!evaluate(a, cur)) return;
     // The inverse Hessian by alpha, the identity first (the ideal one).
     std::vector<double> B(m * m, 0.0), p(m), By(m);

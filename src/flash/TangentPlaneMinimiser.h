@@ -59,7 +59,8 @@ public:
     using Distinct = std::function<bool(const double* x, int root, double tm)>;
 
     struct Settings {
-        int steps = 300;          // step limit of substitution, and of the quasi-Newton stage after it
+        int steps = 300;          // step limit of substitution
+        int quasiNewtonSteps = 300;  // evaluations of the quasi-Newton stage after it
         int crawlSteps = 5000;    // step limit of substitution for a crawling trial
         int settleAfter = 3;      // steps before a trial on a phase that does not count may stop
         int accelerateEvery = 3;  // substitution steps between two extrapolations
@@ -97,7 +98,7 @@ private:
     // alpha_i = 2 sqrt(W_i), the identity as the first inverse Hessian, each
     // step halved until tm falls enough), with the stopping rules above;
     // unsettled when tm cannot be lowered with a substitution step still
-    // large, or after another `steps` evaluations. firstRoot is the root of
+    // large, or after quasiNewtonSteps evaluations. firstRoot is the root of
     // the trial's first evaluation.
     void QuasiNewton(const double* W0, int firstRoot, const LnPhi& lnPhi, const Distinct& distinct,
                      Result& r) const;
