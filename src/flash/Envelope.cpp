@@ -647,8 +647,9 @@ bool Envelope::LightPairTrials(double T, double P, const bool* present, std::vec
 }
 
 double Envelope::FeedTangentPlane(double T, double P, const double* incipient, int incipientPhase, double* w,
-                                  int* phase) {
+                                  int* phase, bool* unsettled) {
     const int nc = m_nc;
+    if (unsettled) *unsettled = false;
     const size_t n = static_cast<size_t>(nc);
     std::vector<double> lnphi(n), d(n);
     int feedRoot = Vapour;
@@ -824,6 +825,9 @@ double Envelope::FeedTangentPlane(double T, double P, const double* incipient, i
         // A trial that ends on the feed or on the incipient phase is no
         // other phase (one still crawling is taken where it got to).
         if (!distinct(r.x.data(), r.root, r.tm)) continue;
+        // A trial cut off by its step limit above the plane is no minimum:
+        // where it would have ended is not known.
+        if (r.cut && unsettled && !(r.tm < -kPlaneTolerance)) *unsettled = true;
         if (r.settled && (t < standard || t >= warmEnd)) settledApart.push_back(r.x);
         if (r.tm < lowest) {
             lowest = r.tm;

@@ -133,9 +133,12 @@ public:
     // Each trial is minimised by TangentPlaneMinimiser; after the standard
     // trials come the ones that settled apart at the previous test of the
     // trace (warm starts, never in place of a standard trial), and where
-    // none of them lies below the plane those of LightPairTrials.
+    // none of them lies below the plane those of LightPairTrials. A trial
+    // apart that ended above the plane unsettled (by the minimiser's step
+    // limits) sets *unsettled, when given: the feed is then not shown
+    // stable, whatever the distance returned.
     double FeedTangentPlane(double T, double P, const double* incipient, int incipientPhase, double* w,
-                            int* phase);
+                            int* phase, bool* unsettled = nullptr);
     // Appends the trials of the most volatile component present (least Tc)
     // with each other one present, in equal parts and as four parts to one
     // (the rest 1e-6), where a liquid rich in that component can form at T

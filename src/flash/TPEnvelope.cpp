@@ -274,7 +274,8 @@ bool TPEnvelope::OnBoundary() {
         }
         return false;
     }
-    const double tm = FeedTangentPlane(m_T, m_P, incipient, incipientPhase, w.data(), &phase);
+    bool unsettled = false;
+    const double tm = FeedTangentPlane(m_T, m_P, incipient, incipientPhase, w.data(), &phase, &unsettled);
     if (tm < -1e-10) {
         if (std::isfinite(tm)) {
             m_other = w;
@@ -282,7 +283,9 @@ bool TPEnvelope::OnBoundary() {
         }
         return false;
     }
-    return true;
+    // A trial that did not settle may still end below the plane: the point
+    // is not shown to be an edge.
+    return !unsettled;
 }
 
 void TPEnvelope::ClearHistory() {

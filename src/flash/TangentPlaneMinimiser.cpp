@@ -19,6 +19,19 @@ constexpr int kRegimeAfter = 2;
 constexpr double kRatioAgreement = 1.0;
 constexpr double kLinearRegime = 0.1;
 constexpr double kCurvatureFit = 0.5;
+// ... and the end of the geometric series of its steps within this fraction
+// of its distance from the point (largest difference of an ln W).
+constexpr double kSeriesEnd = 0.5;
+// The quasi-Newton stage: the largest change of an alpha_i = 2 sqrt(W_i) in
+// one step, the halvings of a step that does not lower tm enough (Armijo's
+// rule with kSufficient), and the largest substitution step below which a
+// trial that cannot lower tm further (tm flat to rounding) has settled.
+constexpr double kMostAlphaStep = 1.0;
+constexpr int kHalvings = 30;
+constexpr double kSufficient = 1e-4;
+constexpr double kFlatStep = 1e-8;
+// The factor by which the steps grow where tm curves down along them.
+constexpr double kLengthen = 4.0;
 }  // namespace
 
 TangentPlaneMinimiser::TangentPlaneMinimiser(int nc, const double* d, const bool* active, Settings settings)
@@ -68,7 +81,6 @@ TangentPlaneMinimiser::Result TangentPlaneMinimiser::Minimise(const double* W0, 
     int plain = 0;
     bool extrapolated = false, haveLast = false;
     double tmBefore = 0.0;
-    bool crawling = false;
     int firstRoot = -1;
     double lastStep = std::numeric_limits<double>::infinity();
     double lastLambda = -1.0;
@@ -85,14 +97,21 @@ TangentPlaneMinimiser::Result TangentPlaneMinimiser::Minimise(const double* W0, 
             }
             lnW[i] = lastLnW;
         }
+    bool failed = false, crawling = false;
     for (int it = 0; it < (crawling ? m_set.crawlSteps : m_set.steps); ++it) {
         double S = 0.0;
         for (int i = 0; i < nc; ++i) S += W[i];
-        if (!(S > 0.0) || !std::isfinite(S)) break;
+        if (!(S > 0.0) || !std::isfinite(S)) {
+            failed = true;
+            break;
+        }
         for (int i = 0; i < nc; ++i) x[i] = W[i] / S;
         int root = -1;
         ++r.evaluations;
-        if (!lnPhi(x, lnphi, &root)) break;
+        if (!lnPhi(x, lnphi, &root)) {
+            failed = true;
+            break;
+        }
         double tm = 1.0, step = 0.0, dd = 0.0, dl = 0.0;
         for (int i = 0; i < nc; ++i) {
             if (!m_active[i] || !(W[i] > 0.0)) {
@@ -185,7 +204,19 @@ TangentPlaneMinimiser::Result TangentPlaneMinimiser::Minimise(const double* W0, 
                     if (m_active[i] && W[i] > 0.0) beta += (W[i] - p[i]) * (lnW[i] - lnp[i]);
                 if (!(beta > 0.0) || !(beta < kLinearRegime)) continue;
                 const double b = 2.0 * tm / beta;
-                if (std::fabs(b - (1.0 - lambda)) < kCurvatureFit * (1.0 - lambda)) {
+                if (!(std::fabs(b - (1.0 - lambda)) < kCurvatureFit * (1.0 - lambda))) continue;
+                // Where the geometric series of the steps ends: at the point
+                // itself for a trial converging onto it. A trial crawling
+                // past it along a flat valley (a phase below the plane
+                // beyond) can show a curvature that fits a ratio near 1 by
+                // chance, but its steps head elsewhere.
+                double off = 0.0, away = 0.0;
+                for (int i = 0; i < nc; ++i)
+                    if (m_active[i] && W[i] > 0.0) {
+                        off = std::max(off, std::fabs(lnW[i] + delta[i] / (1.0 - lambda) - lnp[i]));
+                        away = std::max(away, std::fabs(lnW[i] - lnp[i]));
+                    }
+                if (off < kSeriesEnd * away) {
                     r.settled = true;
                     r.onPoint = static_cast<int>(k);
                     finish();
@@ -216,6 +247,156 @@ TangentPlaneMinimiser::Result TangentPlaneMinimiser::Minimise(const double* W0, 
             haveLast = true;
         }
     }
+    // Substitution has not settled within its step limit (it crawls where
+    // the distance is flat, or the root changes under it): the trial goes on
+    // by quasi-Newton steps from the last substitution step. Its distance
+    // may still fall below the plane; it is never read where it stopped.
+    if (!failed && taken) {
+        if (extrapolated)
+            for (int i = 0; i < nc; ++i)
+                if (m_active[i] && W[i] > 0.0) W[i] = std::exp(fallback[i]);
+        QuasiNewton(W, firstRoot, lnPhi, distinct, r);
+        return r;
+    }
     finish();
     return r;
+}
+
+void TangentPlaneMinimiser::QuasiNewton(const double* W0, int firstRoot, const LnPhi& lnPhi,
+                                        const Distinct& distinct, Result& r) const {
+    const int nc = m_nc;
+    std::vector<int> idx;
+    for (int i = 0; i < nc; ++i)
+        if (m_active[i] && W0[i] > 0.0) idx.push_back(i);
+    const size_t m = idx.size();
+    // A point of the stage: alpha, x, ln phi, root, tm, the gradient of tm
+    // by alpha (g_k = sqrt(W_i) (ln W_i + ln phi_i - d_i)) and the largest
+    // substitution step |ln W_i + ln phi_i - d_i|.
+    struct Point {
+        std::vector<double> a, x, lnphi, g;
+        int root = -1;
+        double tm = 0.0, step = 0.0;
+    };
+    const auto evaluate = [&](const std::vector<double>& a, Point& q) {
+        q.a = a;
+        q.x.assign(static_cast<size_t>(nc), 0.0);
+        q.lnphi.assign(static_cast<size_t>(nc), 0.0);
+        q.g.assign(m, 0.0);
+        double S = 0.0;
+        for (size_t k = 0; k < m; ++k) S += 0.25 * a[k] * a[k];
+        if (!(S > 0.0) || !std::isfinite(S)) return false;
+        for (size_t k = 0; k < m; ++k) q.x[static_cast<size_t>(idx[k])] = 0.25 * a[k] * a[k] / S;
+        ++r.evaluations;
+        if (!lnPhi(q.x.data(), q.lnphi.data(), &q.root)) return false;
+        q.tm = 1.0;
+        q.step = 0.0;
+        for (size_t k = 0; k < m; ++k) {
+            const size_t i = static_cast<size_t>(idx[k]);
+            const double Wi = 0.25 * a[k] * a[k];
+            if (!(Wi > 0.0)) return false;
+            const double gw = std::log(Wi) + q.lnphi[i] - m_d[i];
+            q.tm += Wi * (gw - 1.0);
+            q.g[k] = 0.5 * a[k] * gw;
+            q.step = std::max(q.step, std::fabs(gw));
+        }
+        return std::isfinite(q.tm);
+    };
+    const auto take = [&](const Point& q) {
+        r.tm = q.tm;
+        r.x = q.x;
+        r.root = q.root;
+        r.sameRoot = r.sameRoot && q.root == firstRoot;
+    };
+    std::vector<double> a(m);
+    for (size_t k = 0; k < m; ++k) a[k] = 2.0 * std::sqrt(W0[idx[k]]);
+    Point cur, next;
+    const int budget = r.evaluations + m_set.quasiNewtonSteps;
+    if (!evaluate(a, cur)) return;
+    // The inverse Hessian by alpha, the identity first (the ideal one).
+    std::vector<double> B(m * m, 0.0), p(m), By(m);
+    const auto reset = [&]() {
+        std::fill(B.begin(), B.end(), 0.0);
+        for (size_t k = 0; k < m; ++k) B[k * m + k] = 1.0;
+    };
+    reset();
+    double lastStep = std::numeric_limits<double>::infinity();
+    for (int it = 0; r.evaluations < budget; ++it) {
+        take(cur);
+        const bool closingIn = cur.step < lastStep;
+        const bool apart = distinct(cur.x.data(), cur.root, cur.tm);
+        if (cur.tm < -m_set.planeTolerance && apart) {
+            r.settled = r.below = true;
+            return;
+        }
+        if (cur.step < m_set.stepTolerance) {
+            r.settled = true;
+            return;
+        }
+        if (it >= m_set.settleAfter && cur.tm > -m_set.planeTolerance && !apart && closingIn) {
+            r.settled = true;
+            return;
+        }
+        lastStep = cur.step;
+        double gp = 0.0, most = 0.0;
+        for (size_t k = 0; k < m; ++k) {
+            p[k] = 0.0;
+            for (size_t l = 0; l < m; ++l) p[k] -= B[k * m + l] * cur.g[l];
+            gp += p[k] * cur.g[k];
+        }
+        if (!(gp < 0.0)) {
+            reset();
+            gp = 0.0;
+            for (size_t k = 0; k < m; ++k) {
+                p[k] = -cur.g[k];
+                gp -= cur.g[k] * cur.g[k];
+            }
+        }
+        for (size_t k = 0; k < m; ++k) most = std::max(most, std::fabs(p[k]));
+        double s = most > kMostAlphaStep ? kMostAlphaStep / most : 1.0;
+        bool accepted = false;
+        std::vector<double> trial(m);
+        for (int h = 0; h < kHalvings && r.evaluations < budget; ++h, s *= 0.5) {
+            for (size_t k = 0; k < m; ++k) trial[k] = cur.a[k] + s * p[k];
+            if (evaluate(trial, next) && next.tm <= cur.tm + kSufficient * s * gp) {
+                accepted = true;
+                break;
+            }
+        }
+        if (!accepted) {
+            // tm no lower along the step: flat to rounding where the
+            // substitution step is tiny; otherwise the trial is unsettled.
+            r.settled = cur.step < kFlatStep;
+            r.cut = !r.settled;
+            return;
+        }
+        // BFGS update of the inverse Hessian.
+        double sy = 0.0, yBy = 0.0, ss = 0.0, yy = 0.0;
+        std::vector<double> sk(m), yk(m);
+        for (size_t k = 0; k < m; ++k) {
+            sk[k] = next.a[k] - cur.a[k];
+            yk[k] = next.g[k] - cur.g[k];
+            sy += sk[k] * yk[k];
+            ss += sk[k] * sk[k];
+            yy += yk[k] * yk[k];
+        }
+        if (sy > 1e-12 * std::sqrt(ss * yy)) {
+            for (size_t k = 0; k < m; ++k) {
+                By[k] = 0.0;
+                for (size_t l = 0; l < m; ++l) By[k] += B[k * m + l] * yk[l];
+                yBy += yk[k] * By[k];
+            }
+            const double c = (sy + yBy) / (sy * sy);
+            for (size_t k = 0; k < m; ++k)
+                for (size_t l = 0; l < m; ++l)
+                    B[k * m + l] += c * sk[k] * sk[l] - (By[k] * sk[l] + sk[k] * By[l]) / sy;
+        } else if (s == 1.0 || most * s >= kMostAlphaStep) {
+            // tm curves down along the step (past an inflection, on the
+            // way from a saddle to a minimum): the steps are lengthened,
+            // up to the largest change of an alpha allowed.
+            for (double& e : B) e *= kLengthen;
+        }
+        std::swap(cur, next);
+    }
+    take(cur);
+    r.cut = true;
 }

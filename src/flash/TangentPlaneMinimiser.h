@@ -23,16 +23,27 @@
 //    stops early: it can end nowhere else;
 //  - a trial above the plane on the root of a stationary point that does
 //    not count (AddStationaryPoint), in the linear regime of that point, ends
-//    there: successive ratios of its steps agree roughly on lambda, and the
+//    there: successive ratios of its steps agree roughly on lambda, the
 //    curvature of tm there relative to the ideal one, b = 2 tm / beta with
 //    beta = sum (W_i - x_i)(ln W_i - ln x_i), fits 1 - lambda, the rate at
-//    which substitution closes in on a minimum of that curvature. A trial
-//    passing by on its way elsewhere shows steps that do not shrink steadily,
-//    or a curvature that does not fit them; a trial below the plane is never
-//    ended so;
+//    which substitution closes in on a minimum of that curvature, and the
+//    geometric series of its steps ends at that point (within half its
+//    distance from it). A trial passing by on its way elsewhere shows steps
+//    that do not shrink steadily, a curvature that does not fit them, or
+//    steps heading past the point (crawling along a flat valley with a ratio
+//    near 1, where a curvature can fit by chance); a trial below the plane
+//    is never ended so;
 //  - a trial closer to the plane than the crawl margin, counted as another
 //    phase, crawls towards a shallow stationary point and is given the
-//    longer step limit.
+//    longer step limit;
+//  - a trial that substitution has not settled within its step limit
+//    (crawling towards a shallow stationary point, or with its root
+//    changing under it) goes on by quasi-Newton steps (BFGS on
+//    alpha_i = 2 sqrt(W_i)) under the same rules, for as many evaluations
+//    again. Only a trial that neither of them settles is returned
+//    unsettled, with the distance where it stopped: that distance is no
+//    minimum, and a caller must not read it as the phase tested being
+//    stable.
 #pragma once
 #include <functional>
 #include <vector>
@@ -48,19 +59,21 @@ public:
     using Distinct = std::function<bool(const double* x, int root, double tm)>;
 
     struct Settings {
-        int steps = 300;          // step limit of a trial
-        int crawlSteps = 5000;    // step limit of a crawling trial
+        int steps = 300;          // step limit of substitution
+        int quasiNewtonSteps = 300;  // evaluations of the quasi-Newton stage after it
+        int crawlSteps = 5000;    // step limit of substitution for a crawling trial
         int settleAfter = 3;      // steps before a trial on a phase that does not count may stop
         int accelerateEvery = 3;  // substitution steps between two extrapolations
         double planeTolerance = 1e-10;
         double stepTolerance = 1e-10;  // largest change of an ln W_i of a settled trial
-        double crawlMargin = 1e-5;
+        double crawlMargin = 1e-5;  // a trial this close to the plane is asked whether it counts at every step
     };
     struct Result {
         double tm = 0.0;      // the modified distance at x (+infinity when no step was made)
         std::vector<double> x;
         int root = -1;
         bool settled = false;  // ended by a stopping rule, not by the step limit or a failed evaluation
+        bool cut = false;      // ended by the step limit (or a quasi-Newton stage that cannot lower tm)
         bool below = false;    // ended below the plane as another phase
         bool sameRoot = true;  // every evaluation on the root of the first one
         int evaluations = 0;
@@ -81,6 +94,15 @@ public:
     Result Minimise(const double* W0, const LnPhi& lnPhi, const Distinct& distinct) const;
 
 private:
+    // Goes on from the amounts W0 by quasi-Newton steps (BFGS on
+    // alpha_i = 2 sqrt(W_i), the identity as the first inverse Hessian, each
+    // step halved until tm falls enough), with the stopping rules above;
+    // unsettled when tm cannot be lowered with a substitution step still
+    // large, or after quasiNewtonSteps evaluations. firstRoot is the root of
+    // the trial's first evaluation.
+    void QuasiNewton(const double* W0, int firstRoot, const LnPhi& lnPhi, const Distinct& distinct,
+                     Result& r) const;
+
     int m_nc;
     std::vector<double> m_d;
     std::vector<char> m_active;

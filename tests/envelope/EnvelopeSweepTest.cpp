@@ -513,7 +513,12 @@ TEST_F(EnvelopeSweep, EveryPointIsASaturationPointAndTheCriticalPointJoinsTheEdg
                     if (fault.empty()) continue;
                     std::snprintf(buf, sizeof buf, "%s | PT a hair from the row at T=%.6f K P=%.6f kPa | ",
                                   m.text.c_str(), hT[k], hP[k]);
-                    faults.push_back(buf + fault);
+                    // Whether the row or the flash is at fault: the feed's
+                    // least tm at the row itself and at the two hairs.
+                    char at[120];
+                    std::snprintf(at, sizeof at, " (least tm %.3g at the row, %.3g and %.3g at the hairs)",
+                                  m_judge->LeastTm(row[1], row[2], m_z, {a.phases[1].x}), tm[0], tm[1]);
+                    faults.push_back(buf + fault + at);
                 }
             }
             if (!why.empty()) {
@@ -565,8 +570,11 @@ TEST_F(EnvelopeSweep, DewEdgeEndsAtTheThreePhasePointOfEthaneWithMethanol) {
 // most volatile component and one other lies below the feed's plane, with
 // the judge's least tm at the old row written in: near a three-phase point
 // (ethane/acetone, methane/H2S), a liquid of nearly the feed's composition
-// beside it (propane/n-hexane/methanol, ethane/methanol) and a water-rich
-// liquid at 96 MPa. No edge row near the old one has a trial below its
+// beside it (propane/n-hexane/methanol, ethane/methanol), a water-rich
+// liquid at 96 MPa, and phases the feed's stability test once lost to its
+// stopping rules (a nitrogen-rich liquid its trial had not reached at the
+// step limit, a trial ended as converging onto the feed while it crawled
+// past it). No edge row near the old one has a trial below its
 // plane.
 TEST_F(EnvelopeSweep, NoEdgeRowWhereALightRichLiquidLiesBelowThePlane) {
     struct Case {
@@ -574,6 +582,7 @@ TEST_F(EnvelopeSweep, NoEdgeRowWhereALightRichLiquidLiesBelowThePlane) {
         std::vector<double> z;
         double T, P, tm;  // the old row (K, kPa) and the judge's least tm there
         const char* name;
+        bool edgeGoesOn = true;  // the edge still passes near the old row
     };
     const std::vector<Case> cases{
         {{2, 600}, {0.6434, 0.3566}, 292.19863, 3056.8740, -1.438e-6, "C2/acetone bubble"},
@@ -581,6 +590,14 @@ TEST_F(EnvelopeSweep, NoEdgeRowWhereALightRichLiquidLiesBelowThePlane) {
         {{3, 8, 29}, {0.6987, 0.0591, 0.2422}, 397.55100, 5011.1257, -3.589e-5, "C3/nC6/methanol dew"},
         {{2, 29}, {0.8377, 0.1623}, 349.57472, 7713.2349, -1.525e-7, "C2/methanol dew"},
         {{13, 12, 15, 19}, {0.1411, 0.0819, 0.5808, 0.1962}, 527.07116, 95817.9216, -4.154e-4, "N2/nC10/H2S/water dew"},
+        // A nitrogen-rich liquid that substitution from nearly pure
+        // nitrogen had not reached within its step limit (tm still 0.2 to
+        // 0.7 above the plane), taken for no phase.
+        {{2, 13, 10, 325, 17}, {0.3449, 0.1753, 0.1757, 0.1063, 0.1978}, 186.27586, 4704.7523, -1.474e-3, "C2/N2/nC8/p-xylene/benzene bubble", false},
+        {{14, 10, 13, 325}, {0.1029, 0.2757, 0.3451, 0.2763}, 220.85989, 11261.0391, -5.435e-4, "CO2/nC8/N2/p-xylene bubble"},
+        // A trial crawling along a flat valley 1.1e-5 above the plane,
+        // taken as converging onto the feed on its way to a liquid below.
+        {{13, 14, 2, 29}, {0.0925, 0.6993, 0.1715, 0.0367}, 309.23888, 10032.2952, -1.536e-4, "N2/CO2/C2/methanol dew"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -597,6 +614,8 @@ TEST_F(EnvelopeSweep, NoEdgeRowWhereALightRichLiquidLiesBelowThePlane) {
             EXPECT_GT(m_judge->LeastTm(row[1], row[2], m_z, {a.phases[1].x}), -1e-8)
                 << "edge row at " << row[1] << " K, " << row[2] << " kPa";
         }
-        EXPECT_GT(near, 0);
+        if (c.edgeGoesOn) {
+            EXPECT_GT(near, 0);
+        }
     }
 }

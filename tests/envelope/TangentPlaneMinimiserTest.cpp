@@ -148,3 +148,47 @@ TEST(TangentPlaneMinimiser, FeedAsAStationaryPointCutsNoNegativeDistance) {
 }
 
 }  // namespace
+
+// Substitution cut off after a few steps (a trial crawling, or with its root
+// changing under it, stands for one that has not settled by the step limit):
+// the trial goes on by quasi-Newton steps and ends where substitution would
+// have, on the feed, below the plane or on the mirror phase close to the
+// critical point. Given no steps for that either, it is reported cut and
+// unsettled, never as ended on the feed.
+TEST(TangentPlaneMinimiser, TrialCutBySubstitutionsStepLimitGoesOnByQuasiNewton) {
+    struct Case {
+        double A;
+        std::vector<double> feed, start;
+        bool below;
+        double x0;  // where it ends (NAN: anywhere past the feed)
+    };
+    const std::vector<Case> cases{
+        {1.5, {0.3, 0.7}, {1.0, 1e-8}, false, 0.3},
+        {1.5, {0.3, 0.7}, {1e-8, 1.0}, false, 0.3},
+        {2.5, {0.5, 0.5}, {1.0, 1e-8}, true, NAN},
+        {2.05, {Binodal(2.05), 1.0 - Binodal(2.05)}, {1.0, 1e-8}, false, 1.0 - Binodal(2.05)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.A);
+        TangentPlaneMinimiser::Settings s;
+        s.steps = s.crawlSteps = 3;
+        Minimiser m;
+        TangentPlaneMinimiser::Result r = m.Run(c.A, c.feed, c.start, s);
+        EXPECT_TRUE(r.settled);
+        EXPECT_FALSE(r.cut);
+        EXPECT_EQ(r.below, c.below);
+        if (c.below) {
+            EXPECT_LT(r.tm, -1e-10);
+            EXPECT_GT(r.x[0], c.feed[0]);
+        } else {
+            EXPECT_GT(r.tm, -1e-10);
+            EXPECT_NEAR(r.x[0], c.x0, 1e-4);
+        }
+        s.quasiNewtonSteps = 1;
+        r = m.Run(c.A, c.feed, c.start, s);
+        if (!r.below) {
+            EXPECT_FALSE(r.settled);
+            EXPECT_TRUE(r.cut);
+        }
+    }
+}
