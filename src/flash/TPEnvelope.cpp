@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <utility>
 
@@ -603,9 +604,14 @@ int TPEnvelope::ExecuteEnvelope() {
         ++converged;
         (void)Revid(&spec, &s);
         UpdateVar(m_X);
-        UserStatusReport(Text::Format("Phase envelope:%3d T=%9.3f, P=%12.2f, Step=%12.4e, spec=%2d, iter=%2d",
-                                      counter, m_T - 273.15, m_P, s, static_cast<int>(spec), it),
-                         kStatusSlot, 0);
+        {
+            // One plain format of numbers per point (the typed formatter
+            // costs as much as a Newton step here).
+            char line[128];
+            std::snprintf(line, sizeof line, "Phase envelope:%3d T=%9.3f, P=%12.2f, Step=%12.4e, spec=%2d, iter=%2d",
+                          counter, m_T - 273.15, m_P, s, static_cast<int>(spec), it);
+            UserStatusReport(Text(line), kStatusSlot, 0);
+        }
         if (m_critPassed) {
             critT = m_T;
             critP = m_P;
