@@ -239,12 +239,17 @@ bool TPEnvelope::OnBoundary() {
     std::vector<double> a(static_cast<size_t>(nc)), b(static_cast<size_t>(nc));
     // How much higher the residual Gibbs energy of comp is on the root it
     // was given than on the other root.
+    // Both roots in one pass where the package allows (bound at this T and
+    // P once, for the tangent-plane test that follows as well).
     const auto rootExcess = [&](double* comp, int phase, bool& ok) {
         const int other = phase == Vapour ? Liquid1 : Vapour;
-        ok = Cubgen(static_cast<unsigned>(nc), static_cast<Phases>(phase), m_T, m_P, comp, a.data(), nullptr,
-                    nullptr, nullptr) &&
-             Cubgen(static_cast<unsigned>(nc), static_cast<Phases>(other), m_T, m_P, comp, b.data(), nullptr,
-                    nullptr, nullptr);
+        ok = phase == Vapour ? BothRoots(m_T, m_P, comp, a.data(), b.data())
+                             : BothRoots(m_T, m_P, comp, b.data(), a.data());
+        if (!ok)
+            ok = Cubgen(static_cast<unsigned>(nc), static_cast<Phases>(phase), m_T, m_P, comp, a.data(), nullptr,
+                        nullptr, nullptr) &&
+                 Cubgen(static_cast<unsigned>(nc), static_cast<Phases>(other), m_T, m_P, comp, b.data(), nullptr,
+                        nullptr, nullptr);
         double sum = 0.0, g = 0.0;
         for (int i = 0; i < nc; ++i) sum += comp[i] > 1e-30 ? comp[i] : 0.0;
         for (int i = 0; ok && i < nc; ++i)
