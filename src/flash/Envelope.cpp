@@ -142,6 +142,7 @@ bool Envelope::ResetEnvelope(EnvelopeInfo* info, EnvelopeControl* control) {
     m_critPassed = 0;
     m_critKnown = false;
     m_closeToCritical = false;
+    m_centralSlopes = false;
     m_stopAfterCrit = 0;
     m_warmTrials.clear();
     // The package's parameters are read again at the trace's first state.
@@ -353,7 +354,7 @@ bool Envelope::Cubgen(unsigned int n, Phases phase, double T, double P, double* 
     // along one direction, and the truncation error of a one-sided
     // difference outweighs what is left of that dependence: there both
     // sides are taken.
-    double* other = m_closeToCritical ? m_pool->TempMemory(nc) : nullptr;
+    double* other = m_closeToCritical || m_centralSlopes ? m_pool->TempMemory(nc) : nullptr;
     // d ln phi / d v of the state variable v (set by set) at v0, shifted by h.
     auto slope = [&](auto set, double v0, double h, double* out) {
         set(v0 + h);
@@ -1108,13 +1109,16 @@ bool Envelope::SolveExtremum(unsigned int v, double t, double* vars) {
         return std::isfinite(slope);
     };
     // Newton on the slope, with the cubic's curvature first and the secant
-    // of the slopes found after.
+    // of the slopes found after. The slopes by central differences hold to
+    // about 1e-10; the extremum is taken where the next correction of
+    // X_fixed is below 1e-9 (a few 1e-7 K), not where X_v merely stops
+    // changing (which leaves X_fixed off by the square root of that).
+    m_centralSlopes = true;
     double a0 = vars[fixed], g0 = 0.0;
     bool ok = solveAt(a0, g0);
     double slopeOfSlope = curvature;
     for (int it = 0; ok && it < 8; ++it) {
-        // X_v is off its extremum by about g^2 / (2 curvature).
-        if (g0 * g0 < 1e-12 * std::fabs(slopeOfSlope)) break;
+        if (std::fabs(g0 / slopeOfSlope) < 1e-9) break;
         const double a1 = a0 - g0 / slopeOfSlope;
         if (std::fabs(a1 - vars[fixed]) > 0.05) {
             ok = false;
@@ -1127,6 +1131,7 @@ bool Envelope::SolveExtremum(unsigned int v, double t, double* vars) {
         a0 = a1;
         g0 = g1;
     }
+    m_centralSlopes = false;
     std::copy(keptX.begin(), keptX.end(), m_X);
     std::copy(keptD.begin(), keptD.end(), m_dXdS);
     m_status = keptStatus;

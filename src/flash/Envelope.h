@@ -269,6 +269,11 @@ protected:
     // Set while a critical point is solved for: central differences in
     // Cubgen and convergence by the size of the Newton correction only.
     bool m_closeToCritical = false;
+    // Set while an extremum of T or P along the curve is solved for: the
+    // slope along the curve is what is solved, so Cubgen takes its T and P
+    // derivatives by central differences (a one-sided one leaves the slope
+    // wrong by its truncation error, the extremum a millikelvin off).
+    bool m_centralSlopes = false;
     std::vector<int> m_specHistory;
     // The trials of the last tangent-plane test that settled away from the
     // feed and the incipient phase: extra starts of the next one.

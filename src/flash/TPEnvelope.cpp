@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <utility>
 
@@ -238,12 +239,17 @@ bool TPEnvelope::OnBoundary() {
     std::vector<double> a(static_cast<size_t>(nc)), b(static_cast<size_t>(nc));
     // How much higher the residual Gibbs energy of comp is on the root it
     // was given than on the other root.
+    // Both roots in one pass where the package allows (bound at this T and
+    // P once, for the tangent-plane test that follows as well).
     const auto rootExcess = [&](double* comp, int phase, bool& ok) {
         const int other = phase == Vapour ? Liquid1 : Vapour;
-        ok = Cubgen(static_cast<unsigned>(nc), static_cast<Phases>(phase), m_T, m_P, comp, a.data(), nullptr,
-                    nullptr, nullptr) &&
-             Cubgen(static_cast<unsigned>(nc), static_cast<Phases>(other), m_T, m_P, comp, b.data(), nullptr,
-                    nullptr, nullptr);
+        ok = phase == Vapour ? BothRoots(m_T, m_P, comp, a.data(), b.data())
+                             : BothRoots(m_T, m_P, comp, b.data(), a.data());
+        if (!ok)
+            ok = Cubgen(static_cast<unsigned>(nc), static_cast<Phases>(phase), m_T, m_P, comp, a.data(), nullptr,
+                        nullptr, nullptr) &&
+                 Cubgen(static_cast<unsigned>(nc), static_cast<Phases>(other), m_T, m_P, comp, b.data(), nullptr,
+                        nullptr, nullptr);
         double sum = 0.0, g = 0.0;
         for (int i = 0; i < nc; ++i) sum += comp[i] > 1e-30 ? comp[i] : 0.0;
         for (int i = 0; ok && i < nc; ++i)
@@ -606,9 +612,14 @@ int TPEnvelope::ExecuteEnvelope() {
         ++converged;
         (void)Revid(&spec, &s);
         UpdateVar(m_X);
-        UserStatusReport(Text::Format("Phase envelope:%3d T=%9.3f, P=%12.2f, Step=%12.4e, spec=%2d, iter=%2d",
-                                      counter, m_T - 273.15, m_P, s, static_cast<int>(spec), it),
-                         kStatusSlot, 0);
+        {
+            // One plain format of numbers per point (the typed formatter
+            // costs as much as a Newton step here).
+            char line[128];
+            std::snprintf(line, sizeof line, "Phase envelope:%3d T=%9.3f, P=%12.2f, Step=%12.4e, spec=%2d, iter=%2d",
+                          counter, m_T - 273.15, m_P, s, static_cast<int>(spec), it);
+            UserStatusReport(Text(line), kStatusSlot, 0);
+        }
         if (m_critPassed) {
             critT = m_T;
             critP = m_P;

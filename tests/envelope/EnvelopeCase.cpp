@@ -101,14 +101,15 @@ double PRSaturationPressure(const Critical& c, double T) {
 }
 
 double PRSaturationTemperature(const std::vector<Critical>& c, const std::vector<double>& z, double P,
-                               double beta, double T, std::vector<double>* wOut) {
+                               double beta, double T, std::vector<double>* wOut, const std::vector<double>* wStart) {
     const size_t n = c.size();
-    // The incipient phase starts from Wilson's K values.
+    // The incipient phase starts from wStart where given, else from
+    // Wilson's K values.
     std::vector<double> w(n);
     double sw = 0.0;
     for (size_t i = 0; i < n; ++i) {
         const double K = c[i].Pc / P * std::exp(5.3727 * (1.0 + c[i].w) * (1.0 - c[i].Tc / T));
-        w[i] = beta < 0.5 ? z[i] * K : z[i] / K;
+        w[i] = wStart && wStart->size() == n ? (*wStart)[i] : beta < 0.5 ? z[i] * K : z[i] / K;
         sw += w[i];
     }
     for (double& v : w) v /= sw;

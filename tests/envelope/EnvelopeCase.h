@@ -42,9 +42,11 @@ std::vector<double> PRLnPhi(const std::vector<Critical>& c, double T, double P, 
 // Saturation pressure (kPa) of a pure component by equal fugacities.
 double PRSaturationPressure(const Critical& c, double T);
 // Bubble (beta 0) or dew (beta 1) temperature of feed z at P by Newton on
-// T and successive substitution on K; the incipient phase into w.
+// T and successive substitution on K, the incipient phase started from
+// wStart where given (else Wilson's K values); the incipient phase into w.
 double PRSaturationTemperature(const std::vector<Critical>& c, const std::vector<double>& z, double P,
-                               double beta, double Tstart, std::vector<double>* w = nullptr);
+                               double beta, double Tstart, std::vector<double>* w = nullptr,
+                               const std::vector<double>* wStart = nullptr);
 
 // An engine with its protected steps reachable from the tests.
 class Probe : public TPEnvelope {

@@ -306,9 +306,12 @@ TEST_F(TPEnvelopeTest, NrtlPackageTracesBothLinesWithoutCriticalPoint) {
 
 // The cricondentherm and the cricondenbar lie on the edge itself, not on the
 // cubic between two points: their fugacities agree, by the Peng-Robinson
-// written out in the test, and the cricondentherm is the highest dew
+// written out in the test, the cricondentherm is the highest dew
 // temperature found by a golden-section search over P on the test's own
-// dew-point solver.
+// dew-point solver, and the cricondenbar's temperature is where that solver
+// finds the curve's highest pressure, to a few 1e-5 K (the extremum is
+// solved on the slope along the curve, which a one-sided temperature
+// difference left off by half a millikelvin).
 TEST_F(TPEnvelopeTest, CricondenthermAndCricondenbarLieOnTheEdge) {
     Build({kMethane, kButane}, "pr");
     const std::vector<double> z{0.5, 0.5};
@@ -336,7 +339,26 @@ TEST_F(TPEnvelopeTest, CricondenthermAndCricondenbarLieOnTheEdge) {
         const std::vector<double> feed = PRLnPhi(c, r.T, r.P, z, dew), other = PRLnPhi(c, r.T, r.P, w, !dew);
         for (size_t i = 0; i < z.size(); ++i)
             EXPECT_NEAR(std::log(z[i]) + feed[i], std::log(w[i]) + other[i], 1e-6) << r.type << " " << i;
-        if (r.type != Envelope::Tmax) continue;
+        if (r.type == Envelope::Pmax) {
+            // Where along the curve: just below the highest pressure the
+            // test's solver finds a saturation temperature on either side;
+            // their midpoint lies off the extremum in proportion to the
+            // distance below it, which two distances remove.
+            const double beta = dew ? 1.0 : 0.0;
+            const auto middle = [&](double below) {
+                const double spread = 1.0;
+                const double lo =
+                    PRSaturationTemperature(c, z, r.P * (1.0 - below), beta, r.T - spread, nullptr, &w);
+                const double hi =
+                    PRSaturationTemperature(c, z, r.P * (1.0 - below), beta, r.T + spread, nullptr, &w);
+                EXPECT_LT(lo, r.T);
+                EXPECT_GT(hi, r.T);
+                return 0.5 * (lo + hi);
+            };
+            const double m1 = middle(1e-7), m4 = middle(4e-7);
+            EXPECT_NEAR(r.T, (4.0 * m1 - m4) / 3.0, 2e-6) << m1 << " " << m4;
+            continue;
+        }
         // The highest dew temperature over P.
         const auto dewT = [&](double P) { return PRSaturationTemperature(c, z, P, 1.0, r.T); };
         EXPECT_NEAR(r.T, support::GoldenSectionMax(dewT, 0.9 * r.P, 1.1 * r.P, 1e-3), 1e-6);
