@@ -360,9 +360,12 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
     std::vector<double> lnwBefore(un, 0.0), plainW(un);
     double tpdBefore = 0.0;
     bool before = false;
+    // An extrapolation at most every third step: beside a critical point a
+    // trial crawls along a valley of tm where substitution hardly moves and
+    // the extrapolations carry it.
     DomEigenAccel accel(n, 2, true, false, false);
     accel.StartingIteration(4);
-    accel.MaxAccelFrequency(4);
+    accel.MaxAccelFrequency(3);
     for (size_t s = 0; s < starts.size(); ++s) {
         const Start start = starts[s];
         double sum = 0.0;
