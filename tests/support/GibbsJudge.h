@@ -870,10 +870,11 @@ inline State Judge::Split(double T, double P, const std::vector<double>& z, std:
             }
         bool moved = false;
         for (double mu = 0.0; mu < 1e12 && !moved; mu = mu == 0.0 ? 1e-6 : mu * 10.0) {
+            // Marquardt's damping, each diagonal term by its own size (a
+            // trace amount's 1/n is 1e12 times the others': damped by the
+            // largest, every other step would vanish).
             std::vector<std::vector<double>> A = H;
-            double scale = 0.0;
-            for (size_t q = 0; q < dim; ++q) scale = std::max(scale, std::fabs(H[q][q]));
-            for (size_t q = 0; q < dim; ++q) A[q][q] += mu * scale;
+            for (size_t q = 0; q < dim; ++q) A[q][q] += mu * std::max(std::fabs(H[q][q]), 1e-300);
             std::vector<double> step, rhs(dim);
             for (size_t q = 0; q < dim; ++q) rhs[q] = -grad[q];
             if (!Solve(A, rhs, step)) continue;
