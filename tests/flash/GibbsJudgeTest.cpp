@@ -88,6 +88,44 @@ TEST_F(GibbsJudgeTest, DewBranchOfMethaneDecaneIsADenserPhaseAppearing) {
     EXPECT_EQ(b.back().above, 1);
 }
 
+// A vapour and two liquids of nitrogen/n-octane/benzene/propane/methane at
+// 139.896252 K and 140.338992 K at 640.627281 kPa (catalogue Peng-Robinson):
+// the vapour holds n-octane near 2e-12. The substitution alone stops with
+// ln f apart by 0.017 and G 3.4e-5 above the minimum, and second-order steps
+// damped by the trace's 1/n stall; the judge's split is checked by hand from
+// the package's own ln phi: ln f of every component equal in the three
+// phases within 1e-12, the balance closed.
+TEST_F(GibbsJudgeTest, ThreePhaseSplitWithATraceConverges) {
+    ASSERT_TRUE(Make({13, 10, 17, 3, 1}));
+    const std::vector<double> z{0.3089174266663785, 0.076270336826135765, 0.38319682411405737,
+                                0.18513646807760667, 0.046478944315821676};
+    const double P = 640.627281;
+    for (double T : {139.896252, 140.338992}) {
+        SCOPED_TRACE(T);
+        const gibbsjudge::State s = m_judge->Stable(T, P, z, 3);
+        ASSERT_EQ(s.phases.size(), 3u);
+        EXPECT_EQ(m_judge->Check(s, z, 3), "");
+        std::vector<std::vector<double>> lnf;
+        for (const gibbsjudge::Phase& p : s.phases) {
+            std::vector<double> lp(5);
+            ASSERT_TRUE(m_thermo->LnPhi(calvex::PhaseModel::Stable, T, P, p.x.data(), lp.data()));
+            lnf.push_back({});
+            for (size_t i = 0; i < 5; ++i) lnf.back().push_back(std::log(p.x[i]) + lp[i]);
+        }
+        double trace = 1.0;
+        for (const gibbsjudge::Phase& p : s.phases) trace = std::min(trace, p.x[1]);
+        EXPECT_LT(trace, 1e-10);
+        for (size_t i = 0; i < 5; ++i) {
+            double n = 0.0;
+            for (size_t k = 0; k < 3; ++k) {
+                EXPECT_NEAR(lnf[k][i], lnf[0][i], 1e-12) << "component " << i << " phase " << k;
+                n += s.phases[k].beta * s.phases[k].x[i];
+            }
+            EXPECT_NEAR(n, z[i], 1e-14);
+        }
+    }
+}
+
 }  // namespace
 
 // CO2/n-hexadecane 0.3867/0.6133 at 197.26 K: above its three-phase pressure

@@ -1313,8 +1313,8 @@ TEST_F(PackageSweep, BubbleTemperatureOnANearBinarysThreePhaseLine) {
 // checked against the judge here as well. The engine's answer passes the
 // judge's check (equal fugacities, the feed's balance, no trial below its
 // plane) and lies no higher than the judge's state. (For the PRSV ethane
-// mixture the judge's own substitution stops 8.5e-6 RT above the answer,
-// its third liquid 0.0123 where the answer's, lower in G, holds 0.0134.)
+// mixture the judge's split, once converged to equal ln f, holds a third
+// liquid of 0.01335, 8.5e-6 RT below where its substitution alone stops.)
 TEST_F(PackageSweep, PTSplitRestartedFromTheTrialAtAFiniteAmount) {
     struct Case {
         const char* what;
@@ -1341,7 +1341,7 @@ TEST_F(PackageSweep, PTSplitRestartedFromTheTrialAtAFiniteAmount) {
         {"C2/benzene/N2/nC8, PRSV (seed 48)",
          {2, 17, 13, 10},
          {0.50993859273385278, 0.17231323568733226, 0.27958647293706207, 0.038161698641752818},
-         "PRSV", false, 147.754586, 1732.621591, -7.572979577, {0.7610014478, 0.2266726952, 0.01232585698}, 2e-3},
+         "PRSV", false, 147.754586, 1732.621591, -7.57298803006, {0.7607055433, 0.2259401673, 0.01335428939}, 1e-6},
         {"N2/nC20/nC16/nC8/o-xylene, Peng-Robinson by Tc, Pc and omega (seed 87)",
          {13, 40, 36, 10, 323},
          {0.2804699200387426, 0.4398827028576604, 0.15231304981800206, 0.082148624678280741,

@@ -686,6 +686,7 @@ inline State Judge::Split(double T, double P, const std::vector<double>& z, std:
     std::vector<double> lastBeta(beta);
     std::vector<int> zeros(start.size(), 0);
     bool swinging = false;
+    double lastChange = 0.0;
     auto drop = [&](size_t k) {
         lastBeta.erase(lastBeta.begin() + static_cast<long>(k));
         zeros.erase(zeros.begin() + static_cast<long>(k));
@@ -722,7 +723,10 @@ inline State Judge::Split(double T, double P, const std::vector<double>& z, std:
             }
             for (size_t i = 0; i < n; ++i) x[i] /= S;
             if (beta[k] > 0.0) lastBeta[k] = beta[k];
-            swinging = swinging || (beta[k] > 0.0 && zeros[k] > 0);
+            // A substitution still far from settled after 20 steps (a
+            // phase whose ln phi cycle between two roots of the model from
+            // one step to the next) is damped the same way.
+            swinging = swinging || (beta[k] > 0.0 && zeros[k] > 0) || (it >= 20 && lastChange > 1e-2);
             zeros[k] = beta[k] > 0.0 ? 0 : zeros[k] + 1;
             std::vector<double> lp;
             if (!LnPhi(T, P, x, lp)) return s;
@@ -747,6 +751,7 @@ inline State Judge::Split(double T, double P, const std::vector<double>& z, std:
                 drop(k);
                 dropped = true;
             }
+        lastChange = change;
         if (start.size() < 2 || (!dropped && change < 1e-10)) break;
     }
     // Newton on the Gibbs energy in the amounts of all phases but the last
@@ -774,7 +779,17 @@ inline State Judge::Split(double T, double P, const std::vector<double>& z, std:
         beta[k] = b;
         LnPhi(T, P, start[big].x, lnPhi[big]);
     }
-    for (int it = 0; it < 80 && start.size() > 1; ++it) {
+    // Each component's amount in the phase that holds most of it follows
+    // from the balance (so that a trace amount in another phase is a
+    // variable of its own, never the difference of two large numbers), and
+    // each step is cut component by component where it would take an
+    // amount below a tenth of what it was: a trace of 1e-12 must not hold
+    // back the step of every other component. A step is taken where G
+    // falls, or where it stays within the rounding of G while the largest
+    // difference in ln f shrinks (next to the minimum G changes by less
+    // than its rounding). Converged: ln f equal between the phases within
+    // 1e-12 (limits.lnFugacity is 1e-8).
+    for (int it = 0; it < 200 && start.size() > 1; ++it) {
         const size_t np = start.size(), m = comps.size();
         std::vector<std::vector<double>> amt(np, std::vector<double>(n, 0.0));
         for (size_t k = 0; k < np; ++k)
@@ -799,17 +814,33 @@ inline State Judge::Split(double T, double P, const std::vector<double>& z, std:
             }
             return g;
         };
+        // The phase that holds most of each component, and the variables:
+        // the amounts of every other phase.
+        std::vector<size_t> dep(m, 0);
+        for (size_t a = 0; a < m; ++a)
+            for (size_t k = 1; k < np; ++k)
+                if (amt[k][comps[a]] > amt[dep[a]][comps[a]]) dep[a] = k;
+        std::vector<std::pair<size_t, size_t>> vars;  // (phase, component index)
+        for (size_t k = 0; k < np; ++k)
+            for (size_t a = 0; a < m; ++a)
+                if (k != dep[a]) vars.emplace_back(k, a);
+        const size_t dim = vars.size();
+        auto gradient = [&](const std::vector<std::vector<double>>& lnf, std::vector<double>* grad) {
+            double gm = 0.0;
+            if (grad) grad->assign(dim, 0.0);
+            for (size_t q = 0; q < dim; ++q) {
+                const size_t k = vars[q].first, a = vars[q].second, i = comps[a];
+                const double d = lnf[k][i] - lnf[dep[a]][i];
+                if (grad) (*grad)[q] = d;
+                gm = std::max(gm, std::fabs(d));
+            }
+            return gm;
+        };
         std::vector<std::vector<double>> lnf;
         const double g0 = gibbs(amt, &lnf);
         if (!std::isfinite(g0)) break;
-        const size_t last = np - 1, dim = last * m;
-        std::vector<double> grad(dim);
-        double gmax = 0.0;
-        for (size_t k = 0; k < last; ++k)
-            for (size_t a = 0; a < m; ++a) {
-                grad[k * m + a] = lnf[k][comps[a]] - lnf[last][comps[a]];
-                gmax = std::max(gmax, std::fabs(grad[k * m + a]));
-            }
+        std::vector<double> grad;
+        const double gmax = gradient(lnf, &grad);
         s.converged = gmax < 1e-9;
         if (gmax < 1e-12) break;
         // d ln f_i / d n_j of each phase: delta_ij/n_i - 1/N + d ln phi_i / d n_j.
@@ -826,54 +857,74 @@ inline State Judge::Split(double T, double P, const std::vector<double>& z, std:
                     Jf[k][a][b] = J[comps[a]][comps[b]] - 1.0 / N + (a == b ? 1.0 / amt[k][comps[a]] : 0.0);
         }
         if (!ok) break;
+        // A variable n_kb moves n_kb up and n_{dep(b)}b down: the Hessian of
+        // G is d(ln f_ka - ln f_{dep(a)}a)/d n_lb over that move.
         std::vector<std::vector<double>> H(dim, std::vector<double>(dim, 0.0));
-        for (size_t k = 0; k < last; ++k)
-            for (size_t l = 0; l < last; ++l)
-                for (size_t a = 0; a < m; ++a)
-                    for (size_t b = 0; b < m; ++b)
-                        H[k * m + a][l * m + b] = Jf[last][a][b] + (k == l ? Jf[k][a][b] : 0.0);
+        for (size_t q = 0; q < dim; ++q)
+            for (size_t r = 0; r < dim; ++r) {
+                const size_t k = vars[q].first, a = vars[q].second, l = vars[r].first, b = vars[r].second;
+                const size_t da = dep[a], db = dep[b];
+                const double dk = (k == l ? 1.0 : 0.0) - (k == db ? 1.0 : 0.0);
+                const double dd = (da == l ? 1.0 : 0.0) - (da == db ? 1.0 : 0.0);
+                H[q][r] = Jf[k][a][b] * dk - Jf[da][a][b] * dd;
+            }
         bool moved = false;
-        for (double mu = 0.0; mu < 1e12; mu = mu == 0.0 ? 1e-6 : mu * 10.0) {
+        for (double mu = 0.0; mu < 1e12 && !moved; mu = mu == 0.0 ? 1e-6 : mu * 10.0) {
+            // Marquardt's damping, each diagonal term by its own size (a
+            // trace amount's 1/n is 1e12 times the others': damped by the
+            // largest, every other step would vanish).
             std::vector<std::vector<double>> A = H;
-            double scale = 0.0;
-            for (size_t q = 0; q < dim; ++q) scale = std::max(scale, std::fabs(H[q][q]));
-            for (size_t q = 0; q < dim; ++q) A[q][q] += mu * scale;
+            for (size_t q = 0; q < dim; ++q) A[q][q] += mu * std::max(std::fabs(H[q][q]), 1e-300);
             std::vector<double> step, rhs(dim);
             for (size_t q = 0; q < dim; ++q) rhs[q] = -grad[q];
             if (!Solve(A, rhs, step)) continue;
-            // The longest part of the step that keeps every amount positive.
-            double t = 1.0;
-            for (size_t k = 0; k < np; ++k)
-                for (size_t a = 0; a < m; ++a) {
-                    double dn = 0.0;
-                    if (k < last) {
-                        dn = step[k * m + a];
-                    } else {
-                        for (size_t l = 0; l < last; ++l) dn -= step[l * m + a];
-                    }
-                    const double v = amt[k][comps[a]];
-                    if (dn < 0.0 && v + t * dn <= 0.0) t = std::min(t, -0.9 * v / dn);
-                }
-            std::vector<std::vector<double>> next = amt;
-            for (size_t a = 0; a < m; ++a) {
-                double sum = 0.0;
-                for (size_t k = 0; k < last; ++k) {
-                    next[k][comps[a]] += t * step[k * m + a];
-                    sum += next[k][comps[a]];
-                }
-                next[last][comps[a]] = z[comps[a]] - sum;
+            // The change of every amount, the dependent ones by the balance.
+            std::vector<std::vector<double>> dn(np, std::vector<double>(m, 0.0));
+            for (size_t q = 0; q < dim; ++q) {
+                dn[vars[q].first][vars[q].second] += step[q];
+                dn[dep[vars[q].second]][vars[q].second] -= step[q];
             }
-            const double g1 = gibbs(next, nullptr);
-            if (g1 <= g0) {
-                for (size_t k = 0; k < np; ++k) {
-                    double N = 0.0;
-                    for (size_t i : comps) N += next[k][i];
-                    beta[k] = N;
-                    for (size_t i : comps) start[k].x[i] = next[k][i] / N;
-                    LnPhi(T, P, start[k].x, lnPhi[k]);
+            // Cut component by component first, then the whole step alike.
+            for (int uniform = 0; uniform < 2 && !moved; ++uniform) {
+                std::vector<double> cut(m, 1.0);
+                double all = 1.0;
+                for (size_t k = 0; k < np; ++k)
+                    for (size_t a = 0; a < m; ++a) {
+                        const double v = amt[k][comps[a]];
+                        if (dn[k][a] < 0.0 && v + dn[k][a] < 0.1 * v) {
+                            cut[a] = std::min(cut[a], -0.9 * v / dn[k][a]);
+                            all = std::min(all, -0.9 * v / dn[k][a]);
+                        }
+                    }
+                if (uniform) cut.assign(m, all);
+                for (double t = 1.0; t > 1e-3 && !moved; t *= 0.25) {
+                    std::vector<std::vector<double>> next = amt;
+                    for (size_t a = 0; a < m; ++a) {
+                        const size_t i = comps[a];
+                        double sum = 0.0;
+                        for (size_t k = 0; k < np; ++k) {
+                            if (k == dep[a]) continue;
+                            next[k][i] += t * cut[a] * dn[k][a];
+                            sum += next[k][i];
+                        }
+                        next[dep[a]][i] = z[i] - sum;
+                    }
+                    std::vector<std::vector<double>> lnf1;
+                    const double g1 = gibbs(next, &lnf1);
+                    if (!std::isfinite(g1)) continue;
+                    const bool falls = g1 < g0;
+                    const bool level = g1 <= g0 + 1e-14 * std::max(1.0, std::fabs(g0)) && gradient(lnf1, nullptr) < gmax;
+                    if (falls || level) {
+                        for (size_t k = 0; k < np; ++k) {
+                            double N = 0.0;
+                            for (size_t i : comps) N += next[k][i];
+                            beta[k] = N;
+                            for (size_t i : comps) start[k].x[i] = next[k][i] / N;
+                            LnPhi(T, P, start[k].x, lnPhi[k]);
+                        }
+                        moved = true;
+                    }
                 }
-                moved = true;
-                break;
             }
         }
         if (!moved) break;
@@ -943,6 +994,7 @@ inline State Judge::Stable(double T, double P, const std::vector<double>& z, int
         if (best.phases.size() < 2) break;
         std::vector<std::vector<double>> under, extra;
         for (const Phase& p : best.phases) extra.push_back(p.x);
+        extra.push_back(z);
         const Phase* ref = &best.phases[0];
         for (const Phase& p : best.phases)
             if (p.beta > ref->beta) ref = &p;
