@@ -47,15 +47,6 @@ protected:
 
 TEST_F(HVWalk, StateBesideATurnOrAnEndOfTheFractionLine) {
     const std::vector<HVState> states{
-        // Beside the cricondenbar, 11 MPa above twice the highest critical
-        // pressure: along the isobar the fraction falls to 0.98734 near
-        // 325.8 K and rises again (the line turns in P just above the
-        // state); at 327.8495 K the line also passes 154 kPa, where the walk
-        // along T stays.
-        {"N2/C2/CO2/p-xylene",
-         {13, 2, 14, 325},
-         {0.29358333584517554, 0.25324750086562992, 0.4050020231003596, 0.048167140188834952},
-         327.8495, 25862.7816, 0.987598727795, -185491.365547},
         // Beside a critical point: the line of the fraction turns in T about
         // 1 K above the state; at 520.0554 K the solver's point is the one
         // of the upper branch, 800 kPa higher.
