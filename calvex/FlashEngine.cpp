@@ -497,8 +497,16 @@ FlashResult FlashEngine::Flash(const FlashSpec& spec, const std::vector<double>&
             // (At the limit on the number of phases the PT answer there
             // stands where it has the values asked for.)
             if (SUCCEEDED(again.hr)) again = CertifiedOrRobust(spec, z, std::move(again));
+            // Newton's method in (T, P) from the points the walks reached,
+            // then the grids, then Newton's method from theirs.
+            auto newton = [&](bool afterGrids) {
+                FlashResult n = HVByPTFlashes(spec, z, afterGrids);
+                if (SUCCEEDED(n.hr)) again = std::move(n);
+            };
+            if (FAILED(again.hr)) newton(false);
             if (FAILED(again.hr)) again = HVOverGrid(spec, z, false);
             if (FAILED(again.hr)) again = HVOverGrid(spec, z, true);
+            if (FAILED(again.hr)) newton(true);
             if (SUCCEEDED(again.hr) || FAILED(r.hr)) r = std::move(again);
         }
     }

@@ -515,6 +515,22 @@ private:
     FlashResult HV(double H, double beta, const std::vector<double>& z, double guess);
     FlashResult HVAlongT(double H, double beta, const std::vector<double>& z, double start);
     FlashResult HVOverGrid(const FlashSpec& spec, const std::vector<double>& z, bool alongP);
+    // HV by Newton's method on (T, ln P) over PT flashes, from the points of
+    // the line that the walks along P and T reached nearest the enthalpy, or
+    // (afterGrids) those of the grids (FlashOuterLoops.cpp).
+    FlashResult HVByPTFlashes(const FlashSpec& spec, const std::vector<double>& z, bool afterGrids);
+    // Points of the line of the fraction asked for, for HVByPTFlashes to
+    // start from: the one nearest the enthalpy that each HV walk reached
+    // (the walk along P, along T, the grids of T and of P), and the points
+    // of the grids next to one where the line has no point (a turn or an
+    // end of the line); cleared by HV.
+    struct HVNearest {
+        bool valid = false;
+        double T = 0.0, P = 0.0, f = 0.0;
+    };
+    HVNearest m_hvNearest[4];
+    std::vector<HVNearest> m_hvEdges;
+    void NoteHVPoint(int walk, const FlashResult& r, double f);
     template <class F>
     bool RootOnTarget(F&& f, const FlashResult& last, const double& lastValue, bool entropy, double target,
                       double x0, double x1, double f0, double f1, double xtol, FlashResult& answer);

@@ -585,9 +585,12 @@ FlashResult FlashEngine::HV(double H, double beta, const std::vector<double>& z,
     auto f = [&](double lnP, double& value) -> bool {
         last = Saturation(true, std::exp(lnP), beta, z, guess);
         const bool ok = TargetResidual(last, false, H, value);
+        if (ok) NoteHVPoint(0, last, value);
         lastValue = value;
         return ok;
     };
+    for (HVNearest& n : m_hvNearest) n.valid = false;
+    m_hvEdges.clear();
     const double lo = std::log(std::max(m_settings.PMin, 1e-3));
     double a = std::log(m_settings.PInit > 0.0 ? m_settings.PInit : 100.0);
     double fa = 0.0;
@@ -624,6 +627,7 @@ FlashResult FlashEngine::HVAlongT(double H, double beta, const std::vector<doubl
     auto f = [&](double T, double& value) -> bool {
         last = SaturationPoint(false, T, beta, z, kEmpty);
         const bool ok = TargetResidual(last, false, H, value);
+        if (ok) NoteHVPoint(1, last, value);
         lastValue = value;
         return ok;
     };
@@ -672,7 +676,9 @@ FlashResult FlashEngine::HVOverGrid(const FlashSpec& spec, const std::vector<dou
     FlashResult last;
     auto f = [&](double theta, double& value) -> bool {
         last = SaturationPoint(alongP, theta, beta, z, kEmpty);
-        return TargetResidual(last, false, H, value);
+        const bool ok = TargetResidual(last, false, H, value);
+        if (ok) NoteHVPoint(alongP ? 3 : 2, last, value);
+        return ok;
     };
     double tcMin = std::numeric_limits<double>::infinity(), tcMax = 0.0, pcMax = 0.0;
     for (int i = 0; i < m_nc; ++i) {
@@ -688,15 +694,26 @@ FlashResult FlashEngine::HVOverGrid(const FlashSpec& spec, const std::vector<dou
     const double hi = alongP ? std::min(m_settings.PMax, 2.0 * pcMax) : std::min(m_settings.TMax, 1.3 * tcMax);
     const double ratio = alongP ? 1.1 : 1.03;
     const double xtol = alongP ? 1e-10 * hi : 1e-10;
-    bool havePrev = false;
+    bool havePrev = false, prevFailed = false;
     double prev = 0.0, fprev = 0.0;
+    HVNearest prevPoint;
     FlashResult failed = Failed(CALVEX_E_FLASHOUTOFREACH);
-    for (double theta = lo; theta <= hi; theta *= ratio) {
+    // (Past hi the grid goes on while the line has points: a light gas
+    // lifts the cricondenbar of a feed far above its components' critical
+    // pressures.)
+    const double end = alongP ? m_settings.PMax : m_settings.TMax;
+    for (double theta = lo; theta <= hi || (havePrev && theta <= end); theta *= ratio) {
         double value = 0.0;
         if (!f(theta, value)) {
+            // The line turns or ends between the last point and this one.
+            if (havePrev) m_hvEdges.push_back(prevPoint);
             havePrev = false;
+            prevFailed = true;
             continue;
         }
+        if (prevFailed) m_hvEdges.push_back({true, last.T, last.P, value});
+        prevFailed = false;
+        prevPoint = {true, last.T, last.P, value};
         if (havePrev && ((fprev < 0.0) != (value < 0.0) || value == 0.0)) {
             FlashResult r = FlashAtRoot(f, last, prev, theta, fprev, value, xtol);
             if (SUCCEEDED(r.hr)) {
@@ -711,12 +728,107 @@ FlashResult FlashEngine::HVOverGrid(const FlashSpec& spec, const std::vector<dou
                 havePrev = false;
                 continue;
             }
+            prevPoint = {true, last.T, last.P, value};
         }
         havePrev = true;
         prev = theta;
         fprev = value;
     }
     return failed;
+}
+
+void FlashEngine::NoteHVPoint(int walk, const FlashResult& r, double f) {
+    HVNearest& n = m_hvNearest[walk];
+    if (SUCCEEDED(r.hr) && std::isfinite(f) && (!n.valid || std::fabs(f) < std::fabs(n.f))) n = {true, r.T, r.P, f};
+}
+
+// HV by Newton's method on (T, ln P) over complete PT flashes: the vapour
+// fraction of the PT answer less the one asked for, and its enthalpy less
+// the one asked for, are the two residuals, their derivatives taken by
+// differences. Each walk above follows the line of the fraction along one
+// variable, and at one T (or P) takes one point of it: beside a turn of the
+// line in P (or in T) the state asked for may lie on the other branch, a
+// few kPa (or tenths of a K) from the turn, where no walk of that variable
+// reaches it; where the line ends (the fraction jumps as the lighter
+// phase's verdict changes) it may lie between the end and the first point
+// a grid has. In (T, ln P) neither is special: the Jacobian stays regular
+// through a turn of the line in either variable. It starts from the point
+// nearest the enthalpy of each walk, nearest first (after the grids, from
+// their points next to a gap of the line as well); each step is cut to
+// 5 K and 0.1 in ln P, and halved until the residuals shrink and the
+// answer there keeps phases of both kinds.
+FlashResult FlashEngine::HVByPTFlashes(const FlashSpec& spec, const std::vector<double>& z, bool afterGrids) {
+    const double H = spec.H, beta = spec.vapourFraction;
+    if (!(beta > 0.0 && beta < 1.0)) return Failed(CALVEX_E_FLASHOUTOFREACH);
+    const double hTol = TargetTolerance(false, H), hScale = 1e3;
+    const double Tlo = std::max(m_settings.TMin, 10.0), Thi = m_settings.TMax;
+    const double lnPlo = std::log(std::max(m_settings.PMin, 1e-3)), lnPhi = std::log(m_settings.PMax);
+    struct Point {
+        double T = 0.0, lnP = 0.0, vf = 0.0, h = 0.0;
+        FlashResult r;
+        double Merit(double b, double scale) const { return (vf - b) * (vf - b) + (h / scale) * (h / scale); }
+    };
+    auto at = [&](double T, double lnP, Point& p) -> bool {
+        if (!(T >= Tlo && T <= Thi && lnP >= lnPlo && lnP <= lnPhi)) return false;
+        p.T = T;
+        p.lnP = lnP;
+        p.r = FlashPT(T, std::exp(lnP), z);
+        double h = 0.0;
+        if (FAILED(p.r.hr) || !ResultEnthalpy(p.r, h)) return false;
+        p.vf = VapourFractionOf(p.r);
+        p.h = h - H;
+        return p.vf > 0.0 && p.vf < 1.0;
+    };
+    std::vector<HVNearest> starts;
+    if (afterGrids) starts = m_hvEdges;
+    for (int walk = afterGrids ? 2 : 0; walk < (afterGrids ? 4 : 2); ++walk)
+        if (m_hvNearest[walk].valid) starts.push_back(m_hvNearest[walk]);
+    std::sort(starts.begin(), starts.end(),
+              [](const HVNearest& a, const HVNearest& b) { return std::fabs(a.f) < std::fabs(b.f); });
+    for (const HVNearest& start : starts) {
+        if (!(start.P > 0.0)) continue;
+        Point p;
+        if (!at(start.T, std::log(start.P), p)) continue;
+        for (int it = 0; it < 20; ++it) {
+            if (std::fabs(p.vf - beta) <= 1e-10 && std::fabs(p.h) <= hTol) {
+                FlashResult r = CertifiedOrRobust(spec, z, std::move(p.r));
+                if (SUCCEEDED(r.hr)) return r;
+                break;
+            }
+            // The derivatives by differences, to the side that keeps both
+            // kinds of phase (and stays on the same side of a jump).
+            Point q;
+            double dT = 1e-3, dlnP = 1e-5;
+            if (!at(p.T + dT, p.lnP, q) || std::fabs(q.vf - p.vf) > 1e-2) {
+                dT = -dT;
+                if (!at(p.T + dT, p.lnP, q) || std::fabs(q.vf - p.vf) > 1e-2) break;
+            }
+            const double a = (q.vf - p.vf) / dT, c = (q.h - p.h) / dT;
+            if (!at(p.T, p.lnP + dlnP, q) || std::fabs(q.vf - p.vf) > 1e-2) {
+                dlnP = -dlnP;
+                if (!at(p.T, p.lnP + dlnP, q) || std::fabs(q.vf - p.vf) > 1e-2) break;
+            }
+            const double b = (q.vf - p.vf) / dlnP, d = (q.h - p.h) / dlnP;
+            const double det = a * d - b * c;
+            if (!(std::fabs(det) > 0.0) || !std::isfinite(det)) break;
+            const double f1 = p.vf - beta, f2 = p.h;
+            double sT = -(d * f1 - b * f2) / det, sP = -(a * f2 - c * f1) / det;
+            const double cut = std::min({1.0, 5.0 / std::max(std::fabs(sT), 1e-300), 0.1 / std::max(std::fabs(sP), 1e-300)});
+            sT *= cut;
+            sP *= cut;
+            const double m0 = p.Merit(beta, hScale);
+            bool moved = false;
+            for (int half = 0; half < 12 && !moved; ++half, sT *= 0.5, sP *= 0.5) {
+                Point n;
+                if (at(p.T + sT, p.lnP + sP, n) && n.Merit(beta, hScale) < m0) {
+                    p = std::move(n);
+                    moved = true;
+                }
+            }
+            if (!moved) break;
+        }
+    }
+    return Failed(CALVEX_E_FLASHNOTCONVERGED);
 }
 
 }  // namespace calvex
