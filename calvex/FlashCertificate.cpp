@@ -761,8 +761,18 @@ Certificate FlashEngine::Certify(const FlashSpec& spec, const std::vector<double
         r.phases[0].fraction > 0.0 && r.phases[1].fraction > 0.0) {
         std::vector<FlashPhase> refined = r.phases;
         double residual = c.residual;
+        // Newton on the residual alone may run onto the trivial solution
+        // (K = 1, every residual zero) beside a critical point: a refined
+        // split whose phases lie within 1e-4 in every ln x is one phase
+        // twice, and is not taken.
+        auto apart = [&]() {
+            double d = 0.0;
+            for (size_t i = 0; i < un; ++i)
+                if (z[i] > 0.0) d = std::max(d, std::fabs(SafeLog(refined[0].x[i]) - SafeLog(refined[1].x[i])));
+            return d > 1e-4;
+        };
         if (RefineSplit(r.T, r.P, z, refined, residual, atNoise) && residual < c.residual &&
-            refined[0].fraction > 0.0 && refined[1].fraction > 0.0) {
+            refined[0].fraction > 0.0 && refined[1].fraction > 0.0 && apart()) {
             r.phases = std::move(refined);
             c.residual = FugacityResidual(r.phases, z);
         }

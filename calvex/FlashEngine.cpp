@@ -113,6 +113,23 @@ bool FlashEngine::FeedPhase(double T, double P, const std::vector<double>& z, Fl
     return EvalPhase(feed.model, !m_liquidOnly, T, P, z.data(), feed.lnPhi.data());
 }
 
+namespace {
+
+// Two of the phases within 1e-4 of each other in every ln x of the
+// feed's components: one phase twice.
+bool SamePhaseTwice(const std::vector<double>& z, const std::vector<FlashPhase>& ph) {
+    for (size_t k = 0; k < ph.size(); ++k)
+        for (size_t l = k + 1; l < ph.size(); ++l) {
+            double d = 0.0;
+            for (size_t i = 0; i < z.size(); ++i)
+                if (z[i] > 0.0) d = std::max(d, std::fabs(SafeLog(ph[k].x[i]) - SafeLog(ph[l].x[i])));
+            if (d <= 1e-4) return true;
+        }
+    return false;
+}
+
+}  // namespace
+
 FlashResult FlashEngine::SplitRounds(double T, double P, const std::vector<double>& z, std::vector<FlashPhase> ph) {
     const int n = m_nc;
     FlashResult r;
@@ -219,6 +236,13 @@ FlashResult FlashEngine::SplitRounds(double T, double P, const std::vector<doubl
             continue;
         }
         if (FAILED(hr)) return Failed(hr);
+        // A split whose phases are one phase twice (ln x within 1e-4 in every
+        // component) is the trivial solution, not a split: close to a
+        // critical point a trial barely below the plane may end there with
+        // any fraction (propane/n-butane a hair inside its dew point at
+        // 4228.6 kPa: two phases of the feed's composition, 0.41 and 0.59).
+        // It gives nothing new, as a split that lost its phase.
+        if (SamePhaseTwice(z, ph)) ph = kept;
         provisional = false;
         if (ph.size() < before && before == 2 && !marginal) {
             // The three-phase split lost a phase of the two it started from
@@ -258,6 +282,12 @@ FlashResult FlashEngine::SplitRounds(double T, double P, const std::vector<doubl
         SortByFraction(ph);
     }
     if (provisional) return Failed(CALVEX_E_FLASHNOTCONVERGED);
+    if (ph.size() == 2 && SamePhaseTwice(z, ph)) {
+        // However the rounds ended there, a split of one phase twice is the
+        // feed as one phase.
+        ph.resize(1);
+        if (!FeedPhase(T, P, z, ph[0])) return Failed(CALVEX_E_PROPERTYFAILED);
+    }
     Label(T, P, ph);
     r.phases = std::move(ph);
     return r;
@@ -600,7 +630,9 @@ void FlashEngine::LowestGibbs(const std::vector<double>& z, FlashResult& r, Cert
         FlashResult next = r;
         next.phases = std::move(ph);
         Certificate nc = Certify(FlashSpec{}, z, next);
-        if (!nc.Sound() || !(ReducedGibbs(next.phases) < ReducedGibbs(r.phases))) return;
+        // (A split that ends as one phase twice lies lower only by rounding.)
+        if (!nc.Sound() || SamePhaseTwice(z, next.phases) || !(ReducedGibbs(next.phases) < ReducedGibbs(r.phases)))
+            return;
         r = std::move(next);
         c = std::move(nc);
     }
@@ -737,6 +769,21 @@ FlashResult FlashEngine::RobustRoad(const FlashSpec& spec, const std::vector<dou
         cc = std::move(nc);
         const bool atLimit = static_cast<int>(cold.phases.size()) >= maxPhases;
         if (cc.verdict == Certificate::Verdict::Unstable && atLimit && round >= 2) standWithFurtherPhase();
+    }
+    if (!cc.Sound() && cc.verdict == Certificate::Verdict::NotConverged && cold.phases.size() == 2) {
+        // A split that settles nowhere but on the trivial solution (a trial
+        // a hair below the feed's plane beside a critical point): the feed
+        // as one phase, where its own certificate holds.
+        FlashResult feed = cold;
+        feed.phases.resize(1);
+        if (FeedPhase(T, P, z, feed.phases[0])) {
+            Label(T, P, feed.phases);
+            Certificate fc = Certify(FlashSpec{}, z, feed);
+            if (fc.Sound()) {
+                cold = std::move(feed);
+                cc = std::move(fc);
+            }
+        }
     }
     if (!cc.Sound()) return failWith(cc, cold.residual);
     if (pt) return cold;

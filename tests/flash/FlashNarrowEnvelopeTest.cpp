@@ -140,3 +140,40 @@ TEST_F(FlashNarrowEnvelope, PTInsideWindowBelowHalfKelvinFindsTheStableState) {
     EXPECT_GE(2 * windows, static_cast<int>(kSets.size()));
     EXPECT_GE(twoPhase, flashes / 2);
 }
+
+// States a hair inside the dew point of a near-critical envelope where the
+// engine answered two phases of the feed's own composition (the trivial
+// solution) at fractions 0.41 to 0.47. The judge's least Gibbs energy there
+// (G/RT per mole of feed, its own minimisation) is written in: the feed
+// within 1e-8 of its own plane, one phase or a split of equal G.
+TEST_F(FlashNarrowEnvelope, StatesBesideACriticalDewPointAreNeverOnePhaseTwice) {
+    struct Row {
+        std::vector<long> ids;
+        std::vector<double> z;
+        double T, P, g;
+    };
+    const std::vector<Row> rows{
+        {{3, 5}, {0.52301630517242059, 0.47698369482757924}, 399.96929456738957, 4228.5601871038707, -1.14876415881},
+        {{14, 2}, {0.36088226762469638, 0.63911773237530367}, 293.71724996276157, 5491.7608741591412, -1.10452936203},
+        {{2, 3}, {0.35281283651639334, 0.64718716348360661}, 352.30637291433811, 4784.6772813250873, -1.11157398900},
+        {{2, 3}, {0.47104839583379482, 0.52895160416620524}, 345.38437563810692, 4920.5508200761169, -1.15718935782},
+    };
+    for (const Row& row : rows) {
+        FluidPackage* fp = PengRobinsonPackage(row.ids);
+        ASSERT_NE(fp, nullptr);
+        ASSERT_TRUE(Engines(fp));
+        std::vector<double> mw;
+        for (size_t i = 0; i < row.ids.size(); ++i)
+            mw.push_back((*fp->CompList())[static_cast<int>(i)]->GetComponent()->BasicGet(
+                FenwixEnums::MolecularWeight));
+        gibbsjudge::Judge judge(*m_judgeThermo, mw);
+        calvex::FlashSpec s;
+        s.T = row.T;
+        s.P = row.P;
+        const calvex::FlashResult r = m_engine->Flash(s, row.z, m_settings);
+        ASSERT_TRUE(SUCCEEDED(r.hr)) << row.T;
+        const gibbsjudge::State a = gibbsjudge::Answer(r);
+        EXPECT_EQ(judge.Check(a, row.z, m_settings.maxPhases), "") << row.T;
+        EXPECT_NEAR(judge.Gibbs(row.T, row.P, a.phases), row.g, 1e-9) << row.T;
+    }
+}

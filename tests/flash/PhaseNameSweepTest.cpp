@@ -66,6 +66,7 @@ double Distance(const std::vector<double>& a, const std::vector<double>& b) {
 struct Jump {
     double T0, T1;  // K, the steps either side
     double v0, v1;  // the vapour fractions there
+    double l0, l1;  // the lighter phase's fractions there, whatever its name
 };
 
 // What one walk found.
@@ -177,7 +178,8 @@ protected:
             const PhaseLabel otherBefore = a.phases[1 - k].label;
             if (lighterLiquidToVapour && other == otherBefore) {
                 ++w.renamedLighter;
-                w.jumps.push_back({a.T, b.T, VapourFraction(a), VapourFraction(b)});
+                w.jumps.push_back(
+                    {a.T, b.T, VapourFraction(a), VapourFraction(b), a.phases[light].fraction, pb[light]->fraction});
             } else {
                 w.faults.push_back(at + "within one split " + LabelText(la) + " became " + LabelText(lb) +
                                    (k == light ? " (the lighter phase)" : " (the denser phase)"));
@@ -185,17 +187,36 @@ protected:
         }
     }
 
-    // A PV request at the middle of each jump fails, naming the jump.
+    // A PV request inside each jump fails, naming the jump. Between the
+    // two steps the vapour fraction jumps from 0 to the lighter phase's
+    // fraction where it is renamed, which lies between its fractions at the
+    // steps (a phase just formed grows fast: 0.0100 as a liquid, 0.0253 as
+    // the vapour one step on); only a fraction below both is surely inside
+    // the jump, and it is asked at the middle of that. The same fraction may
+    // be a state elsewhere on the line (on the heavy component's side of the
+    // isobar): an answer there, sound by the judge, with the fraction asked,
+    // stands.
     void ExpectJumpReasons(const std::vector<double>& z, double P, const WalkCount& w,
                            std::vector<std::string>& faults) {
         for (const Jump& j : w.jumps) {
             const double lo = std::min(j.v0, j.v1), hi = std::max(j.v0, j.v1);
             if (!(hi - lo > 0.02)) continue;
-            const double asked = 0.5 * (lo + hi);
+            const double surely = std::min(j.l0, j.l1);
+            if (!(surely > 0.002)) continue;
+            const double asked = 0.5 * surely;
             const FlashResult r = m_engine->Flash(Spec(kNone, P, asked), z, m_settings);
             std::ostringstream at;
             at << "PV at " << P << " kPa, vapour fraction " << asked << " (jump " << j.v0 << " -> " << j.v1
                << " between " << j.T0 << " and " << j.T1 << " K): ";
+            if (SUCCEEDED(r.hr) && (r.T < j.T0 - 1e-3 || r.T > j.T1 + 1e-3) &&
+                std::fabs(VapourFraction(r) - asked) < 1e-6) {
+                gibbsjudge::Judge judge(*m_judgeThermo, m_mw);
+                const std::string why = judge.Check(gibbsjudge::Answer(r), z, m_settings.maxPhases);
+                if (why.empty()) continue;
+                at << "answered at " << r.T << " K, " << why;
+                faults.push_back(at.str());
+                continue;
+            }
             if (r.hr != CALVEX_E_FLASHFRACTIONJUMPS) {
                 at << (SUCCEEDED(r.hr) ? "answered" : "failed with another reason") << " (hr " << std::hex
                    << static_cast<unsigned long>(r.hr) << std::dec << ", T " << r.T << ")";
