@@ -2043,9 +2043,29 @@ FlashResult FlashEngine::SaturationPoint(bool temperatureUnknown, double fixed, 
             // than the one the feed had, that edge is where the feed first
             // forms a lighter phase, and the scan from the start finds it
             // (it passes by an edge where a denser liquid forms).
-            if (beta == 0.0 && BulkPhases(r) >= 2) {
+            // A dew point of a feed that is a liquid there (a liquid feed
+            // forming a denser liquid), named as a phase alone: heading on
+            // from the hot end or from low pressure, where the feed is a
+            // vapour, it turned into a liquid either beside its critical point
+            // or across a region of two phases that the solver passed by, and
+            // the scan from the start finds that region's first edge.
+            bool liquidFeed = false;
+            if (beta == 1.0 && BulkPhases(r) == 1 && m_thermo.SameFormulation()) {
+                const FlashPhase& feed = r.phases[LargestPhase(r)];
+                double above = 0.0;
+                for (int i = 0; i < m_nc; ++i) {
+                    double Tc = 0.0, Pc = 0.0, Vc = 0.0, w = 0.0;
+                    if (m_thermo.Critical(i, Tc, Pc, Vc, w) && r.T > Tc) above += feed.x[static_cast<size_t>(i)];
+                }
+                liquidFeed = above <= 0.5 && !VapourLike(r.T, r.P, feed, true);
+            }
+            if ((beta == 0.0 && BulkPhases(r) >= 2) || liquidFeed) {
                 FlashResult first = FractionByFlashes(temperatureUnknown, fixed, beta, z);
-                const bool earlier = temperatureUnknown ? first.T < r.T * (1.0 - 1e-9) : first.P > r.P * (1.0 + 1e-9);
+                // Heading on: a bubble temperature up, a bubble pressure down,
+                // a dew temperature down, a dew pressure up.
+                const bool up = temperatureUnknown == (beta == 0.0);
+                const double at = temperatureUnknown ? r.T : r.P, there = temperatureUnknown ? first.T : first.P;
+                const bool earlier = up ? there < at * (1.0 - 1e-9) : there > at * (1.0 + 1e-9);
                 if (SUCCEEDED(first.hr) && earlier && SaturationHolds(first, beta, z)) return first;
             }
             return r;

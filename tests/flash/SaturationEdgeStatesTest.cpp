@@ -284,7 +284,8 @@ TEST_F(SaturationEdgesOfSweepFeeds, BubbleTemperatureWhereHeatingOnlyLosesTheVap
 // below, N2/ethylbenzene/n-hexane/n-eicosane/n-pentane at its cricondenbar;
 // where the feed stands alone only in a window narrower than the scan's step,
 // between a vapour that vanishes and an aqueous liquid that forms, the edge of
-// that liquid is found. Where the isobar runs through the feed's critical point (the
+// that liquid is found; where the solver's point is a liquid feed forming a
+// denser liquid, the vapour's own dew point before it is. Where the isobar runs through the feed's critical point (the
 // mixture's critical pressure, as the envelope reports it), bubble and dew
 // points meet there: that edge is the answer, the feed whole beside a phase
 // within 1e-2 of it in every ln x (lighter or denser, as the line passes the
@@ -333,6 +334,12 @@ TEST_F(SaturationEdgesOfSweepFeeds, DewTemperatureIsTheFirstEdgeCooledTheCritica
         {{15, 3}, {0.25845341491947915, 0.74154658508052085}, 5009.492186, 362.0698689, true, 174.0787131},
         {{5, 9, 29}, {0.12467917639695734, 0.51931413747034205, 0.35600668613270064}, 4592.541951, 498.9365402,
          true, 423.8813198},
+        // (The solver's dew point lies 15 K further on, where a methanol-rich
+        // liquid forms out of the liquid feed: cooled from the hot end the
+        // vapour first forms a liquid here, and that liquid vanishes again
+        // at 404.5 K.)
+        {{14, 5, 451, 29}, {0.16486502539709277, 0.53606853633522911, 0.052405603019407637, 0.24666083524827045},
+         5393.621934, 412.3004682, false, 0.0},
         // (Beside the critical point: one phase through it, and a denser
         // liquid forming far below is the first edge.)
         {{5, 38, 14}, {0.31868516785687712, 0.074224600897295837, 0.60709023124582717}, 18654.913950, 245.1927269,
