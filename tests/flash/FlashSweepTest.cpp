@@ -423,7 +423,8 @@ protected:
         // the judge's split within 1e-5 heading on.
         const bool alongT = s.kind == Kind::PV;
         const double fixed = alongT ? s.P : s.T, at = alongT ? a.T : a.P;
-        if (!AtCriticalEdge(alongT, fixed, s.beta, a, z)) {
+        const bool critical = AtCriticalEdge(alongT, fixed, s.beta, a, z);
+        if (!critical) {
             why = m_judge->Incipient(a, s.beta, z);
             if (!why.empty()) return why;
             why = m_judge->EdgeAround(alongT, fixed, s.beta, at, z, m_settings.maxPhases, &a);
@@ -436,8 +437,12 @@ protected:
         // edges along the whole line lies before it.
         const gibbsjudge::Boundary* first =
             gibbsjudge::Judge::RequestedEdge(alongT, s.beta, EdgesBefore(alongT, fixed, s.beta, at, z));
+        // (At the critical point the edge is placed only to the noise of
+        // ln phi there, which along P reaches 1e-5 of the value: such an
+        // answer is held to 1e-4, as the engine tells the point.)
         const bool up = alongT == (s.beta == 0.0);
-        if (first && std::fabs(first->at - at) > 1e-5 * at && (up ? first->at < at : first->at > at)) {
+        const double tol = critical ? 1e-4 : 1e-5;
+        if (first && std::fabs(first->at - at) > tol * at && (up ? first->at < at : first->at > at)) {
             std::snprintf(buf, sizeof buf, "not the first edge heading on: the feed forms that phase first at %.6f %s",
                           first->at, alongT ? "K" : "kPa");
             return buf;
