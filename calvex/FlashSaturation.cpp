@@ -2035,52 +2035,74 @@ FlashResult FlashEngine::SaturationPoint(bool temperatureUnknown, double fixed, 
         FlashResult again = BubbleByFlashes(temperatureUnknown, fixed, z, guess);
         if (SUCCEEDED(again.hr)) r = std::move(again);
     }
-    if (SUCCEEDED(r.hr) && SaturationHolds(r, beta, z)) {
-        if (FacesTheRequest(r, temperatureUnknown, beta, z)) {
-            // A vapour forming over two liquids: heading on from where the
-            // request starts, the feed split into those liquids at an
-            // earlier edge. Where the liquid that formed there is lighter
-            // than the one the feed had, that edge is where the feed first
-            // forms a lighter phase, and the scan from the start finds it
-            // (it passes by an edge where a denser liquid forms).
-            // A dew point of a feed that is a liquid there (a liquid feed
-            // forming a denser liquid), named as a phase alone: heading on
-            // from the hot end or from low pressure, where the feed is a
-            // vapour, it turned into a liquid either beside its critical point
-            // or across a region of two phases that the solver passed by, and
-            // the scan from the start finds that region's first edge.
-            bool liquidFeed = false;
-            if (beta == 1.0 && BulkPhases(r) == 1 && m_thermo.SameFormulation()) {
-                const FlashPhase& feed = r.phases[LargestPhase(r)];
-                double above = 0.0;
-                for (int i = 0; i < m_nc; ++i) {
-                    double Tc = 0.0, Pc = 0.0, Vc = 0.0, w = 0.0;
-                    if (m_thermo.Critical(i, Tc, Pc, Vc, w) && r.T > Tc) above += feed.x[static_cast<size_t>(i)];
-                }
-                liquidFeed = above <= 0.5 && !VapourLike(r.T, r.P, feed, true);
+    // A point the solver settled, held to the scan from where the request
+    // starts where an edge of its kind may lie before it, which is then the
+    // answer:
+    auto firstEdge = [&](FlashResult point) -> FlashResult {
+        // A vapour forming over two liquids: heading on from where the
+        // request starts, the feed split into those liquids at an
+        // earlier edge. Where the liquid that formed there is lighter
+        // than the one the feed had, that edge is where the feed first
+        // forms a lighter phase, and the scan from the start finds it
+        // (it passes by an edge where a denser liquid forms).
+        // A dew point of a feed that is a liquid there (a liquid feed
+        // forming a denser liquid), named as a phase alone: heading on
+        // from the hot end or from low pressure, where the feed is a
+        // vapour, it turned into a liquid either beside its critical point
+        // or across a region of two phases that the solver passed by, and
+        // the scan from the start finds that region's first edge.
+        bool liquidFeed = false;
+        if (beta == 1.0 && BulkPhases(point) == 1 && m_thermo.SameFormulation()) {
+            const FlashPhase& feed = point.phases[LargestPhase(point)];
+            double above = 0.0;
+            for (int i = 0; i < m_nc; ++i) {
+                double Tc = 0.0, Pc = 0.0, Vc = 0.0, w = 0.0;
+                if (m_thermo.Critical(i, Tc, Pc, Vc, w) && point.T > Tc) above += feed.x[static_cast<size_t>(i)];
             }
-            if ((beta == 0.0 && BulkPhases(r) >= 2) || liquidFeed) {
-                FlashResult first = FractionByFlashes(temperatureUnknown, fixed, beta, z);
-                // Heading on: a bubble temperature up, a bubble pressure down,
-                // a dew temperature down, a dew pressure up.
-                const bool up = temperatureUnknown == (beta == 0.0);
-                const double at = temperatureUnknown ? r.T : r.P, there = temperatureUnknown ? first.T : first.P;
-                const bool earlier = up ? there < at * (1.0 - 1e-9) : there > at * (1.0 + 1e-9);
-                if (SUCCEEDED(first.hr) && earlier && SaturationHolds(first, beta, z)) return first;
-            }
-            return r;
+            liquidFeed = above <= 0.5 && !VapourLike(point.T, point.P, feed, true);
         }
+        // A bubble temperature of a feed that is split at the cold end
+        // where the scan starts (two liquids): heated, the feed may form
+        // its lighter phase over those liquids before they merge into
+        // the one liquid of the solver's point.
+        bool splitAtStart = false;
+        if (beta == 0.0 && temperatureUnknown && BulkPhases(point) == 1 && m_settings.maxPhases >= 3 &&
+            PositiveCount(z) >= 2) {
+            double tcMin = std::numeric_limits<double>::infinity();
+            for (int i = 0; i < m_nc; ++i) {
+                double Tc = 0.0, Pc = 0.0, Vc = 0.0, w = 0.0;
+                if (z[static_cast<size_t>(i)] > 0.0 && m_thermo.Critical(i, Tc, Pc, Vc, w))
+                    tcMin = std::min(tcMin, Tc);
+            }
+            if (std::isfinite(tcMin)) {
+                const FlashResult cold = FlashPT(std::max({m_settings.TMin, 1.0, 0.3 * tcMin}), fixed, z);
+                splitAtStart = SUCCEEDED(cold.hr) && BulkPhases(cold) >= 2;
+            }
+        }
+        if ((beta == 0.0 && BulkPhases(point) >= 2) || liquidFeed || splitAtStart) {
+            FlashResult first = FractionByFlashes(temperatureUnknown, fixed, beta, z);
+            // Heading on: a bubble temperature up, a bubble pressure down,
+            // a dew temperature down, a dew pressure up.
+            const bool up = temperatureUnknown == (beta == 0.0);
+            const double at = temperatureUnknown ? point.T : point.P, there = temperatureUnknown ? first.T : first.P;
+            const bool earlier = up ? there < at * (1.0 - 1e-9) : there > at * (1.0 + 1e-9);
+            if (SUCCEEDED(first.hr) && earlier && SaturationHolds(first, beta, z)) return first;
+        }
+        return point;
+    };
+    if (SUCCEEDED(r.hr) && SaturationHolds(r, beta, z)) {
+        if (FacesTheRequest(r, temperatureUnknown, beta, z)) return firstEdge(std::move(r));
         // The solver's point faces the other way (two liquids becoming one
         // as the feed is heated, the upper of two bubble points on an
         // isobar): where the region behind it begins is the next
         // candidate, then the curve traced from low pressure, the
         // vapour-liquid one, before the scan.
         FlashResult back = BackThroughTheRegion(r, temperatureUnknown, fixed, beta, z);
-        if (SUCCEEDED(back.hr)) return back;
+        if (SUCCEEDED(back.hr)) return firstEdge(std::move(back));
         if (m_thermo.SameFormulation()) {
             FlashResult t = SaturationByTrace(temperatureUnknown, fixed, beta, z, guess);
             if (SUCCEEDED(t.hr) && SaturationHolds(t, beta, z) && FacesTheRequest(t, temperatureUnknown, beta, z))
-                return t;
+                return firstEdge(std::move(t));
         }
     }
     const bool overLimit = SUCCEEDED(r.hr) && static_cast<int>(r.phases.size()) > m_settings.maxPhases;
