@@ -376,3 +376,31 @@ TEST_F(SaturationEdgesOfSweepFeeds, DewTemperatureIsTheFirstEdgeCooledTheCritica
         }
     }
 }
+
+// N2/methanol/n-C16/n-C11/propane/n-C14 on Peng-Robinson, bubble temperatures
+// at its envelope's cricondenbar and below it: at the cold end the feed is two
+// liquids (a methanol-rich one and a hydrocarbon one), and heated, a nearly
+// pure nitrogen vapour forms over them (the first edge); it dissolves again
+// and the liquids merge, and far above, near 536 K and 466 K, the one liquid
+// forms a vapour once more. The bubble temperature is the first edge: the
+// Gibbs judge's, to 1e-6 K as it states them.
+TEST_F(SaturationEdgesOfSweepFeeds, BubbleTemperatureOverTheLiquidsOfTheColdEnd) {
+    const std::vector<long> ids{13, 29, 36, 31, 3, 34};
+    const std::vector<double> z{0.10477978035627472, 0.39184698455758132, 0.13015870415579123,
+                                0.22297950305191025, 0.078779109644541878, 0.071455918233900753};
+    FluidPackage* fp = PengRobinsonPackage(ids);
+    ASSERT_TRUE(fp && Engines(fp));
+    calvex::EngineSettings settings;
+    for (const auto& [P, judgeEdge] : {std::pair{8124.074110, 188.475710}, std::pair{7880.313248, 183.567807}}) {
+        SCOPED_TRACE(testing::Message() << P << " kPa");
+        const FlashResult r = m_engine->Flash(Spec(kNone, P, 0.0), z, settings);
+        ASSERT_EQ(r.hr, S_OK);
+        EXPECT_NEAR(r.T, judgeEdge, 2e-6);
+        // The vapour forming, of fraction 0, over two liquids.
+        ASSERT_EQ(r.phases.size(), 3u);
+        EXPECT_EQ(Bulk(r), 2);
+        EXPECT_EQ(r.phases[0].label, PhaseLabel::Vapour);
+        EXPECT_EQ(r.phases[0].fraction, 0.0);
+        EXPECT_GT(r.phases[0].x[0], 0.99);
+    }
+}
