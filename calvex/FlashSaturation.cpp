@@ -2035,32 +2035,74 @@ FlashResult FlashEngine::SaturationPoint(bool temperatureUnknown, double fixed, 
         FlashResult again = BubbleByFlashes(temperatureUnknown, fixed, z, guess);
         if (SUCCEEDED(again.hr)) r = std::move(again);
     }
-    if (SUCCEEDED(r.hr) && SaturationHolds(r, beta, z)) {
-        if (FacesTheRequest(r, temperatureUnknown, beta, z)) {
-            // A vapour forming over two liquids: heading on from where the
-            // request starts, the feed split into those liquids at an
-            // earlier edge. Where the liquid that formed there is lighter
-            // than the one the feed had, that edge is where the feed first
-            // forms a lighter phase, and the scan from the start finds it
-            // (it passes by an edge where a denser liquid forms).
-            if (beta == 0.0 && BulkPhases(r) >= 2) {
-                FlashResult first = FractionByFlashes(temperatureUnknown, fixed, beta, z);
-                const bool earlier = temperatureUnknown ? first.T < r.T * (1.0 - 1e-9) : first.P > r.P * (1.0 + 1e-9);
-                if (SUCCEEDED(first.hr) && earlier && SaturationHolds(first, beta, z)) return first;
+    // A point the solver settled, held to the scan from where the request
+    // starts where an edge of its kind may lie before it, which is then the
+    // answer:
+    auto firstEdge = [&](FlashResult point) -> FlashResult {
+        // A vapour forming over two liquids: heading on from where the
+        // request starts, the feed split into those liquids at an
+        // earlier edge. Where the liquid that formed there is lighter
+        // than the one the feed had, that edge is where the feed first
+        // forms a lighter phase, and the scan from the start finds it
+        // (it passes by an edge where a denser liquid forms).
+        // A dew point of a feed that is a liquid there (a liquid feed
+        // forming a denser liquid), named as a phase alone: heading on
+        // from the hot end or from low pressure, where the feed is a
+        // vapour, it turned into a liquid either beside its critical point
+        // or across a region of two phases that the solver passed by, and
+        // the scan from the start finds that region's first edge.
+        bool liquidFeed = false;
+        if (beta == 1.0 && BulkPhases(point) == 1 && m_thermo.SameFormulation()) {
+            const FlashPhase& feed = point.phases[LargestPhase(point)];
+            double above = 0.0;
+            for (int i = 0; i < m_nc; ++i) {
+                double Tc = 0.0, Pc = 0.0, Vc = 0.0, w = 0.0;
+                if (m_thermo.Critical(i, Tc, Pc, Vc, w) && point.T > Tc) above += feed.x[static_cast<size_t>(i)];
             }
-            return r;
+            liquidFeed = above <= 0.5 && !VapourLike(point.T, point.P, feed, true);
         }
+        // A bubble temperature of a feed that is split at the cold end
+        // where the scan starts (two liquids): heated, the feed may form
+        // its lighter phase over those liquids before they merge into
+        // the one liquid of the solver's point.
+        bool splitAtStart = false;
+        if (beta == 0.0 && temperatureUnknown && BulkPhases(point) == 1 && m_settings.maxPhases >= 3 &&
+            PositiveCount(z) >= 2) {
+            double tcMin = std::numeric_limits<double>::infinity();
+            for (int i = 0; i < m_nc; ++i) {
+                double Tc = 0.0, Pc = 0.0, Vc = 0.0, w = 0.0;
+                if (z[static_cast<size_t>(i)] > 0.0 && m_thermo.Critical(i, Tc, Pc, Vc, w))
+                    tcMin = std::min(tcMin, Tc);
+            }
+            if (std::isfinite(tcMin)) {
+                const FlashResult cold = FlashPT(std::max({m_settings.TMin, 1.0, 0.3 * tcMin}), fixed, z);
+                splitAtStart = SUCCEEDED(cold.hr) && BulkPhases(cold) >= 2;
+            }
+        }
+        if ((beta == 0.0 && BulkPhases(point) >= 2) || liquidFeed || splitAtStart) {
+            FlashResult first = FractionByFlashes(temperatureUnknown, fixed, beta, z);
+            // Heading on: a bubble temperature up, a bubble pressure down,
+            // a dew temperature down, a dew pressure up.
+            const bool up = temperatureUnknown == (beta == 0.0);
+            const double at = temperatureUnknown ? point.T : point.P, there = temperatureUnknown ? first.T : first.P;
+            const bool earlier = up ? there < at * (1.0 - 1e-9) : there > at * (1.0 + 1e-9);
+            if (SUCCEEDED(first.hr) && earlier && SaturationHolds(first, beta, z)) return first;
+        }
+        return point;
+    };
+    if (SUCCEEDED(r.hr) && SaturationHolds(r, beta, z)) {
+        if (FacesTheRequest(r, temperatureUnknown, beta, z)) return firstEdge(std::move(r));
         // The solver's point faces the other way (two liquids becoming one
         // as the feed is heated, the upper of two bubble points on an
         // isobar): where the region behind it begins is the next
         // candidate, then the curve traced from low pressure, the
         // vapour-liquid one, before the scan.
         FlashResult back = BackThroughTheRegion(r, temperatureUnknown, fixed, beta, z);
-        if (SUCCEEDED(back.hr)) return back;
+        if (SUCCEEDED(back.hr)) return firstEdge(std::move(back));
         if (m_thermo.SameFormulation()) {
             FlashResult t = SaturationByTrace(temperatureUnknown, fixed, beta, z, guess);
             if (SUCCEEDED(t.hr) && SaturationHolds(t, beta, z) && FacesTheRequest(t, temperatureUnknown, beta, z))
-                return t;
+                return firstEdge(std::move(t));
         }
     }
     const bool overLimit = SUCCEEDED(r.hr) && static_cast<int>(r.phases.size()) > m_settings.maxPhases;
@@ -2152,11 +2194,11 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
         bool found = false;
         double theta = 0.0, below = 0.0, above = 0.0;
     } jump;
-    // A bubble or dew point's first edge heading on that the flashes beside
-    // it cannot settle: the feed's critical point (the phase forming there
-    // is the feed itself to within the flashes' noise, neither lighter nor
-    // denser), or one where the solver does not reach the tolerance. The
-    // search stops there: an edge further on is no answer to the request.
+    // A bubble or dew point's first edge heading on that cannot be settled:
+    // the feed's critical point where no phase forming there stands apart
+    // from the feed (it is the feed itself to within the noise), or one where
+    // the solver does not reach the tolerance. The search stops there: an
+    // edge further on is no answer to the request.
     struct {
         bool found = false;
         double theta = 0.0;
@@ -2176,6 +2218,67 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
         double Tc = 0.0, Pc = 0.0;
         const double T = tu ? theta : fixed, P = tu ? fixed : theta;
         return KnownCritical(z, Tc, Pc) && std::fabs(T / Tc - 1.0) < 1e-4 && std::fabs(P / Pc - 1.0) < 1e-4;
+    };
+    // The feed's critical point met heading on: bubble and dew points meet
+    // there, and it answers a request of either kind. The answer is the feed
+    // whole at the edge's one-phase side `one`, with the phase that forms
+    // there (fraction 0): the stationary point of the feed's tangent-plane
+    // distance, by Newton's method from the phase of least fraction of the
+    // split beside the edge, apart from the feed (beyond 1e-4 in some ln x)
+    // and on its plane to the tolerance, whatever its density. Where no such
+    // phase can be told from the feed, the request fails naming the critical
+    // point.
+    auto atTheCriticalPoint = [&](const Probe& one, const FlashResult& split) -> FlashResult {
+        FlashResult e;
+        e.T = tu ? one.theta : fixed;
+        e.P = tu ? fixed : one.theta;
+        unsettled.found = true;
+        unsettled.theta = one.theta;
+        if (split.phases.size() != 2) return FailedAt(CALVEX_E_FLASHNOSUCHSTATE, kEmpty, kEmpty);
+        const FlashPhase& forming =
+            split.phases[0].fraction <= split.phases[1].fraction ? split.phases[0] : split.phases[1];
+        FlashPhase feed;
+        feed.x = z;
+        feed.lnPhi.assign(z.size(), 0.0);
+        feed.model = PhaseModel::Stable;
+        feed.fraction = 1.0;
+        if (!EvalPhase(feed.model, false, e.T, e.P, feed.x.data(), feed.lnPhi.data()))
+            return Failed(CALVEX_E_PROPERTYFAILED);
+        std::vector<double> d(z.size(), 0.0), W = forming.x;
+        for (size_t k = 0; k < d.size(); ++k) d[k] = z[k] > 0.0 ? SafeLog(z[k]) + feed.lnPhi[k] : 0.0;
+        double tm = 0.0;
+        if (!NewtonStability(e.T, e.P, z, d.data(), forming.model, W, tm))
+            return FailedAt(CALVEX_E_FLASHNOSUCHSTATE, kEmpty, kEmpty);
+        double sum = 0.0;
+        for (double v : W) sum += v;
+        if (!(sum > 0.0)) return FailedAt(CALVEX_E_FLASHNOSUCHSTATE, kEmpty, kEmpty);
+        FlashPhase inc = forming;
+        double apart = 0.0;
+        for (size_t k = 0; k < W.size(); ++k) {
+            inc.x[k] = W[k] / sum;
+            if (z[k] > 0.0) apart = std::max(apart, std::fabs(SafeLog(inc.x[k]) - SafeLog(z[k])));
+        }
+        if (!(apart > 1e-4) || !EvalPhase(inc.model, false, e.T, e.P, inc.x.data(), inc.lnPhi.data()))
+            return FailedAt(CALVEX_E_FLASHNOSUCHSTATE, kEmpty, kEmpty);
+        double residual = 0.0;
+        for (size_t k = 0; k < z.size(); ++k)
+            if (z[k] > 0.0)
+                residual = std::max(residual, std::fabs(SafeLog(inc.x[k]) + inc.lnPhi[k] - d[k]));
+        if (residual > std::max(m_settings.lnfTolerance, 1e-9))
+            return FailedAt(CALVEX_E_FLASHNOSUCHSTATE, kEmpty, kEmpty);
+        // Named by density, as every split: the lighter of the two the vapour.
+        double rhoFeed = 0.0, rhoInc = 0.0;
+        feed.label = PhaseLabel::Liquid;
+        inc.label = PhaseLabel::Liquid;
+        if (!Density(e.T, e.P, feed, rhoFeed) || !Density(e.T, e.P, inc, rhoInc))
+            return Failed(CALVEX_E_PROPERTYFAILED);
+        (rhoInc < rhoFeed ? inc : feed).label = PhaseLabel::Vapour;
+        inc.fraction = 0.0;
+        e.residual = residual;
+        e.phases = {std::move(feed), std::move(inc)};
+        e.hr = S_OK;
+        unsettled.found = false;
+        return e;
     };
     // A binary's three-phase line at (T, P) between flashes x and y, of two
     // phases each and three together: the vapour (the lightest) at fraction
@@ -2415,13 +2518,34 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
             jumped = true;
             // One phase either side, renamed: where that is the feed's
             // critical point (the line runs through it, the region of two
-            // phases beside it narrower than the flashes tell), heading on
-            // the feed first splits there.
-            // (The name of one phase changes at the critical temperature
+            // phases beside it narrower than the step), the feed splits
+            // within 1e-5 of it heading on, into phases within 1e-2 of
+            // itself: the edge is the one-phase side of that split, narrowed
+            // by halves, and it is the answer. Where no such split lies there
+            // the line passes beside the critical point, and the search goes
+            // on. (The name of one phase changes at the critical temperature
             // of its composition: the pressure tells.)
             if (!unsettled.found && atCritical(b.theta)) {
-                unsettled.found = true;
-                unsettled.theta = b.theta;
+                for (const double ahead : {1e-8, 3e-8, 1e-7, 3e-7, 1e-6, 3e-6, 1e-5}) {
+                    const double theta = fromLow ? b.theta * (1.0 + ahead) : b.theta * (1.0 - ahead);
+                    Probe q = probe(theta);
+                    if (!q.ok || BulkPhases(q.r) != 2 || q.r.phases.size() != 2) continue;
+                    size_t least = q.r.phases[0].fraction <= q.r.phases[1].fraction ? 0 : 1;
+                    if (!besideCritical(q.r.phases[least])) break;
+                    Probe one = b;
+                    for (int it = 0; it < 100; ++it) {
+                        if (std::fabs(q.theta / one.theta - 1.0) < width) break;
+                        Probe m = probe(tu ? 0.5 * (one.theta + q.theta) : std::sqrt(one.theta * q.theta));
+                        if (!m.ok) break;
+                        if (PresentPhases(m.r) <= 1)
+                            one = std::move(m);
+                        else if (m.r.phases.size() == 2)
+                            q = std::move(m);
+                        else
+                            break;
+                    }
+                    return atTheCriticalPoint(one, q.r);
+                }
             }
             return FailedAt(CALVEX_E_FLASHNOSUCHSTATE, kEmpty, kEmpty);
         }
@@ -2529,13 +2653,11 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
             }
             jumped = jumped || two.phases[least].fraction > 0.01;
             // Beside the feed's critical point neither the flashes nor the
-            // solver tell the kind of the edge: the request cannot be
-            // settled there, and no edge further on answers it.
+            // solver tell the kind of the edge: where the line runs through
+            // that point, the edge is the answer, of either kind.
             if (two.phases.size() == 2 && besideCritical(two.phases[least]) && !unsettled.found &&
-                atCritical(b.theta)) {
-                unsettled.found = true;
-                unsettled.theta = 0.5 * (a.theta + b.theta);
-            }
+                atCritical(b.theta))
+                return atTheCriticalPoint(a, two);
             return FailedAt(CALVEX_E_FLASHNOSUCHSTATE, kEmpty, kEmpty);
         }
         if (two.phases.size() != 2) return FailedAt(CALVEX_E_FLASHNOSUCHSTATE, kEmpty, kEmpty);

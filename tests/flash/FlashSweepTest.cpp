@@ -417,13 +417,19 @@ protected:
         }
         // A bubble or dew point, whatever its phases are called: an incipient
         // phase of its kind, and the feed at the edge where, heading on, it
-        // forms that phase (by the judge's states either side).
-        why = m_judge->Incipient(a, s.beta, z);
-        if (!why.empty()) return why;
+        // forms that phase (by the judge's states either side). At the
+        // feed's critical point the two kinds meet: there the answer's phases
+        // lie within 1e-2 of the feed in every ln x, and so do the phases of
+        // the judge's split within 1e-5 heading on.
         const bool alongT = s.kind == Kind::PV;
         const double fixed = alongT ? s.P : s.T, at = alongT ? a.T : a.P;
-        why = m_judge->EdgeAround(alongT, fixed, s.beta, at, z, m_settings.maxPhases, &a);
-        if (!why.empty()) return why;
+        const bool critical = AtCriticalEdge(alongT, fixed, s.beta, a, z);
+        if (!critical) {
+            why = m_judge->Incipient(a, s.beta, z);
+            if (!why.empty()) return why;
+            why = m_judge->EdgeAround(alongT, fixed, s.beta, at, z, m_settings.maxPhases, &a);
+            if (!why.empty()) return why;
+        }
         // And the first such edge from where the request starts (a bubble
         // temperature heated from the cold end, a bubble pressure let down
         // from the high end, a dew temperature cooled from the hot end, a
@@ -431,13 +437,45 @@ protected:
         // edges along the whole line lies before it.
         const gibbsjudge::Boundary* first =
             gibbsjudge::Judge::RequestedEdge(alongT, s.beta, EdgesBefore(alongT, fixed, s.beta, at, z));
+        // (At the critical point the edge is placed only to the noise of
+        // ln phi there, which along P reaches 1e-5 of the value: such an
+        // answer is held to 1e-4, as the engine tells the point.)
         const bool up = alongT == (s.beta == 0.0);
-        if (first && std::fabs(first->at - at) > 1e-5 * at && (up ? first->at < at : first->at > at)) {
+        const double tol = critical ? 1e-4 : 1e-5;
+        if (first && std::fabs(first->at - at) > tol * at && (up ? first->at < at : first->at > at)) {
             std::snprintf(buf, sizeof buf, "not the first edge heading on: the feed forms that phase first at %.6f %s",
                           first->at, alongT ? "K" : "kPa");
             return buf;
         }
         return std::string();
+    }
+
+    // Whether a saturation answer a stands at the feed's critical point: its
+    // phases within 1e-2 of the feed in every ln x, and the judge's stable
+    // state a little way heading on (1e-8 to 1e-5 of the value) a split of
+    // such phases.
+    bool AtCriticalEdge(bool alongT, double fixed, double beta, const gibbsjudge::State& a,
+                        const std::vector<double>& z) {
+        auto nearFeed = [&](const std::vector<double>& x) {
+            double d = 0.0;
+            for (size_t i = 0; i < z.size(); ++i)
+                if (z[i] > 0.0) d = std::max(d, std::fabs(std::log(std::max(x[i], 1e-300) / z[i])));
+            return d < 1e-2;
+        };
+        for (const gibbsjudge::Phase& p : a.phases)
+            if (!nearFeed(p.x)) return false;
+        const bool up = alongT == (beta == 0.0);
+        const double at = alongT ? a.T : a.P;
+        for (const double d : {1e-8, 3e-8, 1e-7, 3e-7, 1e-6, 3e-6, 1e-5}) {
+            const double v = up ? at * (1.0 + d) : at * (1.0 - d);
+            const gibbsjudge::State st = alongT ? m_judge->Stable(v, fixed, z, m_settings.maxPhases, 1e-13)
+                                                : m_judge->Stable(fixed, v, z, m_settings.maxPhases, 1e-13);
+            if (st.phases.size() < 2) continue;
+            bool near = true;
+            for (const gibbsjudge::Phase& p : st.phases) near = near && nearFeed(p.x);
+            return near;
+        }
+        return false;
     }
 
     // The judge's edges of the phase set on the line of a saturation

@@ -284,13 +284,20 @@ TEST_F(SaturationEdgesOfSweepFeeds, BubbleTemperatureWhereHeatingOnlyLosesTheVap
 // below, N2/ethylbenzene/n-hexane/n-eicosane/n-pentane at its cricondenbar;
 // where the feed stands alone only in a window narrower than the scan's step,
 // between a vapour that vanishes and an aqueous liquid that forms, the edge of
-// that liquid is found. Where the isobar runs through the feed's critical point (the
-// mixture's critical pressure), the phase that forms first is the feed
-// itself to within the flashes' noise, neither lighter nor denser: the
-// request fails there naming the critical point, and the liquid-liquid edge
-// far below (where a nearly pure light liquid separates) is never the
-// answer. The values are the Gibbs judge's edges, to 1e-7 of the value.
-TEST_F(SaturationEdgesOfSweepFeeds, DewTemperatureIsTheFirstEdgeCooledOrFailsThere) {
+// that liquid is found; where the solver's point is a liquid feed forming a
+// denser liquid, the vapour's own dew point before it is. Where the isobar runs through the feed's critical point (the
+// mixture's critical pressure, as the envelope reports it), bubble and dew
+// points meet there: that edge is the answer, the feed whole beside a phase
+// within 1e-2 of it in every ln x (lighter or denser, as the line passes the
+// point within 1e-6), and the liquid-liquid edge far below (where a nearly
+// pure light liquid separates) is never the answer. Where the isobar passes
+// 1e-4 above the critical point (at the cricondenbar of a feed whose
+// envelope is flat there) the feed is one phase through it, renamed, and the
+// first edge cooled is further on. The values are the Gibbs judge's edges,
+// to 1e-7 of the value (at the critical point, where the judge places the
+// edge by the sign of the least tm to 1e-11 and the flashes see the split
+// only 2e-6 further in, to 1e-5).
+TEST_F(SaturationEdgesOfSweepFeeds, DewTemperatureIsTheFirstEdgeCooledTheCriticalPointAmongThem) {
     struct Case {
         std::vector<long> ids;
         std::vector<double> z;
@@ -322,6 +329,21 @@ TEST_F(SaturationEdgesOfSweepFeeds, DewTemperatureIsTheFirstEdgeCooledOrFailsThe
         {{15, 12, 451, 1, 325},
          {0.02311516502558256, 0.91170995742675109, 0.015665952838652922, 0.038255217803392985, 0.011253706905620473},
          2587.111795, 613.956585, true, 170.118285},
+        // (A lighter phase forms there: the line runs 7e-7 below the
+        // critical pressure, on its bubble side.)
+        {{15, 3}, {0.25845341491947915, 0.74154658508052085}, 5009.492186, 362.0698689, true, 174.0787131},
+        {{5, 9, 29}, {0.12467917639695734, 0.51931413747034205, 0.35600668613270064}, 4592.541951, 498.9365402,
+         true, 423.8813198},
+        // (The solver's dew point lies 15 K further on, where a methanol-rich
+        // liquid forms out of the liquid feed: cooled from the hot end the
+        // vapour first forms a liquid here, and that liquid vanishes again
+        // at 404.5 K.)
+        {{14, 5, 451, 29}, {0.16486502539709277, 0.53606853633522911, 0.052405603019407637, 0.24666083524827045},
+         5393.621934, 412.3004682, false, 0.0},
+        // (Beside the critical point: one phase through it, and a denser
+        // liquid forming far below is the first edge.)
+        {{5, 38, 14}, {0.31868516785687712, 0.074224600897295837, 0.60709023124582717}, 18654.913950, 245.1927269,
+         false, 0.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.ids.size() << " components at " << c.P << " kPa");
@@ -335,12 +357,50 @@ TEST_F(SaturationEdgesOfSweepFeeds, DewTemperatureIsTheFirstEdgeCooledOrFailsThe
             EXPECT_EQ(Bulk(r), 1);
             continue;
         }
-        if (SUCCEEDED(r.hr)) {
-            EXPECT_NEAR(r.T, c.judgeEdge, 0.05);
-        } else {
-            EXPECT_EQ(r.hr, CALVEX_E_FLASHCRITICALFIRST);
-            EXPECT_NEAR(r.T, c.judgeEdge, 0.05);
-        }
+        ASSERT_EQ(r.hr, S_OK);
+        EXPECT_NEAR(r.T, c.judgeEdge, 1e-5 * c.judgeEdge);
         EXPECT_GT(std::fabs(r.T - c.laterEdge), 1.0);
+        // The feed whole, and a phase of fraction 0 apart from it by more
+        // than 1e-4 and less than 1e-2 in some ln x.
+        ASSERT_EQ(r.phases.size(), 2u);
+        EXPECT_EQ(Bulk(r), 1);
+        for (const FlashPhase& p : r.phases) {
+            double apart = 0.0;
+            for (size_t i = 0; i < c.z.size(); ++i) apart = std::max(apart, std::fabs(std::log(p.x[i] / c.z[i])));
+            if (p.fraction > 0.5) {
+                EXPECT_LT(apart, 1e-12);
+            } else {
+                EXPECT_GT(apart, 1e-4);
+                EXPECT_LT(apart, 1e-2);
+            }
+        }
+    }
+}
+
+// N2/methanol/n-C16/n-C11/propane/n-C14 on Peng-Robinson, bubble temperatures
+// at its envelope's cricondenbar and below it: at the cold end the feed is two
+// liquids (a methanol-rich one and a hydrocarbon one), and heated, a nearly
+// pure nitrogen vapour forms over them (the first edge); it dissolves again
+// and the liquids merge, and far above, near 536 K and 466 K, the one liquid
+// forms a vapour once more. The bubble temperature is the first edge: the
+// Gibbs judge's, to 1e-6 K as it states them.
+TEST_F(SaturationEdgesOfSweepFeeds, BubbleTemperatureOverTheLiquidsOfTheColdEnd) {
+    const std::vector<long> ids{13, 29, 36, 31, 3, 34};
+    const std::vector<double> z{0.10477978035627472, 0.39184698455758132, 0.13015870415579123,
+                                0.22297950305191025, 0.078779109644541878, 0.071455918233900753};
+    FluidPackage* fp = PengRobinsonPackage(ids);
+    ASSERT_TRUE(fp && Engines(fp));
+    calvex::EngineSettings settings;
+    for (const auto& [P, judgeEdge] : {std::pair{8124.074110, 188.475710}, std::pair{7880.313248, 183.567807}}) {
+        SCOPED_TRACE(testing::Message() << P << " kPa");
+        const FlashResult r = m_engine->Flash(Spec(kNone, P, 0.0), z, settings);
+        ASSERT_EQ(r.hr, S_OK);
+        EXPECT_NEAR(r.T, judgeEdge, 2e-6);
+        // The vapour forming, of fraction 0, over two liquids.
+        ASSERT_EQ(r.phases.size(), 3u);
+        EXPECT_EQ(Bulk(r), 2);
+        EXPECT_EQ(r.phases[0].label, PhaseLabel::Vapour);
+        EXPECT_EQ(r.phases[0].fraction, 0.0);
+        EXPECT_GT(r.phases[0].x[0], 0.99);
     }
 }
