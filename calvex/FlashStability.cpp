@@ -259,6 +259,33 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
         }
         return !pairs.empty();
     };
+    // And the Wilson vapour estimate held on the vapour root, where its start
+    // has two roots and the liquid's is the lower: taking the root of lower
+    // Gibbs energy at each step, the trial stays on the liquid and falls
+    // back onto the feed, while on the vapour root it runs down to a vapour
+    // well below the plane (n-hexane/n-decane with 8 % water at 466 K and
+    // 2178 kPa: a vapour of water and n-hexane, the feed 0.015 above its
+    // plane).
+    bool vapourTried = false;
+    auto vapourSeed = [&]() {
+        vapourTried = true;
+        if (split || !all || !same || m_liquidOnly || positive < 2 || !haveWilson) return false;
+        std::vector<double> x(static_cast<size_t>(n));
+        double sum = 0.0;
+        for (int i = 0; i < n; ++i) {
+            const size_t ui = static_cast<size_t>(i);
+            x[ui] = z[ui] > 0.0 ? z[ui] * std::exp(lnK[ui]) : 0.0;
+            sum += x[ui];
+        }
+        if (!(sum > 0.0) || !std::isfinite(sum)) return false;
+        for (double& v : x) v /= sum;
+        double gV = 0.0, gL = 0.0, apart = 0.0;
+        if (!bothRoots(x, gV, gL, apart) || apart < 1e-6 || gV <= gL) return false;
+        Seed seed{std::move(x), PhaseModel::Vapour, -1};
+        seed.held = true;
+        seeds.push_back(std::move(seed));
+        return true;
+    };
     for (size_t s = 0;; ++s) {
         if (s == seeds.size()) {
             if (found) break;
@@ -266,6 +293,7 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
             if (!otherRootTried && otherRootSeed(extra))
                 seeds.push_back(std::move(extra));
             else if (!heldTried && heldSeeds()) {
+            } else if (!vapourTried && vapourSeed()) {
             } else if (pairTried || !pairSeeds())
                 break;
         }

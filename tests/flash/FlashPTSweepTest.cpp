@@ -265,3 +265,39 @@ TEST(FlashPTSweep, EveryAnswerSaidSolvedIsTheStableStateOnEveryRoute) {
     // A failure is allowed only where it says so; most states are solved.
     EXPECT_GT(solved, 10 * failed) << solved << " solved, " << failed << " failed";
 }
+
+// n-Hexane/n-decane with 8 % water at 466 K and 2178 kPa: a vapour of water
+// and n-hexane forms, the feed 0.015 above its plane. The Wilson vapour
+// estimate starts where the liquid root is the lower: taking the root of
+// lower Gibbs energy at each step it fell back onto the feed, and a feed so
+// tested was certified one phase at every level of the test but the
+// Wilson-only one. Judged by the plain-substitution trials above.
+TEST(FlashPTSweep, WilsonVapourHeldOnTheVapourRootAtEveryTestLevel) {
+    const int ids[] = {8, 10, 12};  // n-hexane, n-decane, water
+    const std::vector<double> z{0.536607, 0.382568, 0.0808250};
+    std::vector<plainpr::Component> c;
+    std::vector<std::vector<double>> k(3, std::vector<double>(3, 0.0));
+    for (size_t i = 0; i < 3; ++i) {
+        c.push_back(kSpecies[ids[i]].c);
+        for (size_t j = 0; j < 3; ++j) k[i][j] = Kij(ids[i], ids[j]);
+    }
+    plainpr::Thermo pr(c, k, 2);
+    std::mt19937 rng(142);
+    for (int level = 0; level <= 3; ++level) {
+        for (double T : {465.0, 465.979004, 467.0}) {
+            SCOPED_TRACE(testing::Message() << "level " << level << ", " << T << " K");
+            EngineSettings s;
+            s.stabilityTest = level;
+            FlashEngine engine(pr);
+            FlashSpec spec;
+            spec.T = T;
+            spec.P = 2178.477314;
+            const FlashResult r = engine.Flash(spec, z, s);
+            ASSERT_TRUE(SUCCEEDED(r.hr));
+            ASSERT_EQ(r.phases.size(), 2u);
+            const Verdict v = Judge(pr, r, z, rng);
+            EXPECT_LT(v.lnf, 1e-8);
+            EXPECT_GT(v.tpd, -1e-7);
+        }
+    }
+}
