@@ -2064,10 +2064,14 @@ FlashResult FlashEngine::SaturationPoint(bool temperatureUnknown, double fixed, 
         // A bubble temperature of a feed that is split at the cold end
         // where the scan starts (two liquids): heated, the feed may form
         // its lighter phase over those liquids before they merge into
-        // the one liquid of the solver's point.
+        // the one liquid of the solver's point. (Of one formulation only:
+        // an activity model's liquid carried to 0.3 of the lightest
+        // component's critical temperature splits for no reason of the
+        // feed's, and the scan from there costs a regression's bubble
+        // points twenty times over.)
         bool splitAtStart = false;
         if (beta == 0.0 && temperatureUnknown && BulkPhases(point) == 1 && m_settings.maxPhases >= 3 &&
-            PositiveCount(z) >= 2) {
+            PositiveCount(z) >= 2 && m_thermo.SameFormulation()) {
             double tcMin = std::numeric_limits<double>::infinity();
             for (int i = 0; i < m_nc; ++i) {
                 double Tc = 0.0, Pc = 0.0, Vc = 0.0, w = 0.0;
