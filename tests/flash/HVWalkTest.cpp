@@ -45,7 +45,10 @@ protected:
 
 }  // namespace
 
-TEST_F(HVWalk, StateBesideATurnOrAnEndOfTheFractionLine) {
+// (A state beside the end of the line, N2/methanol/n-C20/water at 712.5 K
+// and 48.3 MPa, takes the grids to their bounds, about 20 s a flash in a
+// Release build: the flash sweep of seed 200 holds it, not this test.)
+TEST_F(HVWalk, StateBesideATurnOfTheFractionLine) {
     const std::vector<HVState> states{
         // Beside a critical point: the line of the fraction turns in T about
         // 1 K above the state; at 520.0554 K the solver's point is the one
@@ -54,12 +57,6 @@ TEST_F(HVWalk, StateBesideATurnOrAnEndOfTheFractionLine) {
          {15, 1, 29, 16},
          {0.24383510831594182, 0.050098247710141437, 0.5520434281370391, 0.15402321583687761},
          520.0554, 36177.5080, 0.521684009546, -110229.732108},
-        // The line of the fraction ends within 2 K below the state (the
-        // fraction jumps there) and no point of a grid lies between.
-        {"N2/methanol/nC20/water",
-         {13, 29, 40, 19},
-         {0.16227324291844389, 0.15765467592825305, 0.060683327960044373, 0.61938875319325859},
-         712.5151, 48327.6515, 0.514457474579, -185059.426184},
     };
     calvex::EngineSettings settings;
     for (const HVState& s : states) {
