@@ -765,12 +765,7 @@ Certificate FlashEngine::Certify(const FlashSpec& spec, const std::vector<double
         // (K = 1, every residual zero) beside a critical point: a refined
         // split whose phases lie within 1e-4 in every ln x is one phase
         // twice, and is not taken.
-        auto apart = [&]() {
-            double d = 0.0;
-            for (size_t i = 0; i < un; ++i)
-                if (z[i] > 0.0) d = std::max(d, std::fabs(SafeLog(refined[0].x[i]) - SafeLog(refined[1].x[i])));
-            return d > 1e-4;
-        };
+        auto apart = [&]() { return !OnePhaseTwice(z, refined[0].x, refined[1].x); };
         if (RefineSplit(r.T, r.P, z, refined, residual, atNoise) && residual < c.residual &&
             refined[0].fraction > 0.0 && refined[1].fraction > 0.0 && apart()) {
             r.phases = std::move(refined);
@@ -804,13 +799,8 @@ Certificate FlashEngine::Certify(const FlashSpec& spec, const std::vector<double
                 return true;
         }
         if (!mixture) return false;
-        for (const FlashPhase& q : r.phases) {
-            if (&q == &p) continue;
-            double d = 0.0;
-            for (size_t i = 0; i < un; ++i)
-                if (z[i] > 0.0) d = std::max(d, std::fabs(SafeLog(p.x[i]) - SafeLog(q.x[i])));
-            if (d <= 1e-4) return true;
-        }
+        for (const FlashPhase& q : r.phases)
+            if (&q != &p && OnePhaseTwice(z, p.x, q.x)) return true;
         return false;
     };
     for (const FlashPhase& p : r.phases)

@@ -119,12 +119,8 @@ namespace {
 // feed's components: one phase twice.
 bool SamePhaseTwice(const std::vector<double>& z, const std::vector<FlashPhase>& ph) {
     for (size_t k = 0; k < ph.size(); ++k)
-        for (size_t l = k + 1; l < ph.size(); ++l) {
-            double d = 0.0;
-            for (size_t i = 0; i < z.size(); ++i)
-                if (z[i] > 0.0) d = std::max(d, std::fabs(SafeLog(ph[k].x[i]) - SafeLog(ph[l].x[i])));
-            if (d <= 1e-4) return true;
-        }
+        for (size_t l = k + 1; l < ph.size(); ++l)
+            if (OnePhaseTwice(z, ph[k].x, ph[l].x)) return true;
     return false;
 }
 

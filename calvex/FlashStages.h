@@ -39,6 +39,16 @@ inline double SafeLog(double x) {
     return std::log(std::max(x, 1e-300));
 }
 
+// Two phases within 1e-4 of each other in ln x of every component of the
+// feed z are one phase twice (a split run onto the trivial solution, or an
+// incipient phase that is a phase present).
+inline bool OnePhaseTwice(const std::vector<double>& z, const std::vector<double>& a, const std::vector<double>& b) {
+    double d = 0.0;
+    for (size_t i = 0; i < z.size(); ++i)
+        if (z[i] > 0.0) d = std::max(d, std::fabs(SafeLog(a[i]) - SafeLog(b[i])));
+    return d <= 1e-4;
+}
+
 inline FlashResult Failed(HRESULT hr) {
     FlashResult r;
     r.hr = hr;
