@@ -796,19 +796,23 @@ FlashResult FlashEngine::HVByPTFlashes(const FlashSpec& spec, const std::vector<
                 break;
             }
             // The derivatives by differences, to the side that keeps both
-            // kinds of phase (and stays on the same side of a jump).
-            Point q;
-            double dT = 1e-3, dlnP = 1e-5;
-            if (!at(p.T + dT, p.lnP, q) || std::fabs(q.vf - p.vf) > 1e-2) {
-                dT = -dT;
-                if (!at(p.T + dT, p.lnP, q) || std::fabs(q.vf - p.vf) > 1e-2) break;
-            }
-            const double a = (q.vf - p.vf) / dT, c = (q.h - p.h) / dT;
-            if (!at(p.T, p.lnP + dlnP, q) || std::fabs(q.vf - p.vf) > 1e-2) {
-                dlnP = -dlnP;
-                if (!at(p.T, p.lnP + dlnP, q) || std::fabs(q.vf - p.vf) > 1e-2) break;
-            }
-            const double b = (q.vf - p.vf) / dlnP, d = (q.h - p.h) / dlnP;
+            // kinds of phase (and stays on the same side of a jump): of the
+            // fraction (dvf) and the enthalpy (dh) along T or along ln P.
+            auto slope = [&](bool alongT, double& dvf, double& dh) {
+                Point q;
+                for (const double step : {1.0, -1.0}) {
+                    const double delta = step * (alongT ? 1e-3 : 1e-5);
+                    if (!(alongT ? at(p.T + delta, p.lnP, q) : at(p.T, p.lnP + delta, q)) ||
+                        std::fabs(q.vf - p.vf) > 1e-2)
+                        continue;
+                    dvf = (q.vf - p.vf) / delta;
+                    dh = (q.h - p.h) / delta;
+                    return true;
+                }
+                return false;
+            };
+            double a = 0.0, b = 0.0, c = 0.0, d = 0.0;
+            if (!slope(true, a, c) || !slope(false, b, d)) break;
             const double det = a * d - b * c;
             if (!(std::fabs(det) > 0.0) || !std::isfinite(det)) break;
             const double f1 = p.vf - beta, f2 = p.h;
