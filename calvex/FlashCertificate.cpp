@@ -253,6 +253,28 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
     {
         std::vector<std::vector<double>> pairs;
         PairTrials(T, z, pairs);
+        // The wider set: the lightest component in equal parts with each
+        // other one, at any temperature (a liquid of N2 and ethylbenzene
+        // forming between an H2S-rich vapour and a methanol-rich liquid at
+        // 3.2 times the critical temperature of N2, 2e-5 below their plane).
+        if (m_phaseTrials && pairs.empty()) {
+            size_t light = none;
+            double tcLight = std::numeric_limits<double>::infinity();
+            for (size_t i = 0; i < un; ++i) {
+                double Tc = 0.0, Pc = 0.0, Vc = 0.0, w = 0.0;
+                if (z[i] > 0.0 && m_thermo.Critical(static_cast<int>(i), Tc, Pc, Vc, w) && Tc < tcLight) {
+                    tcLight = Tc;
+                    light = i;
+                }
+            }
+            for (size_t k = 0; light != none && k < un; ++k) {
+                if (k == light || !(z[k] > 0.0)) continue;
+                std::vector<double> W(un, 0.0);
+                for (size_t i = 0; i < un; ++i) W[i] = z[i] > 0.0 ? 1e-6 : 0.0;
+                W[light] = W[k] = 0.5;
+                pairs.push_back(std::move(W));
+            }
+        }
         for (std::vector<double>& W : pairs) starts.push_back({std::move(W), PhaseModel::Liquid, none, 0.999, true});
     }
     // Beside two dense phases, the feed itself on the liquid root: a third
@@ -548,6 +570,34 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
                 W[i] = z[i] > 0.0 ? std::exp(lnW[i]) : 0.0;
             }
         }
+        // Of the wider set, a pair's trial that ended above the plane in
+        // the bowl of a phase returned may be on its way to a shallow
+        // minimum beside that phase (a third phase forming beside a critical
+        // end point): Newton's method from where it ended, its stationary
+        // point kept where it lies away from every phase returned.
+        if (m_phaseTrials && start.pair && tpd > 0.0 && tpd < 1e-2) {
+            std::vector<double> Wn = W, wn(un);
+            double tmNewton = 0.0, tn = 0.0;
+            PhaseModel mn = root;
+            if (NewtonStability(T, P, z, d, model, Wn, tmNewton)) {
+                double sn = 0.0;
+                for (size_t i = 0; i < un; ++i) sn += Wn[i];
+                bool same = !(sn > 0.0);
+                for (size_t i = 0; i < un && !same; ++i) wn[i] = Wn[i] / sn;
+                for (const std::vector<double>& lx : lnX) {
+                    double r = 0.0;
+                    for (size_t i = 0; i < un && !same; ++i)
+                        if (z[i] > 0.0) r = std::max(r, std::fabs(SafeLog(wn[i]) - lx[i]));
+                    same = same || r < kSamePhase;
+                }
+                if (!same && tpdAt(wn, mn, tn) && tn < tpd) {
+                    w = wn;
+                    tpd = tn;
+                    model = mn;
+                    stationary = true;
+                }
+            }
+        }
         if (!settled && std::fabs(tpd) < 1e-4) {
             double tmNewton = 0.0;
             if (NewtonStability(T, P, z, d, model, W, tmNewton)) {
@@ -812,7 +862,10 @@ Certificate FlashEngine::Certify(const FlashSpec& spec, const std::vector<double
     // settings allow one phase only.
     if (!mixture || m_settings.maxPhases < 2) return c;
     // The phases as the engine's full test found them stable a moment ago.
-    bool tested = m_stableFeed.T == r.T && m_stableFeed.P == r.P && m_stableFeed.x.size() == r.phases.size();
+    // (The wider set of trials, which the split rounds do not run, is run
+    // in full.)
+    bool tested = !m_phaseTrials && m_stableFeed.T == r.T && m_stableFeed.P == r.P &&
+                  m_stableFeed.x.size() == r.phases.size();
     for (const FlashPhase& p : r.phases)
         tested = tested &&
                  std::find(m_stableFeed.x.begin(), m_stableFeed.x.end(), p.x) != m_stableFeed.x.end();

@@ -554,8 +554,9 @@ FlashResult FlashEngine::Flash(const FlashSpec& spec, const std::vector<double>&
         ~Certified() { flag = was; }
     };
     auto again = [&]() {
-        Certified hold(m_certifiedFlashes);
+        Certified hold(m_certifiedFlashes), wide(m_phaseTrials);
         m_certifiedFlashes = true;
+        m_phaseTrials = m_phaseTrials || (v && !lam && spec.vapourFraction > 0.0 && spec.vapourFraction < 1.0);
         m_kept.valid = false;
         return search();
     };
@@ -581,7 +582,16 @@ FlashResult FlashEngine::Flash(const FlashSpec& spec, const std::vector<double>&
         return failed;
     }
     // Nothing is handed out uncertified: an answer that fails the check
-    // goes down the robust road, and fails only when that fails too.
+    // goes down the robust road, and fails only when that fails too. (An
+    // answer at a fixed fraction inside a region of two phases is held to
+    // the certificate's wider set of trials, and so are the PT flashes of
+    // its robust road.)
+    struct Wider {
+        bool& flag;
+        bool was;
+        Wider(bool& f, bool on) : flag(f), was(f) { flag = flag || on; }
+        ~Wider() { flag = was; }
+    } wider(m_phaseTrials, v && !lam && spec.vapourFraction > 0.0 && spec.vapourFraction < 1.0);
     Certificate c = Certify(spec, z, r);
     if (!c.Sound()) {
         FlashResult first = r;

@@ -555,6 +555,13 @@ private:
     // by the robust road, so that the search sees the phases a certified
     // PT flash has.
     bool m_certifiedFlashes = false;
+    // The certificate of an answer inside a region of two phases at a given
+    // vapour fraction (PV, TV, HV), or of a certified PT flash: its trials
+    // include the Wilson estimates taken from each phase present, not from
+    // the feed alone (a third phase forming between a vapour and a liquid
+    // beside a critical end point lies nearer the phases than the feed's
+    // estimates reach).
+    bool m_phaseTrials = false;
     // A search of this flash met a jump of the value it follows (which a
     // PT flash that missed a phase also makes).
     bool m_searchJumped = false;

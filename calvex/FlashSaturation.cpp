@@ -2921,11 +2921,22 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
     // nearer the value than both its neighbours is looked into by golden
     // sections of its two intervals; a probe found on the other side is a
     // change of side like any other.
+    // (A neighbour of one phase on the other side is no change of side the
+    // fraction passes through: a split beside the top of the fraction's
+    // line just below a cricondenbar or beside a cricondentherm, whose
+    // one-phase neighbour across the far edge is renamed beyond the
+    // critical point, the fraction jumping from 0 to 1 there. Such probes
+    // bound the dip like any probe further from the value.)
+    auto jumpedTo = [&](const Probe& q, const Probe& from) {
+        return q.side != from.side && BulkPhases(q.r) == 1 && BulkPhases(from.r) >= 2;
+    };
     for (size_t k = 1; k + 1 < scanned.size(); ++k) {
         const Probe& mid = scanned[k];
         const double gap = std::fabs(mid.vf - beta);
         if (!(gap < std::fabs(scanned[k - 1].vf - beta) && gap < std::fabs(scanned[k + 1].vf - beta))) continue;
-        if (scanned[k - 1].side != mid.side || scanned[k + 1].side != mid.side) continue;
+        if ((scanned[k - 1].side != mid.side && !jumpedTo(scanned[k - 1], mid)) ||
+            (scanned[k + 1].side != mid.side && !jumpedTo(scanned[k + 1], mid)))
+            continue;
         // Minimise |vf - beta| over (x0, x2) around x1 = mid.
         Probe x0 = scanned[k - 1], x1 = mid, x2 = scanned[k + 1];
         const double phi = 0.3819660112501051;
@@ -2940,7 +2951,7 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
             if (std::fabs(c - a) < 1e-9 * std::max(1.0, std::fabs(b))) break;
             Probe q = probe(from(u));
             if (!q.ok) break;
-            if (q.side != mid.side) {
+            if (q.side != mid.side && !jumpedTo(q, mid)) {
                 other = std::move(q);
                 crossed = true;
                 break;
@@ -2954,9 +2965,53 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
         }
         if (!crossed) continue;
         // other lies between the two neighbours of mid, on the other side:
-        // the point lies between the two, the start side first.
+        // the point lies between the two, the start side first. Where other
+        // lies behind mid as the scan goes, the fraction crosses the value
+        // between mid's neighbour behind and other as well (the two states
+        // either side of the top of its line): the first heading on is that
+        // one.
+        const Probe& behind = scanned[k - 1];
+        if (behind.side == mid.side && (fromLow ? other.theta < mid.theta : other.theta > mid.theta)) {
+            FlashResult r =
+                behind.side == startSide ? refineKept(behind, other, false) : refineKept(other, behind, false);
+            if (found(r)) return r;
+        }
         FlashResult r = other.side == startSide ? refineKept(other, mid, false) : refineKept(mid, other, false);
         if (found(r)) return r;
+    }
+    // No probe inside the region (every fraction 0 or 1): the region may
+    // lie between two steps (beside a cricondentherm or a cricondenbar,
+    // where the line crosses only its tip). Its edges on this line are the
+    // line's bubble and dew points: from each the fraction runs from 0 or 1
+    // into the region, and the probes walked out from the point at growing
+    // steps either way find where it passes the value asked for.
+    bool allOnePhase = !scanned.empty();
+    for (const Probe& q : scanned) allOnePhase = allOnePhase && !(q.vf > 1e-12 && q.vf < 1.0 - 1e-12);
+    for (const double kind : {1.0, 0.0}) {
+        if (bubble || dew || !allOnePhase || !m_thermo.SameFormulation()) break;
+        const FlashResult sat = Saturation(tu, fixed, kind, z, kEmpty);
+        if (FAILED(sat.hr) || sat.phases.size() != 2) continue;
+        const double at = tu ? sat.T : sat.P;
+        if (!(at > lo) || !(at < hi)) continue;
+        for (const double sign : {1.0, -1.0}) {
+            Probe inner;
+            bool haveInner = false;
+            for (const double d : {1e-6, 3e-6, 1e-5, 3e-5, 1e-4, 3e-4, 1e-3, 3e-3, 1e-2, 2e-2, 4e-2, 7e-2, 0.1, 0.15}) {
+                const double theta = tu ? at * (1.0 + sign * d) : at * std::exp(sign * d);
+                Probe q = probe(theta);
+                if (!q.ok || BulkPhases(q.r) < 2) {
+                    if (haveInner) break;
+                    continue;
+                }
+                if (haveInner && q.side != inner.side) {
+                    FlashResult r = inner.side == startSide ? refineKept(inner, q, false) : refineKept(q, inner, false);
+                    if (found(r)) return r;
+                    break;
+                }
+                inner = std::move(q);
+                haveInner = true;
+            }
+        }
     }
     // Between two probes of other phases (a phase vanishing and another
     // forming between them, across a region of three phases or a bump of

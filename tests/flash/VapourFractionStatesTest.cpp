@@ -83,3 +83,88 @@ TEST_F(VapourFractionStates, AtThePhaseLimitTheStateStands) {
 }
 
 }  // namespace
+
+// Beside the top of the fraction's line (an isobar just below a
+// cricondenbar, an isotherm at a cricondentherm) the region of two phases is
+// crossed only by its tip: the fraction rises from 0 to a maximum and falls
+// back to 0 within 13 K (H2S/n-nonane), or the whole region lies between two
+// steps of a scan in P (n-butane/ethanol/n-hexane: two phases from 3880 to
+// 4025 kPa only). The request is answered by a state the judge finds sound
+// at the value given, with the fraction asked for. Where two states share
+// the fraction, the judge's state written in is the first heading on from
+// where the request starts (PV from the cold end), and the answer must be it.
+TEST_F(VapourFractionStates, BesideTheTopOfTheFractionLine) {
+    struct Row {
+        const char* what;
+        std::vector<long> ids;
+        std::vector<double> z;
+        bool pv;            // PV (else TV)
+        double fixed;       // P (kPa) of a PV, T (K) of a TV
+        double beta;        // the fraction asked for
+        double T, P;        // K, kPa: a state of the judge's with that fraction
+        bool first;         // that state is the answer (else any sound state)
+    };
+    const std::vector<Row> rows{
+        // The isobar 0.99 of the cricondenbar: the fraction peaks at 0.0583
+        // near 491 K; 0.0531182 is reached at 486.848 and 494.040 K.
+        {"H2S/nC9 PV", {15, 11}, {0.67873923952437365, 0.32126076047562629}, true, 9478.691752, 0.0531182,
+         486.8483700312, 9478.691752, true},
+        // The cricondentherm's isotherm: the fraction falls from 1 at the dew
+        // point (3880 kPa) to 0.69 and jumps to 1 at 4025 kPa; the judge's
+        // state at 3944.0013 kPa, another split of nearly equal phases
+        // beside 4023 kPa.
+        {"nC4/ethanol/nC6 TV", {5, 451, 8}, {0.67190125751639507, 0.096679561939585268, 0.23141918054401969}, false,
+         449.83078910477491, 0.89249863701178156, 449.83078910477491, 3944.0012810432, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        FluidPackage* fp = PengRobinsonPackage(row.ids);
+        ASSERT_TRUE(fp && Engines(fp));
+        gibbsjudge::Judge judge(*m_judgeThermo);
+        // The judge's state, as written in.
+        const gibbsjudge::State st = judge.Stable(row.T, row.P, row.z, m_settings.maxPhases, 1e-13);
+        ASSERT_EQ(st.phases.size(), 2u);
+        ASSERT_NEAR(gibbsjudge::Judge::LightestFraction(st), row.beta, 1e-8);
+        calvex::FlashSpec spec;
+        (row.pv ? spec.P : spec.T) = row.fixed;
+        spec.vapourFraction = row.beta;
+        const calvex::FlashResult r = Ask(spec, row.z);
+        ASSERT_EQ(r.hr, S_OK);
+        EXPECT_DOUBLE_EQ(row.pv ? r.P : r.T, row.fixed);
+        if (row.first) {
+            EXPECT_NEAR(r.T, row.T, 1e-5);
+            EXPECT_NEAR(r.P, row.P, 1e-5 * row.P);
+        }
+        const gibbsjudge::State a = gibbsjudge::Answer(r);
+        EXPECT_NEAR(a.VapourFraction(), row.beta, 1e-8);
+        EXPECT_EQ(judge.Check(a, row.z, m_settings.maxPhases), "");
+    }
+}
+
+// Where a third phase forms between a vapour and a liquid beside the end of
+// a three-phase region (H2S/methanol/ethylbenzene/N2 at 18336.57 kPa: a
+// liquid of 0.62 H2S, 487 kg/m3, 5.79e-6 below the plane of the split the
+// PT flashes give at 408.5967 K, a state of three phases there), a request
+// for vapour fraction 0.5 is not answered by that split: the judge's
+// fraction of the lightest phase drops from 0.646 at 400 K to 0.006 at 401 K
+// (where the third phase forms) and stays below 0.499 up to 418 K, so the
+// answer is a sound state or none.
+TEST_F(VapourFractionStates, NoSplitBesideAThirdPhaseForming) {
+    const std::vector<long> ids{15, 29, 24, 13};
+    const std::vector<double> z{0.4985784957369368, 0.2981618777289709, 0.11070759061626642, 0.092552035917825792};
+    FluidPackage* fp = PengRobinsonPackage(ids);
+    ASSERT_TRUE(fp && Engines(fp));
+    gibbsjudge::Judge judge(*m_judgeThermo);
+    // The judge's state at the split's T and P: three phases.
+    const gibbsjudge::State st = judge.Stable(408.596661, 18336.56969, z, m_settings.maxPhases);
+    ASSERT_EQ(st.phases.size(), 3u);
+    calvex::FlashSpec spec;
+    spec.P = 18336.56969;
+    spec.vapourFraction = 0.5;
+    const calvex::FlashResult r = Ask(spec, z);
+    if (SUCCEEDED(r.hr)) {
+        const gibbsjudge::State a = gibbsjudge::Answer(r);
+        EXPECT_NEAR(a.VapourFraction(), 0.5, 1e-8);
+        EXPECT_EQ(judge.Check(a, z, m_settings.maxPhases), "");
+    }
+}
