@@ -2033,7 +2033,8 @@ FlashResult FlashEngine::SaturationPoint(bool temperatureUnknown, double fixed, 
     const bool dewPressure = beta == 1.0 && !temperatureUnknown;
     if (dewPressure && m_settings.PMin > 0.0 && fixed > 0.0) {
         const FlashResult low = FlashPT(fixed, m_settings.PMin, z);
-        if (SUCCEEDED(low.hr) && BulkPhases(low) >= 2) return FailedAt(CALVEX_E_FLASHBELOWPMIN, fixed, m_settings.PMin);
+        if (SUCCEEDED(low.hr) && BulkPhases(low) >= 2)
+            return FailedAt(CALVEX_E_FLASHBELOWPMIN, fixed, m_settings.PMin);
     }
     FlashResult r = DewWithLiquidSplit(
         BubbleWithLiquidSplit(Saturation(temperatureUnknown, fixed, beta, z, guess), temperatureUnknown, fixed, z),
@@ -2103,7 +2104,8 @@ FlashResult FlashEngine::SaturationPoint(bool temperatureUnknown, double fixed, 
             double pcMax = 0.0;
             for (int i = 0; i < m_nc; ++i) {
                 double Tc = 0.0, Pc = 0.0, Vc = 0.0, w = 0.0;
-                if (z[static_cast<size_t>(i)] > 0.0 && m_thermo.Critical(i, Tc, Pc, Vc, w)) pcMax = std::max(pcMax, Pc);
+                if (z[static_cast<size_t>(i)] > 0.0 && m_thermo.Critical(i, Tc, Pc, Vc, w))
+                    pcMax = std::max(pcMax, Pc);
             }
             aboveCritical = pcMax > 0.0 && point.P > pcMax;
         }

@@ -435,7 +435,8 @@ protected:
         // vapour forms its liquid below it, and no edge further up is the
         // first one.
         if (!alongT && s.beta == 1.0 && SplitAtLowestPressure(fixed, z)) {
-            std::snprintf(buf, sizeof buf, "not the first edge heading on: the feed is split at the lowest pressure, %g kPa",
+            std::snprintf(buf, sizeof buf,
+                          "not the first edge heading on: the feed is split at the lowest pressure, %g kPa",
                           m_settings.PMin);
             return buf;
         }
