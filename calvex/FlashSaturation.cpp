@@ -2025,6 +2025,17 @@ FlashResult FlashEngine::BackThroughTheRegion(const FlashResult& r, bool tempera
 
 FlashResult FlashEngine::SaturationPoint(bool temperatureUnknown, double fixed, double beta,
                                          const std::vector<double>& z, double guess) {
+    // A dew pressure is the first edge, compressed from the lowest pressure
+    // of the settings, where the feed, a vapour alone, forms a denser phase.
+    // Where the feed at that pressure already holds a liquid, that edge lies
+    // below it: an edge further up (a denser liquid forming beside the
+    // vapour and its liquid, or a liquid feed splitting) is no dew point.
+    const bool dewPressure = beta == 1.0 && !temperatureUnknown;
+    if (dewPressure && m_settings.PMin > 0.0 && fixed > 0.0) {
+        const FlashResult low = FlashPT(fixed, m_settings.PMin, z);
+        if (SUCCEEDED(low.hr) && BulkPhases(low) >= 2)
+            return FailedAt(CALVEX_E_FLASHBELOWPMIN, fixed, m_settings.PMin);
+    }
     FlashResult r = DewWithLiquidSplit(
         BubbleWithLiquidSplit(Saturation(temperatureUnknown, fixed, beta, z, guess), temperatureUnknown, fixed, z),
         temperatureUnknown, fixed, beta, z, guess);
@@ -2083,7 +2094,22 @@ FlashResult FlashEngine::SaturationPoint(bool temperatureUnknown, double fixed, 
                 splitAtStart = SUCCEEDED(cold.hr) && BulkPhases(cold) >= 2;
             }
         }
-        if ((beta == 0.0 && BulkPhases(point) >= 2) || liquidFeed || splitAtStart) {
+        // A dew pressure above every component's critical pressure: the
+        // feed there is a dense fluid, and compressed from the low end it
+        // may have formed a liquid and lost it again below (the lower and
+        // the retrograde branch of its dew line) before this edge, where
+        // the dense fluid splits once more.
+        bool aboveCritical = false;
+        if (dewPressure && BulkPhases(point) == 1) {
+            double pcMax = 0.0;
+            for (int i = 0; i < m_nc; ++i) {
+                double Tc = 0.0, Pc = 0.0, Vc = 0.0, w = 0.0;
+                if (z[static_cast<size_t>(i)] > 0.0 && m_thermo.Critical(i, Tc, Pc, Vc, w))
+                    pcMax = std::max(pcMax, Pc);
+            }
+            aboveCritical = pcMax > 0.0 && point.P > pcMax;
+        }
+        if ((beta == 0.0 && BulkPhases(point) >= 2) || liquidFeed || splitAtStart || aboveCritical) {
             FlashResult first = FractionByFlashes(temperatureUnknown, fixed, beta, z);
             // Heading on: a bubble temperature up, a bubble pressure down,
             // a dew temperature down, a dew pressure up.

@@ -430,6 +430,16 @@ protected:
             why = m_judge->EdgeAround(alongT, fixed, s.beta, at, z, m_settings.maxPhases, &a);
             if (!why.empty()) return why;
         }
+        // A dew pressure is compressed from the lowest search pressure of
+        // the settings: where the judge finds the feed split there, the
+        // vapour forms its liquid below it, and no edge further up is the
+        // first one.
+        if (!alongT && s.beta == 1.0 && SplitAtLowestPressure(fixed, z)) {
+            std::snprintf(buf, sizeof buf,
+                          "not the first edge heading on: the feed is split at the lowest pressure, %g kPa",
+                          m_settings.PMin);
+            return buf;
+        }
         // And the first such edge from where the request starts (a bubble
         // temperature heated from the cold end, a bubble pressure let down
         // from the high end, a dew temperature cooled from the hot end, a
@@ -448,6 +458,12 @@ protected:
             return buf;
         }
         return std::string();
+    }
+
+    // Whether the judge's stable state at T and the lowest search pressure
+    // of the settings holds more than one phase.
+    bool SplitAtLowestPressure(double T, const std::vector<double>& z) {
+        return m_judge->Stable(T, m_settings.PMin, z, m_settings.maxPhases).phases.size() >= 2;
     }
 
     // Whether a saturation answer a stands at the feed's critical point: its
@@ -513,6 +529,9 @@ protected:
         const std::string key = std::to_string(alongT) + "/" + std::to_string(fixed);
         char buf[200] = "";
         if (s.beta == 0.0 || s.beta == 1.0) {
+            // A dew pressure whose feed is split at the lowest search
+            // pressure has its point below it: none on the line to miss.
+            if (!alongT && s.beta == 1.0 && SplitAtLowestPressure(fixed, z)) return std::string();
             auto it = m_lines.find(key);
             if (it == m_lines.end())
                 it = m_lines

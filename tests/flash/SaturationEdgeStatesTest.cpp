@@ -404,3 +404,62 @@ TEST_F(SaturationEdgesOfSweepFeeds, BubbleTemperatureOverTheLiquidsOfTheColdEnd)
         EXPECT_GT(r.phases[0].x[0], 0.99);
     }
 }
+
+// Dew pressures on Peng-Robinson feeds of the sweep, compressed from the
+// lowest pressure of the settings (1e-4 kPa): the answer is the first edge
+// where the feed, a vapour alone, forms a denser phase.
+// n-C5/N2/ethanol at 424.741771 K: the vapour forms a liquid at 7183.3825 kPa,
+// loses it again at 15887.53 kPa, and the dense fluid splits once more at
+// 83401.70 kPa; the lower edge is the dew pressure, never the upper one.
+// N2/benzene/n-C18 at 293.68 K and H2S/n-C6/n-C14/N2/benzene at 169.50 K are
+// split at 1e-4 kPa already (a nearly pure heavy liquid beside the vapour; one
+// phase at 1e-5 and 1e-7 kPa): their dew pressures lie below the lowest
+// pressure, and the request fails saying so, not answered at an edge further
+// up (a denser liquid forming beside the split near 40 kPa, or the liquid
+// feed splitting off a denser liquid near 14000 and 110000 kPa). The values
+// are the Gibbs judge's: its edges (bisected to 1e-9 of the value), held to
+// 1e-5 of it, and its stable states.
+TEST_F(SaturationEdgesOfSweepFeeds, DewPressureIsTheFirstEdgeCompressedFromTheLowEnd) {
+    struct Case {
+        std::vector<long> ids;
+        std::vector<double> z;
+        double T, judgeEdge, belowMin;  // judgeEdge 0: split at the lowest pressure, one phase at belowMin
+    };
+    const std::vector<double> n2BenzeneC18{0.14252422168151005, 0.48873909745176308, 0.3687366808667269};
+    const std::vector<Case> cases{
+        {{7, 13, 451},
+         {0.35659279060895832, 0.45480605816135677, 0.18860115122968485},
+         424.741771,
+         7183.382543,
+         0.0},
+        {{13, 17, 38}, n2BenzeneC18, 293.683069, 0.0, 1e-5},
+        {{13, 17, 38}, n2BenzeneC18, 293.617707, 0.0, 1e-5},
+        {{15, 8, 34, 13, 17},
+         {0.090905169007096012, 0.045973504858870494, 0.45459529056426512, 0.31964356359708018,
+          0.088882471972688157},
+         169.497322,
+         0.0,
+         1e-7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ids.size() << " components at " << c.T << " K");
+        FluidPackage* fp = PengRobinsonPackage(c.ids);
+        ASSERT_TRUE(fp && Engines(fp));
+        calvex::EngineSettings settings;
+        const FlashResult r = m_engine->Flash(Spec(c.T, kNone, 1.0), c.z, settings);
+        if (c.judgeEdge == 0.0) {
+            gibbsjudge::Judge gibbs(*m_judgeThermo);
+            EXPECT_EQ(gibbs.Stable(c.T, settings.PMin, c.z, 3).phases.size(), 2u);
+            EXPECT_EQ(gibbs.Stable(c.T, c.belowMin, c.z, 3).phases.size(), 1u);
+            EXPECT_EQ(r.hr, CALVEX_E_FLASHBELOWPMIN) << r.P << " kPa";
+            continue;
+        }
+        ASSERT_EQ(r.hr, S_OK);
+        EXPECT_NEAR(r.P, c.judgeEdge, 1e-5 * c.judgeEdge);
+        // The feed whole, the vapour, beside the liquid forming.
+        ASSERT_EQ(r.phases.size(), 2u);
+        EXPECT_EQ(Bulk(r), 1);
+        for (const FlashPhase& p : r.phases)
+            EXPECT_EQ(p.label, p.fraction > 0.5 ? PhaseLabel::Vapour : PhaseLabel::Liquid);
+    }
+}
