@@ -1324,18 +1324,9 @@ bool CubicLnPhi::Derivatives(PropertyInfo* info, double* lnphi, double* dP, doub
     const double* out = VectorCalc(info);
     if (!out || !m_amix || n <= 0) return false;
     const size_t m = static_cast<size_t>(n);
-    m_pairs.resize(2 * m * m + 7 * m);
+    m_pairs.resize(2 * m * m);
     double* A = m_pairs.data();
     double* G = A + m * m;
-    // beta_i = b_i/b, a_i = 2 S_i/a and c_i = a_i - beta_i, and the terms of
-    // each column j, formed once.
-    double* betaV = G + m * m;
-    double* aV = betaV + m;
-    double* cV = aV + m;
-    double* dZV = cV + m;
-    double* dLV = dZV + m;
-    double* dEV = dLV + m;
-    double* dLogV = dEV + m;
     if (!m_amix->PairTerms(n, A)) return false;
     const double* S = m_amix->QuadraticSums(n);
     Property* bmix = GetDependency(2);
@@ -1367,30 +1358,18 @@ bool CubicLnPhi::Derivatives(PropertyInfo* info, double* lnphi, double* dP, doub
     // c_i = 2 S_i/a - beta_i, differentiated by x_j as free amounts (a the
     // quadratic form, b linear); by the mole numbers at one mole in all,
     // d ln phi_i/d n_j = G_ij - sum_k x_k G_ik.
-    for (size_t i = 0; i < m; ++i) {
-        betaV[i] = bi[i] / b;
-        aV[i] = 2.0 * S[i] / a;
-        cV[i] = aV[i] - betaV[i];
-    }
     for (size_t j = 0; j < m; ++j) {
-        const double betaJ = betaV[j], aJ = aV[j];
+        const double betaJ = bi[j] / b, aJ = 2.0 * S[j] / a;
         const double dA = Am * aJ, dB = Bm * betaJ;
-        dZV[j] = ZA * dA + ZB * dB;
-        dLV[j] = LZ * dZV[j] + LB * dB;
-        dEV[j] = AoverB * (aJ - betaJ);
-        dLogV[j] = (dZV[j] - dB) / (Z - Bm);
-    }
-    // Row by row: the terms of a row lie side by side.
-    const double Z1 = Z - 1.0;
-    for (size_t i = 0; i < m; ++i) {
-        const double betaI = betaV[i], aI = aV[i];
-        const double c = cV[i];
-        const double* __restrict Ai = A + i * m;
-        double* __restrict Gi = G + i * m;
-        for (size_t j = 0; j < m; ++j) {
-            const double dc = 2.0 * Ai[j] / a - aI * aV[j] + betaI * betaV[j];
-            Gi[j] = -betaI * betaV[j] * Z1 + betaI * dZV[j] - dLogV[j] - (dEV[j] * c + AoverB * dc) * L -
-                    AoverB * c * dLV[j];
+        const double dZ = ZA * dA + ZB * dB;
+        const double dL = LZ * dZ + LB * dB;
+        const double dE = AoverB * (aJ - betaJ);
+        const double dLog = (dZ - dB) / (Z - Bm);
+        for (size_t i = 0; i < m; ++i) {
+            const double betaI = bi[i] / b, aI = 2.0 * S[i] / a;
+            const double c = aI - betaI;
+            const double dc = 2.0 * A[i * m + j] / a - aI * aJ + betaI * betaJ;
+            G[i * m + j] = -betaI * betaJ * (Z - 1.0) + betaI * dZ - dLog - (dE * c + AoverB * dc) * L - AoverB * c * dL;
         }
     }
     for (size_t i = 0; i < m; ++i) {
@@ -1403,7 +1382,8 @@ bool CubicLnPhi::Derivatives(PropertyInfo* info, double* lnphi, double* dP, doub
     const double dLP = LZ * dZP + LB * Bm / P;
     const double dLogP = (dZP - Bm / P) / (Z - Bm);
     for (size_t i = 0; i < m; ++i) {
-        dP[i] = betaV[i] * dZP - dLogP - AoverB * cV[i] * dLP;
+        const double betaI = bi[i] / b;
+        dP[i] = betaI * dZP - dLogP - AoverB * (2.0 * S[i] / a - betaI) * dLP;
         lnphi[i] = out[i];
     }
     return true;
