@@ -10,12 +10,13 @@ constexpr double kLnWMax = 700.0;
 // The largest multiple of the last step an extrapolation adds.
 constexpr double kMostExtrapolation = 1000.0;
 // A trial's linear regime about a stationary point that does not count: from
-// its third point on, the last two ratios of its steps within
-// kRatioAgreement (1 - lambda) of each other, beta (about the squared
+// its second point on, the last two ratios of its steps within
+// kRatioAgreement (1 - lambda) of each other (at its second point, where
+// only one ratio is known, the tests below alone), beta (about the squared
 // ln-distance from the point) below kLinearRegime, and the curvature from tm
 // within kCurvatureFit (1 - lambda) of the one the ratio implies. The
 // curvature's fit is the test that tells such a trial from one passing by.
-constexpr int kRegimeAfter = 2;
+constexpr int kRegimeAfter = 1;
 constexpr double kRatioAgreement = 1.0;
 constexpr double kLinearRegime = 0.1;
 constexpr double kCurvatureFit = 0.5;
@@ -219,8 +220,10 @@ void TangentPlaneMinimiser::Minimise(const double* W0, const LnPhi& lnPhi, const
         // ends there. A trial passing by on its way to another phase, or
         // heading for a point off the plane, shows a curvature that does not
         // fit.
+        const bool oneRatio = it == kRegimeAfter && !(lastLambda > 0.0);
         if (it >= kRegimeAfter && tm > m_set.planeTolerance && lambda > 0.0 && lambda < 1.0 &&
-            lastLambda > 0.0 && std::fabs(lambda - lastLambda) < kRatioAgreement * (1.0 - lambda)) {
+            (oneRatio ||
+             (lastLambda > 0.0 && std::fabs(lambda - lastLambda) < kRatioAgreement * (1.0 - lambda)))) {
             for (size_t k = 0; k < m_nPoints; ++k) {
                 if (m_pointRoots[k] != root) continue;
                 const double* p = m_points[k].data();

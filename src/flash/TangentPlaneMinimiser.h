@@ -23,7 +23,8 @@
 //    stops early: it can end nowhere else;
 //  - a trial above the plane on the root of a stationary point that does
 //    not count (AddStationaryPoint), in the linear regime of that point, ends
-//    there: successive ratios of its steps agree roughly on lambda, the
+//    there: successive ratios of its steps agree roughly on lambda (at its
+//    second point, with one ratio known, that ratio is lambda), the
 //    curvature of tm there relative to the ideal one, b = 2 tm / beta with
 //    beta = sum (W_i - x_i)(ln W_i - ln x_i), fits 1 - lambda, the rate at
 //    which substitution closes in on a minimum of that curvature, and the
