@@ -652,30 +652,54 @@ double Envelope::FeedTangentPlane(double T, double P, const double* incipient, i
     const int nc = m_nc;
     if (unsettled) *unsettled = false;
     const size_t n = static_cast<size_t>(nc);
-    std::vector<double> lnphi(n), d(n);
+    std::vector<double>& lnphi = m_tpLnPhi;
+    std::vector<double>& d = m_tpD;
+    lnphi.resize(n);
+    d.resize(n);
     int feedRoot = Vapour;
     if (!StableLnPhi(T, P, m_z, lnphi.data(), &feedRoot)) return -std::numeric_limits<double>::infinity();
-    std::unique_ptr<bool[]> present(new bool[n]);
+    if (m_tpPresentSize != n) {
+        m_tpPresent.reset(new bool[n]);
+        m_tpPresentSize = n;
+    }
+    bool* const present = m_tpPresent.get();
     for (int i = 0; i < nc; ++i) {
         present[i] = m_z[i] > kTrace;
         d[i] = present[i] ? std::log(m_z[i]) + lnphi[i] : 0.0;
     }
 
-    std::vector<std::vector<double>> trials;
-    std::vector<double> K(n);
+    // The trials' vectors come from the spare ones of the last test.
+    std::vector<std::vector<double>>& trials = m_tpTrials;
+    for (std::vector<double>& v : trials) m_tpSpare.push_back(std::move(v));
+    trials.clear();
+    const auto addTrial = [&](const double* from) {
+        std::vector<double> v;
+        if (!m_tpSpare.empty()) {
+            v = std::move(m_tpSpare.back());
+            m_tpSpare.pop_back();
+        }
+        v.assign(from, from + nc);
+        trials.push_back(std::move(v));
+    };
+    std::vector<double>& K = m_tpK;
+    K.resize(n);
     WilsonK(T, P, K.data());
-    std::vector<double> wv(n), wl(n);
+    std::vector<double>& wv = m_tpWv;
+    std::vector<double>& wl = m_tpWl;
+    wv.resize(n);
+    wl.resize(n);
     for (int i = 0; i < nc; ++i) {
         wv[i] = present[i] ? m_z[i] * K[i] : 0.0;
         wl[i] = present[i] ? m_z[i] / K[i] : 0.0;
     }
-    trials.push_back(wv);
-    trials.push_back(wl);
+    addTrial(wv.data());
+    addTrial(wl.data());
     for (int j = 0; j < nc; ++j) {
         if (!present[j]) continue;
-        std::vector<double> t(n, 0.0);
+        std::vector<double>& t = m_tpOther;
+        t.resize(n);
         for (int i = 0; i < nc; ++i) t[i] = present[i] ? (i == j ? 1.0 : 1e-8) : 0.0;
-        trials.push_back(t);
+        addTrial(t.data());
     }
     // How far apart two compositions are: the largest difference of a
     // mole fraction.
@@ -694,14 +718,15 @@ double Envelope::FeedTangentPlane(double T, double P, const double* incipient, i
     // below it on the stable root too. A trial whose free run stayed on the
     // liquid root all the way is that trial held already: it is not run
     // again.
-    std::vector<int> held(trials.size(), -1);
+    std::vector<int>& held = m_tpHeld;
+    held.assign(trials.size(), -1);
     const size_t free = trials.size();
     for (size_t t = 0; t < free; ++t) {
-        trials.push_back(trials[t]);
+        addTrial(trials[t].data());
         held.push_back(Liquid1);
     }
     if (incipient) {
-        trials.emplace_back(incipient, incipient + nc);
+        addTrial(incipient);
         held.push_back(incipientPhase == Vapour ? Liquid1 : Vapour);
     }
     // Last, the trials that ended apart at the previous point of the
@@ -709,15 +734,17 @@ double Envelope::FeedTangentPlane(double T, double P, const double* incipient, i
     const size_t standard = trials.size();
     for (const std::vector<double>& warm : m_warmTrials)
         if (warm.size() == n) {
-            trials.push_back(warm);
+            addTrial(warm.data());
             held.push_back(-1);
         }
     std::vector<std::vector<double>> settledApart;
-    std::vector<char> liquidAllTheWay(free, 0);
+    std::vector<char>& liquidAllTheWay = m_tpLiquidAllTheWay;
+    liquidAllTheWay.assign(free, 0);
 
     TangentPlaneMinimiser::Settings settings;
     settings.planeTolerance = kPlaneTolerance;
-    TangentPlaneMinimiser minimiser(nc, d.data(), present.get(), settings);
+    TangentPlaneMinimiser& minimiser = m_tpMinimiser;
+    minimiser.Reset(nc, d.data(), present, settings);
     // The feed and the incipient phase on their roots: a trial converging
     // onto either ends there.
     minimiser.AddStationaryPoint(m_z, feedRoot);
@@ -725,7 +752,10 @@ double Envelope::FeedTangentPlane(double T, double P, const double* incipient, i
         minimiser.AddStationaryPoint(incipient, incipientPhase);
         // Where the incipient composition has one real root, a trial
         // reaching it under the other root's name is the same phase.
-        std::vector<double> v(n), l(n);
+        std::vector<double>& v = m_tpV;
+        std::vector<double>& l = m_tpL;
+        v.resize(n);
+        l.resize(n);
         if (BothRoots(T, P, incipient, v.data(), l.data())) {
             double differ = 0.0;
             for (size_t i = 0; i < n; ++i)
@@ -734,14 +764,17 @@ double Envelope::FeedTangentPlane(double T, double P, const double* incipient, i
                 minimiser.AddStationaryPoint(incipient, incipientPhase == Vapour ? Liquid1 : Vapour);
         }
     }
-    std::vector<double> other(n);
+    std::vector<double>& other = m_tpOther;
+    other.resize(n);
     int hold = -1;
     // A free trial's first evaluation is of its start on both roots; the
     // same trial held on the liquid root starts at the same composition and
     // takes those roots as they are rather than working them out again.
     // Per free trial: the start, its vapour and its liquid ln phi.
-    std::vector<double> startRoots(3 * free * n);
-    std::vector<char> haveStartRoots(free, 0);
+    std::vector<double>& startRoots = m_tpStartRoots;
+    startRoots.resize(3 * free * n);
+    std::vector<char>& haveStartRoots = m_tpHaveStartRoots;
+    haveStartRoots.assign(free, 0);
     size_t current = 0;
     int evaluation = 0;
     const TangentPlaneMinimiser::LnPhi lnPhi = [&](const double* x, double* out, int* root) {
@@ -811,14 +844,15 @@ double Envelope::FeedTangentPlane(double T, double P, const double* incipient, i
         // times its critical temperature or above 0.9 times its critical
         // pressure).
         if (t == trials.size()) {
-            if (t > warmEnd || !LightPairTrials(T, P, present.get(), trials)) break;
+            if (t > warmEnd || !LightPairTrials(T, P, present, trials)) break;
             held.resize(trials.size(), -1);
         }
         hold = held[t];
         current = t;
         evaluation = 0;
         if (t >= free && t < 2 * free && liquidAllTheWay[t - free]) continue;
-        const TangentPlaneMinimiser::Result r = minimiser.Minimise(trials[t].data(), lnPhi, distinct);
+        TangentPlaneMinimiser::Result& r = m_tpResult;
+        minimiser.Minimise(trials[t].data(), lnPhi, distinct, r);
         if (t < free) liquidAllTheWay[t] = r.evaluations > 0 && r.sameRoot && r.root == Liquid1;
         if (!r.settled && !std::isfinite(r.tm)) continue;
         // Converging onto the feed or the incipient phase: no other phase.
@@ -837,6 +871,7 @@ double Envelope::FeedTangentPlane(double T, double P, const double* incipient, i
         }
         if (lowest < -kPlaneTolerance) break;
     }
+    for (std::vector<double>& v : m_warmTrials) m_tpSpare.push_back(std::move(v));
     m_warmTrials = std::move(settledApart);
     return lowest;
 }

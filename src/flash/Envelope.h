@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "flash/TangentPlaneMinimiser.h"
 #include "framework/PropertyEnums.h"
 #include "nexum/Text.h"
 
@@ -278,6 +279,17 @@ protected:
     // The trials of the last tangent-plane test that settled away from the
     // feed and the incipient phase: extra starts of the next one.
     std::vector<std::vector<double>> m_warmTrials;
+    // FeedTangentPlane's working storage, kept from one test to the next:
+    // its trials (and spare vectors for them), their roots held, the
+    // minimiser, its result and its scratch vectors.
+    std::vector<std::vector<double>> m_tpTrials, m_tpSpare;
+    std::vector<int> m_tpHeld;
+    std::vector<char> m_tpLiquidAllTheWay, m_tpHaveStartRoots;
+    std::vector<double> m_tpLnPhi, m_tpD, m_tpK, m_tpWv, m_tpWl, m_tpV, m_tpL, m_tpOther, m_tpStartRoots;
+    std::unique_ptr<bool[]> m_tpPresent;
+    size_t m_tpPresentSize = 0;
+    TangentPlaneMinimiser m_tpMinimiser;
+    TangentPlaneMinimiser::Result m_tpResult;
     // BothRoots: the cubic bound at one T and P (unusable: the package is
     // no such cubic), and its composition scratch.
     std::unique_ptr<CubicLnPhiPair> m_pair;

@@ -10,12 +10,13 @@ constexpr double kLnWMax = 700.0;
 // The largest multiple of the last step an extrapolation adds.
 constexpr double kMostExtrapolation = 1000.0;
 // A trial's linear regime about a stationary point that does not count: from
-// its third point on, the last two ratios of its steps within
-// kRatioAgreement (1 - lambda) of each other, beta (about the squared
+// its second point on, the last two ratios of its steps within
+// kRatioAgreement (1 - lambda) of each other (at its second point, where
+// only one ratio is known, the tests below alone), beta (about the squared
 // ln-distance from the point) below kLinearRegime, and the curvature from tm
 // within kCurvatureFit (1 - lambda) of the one the ratio implies. The
 // curvature's fit is the test that tells such a trial from one passing by.
-constexpr int kRegimeAfter = 2;
+constexpr int kRegimeAfter = 1;
 constexpr double kRatioAgreement = 1.0;
 constexpr double kLinearRegime = 0.1;
 constexpr double kCurvatureFit = 0.5;
@@ -34,26 +35,52 @@ constexpr double kFlatStep = 1e-8;
 constexpr double kLengthen = 4.0;
 }  // namespace
 
-TangentPlaneMinimiser::TangentPlaneMinimiser(int nc, const double* d, const bool* active, Settings settings)
-    : m_nc(nc), m_d(d, d + nc), m_active(active, active + nc), m_set(settings) {}
+TangentPlaneMinimiser::TangentPlaneMinimiser(int nc, const double* d, const bool* active, Settings settings) {
+    Reset(nc, d, active, settings);
+}
+
+void TangentPlaneMinimiser::Reset(int nc, const double* d, const bool* active, Settings settings) {
+    m_nc = nc;
+    m_d.assign(d, d + nc);
+    m_active.assign(active, active + nc);
+    m_set = settings;
+    m_nPoints = 0;
+}
 
 void TangentPlaneMinimiser::AddStationaryPoint(const double* x, int root) {
-    std::vector<double> lnx(static_cast<size_t>(m_nc), 0.0);
-    for (int i = 0; i < m_nc; ++i) {
-        if (!m_active[i]) continue;
-        if (!(x[i] > 0.0)) return;
-        lnx[static_cast<size_t>(i)] = std::log(x[i]);
+    for (int i = 0; i < m_nc; ++i)
+        if (m_active[i] && !(x[i] > 0.0)) return;
+    if (m_nPoints == m_points.size()) {
+        m_points.emplace_back();
+        m_lnPoints.emplace_back();
+        m_pointRoots.push_back(root);
     }
-    m_points.emplace_back(x, x + m_nc);
-    m_lnPoints.push_back(std::move(lnx));
-    m_pointRoots.push_back(root);
+    std::vector<double>& lnx = m_lnPoints[m_nPoints];
+    lnx.assign(static_cast<size_t>(m_nc), 0.0);
+    for (int i = 0; i < m_nc; ++i)
+        if (m_active[i]) lnx[static_cast<size_t>(i)] = std::log(x[i]);
+    m_points[m_nPoints].assign(x, x + m_nc);
+    m_pointRoots[m_nPoints] = root;
+    ++m_nPoints;
 }
 
 TangentPlaneMinimiser::Result TangentPlaneMinimiser::Minimise(const double* W0, const LnPhi& lnPhi,
                                                               const Distinct& distinct) const {
+    Result r;
+    Minimise(W0, lnPhi, distinct, r);
+    return r;
+}
+
+void TangentPlaneMinimiser::Minimise(const double* W0, const LnPhi& lnPhi, const Distinct& distinct,
+                                     Result& r) const {
     const int nc = m_nc;
     const size_t n = static_cast<size_t>(nc);
-    Result r;
+    r.x.clear();
+    r.root = -1;
+    r.settled = r.cut = r.below = false;
+    r.sameRoot = true;
+    r.evaluations = 0;
+    r.onPoint = -1;
     r.tm = std::numeric_limits<double>::infinity();
     // The trial's working vectors, kept from one trial to the next. Two
     // composition vectors take turns: the one of the last point taken (the
@@ -157,12 +184,12 @@ TangentPlaneMinimiser::Result TangentPlaneMinimiser::Minimise(const double* W0, 
         if (tm < -m_set.planeTolerance && apart) {
             r.settled = r.below = true;
             finish();
-            return r;
+            return;
         }
         if (step < m_set.stepTolerance) {
             r.settled = true;
             finish();
-            return r;
+            return;
         }
         // Onto a phase that does not count, above the plane, with the
         // steps shrinking: it ends there.
@@ -170,7 +197,7 @@ TangentPlaneMinimiser::Result TangentPlaneMinimiser::Minimise(const double* W0, 
         if (it >= m_set.settleAfter && tm > -m_set.planeTolerance && !apart && closingIn) {
             r.settled = true;
             finish();
-            return r;
+            return;
         }
         // The dominant eigenvalue of the substitution map from its last two
         // steps; where the steps shrink steadily by it, the rest of their
@@ -193,9 +220,11 @@ TangentPlaneMinimiser::Result TangentPlaneMinimiser::Minimise(const double* W0, 
         // ends there. A trial passing by on its way to another phase, or
         // heading for a point off the plane, shows a curvature that does not
         // fit.
+        const bool oneRatio = it == kRegimeAfter && !(lastLambda > 0.0);
         if (it >= kRegimeAfter && tm > m_set.planeTolerance && lambda > 0.0 && lambda < 1.0 &&
-            lastLambda > 0.0 && std::fabs(lambda - lastLambda) < kRatioAgreement * (1.0 - lambda)) {
-            for (size_t k = 0; k < m_points.size(); ++k) {
+            (oneRatio ||
+             (lastLambda > 0.0 && std::fabs(lambda - lastLambda) < kRatioAgreement * (1.0 - lambda)))) {
+            for (size_t k = 0; k < m_nPoints; ++k) {
                 if (m_pointRoots[k] != root) continue;
                 const double* p = m_points[k].data();
                 const double* lnp = m_lnPoints[k].data();
@@ -220,7 +249,7 @@ TangentPlaneMinimiser::Result TangentPlaneMinimiser::Minimise(const double* W0, 
                     r.settled = true;
                     r.onPoint = static_cast<int>(k);
                     finish();
-                    return r;
+                    return;
                 }
             }
         }
@@ -255,11 +284,13 @@ TangentPlaneMinimiser::Result TangentPlaneMinimiser::Minimise(const double* W0, 
         if (extrapolated)
             for (int i = 0; i < nc; ++i)
                 if (m_active[i] && W[i] > 0.0) W[i] = std::exp(fallback[i]);
+        // Where the stage cannot evaluate its start, the trial ends at the
+        // last point taken.
+        finish();
         QuasiNewton(W, firstRoot, lnPhi, distinct, r);
-        return r;
+        return;
     }
     finish();
-    return r;
 }
 
 void TangentPlaneMinimiser::QuasiNewton(const double* W0, int firstRoot, const LnPhi& lnPhi,

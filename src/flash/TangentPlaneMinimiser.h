@@ -23,7 +23,8 @@
 //    stops early: it can end nowhere else;
 //  - a trial above the plane on the root of a stationary point that does
 //    not count (AddStationaryPoint), in the linear regime of that point, ends
-//    there: successive ratios of its steps agree roughly on lambda, the
+//    there: successive ratios of its steps agree roughly on lambda (at its
+//    second point, with one ratio known, that ratio is lambda), the
 //    curvature of tm there relative to the ideal one, b = 2 tm / beta with
 //    beta = sum (W_i - x_i)(ln W_i - ln x_i), fits 1 - lambda, the rate at
 //    which substitution closes in on a minimum of that curvature, and the
@@ -83,6 +84,12 @@ public:
     // nc components; d the plane (d_i of the components present); active
     // the components present (the others stay at 0 in every trial).
     TangentPlaneMinimiser(int nc, const double* d, const bool* active, Settings settings);
+    // No components: Reset before use.
+    TangentPlaneMinimiser() = default;
+
+    // Starts again on another plane, without stationary points (the storage
+    // of the last one kept for this one).
+    void Reset(int nc, const double* d, const bool* active, Settings settings);
 
     // A composition (summing to 1) on the given root where tm has a
     // stationary point that does not count as another phase (the phase
@@ -92,6 +99,8 @@ public:
 
     // Minimises from the amounts W0 (the active ones positive).
     Result Minimise(const double* W0, const LnPhi& lnPhi, const Distinct& distinct) const;
+    // The same into r (its composition's storage reused).
+    void Minimise(const double* W0, const LnPhi& lnPhi, const Distinct& distinct, Result& r) const;
 
 private:
     // Goes on from the amounts W0 by quasi-Newton steps (BFGS on
@@ -103,12 +112,14 @@ private:
     void QuasiNewton(const double* W0, int firstRoot, const LnPhi& lnPhi, const Distinct& distinct,
                      Result& r) const;
 
-    int m_nc;
+    int m_nc = 0;
     std::vector<double> m_d;
     std::vector<char> m_active;
-    // The stationary points' compositions and their logarithms.
+    // The stationary points' compositions and their logarithms (the first
+    // m_nPoints of them; those beyond are storage kept for a later plane).
     std::vector<std::vector<double>> m_points, m_lnPoints;
     std::vector<int> m_pointRoots;
+    size_t m_nPoints = 0;
     Settings m_set;
     mutable std::vector<double> m_work;  // a trial's vectors, reused by the next
 };

@@ -192,3 +192,75 @@ TEST(TangentPlaneMinimiser, TrialCutBySubstitutionsStepLimitGoesOnByQuasiNewton)
         }
     }
 }
+
+// A quasi-Newton stage whose first evaluation fails (no root there) leaves
+// the trial at the last substitution point it took: a composition of the
+// components, with the distance found there, never an empty one.
+TEST(TangentPlaneMinimiser, QuasiNewtonStageThatCannotStartKeepsTheLastPoint) {
+    const double A = 1.5;
+    const std::vector<double> z{0.3, 0.7};
+    const std::vector<double> d{std::log(z[0]) + A * z[1] * z[1], std::log(z[1]) + A * z[0] * z[0]};
+    const bool active[] = {true, true};
+    TangentPlaneMinimiser::Settings s;
+    s.steps = 2;
+    TangentPlaneMinimiser m(2, d.data(), active, s);
+    int calls = 0;
+    std::vector<double> last;
+    const TangentPlaneMinimiser::LnPhi lnPhi = [&](const double* x, double* lnphi, int* root) {
+        if (++calls > s.steps) return false;
+        last.assign(x, x + 2);
+        return Margules(A)(x, lnphi, root);
+    };
+    const auto distinct = [&](const double* x, int, double) { return std::fabs(x[0] - z[0]) > 1e-4; };
+    const std::vector<double> start{1.0, 1e-8};
+    const TangentPlaneMinimiser::Result r = m.Minimise(start.data(), lnPhi, distinct);
+    EXPECT_EQ(calls, s.steps + 1);
+    EXPECT_FALSE(r.settled);
+    EXPECT_FALSE(r.below);
+    EXPECT_TRUE(std::isfinite(r.tm));
+    ASSERT_EQ(r.x.size(), 2u);
+    EXPECT_EQ(r.x, last);
+}
+
+// One minimiser and one result serve test after test (Reset to another
+// plane, the stationary points and the result's fields of the last test
+// gone): each answers as a new one does.
+TEST(TangentPlaneMinimiser, ReusedMinimiserAndResultAnswerAsNewOnes) {
+    struct Plane {
+        double A;
+        std::vector<double> z, start;
+        int points;  // the feed as a stationary point, once or twice
+    };
+    const std::vector<Plane> planes{
+        {2.5, {0.5, 0.5}, {1.0, 1e-8}, 1},  // below the plane
+        {1.5, {0.3, 0.7}, {1.0, 1e-8}, 2},  // onto the feed
+        {1.5, {0.45, 0.55}, {1e-8, 1.0}, 0},
+        {2.5, {0.5, 0.5}, {1e-8, 1.0}, 1},
+    };
+    TangentPlaneMinimiser reused;
+    TangentPlaneMinimiser::Result r;
+    for (const Plane& p : planes) {
+        SCOPED_TRACE(p.A);
+        const std::vector<double> d{std::log(p.z[0]) + p.A * p.z[1] * p.z[1],
+                                    std::log(p.z[1]) + p.A * p.z[0] * p.z[0]};
+        const bool active[] = {true, true};
+        const auto distinct = [&](const double* x, int, double) { return std::fabs(x[0] - p.z[0]) > 1e-4; };
+        TangentPlaneMinimiser fresh(2, d.data(), active, {});
+        reused.Reset(2, d.data(), active, {});
+        for (int k = 0; k < p.points; ++k) {
+            fresh.AddStationaryPoint(p.z.data(), 0);
+            reused.AddStationaryPoint(p.z.data(), 0);
+        }
+        const TangentPlaneMinimiser::Result want = fresh.Minimise(p.start.data(), Margules(p.A), distinct);
+        reused.Minimise(p.start.data(), Margules(p.A), distinct, r);
+        EXPECT_EQ(r.tm, want.tm);
+        EXPECT_EQ(r.x, want.x);
+        EXPECT_EQ(r.root, want.root);
+        EXPECT_EQ(r.settled, want.settled);
+        EXPECT_EQ(r.cut, want.cut);
+        EXPECT_EQ(r.below, want.below);
+        EXPECT_EQ(r.sameRoot, want.sameRoot);
+        EXPECT_EQ(r.evaluations, want.evaluations);
+        EXPECT_EQ(r.onPoint, want.onPoint);
+    }
+}
