@@ -2039,7 +2039,20 @@ FlashResult FlashEngine::SaturationPoint(bool temperatureUnknown, double fixed, 
     FlashResult r = DewWithLiquidSplit(
         BubbleWithLiquidSplit(Saturation(temperatureUnknown, fixed, beta, z, guess), temperatureUnknown, fixed, z),
         temperatureUnknown, fixed, beta, z, guess);
-    if (r.hr == CALVEX_E_PROPERTYFAILED) return r;
+    if (r.hr == CALVEX_E_PROPERTYFAILED) {
+        // The solver's steps took it where the model gives no property (its
+        // substitution run off to a pressure or composition it cannot
+        // reach); that says nothing of the line itself. The point by full
+        // flashes along it stands where the scan finds one (a denser liquid
+        // forming at 173 MPa beside a liquid of n-octane and nitrogen at
+        // 135 K, where the substitution from Wilson's K values fails);
+        // else the property failure is the reason.
+        FlashResult scanned = FractionByFlashes(temperatureUnknown, fixed, beta, z);
+        if (SUCCEEDED(scanned.hr) && static_cast<int>(scanned.phases.size()) <= m_settings.maxPhases &&
+            SaturationHolds(scanned, beta, z))
+            return scanned;
+        return r;
+    }
     if (beta == 0.0 && m_settings.maxPhases >= 3 && (FAILED(r.hr) || TrivialBubble(r))) {
         // The bubble point of one liquid, split afterwards, missed or ended
         // on a liquid: the feed's liquids are followed by full flashes.

@@ -4,8 +4,10 @@
 // region and how it tells a bubble point from a dew point by density.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "support/GibbsJudge.h"
@@ -19,6 +21,19 @@ protected:
     bool Make(const std::vector<long>& ids) {
         FluidPackage* fp = PengRobinsonPackage(ids);
         if (!fp) return false;
+        m_thermo = Thermo(fp);
+        if (!m_thermo || !m_thermo->Usable()) return false;
+        std::vector<double> mw;
+        for (size_t i = 0; i < ids.size(); ++i)
+            mw.push_back((*fp->CompList())[static_cast<int>(i)]->GetComponent()->BasicGet(
+                FenwixEnums::MolecularWeight));
+        m_judge = std::make_unique<gibbsjudge::Judge>(*m_thermo, mw);
+        return true;
+    }
+    // The same over a package of the catalogue's model for both phases.
+    bool Make(const std::vector<long>& ids, const char* model) {
+        FluidPackage* fp = Package(ids);
+        if (!fp || !SetModels(fp, model, model)) return false;
         m_thermo = Thermo(fp);
         if (!m_thermo || !m_thermo->Usable()) return false;
         std::vector<double> mw;
@@ -123,6 +138,58 @@ TEST_F(GibbsJudgeTest, ThreePhaseSplitWithATraceConverges) {
             }
             EXPECT_NEAR(n, z[i], 1e-14);
         }
+    }
+}
+
+// Three phases the judge's split of two hid (PRSV, databank components).
+// N2/n-C10/n-C8 at 137.914267 K, 1401.736811 kPa: beside the nitrogen
+// vapour and the n-decane liquid a liquid of 0.745 nitrogen, 0.18 below the
+// plane of the two, to which the stability test's substitution was carried
+// off onto the vapour. Ethane/n-C14/N2/n-C8/o-xylene at 155.622546 K,
+// 11907.791036 kPa: a third liquid whose ln phi swing between roots in the
+// substitution of the split, which dropped it. Each split of two lies above
+// the three by the G/RT written (0.0136 and 0.0022), and its plane has a
+// trial below it; the three have equal ln f and no trial below.
+TEST_F(GibbsJudgeTest, ThirdPhaseBesideASplitOfTwoIsFound) {
+    struct Case {
+        std::vector<long> ids;
+        std::vector<double> z;
+        double T, P;
+        double g3, g2;                // G/RT of the three phases and of the two
+        std::vector<double> fractions;  // of the three, largest first
+        std::vector<std::vector<double>> two;  // the split of two (compositions)
+    };
+    const Case cases[] = {
+        {{13, 12, 10},
+         {0.61608340050574706, 0.33102098163999993, 0.052895617854252973},
+         137.914267, 1401.736811, -13.3962739614, -13.3827155137, {0.496557, 0.3795, 0.123942},
+         {{1.0, 5.975e-15, 9.49e-13}, {0.092494, 0.78247, 0.12504}}},
+        {{2, 34, 13, 10, 323},
+         {0.20361719738368819, 0.22684124899035676, 0.23312157716446169, 0.080570383581963306,
+          0.25584959287953013},
+         155.622546, 11907.791036, -20.4255252699, -20.4233457238, {0.724639, 0.202836, 0.0725241},
+         {{0.2367, 0.016924, 0.12492, 0.048187, 0.57327}, {0.19685, 0.26976, 0.25524, 0.087191, 0.19096}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.T);
+        ASSERT_TRUE(Make(c.ids, "PRSV"));
+        const size_t n = c.ids.size();
+        const gibbsjudge::State s = m_judge->Stable(c.T, c.P, c.z, 3);
+        ASSERT_EQ(s.phases.size(), 3u);
+        EXPECT_NEAR(s.g, c.g3, 1e-9);
+        EXPECT_EQ(m_judge->Check(s, c.z, 3), "");
+        std::vector<double> f;
+        for (const gibbsjudge::Phase& p : s.phases) f.push_back(p.beta);
+        std::sort(f.rbegin(), f.rend());
+        for (size_t k = 0; k < 3; ++k) EXPECT_NEAR(f[k], c.fractions[k], 1e-5);
+        // The split of two from its own compositions, and its plane.
+        std::vector<gibbsjudge::Phase> start;
+        for (const std::vector<double>& x : c.two) start.push_back({0.5, x, '?', -1.0});
+        const gibbsjudge::State two = m_judge->Split(c.T, c.P, c.z, start);
+        ASSERT_EQ(two.phases.size(), 2u);
+        EXPECT_NEAR(two.g, c.g2, 1e-8);
+        EXPECT_NE(m_judge->Check(two, c.z, 3).find("unstable"), std::string::npos);
+        EXPECT_EQ(n, s.phases[0].x.size());
     }
 }
 

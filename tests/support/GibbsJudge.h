@@ -252,7 +252,12 @@ public:
     // Successive substitution of a split with the given starting phases
     // (fractions and compositions) to the least Gibbs energy; phases whose
     // fraction vanishes or that merge are dropped.
-    State Split(double T, double P, const std::vector<double>& z, std::vector<Phase> start);
+    // substitutions: at most that many steps of substitution before
+    // Newton's method (where a phase's ln phi swings between the model's
+    // roots from one step to the next, the substitution can drop a phase
+    // that Newton's descent in G keeps).
+    State Split(double T, double P, const std::vector<double>& z, std::vector<Phase> start,
+                int substitutions = 60);
 
 private:
     // The stable state at (T, P), sought as well from the phases of a state
@@ -488,22 +493,40 @@ inline bool Judge::Stationary(double T, double P, const std::vector<double>& d, 
     };
     for (size_t i = 0; i < n; ++i)
         if (!std::isfinite(d[i])) W[i] = 0.0;
-    // Substitution first: W_i = exp(d_i - ln phi_i(w)).
+    // Substitution first: W_i = exp(d_i - ln phi_i(w)). Its steps need
+    // not lower tm (where ln phi switches between the model's roots on the
+    // way they can carry a trial from below the plane onto a phase on it:
+    // an N2-rich liquid 0.18 below the plane of an n-decane liquid at
+    // 138 K, 1.4 MPa, carried onto the nitrogen vapour beside it), so
+    // Newton's descent starts from the least tm the substitution passed.
+    std::vector<double> least = W;
+    double leastTm = detail::kInf;
     for (int it = 0; it < 40; ++it) {
         std::vector<double> g;
         tm = distance(W, lnPhi, &g);
         if (!std::isfinite(tm)) return false;
+        if (tm < leastTm) {
+            leastTm = tm;
+            least = W;
+        }
         double step = 0.0;
         for (size_t i = 0; i < n; ++i) {
             if (!(W[i] > 0.0)) continue;
             step = std::max(step, std::fabs(g[i]));
             W[i] = std::exp(std::min(d[i] - lnPhi[i], 600.0));
         }
-        if (step < 1e-12) return true;
+        if (step < 1e-12) {
+            if (tm <= leastTm + 1e-10) return true;
+            break;
+        }
         // A trial that runs off to the trivial solution or to nothing ends here.
         double S = 0.0;
         for (double v : W) S += v;
         if (S < 1e-30) return true;
+    }
+    {
+        std::vector<double> lp;
+        if (distance(W, lp, nullptr) > leastTm + 1e-10) W = least;
     }
     // Then Newton in alpha_i = 2 sqrt(W_i), damped until tm falls.
     for (int it = 0; it < 60; ++it) {
@@ -673,7 +696,8 @@ inline void Judge::Fractions(const std::vector<std::vector<double>>& f, const st
     }
 }
 
-inline State Judge::Split(double T, double P, const std::vector<double>& z, std::vector<Phase> start) {
+inline State Judge::Split(double T, double P, const std::vector<double>& z, std::vector<Phase> start,
+                          int substitutions) {
     const size_t n = static_cast<size_t>(m_nc);
     State s;
     s.T = T;
@@ -701,7 +725,7 @@ inline State Judge::Split(double T, double P, const std::vector<double>& z, std:
     // little from one step to the next (its ln phi lag behind), and such a
     // phase stays, the substitution then damped by half, and enters
     // Newton's method with the last fraction it had.
-    for (int it = 0; it < 60; ++it) {
+    for (int it = 0; it < substitutions; ++it) {
         const size_t np = start.size();
         std::vector<std::vector<double>> f(np, std::vector<double>(n, 0.0));
         for (size_t i = 0; i < n; ++i) {
@@ -1004,7 +1028,13 @@ inline State Judge::Stable(double T, double P, const std::vector<double>& z, int
         for (const std::vector<double>& w : under) {
             std::vector<Phase> start = before.phases;
             start.push_back({0.05, w, '?', -1.0});
+            // From the substitution, and from Newton's descent after a few
+            // of its steps: where the new phase's ln phi swing between the
+            // model's roots, the substitution alone drops it (PRSV
+            // ethane/n-C14/N2/n-C8/o-xylene at 155.6 K, 11.9 MPa: a third
+            // liquid 0.0022 RT below the two).
             consider(Split(T, P, z, start));
+            consider(Split(T, P, z, start, 3));
         }
         if (best.g >= before.g - 1e-13) break;
     }
