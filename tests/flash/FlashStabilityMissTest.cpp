@@ -303,3 +303,47 @@ TEST_F(FlashStabilityMiss, IncipientPhaseAHairInsideTheEdgeIsFound) {
         EXPECT_EQ(judge.Check(gibbsjudge::Answer(r), c.z, 3), "");
     }
 }
+
+// CO2/ethane 0.557778/0.442222 across its dew curve at 188.71 K and
+// 207.81 kPa, stepped along the curve's normal (ln T down, ln P up, in the
+// proportion 0.9947 to 0.1027): 2e-6 inside, the feed splits (the scan's
+// least tm and its liquid's CO2 fraction written in, with the judge's
+// fraction of that liquid); 2e-5 inside, past the whole window, the feed's
+// liquid root is the lower (by 1.38e-5) and no composition on either root
+// lies below its plane: one stable liquid. An edge judged by hairs 2e-5
+// across it finds this azeotropic pair stable on both sides.
+TEST_F(FlashStabilityMiss, AzeotropicWindowNarrowerThanAHair) {
+    const std::vector<double> z{0.55777835682022214, 0.44222164317977786};
+    ASSERT_TRUE(Engines(PengRobinsonPackage({14, 2})));
+    gibbsjudge::Judge judge(*m_judgeThermo);
+    const double T0 = 188.7138065, P0 = 207.8088048;
+    struct Step {
+        double e;              // the step inside, in ln T and ln P along the normal
+        double tm, w, liquid;  // the scan's least tm and its CO2 fraction; the judge's liquid fraction (0: one phase)
+    };
+    for (const Step& s : {Step{2e-6, -1.84e-5, 0.6034, 0.002443204}, Step{2e-5, 0.0, 0.0, 0.0}}) {
+        SCOPED_TRACE(s.e);
+        const double T = T0 * std::exp(-0.9947 * s.e), P = P0 * std::exp(0.1027 * s.e);
+        double at = 0.0;
+        const double tm = ScannedPlane(T, P, z, at);
+        if (s.liquid > 0.0) {
+            EXPECT_NEAR(tm, s.tm, 0.01 * std::fabs(s.tm));
+            EXPECT_NEAR(at, s.w, 1e-4);
+        } else {
+            EXPECT_GT(tm, -1e-10);
+        }
+        const gibbsjudge::State stable = judge.Stable(T, P, z, 3);
+        calvex::FlashSpec spec;
+        spec.T = T;
+        spec.P = P;
+        const calvex::FlashResult r = m_engine->Flash(spec, z, calvex::EngineSettings());
+        ASSERT_EQ(r.hr, S_OK);
+        ASSERT_EQ(stable.phases.size(), s.liquid > 0.0 ? 2u : 1u);
+        ASSERT_EQ(r.phases.size(), stable.phases.size());
+        if (s.liquid > 0.0) {
+            EXPECT_NEAR(std::min(stable.phases[0].beta, stable.phases[1].beta), s.liquid, 1e-8);
+            EXPECT_NEAR(std::min(r.phases[0].fraction, r.phases[1].fraction), s.liquid, 1e-6);
+        }
+        EXPECT_EQ(judge.Check(gibbsjudge::Answer(r), z, 3), "");
+    }
+}
