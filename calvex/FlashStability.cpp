@@ -224,6 +224,10 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
         if (denseFeed < 0) denseFeed = !split && all && DenseFeed(T, P, z) ? 1 : 0;
         return denseFeed == 1;
     };
+    // The trial cut close beside a dense feed with the least curvature there.
+    double nearCv = std::numeric_limits<double>::infinity();
+    std::vector<double> nearW;
+    PhaseModel nearModel = PhaseModel::Stable;
     bool otherRootTried = false;
     auto otherRootSeed = [&](Seed& out) {
         otherRootTried = true;
@@ -382,12 +386,18 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
             if (!(tm > 0.0) || seed.otherRoot) return false;
             for (size_t k = 0; k < distance.size(); ++k) {
                 if (distance[k] >= nearby) continue;
+                const double cv = CurvatureBeside(tm, lnW, lnSum, *xOf[k], lnX[k], z);
+                const bool gentle = cv < kSoftCurvature;
                 // Beside a dense feed (near its critical point or a hair from
                 // its edge) the incipient phase may lie within this distance
-                // of it, where tm rises steeply from the feed: a trial there
-                // is finished by Newton steps as well.
-                const bool gentle = (!split && k == 0 && dense()) ||
-                                    CurvatureBeside(tm, lnW, lnSum, *xOf[k], lnX[k], z) < kSoftCurvature;
+                // of the feed even where tm rises steeply from it: of the
+                // trials cut there, the one of least curvature is kept to be
+                // finished by Newton steps last.
+                if (!gentle && !split && k == 0 && cv < nearCv && dense()) {
+                    nearCv = cv;
+                    nearW = W;
+                    nearModel = model;
+                }
                 (gentle ? soft : trivial) = true;
             }
             if (soft) trivial = false;
@@ -507,6 +517,27 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
             trialModel = seed.otherRoot || seed.held ? PhaseModel::Stable : model;
             found = true;
             if (tm < -1e-6) break;  // one clear instability is enough to split
+        }
+    }
+    if (!found && !nearW.empty()) {
+        // Newton steps from it run down to the nearest minimum of tm, the
+        // incipient phase where it lies between the trial and the feed.
+        double tmNewton = 0.0;
+        if (NewtonStability(T, P, z, d, nearModel, nearW, tmNewton)) {
+            double sumW = 0.0, r = 0.0;
+            for (int i = 0; i < n; ++i) sumW += nearW[static_cast<size_t>(i)];
+            for (int i = 0; i < n; ++i) w[static_cast<size_t>(i)] = nearW[static_cast<size_t>(i)] / sumW;
+            for (int i = 0; i < n; ++i) {
+                if (z[static_cast<size_t>(i)] <= 0.0) continue;
+                const double diff = SafeLog(w[static_cast<size_t>(i)]) - SafeLog(z[static_cast<size_t>(i)]);
+                r += diff * diff;
+            }
+            if (r > 1e-6 && tmNewton < -1e-11 && tmNewton < tmBest) {
+                tmBest = tmNewton;
+                trial = w;
+                trialModel = nearModel;
+                found = true;
+            }
         }
     }
     const bool complete = all && haveWilson && same && !m_liquidOnly && !m_knownPhase;
