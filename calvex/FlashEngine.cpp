@@ -256,14 +256,18 @@ FlashResult FlashEngine::SplitRounds(double T, double P, const std::vector<doubl
             ph = kept;
             break;
         }
-        if (ph.size() < 2 && before == 1 && tm < -1e-4) {
-            // The split of a feed clearly unstable fell back onto the feed:
-            // the trial, stopped part way to its minimum, set off the
+        if (ph.size() < 2 && before == 1 && tm < -kPlaneMargin) {
+            // The split of a feed unstable fell back onto the feed: the
+            // trial, stopped part way to its minimum, set off the
             // second-order split along a shallow path that ends at the
             // trivial solution (an almost pure methanol liquid beside a
             // hydrocarbon liquid, H2S/methanol/n-heptane/n-nonane at 310.5 K
-            // and 2020 kPa). Michelsen's convex phase-split function, which
-            // converges from any start, takes the feed and trial on.
+            // and 2020 kPa), or, a hair inside the edge close to a critical
+            // point, the two phases of nearly one composition merged (a
+            // vapour of n-heptane and H2S at 493.75 K and 6311 kPa, its
+            // trial 3.9e-8 below the plane). Michelsen's convex phase-split
+            // function, which converges from any start, takes the feed and
+            // trial on.
             ph = kept;
             FlashPhase again;
             if (!TrialPhase(T, P, trial, trialModel, again)) return Failed(CALVEX_E_PROPERTYFAILED);

@@ -275,7 +275,16 @@ private:
     // parts to one (a liquid of nitrogen and n-octane, of methane and
     // n-hexane, that neither the Wilson trials nor a trial rich in one
     // component reach). Appended to out.
-    void PairTrials(double T, const std::vector<double>& z, std::vector<std::vector<double>>& out) const;
+    // everyPartner: with every other component of z, at any temperature
+    // (the trials of a dense feed's last round).
+    void PairTrials(double T, const std::vector<double>& z, std::vector<std::vector<double>>& out,
+                    bool everyPartner = false) const;
+    // Whether the feed z at (T, P) on the root phase z was evaluated on is a
+    // dense fluid: a molar volume below twice the mixture's pseudo-critical
+    // volume (sum z_i Vc_i). Only there can an incipient phase lie close
+    // beside the feed, or a second dense phase of the light gas with a
+    // partner form at any temperature.
+    bool DenseFeed(double T, double P, const std::vector<double>& z);
     // A trial held on a plateau of tpd by substitution finished by Newton
     // steps from its amounts W: where they end lower, its composition w and
     // tpd = sum w (ln w + ln phi - d) (on model) are replaced. True then.

@@ -35,7 +35,25 @@ using namespace flashstage;
 // ---------------------------------------------------------------------------
 // Stability
 
-void FlashEngine::PairTrials(double T, const std::vector<double>& z, std::vector<std::vector<double>>& out) const {
+bool FlashEngine::DenseFeed(double T, double P, const std::vector<double>& z) {
+    const size_t un = static_cast<size_t>(m_nc);
+    double vc = 0.0;
+    for (size_t i = 0; i < un; ++i) {
+        if (!(z[i] > 0.0)) continue;
+        double Tc = 0.0, Pc = 0.0, Vc = 0.0, w = 0.0;
+        if (!m_thermo.Critical(static_cast<int>(i), Tc, Pc, Vc, w)) return false;
+        // Without a critical volume, that of a critical compressibility of 0.29.
+        if (!(Vc > 0.0)) Vc = Pc > 0.0 ? 0.29 * 8.314462618 * Tc / Pc : 0.0;
+        vc += z[i] * Vc;
+    }
+    double V = 0.0;
+    PhaseModel model = m_liquidOnly ? PhaseModel::Liquid : PhaseModel::Stable;
+    if (model == PhaseModel::Stable && !m_thermo.SameFormulation()) model = PhaseModel::Liquid;
+    return vc > 0.0 && m_thermo.Volume(model, T, P, z.data(), V) && V > 0.0 && V < 2.0 * vc;
+}
+
+void FlashEngine::PairTrials(double T, const std::vector<double>& z, std::vector<std::vector<double>>& out,
+                             bool everyPartner) const {
     const int n = m_nc;
     int light = -1;
     double tcLight = 0.0;
@@ -58,12 +76,20 @@ void FlashEngine::PairTrials(double T, const std::vector<double>& z, std::vector
     // liquid of n-C16 and n-C20, 28 % N2 at 0.78 of its critical
     // temperature): where the gas is a minor part of the feed it is tried
     // four parts to one only.
-    if (light < 0 || !(T < 1.5 * tcLight)) return;
+    // In a dense fluid the gas with any partner, at any temperature, may
+    // form a second dense phase of its own that no other trial reaches (N2
+    // with water beside a dense H2S-rich fluid at 527 K and 95 MPa; CO2
+    // with propane in a liquid at 206 K; propane with methanol at 385 K):
+    // where the trials above show nothing, every pair is tried.
+    if (light < 0 || !(everyPartner || T < 1.5 * tcLight)) return;
     const bool minorCold = !(T > 0.9 * tcLight) && !(z[static_cast<size_t>(light)] >= 0.5);
     for (int k = 0; k < n; ++k) {
-        if (k == light || !(z[static_cast<size_t>(k)] > 0.0) || !(tc[static_cast<size_t>(k)] >= 1.5 * tcLight)) continue;
+        if (k == light || !(z[static_cast<size_t>(k)] > 0.0)) continue;
+        const bool heavy = tc[static_cast<size_t>(k)] >= 1.5 * tcLight && T < 1.5 * tcLight;
         for (double share : {0.5, 0.8}) {
-            if (minorCold && share < 0.8) continue;
+            // Every pair adds those the trials of a heavy partner leave out.
+            const bool first = heavy && !(minorCold && share < 0.8);
+            if (everyPartner == first) continue;
             std::vector<double> W(static_cast<size_t>(n), 0.0);
             for (int i = 0; i < n; ++i)
                 if (z[static_cast<size_t>(i)] > 0.0) W[static_cast<size_t>(i)] = 1e-6;
@@ -192,6 +218,16 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
         }
         return true;
     };
+    // Whether the feed is a dense fluid (asked once, only of a feed).
+    int denseFeed = -1;
+    auto dense = [&]() {
+        if (denseFeed < 0) denseFeed = !split && all && DenseFeed(T, P, z) ? 1 : 0;
+        return denseFeed == 1;
+    };
+    // The trial cut close beside a dense feed with the least curvature there.
+    double nearCv = std::numeric_limits<double>::infinity();
+    std::vector<double> nearW;
+    PhaseModel nearModel = PhaseModel::Stable;
     bool otherRootTried = false;
     auto otherRootSeed = [&](Seed& out) {
         otherRootTried = true;
@@ -252,6 +288,7 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
         if (split || !all || m_liquidOnly || positive < 2) return false;
         std::vector<std::vector<double>> pairs;
         PairTrials(T, z, pairs);
+        if (dense()) PairTrials(T, z, pairs, true);
         for (std::vector<double>& p : pairs) {
             Seed seed{std::move(p), modelFor(PhaseModel::Liquid), -1};
             seed.pair = true;
@@ -349,7 +386,18 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
             if (!(tm > 0.0) || seed.otherRoot) return false;
             for (size_t k = 0; k < distance.size(); ++k) {
                 if (distance[k] >= nearby) continue;
-                const bool gentle = CurvatureBeside(tm, lnW, lnSum, *xOf[k], lnX[k], z) < kSoftCurvature;
+                const double cv = CurvatureBeside(tm, lnW, lnSum, *xOf[k], lnX[k], z);
+                const bool gentle = cv < kSoftCurvature;
+                // Beside a dense feed (near its critical point or a hair from
+                // its edge) the incipient phase may lie within this distance
+                // of the feed even where tm rises steeply from it: of the
+                // trials cut there, the one of least curvature is kept to be
+                // finished by Newton steps last.
+                if (!gentle && !split && k == 0 && cv < nearCv && dense()) {
+                    nearCv = cv;
+                    nearW = W;
+                    nearModel = model;
+                }
                 (gentle ? soft : trivial) = true;
             }
             if (soft) trivial = false;
@@ -469,6 +517,27 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
             trialModel = seed.otherRoot || seed.held ? PhaseModel::Stable : model;
             found = true;
             if (tm < -1e-6) break;  // one clear instability is enough to split
+        }
+    }
+    if (!found && !nearW.empty()) {
+        // Newton steps from it run down to the nearest minimum of tm, the
+        // incipient phase where it lies between the trial and the feed.
+        double tmNewton = 0.0;
+        if (NewtonStability(T, P, z, d, nearModel, nearW, tmNewton)) {
+            double sumW = 0.0, r = 0.0;
+            for (int i = 0; i < n; ++i) sumW += nearW[static_cast<size_t>(i)];
+            for (int i = 0; i < n; ++i) w[static_cast<size_t>(i)] = nearW[static_cast<size_t>(i)] / sumW;
+            for (int i = 0; i < n; ++i) {
+                if (z[static_cast<size_t>(i)] <= 0.0) continue;
+                const double diff = SafeLog(w[static_cast<size_t>(i)]) - SafeLog(z[static_cast<size_t>(i)]);
+                r += diff * diff;
+            }
+            if (r > 1e-6 && tmNewton < -1e-11 && tmNewton < tmBest) {
+                tmBest = tmNewton;
+                trial = w;
+                trialModel = nearModel;
+                found = true;
+            }
         }
     }
     const bool complete = all && haveWilson && same && !m_liquidOnly && !m_knownPhase;

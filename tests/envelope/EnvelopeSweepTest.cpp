@@ -475,17 +475,27 @@ TEST_F(EnvelopeSweep, EveryPointIsASaturationPointAndTheCriticalPointJoinsTheEdg
                 // The two hairs across the curve; at each the feed's least tm
                 // (the row's incipient phase among the trials), unstable
                 // below -1e-13 (where the judge places its own edges).
-                const double hair = 2e-5;
-                const double hT[2] = {row[1] * std::exp(-dP * hair), row[1] * std::exp(dP * hair)};
-                const double hP[2] = {row[2] * std::exp(dT * hair), row[2] * std::exp(-dT * hair)};
+                // Where the bubble and dew curves lie within a hair of each
+                // other (an azeotropic pair: CO2/ethane at 189 K, its window
+                // under 2e-5 wide across the curve) the hair inside steps
+                // over the whole window onto the stable side beyond: the feed
+                // stable on both sides, the hairs are cut to a tenth, twice.
+                double hT[2], hP[2];
                 // The row's incipient phase below the feed's plane shows the
                 // side split at once; elsewhere the least tm of the trial set.
                 double tm[2];
                 bool split[2];
-                for (int k = 0; k < 2; ++k) {
-                    tm[k] = PlaneDistance(hT[k], hP[k], a.phases[1].x);
-                    if (!(tm[k] < -1e-13)) tm[k] = m_judge->LeastTm(hT[k], hP[k], m_z, {a.phases[1].x});
-                    split[k] = tm[k] < -1e-13;
+                for (double hair = 2e-5; hair > 1e-7; hair *= 0.1) {
+                    hT[0] = row[1] * std::exp(-dP * hair);
+                    hT[1] = row[1] * std::exp(dP * hair);
+                    hP[0] = row[2] * std::exp(dT * hair);
+                    hP[1] = row[2] * std::exp(-dT * hair);
+                    for (int k = 0; k < 2; ++k) {
+                        tm[k] = PlaneDistance(hT[k], hP[k], a.phases[1].x);
+                        if (!(tm[k] < -1e-13)) tm[k] = m_judge->LeastTm(hT[k], hP[k], m_z, {a.phases[1].x});
+                        split[k] = tm[k] < -1e-13;
+                    }
+                    if (split[0] || split[1]) break;
                 }
                 const bool meeting = alongThreePhase && split[0] && split[1];
                 if (split[0] == split[1] && !meeting) {

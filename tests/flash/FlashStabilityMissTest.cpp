@@ -245,3 +245,105 @@ TEST_F(FlashStabilityMiss, SplitFallingBackOntoClearlyUnstableFeedIsRedoneConvex
     EXPECT_NEAR(engineMethanolRich, methanolRich, 1e-6);
     EXPECT_EQ(judge.Check(a, z, 3), "");
 }
+
+// Feeds a hair inside their edge, each answered as one phase while a trial
+// lay just below its tangent plane (tm from -4e-8 to -2e-5): beside a
+// dense feed the incipient phase may lie close to the feed, where the test
+// cut a trial as bound for the feed (CO2/ethane inside a window of 0.012 K),
+// or be a second dense phase of the light gas with a partner that only a
+// trial of the pair reaches (CO2 with propane, propane with methanol,
+// nitrogen with water); close to a critical point the split of the pair
+// merged into one phase and the flash failed (the five-component vapour).
+// The judge's own figures are written in: its least tm over its own trial
+// set, the first fraction of the trial there, and the fraction of the
+// minor phase of its own Gibbs minimisation.
+TEST_F(FlashStabilityMiss, IncipientPhaseAHairInsideTheEdgeIsFound) {
+    struct Case {
+        std::vector<long> ids;
+        std::vector<double> z;
+        double T, P;        // K, kPa
+        double tm, w;       // the judge's least tm and its trial's first fraction
+        int of;             // the component of w
+        double minor;       // the judge's fraction of the minor phase
+    };
+    const Case cases[] = {
+        {{14, 2}, {0.81215400777817248, 0.18784599222182752}, 294.70641198185029, 6507.8143306885313,
+         -9.94386e-07, 0.813694, 0, 0.084659503},
+        {{14, 2}, {0.81215400777817248, 0.18784599222182752}, 294.70751105040807, 6507.8143306885313,
+         -1.00627e-07, 0.813682, 0, 0.008345261},
+        {{3, 14}, {0.2721, 0.7279}, 205.574686, 312.663795, -1.11213e-07, 0.240408, 0, 0.020595475},
+        {{3, 451, 29}, {0.20001865334850191, 0.2485668690935412, 0.55141447755795692}, 385.46512155807591,
+         4037.019106208465, -9.04654e-06, 0.501973, 0, 0.000156192},
+        {{13, 12, 15, 19}, {0.14114167223149765, 0.081907232044143838, 0.58076974003820681, 0.1961813556861518},
+         526.55181838599026, 94710.688716453951, -2.12172e-05, 0.053562, 0, 0.000057091},
+        {{3, 9, 15, 16, 5},
+         {0.026883574908944229, 0.44120324996120863, 0.42945864146864526, 0.024273120186971652,
+          0.078181413474230327},
+         493.7524075979245, 6310.5663435646311, -3.8895e-08, 0.452707, 1, 0.037652966},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.T << " K " << c.P << " kPa");
+        ASSERT_TRUE(Engines(PengRobinsonPackage(c.ids)));
+        gibbsjudge::Judge judge(*m_judgeThermo);
+        std::vector<double> w;
+        EXPECT_NEAR(judge.LeastTm(c.T, c.P, c.z, {}, &w), c.tm, 0.01 * std::fabs(c.tm));
+        ASSERT_EQ(w.size(), c.z.size());
+        EXPECT_NEAR(w[static_cast<size_t>(c.of)], c.w, 2e-6);
+        const gibbsjudge::State stable = judge.Stable(c.T, c.P, c.z, 3);
+        ASSERT_EQ(stable.phases.size(), 2u);
+        EXPECT_NEAR(std::min(stable.phases[0].beta, stable.phases[1].beta), c.minor, 1e-8);
+
+        calvex::FlashSpec spec;
+        spec.T = c.T;
+        spec.P = c.P;
+        const calvex::FlashResult r = m_engine->Flash(spec, c.z, calvex::EngineSettings());
+        ASSERT_EQ(r.hr, S_OK);
+        ASSERT_EQ(r.phases.size(), 2u);
+        EXPECT_NEAR(std::min(r.phases[0].fraction, r.phases[1].fraction), c.minor, 1e-6);
+        EXPECT_EQ(judge.Check(gibbsjudge::Answer(r), c.z, 3), "");
+    }
+}
+
+// CO2/ethane 0.557778/0.442222 across its dew curve at 188.71 K and
+// 207.81 kPa, stepped along the curve's normal (ln T down, ln P up, in the
+// proportion 0.9947 to 0.1027): 2e-6 inside, the feed splits (the scan's
+// least tm and its liquid's CO2 fraction written in, with the judge's
+// fraction of that liquid); 2e-5 inside, past the whole window, the feed's
+// liquid root is the lower (by 1.38e-5) and no composition on either root
+// lies below its plane: one stable liquid. An edge judged by hairs 2e-5
+// across it finds this azeotropic pair stable on both sides.
+TEST_F(FlashStabilityMiss, AzeotropicWindowNarrowerThanAHair) {
+    const std::vector<double> z{0.55777835682022214, 0.44222164317977786};
+    ASSERT_TRUE(Engines(PengRobinsonPackage({14, 2})));
+    gibbsjudge::Judge judge(*m_judgeThermo);
+    const double T0 = 188.7138065, P0 = 207.8088048;
+    struct Step {
+        double e;              // the step inside, in ln T and ln P along the normal
+        double tm, w, liquid;  // the scan's least tm and its CO2 fraction; the judge's liquid fraction (0: one phase)
+    };
+    for (const Step& s : {Step{2e-6, -1.84e-5, 0.6034, 0.002443204}, Step{2e-5, 0.0, 0.0, 0.0}}) {
+        SCOPED_TRACE(s.e);
+        const double T = T0 * std::exp(-0.9947 * s.e), P = P0 * std::exp(0.1027 * s.e);
+        double at = 0.0;
+        const double tm = ScannedPlane(T, P, z, at);
+        if (s.liquid > 0.0) {
+            EXPECT_NEAR(tm, s.tm, 0.01 * std::fabs(s.tm));
+            EXPECT_NEAR(at, s.w, 1e-4);
+        } else {
+            EXPECT_GT(tm, -1e-10);
+        }
+        const gibbsjudge::State stable = judge.Stable(T, P, z, 3);
+        calvex::FlashSpec spec;
+        spec.T = T;
+        spec.P = P;
+        const calvex::FlashResult r = m_engine->Flash(spec, z, calvex::EngineSettings());
+        ASSERT_EQ(r.hr, S_OK);
+        ASSERT_EQ(stable.phases.size(), s.liquid > 0.0 ? 2u : 1u);
+        ASSERT_EQ(r.phases.size(), stable.phases.size());
+        if (s.liquid > 0.0) {
+            EXPECT_NEAR(std::min(stable.phases[0].beta, stable.phases[1].beta), s.liquid, 1e-8);
+            EXPECT_NEAR(std::min(r.phases[0].fraction, r.phases[1].fraction), s.liquid, 1e-6);
+        }
+        EXPECT_EQ(judge.Check(gibbsjudge::Answer(r), z, 3), "");
+    }
+}
