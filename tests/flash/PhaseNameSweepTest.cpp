@@ -537,3 +537,35 @@ TEST_F(PhaseNameWalk, CriticalPointsOfALightGasWithATraceOfAHeavyOne) {
         EXPECT_NEAR(Pc, c.Pc, 0.05);
     }
 }
+
+// A binary given by Tc, Pc and omega (the names sweep's seed 156, case 32)
+// whose lighter phase, 99.3 % light gas, is named the vapour from about
+// 253.06 K, a liquid again from about 255.9 K and the vapour once more from
+// about 256.5 K at 7928.69 kPa: three jumps of the vapour fraction along
+// one split. A fraction inside the first, asked from the liquid side, was
+// refused naming the jump at 256.40 K (0 -> 0.0804): the scan's bracket
+// held all three crossings and Brent's method ended on the last. The
+// request's jump is the first heading on: between the walk's steps at
+// 252.568 K (vapour fraction 0) and 253.209 K (0.0641), the judge's
+// lighter phase 0.0633426 of the feed 1e-3 K above it.
+TEST_F(PhaseNameWalk, AFractionInsideTheFirstOfSeveralJumpsNamesTheFirst) {
+    const Constants light{256.41415883343018, 5299.7599090113745, 0.11109885960025849};
+    const Constants heavy{772.09146473600538, 4078.0504591179124, 0.24790298841966699};
+    Use({kMethane, kDecane}, {light, heavy}, 0.044729601056715092);
+    if (HasFatalFailure()) return;
+    m_settings.maxPhases = 3;
+    const double x = 0.56100385957371457, P = 7928.6945249231867;
+    const std::vector<double> z{x, 1.0 - x};
+    const FlashResult r = m_engine->Flash(Spec(kNone, P, 0.0304525), z, m_settings);
+    ASSERT_EQ(r.hr, CALVEX_E_FLASHFRACTIONJUMPS);
+    EXPECT_GT(r.T, 252.568);
+    EXPECT_LT(r.T, 253.209);
+    EXPECT_EQ(r.fractionBelow, 0.0);
+    EXPECT_NEAR(r.fractionAbove, 0.0633426, 2e-4);
+    // A fraction near the top of the first jump (inside the later ones as
+    // well) is refused at the first.
+    const FlashResult more = m_engine->Flash(Spec(kNone, P, 0.06), z, m_settings);
+    ASSERT_EQ(more.hr, CALVEX_E_FLASHFRACTIONJUMPS);
+    EXPECT_GT(more.T, 252.568);
+    EXPECT_LT(more.T, 253.209);
+}
