@@ -187,6 +187,14 @@ protected:
         }
     }
 
+    // Two answers of two phases each that hold one split: matched by
+    // composition, each phase within 0.02 in every mole fraction.
+    static bool OneSplit(const FlashResult& a, const FlashResult& b) {
+        const double straight = std::max(Distance(a.phases[0].x, b.phases[0].x), Distance(a.phases[1].x, b.phases[1].x));
+        const double crossed = std::max(Distance(a.phases[0].x, b.phases[1].x), Distance(a.phases[1].x, b.phases[0].x));
+        return std::min(straight, crossed) <= 0.02;
+    }
+
     // A PV request inside each jump fails, naming the jump. Between the
     // two steps the vapour fraction jumps from 0 to the lighter phase's
     // fraction where it is renamed, which lies between its fractions at the
@@ -247,6 +255,26 @@ protected:
                          r.T <= k.T1 + 1e-3 && std::fabs(r.fractionBelow - k.v0) <= 0.01 &&
                          (std::fabs(r.fractionAbove - k.v1) <= 0.01 ||
                           (k.v1 > k.v0 && std::fabs(r.fractionAbove - judgedAbove) <= 1e-3)));
+            // A jump the walk stepped over (the lighter phase named the vapour
+            // and a liquid again within one step) holds the value as well: it
+            // is the request's where the engine's flashes 0.01 K either side
+            // of it hold one split, sound by the judge, of the fractions
+            // named, and no jump of the walk below it holds the value.
+            if (!named) {
+                bool earlier = false;
+                for (const Jump& k : w.jumps)
+                    earlier = earlier || (std::min(k.v0, k.v1) < asked && asked < std::max(k.v0, k.v1) &&
+                                          k.T1 < r.T - 1e-3);
+                const FlashResult below = m_engine->Flash(Spec(r.T - 0.01, P, kNone), z, m_settings);
+                const FlashResult above = m_engine->Flash(Spec(r.T + 0.01, P, kNone), z, m_settings);
+                gibbsjudge::Judge judge(*m_judgeThermo, m_mw);
+                named = !earlier && SUCCEEDED(below.hr) && SUCCEEDED(above.hr) && below.phases.size() == 2 &&
+                        above.phases.size() == 2 && OneSplit(below, above) &&
+                        std::fabs(VapourFraction(below) - r.fractionBelow) <= 0.01 &&
+                        std::fabs(VapourFraction(above) - r.fractionAbove) <= 0.01 &&
+                        judge.Check(gibbsjudge::Answer(below), z, m_settings.maxPhases).empty() &&
+                        judge.Check(gibbsjudge::Answer(above), z, m_settings.maxPhases).empty();
+            }
             if (!named) {
                 at << "the jump named at " << r.T << " K, " << r.fractionBelow << " -> " << r.fractionAbove;
                 faults.push_back(at.str());
