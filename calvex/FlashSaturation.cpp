@@ -2377,7 +2377,9 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
             // first from the bracket's start. The stretch from the start to
             // the root is scanned for a crossing before it, and the bracket
             // narrowed to the first part that holds one, until none is left.
-            for (int narrowed = 0; narrowed < 8 && std::fabs(q.vf - beta) > 1e-9; ++narrowed) {
+            // (A root within 1e-3 of the value is a steep stretch beside a
+            // critical point, finished below, not a jump.)
+            for (int narrowed = 0; narrowed < 8 && std::fabs(q.vf - beta) > 1e-3; ++narrowed) {
                 constexpr int kParts = 16;
                 Probe before = a, after;
                 const Probe end = q;
