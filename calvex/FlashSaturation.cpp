@@ -2407,8 +2407,38 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
             if (!Brent(f, a.theta, b.theta, a.vf - beta, b.vf - beta, 1e-13 * std::max(a.theta, b.theta), 200,
                        root))
                 return Failed(CALVEX_E_FLASHNOTCONVERGED);
-            const Probe q = probe(root);
+            Probe q = probe(root);
             if (!q.ok) return Failed(CALVEX_E_FLASHNOTCONVERGED);
+            // Where the fraction jumps, the bracket may hold more than one
+            // crossing (the lighter phase of one split named a vapour, a
+            // liquid again and once more a vapour as the temperature rises),
+            // and Brent's method ends on any of them; the request's is the
+            // first from the bracket's start. The stretch from the start to
+            // the root is scanned for a crossing before it, and the bracket
+            // narrowed to the first part that holds one, until none is left.
+            // (A root within 1e-3 of the value is a steep stretch beside a
+            // critical point, finished below, not a jump.)
+            for (int narrowed = 0; narrowed < 8 && std::fabs(q.vf - beta) > 1e-3; ++narrowed) {
+                constexpr int kParts = 16;
+                Probe before = a, after;
+                const Probe end = q;
+                for (int j = 1; j < kParts && !after.ok; ++j) {
+                    Probe m = probeBetween(a, end, j, kParts);
+                    if (!m.ok) continue;
+                    if ((m.vf - beta) * (a.vf - beta) < 0.0)
+                        after = std::move(m);
+                    else
+                        before = std::move(m);
+                }
+                if (!after.ok) break;
+                a = std::move(before);
+                b = std::move(after);
+                if (!Brent(f, a.theta, b.theta, a.vf - beta, b.vf - beta, 1e-13 * std::max(a.theta, b.theta), 200,
+                           root))
+                    return Failed(CALVEX_E_FLASHNOTCONVERGED);
+                q = probe(root);
+                if (!q.ok) return Failed(CALVEX_E_FLASHNOTCONVERGED);
+            }
             if (std::fabs(q.vf - beta) <= 1e-9) return q.r;
             if (std::fabs(q.vf - beta) <= 1e-3 && q.r.phases.size() == 2) {
                 // Close to a critical point the fraction is steep and its

@@ -701,3 +701,60 @@ TEST_F(FlashSweep, JudgeKeepsAVapourJustFormedOverTwoLiquids) {
     EXPECT_NEAR(a.T, 145.152670, 1e-5);
     EXPECT_EQ(Verdict(s, a, m.z), "");
 }
+
+// Nitrogen/ethanol (Peng-Robinson, the package's k_ij 0.5) where nitrogen's
+// vapour and liquid meet beside an ethanol liquid: the three-phase line
+// lies at nitrogen's own saturation, and the trace of ethanol in each
+// nitrogen phase follows from its ln phi on that phase's root, the vapour
+// holding exp(ln phi_L - ln phi_V) of what the nitrogen liquid holds. An
+// independent Peng-Robinson (40 digits; ethanol's alpha by the 1978 m of
+// omega) puts the line at 115.302815 K at 1980.474164 kPa, the ratio
+// 0.0181737 (ln -4.00778), and at 115.486433 K at 2000 kPa, 0.0188665.
+// Each nitrogen phase's two roots lie some 1e-15 RT apart there, below
+// what rounding tells apart: the judge, taking each on its root of least
+// Gibbs energy, put both on one root and rejected the answer ("fugacities
+// differ by 4.01 in ln f"). It takes for such a phase the root that agrees
+// with the phases of a settled root, and still rejects a vapour of another
+// trace.
+TEST_F(FlashSweep, TraceOfEthanolInNitrogenVapourAndLiquidAtTheirThreePhaseLine) {
+    struct Case {
+        double n2, P;   // feed, kPa
+        double T;       // K, the independent three-phase line
+        double ratio;   // ethanol in the vapour over that in the nitrogen liquid
+    };
+    const std::vector<Case> cases{{0.03137238310152856, 1980.474164, 115.302815, 0.0181737},
+                                  {0.99408154854525199, 2000.0, 115.486433, 0.0188665}};
+    Mixture m;
+    m.ids = {13, 451};
+    m.names = {"N2", "ethanol"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.P << " kPa");
+        m.z = {c.n2, 1.0 - c.n2};
+        ASSERT_TRUE(Build(m));
+        Spec s;
+        s.kind = Kind::PV;
+        s.P = c.P;
+        s.beta = 0.0;
+        gibbsjudge::State a;
+        ASSERT_TRUE(ThroughEngine(s, m.z, a));
+        ASSERT_EQ(a.phases.size(), 3u);
+        EXPECT_NEAR(a.T, c.T, 2e-4);
+        const gibbsjudge::Phase* vapour = nullptr;
+        const gibbsjudge::Phase* nitrogenLiquid = nullptr;
+        for (const gibbsjudge::Phase& p : a.phases) {
+            if (p.name == 'V') vapour = &p;
+            else if (p.x[0] > 0.5) nitrogenLiquid = &p;
+        }
+        ASSERT_TRUE(vapour && nitrogenLiquid);
+        EXPECT_EQ(vapour->beta, 0.0);
+        EXPECT_NEAR(vapour->x[1] / nitrogenLiquid->x[1], c.ratio, 1e-4 * c.ratio);
+        EXPECT_EQ(m_judge->Check(a, m.z, 3), "");
+        EXPECT_EQ(Verdict(s, a, m.z), "");
+        // A vapour holding a tenth of the liquid's ethanol (5.5 times its
+        // share) is on neither root in equilibrium with the others.
+        gibbsjudge::State wrong = a;
+        for (gibbsjudge::Phase& p : wrong.phases)
+            if (p.name == 'V') p.x = {1.0 - 0.1 * nitrogenLiquid->x[1], 0.1 * nitrogenLiquid->x[1]};
+        EXPECT_NE(m_judge->Check(wrong, m.z, 3).find("fugacities differ"), std::string::npos);
+    }
+}

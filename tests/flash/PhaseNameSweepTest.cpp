@@ -187,6 +187,14 @@ protected:
         }
     }
 
+    // Two answers of two phases each that hold one split: matched by
+    // composition, each phase within 0.02 in every mole fraction.
+    static bool OneSplit(const FlashResult& a, const FlashResult& b) {
+        const double straight = std::max(Distance(a.phases[0].x, b.phases[0].x), Distance(a.phases[1].x, b.phases[1].x));
+        const double crossed = std::max(Distance(a.phases[0].x, b.phases[1].x), Distance(a.phases[1].x, b.phases[0].x));
+        return std::min(straight, crossed) <= 0.02;
+    }
+
     // A PV request inside each jump fails, naming the jump. Between the
     // two steps the vapour fraction jumps from 0 to the lighter phase's
     // fraction where it is renamed, which lies between its fractions at the
@@ -247,6 +255,26 @@ protected:
                          r.T <= k.T1 + 1e-3 && std::fabs(r.fractionBelow - k.v0) <= 0.01 &&
                          (std::fabs(r.fractionAbove - k.v1) <= 0.01 ||
                           (k.v1 > k.v0 && std::fabs(r.fractionAbove - judgedAbove) <= 1e-3)));
+            // A jump the walk stepped over (the lighter phase named the vapour
+            // and a liquid again within one step) holds the value as well: it
+            // is the request's where the engine's flashes 0.01 K either side
+            // of it hold one split, sound by the judge, of the fractions
+            // named, and no jump of the walk below it holds the value.
+            if (!named) {
+                bool earlier = false;
+                for (const Jump& k : w.jumps)
+                    earlier = earlier || (std::min(k.v0, k.v1) < asked && asked < std::max(k.v0, k.v1) &&
+                                          k.T1 < r.T - 1e-3);
+                const FlashResult below = m_engine->Flash(Spec(r.T - 0.01, P, kNone), z, m_settings);
+                const FlashResult above = m_engine->Flash(Spec(r.T + 0.01, P, kNone), z, m_settings);
+                gibbsjudge::Judge judge(*m_judgeThermo, m_mw);
+                named = !earlier && SUCCEEDED(below.hr) && SUCCEEDED(above.hr) && below.phases.size() == 2 &&
+                        above.phases.size() == 2 && OneSplit(below, above) &&
+                        std::fabs(VapourFraction(below) - r.fractionBelow) <= 0.01 &&
+                        std::fabs(VapourFraction(above) - r.fractionAbove) <= 0.01 &&
+                        judge.Check(gibbsjudge::Answer(below), z, m_settings.maxPhases).empty() &&
+                        judge.Check(gibbsjudge::Answer(above), z, m_settings.maxPhases).empty();
+            }
             if (!named) {
                 at << "the jump named at " << r.T << " K, " << r.fractionBelow << " -> " << r.fractionAbove;
                 faults.push_back(at.str());
@@ -536,4 +564,36 @@ TEST_F(PhaseNameWalk, CriticalPointsOfALightGasWithATraceOfAHeavyOne) {
         EXPECT_NEAR(Tc, c.Tc, 2e-4);
         EXPECT_NEAR(Pc, c.Pc, 0.05);
     }
+}
+
+// A binary given by Tc, Pc and omega (the names sweep's seed 156, case 32)
+// whose lighter phase, 99.3 % light gas, is named the vapour from about
+// 253.06 K, a liquid again from about 255.9 K and the vapour once more from
+// about 256.5 K at 7928.69 kPa: three jumps of the vapour fraction along
+// one split. A fraction inside the first, asked from the liquid side, was
+// refused naming the jump at 256.40 K (0 -> 0.0804): the scan's bracket
+// held all three crossings and Brent's method ended on the last. The
+// request's jump is the first heading on: between the walk's steps at
+// 252.568 K (vapour fraction 0) and 253.209 K (0.0641), the judge's
+// lighter phase 0.0633426 of the feed 1e-3 K above it.
+TEST_F(PhaseNameWalk, AFractionInsideTheFirstOfSeveralJumpsNamesTheFirst) {
+    const Constants light{256.41415883343018, 5299.7599090113745, 0.11109885960025849};
+    const Constants heavy{772.09146473600538, 4078.0504591179124, 0.24790298841966699};
+    Use({kMethane, kDecane}, {light, heavy}, 0.044729601056715092);
+    if (HasFatalFailure()) return;
+    m_settings.maxPhases = 3;
+    const double x = 0.56100385957371457, P = 7928.6945249231867;
+    const std::vector<double> z{x, 1.0 - x};
+    const FlashResult r = m_engine->Flash(Spec(kNone, P, 0.0304525), z, m_settings);
+    ASSERT_EQ(r.hr, CALVEX_E_FLASHFRACTIONJUMPS);
+    EXPECT_GT(r.T, 252.568);
+    EXPECT_LT(r.T, 253.209);
+    EXPECT_EQ(r.fractionBelow, 0.0);
+    EXPECT_NEAR(r.fractionAbove, 0.0633426, 2e-4);
+    // A fraction near the top of the first jump (inside the later ones as
+    // well) is refused at the first.
+    const FlashResult more = m_engine->Flash(Spec(kNone, P, 0.06), z, m_settings);
+    ASSERT_EQ(more.hr, CALVEX_E_FLASHFRACTIONJUMPS);
+    EXPECT_GT(more.T, 252.568);
+    EXPECT_LT(more.T, 253.209);
 }

@@ -1065,15 +1065,56 @@ inline std::string Judge::Check(State a, const std::vector<double>& z, int maxPh
         gap = std::max(gap, std::fabs(s - z[i]));
     }
     if (gap > limits.balance) return detail::Format("material balance off by %.3g", gap);
-    std::vector<std::vector<double>> lnf;
-    for (const Phase& p : a.phases) {
-        std::vector<double> lnPhi;
-        if (!LnPhi(a.T, a.P, p.x, lnPhi)) return "the model gives no ln phi for a phase";
+    // ln f of each phase on its root of least Gibbs energy. Where two roots
+    // of a phase (apart by more than 1e-6 in some ln phi: two states, not one
+    // root found twice) lie within 1e-12 of each other in G/RT per mole (a
+    // component nearly pure at its own saturation: the nitrogen vapour and
+    // the nitrogen liquid of a three-phase line with a trace of ethanol,
+    // some 1e-15 apart), rounding cannot tell which root is the phase's, and
+    // either makes it a phase of the answer within the plane: the root whose
+    // ln f agrees with that of a phase of settled root is taken, for its
+    // density as well.
+    const auto lnfOf = [&](const Phase& p, const std::vector<double>& lnPhi) {
         std::vector<double> f(n);
         for (size_t i = 0; i < n; ++i) f[i] = std::log(std::max(p.x[i], 1e-300)) + lnPhi[i];
-        lnf.push_back(f);
+        return f;
+    };
+    std::vector<std::vector<double>> lnf;
+    std::vector<std::vector<std::vector<double>>> tiedLnf(a.phases.size());
+    for (size_t k = 0; k < a.phases.size(); ++k) {
+        const Phase& p = a.phases[k];
+        std::vector<double> lnPhi, lv(n), ll(n);
+        if (!LnPhi(a.T, a.P, p.x, lnPhi)) return "the model gives no ln phi for a phase";
+        lnf.push_back(lnfOf(p, lnPhi));
+        if (m_thermo.LnPhi(calvex::PhaseModel::Vapour, a.T, a.P, p.x.data(), lv.data()) &&
+            m_thermo.LnPhi(calvex::PhaseModel::Liquid, a.T, a.P, p.x.data(), ll.data())) {
+            double gv = 0.0, gl = 0.0, apart = 0.0;
+            for (size_t i = 0; i < n; ++i) {
+                gv += p.x[i] * lv[i];
+                gl += p.x[i] * ll[i];
+                apart = std::max(apart, std::fabs(lv[i] - ll[i]));
+            }
+            if (std::isfinite(gv) && std::isfinite(gl) && std::fabs(gv - gl) <= 1e-12 && apart > 1e-6)
+                tiedLnf[k] = {lnfOf(p, lv), lnfOf(p, ll)};
+        }
     }
     // A mole fraction that has underflowed (below 1e-280) carries no ln f.
+    const auto apartIn = [&](size_t k, const std::vector<double>& f, size_t l) {
+        double d = 0.0;
+        for (size_t i = 0; i < n; ++i)
+            if (z[i] > 0.0 && a.phases[k].x[i] > 1e-280 && a.phases[l].x[i] > 1e-280)
+                d = std::max(d, std::fabs(f[i] - lnf[l][i]));
+        return d;
+    };
+    std::vector<int> root(a.phases.size(), -1);  // 0 vapour, 1 liquid where tied
+    size_t settled = 0;
+    while (settled < a.phases.size() && !tiedLnf[settled].empty()) ++settled;
+    if (settled < a.phases.size())
+        for (size_t k = 0; k < a.phases.size(); ++k) {
+            if (tiedLnf[k].empty()) continue;
+            root[k] = apartIn(k, tiedLnf[k][0], settled) <= apartIn(k, tiedLnf[k][1], settled) ? 0 : 1;
+            lnf[k] = tiedLnf[k][static_cast<size_t>(root[k])];
+        }
     double worst = 0.0;
     for (size_t k = 1; k < lnf.size(); ++k)
         for (size_t i = 0; i < n; ++i)
@@ -1110,6 +1151,20 @@ inline std::string Judge::Check(State a, const std::vector<double>& z, int maxPh
     }
     // Names: the vapour is the lightest phase.
     Densities(a);
+    for (size_t k = 0; k < a.phases.size(); ++k) {
+        double V = 0.0;
+        if (root[k] >= 0 &&
+            m_thermo.Volume(root[k] == 0 ? calvex::PhaseModel::Vapour : calvex::PhaseModel::Liquid, a.T, a.P,
+                            a.phases[k].x.data(), V) &&
+            V > 0.0) {
+            double m = 1.0;
+            if (m_mw.size() == n) {
+                m = 0.0;
+                for (size_t i = 0; i < n; ++i) m += a.phases[k].x[i] * m_mw[i];
+            }
+            a.phases[k].rho = m / V;
+        }
+    }
     for (const Phase& v : a.phases) {
         if (v.name != 'V') continue;
         for (const Phase& p : a.phases)
