@@ -252,7 +252,7 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
         if (z[k] > 0.0) starts.push_back({{}, PhaseModel::Liquid, k});
     {
         std::vector<std::vector<double>> pairs;
-        PairTrials(T, z, pairs);
+        PairTrials(T, P, z, pairs);
         for (std::vector<double>& W : pairs) starts.push_back({std::move(W), PhaseModel::Liquid, none, 0.999, true});
     }
     // Beside two dense phases, the feed itself on the liquid root: a third

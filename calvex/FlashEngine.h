@@ -275,7 +275,7 @@ private:
     // parts to one (a liquid of nitrogen and n-octane, of methane and
     // n-hexane, that neither the Wilson trials nor a trial rich in one
     // component reach). Appended to out.
-    void PairTrials(double T, const std::vector<double>& z, std::vector<std::vector<double>>& out) const;
+    void PairTrials(double T, double P, const std::vector<double>& z, std::vector<std::vector<double>>& out) const;
     // A trial held on a plateau of tpd by substitution finished by Newton
     // steps from its amounts W: where they end lower, its composition w and
     // tpd = sum w (ln w + ln phi - d) (on model) are replaced. True then.

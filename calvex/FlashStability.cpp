@@ -35,10 +35,12 @@ using namespace flashstage;
 // ---------------------------------------------------------------------------
 // Stability
 
-void FlashEngine::PairTrials(double T, const std::vector<double>& z, std::vector<std::vector<double>>& out) const {
+void FlashEngine::PairTrials(double T, double P, const std::vector<double>& z,
+                             std::vector<std::vector<double>>& out) const {
     const int n = m_nc;
     int light = -1;
     double tcLight = 0.0;
+    double pcLight = 0.0;
     std::vector<double> tc(static_cast<size_t>(n), 0.0);
     for (int i = 0; i < n; ++i) {
         double Tc = 0.0, Pc = 0.0, Vc = 0.0, w = 0.0;
@@ -47,6 +49,7 @@ void FlashEngine::PairTrials(double T, const std::vector<double>& z, std::vector
         if (z[static_cast<size_t>(i)] > 0.0 && (light < 0 || Tc < tcLight)) {
             light = i;
             tcLight = Tc;
+            pcLight = Pc;
         }
     }
     // Near and above the light gas's critical temperature its liquid with
@@ -58,12 +61,22 @@ void FlashEngine::PairTrials(double T, const std::vector<double>& z, std::vector
     // liquid of n-C16 and n-C20, 28 % N2 at 0.78 of its critical
     // temperature): where the gas is a minor part of the feed it is tried
     // four parts to one only.
-    if (light < 0 || !(T < 1.5 * tcLight)) return;
+    // Warmer, up to 2.5 times its critical temperature, the gas compressed
+    // past its critical pressure still dissolves a heavy partner into a
+    // dense liquid of its own beside the heavy liquid (nitrogen with n-C8,
+    // 0.79-0.81 of it, at 1.58 times its critical temperature and 16-190
+    // MPa, 28 % of the feed): where the gas is a tenth of the feed or more,
+    // it is tried four parts to one with its heavy partners (critical
+    // temperatures 2.5 times its own and more).
+    if (light < 0) return;
+    const bool warm = !(T < 1.5 * tcLight);
+    if (warm && !(T < 2.5 * tcLight && P > pcLight && z[static_cast<size_t>(light)] >= 0.1)) return;
     const bool minorCold = !(T > 0.9 * tcLight) && !(z[static_cast<size_t>(light)] >= 0.5);
     for (int k = 0; k < n; ++k) {
         if (k == light || !(z[static_cast<size_t>(k)] > 0.0) || !(tc[static_cast<size_t>(k)] >= 1.5 * tcLight)) continue;
+        if (warm && !(tc[static_cast<size_t>(k)] >= 2.5 * tcLight)) continue;
         for (double share : {0.5, 0.8}) {
-            if (minorCold && share < 0.8) continue;
+            if ((minorCold || warm) && share < 0.8) continue;
             std::vector<double> W(static_cast<size_t>(n), 0.0);
             for (int i = 0; i < n; ++i)
                 if (z[static_cast<size_t>(i)] > 0.0) W[static_cast<size_t>(i)] = 1e-6;
@@ -251,7 +264,7 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
         pairTried = true;
         if (split || !all || m_liquidOnly || positive < 2) return false;
         std::vector<std::vector<double>> pairs;
-        PairTrials(T, z, pairs);
+        PairTrials(T, P, z, pairs);
         for (std::vector<double>& p : pairs) {
             Seed seed{std::move(p), modelFor(PhaseModel::Liquid), -1};
             seed.pair = true;

@@ -488,11 +488,27 @@ inline bool Judge::Stationary(double T, double P, const std::vector<double>& d, 
     };
     for (size_t i = 0; i < n; ++i)
         if (!std::isfinite(d[i])) W[i] = 0.0;
-    // Substitution first: W_i = exp(d_i - ln phi_i(w)).
+    // Substitution first: W_i = exp(d_i - ln phi_i(w)), while tm falls. A
+    // step that raises it (a dense trial beside a dense feed can be thrown
+    // from its own bowl onto the feed: nitrogen with n-octane at 50 MPa and
+    // 199 K, tm -0.048 at the start, 0 after one step) is taken back, and
+    // Newton goes on from the point before.
+    std::vector<double> before;
+    double tmBefore = detail::kInf;
     for (int it = 0; it < 40; ++it) {
         std::vector<double> g;
         tm = distance(W, lnPhi, &g);
-        if (!std::isfinite(tm)) return false;
+        if (!std::isfinite(tm)) {
+            if (before.empty()) return false;
+            W = before;
+            break;
+        }
+        if (tm > tmBefore + 1e-12 * std::max(1.0, std::fabs(tmBefore))) {
+            W = before;
+            break;
+        }
+        before = W;
+        tmBefore = tm;
         double step = 0.0;
         for (size_t i = 0; i < n; ++i) {
             if (!(W[i] > 0.0)) continue;
