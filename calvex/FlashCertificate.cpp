@@ -252,7 +252,7 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
         if (z[k] > 0.0) starts.push_back({{}, PhaseModel::Liquid, k});
     {
         std::vector<std::vector<double>> pairs;
-        PairTrials(T, z, pairs);
+        PairTrials(T, P, z, pairs);
         // The wider set: the lightest component in equal parts with each
         // other one, at any temperature (a liquid of N2 and ethylbenzene
         // forming between an H2S-rich vapour and a methanol-rich liquid at

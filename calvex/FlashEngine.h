@@ -277,7 +277,7 @@ private:
     // component reach). Appended to out.
     // everyPartner: with every other component of z, at any temperature
     // (the trials of a dense feed's last round).
-    void PairTrials(double T, const std::vector<double>& z, std::vector<std::vector<double>>& out,
+    void PairTrials(double T, double P, const std::vector<double>& z, std::vector<std::vector<double>>& out,
                     bool everyPartner = false) const;
     // Whether the feed z at (T, P) on the root phase z was evaluated on is a
     // dense fluid: a molar volume below twice the mixture's pseudo-critical

@@ -52,11 +52,12 @@ bool FlashEngine::DenseFeed(double T, double P, const std::vector<double>& z) {
     return vc > 0.0 && m_thermo.Volume(model, T, P, z.data(), V) && V > 0.0 && V < 2.0 * vc;
 }
 
-void FlashEngine::PairTrials(double T, const std::vector<double>& z, std::vector<std::vector<double>>& out,
-                             bool everyPartner) const {
+void FlashEngine::PairTrials(double T, double P, const std::vector<double>& z,
+                             std::vector<std::vector<double>>& out, bool everyPartner) const {
     const int n = m_nc;
     int light = -1;
     double tcLight = 0.0;
+    double pcLight = 0.0;
     std::vector<double> tc(static_cast<size_t>(n), 0.0);
     for (int i = 0; i < n; ++i) {
         double Tc = 0.0, Pc = 0.0, Vc = 0.0, w = 0.0;
@@ -65,6 +66,7 @@ void FlashEngine::PairTrials(double T, const std::vector<double>& z, std::vector
         if (z[static_cast<size_t>(i)] > 0.0 && (light < 0 || Tc < tcLight)) {
             light = i;
             tcLight = Tc;
+            pcLight = Pc;
         }
     }
     // Near and above the light gas's critical temperature its liquid with
@@ -76,19 +78,30 @@ void FlashEngine::PairTrials(double T, const std::vector<double>& z, std::vector
     // liquid of n-C16 and n-C20, 28 % N2 at 0.78 of its critical
     // temperature): where the gas is a minor part of the feed it is tried
     // four parts to one only.
+    // Warmer, up to 2.5 times its critical temperature, the gas compressed
+    // past its critical pressure still dissolves a heavy partner into a
+    // dense liquid of its own beside the heavy liquid (nitrogen with n-C8,
+    // 0.79-0.81 of it, at 1.58 times its critical temperature and 16-190
+    // MPa, 28 % of the feed): where the gas is a tenth of the feed or more,
+    // it is tried four parts to one with its heavy partners (critical
+    // temperatures 2.5 times its own and more).
     // In a dense fluid the gas with any partner, at any temperature, may
     // form a second dense phase of its own that no other trial reaches (N2
     // with water beside a dense H2S-rich fluid at 527 K and 95 MPa; CO2
     // with propane in a liquid at 206 K; propane with methanol at 385 K):
     // where the trials above show nothing, every pair is tried.
-    if (light < 0 || !(everyPartner || T < 1.5 * tcLight)) return;
+    if (light < 0) return;
+    const bool warm = !(T < 1.5 * tcLight);
+    const bool warmDense = T < 2.5 * tcLight && P > pcLight && z[static_cast<size_t>(light)] >= 0.1;
+    if (!everyPartner && warm && !warmDense) return;
     const bool minorCold = !(T > 0.9 * tcLight) && !(z[static_cast<size_t>(light)] >= 0.5);
     for (int k = 0; k < n; ++k) {
         if (k == light || !(z[static_cast<size_t>(k)] > 0.0)) continue;
-        const bool heavy = tc[static_cast<size_t>(k)] >= 1.5 * tcLight && T < 1.5 * tcLight;
+        const bool heavy = warm ? warmDense && tc[static_cast<size_t>(k)] >= 2.5 * tcLight
+                                : tc[static_cast<size_t>(k)] >= 1.5 * tcLight;
         for (double share : {0.5, 0.8}) {
             // Every pair adds those the trials of a heavy partner leave out.
-            const bool first = heavy && !(minorCold && share < 0.8);
+            const bool first = heavy && !((minorCold || warm) && share < 0.8);
             if (everyPartner == first) continue;
             std::vector<double> W(static_cast<size_t>(n), 0.0);
             for (int i = 0; i < n; ++i)
@@ -287,8 +300,8 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
         pairTried = true;
         if (split || !all || m_liquidOnly || positive < 2) return false;
         std::vector<std::vector<double>> pairs;
-        PairTrials(T, z, pairs);
-        if (dense()) PairTrials(T, z, pairs, true);
+        PairTrials(T, P, z, pairs);
+        if (dense()) PairTrials(T, P, z, pairs, true);
         for (std::vector<double>& p : pairs) {
             Seed seed{std::move(p), modelFor(PhaseModel::Liquid), -1};
             seed.pair = true;

@@ -1392,3 +1392,82 @@ TEST_F(PackageSweep, PTSplitRestartedFromTheTrialAtAFiniteAmount) {
         for (size_t k = 0; k < f.size(); ++k) EXPECT_NEAR(f[k], c.fractions[k], c.fractionTol);
     }
 }
+
+// Nitrogen 28 % with n-C20, n-C16, n-C8 and o-xylene (Peng-Robinson by Tc,
+// Pc and omega, limit 3, seed 87) at 198.922981 K, 1.58 times nitrogen's
+// critical temperature: from 1 kPa to 200 MPa the feed splits, into a
+// vapour of nearly pure nitrogen and a liquid below about 10 MPa, and above
+// into two liquids, the one of nitrogen and n-C8 (0.79-0.81 nitrogen,
+// 730-835 kg/m3) beside the heavy one. Along P there is no edge of the
+// one-phase region, so no bubble pressure. The engine answered 16201.28
+// kPa with a vapour of 0.9991 nitrogen on the feed's plane, where that
+// liquid lies 0.0631 below it: its trials of the gas with a heavy partner
+// stopped at 1.5 times the gas's critical temperature. And the judge took
+// the feed for stable at 50-193 MPa, its substitution thrown from the
+// liquid's bowl (tm -0.048 at 50 MPa) onto the feed in one step, and called
+// the engine's two liquids there wrong. The judge's values are written in:
+// G/RT of its split, and the nitrogen liquid's fraction, nitrogen and n-C8
+// and density. A bubble pressure, if any, is where a vapour joins the two
+// liquids (judged where it stands, as the judge's scan finds no edge).
+TEST_F(PackageSweep, DenseNitrogenLiquidAboveTheGasCriticalTemperature) {
+    Mixture m;
+    m.ids = {13, 40, 36, 10, 323};
+    m.names = {"N2", "nC20", "nC16", "nC8", "o-xylene"};
+    m.z = {0.2804699200387426, 0.4398827028576604, 0.15231304981800206, 0.082148624678280741,
+           0.045185702607314263};
+    m.model = "Peng-Robinson";
+    m.noVc = true;
+    m.limit = 3;
+    ASSERT_TRUE(Build(m));
+    const double T = 198.922981;
+    struct Row {
+        double P, g, beta, xN2, xC8, rho;  // the nitrogen liquid's
+    };
+    const Row rows[] = {
+        {16201.279473, -24.8617623413, 0.041363956, 0.81048695, 0.18825042, 728.492730},
+        {50000.0, -20.4128792888, 0.03353733, 0.78935368, 0.20878552, 775.567074},
+        {67347.757111, -17.8640260546, 0.033245697, 0.78432979, 0.2136347, 789.007456},
+        {193036.874212, 1.5362591168, 0.041580966, 0.77048324, 0.2268795, 835.468296},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.P);
+        const gibbsjudge::State js = m_judge->Stable(T, r.P, m.z, 3);
+        ASSERT_EQ(js.phases.size(), 2u);
+        const gibbsjudge::Phase& n2 = js.phases[0].x[0] > js.phases[1].x[0] ? js.phases[0] : js.phases[1];
+        EXPECT_NEAR(js.g, r.g, 1e-9);
+        EXPECT_NEAR(n2.beta, r.beta, 1e-7);
+        EXPECT_NEAR(n2.x[0], r.xN2, 1e-7);
+        EXPECT_NEAR(n2.x[3], r.xC8, 1e-7);
+        EXPECT_NEAR(m_judge->Density(T, r.P, n2.x), r.rho, 1e-3);
+        // Below the feed's one phase in G, and the liquid below its plane.
+        EXPECT_LT(js.g, m_judge->Gibbs(T, r.P, {{1.0, m.z, '?', -1.0}}) - 1e-4);
+        EXPECT_LT(m_judge->LeastTm(T, r.P, m.z), -0.04);
+        Spec s;
+        s.T = T;
+        s.P = r.P;
+        gibbsjudge::State a;
+        ASSERT_TRUE(ThroughEngine(s, m.z, a));
+        EXPECT_EQ(m_judge->Check(a, m.z, 3), "");
+        EXPECT_LE(m_judge->Gibbs(T, r.P, a.phases), r.g + 1e-9);
+    }
+    const std::vector<gibbsjudge::Boundary> edges = m_judge->Boundaries(false, T, m.z, 3, 1.0, 2e5, 28);
+    // No edge of the one-phase region along P: a bubble pressure is only
+    // where a vapour joins the two liquids, let down from above. The judge
+    // places it by its phase count (three below, two above), in a region
+    // of three phases about 600 kPa wide that its scan steps over.
+    EXPECT_TRUE(edges.empty());
+    double lo = 13900.0, hi = 14000.0;
+    ASSERT_EQ(m_judge->Stable(T, lo, m.z, 3).phases.size(), 3u);
+    ASSERT_EQ(m_judge->Stable(T, hi, m.z, 3).phases.size(), 2u);
+    for (int i = 0; i < 40; ++i) (m_judge->Stable(T, 0.5 * (lo + hi), m.z, 3).phases.size() == 3u ? lo : hi) = 0.5 * (lo + hi);
+    EXPECT_NEAR(0.5 * (lo + hi), 13953.66905, 1e-4);
+    Spec s;
+    s.kind = Kind::BubbleT;
+    s.T = T;
+    s.lineFixed = T;
+    s.lineEdges = &edges;
+    gibbsjudge::State a;
+    ASSERT_TRUE(ThroughEngine(s, m.z, a));
+    EXPECT_EQ(Verdict(s, a, m.z), "");
+    EXPECT_NEAR(a.P, 13953.66905, 1e-3);
+}

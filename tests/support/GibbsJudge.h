@@ -498,13 +498,21 @@ inline bool Judge::Stationary(double T, double P, const std::vector<double>& d, 
     // way they can carry a trial from below the plane onto a phase on it:
     // an N2-rich liquid 0.18 below the plane of an n-decane liquid at
     // 138 K, 1.4 MPa, carried onto the nitrogen vapour beside it), so
-    // Newton's descent starts from the least tm the substitution passed.
+    // Newton's descent starts from the least tm the substitution passed
+    // (a dense trial beside a dense feed, too, thrown from its own bowl onto
+    // the feed: nitrogen with n-octane at 50 MPa and 199 K, tm -0.048 at the
+    // start, 0 after one step).
     std::vector<double> least = W;
     double leastTm = detail::kInf;
     for (int it = 0; it < 40; ++it) {
         std::vector<double> g;
         tm = distance(W, lnPhi, &g);
-        if (!std::isfinite(tm)) return false;
+        if (!std::isfinite(tm)) {
+            // A step into where the model has no ln phi: back to the least.
+            if (!std::isfinite(leastTm)) return false;
+            W = least;
+            break;
+        }
         if (tm < leastTm) {
             leastTm = tm;
             least = W;
