@@ -270,11 +270,13 @@ private:
                        std::vector<double>& trial, PhaseModel& trialModel, double& tm);
     // Trial compositions of a light gas near its critical temperature
     // dissolved with one heavy partner: for the most volatile component of
-    // z (least Tc) at T from 0.9 to 1.5 times its Tc, with each
-    // component of a Tc at least 1.5 times its own, half and half and four
-    // parts to one (a liquid of nitrogen and n-octane, of methane and
-    // n-hexane, that neither the Wilson trials nor a trial rich in one
-    // component reach). Appended to out.
+    // z (least Tc) below 1.5 times its Tc, with each component of a Tc at
+    // least 1.5 times its own, half and half and four parts to one (a
+    // liquid of nitrogen and n-octane, of methane and n-hexane, that neither
+    // the Wilson trials nor a trial rich in one component reach); up to 2.5
+    // times its Tc where it is compressed past its Pc and a tenth of the
+    // feed or more, four parts to one with partners of 2.5 times its Tc.
+    // Appended to out.
     // everyPartner: with every other component of z, at any temperature
     // (the trials of a dense feed's last round).
     void PairTrials(double T, double P, const std::vector<double>& z, std::vector<std::vector<double>>& out,
