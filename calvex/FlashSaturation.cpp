@@ -2595,12 +2595,15 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
                         tm += w.x[i] * (SafeLog(w.x[i]) + lw[i] - SafeLog(ref.x[i]) - lr[i]);
                 return std::isfinite(tm);
             };
-            // The phase beside the edge lying below the tangent plane of the
-            // split on the near side (by more than the noise of a phase
-            // forming within the bracket's 1e-10): that split was no state
-            // of the feed, its flash missed the phase, and the phase stands
-            // on both sides. No phase forms here: the scan goes on.
-            {
+            // The phase beside the edge already a bulk phase there (its
+            // fraction jumps from nothing), and below the tangent plane of
+            // the split on the near side by more than the noise of a phase
+            // forming within the bracket's 1e-10: that split was no state of
+            // the feed, its flash missed the phase, and the phase stands on
+            // both sides. No phase forms here: the scan goes on. (A phase
+            // that grows from nothing but is seen late is an edge behind
+            // the bracket, and is sought below.)
+            if (two.phases[static_cast<size_t>(lightest)].fraction > 1e-3) {
                 double tm = 0.0;
                 const FlashPhase& ref = a.r.phases[LargestPhase(a.r)];
                 if (tmOf(two.phases[static_cast<size_t>(lightest)], ref, a.r.T, a.r.P, tm) && tm < -1e-6)
