@@ -477,8 +477,11 @@ private:
     // so that a near-pure liquid boiling to a vapour of almost its own
     // composition is not taken for that vapour. Failed where Newton does
     // not reach the certified tolerance (the residual reached kept).
+    // (The incipient phase y on the given root: a vapour's, or a liquid's
+    // where a liquid lighter than both forms over them.)
     FlashResult PolishThreePhaseBubble(bool temperatureUnknown, double fixed, const std::vector<double>& z,
-                                       const FlashResult& liquids, const std::vector<double>& y);
+                                       const FlashResult& liquids, const std::vector<double>& y,
+                                       PhaseModel incipientModel = PhaseModel::Vapour);
     // A saturation point as a user asks for it (bubble, dew or any vapour
     // fraction at a given T or P): the solver's answer where it holds up
     // (SaturationHolds), else the point along complete PT flashes

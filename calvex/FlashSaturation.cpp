@@ -1284,7 +1284,8 @@ FlashResult FlashEngine::BubbleFromLiquids(bool temperatureUnknown, double fixed
 }
 
 FlashResult FlashEngine::PolishThreePhaseBubble(bool temperatureUnknown, double fixed, const std::vector<double>& z,
-                                               const FlashResult& liquids, const std::vector<double>& y) {
+                                               const FlashResult& liquids, const std::vector<double>& y,
+                                               PhaseModel incipientModel) {
     const int n = m_nc;
     const size_t un = static_cast<size_t>(n);
     if (liquids.phases.size() != 2 || y.size() != un) return Failed(CALVEX_E_FLASHNOTCONVERGED);
@@ -1341,7 +1342,7 @@ FlashResult FlashEngine::PolishThreePhaseBubble(bool temperatureUnknown, double 
             x2[i] /= s2;
             yv[i] /= sv;
         }
-        PhaseModel ml = PhaseModel::Liquid, mv = PhaseModel::Vapour;
+        PhaseModel ml = PhaseModel::Liquid, mv = incipientModel;
         if (!EvalPhase(ml, false, T, P, x1.data(), p1.data()) || !EvalPhase(ml, false, T, P, x2.data(), p2.data()) ||
             !EvalPhase(mv, false, T, P, yv.data(), pv.data()))
             return false;
@@ -1417,6 +1418,7 @@ FlashResult FlashEngine::PolishThreePhaseBubble(bool temperatureUnknown, double 
     const double th = std::exp(uBest[static_cast<size_t>(iTheta)]), beta = uBest[static_cast<size_t>(iBeta)];
     FlashResult r = VapourAndTwoLiquids(temperatureUnknown ? th : fixed, temperatureUnknown ? fixed : th,
                                         {0.0, yv, pv}, {1.0 - beta, x1, p1}, {beta, x2, p2});
+    r.phases[0].model = incipientModel;
     r.residual = best;
     // A vapour that is the first liquid again (the same composition at the
     // same density), or two liquids that are one, is no bubble point.
@@ -2648,21 +2650,61 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
                 limited = true;
                 return FailedAt(CALVEX_E_FLASHNOSUCHSTATE, kEmpty, kEmpty);
             }
-            // The flashes on the near side may hold the vapour already,
-            // below the fraction counted as a phase (it grows slowly from
-            // the point, 1e-6 a few 1e-4 K past it): the point is finished
-            // by Newton's method from that split.
+            // The tangent-plane distance of phase w from the phase ref of a
+            // split at (T, P), each on its own root.
+            auto tmOf = [&](const FlashPhase& w, const FlashPhase& ref, double T, double P, double& tm) {
+                std::vector<double> lw(static_cast<size_t>(m_nc)), lr(static_cast<size_t>(m_nc));
+                PhaseModel mw = w.model, mr = ref.model;
+                if (!EvalPhase(mw, false, T, P, w.x.data(), lw.data()) ||
+                    !EvalPhase(mr, false, T, P, ref.x.data(), lr.data()))
+                    return false;
+                tm = 0.0;
+                for (size_t i = 0; i < lw.size(); ++i)
+                    if (z[i] > 0.0 && w.x[i] > 0.0)
+                        tm += w.x[i] * (SafeLog(w.x[i]) + lw[i] - SafeLog(ref.x[i]) - lr[i]);
+                return std::isfinite(tm);
+            };
+            // The phase beside the edge already a bulk phase there (its
+            // fraction jumps from nothing), and below the tangent plane of
+            // the split on the near side by more than the noise of a phase
+            // forming within the bracket's 1e-10: that split was no state of
+            // the feed, its flash missed the phase, and the phase stands on
+            // both sides. No phase forms here: the scan goes on. (A phase
+            // that grows from nothing but is seen late is an edge behind
+            // the bracket, and is sought below.)
+            if (two.phases[static_cast<size_t>(lightest)].fraction > 1e-3) {
+                double tm = 0.0;
+                const FlashPhase& ref = a.r.phases[LargestPhase(a.r)];
+                if (tmOf(two.phases[static_cast<size_t>(lightest)], ref, a.r.T, a.r.P, tm) && tm < -1e-6)
+                    return FailedAt(CALVEX_E_FLASHNOSUCHSTATE, kEmpty, kEmpty);
+            }
+            // A point of three phases is no bubble point where the flashes
+            // beside it (1e-6 either way) hold more phases behind it than
+            // ahead: heading on, a phase vanishes there.
+            auto formsHeadingOn = [&](const FlashResult& t) {
+                const double at = tu ? t.T : t.P;
+                const double ahead = fromLow ? at * (1.0 + 1e-6) : at * (1.0 - 1e-6);
+                const double behind = fromLow ? at * (1.0 - 1e-6) : at * (1.0 + 1e-6);
+                const Probe pa = probe(ahead), pb = probe(behind);
+                return !(pa.ok && pb.ok && PresentPhases(pb.r) > PresentPhases(pa.r));
+            };
+            // The flashes on either side may hold the incipient phase
+            // already, below the fraction counted as a phase (it grows slowly
+            // from the point, 1e-6 a few 1e-4 K past it): the point is
+            // finished by Newton's method from that split, the phase on its
+            // own root (a vapour, or a liquid lighter than both).
             for (const Probe* side : {&a, &b}) {
                 const FlashResult& s3 = side->r;
                 if (s3.phases.size() != 3) continue;
-                for (size_t k = 0; k < 3; ++k) {
-                    const FlashPhase& v = s3.phases[k];
-                    if (v.label != PhaseLabel::Vapour || !(v.fraction > 0.0) || v.fraction > 1e-3) continue;
-                    FlashResult pair = s3;
-                    pair.phases.erase(pair.phases.begin() + static_cast<std::ptrdiff_t>(k));
-                    FlashResult three = PolishThreePhaseBubble(tu, fixed, z, pair, v.x);
-                    if (SUCCEEDED(three.hr)) return three;
-                }
+                const int k = LightestPhase(s3);
+                if (k < 0) continue;
+                const FlashPhase& v = s3.phases[static_cast<size_t>(k)];
+                if (!(v.fraction > 0.0) || v.fraction > 1e-3) continue;
+                FlashResult pair = s3;
+                pair.phases.erase(pair.phases.begin() + k);
+                FlashResult three = PolishThreePhaseBubble(tu, fixed, z, pair, v.x,
+                                                           v.label == PhaseLabel::Vapour ? PhaseModel::Vapour : v.model);
+                if (SUCCEEDED(three.hr) && formsHeadingOn(three)) return three;
             }
             // Its sum against the liquids, closed along their split from
             // the near side.
@@ -2690,11 +2732,11 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
             }
             if (incipient) {
                 FlashResult three = BubbleFromLiquids(tu, fixed, z, liquids, y, sum - 1.0, b.theta);
-                if (SUCCEEDED(three.hr) && IncipientOutermost(three, beta)) return three;
+                if (SUCCEEDED(three.hr) && IncipientOutermost(three, beta) && formsHeadingOn(three)) return three;
                 return FailedAt(CALVEX_E_FLASHNOTCONVERGED, kEmpty, kEmpty, three.residual);
             }
             FlashResult three = BubbleByFlashes(tu, fixed, z, a.theta, a.theta);
-            if (SUCCEEDED(three.hr) && IncipientOutermost(three, beta)) return three;
+            if (SUCCEEDED(three.hr) && IncipientOutermost(three, beta) && formsHeadingOn(three)) return three;
             return FailedAt(CALVEX_E_FLASHNOTCONVERGED, kEmpty, kEmpty, std::max(residualReached, three.residual));
         }
         size_t least = 0;
@@ -2864,8 +2906,83 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
         if ((near.vf < beta) == (two.vf < beta) || near.theta == two.theta) return Failed(CALVEX_E_FLASHNOSUCHSTATE);
         return refine(near, two, false);
     };
-    Probe first, prev, last;
-    bool haveFirst = false, havePrev = false;
+    Probe first, prev, last, beforePrev;
+    bool haveFirst = false, havePrev = false, haveBeforePrev = false;
+    // A phase that vanishes and forms again between two steps of a bubble
+    // or dew point's scan (the feed alone, or with one phase fewer, in a
+    // window narrower than the step) leaves the steps either side with the
+    // same phases, and the phase's fraction dips towards zero at the step
+    // between: a minimum of its fraction at a step, under a twentieth and
+    // under half of its fraction at both neighbours, is a window to look
+    // for. The fraction is minimised there by golden sections to 1e-7 of
+    // the line (its minimum, where it reaches zero, is the window); where
+    // a probe holds fewer phases, the edge where the phase forms again
+    // heading on lies between it and the next probe of the three's phases.
+    auto throughWindow = [&](const Probe& p0, const Probe& p1, const Probe& p2) -> FlashResult {
+        const int count = BulkPhases(p1.r);
+        if (count < 2 || BulkPhases(p0.r) != count || BulkPhases(p2.r) != count)
+            return Failed(CALVEX_E_FLASHNOSUCHSTATE);
+        size_t minor = p1.r.phases.size();
+        for (size_t k = 0; k < p1.r.phases.size(); ++k)
+            if (p1.r.phases[k].fraction > kBulkFraction &&
+                (minor == p1.r.phases.size() || p1.r.phases[k].fraction < p1.r.phases[minor].fraction))
+                minor = k;
+        if (minor == p1.r.phases.size()) return Failed(CALVEX_E_FLASHNOSUCHSTATE);
+        const FlashPhase& m = p1.r.phases[minor];
+        // The fraction of that phase in a probe (the phase within 0.1 in
+        // every mole fraction), 0 where the probe holds fewer phases, -1
+        // where it holds another set.
+        auto fractionIn = [&](const Probe& p) {
+            if (BulkPhases(p.r) < count) return 0.0;
+            if (BulkPhases(p.r) > count) return -1.0;
+            double best = -1.0, bestD = 0.1;
+            for (const FlashPhase& o : p.r.phases) {
+                if (o.fraction <= kBulkFraction) continue;
+                double d = 0.0;
+                for (size_t i = 0; i < o.x.size(); ++i) d = std::max(d, std::fabs(o.x[i] - m.x[i]));
+                if (d < bestD) {
+                    bestD = d;
+                    best = o.fraction;
+                }
+            }
+            return best;
+        };
+        const double f1 = m.fraction, f0 = fractionIn(p0), f2 = fractionIn(p2);
+        if (!(f1 < 0.05 && f0 > 2.0 * f1 && f2 > 2.0 * f1)) return Failed(CALVEX_E_FLASHNOSUCHSTATE);
+        // Along the line from p0 (s = 0) to p2 (s = 1), heading on.
+        auto thetaAt = [&](double t) {
+            return tu ? p0.theta + t * (p2.theta - p0.theta) : p0.theta * std::pow(p2.theta / p0.theta, t);
+        };
+        const double s1 =
+            tu ? (p1.theta - p0.theta) / (p2.theta - p0.theta) : std::log(p1.theta / p0.theta) / std::log(p2.theta / p0.theta);
+        struct At {
+            double s, f;
+            Probe p;
+        };
+        At x0{0.0, f0, p0}, x1{s1, f1, p1}, x2{1.0, f2, p2};
+        const double phi = 0.3819660112501051;
+        for (int it = 0; it < 60 && x2.s - x0.s > 1e-7; ++it) {
+            const bool right = x2.s - x1.s > x1.s - x0.s;
+            const double sNew = right ? x1.s + phi * (x2.s - x1.s) : x1.s - phi * (x1.s - x0.s);
+            Probe q = probe(thetaAt(sNew));
+            if (!q.ok) break;
+            const double f = fractionIn(q);
+            if (f < 0.0) break;
+            At xn{sNew, f, std::move(q)};
+            if (f == 0.0) {
+                // The window: the next probe heading on of the three's phases.
+                const At& far = right ? x2 : x1;
+                return refineKept(xn.p, far.p, true);
+            }
+            if (f < x1.f) {
+                (right ? x0 : x2) = std::move(x1);
+                x1 = std::move(xn);
+            } else {
+                (right ? x2 : x0) = std::move(xn);
+            }
+        }
+        return Failed(CALVEX_E_FLASHNOSUCHSTATE);
+    };
     // A vapour fraction between 0 and 1: the scan's fractions, for the dips
     // between its steps looked into below.
     std::vector<Probe> scanned;
@@ -2906,6 +3023,11 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
             // flashes change side with as many phases on both.
             // A phase forming as the scan goes on is looked into at once; one
             // vanishing (forming the other way round) is kept for later.
+            if ((bubble || dew) && !stopped && haveBeforePrev && havePrev) {
+                FlashResult r = throughWindow(beforePrev, prev, q);
+                if (found(r)) return r;
+                if (unsettled.found || r.hr == CALVEX_E_FLASHNOTCONVERGED) stopped = true;
+            }
             const bool countChange = (bubble || dew) && havePrev && BulkPhases(prev.r) != BulkPhases(q.r);
             const bool down = countChange && BulkPhases(prev.r) > BulkPhases(q.r);
             // (Fewer phases ahead but the other side all the same: the feed
@@ -2973,6 +3095,10 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
                     }
                     before = std::move(m);
                 }
+            }
+            if (havePrev) {
+                beforePrev = prev;
+                haveBeforePrev = true;
             }
             prev = q;
             havePrev = true;

@@ -463,3 +463,74 @@ TEST_F(SaturationEdgesOfSweepFeeds, DewPressureIsTheFirstEdgeCompressedFromTheLo
             EXPECT_EQ(p.label, p.fraction > 0.5 ? PhaseLabel::Vapour : PhaseLabel::Liquid);
     }
 }
+
+// Bubble points of sweep feeds that are two liquids where the scan starts.
+// Heading on (heated, or let down in pressure) the feed first forms a phase
+// lighter than every phase it has at the Gibbs judge's edge (mass densities,
+// edges bisected to 1e-9 of the value), which a scan stepping from one split
+// to the next had passed by:
+// - H2S/n-C8/o-xylene/methanol/ethanol/C1 at 356.295085 K: a light liquid
+//   dissolves at 41739.04 kPa and forms again at 35022.46 kPa, a one-phase
+//   window inside one step of the scan (the next edge, 13055.44 kPa, is a
+//   vapour over two liquids);
+// - H2S/propane/N2/ethylbenzene/methanol/water at 11678.758043 kPa: a
+//   nitrogen-rich vapour over two liquids at 223.80 K; at 38 K the flashes
+//   miss a third liquid the judge finds at 37.9 K, and that is no edge;
+// - n-C5/ethanol/n-C8/benzene/methanol at 2000 kPa: a liquid lighter than
+//   both liquids (673 against 689 and 691 kg/m3), on a liquid root;
+// - N2/n-C11/H2S/n-C14/ethanol at 18090.630683 kPa: heated, the vapour over
+//   two liquids vanishes at 139.166733 K (no bubble point) and a vapour forms
+//   again at 227.149692 K.
+TEST_F(SaturationEdgesOfSweepFeeds, BubblePointOverLiquidsIsTheFirstLighterPhaseHeadingOn) {
+    struct Case {
+        std::vector<long> ids;
+        std::vector<double> z;
+        bool temperatureUnknown;
+        double fixed, judgeEdge;
+        size_t phases;  // at the answer, the incipient phase among them
+    };
+    const std::vector<Case> cases{
+        {{15, 10, 323, 29, 451, 1},
+         {0.14314992514216068, 0.060079555908320613, 0.11655655631508906, 0.40843366195758118, 0.18689180682185214,
+          0.084888493854996236},
+         false, 356.295085, 35022.462739571, 2},
+        {{15, 3, 13, 24, 29, 19},
+         {0.067280173476642252, 0.1526962559756222, 0.070895439005159336, 0.38658302497099378, 0.11465010935524643,
+          0.20789499721633603},
+         true, 11678.758043, 223.804759709, 3},
+        {{7, 451, 10, 17, 29},
+         {0.011663799561715454, 0.33022619458776276, 0.31007308216860546, 0.085445574418237497, 0.26259134926367883},
+         true, 2000.0, 308.891595106, 3},
+        {{13, 31, 15, 34, 451},
+         {0.21133301748153346, 0.17517703479286195, 0.094201689286803572, 0.41561216273360235, 0.10367609570519869},
+         true, 18090.630683, 227.149692215, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ids.size() << " components, bubble " << (c.temperatureUnknown ? "T at " : "P at ")
+                                        << c.fixed);
+        FluidPackage* fp = PengRobinsonPackage(c.ids);
+        ASSERT_TRUE(fp && Engines(fp));
+        calvex::EngineSettings settings;
+        const FlashResult r = m_engine->Flash(
+            c.temperatureUnknown ? Spec(kNone, c.fixed, 0.0) : Spec(c.fixed, kNone, 0.0), c.z, settings);
+        ASSERT_EQ(r.hr, S_OK);
+        EXPECT_NEAR(c.temperatureUnknown ? r.T : r.P, c.judgeEdge, 1e-7 * c.judgeEdge);
+        ASSERT_EQ(r.phases.size(), c.phases);
+        EXPECT_EQ(Bulk(r), static_cast<int>(c.phases) - 1);
+        // The incipient phase, of fraction 0, is the lightest.
+        double rhoNew = 0.0, rhoOthers = 1e300;
+        for (const FlashPhase& p : r.phases) {
+            double v = 0.0, mw = 0.0;
+            ASSERT_TRUE(m_thermo->Volume(p.model, r.T, r.P, p.x.data(), v));
+            for (size_t i = 0; i < c.ids.size(); ++i)
+                mw += p.x[i] * (*fp->CompList())[static_cast<int>(i)]->GetComponent()->BasicGet(FenwixEnums::MolecularWeight);
+            const double rho = mw / v;
+            if (p.fraction == 0.0)
+                rhoNew = rho;
+            else
+                rhoOthers = std::min(rhoOthers, rho);
+        }
+        EXPECT_GT(rhoNew, 0.0);
+        EXPECT_LT(rhoNew, rhoOthers);
+    }
+}
