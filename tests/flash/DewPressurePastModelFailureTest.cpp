@@ -1,15 +1,18 @@
 // Dew pressures of cold liquid feeds that form a denser liquid only at
-// 160-175 MPa: the solver's substitution from Wilson's K values runs to
-// where the model gives no property, and the point along the line stands
-// all the same. The values are the independent judge's (its stability test
-// along P at the temperature, bisected, and the densities of the phases
-// either side of its edge).
+// 160-175 MPa. The solver's substitution from Wilson's K values runs to
+// where the model gives no property; that was once the failure's reason.
+// These feeds are split at the lowest search pressure (the independent
+// judge's stability test there), so no vapour alone forms a liquid on the
+// line: the dew pressure lies below the bound, and the request fails saying
+// so. The liquid splitting at the judge's edge (bisected along P, with the
+// densities of the phases either side) is no dew point.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
 #include "calvex/FlashEngine.h"
+#include "calvex_api/FlashManager.h"
 #include "support/GibbsJudge.h"
 #include "support/SweepCase.h"
 
@@ -30,7 +33,7 @@ protected:
     std::unique_ptr<calvex::FlashEngine> m_engine;
 };
 
-TEST_F(DewPressurePastModelFailure, DenserLiquidFormsFarAboveTheFeedsBubblePoint) {
+TEST_F(DewPressurePastModelFailure, NoDewPressureWhereTheFeedIsSplitAtTheLowestPressure) {
     struct Case {
         const char* what;
         std::vector<long> ids;
@@ -74,17 +77,14 @@ TEST_F(DewPressurePastModelFailure, DenserLiquidFormsFarAboveTheFeedsBubblePoint
         spec.T = c.T;
         spec.vapourFraction = 1.0;
         const calvex::FlashResult r = m_engine->Flash(spec, c.z, settings);
-        ASSERT_TRUE(SUCCEEDED(r.hr)) << std::hex << r.hr;
-        EXPECT_NEAR(r.P, c.P, 1e-6 * c.P);
-        const gibbsjudge::State a = gibbsjudge::Answer(r);
-        EXPECT_EQ(m_judge->Check(a, c.z, c.limit), "");
-        EXPECT_EQ(m_judge->Incipient(a, 1.0, c.z), "");
-        ASSERT_EQ(a.phases.size(), 2u);
-        const gibbsjudge::Phase& inc = a.phases[0].beta < a.phases[1].beta ? a.phases[0] : a.phases[1];
-        const gibbsjudge::Phase& feed = &inc == &a.phases[0] ? a.phases[1] : a.phases[0];
-        EXPECT_EQ(inc.beta, 0.0);
-        EXPECT_NEAR(m_judge->Density(a.T, a.P, inc.x), c.rhoNew, 0.05);
-        EXPECT_NEAR(m_judge->Density(a.T, a.P, feed.x), c.rhoFeed, 0.05);
+        EXPECT_EQ(r.hr, CALVEX_E_FLASHBELOWPMIN) << std::hex << r.hr;
+        EXPECT_GE(m_judge->Stable(c.T, settings.PMin, c.z, c.limit).phases.size(), 2u);
+        // The edge further up is a liquid giving way to a denser one.
+        const gibbsjudge::State below = m_judge->Stable(c.T, c.P * (1.0 - 1e-6), c.z, c.limit);
+        const gibbsjudge::State above = m_judge->Stable(c.T, c.P * (1.0 + 1e-6), c.z, c.limit);
+        ASSERT_EQ(below.phases.size(), 1u);
+        EXPECT_GE(above.phases.size(), 2u);
+        EXPECT_NEAR(m_judge->Density(c.T, c.P, below.phases[0].x), c.rhoFeed, 0.05);
         m_engine.reset();
         m_judge.reset();
         m_judgeThermo.reset();

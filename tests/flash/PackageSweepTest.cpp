@@ -165,6 +165,9 @@ struct Spec {
     bool alongT = false;
     double lineFixed = kEmpty;
     const std::vector<gibbsjudge::Boundary>* lineEdges = nullptr;
+    // A dew pressure whose feed the judge finds split at the lowest search
+    // pressure: its point lies below the bound, none on the line.
+    bool noDewPressure = false;
     double Beta() const {
         const double b = Gives(kind).impliedBeta;
         return b != kEmpty ? b : beta;
@@ -303,6 +306,11 @@ protected:
         bool alongT;
         double fixed;
         std::vector<gibbsjudge::Boundary> edges;
+        // Along P: the judge's stable state at the lowest search pressure
+        // of the settings is split. A dew pressure is where the feed, a
+        // vapour alone, first forms a denser phase compressed from there;
+        // this feed has its dew pressure below the bound.
+        bool splitAtLowest = false;
     };
     std::vector<Line> Lines(const Mixture& m, sweep::Draws& d) {
         double tcLo = 1e9, tcHi = 0.0;
@@ -315,11 +323,12 @@ protected:
         std::vector<Line> lines;
         for (int k = 0; k < 2; ++k) {
             const double T = std::max(100.0, 0.7 * tcLo + d.Uniform() * (0.85 * tcHi - 0.7 * tcLo));
-            lines.push_back({false, T, m_judge->Boundaries(false, T, m.z, m_limit, 1.0, 2e5, 28)});
+            lines.push_back({false, T, m_judge->Boundaries(false, T, m.z, m_limit, 1.0, 2e5, 28),
+                             m_judge->Stable(T, calvex::EngineSettings().PMin, m.z, m_limit).phases.size() >= 2});
         }
         for (int k = 0; k < 2; ++k) {
             const double P = 100.0 * std::pow(200.0, d.Uniform());
-            lines.push_back({true, P, m_judge->Boundaries(true, P, m.z, m_limit, 80.0, 1000.0, 32)});
+            lines.push_back({true, P, m_judge->Boundaries(true, P, m.z, m_limit, 80.0, 1000.0, 32), false});
         }
         return lines;
     }
@@ -328,6 +337,7 @@ protected:
     // saturation point asked for (beta 0: a lighter phase appears, 1: a
     // denser one), as text; empty when it found none.
     static std::string Found(const Line& line, double beta) {
+        if (!line.alongT && beta == 1.0 && line.splitAtLowest) return std::string();
         // (Where the feed forms that phase heading on: a bubble temperature
         // heated, a bubble pressure let down, a dew temperature cooled, a
         // dew pressure compressed.)
@@ -376,6 +386,7 @@ protected:
                 s.alongT = line.alongT;
                 s.lineFixed = line.fixed;
                 s.lineEdges = &line.edges;
+                s.noDewPressure = !line.alongT && beta == 1.0 && line.splitAtLowest;
                 out.push_back(s);
             }
         }
@@ -762,6 +773,7 @@ protected:
                                        : "no incipient phase denser than the feed's phases";
                 // The edge the request means: the first from where it
                 // starts at which the feed, heading on, forms that phase.
+                if (s.noDewPressure) return "not the first edge heading on: the feed is split at the lowest pressure";
                 if (s.lineEdges) {
                     const std::string edge = m_judge->EdgeOfRequest(
                         s.alongT, s.lineFixed, beta, s.alongT ? a.T : a.P, z, m_limit, *s.lineEdges, &a);
