@@ -414,6 +414,24 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
         accel.Restart();
         const PhaseModel root = start.model;
         PhaseModel model = root;
+        // Newton's method from the amounts Wn on model: the composition it
+        // ends on into wn, and whether that lies on a phase returned.
+        auto newtonFrom = [&](std::vector<double> Wn, std::vector<double>& wn, bool& onReturned) {
+            double tmNewton = 0.0;
+            if (!NewtonStability(T, P, z, d, model, Wn, tmNewton)) return false;
+            double sn = 0.0;
+            for (size_t i = 0; i < un; ++i) sn += Wn[i];
+            if (!(sn > 0.0)) return false;
+            for (size_t i = 0; i < un; ++i) wn[i] = Wn[i] / sn;
+            onReturned = false;
+            for (const std::vector<double>& lx : lnX) {
+                double r = 0.0;
+                for (size_t i = 0; i < un; ++i)
+                    if (z[i] > 0.0) r = std::max(r, std::fabs(SafeLog(wn[i]) - lx[i]));
+                onReturned = onReturned || r < kSamePhase;
+            }
+            return true;
+        };
         double tpd = 0.0, previous = std::numeric_limits<double>::infinity();
         bool settled = false, stationary = false;
         bool extrapolated = false;  // the iterate came from an accelerated step
@@ -517,20 +535,11 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
                 // Newton steps from the trial; where they lead back onto the
                 // phase (refining it within the split's tolerance) the trial
                 // ends as on it, unless even there it lies below the plane.
-                std::vector<double> Wn = W, wn(un);
-                double tmNewton = 0.0, tn = 0.0;
+                std::vector<double> wn(un);
+                double tn = 0.0;
                 PhaseModel mn = root;
-                if (NewtonStability(T, P, z, d, model, Wn, tmNewton)) {
-                    double sn = 0.0;
-                    for (size_t i = 0; i < un; ++i) sn += Wn[i];
-                    for (size_t i = 0; i < un; ++i) wn[i] = Wn[i] / sn;
-                    bool same = false;
-                    for (const std::vector<double>& lx : lnX) {
-                        double r = 0.0;
-                        for (size_t i = 0; i < un; ++i)
-                            if (z[i] > 0.0) r = std::max(r, std::fabs(SafeLog(wn[i]) - lx[i]));
-                        same = same || r < kSamePhase;
-                    }
+                bool same = false;
+                if (newtonFrom(W, wn, same)) {
                     if (tpdAt(wn, mn, tn) && (!same || tn < -kPlaneMargin)) {
                         w = wn;
                         tpd = tn;
@@ -576,20 +585,11 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
         // end point): Newton's method from where it ended, its stationary
         // point kept where it lies away from every phase returned.
         if (m_phaseTrials && start.pair && tpd > 0.0 && tpd < 1e-2) {
-            std::vector<double> Wn = W, wn(un);
-            double tmNewton = 0.0, tn = 0.0;
+            std::vector<double> wn(un);
+            double tn = 0.0;
             PhaseModel mn = root;
-            if (NewtonStability(T, P, z, d, model, Wn, tmNewton)) {
-                double sn = 0.0;
-                for (size_t i = 0; i < un; ++i) sn += Wn[i];
-                bool same = !(sn > 0.0);
-                for (size_t i = 0; i < un && !same; ++i) wn[i] = Wn[i] / sn;
-                for (const std::vector<double>& lx : lnX) {
-                    double r = 0.0;
-                    for (size_t i = 0; i < un && !same; ++i)
-                        if (z[i] > 0.0) r = std::max(r, std::fabs(SafeLog(wn[i]) - lx[i]));
-                    same = same || r < kSamePhase;
-                }
+            bool same = false;
+            if (newtonFrom(W, wn, same)) {
                 if (!same && tpdAt(wn, mn, tn) && tn < tpd) {
                     w = wn;
                     tpd = tn;

@@ -17,23 +17,11 @@ namespace {
 
 class GibbsJudgeTest : public SweepCase {
 protected:
-    // The judge over the catalogue's Peng-Robinson package of the databank components.
-    bool Make(const std::vector<long>& ids) {
-        FluidPackage* fp = PengRobinsonPackage(ids);
-        if (!fp) return false;
-        m_thermo = Thermo(fp);
-        if (!m_thermo || !m_thermo->Usable()) return false;
-        std::vector<double> mw;
-        for (size_t i = 0; i < ids.size(); ++i)
-            mw.push_back((*fp->CompList())[static_cast<int>(i)]->GetComponent()->BasicGet(
-                FenwixEnums::MolecularWeight));
-        m_judge = std::make_unique<gibbsjudge::Judge>(*m_thermo, mw);
-        return true;
-    }
-    // The same over a package of the catalogue's model for both phases.
-    bool Make(const std::vector<long>& ids, const char* model) {
-        FluidPackage* fp = Package(ids);
-        if (!fp || !SetModels(fp, model, model)) return false;
+    // The judge over a package of the databank components: the catalogue's
+    // Peng-Robinson, or the catalogue's model named for both phases.
+    bool Make(const std::vector<long>& ids, const char* model = nullptr) {
+        FluidPackage* fp = model ? Package(ids) : PengRobinsonPackage(ids);
+        if (!fp || (model && !SetModels(fp, model, model))) return false;
         m_thermo = Thermo(fp);
         if (!m_thermo || !m_thermo->Usable()) return false;
         std::vector<double> mw;
