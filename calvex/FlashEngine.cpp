@@ -557,10 +557,13 @@ FlashResult FlashEngine::Flash(const FlashSpec& spec, const std::vector<double>&
         explicit Certified(bool& f) : flag(f), was(f) {}
         ~Certified() { flag = was; }
     };
+    // An answer at a fixed fraction inside a region of two phases is held
+    // to the certificate's wider set of trials.
+    const bool insideFraction = v && !lam && spec.vapourFraction > 0.0 && spec.vapourFraction < 1.0;
     auto again = [&]() {
         Certified hold(m_certifiedFlashes), wide(m_phaseTrials);
         m_certifiedFlashes = true;
-        m_phaseTrials = m_phaseTrials || (v && !lam && spec.vapourFraction > 0.0 && spec.vapourFraction < 1.0);
+        m_phaseTrials = m_phaseTrials || insideFraction;
         m_kept.valid = false;
         return search();
     };
@@ -590,12 +593,8 @@ FlashResult FlashEngine::Flash(const FlashSpec& spec, const std::vector<double>&
     // answer at a fixed fraction inside a region of two phases is held to
     // the certificate's wider set of trials, and so are the PT flashes of
     // its robust road.)
-    struct Wider {
-        bool& flag;
-        bool was;
-        Wider(bool& f, bool on) : flag(f), was(f) { flag = flag || on; }
-        ~Wider() { flag = was; }
-    } wider(m_phaseTrials, v && !lam && spec.vapourFraction > 0.0 && spec.vapourFraction < 1.0);
+    Certified wider(m_phaseTrials);
+    m_phaseTrials = m_phaseTrials || insideFraction;
     Certificate c = Certify(spec, z, r);
     if (!c.Sound()) {
         FlashResult first = r;
