@@ -50,7 +50,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         made = true;
     }
     plat::Host().defaultAnswer = 1;
-    plat::Host().BreakAfter(200);
+    // Every variable set recalculates the table, and a point whose state
+    // does not exist is proved so by the engine's searches (an enthalpy and
+    // vapour-fraction point with no state costs about 0.6 s in a Release
+    // build, several seconds in this instrumented one): the break request
+    // stops the input after its first point, so that it stays well inside
+    // the fuzzer's timeout (every later calculation of the input stops at
+    // once). The writer's header, columns and rows are the same for one row
+    // as for many.
+    plat::Host().BreakAfter(2);
 
     std::string script = "feature PropertyTable tab \"Grid\"\nattach tab QnFluidPackage.200 fp\n";
     const std::string text = fuzz::Bytes(data, size);
