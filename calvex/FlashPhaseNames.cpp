@@ -3,6 +3,7 @@
 // first and second liquid).
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "calvex/FlashEngine.h"
@@ -683,23 +684,72 @@ void FlashEngine::Label(double T, double P, std::vector<FlashPhase>& ph) {
     // beside n-hexane below methane's critical temperature) stays a liquid.
     // A vapour leads the phases; where none is named they stay in the order
     // of V/b.
-    bool first = VapourLike(T, P, sorted[lead], true);
-    if (!first && sorted.size() >= 2) {
+    // The verdict at one state: the rule of a phase alone, else most of the
+    // phase's molecules above their critical temperatures.
+    auto verdict = [&](double t, const FlashPhase& p, bool split) {
+        if (VapourLike(t, P, p, true)) return true;
+        if (!split) return false;
         double above = 0.0;
-        bool known = true;
-        for (int i = 0; i < m_nc && known; ++i) {
+        for (int i = 0; i < m_nc; ++i) {
             double Tc = 0.0, Pc = 0.0, Vc = 0.0;
-            known = critical(i, Tc, Pc, Vc) && Tc > 0.0;
-            if (known && T > Tc) above += sorted[lead].x[static_cast<size_t>(i)];
+            if (!critical(i, Tc, Pc, Vc) || !(Tc > 0.0)) return false;
+            if (t > Tc) above += p.x[static_cast<size_t>(i)];
         }
-        first = known && above > 0.5;
-    }
+        return above > 0.5;
+    };
+    bool first = verdict(T, sorted[lead], sorted.size() >= 2);
+    if (!first && sorted.size() == 2) first = VapourBelow(T, P, sorted, lead, verdict);
     if (first) {
         sorted[lead].label = PhaseLabel::Vapour;
         std::rotate(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(lead),
                     sorted.begin() + static_cast<std::ptrdiff_t>(lead) + 1);
     }
     ph.swap(sorted);
+}
+
+// The lighter phase of a split is the vapour from the first temperature at
+// which the verdict of one state names it so: a light gas with a trace of a
+// heavy component has a critical temperature of its own that rises towards
+// the gas's own as the trace thins, and along one split heading up in T it
+// may rise faster than T for a while (1.3 K a kelvin), so that the verdict
+// at one state would turn from the vapour back to a liquid until most of the
+// phase is above its critical temperature. Where the lighter phase of a split
+// of two is a liquid by that verdict, its own critical temperature above T
+// but below the temperature at which most of its molecules are above
+// theirs, the split is followed down in T (steps of 0.1 % of T, as far as 3 %
+// below) while its lighter phase has a critical point of its own: where it
+// is the vapour at any of those states, it is the vapour here too.
+bool FlashEngine::VapourBelow(double T, double P, const std::vector<FlashPhase>& split, size_t lead,
+                              const std::function<bool(double, const FlashPhase&, bool)>& verdict) {
+    const FlashPhase& light = split[lead];
+    double Tc = 0.0, Pc = 0.0;
+    if (!KnownCritical(light.x, Tc, Pc) || !(Tc > T) || !(Tc < 1.03 * T)) return false;
+    std::vector<double> z(static_cast<size_t>(m_nc), 0.0);
+    for (const FlashPhase& p : split)
+        for (int i = 0; i < m_nc; ++i) z[static_cast<size_t>(i)] += p.fraction * p.x[static_cast<size_t>(i)];
+    std::vector<FlashPhase> ph = split;
+    bool vapour = false;
+    for (int k = 1; k <= 30 && !vapour; ++k) {
+        const double t = T * (1.0 - 1e-3 * k);
+        std::vector<FlashPhase> next = ph;
+        int iterations = 0;
+        double residual = 0.0;
+        const HRESULT hr = TwoPhaseSplit(t, P, z, next, iterations, residual, false);
+        if (FAILED(hr) || next.size() != 2) break;
+        // The same split: each phase within 0.02 of the last step's.
+        double moved = 0.0, apart = 0.0;
+        for (int i = 0; i < m_nc; ++i) {
+            const size_t j = static_cast<size_t>(i);
+            moved = std::max({moved, std::fabs(next[0].x[j] - ph[0].x[j]), std::fabs(next[1].x[j] - ph[1].x[j])});
+            apart = std::max(apart, std::fabs(next[0].x[j] - next[1].x[j]));
+        }
+        if (!(moved < 0.02) || !(apart > 0.05)) break;
+        ph.swap(next);
+        if (!KnownCritical(ph[lead].x, Tc, Pc)) break;
+        vapour = verdict(t, ph[lead], true);
+    }
+    KnownCritical(light.x, Tc, Pc);
+    return vapour;
 }
 
 void FlashEngine::NameLiquids(double T, double P, std::vector<FlashPhase>& ph) {
