@@ -243,11 +243,10 @@ protected:
                 faults.push_back(at.str());
                 continue;
             }
-            // The jump named is one of the walk's that holds the value: where
-            // the verdict turns more than once along one split (the phase's
-            // own critical temperature rising faster than the temperature
-            // for a while), the first of them on the request's line. The
-            // fraction above it is the walk's next step's, or, where that
+            // The jump named is one of the walk's that holds the value, the
+            // first of them on the request's line (one split turns its
+            // lighter phase into the vapour once, but another split on the
+            // same line may hold a jump of its own). The fraction above it is the walk's next step's, or, where that
             // fraction moves fast with T (a phase just formed), the judge's
             // fraction of the lighter phase just above the jump.
             double judgedAbove = -1.0;
@@ -626,9 +625,13 @@ TEST_F(PhaseNameWalk, AFractionInsideTheJumpOfALightGasWithATraceNamesIt) {
 // has a critical temperature of its own that rises faster than T along the
 // split for a while: by the verdict of one state alone it was the vapour,
 // then a liquid again, then the vapour once more, each turn within one of the
-// sweep's steps. Walked in steps of 0.05 K, every answer is the judge's
-// stable state and the lighter phase turns into the vapour once, where its
-// own critical temperature first lies below T, and stays so.
+// sweep's steps. In the last (seed 6 case 38) the phase's own critical
+// temperature lies below T only within about 1 mK of where its critical
+// point ends (152.317 K): following the split down in steps only, some states
+// saw that window and their neighbours did not. Walked in steps of 0.05 K,
+// every answer is the judge's stable state and the lighter phase turns into
+// the vapour once, where its own critical temperature first lies below T,
+// and stays so.
 TEST_F(PhaseNameWalk, ALightGasWithATraceOfAHeavyOneTurnsIntoTheVapourOnce) {
     struct Case {
         Constants light, heavy;
@@ -661,6 +664,14 @@ TEST_F(PhaseNameWalk, ALightGasWithATraceOfAHeavyOneTurnsIntoTheVapourOnce) {
          221.0,
          228.0,
          222.62},
+        {{154.91011796529901, 7087.1440439965008, 0.028258160659069984},
+         {503.79275369273444, 4463.4066429683571, 0.22726597588415731},
+         0.050784146806696337,
+         0.62339317927428539,
+         9286.2154814572987,
+         151.5,
+         155.5,
+         152.317},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "light Tc " << c.light.Tc << " K");
