@@ -20,6 +20,7 @@
 #include <limits>
 #include <memory>
 #include <utility>
+#include <functional>
 #include <vector>
 
 #include "oswin/WinTypes.h"
@@ -347,6 +348,11 @@ private:
     // dense phase near its pseudo-critical temperature is named, where
     // byOwnCritical, by the critical temperature of its own composition.
     bool VapourLike(double T, double P, const FlashPhase& p, bool byOwnCritical);
+    // Whether the lighter phase split[lead] of a split of two that the
+    // verdict of one state calls a liquid is named the vapour at a lower T
+    // along the same split (FlashPhaseNames.cpp).
+    bool VapourBelow(double T, double P, const std::vector<FlashPhase>& split, size_t lead,
+                     const std::function<bool(double, const FlashPhase&, bool)>& verdict);
     // At (T, P) with the phase model m: the smallest eigenvalue of the
     // stability matrix of composition x, its eigenvector u (kept pointing
     // the way it pointed on entry) and the cubic form along it.

@@ -3,6 +3,7 @@
 // first and second liquid).
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "calvex/FlashEngine.h"
@@ -683,23 +684,103 @@ void FlashEngine::Label(double T, double P, std::vector<FlashPhase>& ph) {
     // beside n-hexane below methane's critical temperature) stays a liquid.
     // A vapour leads the phases; where none is named they stay in the order
     // of V/b.
-    bool first = VapourLike(T, P, sorted[lead], true);
-    if (!first && sorted.size() >= 2) {
+    // The verdict at one state: the rule of a phase alone, else most of the
+    // phase's molecules above their critical temperatures.
+    auto verdict = [&](double t, const FlashPhase& p, bool split) {
+        if (VapourLike(t, P, p, true)) return true;
+        if (!split) return false;
         double above = 0.0;
-        bool known = true;
-        for (int i = 0; i < m_nc && known; ++i) {
+        for (int i = 0; i < m_nc; ++i) {
             double Tc = 0.0, Pc = 0.0, Vc = 0.0;
-            known = critical(i, Tc, Pc, Vc) && Tc > 0.0;
-            if (known && T > Tc) above += sorted[lead].x[static_cast<size_t>(i)];
+            if (!critical(i, Tc, Pc, Vc) || !(Tc > 0.0)) return false;
+            if (t > Tc) above += p.x[static_cast<size_t>(i)];
         }
-        first = known && above > 0.5;
-    }
+        return above > 0.5;
+    };
+    bool first = verdict(T, sorted[lead], sorted.size() >= 2);
+    if (!first && sorted.size() == 2) first = VapourBelow(T, P, sorted, lead, verdict);
     if (first) {
         sorted[lead].label = PhaseLabel::Vapour;
         std::rotate(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(lead),
                     sorted.begin() + static_cast<std::ptrdiff_t>(lead) + 1);
     }
     ph.swap(sorted);
+}
+
+// The lighter phase of a split is the vapour from the first temperature at
+// which the verdict of one state names it so: a light gas with a trace of a
+// heavy component has a critical temperature of its own that rises towards
+// the gas's own as the trace thins, and along one split heading up in T it
+// may rise faster than T for a while (1.3 K a kelvin), so that the verdict
+// at one state would turn from the vapour back to a liquid until most of the
+// phase is above its critical temperature. Where the lighter phase of a split
+// of two is a liquid by that verdict, its own critical temperature above T by
+// less than 3 %, the split is followed down in T (steps of 0.1 % of T, as far
+// as 3 % below) while its lighter phase has a critical point of its own, the
+// end of that critical point narrowed by halving: where the phase is the
+// vapour at any of those states, it is the vapour here too.
+bool FlashEngine::VapourBelow(double T, double P, const std::vector<FlashPhase>& split, size_t lead,
+                              const std::function<bool(double, const FlashPhase&, bool)>& verdict) {
+    const FlashPhase& light = split[lead];
+    double Tc = 0.0, Pc = 0.0;
+    if (!KnownCritical(light.x, Tc, Pc) || !(Tc > T) || !(Tc < 1.03 * T)) return false;
+    std::vector<double> z(static_cast<size_t>(m_nc), 0.0);
+    for (const FlashPhase& p : split)
+        for (int i = 0; i < m_nc; ++i) z[static_cast<size_t>(i)] += p.fraction * p.x[static_cast<size_t>(i)];
+    std::vector<FlashPhase> ph = split;
+    bool vapour = false;
+    // The split at t from the phases `from`: false where it is lost (one
+    // phase, or a step of over 0.02 in a mole fraction); found, whether its
+    // lighter phase has a critical point of its own.
+    auto at = [&](double t, const std::vector<FlashPhase>& from, std::vector<FlashPhase>& out, bool& found) {
+        out = from;
+        int iterations = 0;
+        double residual = 0.0;
+        const HRESULT hr = TwoPhaseSplit(t, P, z, out, iterations, residual, false);
+        if (FAILED(hr) || out.size() != 2) return false;
+        double moved = 0.0, apart = 0.0;
+        for (int i = 0; i < m_nc; ++i) {
+            const size_t j = static_cast<size_t>(i);
+            moved = std::max({moved, std::fabs(out[0].x[j] - from[0].x[j]), std::fabs(out[1].x[j] - from[1].x[j])});
+            apart = std::max(apart, std::fabs(out[0].x[j] - out[1].x[j]));
+        }
+        if (!(moved < 0.02) || !(apart > 0.05)) return false;
+        found = KnownCritical(out[lead].x, Tc, Pc);
+        return true;
+    };
+    double above = T;
+    for (int k = 1; k <= 30 && !vapour; ++k) {
+        const double t = T * (1.0 - 1e-3 * k);
+        std::vector<FlashPhase> next;
+        bool found = false;
+        if (!at(t, ph, next, found)) break;
+        if (found) {
+            ph.swap(next);
+            above = t;
+            vapour = verdict(t, ph[lead], true);
+            continue;
+        }
+        // The lighter phase's critical point ends between t and the step
+        // above (the critical locus of a light gas with a trace of a heavy
+        // one breaks off there): its own critical temperature may lie below
+        // T only in a window of a few mK at that end, which is looked at by
+        // halving the step.
+        double below = t;
+        for (int half = 0; half < 12 && !vapour; ++half) {
+            const double mid = 0.5 * (above + below);
+            if (!at(mid, ph, next, found)) break;
+            if (found) {
+                ph.swap(next);
+                above = mid;
+                vapour = verdict(mid, ph[lead], true);
+            } else {
+                below = mid;
+            }
+        }
+        break;
+    }
+    KnownCritical(light.x, Tc, Pc);
+    return vapour;
 }
 
 void FlashEngine::NameLiquids(double T, double P, std::vector<FlashPhase>& ph) {

@@ -2882,12 +2882,17 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
     // may enclose the fraction asked for between the split and the edge:
     // the edge is narrowed on the number of phases until a split on the way
     // has a fraction beyond the one asked for, which brackets it with the
-    // split of the scan.
+    // split of the scan. The edge may be one of three phases too: the vapour
+    // over two liquids vanishing where the lighter liquid, alone beside the
+    // other, is named the vapour (water, n-hexane and methane at 418.41 K
+    // and about 15692.5 kPa: the fraction tends to 0 below the edge and is
+    // 0.508 above it).
     auto AcrossEdge = [&](const Probe& p0, const Probe& p1) -> FlashResult {
         Probe one = p0, two = p1;
         if (BulkPhases(one.r) > BulkPhases(two.r)) std::swap(one, two);
         const int more = BulkPhases(two.r);
-        if (more != 2 || two.r.phases.size() != 2) return Failed(CALVEX_E_FLASHNOSUCHSTATE);
+        if (more < 2 || more > 3 || two.r.phases.size() != static_cast<size_t>(more))
+            return Failed(CALVEX_E_FLASHNOSUCHSTATE);
         Probe near = two;
         for (int it = 0; it < 200 && (near.vf < beta) == (two.vf < beta); ++it) {
             const double gap = tu ? std::fabs(near.theta - one.theta) / one.theta
@@ -2896,12 +2901,58 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
             const double mid = tu ? 0.5 * (one.theta + near.theta) : std::sqrt(one.theta * near.theta);
             Probe q = probe(mid);
             if (!q.ok) return Failed(CALVEX_E_FLASHNOTCONVERGED);
-            if (BulkPhases(q.r) == more && q.r.phases.size() == 2)
+            if (BulkPhases(q.r) == more && q.r.phases.size() == static_cast<size_t>(more))
                 near = std::move(q);
             else if (BulkPhases(q.r) == BulkPhases(one.r))
                 one = std::move(q);
             else
                 return Failed(CALVEX_E_FLASHNOSUCHSTATE);
+        }
+        if ((near.vf < beta) == (two.vf < beta) && more == 3 && near.vf < 1e-3 && near.theta != two.theta) {
+            // A vapour of a few 1e-5 of the feed over two liquids lies within
+            // the noise of the flashes' stability test, which drop it short
+            // of the edge: the three phases are followed from the last flash
+            // that holds them by the split alone, the vapour gone (fraction
+            // 0) where the split loses it, and the fraction asked for found
+            // between there and that flash.
+            FlashResult held;
+            auto split = [&](double theta, double& value) -> bool {
+                held = near.r;
+                held.T = tu ? theta : fixed;
+                held.P = tu ? fixed : theta;
+                std::stable_partition(held.phases.begin(), held.phases.end(),
+                                      [](const FlashPhase& p) { return p.label != PhaseLabel::Vapour; });
+                int iterations = 0;
+                double residual = 0.0;
+                const HRESULT hr = MultiPhaseSplit(held.T, held.P, z, held.phases, iterations, residual);
+                value = SUCCEEDED(hr) && held.phases.size() == 3 ? VapourFractionOf(held) - beta : -beta;
+                return true;
+            };
+            // Out from the edge of the flashes in steps doubling from 1e-9
+            // of the value, as far as 1e-3, until the split holds less
+            // vapour than asked for.
+            double inside = near.theta, insideValue = near.vf - beta, outside = one.theta, atOne = 0.0;
+            split(outside, atOne);
+            for (double step = 1e-9; atOne >= 0.0 && step < 1e-3; step *= 2.0) {
+                inside = outside;
+                insideValue = atOne;
+                outside = one.theta * (one.theta > near.theta ? 1.0 + step : 1.0 - step);
+                split(outside, atOne);
+            }
+            double root = inside;
+            if (atOne < 0.0 && Brent(split, inside, outside, insideValue, atOne, 1e-13 * inside, 200, root)) {
+                double value = 0.0;
+                split(root, value);
+                held.hr = S_OK;
+                // The flashes at the state drop its vapour as they did short
+                // of it: the state is held to its certificate (every trial on
+                // or above its plane) and its vapour to being the lightest.
+                const int light = LightestPhase(held);
+                if (held.phases.size() == 3 && std::fabs(value) <= 1e-9 && light >= 0 &&
+                    held.phases[static_cast<size_t>(light)].label == PhaseLabel::Vapour &&
+                    CertifySaturation(held, beta, z).Sound())
+                    return held;
+            }
         }
         if ((near.vf < beta) == (two.vf < beta) || near.theta == two.theta) return Failed(CALVEX_E_FLASHNOSUCHSTATE);
         return refine(near, two, false);

@@ -72,6 +72,7 @@ struct Jump {
 // What one walk found.
 struct WalkCount {
     int steps = 0, sameSplit = 0, renamedLighter = 0;
+    int renamedInSplit = 0;  // the lighter phase's renamings within the split walked so far
     std::vector<Jump> jumps;
     std::vector<std::string> faults;
 };
@@ -145,9 +146,10 @@ protected:
             }
             if (vapours > 1 || firsts > 1 || aqueous > 1) w.faults.push_back(at.str() + "a name twice");
             const gibbsjudge::State judged = judge.Stable(T, P, z, m_settings.maxPhases);
-            if (r.phases.size() == 2 && before.phases.size() == 2 && judged.phases.size() == 2 &&
-                judgedBefore.phases.size() == 2)
-                Compare(before, r, judge, at.str(), w);
+            const bool sameSplit = r.phases.size() == 2 && before.phases.size() == 2 && judged.phases.size() == 2 &&
+                                   judgedBefore.phases.size() == 2 && Compare(before, r, judge, at.str(), w);
+            // A new split (or none) starts the count of its renamings afresh.
+            if (!sameSplit) w.renamedInSplit = 0;
             before = r;
             judgedBefore = judged;
         }
@@ -155,15 +157,17 @@ protected:
     }
 
     // Two answers of two phases each at neighbouring steps: matched by
-    // composition; where both phases moved little, the same split.
-    void Compare(const FlashResult& a, const FlashResult& b, gibbsjudge::Judge& judge, const std::string& at,
+    // composition; where both phases moved little, the same split (true).
+    // Heading up in T within one split the lighter phase may turn from a
+    // liquid into the vapour once, and never back.
+    bool Compare(const FlashResult& a, const FlashResult& b, gibbsjudge::Judge& judge, const std::string& at,
                  WalkCount& w) {
         const bool crossed = Distance(a.phases[0].x, b.phases[1].x) + Distance(a.phases[1].x, b.phases[0].x) <
                              Distance(a.phases[0].x, b.phases[0].x) + Distance(a.phases[1].x, b.phases[1].x);
         const FlashPhase* pb[2] = {&b.phases[crossed ? 1 : 0], &b.phases[crossed ? 0 : 1]};
-        if (std::max(Distance(a.phases[0].x, pb[0]->x), Distance(a.phases[1].x, pb[1]->x)) > 0.02) return;
+        if (std::max(Distance(a.phases[0].x, pb[0]->x), Distance(a.phases[1].x, pb[1]->x)) > 0.02) return false;
         // The two phases differ: a split, not one phase split in two alike.
-        if (Distance(a.phases[0].x, a.phases[1].x) < 0.05) return;
+        if (Distance(a.phases[0].x, a.phases[1].x) < 0.05) return false;
         ++w.sameSplit;
         // The lighter by the judge's densities.
         const size_t light = judge.Density(b.T, b.P, pb[0]->x) < judge.Density(b.T, b.P, pb[1]->x) ? 0 : 1;
@@ -176,8 +180,15 @@ protected:
                                           la == PhaseLabel::Liquid || lb == PhaseLabel::Liquid);
             const PhaseLabel other = (k == 0 ? pb[1] : pb[0])->label;
             const PhaseLabel otherBefore = a.phases[1 - k].label;
-            if (lighterLiquidToVapour && other == otherBefore) {
+            if (lighterLiquidToVapour && other == otherBefore && la == PhaseLabel::Vapour) {
+                w.faults.push_back(at + "within one split the lighter phase turned back from the vapour into " +
+                                   LabelText(lb));
+            } else if (lighterLiquidToVapour && other == otherBefore && w.renamedInSplit > 0) {
+                w.faults.push_back(at + "within one split the lighter phase renamed a second time, " +
+                                   LabelText(la) + " became " + LabelText(lb));
+            } else if (lighterLiquidToVapour && other == otherBefore) {
                 ++w.renamedLighter;
+                ++w.renamedInSplit;
                 w.jumps.push_back(
                     {a.T, b.T, VapourFraction(a), VapourFraction(b), a.phases[light].fraction, pb[light]->fraction});
             } else {
@@ -185,6 +196,7 @@ protected:
                                    (k == light ? " (the lighter phase)" : " (the denser phase)"));
             }
         }
+        return true;
     }
 
     // Two answers of two phases each that hold one split: matched by
@@ -231,11 +243,10 @@ protected:
                 faults.push_back(at.str());
                 continue;
             }
-            // The jump named is one of the walk's that holds the value: where
-            // the verdict turns more than once along one split (the phase's
-            // own critical temperature rising faster than the temperature
-            // for a while), the first of them on the request's line. The
-            // fraction above it is the walk's next step's, or, where that
+            // The jump named is one of the walk's that holds the value, the
+            // first of them on the request's line (one split turns its
+            // lighter phase into the vapour once, but another split on the
+            // same line may hold a jump of its own). The fraction above it is the walk's next step's, or, where that
             // fraction moves fast with T (a phase just formed), the judge's
             // fraction of the lighter phase just above the jump.
             double judgedAbove = -1.0;
@@ -347,16 +358,28 @@ TEST_F(PhaseNameWalk, SeededBinariesAcrossTheLightComponentsCriticalTemperature)
         const double x = 0.45 + 0.3 * d.Uniform();
         const double P = light.Pc * (1.3 + 0.9 * d.Uniform());
         std::ostringstream what;
+        what.precision(17);
         what << "case " << n << ": light " << light.Tc << " K " << light.Pc << " kPa w " << light.w << ", heavy "
              << heavy.Tc << " K " << heavy.Pc << " kPa w " << heavy.w << ", k_ij " << kij << ", z " << x
              << ", P " << P << " kPa";
         if (only >= 0 && n != only) continue;
+        if (std::getenv("PHASELIB_NAMES_TRACE")) std::printf("%s\n", what.str().c_str());
         Use({kMethane, kDecane}, {light, heavy}, kij);
         if (HasFatalFailure()) return;
         m_settings.maxPhases = 3;
         const std::vector<double> z{x, 1.0 - x};
-        const WalkCount w = Walk(z, P, 0.97 * light.Tc, 1.03 * light.Tc, 24);
+        const double Tlo = 0.97 * light.Tc, Thi = 1.03 * light.Tc;
+        const WalkCount w = Walk(z, P, Tlo, Thi, 24);
         std::vector<std::string> found = w.faults;
+        // The verdict may turn and turn back within one of the walk's steps:
+        // about each jump, 1 % of the light Tc below it and 1.5 % above, the
+        // walk once more in steps of about 0.05 K, where the lighter phase
+        // turns into the vapour once and stays so.
+        for (const Jump& j : w.jumps) {
+            const double from = std::max(Tlo, j.T0 - 0.01 * light.Tc), to = std::min(Thi, j.T1 + 0.015 * light.Tc);
+            const WalkCount closer = Walk(z, P, from, to, static_cast<int>(std::ceil((to - from) / 0.05)));
+            for (const std::string& f : closer.faults) found.push_back("closer: " + f);
+        }
         ExpectJumpReasons(z, P, w, found);
         for (const std::string& f : found) faults.push_back(what.str() + ": " + f);
         jumps += static_cast<int>(w.jumps.size());
@@ -567,16 +590,16 @@ TEST_F(PhaseNameWalk, CriticalPointsOfALightGasWithATraceOfAHeavyOne) {
 }
 
 // A binary given by Tc, Pc and omega (the names sweep's seed 156, case 32)
-// whose lighter phase, 99.3 % light gas, is named the vapour from about
-// 253.06 K, a liquid again from about 255.9 K and the vapour once more from
-// about 256.5 K at 7928.69 kPa: three jumps of the vapour fraction along
-// one split. A fraction inside the first, asked from the liquid side, was
-// refused naming the jump at 256.40 K (0 -> 0.0804): the scan's bracket
-// held all three crossings and Brent's method ended on the last. The
-// request's jump is the first heading on: between the walk's steps at
-// 252.568 K (vapour fraction 0) and 253.209 K (0.0641), the judge's
-// lighter phase 0.0633426 of the feed 1e-3 K above it.
-TEST_F(PhaseNameWalk, AFractionInsideTheFirstOfSeveralJumpsNamesTheFirst) {
+// whose lighter phase, 99.3 % light gas, has a critical point of its own
+// from 253.06 K on at 7928.69 kPa, below the temperature; heading up, the
+// critical temperature of its composition rises faster than T (to 256.40 K
+// at 256.40 K), and the verdict of one state alone named the phase a liquid
+// again from 255.9 K and the vapour once more from 256.4 K. It is the vapour
+// from 253.06 K on. A fraction inside that one jump, asked from the liquid
+// side, is refused naming it: between the walk's steps at 252.568 K (vapour
+// fraction 0) and 253.209 K (0.0641), the judge's lighter phase 0.0633426 of
+// the feed 1e-3 K above it.
+TEST_F(PhaseNameWalk, AFractionInsideTheJumpOfALightGasWithATraceNamesIt) {
     const Constants light{256.41415883343018, 5299.7599090113745, 0.11109885960025849};
     const Constants heavy{772.09146473600538, 4078.0504591179124, 0.24790298841966699};
     Use({kMethane, kDecane}, {light, heavy}, 0.044729601056715092);
@@ -590,10 +613,78 @@ TEST_F(PhaseNameWalk, AFractionInsideTheFirstOfSeveralJumpsNamesTheFirst) {
     EXPECT_LT(r.T, 253.209);
     EXPECT_EQ(r.fractionBelow, 0.0);
     EXPECT_NEAR(r.fractionAbove, 0.0633426, 2e-4);
-    // A fraction near the top of the first jump (inside the later ones as
-    // well) is refused at the first.
+    // A fraction near the top of the jump is refused there too.
     const FlashResult more = m_engine->Flash(Spec(kNone, P, 0.06), z, m_settings);
     ASSERT_EQ(more.hr, CALVEX_E_FLASHFRACTIONJUMPS);
     EXPECT_GT(more.T, 252.568);
     EXPECT_LT(more.T, 253.209);
+}
+
+// Binaries of the names sweep (seed 156 case 32, seed 104 case 6, seed 102
+// case 24) whose lighter phase, a light gas with under 1 % of the heavy one,
+// has a critical temperature of its own that rises faster than T along the
+// split for a while: by the verdict of one state alone it was the vapour,
+// then a liquid again, then the vapour once more, each turn within one of the
+// sweep's steps. In the last (seed 6 case 38) the phase's own critical
+// temperature lies below T only within about 1 mK of where its critical
+// point ends (152.317 K): following the split down in steps only, some states
+// saw that window and their neighbours did not. Walked in steps of 0.05 K,
+// every answer is the judge's stable state and the lighter phase turns into
+// the vapour once, where its own critical temperature first lies below T,
+// and stays so.
+TEST_F(PhaseNameWalk, ALightGasWithATraceOfAHeavyOneTurnsIntoTheVapourOnce) {
+    struct Case {
+        Constants light, heavy;
+        double kij, x, P;
+        double Tlo, Thi;  // K, the walk
+        double turn;      // K, where the lighter phase turns into the vapour
+    };
+    const std::vector<Case> cases{
+        {{256.41415883343018, 5299.7599090113745, 0.11109885960025849},
+         {772.09146473600538, 4078.0504591179124, 0.24790298841966699},
+         0.044729601056715092,
+         0.56100385957371457,
+         7928.6945249231867,
+         252.5,
+         257.5,
+         253.056},
+        {{219.82297557321112, 6097.9776815397918, 0.0031121566074803872},
+         {619.44647422620119, 4838.9623710453716, 0.28010373260845489},
+         0.04302424874703592,
+         0.74959067075764718,
+         8617.5820899169485,
+         215.5,
+         221.5,
+         216.257},
+        {{226.71473165221488, 7073.3214685659777, 0.019007644264382811},
+         {612.89970107408499, 4495.8890666617554, 0.24472119257924804},
+         0.086547668910454928,
+         0.68632227305020588,
+         10400.181266658592,
+         221.0,
+         228.0,
+         222.62},
+        {{154.91011796529901, 7087.1440439965008, 0.028258160659069984},
+         {503.79275369273444, 4463.4066429683571, 0.22726597588415731},
+         0.050784146806696337,
+         0.62339317927428539,
+         9286.2154814572987,
+         151.5,
+         155.5,
+         152.317},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "light Tc " << c.light.Tc << " K");
+        Use({kMethane, kDecane}, {c.light, c.heavy}, c.kij);
+        if (HasFatalFailure()) return;
+        m_settings.maxPhases = 3;
+        const std::vector<double> z{c.x, 1.0 - c.x};
+        const int steps = static_cast<int>(std::lround((c.Thi - c.Tlo) / 0.05));
+        const WalkCount w = Walk(z, c.P, c.Tlo, c.Thi, steps);
+        EXPECT_TRUE(w.faults.empty()) << Report(w.faults);
+        EXPECT_GE(w.sameSplit, steps - 1);
+        ASSERT_EQ(w.jumps.size(), 1u);
+        EXPECT_LT(w.jumps[0].T0, c.turn);
+        EXPECT_GT(w.jumps[0].T1, c.turn);
+    }
 }
