@@ -850,7 +850,19 @@ double Envelope::FeedTangentPlane(double T, double P, const double* incipient, i
         hold = held[t];
         current = t;
         evaluation = 0;
-        if (t >= free && t < 2 * free && liquidAllTheWay[t - free]) continue;
+        if (t >= free && t < 2 * free) {
+            const size_t of = t - free;
+            if (liquidAllTheWay[of]) continue;
+            // A start with one real root: the trial held ends at its first
+            // evaluation without a point (see lnPhi), so it is not run.
+            if (haveStartRoots[of]) {
+                const double* kept = startRoots.data() + 3 * of * n;
+                double differ = 0.0;
+                for (int i = 0; i < nc; ++i)
+                    if (present[i]) differ = std::max(differ, std::fabs(kept[n + i] - kept[2 * n + i]));
+                if (differ < 1e-8) continue;
+            }
+        }
         TangentPlaneMinimiser::Result& r = m_tpResult;
         minimiser.Minimise(trials[t].data(), lnPhi, distinct, r);
         if (t < free) liquidAllTheWay[t] = r.evaluations > 0 && r.sameRoot && r.root == Liquid1;
