@@ -39,6 +39,17 @@ constexpr double kCriticalCorrection = 0.02;
 constexpr double kPlaneTolerance = 1e-10;
 // The highest pressure an envelope is traced to (kPa).
 constexpr double kHighestPressure = 100000.0;
+// The short set of a tangent-plane test (see FeedTangentPlane): within
+// kShortLnT in ln T and kShortLnP in ln P of the last test that ran the full
+// set, at most kMostShortTests tests after it. It follows only a full test
+// that no trial of took more than kQuietEvaluations evaluations (crawling
+// towards a shallow stationary point) and none ended apart from the feed and
+// the incipient phase within kQuietMargin of the plane.
+constexpr double kShortLnT = 0.03;
+constexpr double kShortLnP = 0.15;
+constexpr int kMostShortTests = 4;
+constexpr int kQuietEvaluations = 10;
+constexpr double kQuietMargin = 1e-3;
 
 double BoundedExp(double v) {
     return std::exp(std::clamp(v, -kLnKClip, kLnKClip));
@@ -145,6 +156,8 @@ bool Envelope::ResetEnvelope(EnvelopeInfo* info, EnvelopeControl* control) {
     m_centralSlopes = false;
     m_stopAfterCrit = 0;
     m_warmTrials.clear();
+    m_warmHolds.clear();
+    m_tpFull = FullTest();
     // The package's parameters are read again at the trace's first state.
     m_pairT = m_pairP = 0.0;
     m_pairUnusable = false;
@@ -667,6 +680,25 @@ double Envelope::FeedTangentPlane(double T, double P, const double* incipient, i
         present[i] = m_z[i] > kTrace;
         d[i] = present[i] ? std::log(m_z[i]) + lnphi[i] : 0.0;
     }
+    // The full set of trials, or the short one close to the last full set
+    // (see the header and kShortLnT).
+    const double lnT = std::log(T), lnP = std::log(P);
+    const int incipientRoot = incipient ? incipientPhase : -1;
+    const bool full =
+        !(m_tpFull.valid && m_tpFull.quiet && m_tpFull.cleanRun >= 2 && m_tpFull.feedRoot == feedRoot &&
+          m_tpFull.incipientPhase == incipientRoot && m_tpFull.since < kMostShortTests &&
+          std::fabs(lnT - m_tpFull.lnT) < kShortLnT && std::fabs(lnP - m_tpFull.lnP) < kShortLnP);
+    if (full) {
+        m_tpFull.valid = true;
+        m_tpFull.lnT = lnT;
+        m_tpFull.lnP = lnP;
+        m_tpFull.feedRoot = feedRoot;
+        m_tpFull.incipientPhase = incipientRoot;
+        m_tpFull.since = 0;
+        m_tpFull.quiet = true;
+    } else {
+        ++m_tpFull.since;
+    }
 
     // The trials' vectors come from the spare ones of the last test.
     std::vector<std::vector<double>>& trials = m_tpTrials;
@@ -694,7 +726,7 @@ double Envelope::FeedTangentPlane(double T, double P, const double* incipient, i
     }
     addTrial(wv.data());
     addTrial(wl.data());
-    for (int j = 0; j < nc; ++j) {
+    for (int j = 0; full && j < nc; ++j) {
         if (!present[j]) continue;
         std::vector<double>& t = m_tpOther;
         t.resize(n);
@@ -730,14 +762,21 @@ double Envelope::FeedTangentPlane(double T, double P, const double* incipient, i
         held.push_back(incipientPhase == Vapour ? Liquid1 : Vapour);
     }
     // Last, the trials that ended apart at the previous point of the
-    // trace, on their roots: a phase found there is looked for here too.
+    // trace, on their roots: a phase found there is looked for here too
+    // (in the short set also on the root such a trial was held on).
     const size_t standard = trials.size();
-    for (const std::vector<double>& warm : m_warmTrials)
-        if (warm.size() == n) {
-            addTrial(warm.data());
+    for (size_t k = 0; k < m_warmTrials.size(); ++k)
+        if (m_warmTrials[k].size() == n) {
+            addTrial(m_warmTrials[k].data());
             held.push_back(-1);
+            const int h = k < m_warmHolds.size() ? m_warmHolds[k] : -1;
+            if (!full && h >= 0) {
+                addTrial(m_warmTrials[k].data());
+                held.push_back(h);
+            }
         }
     std::vector<std::vector<double>> settledApart;
+    std::vector<int> settledHolds;
     std::vector<char>& liquidAllTheWay = m_tpLiquidAllTheWay;
     liquidAllTheWay.assign(free, 0);
 
@@ -829,6 +868,7 @@ double Envelope::FeedTangentPlane(double T, double P, const double* incipient, i
         return offIncipient && apart(x, m_z) > 1e-4;
     };
     double lowest = std::numeric_limits<double>::infinity();
+    bool cutAbove = false;
     const size_t warmEnd = trials.size();
     for (size_t t = 0;; ++t) {
         // No phase below the plane from the trials above: a second liquid
@@ -850,9 +890,22 @@ double Envelope::FeedTangentPlane(double T, double P, const double* incipient, i
         hold = held[t];
         current = t;
         evaluation = 0;
-        if (t >= free && t < 2 * free && liquidAllTheWay[t - free]) continue;
+        if (t >= free && t < 2 * free) {
+            const size_t of = t - free;
+            if (liquidAllTheWay[of]) continue;
+            // A start with one real root: the trial held ends at its first
+            // evaluation without a point (see lnPhi), so it is not run.
+            if (haveStartRoots[of]) {
+                const double* kept = startRoots.data() + 3 * of * n;
+                double differ = 0.0;
+                for (int i = 0; i < nc; ++i)
+                    if (present[i]) differ = std::max(differ, std::fabs(kept[n + i] - kept[2 * n + i]));
+                if (differ < 1e-8) continue;
+            }
+        }
         TangentPlaneMinimiser::Result& r = m_tpResult;
         minimiser.Minimise(trials[t].data(), lnPhi, distinct, r);
+        if (full && (r.evaluations > kQuietEvaluations || r.cut)) m_tpFull.quiet = false;
         if (t < free) liquidAllTheWay[t] = r.evaluations > 0 && r.sameRoot && r.root == Liquid1;
         if (!r.settled && !std::isfinite(r.tm)) continue;
         // Converging onto the feed or the incipient phase: no other phase.
@@ -862,8 +915,23 @@ double Envelope::FeedTangentPlane(double T, double P, const double* incipient, i
         if (!distinct(r.x.data(), r.root, r.tm)) continue;
         // A trial cut off by its step limit above the plane is no minimum:
         // where it would have ended is not known.
-        if (r.cut && unsettled && !(r.tm < -kPlaneTolerance)) *unsettled = true;
-        if (r.settled && (t < standard || t >= warmEnd)) settledApart.push_back(r.x);
+        // (A trial of the full set that ends apart close to the plane keeps
+        // the next tests on the full set; the short set carries the ends of
+        // its warm starts on as well, once each.)
+        if (r.cut && !(r.tm < -kPlaneTolerance)) {
+            cutAbove = true;
+            if (unsettled) *unsettled = true;
+        }
+        if (full && r.tm < kQuietMargin) m_tpFull.quiet = false;
+        if (r.settled && (t < standard || t >= warmEnd || !full)) {
+            bool again = false;
+            for (size_t k = 0; !full && k < settledApart.size() && !again; ++k)
+                again = settledHolds[k] == hold && apart(settledApart[k].data(), r.x.data()) < 1e-6;
+            if (!again) {
+                settledApart.push_back(r.x);
+                settledHolds.push_back(hold);
+            }
+        }
         if (r.tm < lowest) {
             lowest = r.tm;
             if (w) std::copy(r.x.begin(), r.x.end(), w);
@@ -871,8 +939,14 @@ double Envelope::FeedTangentPlane(double T, double P, const double* incipient, i
         }
         if (lowest < -kPlaneTolerance) break;
     }
+    if (!full && (lowest < -kPlaneTolerance || cutAbove)) {
+        m_tpFull.valid = false;
+        return FeedTangentPlane(T, P, incipient, incipientPhase, w, phase, unsettled);
+    }
     for (std::vector<double>& v : m_warmTrials) m_tpSpare.push_back(std::move(v));
     m_warmTrials = std::move(settledApart);
+    m_warmHolds = std::move(settledHolds);
+    m_tpFull.cleanRun = !(lowest < -kPlaneTolerance) && !cutAbove ? m_tpFull.cleanRun + 1 : 0;
     return lowest;
 }
 

@@ -133,11 +133,18 @@ public:
     // apart, -infinity when the package gives no fugacity coefficients.
     // Each trial is minimised by TangentPlaneMinimiser; after the standard
     // trials come the ones that settled apart at the previous test of the
-    // trace (warm starts, never in place of a standard trial), and where
-    // none of them lies below the plane those of LightPairTrials. A trial
-    // apart that ended above the plane unsettled (by the minimiser's step
-    // limits) sets *unsettled, when given: the feed is then not shown
-    // stable, whatever the distance returned.
+    // trace (warm starts), and where none of them lies below the plane those
+    // of LightPairTrials. A trial apart that ended above the plane unsettled
+    // (by the minimiser's step limits) sets *unsettled, when given: the feed
+    // is then not shown stable, whatever the distance returned.
+    // Close to the last test that ran this full set, on the same roots, with
+    // the feed found stable at that test and every one since, and nothing
+    // there near the plane or slow to settle, the short set stands in for
+    // it: the Wilson trials, the incipient phase on its other root and the
+    // warm starts (each also on the root it was held on). The short set only
+    // ever shows the feed stable: where it finds a phase below the plane or
+    // leaves a trial unsettled, the full set is run, and its answer (the
+    // phase it finds first) is the test's.
     double FeedTangentPlane(double T, double P, const double* incipient, int incipientPhase, double* w,
                             int* phase, bool* unsettled = nullptr);
     // Appends the trials of the most volatile component present (least Tc)
@@ -279,6 +286,20 @@ protected:
     // The trials of the last tangent-plane test that settled away from the
     // feed and the incipient phase: extra starts of the next one.
     std::vector<std::vector<double>> m_warmTrials;
+    // ... and the roots they were held on (-1: free).
+    std::vector<int> m_warmHolds;
+    // The last tangent-plane test that ran the full set of trials: where it
+    // was (ln T, ln P), the feed's root and the incipient phase there (-1:
+    // none), how many tests since then ran the short set, whether no trial
+    // of it was slow to settle or ended apart close to the plane (quiet),
+    // and how many tests in a row (to the last one) found the feed stable
+    // with every trial settled.
+    struct FullTest {
+        bool valid = false, quiet = false;
+        double lnT = 0.0, lnP = 0.0;
+        int feedRoot = -1, incipientPhase = -1, since = 0, cleanRun = 0;
+    };
+    FullTest m_tpFull;
     // FeedTangentPlane's working storage, kept from one test to the next:
     // its trials (and spare vectors for them), their roots held, the
     // minimiser, its result and its scratch vectors.

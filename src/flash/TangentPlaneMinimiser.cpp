@@ -86,6 +86,7 @@ void TangentPlaneMinimiser::Minimise(const double* W0, const LnPhi& lnPhi, const
     // composition vectors take turns: the one of the last point taken (the
     // result) and the one being evaluated.
     m_work.resize(8 * n);
+    m_live.resize(n);
     double* const W = m_work.data();
     double* const lnphi = W + n;
     double* const lnW = lnphi + n;
@@ -94,6 +95,7 @@ void TangentPlaneMinimiser::Minimise(const double* W0, const LnPhi& lnPhi, const
     double* const fallback = lastDelta + n;
     double* x = fallback + n;
     double* taken = nullptr;
+    std::fill(delta, delta + nc, 0.0);
     std::fill(lastDelta, lastDelta + nc, 0.0);
     std::copy(W0, W0 + nc, W);
     // The composition of the last point taken into the result.
@@ -115,6 +117,11 @@ void TangentPlaneMinimiser::Minimise(const double* W0, const LnPhi& lnPhi, const
     // start's logarithm first).
     // (A start made of a few values, a pure component's 1 and 1e-8 for the
     // others, takes each logarithm once.)
+    // The components the trial holds (present, with a positive amount), in
+    // order: an amount that underflows to 0 stays there, and the component
+    // drops out of the list.
+    int* const live = m_live.data();
+    int nLive = 0;
     double lastW = 0.0, lastLnW = 0.0;
     for (int i = 0; i < nc; ++i)
         if (m_active[i] && W[i] > 0.0) {
@@ -123,7 +130,15 @@ void TangentPlaneMinimiser::Minimise(const double* W0, const LnPhi& lnPhi, const
                 lastLnW = std::log(lastW);
             }
             lnW[i] = lastLnW;
+            live[nLive++] = i;
         }
+    // Keeps in the list the components whose amounts are still positive.
+    const auto prune = [&]() {
+        int k = 0;
+        for (int j = 0; j < nLive; ++j)
+            if (W[live[j]] > 0.0) live[k++] = live[j];
+        nLive = k;
+    };
     bool failed = false, crawling = false;
     for (int it = 0; it < (crawling ? m_set.crawlSteps : m_set.steps); ++it) {
         double S = 0.0;
@@ -140,13 +155,11 @@ void TangentPlaneMinimiser::Minimise(const double* W0, const LnPhi& lnPhi, const
             break;
         }
         double tm = 1.0, step = 0.0, dd = 0.0, dl = 0.0;
-        for (int i = 0; i < nc; ++i) {
-            if (!m_active[i] || !(W[i] > 0.0)) {
-                delta[i] = 0.0;
-                continue;
-            }
-            tm += W[i] * (lnW[i] + lnphi[i] - m_d[i] - 1.0);
-            delta[i] = std::min(m_d[i] - lnphi[i], kLnWMax) - lnW[i];
+        const double* const d = m_d.data();
+        for (int j = 0; j < nLive; ++j) {
+            const int i = live[j];
+            tm += W[i] * (lnW[i] + lnphi[i] - d[i] - 1.0);
+            delta[i] = std::min(d[i] - lnphi[i], kLnWMax) - lnW[i];
             step = std::max(step, std::fabs(delta[i]));
             dd += delta[i] * delta[i];
             dl += delta[i] * lastDelta[i];
@@ -158,11 +171,12 @@ void TangentPlaneMinimiser::Minimise(const double* W0, const LnPhi& lnPhi, const
             haveLast = false;
             plain = 0;
             lastLambda = -1.0;
-            for (int i = 0; i < nc; ++i)
-                if (m_active[i] && W[i] > 0.0) {
-                    lnW[i] = fallback[i];
-                    W[i] = std::exp(lnW[i]);
-                }
+            for (int j = 0; j < nLive; ++j) {
+                const int i = live[j];
+                lnW[i] = fallback[i];
+                W[i] = std::exp(lnW[i]);
+            }
+            prune();
             continue;
         }
         extrapolated = false;
@@ -229,8 +243,10 @@ void TangentPlaneMinimiser::Minimise(const double* W0, const LnPhi& lnPhi, const
                 const double* p = m_points[k].data();
                 const double* lnp = m_lnPoints[k].data();
                 double beta = 0.0;
-                for (int i = 0; i < nc; ++i)
-                    if (m_active[i] && W[i] > 0.0) beta += (W[i] - p[i]) * (lnW[i] - lnp[i]);
+                for (int j = 0; j < nLive; ++j) {
+                    const int i = live[j];
+                    beta += (W[i] - p[i]) * (lnW[i] - lnp[i]);
+                }
                 if (!(beta > 0.0) || !(beta < kLinearRegime)) continue;
                 const double b = 2.0 * tm / beta;
                 if (!(std::fabs(b - (1.0 - lambda)) < kCurvatureFit * (1.0 - lambda))) continue;
@@ -240,11 +256,11 @@ void TangentPlaneMinimiser::Minimise(const double* W0, const LnPhi& lnPhi, const
                 // beyond) can show a curvature that fits a ratio near 1 by
                 // chance, but its steps head elsewhere.
                 double off = 0.0, away = 0.0;
-                for (int i = 0; i < nc; ++i)
-                    if (m_active[i] && W[i] > 0.0) {
-                        off = std::max(off, std::fabs(lnW[i] + delta[i] / (1.0 - lambda) - lnp[i]));
-                        away = std::max(away, std::fabs(lnW[i] - lnp[i]));
-                    }
+                for (int j = 0; j < nLive; ++j) {
+                    const int i = live[j];
+                    off = std::max(off, std::fabs(lnW[i] + delta[i] / (1.0 - lambda) - lnp[i]));
+                    away = std::max(away, std::fabs(lnW[i] - lnp[i]));
+                }
                 if (off < kSeriesEnd * away) {
                     r.settled = true;
                     r.onPoint = static_cast<int>(k);
@@ -258,13 +274,16 @@ void TangentPlaneMinimiser::Minimise(const double* W0, const LnPhi& lnPhi, const
             std::fabs(lambda - lastLambda) < 0.1 * (1.0 - lambda))
             extra = std::min(lambda / (1.0 - lambda), kMostExtrapolation);
         lastLambda = lambda;
-        for (int i = 0; i < nc; ++i) {
-            if (!m_active[i] || !(W[i] > 0.0)) continue;
+        bool gone = false;
+        for (int j = 0; j < nLive; ++j) {
+            const int i = live[j];
             const double next = lnW[i] + delta[i];
             fallback[i] = next;
             lnW[i] = std::min(next + extra * delta[i], kLnWMax);
             W[i] = std::exp(lnW[i]);
+            gone = gone || !(W[i] > 0.0);
         }
+        if (gone) prune();
         if (extra > 0.0) {
             extrapolated = true;
             tmBefore = tm;
@@ -282,8 +301,7 @@ void TangentPlaneMinimiser::Minimise(const double* W0, const LnPhi& lnPhi, const
     // may still fall below the plane; it is never read where it stopped.
     if (!failed && taken) {
         if (extrapolated)
-            for (int i = 0; i < nc; ++i)
-                if (m_active[i] && W[i] > 0.0) W[i] = std::exp(fallback[i]);
+            for (int j = 0; j < nLive; ++j) W[live[j]] = std::exp(fallback[live[j]]);
         // Where the stage cannot evaluate its start, the trial ends at the
         // last point taken.
         finish();

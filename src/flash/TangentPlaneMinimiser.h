@@ -122,4 +122,5 @@ private:
     size_t m_nPoints = 0;
     Settings m_set;
     mutable std::vector<double> m_work;  // a trial's vectors, reused by the next
+    mutable std::vector<int> m_live;     // the components a trial holds
 };
