@@ -1841,10 +1841,11 @@ std::vector<double> FormChanges(FlashThermo& thermo, double lo, double hi) {
             auto slope = [&](size_t j) { return (diag[j + 1][c] - diag[j][c]) / (Ts[j + 1] - Ts[j]); };
             double near = 0.0, scale = 0.0;
             int count = 0;
-            for (const size_t j : {k - 1, k + 1}) {
-                if (j >= m - 1) continue;  // (k - 1 wraps at k = 0)
-                near += slope(j);
-                scale = std::max(scale, std::fabs(slope(j)));
+            for (const bool after : {false, true}) {
+                if (after ? k + 2 >= m : k == 0) continue;
+                const double beside = slope(after ? k + 1 : k - 1);
+                near += beside;
+                scale = std::max(scale, std::fabs(beside));
                 ++count;
             }
             if (count == 0) continue;
