@@ -1802,6 +1802,76 @@ FlashResult FailedAt(HRESULT hr, double T, double P, double residual = 0.0) {
     return r;
 }
 
+// Where the model changes its form between lo and hi (a Zudkevitch-Joffe
+// alpha handing over from its vapour-pressure equation to the form beyond
+// it): the temperatures at which a component's attraction term a_ii(T)
+// steps. Taken at the saturation scan's steps of 4 % in T, a step whose
+// slope is off the slopes of the steps beside it by more than half of
+// theirs holds one (a smooth a_ii(T) changes its slope by a few per cent
+// from one such step to the next); it is narrowed by halves to 1e-12 of
+// T, on the half whose slope is further off. None for a model that is no
+// cubic.
+std::vector<double> FormChanges(FlashThermo& thermo, double lo, double hi) {
+    std::vector<double> at;
+    if (!(lo > 0.0) || !(hi > lo)) return at;
+    const int n = thermo.NC();
+    const size_t nn = static_cast<size_t>(n) * static_cast<size_t>(n);
+    std::vector<double> a, b;
+    double d1 = 0.0, d2 = 0.0;
+    auto diagonal = [&](double T, std::vector<double>& out) {
+        if (!thermo.CubicTerms(T, a, b, d1, d2) || a.size() != nn) return false;
+        out.resize(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) out[static_cast<size_t>(i)] = a[static_cast<size_t>(i * n + i)];
+        return true;
+    };
+    std::vector<double> Ts;
+    std::vector<std::vector<double>> diag;
+    for (double T = lo;; T *= 1.04) {
+        T = std::min(T, hi);
+        Ts.push_back(T);
+        diag.emplace_back();
+        if (!diagonal(T, diag.back())) return at;
+        if (T >= hi) break;
+    }
+    const size_t m = Ts.size();
+    if (m < 3) return at;
+    for (size_t k = 0; k + 1 < m; ++k) {
+        for (int i = 0; i < n; ++i) {
+            const size_t c = static_cast<size_t>(i);
+            auto slope = [&](size_t j) { return (diag[j + 1][c] - diag[j][c]) / (Ts[j + 1] - Ts[j]); };
+            double near = 0.0, scale = 0.0;
+            int count = 0;
+            for (const bool after : {false, true}) {
+                if (after ? k + 2 >= m : k == 0) continue;
+                const double beside = slope(after ? k + 1 : k - 1);
+                near += beside;
+                scale = std::max(scale, std::fabs(beside));
+                ++count;
+            }
+            if (count == 0) continue;
+            near /= count;
+            if (!(std::fabs(slope(k) - near) > 0.5 * scale + 1e-9 * std::fabs(diag[k][c]) / Ts[k])) continue;
+            double t0 = Ts[k], t1 = Ts[k + 1], a0 = diag[k][c], a1 = diag[k + 1][c];
+            std::vector<double> mid;
+            while (t1 - t0 > 1e-12 * t1) {
+                const double tm = 0.5 * (t0 + t1);
+                if (!diagonal(tm, mid)) break;
+                const double am = mid[c];
+                if (std::fabs((am - a0) / (tm - t0) - near) >= std::fabs((a1 - am) / (t1 - tm) - near)) {
+                    t1 = tm;
+                    a1 = am;
+                } else {
+                    t0 = tm;
+                    a0 = am;
+                }
+            }
+            at.push_back(0.5 * (t0 + t1));
+            break;
+        }
+    }
+    return at;
+}
+
 }  // namespace
 
 bool FlashEngine::IncipientOutermost(const FlashResult& r, double beta) {
@@ -2061,6 +2131,17 @@ FlashResult FlashEngine::SaturationPoint(bool temperatureUnknown, double fixed, 
         FlashResult again = BubbleByFlashes(temperatureUnknown, fixed, z, guess);
         if (SUCCEEDED(again.hr)) r = std::move(again);
     }
+    // The least critical temperature and the highest critical pressure of
+    // the components the feed holds: 0.3 times the one is where a scan in T
+    // starts cold, above the other the feed is a dense fluid.
+    double tcMin = std::numeric_limits<double>::infinity(), pcMax = 0.0;
+    for (int i = 0; i < m_nc; ++i) {
+        double Tc = 0.0, Pc = 0.0, Vc = 0.0, w = 0.0;
+        if (!(z[static_cast<size_t>(i)] > 0.0) || !m_thermo.Critical(i, Tc, Pc, Vc, w)) continue;
+        tcMin = std::min(tcMin, Tc);
+        pcMax = std::max(pcMax, Pc);
+    }
+    const double coldEnd = std::max({m_settings.TMin, 1.0, std::isfinite(tcMin) ? 0.3 * tcMin : 0.0});
     // A point the solver settled, held to the scan from where the request
     // starts where an edge of its kind may lie before it, which is then the
     // answer:
@@ -2097,34 +2178,27 @@ FlashResult FlashEngine::SaturationPoint(bool temperatureUnknown, double fixed, 
         // points twenty times over.)
         bool splitAtStart = false;
         if (beta == 0.0 && temperatureUnknown && BulkPhases(point) == 1 && m_settings.maxPhases >= 3 &&
-            PositiveCount(z) >= 2 && m_thermo.SameFormulation()) {
-            double tcMin = std::numeric_limits<double>::infinity();
-            for (int i = 0; i < m_nc; ++i) {
-                double Tc = 0.0, Pc = 0.0, Vc = 0.0, w = 0.0;
-                if (z[static_cast<size_t>(i)] > 0.0 && m_thermo.Critical(i, Tc, Pc, Vc, w))
-                    tcMin = std::min(tcMin, Tc);
-            }
-            if (std::isfinite(tcMin)) {
-                const FlashResult cold = FlashPT(std::max({m_settings.TMin, 1.0, 0.3 * tcMin}), fixed, z);
-                splitAtStart = SUCCEEDED(cold.hr) && BulkPhases(cold) >= 2;
-            }
+            PositiveCount(z) >= 2 && m_thermo.SameFormulation() && std::isfinite(tcMin)) {
+            const FlashResult cold = FlashPT(coldEnd, fixed, z);
+            splitAtStart = SUCCEEDED(cold.hr) && BulkPhases(cold) >= 2;
         }
         // A dew pressure above every component's critical pressure: the
         // feed there is a dense fluid, and compressed from the low end it
         // may have formed a liquid and lost it again below (the lower and
         // the retrograde branch of its dew line) before this edge, where
         // the dense fluid splits once more.
-        bool aboveCritical = false;
-        if (dewPressure && BulkPhases(point) == 1) {
-            double pcMax = 0.0;
-            for (int i = 0; i < m_nc; ++i) {
-                double Tc = 0.0, Pc = 0.0, Vc = 0.0, w = 0.0;
-                if (z[static_cast<size_t>(i)] > 0.0 && m_thermo.Critical(i, Tc, Pc, Vc, w))
-                    pcMax = std::max(pcMax, Pc);
-            }
-            aboveCritical = pcMax > 0.0 && point.P > pcMax;
-        }
-        if ((beta == 0.0 && BulkPhases(point) >= 2) || liquidFeed || splitAtStart || aboveCritical) {
+        const bool aboveCritical = dewPressure && BulkPhases(point) == 1 && pcMax > 0.0 && point.P > pcMax;
+        // A bubble temperature where the model changes its form between
+        // the cold end and the point: the feed's roots step there (a
+        // Zudkevitch-Joffe alpha leaving its vapour-pressure range), and a
+        // region of two phases may end at the step behind the point, its
+        // first edge heading on the answer (heated, a liquid that forms a
+        // vapour at 207.72 K and loses it at the step at 214.3 K, where the
+        // solver's point at 223.72 K lies beyond).
+        const bool scan = (beta == 0.0 && BulkPhases(point) >= 2) || liquidFeed || splitAtStart || aboveCritical;
+        const bool formChanges = !scan && temperatureUnknown && beta == 0.0 && BulkPhases(point) == 1 &&
+                                 !FormChanges(m_thermo, coldEnd, point.T).empty();
+        if (scan || formChanges) {
             FlashResult first = FractionByFlashes(temperatureUnknown, fixed, beta, z);
             // Heading on: a bubble temperature up, a bubble pressure down,
             // a dew temperature down, a dew pressure up.
@@ -2959,6 +3033,49 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
     };
     Probe first, prev, last, beforePrev;
     bool haveFirst = false, havePrev = false, haveBeforePrev = false;
+    // Golden sections for the least of a value of the probes within the
+    // bracket x0, x1, x2 (x1 the least so far) along a coordinate u of the
+    // line: where(u) is the T or P to probe, stored(u, q) the coordinate
+    // kept for probe q, narrow(u0, u1, u2) whether the bracket is narrow
+    // enough to stop. value(q, v) tells of each new probe: 0, its value v,
+    // and the sections go on; 1, the probe ends the search (found, with the
+    // bracket's point beyond it as the sections went); -1, they give up.
+    struct Section {
+        double u = 0.0, v = 0.0;
+        Probe p;
+    };
+    struct SectionEnd {
+        bool found = false;
+        Probe at, beyond;
+    };
+    auto goldenSections = [&](Section x0, Section x1, Section x2, int iterations, auto narrow, auto where,
+                              auto stored, auto value) {
+        const double phi = 0.3819660112501051;
+        SectionEnd end;
+        for (int it = 0; it < iterations && !narrow(x0.u, x1.u, x2.u); ++it) {
+            const bool right = x2.u - x1.u > x1.u - x0.u;
+            const double u = right ? x1.u + phi * (x2.u - x1.u) : x1.u - phi * (x1.u - x0.u);
+            Probe q = probe(where(u));
+            if (!q.ok) break;
+            double v = 0.0;
+            const int told = value(q, v);
+            if (told < 0) break;
+            if (told > 0) {
+                end.found = true;
+                end.beyond = right ? x2.p : x1.p;
+                end.at = std::move(q);
+                return end;
+            }
+            Section xn{stored(u, q), v, std::move(q)};
+            if (v < x1.v) {
+                (right ? x0 : x2) = std::move(x1);
+                x1 = std::move(xn);
+            } else {
+                (right ? x2 : x0) = std::move(xn);
+            }
+        }
+        return end;
+    };
     // A phase that vanishes and forms again between two steps of a bubble
     // or dew point's scan (the feed alone, or with one phase fewer, in a
     // window narrower than the step) leaves the steps either side with the
@@ -3006,32 +3123,16 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
         };
         const double s1 =
             tu ? (p1.theta - p0.theta) / (p2.theta - p0.theta) : std::log(p1.theta / p0.theta) / std::log(p2.theta / p0.theta);
-        struct At {
-            double s, f;
-            Probe p;
-        };
-        At x0{0.0, f0, p0}, x1{s1, f1, p1}, x2{1.0, f2, p2};
-        const double phi = 0.3819660112501051;
-        for (int it = 0; it < 60 && x2.s - x0.s > 1e-7; ++it) {
-            const bool right = x2.s - x1.s > x1.s - x0.s;
-            const double sNew = right ? x1.s + phi * (x2.s - x1.s) : x1.s - phi * (x1.s - x0.s);
-            Probe q = probe(thetaAt(sNew));
-            if (!q.ok) break;
-            const double f = fractionIn(q);
-            if (f < 0.0) break;
-            At xn{sNew, f, std::move(q)};
-            if (f == 0.0) {
-                // The window: the next probe heading on of the three's phases.
-                const At& far = right ? x2 : x1;
-                return refineKept(xn.p, far.p, true);
-            }
-            if (f < x1.f) {
-                (right ? x0 : x2) = std::move(x1);
-                x1 = std::move(xn);
-            } else {
-                (right ? x2 : x0) = std::move(xn);
-            }
-        }
+        // (The window: the next probe heading on of the three's phases,
+        // beyond the probe where the phase has vanished.)
+        const SectionEnd end = goldenSections(
+            {0.0, f0, p0}, {s1, f1, p1}, {1.0, f2, p2}, 60, [](double a, double, double c) { return !(c - a > 1e-7); },
+            thetaAt, [](double u, const Probe&) { return u; },
+            [&](const Probe& q, double& v) {
+                v = fractionIn(q);
+                return v < 0.0 ? -1 : v == 0.0 ? 1 : 0;
+            });
+        if (end.found) return refineKept(end.at, end.beyond, true);
         return Failed(CALVEX_E_FLASHNOSUCHSTATE);
     };
     // A vapour fraction between 0 and 1: the scan's fractions, for the dips
@@ -3183,32 +3284,22 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
         if ((scanned[k - 1].side != mid.side && !jumpedTo(scanned[k - 1], mid)) ||
             (scanned[k + 1].side != mid.side && !jumpedTo(scanned[k + 1], mid)))
             continue;
-        // Minimise |vf - beta| over (x0, x2) around x1 = mid.
-        Probe x0 = scanned[k - 1], x1 = mid, x2 = scanned[k + 1];
-        const double phi = 0.3819660112501051;
+        // Minimise |vf - beta| over (x0, x2) around x1 = mid, in T or ln P.
         auto at = [&](double t) { return tu ? t : std::log(t); };
         auto from = [&](double u) { return tu ? u : std::exp(u); };
-        Probe other;
-        bool crossed = false;
-        for (int it = 0; it < 40 && !crossed; ++it) {
-            const double a = at(x0.theta), b = at(x1.theta), c = at(x2.theta);
-            const bool right = c - b > b - a;
-            const double u = right ? b + phi * (c - b) : b - phi * (b - a);
-            if (std::fabs(c - a) < 1e-9 * std::max(1.0, std::fabs(b))) break;
-            Probe q = probe(from(u));
-            if (!q.ok) break;
-            if (q.side != mid.side && !jumpedTo(q, mid)) {
-                other = std::move(q);
-                crossed = true;
-                break;
-            }
-            if (std::fabs(q.vf - beta) < std::fabs(x1.vf - beta)) {
-                (right ? x0 : x2) = std::move(x1);
-                x1 = std::move(q);
-            } else {
-                (right ? x2 : x0) = std::move(q);
-            }
-        }
+        const Probe& x0 = scanned[k - 1];
+        const Probe& x2 = scanned[k + 1];
+        const SectionEnd end = goldenSections(
+            {at(x0.theta), std::fabs(x0.vf - beta), x0}, {at(mid.theta), gap, mid},
+            {at(x2.theta), std::fabs(x2.vf - beta), x2}, 40,
+            [](double a, double b, double c) { return std::fabs(c - a) < 1e-9 * std::max(1.0, std::fabs(b)); }, from,
+            [&](double, const Probe& q) { return at(q.theta); },
+            [&](const Probe& q, double& v) {
+                v = std::fabs(q.vf - beta);
+                return q.side != mid.side && !jumpedTo(q, mid) ? 1 : 0;
+            });
+        const bool crossed = end.found;
+        const Probe& other = end.at;
         if (!crossed) continue;
         // other lies between the two neighbours of mid, on the other side:
         // the point lies between the two, the start side first. Where other
@@ -3308,6 +3399,41 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
         }
         return Failed(CALVEX_E_FLASHNOSUCHSTATE);
     };
+    // Where the model changes its form along the line (in T only: the
+    // forms change with temperature), found once the scan has found
+    // nothing. A region of two phases may end at such a step, narrower
+    // than the scan's step, and its one-phase neighbours tell nothing of
+    // it: the flashes just either side of the step do.
+    std::vector<double> steps;
+    bool stepsKnown = false;
+    auto stepsAlong = [&]() -> const std::vector<double>& {
+        if (!stepsKnown && tu) steps = FormChanges(m_thermo, lo, hi);
+        stepsKnown = true;
+        return steps;
+    };
+    auto stepBetween = [&](const Probe& x, const Probe& y) {
+        for (const double t : stepsAlong())
+            if (t > std::min(x.theta, y.theta) && t < std::max(x.theta, y.theta)) return true;
+        return false;
+    };
+    // Where to probe from x to y (y itself last, not flashed again): the
+    // parts of the interval and 1e-9 either side of each step of the model
+    // in it, in the order of the scan.
+    auto finer = [&](const Probe& x, const Probe& y, int parts) {
+        std::vector<double> thetas;
+        for (int j = 1; j < parts; ++j) {
+            const double t = static_cast<double>(j) / parts;
+            thetas.push_back(tu ? x.theta + t * (y.theta - x.theta) : x.theta * std::pow(y.theta / x.theta, t));
+        }
+        for (const double t : stepsAlong())
+            if (t > std::min(x.theta, y.theta) && t < std::max(x.theta, y.theta))
+                for (const double side : {1.0 - 1e-9, 1.0 + 1e-9}) thetas.push_back(t * side);
+        std::sort(thetas.begin(), thetas.end(),
+                  [&](double u, double v) { return std::fabs(u - x.theta) < std::fabs(v - x.theta); });
+        thetas.push_back(y.theta);
+        return thetas;
+    };
+    auto probeAt = [&](double theta, const Probe& y) { return theta == y.theta ? y : probe(theta); };
     // (Not again in the search's second pass over certified flashes, which
     // looks for a phase its first pass missed.)
     // One phase renamed between two probes (a liquid above the feed's
@@ -3325,11 +3451,12 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
         const Probe& s1 = scanned[k + 1];
         // (Either side: a change of side there may be a jump of the
         // fraction, a phase renamed, with the region sought beside it.)
-        if (samePhases(s0.r, s1.r) && !renamed(k) && !(k > 0 && renamed(k - 1)) && !renamed(k + 1)) continue;
+        if (samePhases(s0.r, s1.r) && !renamed(k) && !(k > 0 && renamed(k - 1)) && !renamed(k + 1) &&
+            !stepBetween(s0, s1))
+            continue;
         Probe before = s0;
-        constexpr int kParts = 16;
-        for (int j = 1; j <= kParts; ++j) {
-            Probe q = probeBetween(s0, s1, j, kParts);
+        for (const double theta : finer(s0, s1, 16)) {
+            Probe q = probeAt(theta, s1);
             if (!q.ok) continue;
             FlashResult r = q.side != before.side                ? crossing(before, q)
                             : BulkPhases(before.r) == BulkPhases(q.r) ? Failed(CALVEX_E_FLASHNOSUCHSTATE)
@@ -3346,9 +3473,8 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
         const Probe& s0 = onePhaseSteps[k].side;
         const Probe& s1 = onePhaseSteps[k].other;
         Probe before = s0;
-        constexpr int kParts = 8;
-        for (int j = 1; j <= kParts; ++j) {
-            Probe q = probeBetween(s0, s1, j, kParts);
+        for (const double theta : finer(s0, s1, 8)) {
+            Probe q = probeAt(theta, s1);
             if (!q.ok) continue;
             const bool forms = BulkPhases(q.r) > BulkPhases(before.r);
             const bool crossed = before.side == startSide && q.side != startSide;

@@ -653,12 +653,19 @@ protected:
                 // trials can end on the metastable one (CO2/n-C11 at
                 // 197.12 K, feed 0.5 just above 203.7515 kPa: V+L, where
                 // the split of the two liquids, found at 1e-3 above, is
-                // 2e-6 lower). Only a lower G replaces a state.
+                // 2e-6 lower). A hundredth away too: CO2/n-C8 0.5/0.5 on
+                // SRK at 198.896622 K, whose three-phase line lies at
+                // 217.2397 kPa, has the judge's trials end on the vapour
+                // and the CO2-poor liquid up to 217.3 kPa, 3.4e-6 above
+                // the two liquids in G/RT at 217.25 kPa, and on the
+                // liquids from 218 kPa. Only a lower G replaces a state.
                 const double Pb = P * (1.0 - 1e-5), Pa = P * (1.0 + 1e-5);
                 gibbsjudge::State sb = m_judge->Stable(T, Pb, z, m_limit);
                 gibbsjudge::State sa = m_judge->Stable(T, Pa, z, m_limit);
-                const std::vector<gibbsjudge::State> starts{sb, sa, m_judge->Stable(T, P * (1.0 - 1e-3), z, m_limit),
-                                                            m_judge->Stable(T, P * (1.0 + 1e-3), z, m_limit)};
+                std::vector<gibbsjudge::State> starts{sb, sa};
+                for (const double apart : {1e-3, 1e-2})
+                    for (const double side : {-1.0, 1.0})
+                        starts.push_back(m_judge->Stable(T, P * (1.0 + side * apart), z, m_limit));
                 for (const gibbsjudge::State& from : starts) {
                     if (from.phases.size() < 2) continue;
                     for (gibbsjudge::State* side : {&sb, &sa}) {
@@ -1482,4 +1489,89 @@ TEST_F(PackageSweep, DenseNitrogenLiquidAboveTheGasCriticalTemperature) {
     ASSERT_TRUE(ThroughEngine(s, m.z, a));
     EXPECT_EQ(Verdict(s, a, m.z), "");
     EXPECT_NEAR(a.P, 13953.66905, 1e-3);
+}
+
+// Saturation requests on Zudkevitch-Joffe mixtures (limit 2) whose liquid
+// root steps where an alpha leaves its vapour-pressure range: a region of
+// two phases that the feed enters heated ends at the step, and the feed is
+// one phase beyond it. Seed 98 at 1581.020626 kPa: the liquid forms a
+// vapour at 207.721907 K, loses it at the step near 214.3 K and forms one
+// again at 223.72 K, where the solver settled; the bubble temperature is the
+// first edge. Seed 159 at 19145.405405 kPa: the window from 209.8 K to the
+// step lies inside one step of the scan, and the fraction 0.000160474 is met
+// at 209.942508 K only (beyond, one phase up to 641.7 K, where the fraction
+// jumps from 0 to 1 as the liquid is renamed). The judge's edges along T are
+// the line's; each answer is the state the judge finds sound, at its values.
+TEST_F(PackageSweep, SaturationBeforeAModelStep) {
+    struct Case {
+        const char* what;
+        std::vector<long> ids;
+        std::vector<double> z;
+        double P, beta, T;  // kPa, the fraction asked for, K (the judge's)
+    };
+    const Case cases[] = {
+        {"C2/nC10/C1/toluene, bubble temperature (seed 98)",
+         {2, 12, 1, 16},
+         {0.32571807962134597, 0.43434823810668005, 0.1342793048870945, 0.10565437738487955},
+         1581.020626, 0.0, 207.721907},
+        {"N2/nC8/nC9/nC16/nC11, vapour fraction (seed 159)",
+         {13, 10, 11, 36, 31},
+         {0.22198058624255648, 0.12380668590294808, 0.40882428051362674, 0.20007121813847684,
+          0.045317229202391791},
+         19145.405405, 0.000160474, 209.942508},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Mixture m;
+        m.ids = c.ids;
+        m.names.assign(c.ids.size(), "");
+        m.z = c.z;
+        m.model = "Zudkevitch-Joffe";
+        m.limit = 2;
+        ASSERT_TRUE(Build(m));
+        const std::vector<gibbsjudge::Boundary> edges = m_judge->Boundaries(true, c.P, m.z, 2, 80.0, 1000.0, 32);
+        Spec s = BubbleTemperatureAt(c.P, edges);
+        if (c.beta != 0.0) {
+            s.kind = Kind::PV;
+            s.beta = c.beta;
+            // The judge's split there: its lighter phase of the fraction
+            // asked for.
+            const gibbsjudge::State js = m_judge->Stable(c.T, c.P, m.z, 2);
+            ASSERT_EQ(js.phases.size(), 2u);
+            const double rho0 = m_judge->Density(c.T, c.P, js.phases[0].x);
+            const size_t light = rho0 < m_judge->Density(c.T, c.P, js.phases[1].x) ? 0 : 1;
+            EXPECT_NEAR(js.phases[light].beta, c.beta, 1e-8);
+        }
+        gibbsjudge::State a;
+        ASSERT_TRUE(ThroughEngine(s, m.z, a));
+        EXPECT_EQ(Verdict(s, a, m.z), "");
+        EXPECT_NEAR(a.T, c.T, 1e-5);
+    }
+}
+
+// A P-x-y point on a binary's three-phase line, judged: CO2/n-C8 0.5/0.5 on
+// SRK (Tc, Pc and omega only) at 198.896622 K, whose liquid splits in two
+// at the diagram's 217.239699 kPa (a trial 0.0466 below its plane). 1e-5
+// and 1e-3 above the line the judge's own trials end on the vapour beside
+// the CO2-poor liquid, 3.4e-6 above the split of the two liquids in G/RT at
+// 217.25 kPa; from 1e-2 above they find the liquids, and the states either
+// side of the point, sought from those as well, show the vapour forming
+// below the line: the point is the edge.
+TEST_F(PackageSweep, DiagramPointOnAThreePhaseLineJudgedFromTheLiquidsAbove) {
+    Mixture m;
+    m.ids = {14, 10, 13};
+    m.names = {"CO2", "nC8", "N2"};
+    m.z = {0.83273503100677482, 0.0082236657438978338, 0.15904130324932733};
+    m.model = "SRK";
+    m.noVc = true;
+    m.limit = 3;
+    ASSERT_TRUE(Build(m));
+    const double T = 198.896622, P = 217.239699;
+    const std::vector<double> z2{0.5, 0.5, 0.0};
+    EXPECT_LT(m_judge->LeastTm(T, P, z2), -0.04);
+    const gibbsjudge::State own = m_judge->Stable(T, 217.25, z2, 3);
+    const gibbsjudge::State liquids = m_judge->Split(T, 217.25, z2, m_judge->Stable(T, 219.4, z2, 3).phases);
+    ASSERT_TRUE(liquids.converged);
+    EXPECT_NEAR(own.g - liquids.g, 3.4e-6, 0.2e-6);
+    EXPECT_EQ(EdgeVerdict(T, P, z2, true), "");
 }
