@@ -277,6 +277,31 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
         }
         for (std::vector<double>& W : pairs) starts.push_back({std::move(W), PhaseModel::Liquid, none, 0.999, true});
     }
+    // The wider set as well: for each phase present its two main
+    // components in equal parts (an ethanol-water liquid forming beside an
+    // ethanol-water-butane liquid and a dense vapour, near their
+    // liquid-liquid critical point, 4.6e-4 below their plane: a start rich
+    // in one component, the Wilson estimates and the feed all fall onto the
+    // liquid present).
+    if (m_phaseTrials) {
+        for (const FlashPhase& p : ph) {
+            if (!(p.fraction > 0.0) || p.x.size() != un || un < 3) continue;
+            size_t first = 0, second = 1;
+            if (p.x[second] > p.x[first]) std::swap(first, second);
+            for (size_t i = 2; i < un; ++i) {
+                if (p.x[i] > p.x[first]) {
+                    second = first;
+                    first = i;
+                } else if (p.x[i] > p.x[second]) {
+                    second = i;
+                }
+            }
+            std::vector<double> W(un, 0.0);
+            for (size_t i = 0; i < un; ++i) W[i] = z[i] > 0.0 ? 1e-6 : 0.0;
+            W[first] = W[second] = 0.5;
+            starts.push_back({std::move(W), PhaseModel::Liquid, none});
+        }
+    }
     // Beside two dense phases, the feed itself on the liquid root: a third
     // liquid of a composition between two liquids present (ethanol with
     // n-octane between a methanol-rich and an octane-rich liquid) lies in a

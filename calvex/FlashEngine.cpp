@@ -567,6 +567,19 @@ FlashResult FlashEngine::Flash(const FlashSpec& spec, const std::vector<double>&
         m_kept.valid = false;
         return search();
     };
+    // A search said unconverged where no solve of it ended above the
+    // tolerance found no state, and that is its reason: a walk whose
+    // bracket closed on a jump, or ran out of line, with no residual to
+    // show; a solve that ended within the tolerance on no state that holds.
+    // (Below the engine's most phases the caller puts the latter to the
+    // test of one phase more first, which tells whether the limit keeps the
+    // state out. A PT flash always has a state; its failure stays the
+    // solver's.)
+    auto trueReason = [&](FlashResult& failed) {
+        if (searched && failed.hr == CALVEX_E_FLASHNOTCONVERGED &&
+            (!(failed.residual > 0.0) || (failed.residual <= s.lnfTolerance && s.maxPhases >= kMostPhases)))
+            failed.hr = failed.residual > 0.0 ? CALVEX_E_FLASHNOSUCHSTATE : CALVEX_E_FLASHOUTOFREACH;
+    };
     FlashResult r = search();
     if (FAILED(r.hr) && searched && !m_certifiedFlashes &&
         (r.hr == CALVEX_E_FLASHNOTCONVERGED || m_searchJumped)) {
@@ -586,6 +599,7 @@ FlashResult FlashEngine::Flash(const FlashSpec& spec, const std::vector<double>&
         failed.residual = r.residual;
         failed.fractionBelow = r.fractionBelow;
         failed.fractionAbove = r.fractionAbove;
+        trueReason(failed);
         return failed;
     }
     // Nothing is handed out uncertified: an answer that fails the check
@@ -608,7 +622,10 @@ FlashResult FlashEngine::Flash(const FlashSpec& spec, const std::vector<double>&
             }
         }
     }
-    if (FAILED(r.hr)) return r;
+    if (FAILED(r.hr)) {
+        trueReason(r);
+        return r;
+    }
     if (p && t && !v && c.Sound()) LowestGibbs(z, r, c);
     // A saturation answer is named afterwards by the rule of every split:
     // its solver calls the incipient phase of a bubble point the vapour,

@@ -356,6 +356,12 @@ const Case kCases[] = {
     {"PVNearCricondenbarBenzeneEthanol", {14, 31, 325, 17, 451},
      {0.018972170284585293, 0.040848019914219401, 0.096230196770916918, 0.47739692347261359,
       0.36655268955766473}, Kind::PV, 523.480302041, 6410.228756037},
+    // HV whose fraction and enthalpy a vapour and liquid hold again about 5 K lower and 770 kPa below, 4.6e-4
+    // above the plane of a third liquid (ethanol and water) next to their liquid-liquid critical point: every
+    // trial of the certificate fell onto the liquid present, and the walk's point there was let through.
+    {"HVBesideThirdLiquidNearLiquidCritical", {5, 34, 451, 19, 10},
+     {0.13156688948547959, 0.010593327299586921, 0.52427078256125792, 0.31066113848935256,
+      0.022907862164323056}, Kind::HV, 498.3824, 7584.4287},
 };
 // clang-format on
 

@@ -11,7 +11,12 @@
 //   missed   - a failure where the state exists: a PT state, the judge's
 //              stable state (its H or S), the vapour fraction of a PT answer
 //              the judge finds sound, or on the line of a saturation request
-//              the judge's edge of the one-phase region of that kind.
+//              the judge's edge of the one-phase region of that kind;
+//   false reason - any other failure whose reason is not true (the
+//              engine's by its code and residual, the stream's in its
+//              words): "did not converge" without a residual above the
+//              tolerance, the limit on the number of phases blamed where the
+//              stable state has no more phases, no state for a PT flash.
 // A fixed seed runs in CI; PHASELIB_SWEEP_CASES (mixtures) and
 // PHASELIB_SWEEP_SEED run a longer or another sweep, PHASELIB_SWEEP_ONLY=k
 // only its k-th mixture (from 0: to rerun one mixture of a sweep's report).
@@ -20,12 +25,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "calvex_api/FlashManager.h"
 #include "flash/EnvelopeInfo.h"
 #include "flash/FlashInfo.h"
 #include "flash/FlashManager.h"
@@ -347,6 +354,8 @@ protected:
         if (g.S) f.S = s.Sj;
         if (g.beta) f.vapourFraction = s.beta;
         const calvex::FlashResult r = m_engine->Flash(f, z, m_settings);
+        m_engineHr = r.hr;
+        m_engineResidual = r.residual;
         if (FAILED(r.hr)) return false;
         a = gibbsjudge::Answer(r);
         return true;
@@ -578,15 +587,49 @@ protected:
         return std::string();
     }
 
-    // The stream's reason for a failure where no state was missed, held
-    // against the judge: empty when true.
-    std::string FalseReason(const Spec& s, const std::vector<double>& z) {
+    // The reason of a failure where no state was missed, held against the
+    // judge: empty when true. The stream's in its words; the engine's by its
+    // code and the residual it reached, read as the stream would put it (a
+    // solve that did not converge quotes the residual it reached; no state,
+    // or the limit on the number of phases, are claims of their own).
+    // "Did not converge" holds only with a residual above the tolerance the
+    // flash works to: where no solve ended above it the search found no
+    // state, and saying it did not converge sends the user after a solver
+    // setting that changes nothing.
+    std::string FalseReason(int path, const Spec& s, const std::vector<double>& z) {
         const Given& g = Gives(s.kind);
-        return reasonjudge::FalseReasonOfStream(m_stream->FlashFailure().str(), g.T && g.P && !g.H && !g.S && !g.beta,
-                                                m_settings, *m_judge, s.T, s.P, z);
+        const bool pt = g.T && g.P && !g.H && !g.S && !g.beta;
+        std::string reason;
+        if (path == 1) {
+            reason = m_stream->FlashFailure().str();
+        } else if (m_engineHr == CALVEX_E_FLASHNOTCONVERGED) {
+            char buf[160];
+            if (m_engineResidual > 0.0)
+                std::snprintf(buf, sizeof buf,
+                              "the flash did not converge: the largest difference of ln f between its phases "
+                              "reached %.3g",
+                              m_engineResidual);
+            else
+                std::snprintf(buf, sizeof buf, "the flash did not converge");
+            reason = buf;
+        } else if (m_engineHr == CALVEX_E_FLASHLIMITKEEPSPHASE) {
+            reason = "no such state within the package's limit on the number of phases";
+        } else if (m_engineHr == CALVEX_E_FLASHOUTOFREACH || m_engineHr == CALVEX_E_FLASHNOSUCHSTATE) {
+            reason = "no state within the model's reach has the values asked for";
+        }
+        std::string why = reasonjudge::FalseReasonOfStream(reason, pt, m_settings, *m_judge, s.T, s.P, z);
+        if (!why.empty() || reason.find("did not converge") == std::string::npos) return why;
+        const std::string quoted = "between its phases reached ";
+        const size_t at = reason.find(quoted);
+        const double residual = at == std::string::npos ? 0.0 : std::strtod(reason.c_str() + at + quoted.size(), nullptr);
+        if (residual > m_settings.lnfTolerance) return std::string();
+        return "false reason: \"did not converge\" with no residual reached above the tolerance (" + reason + ")";
     }
 
     calvex::EngineSettings m_settings;
+    // The code and residual of the engine's last flash.
+    HRESULT m_engineHr = 0;
+    double m_engineResidual = 0.0;
     std::unique_ptr<gibbsjudge::Judge> m_judge;
     std::unique_ptr<QuarnStream> m_stream;
     // The judge's edges of the one-phase region along each line a
@@ -632,7 +675,7 @@ TEST_F(FlashSweep, EveryAnswerCertifiedAndNoStateMissed) {
                     } else {
                         verdict = Miss(s, m.z);
                         if (!verdict.empty()) verdict = "missed: " + verdict;
-                        else if (path == 1) verdict = FalseReason(s, m.z);
+                        else verdict = FalseReason(path, s, m.z);
                     }
                     if (!verdict.empty()) {
                         faults.push_back({path == 0 ? "engine" : "stream", m.Text(), s.Text(),
