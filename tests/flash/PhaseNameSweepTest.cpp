@@ -111,6 +111,17 @@ protected:
         FlashEngineCase::TearDown();
     }
 
+    // The binary of light and heavy (x of the light one, given by their
+    // constants) walked at P from Tlo to Thi in steps of about stepK, at a
+    // limit of three phases.
+    WalkCount WalkBinary(const Constants& light, const Constants& heavy, double kij, double x, double P,
+                         double Tlo, double Thi, double stepK) {
+        Use({kMethane, kDecane}, {light, heavy}, kij);
+        if (HasFatalFailure()) return WalkCount();
+        m_settings.maxPhases = 3;
+        return Walk({x, 1.0 - x}, P, Tlo, Thi, static_cast<int>(std::lround((Thi - Tlo) / stepK)));
+    }
+
     // PT flashes of z at P from Tlo to Thi, each judged; where two steps
     // hold the same split by the judge, the engine's names are compared.
     WalkCount Walk(const std::vector<double>& z, double P, double Tlo, double Thi, int steps) {
@@ -477,12 +488,9 @@ TEST_F(PhaseNameWalk, GivenConstantBinariesTurnTheLighterPhaseOnce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "light Tc " << c.light.Tc << " K");
-        Use({kMethane, kDecane}, {c.light, c.heavy}, c.kij);
+        const WalkCount w = WalkBinary(c.light, c.heavy, c.kij, c.x, c.P, c.Tlo, c.Thi, 0.4);
         if (HasFatalFailure()) return;
-        m_settings.maxPhases = 3;
         const std::vector<double> z{c.x, 1.0 - c.x};
-        const int steps = static_cast<int>(std::lround((c.Thi - c.Tlo) / 0.4));
-        const WalkCount w = Walk(z, c.P, c.Tlo, c.Thi, steps);
         std::vector<std::string> faults = w.faults;
         ExpectJumpReasons(z, c.P, w, faults);
         EXPECT_TRUE(faults.empty()) << Report(faults);
@@ -675,14 +683,10 @@ TEST_F(PhaseNameWalk, ALightGasWithATraceOfAHeavyOneTurnsIntoTheVapourOnce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "light Tc " << c.light.Tc << " K");
-        Use({kMethane, kDecane}, {c.light, c.heavy}, c.kij);
+        const WalkCount w = WalkBinary(c.light, c.heavy, c.kij, c.x, c.P, c.Tlo, c.Thi, 0.05);
         if (HasFatalFailure()) return;
-        m_settings.maxPhases = 3;
-        const std::vector<double> z{c.x, 1.0 - c.x};
-        const int steps = static_cast<int>(std::lround((c.Thi - c.Tlo) / 0.05));
-        const WalkCount w = Walk(z, c.P, c.Tlo, c.Thi, steps);
         EXPECT_TRUE(w.faults.empty()) << Report(w.faults);
-        EXPECT_GE(w.sameSplit, steps - 1);
+        EXPECT_GE(w.sameSplit, w.steps - 2);  // every interval but the jump
         ASSERT_EQ(w.jumps.size(), 1u);
         EXPECT_LT(w.jumps[0].T0, c.turn);
         EXPECT_GT(w.jumps[0].T1, c.turn);
