@@ -722,6 +722,16 @@ void FlashEngine::Label(double T, double P, std::vector<FlashPhase>& ph) {
 bool FlashEngine::VapourBelow(double T, double P, const std::vector<FlashPhase>& split, size_t lead,
                               const std::function<bool(double, const FlashPhase&, bool)>& verdict) {
     const FlashPhase& light = split[lead];
+    // Only a phase near its pseudo-critical temperature, where the verdict
+    // weighs its own critical point, is followed (the critical point of
+    // every lighter liquid is not sought).
+    auto critical = [this](int i, double& Tc, double& Pc, double& Vc) {
+        double w = 0.0;
+        return m_thermo.Critical(i, Tc, Pc, Vc, w);
+    };
+    double Tpc = 0.0, b = 0.0;
+    if (!PseudoCritical(m_nc, light.x.data(), critical, Tpc, b) || !(std::fabs(T - Tpc) <= kCriticalWindow * Tpc))
+        return false;
     double Tc = 0.0, Pc = 0.0;
     if (!KnownCritical(light.x, Tc, Pc) || !(Tc > T) || !(Tc < 1.03 * T)) return false;
     std::vector<double> z(static_cast<size_t>(m_nc), 0.0);
