@@ -774,9 +774,15 @@ double CubicAmix::StandardMix(PropertyInfo* info, const std::vector<plat::Reques
     // the request Calc resolved, counted by m_requestVersion) and the k_ij
     // stay as they were formed.
     const bool sameList = m_lastRequestVersion == m_requestVersion;
+    // k_ij read again since the pair terms were formed. Where some follow T
+    // (pairs of water or component 54), they are written into the set at
+    // each temperature, and the set is shared: the other phase's model (or
+    // another package on the same set) may have written them at its own
+    // temperature meanwhile, so they are formed again at T.
+    const bool reread = RefreshKij() || m_packLoads != m_kLoads;
     // Whether the pair terms a_pq are to be formed again from a0_pq and r.
     bool fresh = false;
-    if (T != m_lastT || !sameList) {
+    if (T != m_lastT || !sameList || (reread && n >= 2 && m_waterOr54)) {
         m_analyticT = false;
         if (m_kSlopes) {
             std::fill(m_dk.begin(), m_dk.end(), 0.0);
@@ -799,7 +805,7 @@ double CubicAmix::StandardMix(PropertyInfo* info, const std::vector<plat::Reques
         fresh = true;
         m_lastT = T;
         m_lastRequestVersion = m_requestVersion;
-    } else if (RefreshKij() || m_packLoads != m_kLoads) {
+    } else if (reread) {
         PackedTerms(rc, true);
         fresh = true;
     }
@@ -911,8 +917,14 @@ void CubicAmix::KijSlopes(int i, int j, double dk, double d2k) {
 }
 
 void CubicAmix::PutKijOfT(int i, int j, const plat::KijOfT& kij) {
-    PutKij(i, j, kij.k, IPMethodCorrelation);
-    PutKij(j, i, kij.k, IPMethodCorrelation);
+    // Written only where it changed: every write marks the set modified, and
+    // every model on the set then reads its k_ij again.
+    const IPInfo* ip = GetIPInfo();
+    auto held = [&](int p, int q) {
+        return Kij(p, q) == kij.k && (!ip || ip->GetKijStatus(p, q, 0) == IPMethodCorrelation);
+    };
+    if (!held(i, j)) PutKij(i, j, kij.k, IPMethodCorrelation);
+    if (!held(j, i)) PutKij(j, i, kij.k, IPMethodCorrelation);
     if (i != j && (kij.dk != 0.0 || kij.d2k != 0.0)) KijSlopes(i, j, kij.dk, kij.d2k);
 }
 
