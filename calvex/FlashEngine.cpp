@@ -529,14 +529,17 @@ FlashResult FlashEngine::Flash(const FlashSpec& spec, const std::vector<double>&
             if (SUCCEEDED(again.hr)) again = CertifiedOrRobust(spec, z, std::move(again));
             // Newton's method in (T, P) from the points the walks reached,
             // then the grids, then Newton's method from theirs.
-            auto newton = [&](bool afterGrids) {
-                FlashResult n = HVByPTFlashes(spec, z, afterGrids);
+            auto newton = [&](bool afterGrids, bool overPTGrid) {
+                FlashResult n = HVByPTFlashes(spec, z, afterGrids, overPTGrid);
                 if (SUCCEEDED(n.hr)) again = std::move(n);
             };
-            if (FAILED(again.hr)) newton(false);
+            if (FAILED(again.hr)) newton(false, false);
             if (FAILED(again.hr)) again = HVOverGrid(spec, z, false);
             if (FAILED(again.hr)) again = HVOverGrid(spec, z, true);
-            if (FAILED(again.hr)) newton(true);
+            if (FAILED(again.hr)) newton(true, false);
+            // Last, from the points of a coarse grid of PT flashes: the
+            // branches of the line that no walk reached.
+            if (FAILED(again.hr)) newton(false, true);
             if (SUCCEEDED(again.hr) || FAILED(r.hr)) r = std::move(again);
         }
     }

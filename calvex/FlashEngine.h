@@ -538,7 +538,11 @@ private:
     // HV by Newton's method on (T, ln P) over PT flashes, from the points of
     // the line that the walks along P and T reached nearest the enthalpy, or
     // (afterGrids) those of the grids (FlashOuterLoops.cpp).
-    FlashResult HVByPTFlashes(const FlashSpec& spec, const std::vector<double>& z, bool afterGrids);
+    // (overPTGrid: from the best points of a coarse grid of PT flashes,
+    // where every walk and grid took one point of the line per T or P and
+    // the line has more; FlashOuterLoops.cpp.)
+    FlashResult HVByPTFlashes(const FlashSpec& spec, const std::vector<double>& z, bool afterGrids,
+                              bool overPTGrid = false);
     // Points of the line of the fraction asked for, for HVByPTFlashes to
     // start from: the one nearest the enthalpy that each HV walk reached
     // (the walk along P, along T, the grids of T and of P), and the points

@@ -43,12 +43,15 @@ namespace {
 // no value halves the step (the walk ends below minStep); a step that keeps
 // the sign grows by grow, up to maxStep. The walk stays within [lo, hi];
 // false where it ends with no answer taken. A way of +1 or -1 walks that
-// way from the start whatever the sign of f there.
+// way from the start whatever the sign of f there. A point behind the start
+// (fbehind its value; NaN: none) lets the first step look into a dip about
+// the start itself.
 template <class F, class Take>
 bool WalkAndTake(F&& f, Take&& take, double a, double fa, double step, double lo, double hi, double grow,
-                 double maxStep, double minStep, double way = 0.0) {
-    double prev = a, fprev = fa;
-    bool havePrev = false;
+                 double maxStep, double minStep, double way = 0.0,
+                 double behind = std::numeric_limits<double>::quiet_NaN(), double fbehind = 0.0) {
+    double prev = std::isnan(behind) ? a : behind, fprev = std::isnan(behind) ? fa : fbehind;
+    bool havePrev = !std::isnan(behind);
     auto opposite = [](double x, double y) { return (x < 0.0) != (y < 0.0) || y == 0.0; };
     for (int k = 0; k < 80; ++k) {
         const double s = way != 0.0 ? way : (fa < 0.0 ? 1.0 : -1.0);
@@ -336,9 +339,19 @@ FlashResult FlashEngine::OuterT(double P, double target, bool entropy, const std
     // The grown steps may pass over the whole region where the value is met
     // (a liquid's H falling with T over 200 K and below the value asked for
     // only over 25 K of it, or in a dip of a few tenths of a K before an
-    // edge): the walks again at an eighth of the step, without growth.
+    // edge): the walks again at an eighth of the step, without growth. The
+    // dip may lie about the start itself, between it and its first step
+    // either way (a start a little below an edge where the liquid's H
+    // falls with T, the value met only in the split beyond the edge): the
+    // first walk takes the point behind the start as its first neighbour,
+    // so that where the start is the least of the three the dip is sought.
+    const double small = delta / 8.0;
+    double behind = std::clamp(a - toward * small, lo, hi), fbehind = 0.0;
+    if (behind == a || !f(behind, fbehind)) behind = std::numeric_limits<double>::quiet_NaN();
     for (double way : {toward, -toward}) {
-        if (WalkAndTake(f, take, a, fa, delta / 8.0, lo, hi, 1.0, delta / 8.0, 1e-3, way)) return answer;
+        if (WalkAndTake(f, take, a, fa, small, lo, hi, 1.0, small, 1e-3, way, way == toward ? behind : std::nan(""),
+                        fbehind))
+            return answer;
     }
     // A root whose split is not the stable state is left to the certificate
     // of the flash (which may find the stable state there to have the value).
@@ -757,7 +770,8 @@ void FlashEngine::NoteHVPoint(int walk, const FlashResult& r, double f) {
 // their points next to a gap of the line as well); each step is cut to
 // 5 K and 0.1 in ln P, and halved until the residuals shrink and the
 // answer there keeps phases of both kinds.
-FlashResult FlashEngine::HVByPTFlashes(const FlashSpec& spec, const std::vector<double>& z, bool afterGrids) {
+FlashResult FlashEngine::HVByPTFlashes(const FlashSpec& spec, const std::vector<double>& z, bool afterGrids,
+                                       bool overPTGrid) {
     const double H = spec.H, beta = spec.vapourFraction;
     if (!(beta > 0.0 && beta < 1.0)) return Failed(CALVEX_E_FLASHOUTOFREACH);
     const double hTol = TargetTolerance(false, H), hScale = 1e3;
@@ -780,11 +794,85 @@ FlashResult FlashEngine::HVByPTFlashes(const FlashSpec& spec, const std::vector<
         return p.vf > 0.0 && p.vf < 1.0;
     };
     std::vector<HVNearest> starts;
-    if (afterGrids) starts = m_hvEdges;
-    for (int walk = afterGrids ? 2 : 0; walk < (afterGrids ? 4 : 2); ++walk)
-        if (m_hvNearest[walk].valid) starts.push_back(m_hvNearest[walk]);
-    std::sort(starts.begin(), starts.end(),
-              [](const HVNearest& a, const HVNearest& b) { return std::fabs(a.f) < std::fabs(b.f); });
+    if (overPTGrid) {
+        // Each walk and grid takes, at one T (or P), the point of the line
+        // its saturation search finds; the line may hold others there (a
+        // fraction near 1 of a gas-rich feed lies on the low-pressure
+        // branch at 23 kPa and beside the upper dew pressure at 11.5 MPa at
+        // the same T, and beside the lower dew temperature and at 446 K at
+        // the same P), whose enthalpies no walk then sees. A coarse grid of
+        // PT flashes over the range of the components' critical constants
+        // (T 8 % apart from half the least critical temperature, P 30 %
+        // apart from 10 kPa) sees every branch.
+        double tcMin = std::numeric_limits<double>::infinity(), tcMax = 0.0, pcMax = 0.0;
+        for (int i = 0; i < m_nc; ++i) {
+            double Tc, Pc, Vc, w;
+            if (z[static_cast<size_t>(i)] <= 0.0 || !m_thermo.Critical(i, Tc, Pc, Vc, w)) continue;
+            tcMin = std::min(tcMin, Tc);
+            tcMax = std::max(tcMax, Tc);
+            pcMax = std::max(pcMax, Pc);
+        }
+        if (!std::isfinite(tcMin)) return Failed(CALVEX_E_FLASHNOTCONVERGED);
+        // The grid's cells across which both the fraction and the
+        // enthalpy change sign hold a point of the line with the enthalpy
+        // asked for (or a jump of either): each such cell's corner of two
+        // phases nearest both, by their ranges over the cell, is a start,
+        // the cells nearest first.
+        std::vector<double> Ts, Ps;
+        for (double T = std::max(Tlo, 0.5 * tcMin); T <= std::min(Thi, 1.3 * tcMax); T *= 1.08) Ts.push_back(T);
+        for (double P = std::max(m_settings.PMin, 10.0); P <= std::min(m_settings.PMax, 3.0 * pcMax); P *= 1.3)
+            Ps.push_back(P);
+        struct Corner {
+            bool ok = false;
+            double vf = 0.0, h = 0.0;
+        };
+        std::vector<Corner> grid(Ts.size() * Ps.size());
+        for (size_t i = 0; i < Ts.size(); ++i)
+            for (size_t j = 0; j < Ps.size(); ++j) {
+                const FlashResult r = FlashPT(Ts[i], Ps[j], z);
+                double h = 0.0;
+                if (FAILED(r.hr) || !ResultEnthalpy(r, h)) continue;
+                grid[i * Ps.size() + j] = {true, VapourFractionOf(r), h - H};
+            }
+        std::vector<std::pair<double, HVNearest>> cells;
+        for (size_t i = 0; i + 1 < Ts.size(); ++i)
+            for (size_t j = 0; j + 1 < Ps.size(); ++j) {
+                const size_t at4[4] = {i * Ps.size() + j, i * Ps.size() + j + 1, (i + 1) * Ps.size() + j,
+                                       (i + 1) * Ps.size() + j + 1};
+                double vLo = 1e300, vHi = -1e300, hLo = 1e300, hHi = -1e300;
+                bool all = true;
+                for (size_t k : at4) {
+                    const Corner& c = grid[k];
+                    all = all && c.ok;
+                    vLo = std::min(vLo, c.vf - beta);
+                    vHi = std::max(vHi, c.vf - beta);
+                    hLo = std::min(hLo, c.h);
+                    hHi = std::max(hHi, c.h);
+                }
+                if (!all || !(vLo < 0.0 && vHi > 0.0 && hLo < 0.0 && hHi > 0.0)) continue;
+                double bestMerit = 1e300;
+                HVNearest start;
+                for (int k = 0; k < 4; ++k) {
+                    const Corner& c = grid[at4[k]];
+                    if (!(c.vf > 0.0 && c.vf < 1.0)) continue;
+                    const double dv = (c.vf - beta) / (vHi - vLo), dh = c.h / (hHi - hLo);
+                    const double merit = dv * dv + dh * dh;
+                    if (merit < bestMerit) {
+                        bestMerit = merit;
+                        start = {true, Ts[i + static_cast<size_t>(k / 2)], Ps[j + static_cast<size_t>(k % 2)], c.h};
+                    }
+                }
+                if (start.valid) cells.push_back({bestMerit, start});
+            }
+        std::sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (size_t k = 0; k < cells.size() && k < 8; ++k) starts.push_back(cells[k].second);
+    } else {
+        if (afterGrids) starts = m_hvEdges;
+        for (int walk = afterGrids ? 2 : 0; walk < (afterGrids ? 4 : 2); ++walk)
+            if (m_hvNearest[walk].valid) starts.push_back(m_hvNearest[walk]);
+        std::sort(starts.begin(), starts.end(),
+                  [](const HVNearest& a, const HVNearest& b) { return std::fabs(a.f) < std::fabs(b.f); });
+    }
     for (const HVNearest& start : starts) {
         if (!(start.P > 0.0)) continue;
         Point p;
