@@ -363,13 +363,15 @@ HRESULT FlashEngine::MinimiseGibbs(double T, double P, const std::vector<double>
         // Where a phase sits near its spinodal the model's roots carry noise of
         // about 1e-9 in ln phi; once there the split is as good as the model.
         // A step that still moves the phases' amounts (by a hundredth of the
-        // smaller, and beyond 1e-8 of the feed) is no noise: near a critical
-        // point the split leaves the trial phase of a marginal test with a
-        // gradient below 1e-8 that grows as the amount of that phase does
-        // (1e-5 of the feed on its way to 0.2), and stopping there hands out
-        // a split that is not the minimum. (A phase of 1e-11 of the feed
-        // drifting at the noise is no such move.)
-        const bool moving = it > 0 && std::fabs(V - lastV) > std::max(1e-2 * std::min(V, 1.0 - V), 1e-8);
+        // smaller, and beyond 1e-8 of the feed) on a gradient above half the
+        // noise is no noise: near a critical point the split leaves the trial
+        // phase of a marginal test with a gradient of 1e-9 that grows as the
+        // amount of that phase does (1e-5 of the feed on its way to 0.2), and
+        // stopping there hands out a split that is not the minimum. (A phase
+        // of 1e-11 of the feed drifting at the noise, or a split beside an
+        // edge whose gradient is 1e-11, is no such move.)
+        const bool moving = it > 0 && gmax > 5e-10 &&
+                            std::fabs(V - lastV) > std::max(1e-2 * std::min(V, 1.0 - V), 1e-8);
         lastV = V;
         if (gmax < 1e-8 && !moving) ++atNoiseFloor;
         if (gmax < tol || atNoiseFloor > 4) {
