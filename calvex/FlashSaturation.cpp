@@ -2630,18 +2630,34 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
                 // kind (a denser phase forming where a lighter one is asked
                 // for), the edge is passed by without narrowing it further.
                 told = true;
-                size_t least = 0;
-                for (size_t k = 1; k < b.r.phases.size(); ++k)
-                    if (b.r.phases[k].fraction < b.r.phases[least].fraction) least = k;
-                const int kind = LightestPhase(b.r, dew);
                 // (Of three phases, two forming at once, the edge is of the
                 // kind asked for where one of them is. Beside the feed's
                 // critical point the phase that forms is told only at the
                 // edge itself.)
-                const size_t most = LargestPhase(b.r);
-                if (b.r.phases.size() >= 2 && kind >= 0 && static_cast<size_t>(kind) == most &&
-                    b.r.phases[least].fraction < 0.1 && !besideCritical(b.r.phases[least]))
-                    return FailedAt(CALVEX_E_FLASHNOSUCHSTATE, kEmpty, kEmpty);
+                auto otherKind = [&](const FlashResult& r) {
+                    size_t least = 0;
+                    for (size_t k = 1; k < r.phases.size(); ++k)
+                        if (r.phases[k].fraction < r.phases[least].fraction) least = k;
+                    const int kind = LightestPhase(r, dew);
+                    const size_t most = LargestPhase(r);
+                    return r.phases.size() >= 2 && kind >= 0 && static_cast<size_t>(kind) == most &&
+                           r.phases[least].fraction < 0.1 && !besideCritical(r.phases[least]);
+                };
+                if (otherKind(b.r) && !m_certifiedFlashes) {
+                    // Not on the word of a flash its certificate has not
+                    // seen: its trials stop at the first clear instability,
+                    // and beside a bubble point where a water-rich liquid
+                    // nearly forms too it may split off a trace of that
+                    // denser liquid, within the plane's margin of the stable
+                    // split whose lighter phase holds a fifth of the feed.
+                    // The certified flash there tells the phase that forms.
+                    const bool was = m_certifiedFlashes;
+                    m_certifiedFlashes = true;
+                    Probe c = probe(b.theta);
+                    m_certifiedFlashes = was;
+                    if (c.ok && PresentPhases(c.r) > fewer && !otherKind(c.r)) b = std::move(c);
+                }
+                if (otherKind(b.r)) return FailedAt(CALVEX_E_FLASHNOSUCHSTATE, kEmpty, kEmpty);
             }
             if (gap < width) break;
             const double mid = tu ? 0.5 * (a.theta + b.theta) : std::sqrt(a.theta * b.theta);

@@ -342,6 +342,7 @@ HRESULT FlashEngine::MinimiseGibbs(double T, double P, const std::vector<double>
     if (!gibbs(v, l, G)) return CALVEX_E_PROPERTYFAILED;
     const double tol = std::max(m_settings.lnfTolerance, 1e-14);
     int atNoiseFloor = 0;
+    double lastV = 0.0;
     // A split of a trial barely below the tangent plane that has not
     // converged in a few dozen steps is not pursued.
     const int maxIterations = m_marginalSplit ? 30 : 200;
@@ -361,7 +362,18 @@ HRESULT FlashEngine::MinimiseGibbs(double T, double P, const std::vector<double>
         if (dist < 1e-9) return S_FALSE;  // the phases have become one
         // Where a phase sits near its spinodal the model's roots carry noise of
         // about 1e-9 in ln phi; once there the split is as good as the model.
-        if (gmax < 1e-8) ++atNoiseFloor;
+        // A step that still moves the phases' amounts (by a hundredth of the
+        // smaller, and beyond 1e-8 of the feed) on a gradient above half the
+        // noise is no noise: near a critical point the split leaves the trial
+        // phase of a marginal test with a gradient of 1e-9 that grows as the
+        // amount of that phase does (1e-5 of the feed on its way to 0.2), and
+        // stopping there hands out a split that is not the minimum. (A phase
+        // of 1e-11 of the feed drifting at the noise, or a split beside an
+        // edge whose gradient is 1e-11, is no such move.)
+        const bool moving = it > 0 && gmax > 5e-10 &&
+                            std::fabs(V - lastV) > std::max(1e-2 * std::min(V, 1.0 - V), 1e-8);
+        lastV = V;
+        if (gmax < 1e-8 && !moving) ++atNoiseFloor;
         if (gmax < tol || atNoiseFloor > 4) {
             beta = V;
             A.x = xa;
