@@ -440,10 +440,12 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
         const PhaseModel root = start.model;
         PhaseModel model = root;
         // Newton's method from the amounts Wn on model: the composition it
-        // ends on into wn, and whether that lies on a phase returned.
+        // ends on into wn, and whether that lies on a phase returned. (On
+        // the model's derivatives: beside a critical point every trial ends
+        // here, and a Hessian by differences costs a model call a component.)
         auto newtonFrom = [&](std::vector<double> Wn, std::vector<double>& wn, bool& onReturned) {
             double tmNewton = 0.0;
-            if (!NewtonStability(T, P, z, d, model, Wn, tmNewton)) return false;
+            if (!NewtonStability(T, P, z, d, model, Wn, tmNewton, true)) return false;
             double sn = 0.0;
             for (size_t i = 0; i < un; ++i) sn += Wn[i];
             if (!(sn > 0.0)) return false;

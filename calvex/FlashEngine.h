@@ -293,8 +293,12 @@ private:
     // tpd = sum w (ln w + ln phi - d) (on model) are replaced. True then.
     bool FinishByNewton(double T, double P, const std::vector<double>& z, const double* d, PhaseModel model,
                         std::vector<double> W, std::vector<double>& w, double& tpd);
+    // modelDerivatives: the Hessian from the model's derivatives by the mole
+    // numbers where it gives them, and twice a step tried where the full
+    // steps converge only linearly (a degenerate minimum beside a critical
+    // point); else by differences, each step as it is.
     bool NewtonStability(double T, double P, const std::vector<double>& z, const double* d, PhaseModel model,
-                         std::vector<double>& W, double& tm);
+                         std::vector<double>& W, double& tm, bool modelDerivatives = false);
     // convexFallback: a split the second-order stage leaves unconverged is
     // finished on the convex phase-split function.
     HRESULT TwoPhaseSplit(double T, double P, const std::vector<double>& z, std::vector<FlashPhase>& ph,

@@ -121,6 +121,10 @@ bool MinimiseQ(const std::vector<double>& z, const std::vector<double>& a, std::
             t *= 0.5;
         }
         if (!accepted) return gmax < 1e-11;
+        // A step that moves no amount (held at 0 by an amount already at its
+        // bound) leaves every later step the same: the loop would run out on
+        // these amounts.
+        if (trialBeta == beta) return true;
         beta = trialBeta;
     }
     return true;

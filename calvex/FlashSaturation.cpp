@@ -812,11 +812,11 @@ FlashResult FlashEngine::SaturationByTrace(bool temperatureUnknown, double fixed
         for (int k = 0; k < nu; ++k) dot += tangent[static_cast<size_t>(k)] * previousStep[static_cast<size_t>(k)];
         const double dir = dot >= 0.0 ? 1.0 : -1.0;
         s = best;
-        // At most 0.3 in ln T and ln P per step, and in ln K 0.5 or, far
+        // At most 0.6 in ln T and ln P per step, and in ln K 0.5 or, far
         // from the critical point where the ln K change smoothly, 0.3 of the
         // largest |ln K|: Newton's method from the tangent's prediction then
-        // converges in two or three iterations.
-        const double capK = std::max(0.5, 0.3 * kNow), capTP = 0.3;
+        // converges in three or four iterations.
+        const double capK = std::max(0.5, 0.3 * kNow), capTP = 0.6;
         for (int k = 0; k < nu; ++k) {
             const double cap = k < m ? capK : capTP;
             ds = std::min(ds, cap / std::max(std::fabs(tangent[static_cast<size_t>(k)]), 1e-300));

@@ -585,10 +585,12 @@ bool FlashEngine::FinishByNewton(double T, double P, const std::vector<double>& 
 // Second-order minimisation of the tangent-plane distance of a trial phase
 // of mole numbers W (Michelsen 1982): in alpha_i = 2 sqrt(W_i) the gradient
 // is sqrt(W_i) g_i with g_i = ln W_i + ln phi_i(w) - d_i and the Hessian
-// delta_ij + sqrt(W_i W_j) d ln phi_i/d W_j (by differences), shifted until
-// its Cholesky factor exists; each step halved until tm falls. W and tm out.
+// delta_ij + sqrt(W_i W_j) d ln phi_i/d W_j (the model's own where
+// modelDerivatives asks for them and the model gives them, else by
+// differences), shifted until its Cholesky factor exists; each step halved
+// until tm falls. W and tm out.
 bool FlashEngine::NewtonStability(double T, double P, const std::vector<double>& z, const double* d,
-                                  PhaseModel model, std::vector<double>& W, double& tmOut) {
+                                  PhaseModel model, std::vector<double>& W, double& tmOut, bool modelDerivatives) {
     const int n = m_nc;
     std::vector<int> act;
     for (int i = 0; i < n; ++i)
@@ -597,6 +599,10 @@ bool FlashEngine::NewtonStability(double T, double P, const std::vector<double>&
     if (m < 2) return false;
     const size_t un = static_cast<size_t>(n), um = static_cast<size_t>(m);
     std::vector<double> w(un, 0.0), lnPhi(un), lnPhi2(un), g(un), Wt(un), H(um * um), L(um * um), step(um);
+    // The composition of W and the model's derivatives there: by the mole
+    // numbers into dN, by P (unused) into dP; sized on the first step.
+    std::vector<double> w0, dP, dN;
+    bool derivatives = modelDerivatives && (model != PhaseModel::Stable || m_thermo.SameFormulation());
     // tm of W with its ln phi into lnPhi.
     auto evaluate = [&](const std::vector<double>& Wv, double& tmv) -> bool {
         double sum = 0.0;
@@ -614,6 +620,8 @@ bool FlashEngine::NewtonStability(double T, double P, const std::vector<double>&
     };
     double tm = 0.0;
     if (!evaluate(W, tm)) return false;
+    double gBefore = 0.0;
+    bool fullBefore = false;  // the step before was taken whole
     for (int it = 0; it < 40; ++it) {
         double gmax = 0.0;
         for (int i : act) gmax = std::max(gmax, std::fabs(g[static_cast<size_t>(i)]));
@@ -621,7 +629,30 @@ bool FlashEngine::NewtonStability(double T, double P, const std::vector<double>&
         const std::vector<double> lnPhi0 = lnPhi, g0 = g;
         double sum = 0.0;
         for (int i : act) sum += W[static_cast<size_t>(i)];
-        for (int c = 0; c < m; ++c) {
+        // The model's own derivatives by the mole numbers where it gives
+        // them (at one mole in all: d ln phi_i/d W_j is dN_ij over the sum);
+        // else by differences, a column for each component.
+        bool analytic = false;
+        if (derivatives) {
+            w0.resize(un);
+            dP.resize(un);
+            dN.resize(un * un);
+            for (int i = 0; i < n; ++i) w0[static_cast<size_t>(i)] = W[static_cast<size_t>(i)] / sum;
+            ++m_evaluations;
+            analytic = m_thermo.LnPhiDerivatives(model, T, P, w0.data(), lnPhi2.data(), dP.data(), dN.data());
+            if (analytic) {
+                for (int r = 0; r < m; ++r) {
+                    const size_t i = static_cast<size_t>(act[static_cast<size_t>(r)]);
+                    for (int c = 0; c < m; ++c) {
+                        const size_t j = static_cast<size_t>(act[static_cast<size_t>(c)]);
+                        H[static_cast<size_t>(r * m + c)] = std::sqrt(W[i] * W[j]) * dN[i * un + j] / sum;
+                    }
+                }
+            } else {
+                derivatives = false;
+            }
+        }
+        for (int c = 0; c < m && !analytic; ++c) {
             const size_t j = static_cast<size_t>(act[static_cast<size_t>(c)]);
             const double h = 1e-6 * W[j];
             for (int i = 0; i < n; ++i) w[static_cast<size_t>(i)] = (W[static_cast<size_t>(i)] + (static_cast<size_t>(i) == j ? h : 0.0)) / (sum + h);
@@ -646,24 +677,48 @@ bool FlashEngine::NewtonStability(double T, double P, const std::vector<double>&
             step[static_cast<size_t>(r)] = -std::sqrt(W[i]) * g0[i];
         }
         CholeskySolve(L, m, step);
-        bool accepted = false;
-        for (double t = 1.0; t > 1e-6 && !accepted; t *= 0.5) {
-            Wt = W;
+        // W moved by t steps into Wt; false where an amount would turn negative.
+        auto stepped = [&](const std::vector<double>& from, double t) {
+            Wt = from;
             bool positive = true;
             for (int r = 0; r < m; ++r) {
                 const size_t i = static_cast<size_t>(act[static_cast<size_t>(r)]);
-                const double alpha = 2.0 * std::sqrt(W[i]) + t * step[static_cast<size_t>(r)];
+                const double alpha = 2.0 * std::sqrt(from[i]) + t * step[static_cast<size_t>(r)];
                 Wt[i] = 0.25 * alpha * alpha;
                 positive = positive && alpha > 0.0;
             }
+            return positive;
+        };
+        // The full steps before cut the gradient by less than 0.3 each: the
+        // minimum is degenerate (tm rises as the cube of the distance along
+        // one direction beside a critical point), where a Newton step goes
+        // half the way. Twice the step is tried as well and kept where it
+        // lowers tm further.
+        const bool halfWay = modelDerivatives && fullBefore && gmax > 0.3 * gBefore;
+        gBefore = gmax;
+        bool accepted = false, full = false;
+        for (double t = 1.0; t > 1e-6 && !accepted; t *= 0.5) {
             double tmt = 0.0;
-            if (!positive || !evaluate(Wt, tmt)) continue;
+            if (!stepped(W, t) || !evaluate(Wt, tmt)) continue;
             if (tmt <= tm + 1e-15) {
                 W = Wt;
                 tm = tmt;
                 accepted = true;
+                full = t == 1.0;
             }
         }
+        if (accepted && full && halfWay) {
+            const std::vector<double> lnPhiKept = lnPhi, gKept = g, W1 = W;
+            double tm2 = 0.0;
+            if (stepped(W1, 1.0) && evaluate(Wt, tm2) && tm2 < tm) {
+                W = Wt;
+                tm = tm2;
+            } else {
+                lnPhi = lnPhiKept;
+                g = gKept;
+            }
+        }
+        fullBefore = full;
         if (!accepted) {
             if (!evaluate(W, tm)) return false;
             break;
