@@ -538,6 +538,10 @@ private:
                               const std::vector<double>& x1, const std::vector<double>& x2, double& delta);
     FlashResult HV(double H, double beta, const std::vector<double>& z, double guess);
     FlashResult HVAlongT(double H, double beta, const std::vector<double>& z, double start);
+    // The least and the highest critical temperature and the highest
+    // critical pressure of the components the feed holds; false where none
+    // of them has its critical constants.
+    bool FeedCriticalRange(const std::vector<double>& z, double& tcMin, double& tcMax, double& pcMax);
     FlashResult HVOverGrid(const FlashSpec& spec, const std::vector<double>& z, bool alongP);
     // HV by Newton's method on (T, ln P) over PT flashes, from the points of
     // the line that the walks along P and T reached nearest the enthalpy, or

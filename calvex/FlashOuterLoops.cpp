@@ -674,6 +674,19 @@ FlashResult FlashEngine::HVAlongT(double H, double beta, const std::vector<doubl
     return answer;
 }
 
+bool FlashEngine::FeedCriticalRange(const std::vector<double>& z, double& tcMin, double& tcMax, double& pcMax) {
+    tcMin = std::numeric_limits<double>::infinity();
+    tcMax = pcMax = 0.0;
+    for (int i = 0; i < m_nc; ++i) {
+        double Tc = 0.0, Pc = 0.0, Vc = 0.0, w = 0.0;
+        if (!(z[static_cast<size_t>(i)] > 0.0) || !m_thermo.Critical(i, Tc, Pc, Vc, w)) continue;
+        tcMin = std::min(tcMin, Tc);
+        tcMax = std::max(tcMax, Tc);
+        pcMax = std::max(pcMax, Pc);
+    }
+    return std::isfinite(tcMin);
+}
+
 // HV over a grid of temperatures from well below the lightest component's
 // critical temperature to above the heaviest's, 3 % apart, or of pressures
 // from 10 kPa to twice the highest critical pressure, 10 % apart: every
@@ -693,15 +706,8 @@ FlashResult FlashEngine::HVOverGrid(const FlashSpec& spec, const std::vector<dou
         if (ok) NoteHVPoint(alongP ? 3 : 2, last, value);
         return ok;
     };
-    double tcMin = std::numeric_limits<double>::infinity(), tcMax = 0.0, pcMax = 0.0;
-    for (int i = 0; i < m_nc; ++i) {
-        double Tc, Pc, Vc, w;
-        if (z[static_cast<size_t>(i)] <= 0.0 || !m_thermo.Critical(i, Tc, Pc, Vc, w)) continue;
-        tcMin = std::min(tcMin, Tc);
-        tcMax = std::max(tcMax, Tc);
-        pcMax = std::max(pcMax, Pc);
-    }
-    if (!std::isfinite(tcMin)) return Failed(CALVEX_E_FLASHOUTOFREACH);
+    double tcMin = 0.0, tcMax = 0.0, pcMax = 0.0;
+    if (!FeedCriticalRange(z, tcMin, tcMax, pcMax)) return Failed(CALVEX_E_FLASHOUTOFREACH);
     const double lo = alongP ? std::max(m_settings.PMin, 10.0)
                              : std::max(std::max(m_settings.TMin, 10.0), 0.3 * tcMin);
     const double hi = alongP ? std::min(m_settings.PMax, 2.0 * pcMax) : std::min(m_settings.TMax, 1.3 * tcMax);
@@ -804,15 +810,8 @@ FlashResult FlashEngine::HVByPTFlashes(const FlashSpec& spec, const std::vector<
         // PT flashes over the range of the components' critical constants
         // (T 8 % apart from half the least critical temperature, P 30 %
         // apart from 10 kPa) sees every branch.
-        double tcMin = std::numeric_limits<double>::infinity(), tcMax = 0.0, pcMax = 0.0;
-        for (int i = 0; i < m_nc; ++i) {
-            double Tc, Pc, Vc, w;
-            if (z[static_cast<size_t>(i)] <= 0.0 || !m_thermo.Critical(i, Tc, Pc, Vc, w)) continue;
-            tcMin = std::min(tcMin, Tc);
-            tcMax = std::max(tcMax, Tc);
-            pcMax = std::max(pcMax, Pc);
-        }
-        if (!std::isfinite(tcMin)) return Failed(CALVEX_E_FLASHNOTCONVERGED);
+        double tcMin = 0.0, tcMax = 0.0, pcMax = 0.0;
+        if (!FeedCriticalRange(z, tcMin, tcMax, pcMax)) return Failed(CALVEX_E_FLASHNOTCONVERGED);
         // The grid's cells across which both the fraction and the
         // enthalpy change sign hold a point of the line with the enthalpy
         // asked for (or a jump of either): each such cell's corner of two

@@ -2134,13 +2134,8 @@ FlashResult FlashEngine::SaturationPoint(bool temperatureUnknown, double fixed, 
     // The least critical temperature and the highest critical pressure of
     // the components the feed holds: 0.3 times the one is where a scan in T
     // starts cold, above the other the feed is a dense fluid.
-    double tcMin = std::numeric_limits<double>::infinity(), pcMax = 0.0;
-    for (int i = 0; i < m_nc; ++i) {
-        double Tc = 0.0, Pc = 0.0, Vc = 0.0, w = 0.0;
-        if (!(z[static_cast<size_t>(i)] > 0.0) || !m_thermo.Critical(i, Tc, Pc, Vc, w)) continue;
-        tcMin = std::min(tcMin, Tc);
-        pcMax = std::max(pcMax, Pc);
-    }
+    double tcMin = 0.0, tcMax = 0.0, pcMax = 0.0;
+    FeedCriticalRange(z, tcMin, tcMax, pcMax);
     const double coldEnd = std::max({m_settings.TMin, 1.0, std::isfinite(tcMin) ? 0.3 * tcMin : 0.0});
     // A point the solver settled, held to the scan from where the request
     // starts where an edge of its kind may lie before it, which is then the
@@ -2283,13 +2278,8 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
     double lo = tu ? std::max(m_settings.TMin, 1.0) : m_settings.PMin;
     double hi = tu ? m_settings.TMax : m_settings.PMax;
     if (tu) {
-        double tcMin = std::numeric_limits<double>::infinity(), tcMax = 0.0;
-        for (int i = 0; i < m_nc; ++i) {
-            double Tc, Pc, Vc, w;
-            if (z[static_cast<size_t>(i)] <= 0.0 || !m_thermo.Critical(i, Tc, Pc, Vc, w)) continue;
-            tcMin = std::min(tcMin, Tc);
-            tcMax = std::max(tcMax, Tc);
-        }
+        double tcMin = 0.0, tcMax = 0.0, pcMax = 0.0;
+        FeedCriticalRange(z, tcMin, tcMax, pcMax);
         // A dew point is sought from the vapour side down, and below the
         // feed's condensation a liquid feed may still split off a denser
         // liquid (a heavy aromatic or paraffin-rich one) at a fifth to a
