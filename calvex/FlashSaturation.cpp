@@ -197,7 +197,7 @@ FlashResult FlashEngine::SaturationWith(bool stableRoots, bool temperatureUnknow
     // d ln phi_i(y)/d y_k = dN_ik / sum y). True with r filled where F
     // reaches what substitution would end on; else substitution goes on.
     bool newtonTried = false;
-    auto newton = [&](const std::vector<double>& lnKStart, double thetaStart) -> bool {
+    auto newton = [&](const std::vector<double>& lnKStart, double thetaStart) __attribute__((always_inline)) -> bool {
         std::vector<int> act;
         for (int i = 0; i < n; ++i)
             if (z[static_cast<size_t>(i)] > 0.0) act.push_back(i);
@@ -641,7 +641,7 @@ FlashResult FlashEngine::SaturationByTrace(bool temperatureUnknown, double fixed
         J[static_cast<size_t>((m + 1) * nu + s)] = 1.0;
         return true;
     };
-    auto jacobian = [&](const std::vector<double>& u, int s, double S) -> bool {
+    auto jacobianOf = [&](const std::vector<double>& u, int s, double S) -> bool {
         double kMax = 0.0;
         for (int a = 0; a < m; ++a) kMax = std::max(kMax, std::fabs(u[static_cast<size_t>(a)]));
         const bool central = kMax < 0.05;
@@ -664,6 +664,17 @@ FlashResult FlashEngine::SaturationByTrace(bool temperatureUnknown, double fixed
                             : (Ft[static_cast<size_t>(r)] - F[static_cast<size_t>(r)]) / h;
         }
         return residual(u, s, S, F);
+    };
+    // Where J was last worked out (its row of the specified variable that
+    // of u_jS), for the tangent at the point Newton's method ends on.
+    std::vector<double> jU;
+    int jS = -1;
+    auto jacobian = [&](const std::vector<double>& u, int s, double S) -> bool {
+        jS = -1;
+        if (!jacobianOf(u, s, S)) return false;
+        jU = u;
+        jS = s;
+        return true;
     };
     auto norm = [](const std::vector<double>& v) {
         double e = 0.0;
@@ -699,6 +710,7 @@ FlashResult FlashEngine::SaturationByTrace(bool temperatureUnknown, double fixed
             }
             if (chord) {
                 for (int k = 0; k < nu; ++k) J[static_cast<size_t>((m + 1) * nu + k)] = k == s ? 1.0 : 0.0;
+                if (jS >= 0) jS = s;
             } else {
                 if (!jacobian(u, s, S)) return -1;
                 jKnown = true;
@@ -773,14 +785,24 @@ FlashResult FlashEngine::SaturationByTrace(bool temperatureUnknown, double fixed
     };
     // The tangent du/dS at a point of the curve along S = u_s: J t = e_last,
     // so that t_s = 1.
-    auto tangentAt = [&](const std::vector<double>& at, int sv, std::vector<double>& t) -> bool {
-        if (!residual(at, sv, at[static_cast<size_t>(sv)], F) ||
-            !jacobian(at, sv, at[static_cast<size_t>(sv)]))
-            return false;
+    auto tangentOfJ = [&](std::vector<double>& t) -> bool {
         std::fill(t.begin(), t.end(), 0.0);
         t[static_cast<size_t>(nu - 1)] = 1.0;
         std::vector<double> A = J;
         return DenseSolve(nu, A, t);
+    };
+    auto tangentAt = [&](const std::vector<double>& at, int sv, std::vector<double>& t) -> bool {
+        return residual(at, sv, at[static_cast<size_t>(sv)], F) && jacobian(at, sv, at[static_cast<size_t>(sv)]) &&
+               tangentOfJ(t);
+    };
+    // The same at the point Newton's method has just ended on: the Jacobian
+    // of its last iteration, worked out a step of 1e-5 or less before it,
+    // serves for the tangent (which only predicts the next point).
+    auto tangentAtEnd = [&](const std::vector<double>& at, int sv, std::vector<double>& t) -> bool {
+        double gap = jS == sv && jU.size() == unu ? 0.0 : 1.0;
+        for (int k = 0; k < nu && gap <= 1e-5; ++k)
+            gap = std::max(gap, std::fabs(at[static_cast<size_t>(k)] - jU[static_cast<size_t>(k)]));
+        return gap <= 1e-5 ? tangentOfJ(t) : tangentAt(at, sv, t);
     };
 
     // Along the curve from low pressure upwards. Each step fixes the
@@ -842,7 +864,7 @@ FlashResult FlashEngine::SaturationByTrace(bool temperatureUnknown, double fixed
             if (iterations >= 0) break;
             ds *= 0.5;
         }
-        if (iterations < 0 || !tangentAt(uNew, s, tNew)) return Failed(CALVEX_E_FLASHNOTCONVERGED);
+        if (iterations < 0 || !tangentAtEnd(uNew, s, tNew)) return Failed(CALVEX_E_FLASHNOTCONVERGED);
         // Beyond the critical point the ln K have turned round together: the
         // incipient phase is of the other kind, a bubble curve has become a
         // dew curve, and the point asked for lies before it or not at all.
@@ -880,6 +902,19 @@ FlashResult FlashEngine::SaturationByTrace(bool temperatureUnknown, double fixed
         // The given variable's root between the fractions t0 and t1 of the
         // step, each point on the curve.
         auto finishBetween = [&](double t0, double t1, double f0, double f1) -> FlashResult {
+            // Beside the critical point (every |ln K| below 0.05) a point of
+            // the curve at a fixed ln K holds the given variable only to the
+            // rounding of a nearly singular system (some 1e-6 in ln T), and a
+            // bracket narrowed below that follows the noise: the point at the
+            // secant's fraction, finished by Newton's method in the given
+            // variable, is the answer where that converges.
+            if (kNow < 0.05) {
+                const double t = t0 + (t1 - t0) * f0 / (f0 - f1);
+                if (pointAt(t, along)) {
+                    FlashResult r = finish(along);
+                    if (SUCCEEDED(r.hr)) return r;
+                }
+            }
             double root = t1;
             if (!Brent(given, t0, t1, f0, f1, 1e-14, 100, root) || !pointAt(root, along))
                 return Failed(CALVEX_E_FLASHNOTCONVERGED);
