@@ -2489,6 +2489,21 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
         return t;
     };
 
+    // The solver from a split's ln K at theta. Beside the feed's critical
+    // point it may settle the feed on its liquid root where the package
+    // gives that root no volume (a liquid volume held to below the feed's
+    // pseudo-critical temperature): no density tells which phase is the
+    // lighter, and the point, sound in every fugacity, is no answer as it
+    // stands. The solver again with each phase on its root of lower Gibbs
+    // energy then (one formulation: that root is the one of its ln phi).
+    auto solveFrom = [&](double theta, const std::vector<double>& lnK) {
+        FlashResult r = SaturationFrom(tu, fixed, beta, z, theta, lnK);
+        if (SUCCEEDED(r.hr) && m_thermo.SameFormulation() && PositiveCount(z) > 1 && LightestPhase(r) < 0) {
+            FlashResult s = SaturationWith(true, tu, fixed, beta, z, theta, lnK, 1.0);
+            if (SUCCEEDED(s.hr)) return s;
+        }
+        return r;
+    };
     // The point between a (start side) and b (the other side).
     auto refine = [&](Probe a, Probe b, bool byCount) -> FlashResult {
         if (!bubble && !dew) {
@@ -2620,7 +2635,7 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
             const FlashPhase& L = s2.phases[static_cast<size_t>(1 - light)];
             std::vector<double> lnK(static_cast<size_t>(m_nc));
             for (size_t i = 0; i < lnK.size(); ++i) lnK[i] = SafeLog(V.x[i]) - SafeLog(L.x[i]);
-            FlashResult r = SaturationFrom(tu, fixed, beta, z, scanOther.theta, lnK);
+            FlashResult r = solveFrom(scanOther.theta, lnK);
             const double at = tu ? r.T : r.P;
             const double lower = std::min(scanStart.theta, scanOther.theta);
             const double upper = std::max(scanStart.theta, scanOther.theta);
@@ -2638,7 +2653,7 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
         auto fromSplitBeside = [&](const FlashResult& s2, double at) -> FlashResult {
             std::vector<double> lnK;
             if (!PairLnK(s2, lnK)) return Failed(CALVEX_E_FLASHNOSUCHSTATE);
-            FlashResult r = SaturationFrom(tu, fixed, beta, z, at, lnK);
+            FlashResult r = solveFrom(at, lnK);
             const double found = tu ? r.T : r.P;
             const double back = fromLow ? scanStart.theta / ratio : scanStart.theta * ratio;
             const bool behind = found >= std::min(at, back) * (1.0 - 1e-9) && found <= std::max(at, back) * (1.0 + 1e-9);
@@ -2685,8 +2700,15 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
                 if (otherKind(b.r)) return FailedAt(CALVEX_E_FLASHNOSUCHSTATE, kEmpty, kEmpty);
             }
             if (gap < width) break;
-            const double mid = tu ? 0.5 * (a.theta + b.theta) : std::sqrt(a.theta * b.theta);
-            Probe q = probe(mid);
+            // (A flash that fails inside the bracket, its split close to
+            // the feed's critical point not settled, leaves the edge where
+            // it was: the bracket is narrowed at a point a third of the way
+            // from either end instead.)
+            Probe q;
+            for (const double part : {0.5, 1.0 / 3.0, 2.0 / 3.0}) {
+                q = probe(tu ? a.theta + part * (b.theta - a.theta) : a.theta * std::pow(b.theta / a.theta, part));
+                if (q.ok) break;
+            }
             if (!q.ok) return Failed(CALVEX_E_FLASHNOTCONVERGED);
             // (Narrowed on the phases present at all, not on those counted
             // as bulk: the incipient phase's fraction grows from zero at the
@@ -2870,6 +2892,28 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
                 r = fromSplitBeside(two, thetaTwo);
                 if (SUCCEEDED(r.hr)) return r;
             }
+            // The split beside the edge one of noise (close to the feed's
+            // critical point its phase of the kind asked for is already a
+            // bulk phase there) and the scan's split a whole step off, too
+            // far for the solver: the splits between, further into the
+            // region at steps growing tenfold from 1e-7 of the value up to
+            // the scan's split, start the solver in turn, each of two phases
+            // whose phase of least fraction is of the kind asked for (it
+            // grows from the edge), the point held to the flashes as below.
+            if (static_cast<size_t>(kind) == least && two.phases.size() == 2) {
+                const double into = b.theta > a.theta ? 1.0 : -1.0;
+                for (double d = 1e-7; d < 1.0; d *= 10.0) {
+                    const double theta = b.theta * (1.0 + into * d);
+                    if (into * (theta - scanOther.theta) >= 0.0) break;
+                    const Probe q = probe(theta);
+                    if (!q.ok || q.r.phases.size() != 2 || BulkPhases(q.r) != 2) continue;
+                    const size_t small = q.r.phases[0].fraction <= q.r.phases[1].fraction ? 0 : 1;
+                    const int qKind = LightestPhase(q.r, dew);
+                    if (qKind < 0 || static_cast<size_t>(qKind) != small) continue;
+                    r = fromSplitBeside(q.r, q.theta);
+                    if (SUCCEEDED(r.hr)) return r;
+                }
+            }
             // Two phases forming at once beside the feed, one of them of
             // the kind asked for: the solver from that one and the feed's.
             if (two.phases.size() == 3) {
@@ -2901,7 +2945,7 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
         // held to the flashes: close to the edge (where the flashes see
         // the incipient phase only once it has grown a little) and the
         // vapour fraction of a PT flash there.
-        FlashResult r = SaturationFrom(tu, fixed, beta, z, thetaTwo, lnK);
+        FlashResult r = solveFrom(thetaTwo, lnK);
         const double found = tu ? r.T : r.P;
         if (SUCCEEDED(r.hr) && std::fabs(found / thetaTwo - 1.0) < 0.02 && SaturationHolds(r, beta, z) &&
             FacesTheRequest(r, tu, beta, z))

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "FlashEngineCase.h"
@@ -201,14 +203,54 @@ TEST_F(SaturationEdgesFound, BubblePressureBesideTheCriticalPoint) {
                 {{{n2, c3}, false, 357.5, 7425.385, 0.05}, {{n2v, c3v}, false, 357.5, 7425.385, 0.05}});
 }
 
-// Methane/toluene 0.7/0.3 (k_ij 0.05): one temperature of the bubble branch,
-// 1e-6 K from one that is found. (Not yet found: the flashes beside the edge
-// there hold a split of noise and the solver from the scan's split does not
-// reach the point.)
-TEST_F(SaturationEdgesFound, DISABLED_EveryTemperatureOfABubbleBranch) {
+// Methane/toluene 0.7/0.3 (k_ij 0.05): the bubble pressure along the upper
+// branch up to the mixture's critical temperature (between 462.3549 and
+// 462.3550 K by the judge), each at the Gibbs judge's edge where the liquid,
+// let down in pressure, first forms a lighter phase. Close to the critical
+// point the flashes beside the edge may hold a split of noise (a fraction of
+// 0.23 within 1e-10 of it, at 462.067599 K) and the solver from the scan's
+// split, a step away, does not reach the point; and the solver may settle
+// the feed on a liquid root the package gives no volume there (456.95921 K,
+// 462.0676 K), which named no phase the lighter. Within 1e-4 of the critical
+// temperature the answer may be the critical point itself, held to 1e-4.
+// PHASELIB_SATURATION_SWEEP set: every 0.5 K from 400 K, and every 0.001 K
+// over the last 0.01 K.
+TEST_F(SaturationEdgesFound, EveryTemperatureOfABubbleBranch) {
     const Constants c1{190.564, 4599.2, 0.0115, kNone}, tol{591.75, 4108.0, 0.264, kNone};
-    ExpectFound({kMethane, kHexane}, 0.05, {0.7, 0.3},
-                {{{c1, tol}, false, 462.067599, 29695.645, 1.0}, {{c1, tol}, false, 462.0676, 29695.645, 1.0}});
+    Use({kMethane, kHexane}, {c1, tol}, 0.05);
+    if (HasFatalFailure()) return;
+    m_settings.maxPhases = 2;
+    const std::vector<double> z{0.7, 0.3};
+    calvex::PackageThermo own(m_package, m_package, m_cm->GetCompList());
+    std::vector<double> mw(2);
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(own.MolarMass(i, mw[static_cast<size_t>(i)]));
+    gibbsjudge::Judge judge(own, mw);
+    const double Tc = 462.355;
+    std::vector<double> temperatures{400.0, 430.0, 450.0, 456.95921, 460.0, 462.0676, 462.067599, 462.3, 462.35};
+    if (std::getenv("PHASELIB_SATURATION_SWEEP")) {
+        temperatures.clear();
+        for (double T = 400.0; T < 462.3; T += 0.5) temperatures.push_back(T);
+        for (int k = 0; k < 10; ++k) temperatures.push_back(462.345 + 0.001 * k);
+    }
+    for (const double T : temperatures) {
+        SCOPED_TRACE(testing::Message() << "bubble P at " << T << " K");
+        const FlashResult r = m_engine->Flash(Spec(T, kNone, 0.0), z, m_settings);
+        ASSERT_EQ(r.hr, S_OK);
+        const std::vector<gibbsjudge::Boundary> edges =
+            gibbsjudge::Judge::OnePhaseEdges(judge.OnePhaseBoundaries(false, T, z, 2, 1.0, 2e5, 30), z, 0.0);
+        const bool critical = std::fabs(T / Tc - 1.0) < 1e-4;
+        // (Beside the critical point the judge may not tell the edge's kind:
+        // there it is the upper edge of the region, whichever phase forms.)
+        const gibbsjudge::Boundary* edge = gibbsjudge::Judge::RequestedEdge(false, 0.0, edges);
+        for (auto e = edges.rbegin(); critical && !edge && e != edges.rend(); ++e)
+            if (e->below == 2 && e->above == 1) edge = &*e;
+        ASSERT_NE(edge, nullptr);
+        EXPECT_NEAR(r.P, edge->at, (critical ? 1e-4 : 1e-5) * edge->at);
+        if (critical) continue;
+        const gibbsjudge::State a = gibbsjudge::Answer(r);
+        EXPECT_EQ(judge.Incipient(a, 0.0, z), "");
+        EXPECT_EQ(judge.EdgeAround(false, T, 0.0, r.P, z, 2, &a), "");
+    }
 }
 
 // CO2/n-decane 0.8/0.2 (k_ij 0.1), 5 to 15 kPa below the cricondenbar: two

@@ -1,13 +1,16 @@
 // A seeded sweep of saturation requests (bubble and dew P and T, and vapour
 // fraction 0.5 at a given T or P) over asymmetric mixtures on a
-// Peng-Robinson written out in the test (PlainPR.h), judged along complete
-// PT flashes alone: an answer is wrong where PT flashes beside it do not
-// show the edge (bubble, dew) or the vapour fraction it claims; a failure is
-// a miss where PT flashes bracket the point. The judge's PT flashes are the
-// engine's PT flash, which is not the saturation solver under test.
+// Peng-Robinson written out in the test (PlainPR.h, with the components'
+// molar masses), judged by the Gibbs judge (support/GibbsJudge.h) over its
+// own instance of the model: a bubble or dew point is wrong where its phase
+// is not of its kind, the feed does not form it heading on, or an edge of
+// that kind lies before it from where the request starts; a fraction of
+// 0.5 where the state is not the judge's stable one or holds another
+// fraction of vapour. A failure is a miss where the judge finds an edge of
+// the one-phase region of the request's kind on its line.
 //
-// PHASELIB_SATURATION_SWEEP=N runs N requests per mixture in place of the
-// default 8 (a longer sweep, outside CI).
+// In CI each mixture takes one request of each kind; PHASELIB_SATURATION_SWEEP=N
+// runs N requests per mixture (a longer sweep, outside CI).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,18 +24,18 @@
 #include "PlainPR.h"
 #include "calvex/FlashEngine.h"
 #include "calvex_api/FlashManager.h"
+#include "support/GibbsJudge.h"
 
 using namespace calvex;
 
 namespace {
-
-constexpr double kNone = -32767.0;
 
 struct Mixture {
     const char* name;
     std::vector<plainpr::Component> c;
     std::vector<std::vector<double>> kij;
     int maxPhases;
+    std::vector<double> molarMass;  // kg/kmol, for the judge's densities
 };
 
 const plainpr::Component kN2{126.2, 3395.8, 0.0372, 0.0895};
@@ -54,144 +57,159 @@ std::vector<std::vector<double>> Kij(size_t n, std::initializer_list<std::tuple<
 
 std::vector<Mixture> Mixtures() {
     return {
-        {"CO2/n-decane", {kCO2, kC10}, Kij(2, {{0, 1, 0.1}}), 2},
-        {"methane/n-hexane", {kC1, kC6}, Kij(2, {{0, 1, 0.0422}}), 2},
-        {"ethane/n-heptane", {kC2, kC7}, Kij(2, {{0, 1, 0.01}}), 2},
-        {"methane/n-hexadecane", {kC1, kC16}, Kij(2, {{0, 1, 0.05}}), 2},
-        {"N2/methane/n-butane", {kN2, kC1, kC4}, Kij(3, {{0, 1, 0.03}, {0, 2, 0.08}}), 2},
-        {"CO2/methane/n-butane/n-decane", {kCO2, kC1, kC4, kC10}, Kij(4, {{0, 1, 0.1}, {0, 2, 0.13}, {0, 3, 0.1}}), 3},
+        {"CO2/n-decane", {kCO2, kC10}, Kij(2, {{0, 1, 0.1}}), 2, {44.01, 142.285}},
+        {"methane/n-hexane", {kC1, kC6}, Kij(2, {{0, 1, 0.0422}}), 2, {16.043, 86.178}},
+        {"ethane/n-heptane", {kC2, kC7}, Kij(2, {{0, 1, 0.01}}), 2, {30.07, 100.205}},
+        {"methane/n-hexadecane", {kC1, kC16}, Kij(2, {{0, 1, 0.05}}), 2, {16.043, 226.446}},
+        {"N2/methane/n-butane", {kN2, kC1, kC4}, Kij(3, {{0, 1, 0.03}, {0, 2, 0.08}}), 2, {28.014, 16.043, 58.123}},
+        {"CO2/methane/n-butane/n-decane", {kCO2, kC1, kC4, kC10}, Kij(4, {{0, 1, 0.1}, {0, 2, 0.13}, {0, 3, 0.1}}), 3,
+         {44.01, 16.043, 58.123, 142.285}},
     };
 }
 
-double VapourFraction(const FlashResult& r) {
-    double v = 0.0;
-    for (const FlashPhase& p : r.phases)
-        if (p.label == PhaseLabel::Vapour) v += p.fraction;
-    return v;
-}
-
-// The judge: complete PT flashes at the given T or P.
-class Judge {
+// The mixture's model with its components' molar masses: the engine and the
+// judge tell the lighter of two phases by their mass densities alike.
+class Thermo : public plainpr::Thermo {
 public:
-    Judge(FlashEngine& engine, bool temperatureUnknown, double fixed, double beta, const std::vector<double>& z)
-        : m_engine(engine), m_tu(temperatureUnknown), m_fixed(fixed), m_beta(beta), m_z(z) {}
-
-    // The vapour fraction of the PT flash at theta; false where it fails.
-    bool At(double theta, double& vf, int& phases) {
-        const FlashResult r = m_engine.FlashPT(m_tu ? theta : m_fixed, m_tu ? m_fixed : theta, m_z);
-        if (FAILED(r.hr) || r.phases.empty()) return false;
-        vf = VapourFraction(r);
-        phases = static_cast<int>(r.phases.size());
+    explicit Thermo(const Mixture& m) : plainpr::Thermo(m.c, m.kij), m_mw(m.molarMass) {}
+    bool MolarMass(int i, double& M) const override {
+        M = m_mw[static_cast<size_t>(i)];
         return true;
-    }
-    // Above the point asked for: more vapour (any at all for a bubble
-    // point, nothing else for a dew point).
-    bool Above(double vf) const { return m_beta <= 0.0 ? vf > 0.0 : m_beta >= 1.0 ? vf >= 1.0 - 1e-14 : vf > m_beta; }
-
-    // What is wrong with an answer at theta, or empty.
-    std::string Check(double theta) {
-        double vf = 0.0;
-        int phases = 0;
-        if (m_beta > 0.0 && m_beta < 1.0) {
-            if (!At(theta, vf, phases)) return "the PT flash at the answer fails";
-            if (std::fabs(vf - m_beta) > 1e-6) return "the PT flash at the answer gives vapour fraction " + Str(vf);
-            return {};
-        }
-        // An edge: beside it, one side shows the incipient phase, of a small
-        // fraction, the other none (looked at ever further off, as close to
-        // a critical point the fraction grows fast and a flash sees a
-        // phase only once it has grown a little).
-        std::string wrong;
-        for (double d : {1e-7, 1e-6, 1e-5, 1e-4}) {
-            double vLow = 0.0, vHigh = 0.0;
-            int pLow = 0, pHigh = 0;
-            if (!At(theta * (1.0 - d), vLow, pLow) || !At(theta * (1.0 + d), vHigh, pHigh)) {
-                wrong = "a PT flash beside the answer fails";
-                continue;
-            }
-            if (Above(vLow) == Above(vHigh)) {
-                wrong = "PT flashes on both sides of the answer agree (vapour fraction " + Str(vLow) + ", " +
-                        Str(vHigh) + ")";
-                continue;
-            }
-            const double vTwo = Above(vLow) == (m_beta <= 0.0) ? vLow : vHigh;
-            if (std::fabs(vTwo - m_beta) > 0.02) {
-                wrong = "the incipient phase beside the answer has fraction " + Str(vTwo);
-                continue;
-            }
-            return {};
-        }
-        return wrong;
-    }
-
-    // A point the PT flashes bracket: a change of side between grid
-    // points, narrowed to where the vapour fraction beside it is that asked for.
-    bool Bracketed(double lo, double hi, double& where) {
-        const int points = 160;
-        double prevTheta = 0.0, prevVf = 0.0;
-        bool havePrev = false;
-        for (int k = 0; k <= points; ++k) {
-            const double theta = m_tu ? lo + (hi - lo) * k / points : lo * std::pow(hi / lo, double(k) / points);
-            double vf = 0.0;
-            int phases = 0;
-            if (!At(theta, vf, phases)) continue;
-            if (havePrev && Above(prevVf) != Above(vf) && Narrow(prevTheta, prevVf, theta, vf, where)) return true;
-            prevTheta = theta;
-            prevVf = vf;
-            havePrev = true;
-        }
-        return false;
     }
 
 private:
-    bool Narrow(double a, double va, double b, double vb, double& where) {
-        for (int it = 0; it < 40; ++it) {
-            const double m = 0.5 * (a + b);
-            double vm = 0.0;
-            int phases = 0;
-            if (!At(m, vm, phases)) return false;
-            if (Above(vm) == Above(va)) {
-                a = m;
-                va = vm;
-            } else {
-                b = m;
-                vb = vm;
-            }
+    std::vector<double> m_mw;
+};
+
+// The judge: the Gibbs judge (support/GibbsJudge.h) over its own instance
+// of the mixture's model, which never calls the engine.
+class Judge {
+public:
+    Judge(gibbsjudge::Judge& gibbs, bool temperatureUnknown, double fixed, double beta, const std::vector<double>& z,
+          int maxPhases, double lo, double hi)
+        : m_g(gibbs), m_tu(temperatureUnknown), m_fixed(fixed), m_beta(beta), m_z(z), m_limit(maxPhases), m_lo(lo),
+          m_hi(hi) {}
+
+    // What is wrong with an answer, or empty.
+    std::string Check(const FlashResult& r) {
+        gibbsjudge::State a = gibbsjudge::Answer(r);
+        const double at = m_tu ? r.T : r.P;
+        if (m_beta > 0.0 && m_beta < 1.0) {
+            std::string why = m_g.Check(a, m_z, m_limit);
+            if (!why.empty()) return why;
+            if (std::fabs(a.VapourFraction() - m_beta) > 1e-8)
+                return "vapour fraction " + Str(a.VapourFraction());
+            return {};
         }
-        where = 0.5 * (a + b);
-        // The side of two phases ends at the fraction asked for.
-        const double inside = m_beta <= 0.0 ? (Above(va) ? va : vb) : m_beta >= 1.0 ? (Above(va) ? vb : va) : va;
-        return std::fabs(inside - m_beta) < (m_beta > 0.0 && m_beta < 1.0 ? 1e-3 : 0.02);
+        // A bubble or dew point: an incipient phase of its kind, the feed
+        // at the edge where, heading on, it forms that phase (by the
+        // judge's states either side), and no such edge before it from
+        // where the request starts (a bubble temperature heated from the
+        // cold end, a bubble pressure let down from the high end, a dew
+        // temperature cooled from the hot end, a dew pressure compressed
+        // from the low end). At the feed's critical point the two kinds
+        // meet: there the edge is held to 1e-4.
+        const bool critical = AtCriticalEdge(a);
+        if (!critical) {
+            std::string why = m_g.Incipient(a, m_beta, m_z);
+            if (!why.empty()) return why;
+            why = m_g.EdgeAround(m_tu, m_fixed, m_beta, at, m_z, m_limit, &a);
+            if (!why.empty()) return why;
+        }
+        const bool up = m_tu == (m_beta == 0.0);
+        const double from = up ? m_lo : m_hi, to = std::clamp(at, m_lo, m_hi);
+        const double part =
+            m_tu ? std::fabs(to - from) / (m_hi - m_lo) : std::fabs(std::log(to / from) / std::log(m_hi / m_lo));
+        if (!(part > 0.0)) return {};
+        const int steps = std::max(2, static_cast<int>(std::ceil(32.0 * part)));
+        const std::vector<gibbsjudge::Boundary> edges =
+            m_g.Boundaries(m_tu, m_fixed, m_z, m_limit, std::min(from, to), std::max(from, to), steps);
+        const gibbsjudge::Boundary* first = gibbsjudge::Judge::RequestedEdge(m_tu, m_beta, edges);
+        const double tol = critical ? 1e-4 : 1e-5;
+        if (first && std::fabs(first->at - at) > tol * at && (up ? first->at < at : first->at > at))
+            return "not the first edge heading on: the feed forms that phase first at " + Str(first->at);
+        return {};
+    }
+
+    // A state the request means that the judge finds on its line, or empty:
+    // an edge of the one-phase region of the request's kind whose phase
+    // stands apart from the feed (beside a critical point the judge cannot
+    // tell a bubble from a dew point). A fraction between 0 and 1 is no
+    // state the judge can place: it names no vapour, and which of two
+    // phases is called one (a CO2-rich liquid beside a heavier one is none)
+    // is the engine's; its answers are judged, a failure is not counted.
+    std::string Miss() {
+        if (m_beta > 0.0 && m_beta < 1.0) return {};
+        const int steps = m_tu ? 40 : 30;
+        const std::vector<gibbsjudge::Boundary> onePhase = gibbsjudge::Judge::OnePhaseEdges(
+            m_g.OnePhaseBoundaries(m_tu, m_fixed, m_z, m_limit, m_lo, m_hi, steps), m_z, 1e-2);
+        const gibbsjudge::Boundary* b = gibbsjudge::Judge::RequestedEdge(m_tu, m_beta, onePhase);
+        if (!b) return {};
+        return "the judge's edge at " + Str(b->at) + " (" + b->KindText() + ")";
+    }
+
+private:
+    // Whether the answer stands at the feed's critical point: its phases
+    // within 1e-2 of the feed in every ln x, and so the judge's split a
+    // little way heading on.
+    bool AtCriticalEdge(const gibbsjudge::State& a) {
+        auto nearFeed = [&](const std::vector<double>& x) {
+            double d = 0.0;
+            for (size_t i = 0; i < m_z.size(); ++i)
+                d = std::max(d, std::fabs(std::log(std::max(x[i], 1e-300) / m_z[i])));
+            return d < 1e-2;
+        };
+        for (const gibbsjudge::Phase& p : a.phases)
+            if (!nearFeed(p.x)) return false;
+        const bool up = m_tu == (m_beta == 0.0);
+        const double at = m_tu ? a.T : a.P;
+        for (const double d : {1e-8, 1e-7, 1e-6, 1e-5}) {
+            const double v = up ? at * (1.0 + d) : at * (1.0 - d);
+            const gibbsjudge::State st =
+                m_tu ? m_g.Stable(v, m_fixed, m_z, m_limit, 1e-13) : m_g.Stable(m_fixed, v, m_z, m_limit, 1e-13);
+            if (st.phases.size() < 2) continue;
+            bool near = true;
+            for (const gibbsjudge::Phase& p : st.phases) near = near && nearFeed(p.x);
+            return near;
+        }
+        return false;
     }
     static std::string Str(double v) {
         std::ostringstream s;
-        s.precision(8);
+        s.precision(10);
         s << v;
         return s.str();
     }
 
-    FlashEngine& m_engine;
+    gibbsjudge::Judge& m_g;
     bool m_tu;
     double m_fixed, m_beta;
     std::vector<double> m_z;
+    int m_limit;
+    double m_lo, m_hi;
 };
 
 }  // namespace
 
-// Left open: after the certificate of every answer came in, three of the 48
-// requests give answers the judge's PT flashes disagree with (methane/
-// n-hexane bubble T at 2559.6 kPa, methane/n-hexadecane bubble T at 1867.5
-// kPa, N2/methane/n-butane bubble P at 106.8 K); run with
-// --gtest_also_run_disabled_tests.
-TEST(SaturationSweep, DISABLED_EveryPointPtFlashesBracketIsFoundAndHoldsUp) {
-    int perMixture = 8;
+// (Judged once by the engine's own PT flashes, two answers seemed wrong that
+// the Gibbs judge finds sound: flashes name phases, and a bubble point is
+// where a lighter phase forms whatever either is called. N2/methane/n-butane
+// 0.763/0.117/0.121 at 188.028 K forms its lighter phase let down to
+// 106229.7 kPa, where the flash calls the dense feed beside it a vapour.
+// Methane/n-hexane 0.937/0.063 at 2559.6 kPa has no bubble temperature: at
+// 155.27 K the feed forms a hexane-rich liquid, denser by mass though of
+// lower molar density, and without molar masses the engine told the lighter
+// phase by the latter.)
+TEST(SaturationSweep, EveryPointTheJudgeFindsIsFoundAndHoldsUp) {
+    int perMixture = 6;
     if (const char* env = std::getenv("PHASELIB_SATURATION_SWEEP")) perMixture = std::max(1, std::atoi(env));
     std::mt19937 random(20261214u);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     int judged = 0, found = 0;
     for (const Mixture& m : Mixtures()) {
-        plainpr::Thermo pr(m.c, m.kij);
+        Thermo pr(m), own(m);
         FlashEngine engine(pr);
+        gibbsjudge::Judge gibbs(own, m.molarMass);
         EngineSettings settings;
         settings.maxPhases = m.maxPhases;
         const size_t n = m.c.size();
@@ -218,7 +236,8 @@ TEST(SaturationSweep, DISABLED_EveryPointPtFlashesBracketIsFoundAndHoldsUp) {
             (tu ? spec.P : spec.T) = fixed;
             spec.vapourFraction = beta;
             const FlashResult r = engine.Flash(spec, z, settings);
-            Judge judge(engine, tu, fixed, beta, z);
+            const double lo = tu ? 0.3 * tcMin : 1.0, hi = tu ? 1.5 * tcMax : 60000.0;
+            Judge judge(gibbs, tu, fixed, beta, z, m.maxPhases, lo, hi);
             std::ostringstream what;
             what.precision(10);
             what << m.name << " z";
@@ -228,14 +247,12 @@ TEST(SaturationSweep, DISABLED_EveryPointPtFlashesBracketIsFoundAndHoldsUp) {
             if (SUCCEEDED(r.hr)) {
                 ++found;
                 const double theta = tu ? r.T : r.P;
-                const std::string wrong = judge.Check(theta);
+                const std::string wrong = judge.Check(r);
                 EXPECT_TRUE(wrong.empty()) << what.str() << ": answer " << theta << ": " << wrong;
             } else {
-                double where = 0.0;
-                const double lo = tu ? 0.4 * tcMin : 1.0, hi = tu ? 1.5 * tcMax : 60000.0;
-                EXPECT_FALSE(judge.Bracketed(lo, hi, where))
-                    << what.str() << ": failed (" << std::hex << r.hr << std::dec << ") where PT flashes bracket "
-                    << where;
+                const std::string missed = judge.Miss();
+                EXPECT_TRUE(missed.empty()) << what.str() << ": failed (" << std::hex << r.hr << std::dec
+                                            << ") where there is " << missed;
             }
         }
     }
