@@ -487,6 +487,13 @@ FlashResult FlashEngine::Flash(const FlashSpec& spec, const std::vector<double>&
     const bool t = Given(spec.T), p = Given(spec.P), h = Given(spec.H), e = Given(spec.S);
     const bool v = Given(spec.vapourFraction), lam = Given(spec.homotopy);
     if (v && !(spec.vapourFraction >= 0.0 && spec.vapourFraction <= 1.0)) return Failed(CALVEX_E_FLASHOUTOFREACH);
+    // A bubble or dew point narrows on the trace splits of its flashes
+    // (RegrowTrace leaves them as they are).
+    struct Edge {
+        bool& edge;
+        ~Edge() { edge = false; }
+    } edge{m_edgeRequest};
+    m_edgeRequest = v && (spec.vapourFraction <= 0.0 || spec.vapourFraction >= 1.0);
     if (v && s.maxPhases < 2 && spec.vapourFraction > 0.0 && spec.vapourFraction < 1.0)
         return Failed(CALVEX_E_FLASHPHASEABSENT);
     const double guess = Given(spec.TGuess) ? spec.TGuess : s.TInit;

@@ -310,6 +310,11 @@ private:
     HRESULT MinimiseGibbs(double T, double P, const std::vector<double>& z, FlashPhase& A, FlashPhase& B,
                           double& beta, std::vector<double>& xA, std::vector<double>& xB, int& iterations,
                           double& residual);
+    // A marginal split MinimiseGibbs left at the noise floor with a trace of
+    // one phase, split again from that phase grown to a tenth of the feed:
+    // the lower of the two splits.
+    HRESULT RegrowTrace(double T, double P, const std::vector<double>& z, FlashPhase& A, FlashPhase& B,
+                        double& beta, int& iterations, double& residual);
     HRESULT MultiPhaseSplit(double T, double P, const std::vector<double>& z, std::vector<FlashPhase>& ph,
                             int& iterations, double& residual);
     // The certificate's pieces (FlashCertificate.cpp): Newton steps on the
@@ -576,6 +581,8 @@ private:
     long m_evaluations = 0;
     bool m_liquidOnly = false;
     bool m_marginalSplit = false;
+    // The flash asked for is a bubble or dew point.
+    bool m_edgeRequest = false;
     // A probe flash of an outer loop: a converged split is not tested again.
     bool m_probe = false;
     // A PT flash asked only how many phases there are: its phases are left

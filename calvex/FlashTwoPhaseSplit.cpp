@@ -232,6 +232,11 @@ HRESULT FlashEngine::SubstituteAndMinimise(double T, double P, const std::vector
         }
         const HRESULT hr = MinimiseGibbs(T, P, z, A, B, goodBeta, goodA, goodB, iterations, residual);
         if (hr == S_OK) {
+            if (m_marginalSplit && !m_edgeRequest && residual > tol &&
+                std::min(goodBeta, 1.0 - goodBeta) < 1e-3) {
+                const HRESULT again = RegrowTrace(T, P, z, A, B, goodBeta, iterations, residual);
+                if (FAILED(again)) return again;
+            }
             beta = goodBeta;
             converged = true;
         } else if (hr == S_FALSE) {
@@ -259,6 +264,57 @@ HRESULT FlashEngine::SubstituteAndMinimise(double T, double P, const std::vector
         if (!EvalPhase(keep.model, false, T, P, keep.x.data(), keep.lnPhi.data())) return CALVEX_E_PROPERTYFAILED;
         ph.assign(1, keep);
     }
+    return S_OK;
+}
+
+HRESULT FlashEngine::RegrowTrace(double T, double P, const std::vector<double>& z, FlashPhase& A,
+                                 FlashPhase& B, double& beta, int& iterations, double& residual) {
+    // A marginal split stopped at the model's noise floor with a trace of
+    // one phase. Beside a dew or bubble point close to the critical point
+    // the Gibbs energy of the split is so flat (the least split 1e-11 below
+    // the feed in G/RT) that the trial phase creeps at a gradient of 4e-10
+    // while its amount grows by a twentieth a step, and the floor stops it
+    // with 1e-6 to 1e-4 of the feed where the least split holds a tenth
+    // (methane/CO2/benzene/water/n-C14 2e-3 K below its dew point at the
+    // cricondenbar): PT flashes 1e-4 K apart gave 0.91 and 0.9999 of vapour
+    // by turns, and the walks of PH and PV met a jump where no state lay.
+    // The trace phase, grown to a tenth of the feed, is split again, and the
+    // lower split in G/RT (by more than 1e-12) is the answer; at a true edge
+    // the grown phase falls back to its trace. Phases within 1e-2 of each
+    // other in every ln x lie at the critical point itself, where no split
+    // is told from another (nor a bubble from a dew point): the trace stands.
+    // So does the trace in the flashes of a bubble or dew point's search,
+    // which narrows on the edge where that trace is the answer (beside the
+    // critical point, grown, it moved the edge of C3/N2/n-C12/n-C16 onto a
+    // point where a denser phase forms).
+    const size_t n = static_cast<size_t>(m_nc);
+    double apart = 0.0;
+    for (size_t i = 0; i < n; ++i)
+        if (z[i] > 0.0) apart = std::max(apart, std::fabs(SafeLog(A.x[i]) - SafeLog(B.x[i])));
+    if (apart <= 1e-2) return S_OK;
+    const bool traceB = beta < 0.5;
+    const double grown = 0.1;
+    FlashPhase A2 = A, B2 = B;
+    double beta2 = traceB ? grown : 1.0 - grown;
+    std::vector<double> xA2 = A.x, xB2 = B.x;
+    if (!traceB)
+        for (size_t i = 0; i < n; ++i) xB2[i] = (z[i] - grown * A.x[i]) / beta2;
+    int iterations2 = 0;
+    double residual2 = 0.0;
+    const HRESULT hr = MinimiseGibbs(T, P, z, A2, B2, beta2, xA2, xB2, iterations2, residual2);
+    iterations += iterations2;
+    if (hr == CALVEX_E_PROPERTYFAILED) return hr;
+    if (hr != S_OK || !(beta2 > 0.0 && beta2 < 1.0)) return S_OK;
+    auto gibbs = [&](FlashPhase a, FlashPhase b, double bb) {
+        a.fraction = 1.0 - bb;
+        b.fraction = bb;
+        return ReducedGibbs({a, b});
+    };
+    if (!(gibbs(A2, B2, beta2) < gibbs(A, B, beta) - 1e-12)) return S_OK;
+    A = std::move(A2);
+    B = std::move(B2);
+    beta = beta2;
+    residual = residual2;
     return S_OK;
 }
 
