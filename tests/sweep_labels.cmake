@@ -8,6 +8,7 @@ foreach(t EnvelopeSweep.EveryPointIsASaturationPointAndTheCriticalPointJoinsTheE
           PackageSweep.EveryStateFlashStable
           PhaseNameWalk.SeededBinariesAcrossTheLightComponentsCriticalTemperature
           PackageSweep.EveryAnswerStableAndEveryEdgeFound
+          SaturationSweep.EveryPointTheJudgeFindsIsFoundAndHoldsUp
           StableStateSweep.ColdGasWithHeaviesTracesAndWaterFlashToTheStableState
           ThreePhaseSweep.EveryPhaseSetChangeFoundAndEveryAnswerStable
           CaseDamageSweepTest.EachByteOfAManagerRecordOrLevelNameNamesWhatItEmpties
