@@ -271,12 +271,14 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
             // rich in it a vapour with a liquid root beside it.
             double Tc = 0.0, Pc = 0.0, Vc = 0.0, omega = 0.0;
             if (z[uk] <= 0.0 || lnK[uk] <= 0.0 || !m_thermo.Critical(k, Tc, Pc, Vc, omega) || !(T < Tc)) continue;
-            // And only beside a feed on the liquid of its two roots: a second
-            // liquid forms from a liquid.
+            // And only beside a liquid feed, on the liquid of its two roots or
+            // dense on its one root: a second liquid forms from a liquid (a
+            // CO2-rich liquid from a dense CO2/n-decane liquid of one root at
+            // 258 K, a hair below the vapour pressure of CO2).
             if (!feedChecked) {
                 feedChecked = true;
                 double gV = 0.0, gL = 0.0, apart = 0.0;
-                if (!bothRoots(z, gV, gL, apart) || apart < 1e-6 || gV <= gL) return false;
+                if (!bothRoots(z, gV, gL, apart) || (apart < 1e-6 ? !dense() : gV <= gL)) return false;
             }
             double sum = 0.0;
             for (int i = 0; i < n; ++i) sum += i == k ? 0.999 : minor[static_cast<size_t>(i)];

@@ -416,6 +416,12 @@ inline std::vector<std::vector<double>> Judge::Trials(double T, double P, const 
         // neither the pure ones nor equal parts reach).
         for (size_t j = 0; j < n; ++j) h[j] = x[j] > 0.0 ? (j == light ? 0.8 : i == j ? 0.2 : 1e-6) : 0.0;
         trials.push_back(h);
+        // Nearly the pure gas: a liquid of it below its vapour pressure,
+        // whose start of 1 takes the vapour root of lower Gibbs energy and
+        // stays there (CO2/n-decane at 258 K and 2254 kPa: a liquid of 0.972
+        // CO2 lies 4e-3 below the plane of a dense feed of 0.78 CO2).
+        for (size_t j = 0; j < n; ++j) h[j] = x[j] > 0.0 ? (j == light ? 0.95 : i == j ? 0.05 : 1e-6) : 0.0;
+        trials.push_back(h);
     }
     return trials;
 }
