@@ -258,10 +258,14 @@ TEST_F(OwnPackageStates, FiveComponentGasSplitsInThreeWhereThreeAreStable) {
 }
 
 // Methane/n-hexane 0.7/0.3 at 190.2-191.0 K and 4.5-4.6 MPa: a vapour and
-// a liquid with trials up to 7.8e-4 below their plane were said solved.
-// Independent (as above): two phases of G/RT -4.40401264, -4.39311629 and
-// -4.38221286, the methane-rich phase 0.085464, 0.092319 and 0.098999 of
-// the feed.
+// a liquid with trials up to 7.8e-4 below their plane were said solved. The
+// split of a vapour of 0.9997 methane that replaced them was no better: a
+// dense phase of 0.995 methane lay 2.2e-4 to 7.8e-4 below its plane, which
+// the certificate's trial rich in methane stopped short of (0.13 in ln x
+// from the vapour, and above the critical temperature of methane at 191 K
+// it was not tried again). Independent (as above): two phases of G/RT
+// -4.40408187, -4.39316234 and -4.38223502, the methane-rich phase
+// (0.9952-0.9963 methane) 0.091303, 0.096234 and 0.101224 of the feed.
 TEST_F(OwnPackageStates, MethaneHexaneNearMethanesCriticalPointIsTheLeastGibbsSplit) {
     Use({kMethane, kHexane}, {{190.564, 4599.2, 0.0115, kNone}, {507.6, 3025.0, 0.3013, kNone}},
         {{0.0, 0.0422}, {0.0422, 0.0}});
@@ -270,8 +274,8 @@ TEST_F(OwnPackageStates, MethaneHexaneNearMethanesCriticalPointIsTheLeastGibbsSp
     struct Case {
         double T, P, G, light;
     };
-    for (const Case& c : {Case{190.2, 4500.0, -4.40401264, 0.085464}, Case{190.6, 4550.0, -4.39311629, 0.092319},
-                          Case{191.0, 4600.0, -4.38221286, 0.098999}}) {
+    for (const Case& c : {Case{190.2, 4500.0, -4.40408187, 0.091303}, Case{190.6, 4550.0, -4.39316234, 0.096234},
+                          Case{191.0, 4600.0, -4.38223502, 0.101224}}) {
         SCOPED_TRACE(c.T);
         const FlashResult r = m_engine->Flash(Spec(c.T, c.P), z, m_settings);
         ASSERT_EQ(r.hr, S_OK);

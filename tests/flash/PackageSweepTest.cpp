@@ -1283,10 +1283,11 @@ TEST_F(PackageSweep, PHWhereTheValueIsMetOnlyBetweenTheWalksSteps) {
 // 1.2 % n-C18, PRSV, limit 3) at 204.969148 kPa, heated: two liquids (0.9896
 // and 0.7261 ethane) below 198.951196 K, an almost pure ethane vapour over
 // the leaner liquid above it; the three phases stand together over less than
-// 1e-6 of T. 1e-6 below the line the judge's own trials end on the vapour +
-// liquid split, 2e-6 above the two liquids in G/RT: the states either side
-// of the answer are sought from its phases as well, and the engine's bubble
-// temperature there is the edge the request means.
+// 1e-6 of T. 1e-6 below the line the judge's own trials once ended on the
+// vapour + liquid split, 2e-6 above the two liquids in G/RT (its start of
+// 0.95 of the gas finds them now): the states either side of the answer are
+// sought from its phases as well, and the engine's bubble temperature there
+// is the edge the request means.
 TEST_F(PackageSweep, BubbleTemperatureOnANearBinarysThreePhaseLine) {
     Mixture m;
     m.ids = {2, 36, 38};
@@ -1305,17 +1306,18 @@ TEST_F(PackageSweep, BubbleTemperatureOnANearBinarysThreePhaseLine) {
     const gibbsjudge::State split = m_judge->Split(below, P, m.z, liquids);
     ASSERT_TRUE(split.converged);
     ASSERT_EQ(split.phases.size(), 2u);
-    EXPECT_LT(split.g, own.g - 1e-6);
+    EXPECT_LE(own.g, split.g + 1e-9);
     for (const gibbsjudge::Phase& q : split.phases) EXPECT_GT(q.rho, 500.0);
-    // Judged with the answer's phases as starts, the bubble temperature on
-    // the line is the edge heated from the cold end; without them it is not.
+    // Judged with the answer's phases as starts, and by the judge's own
+    // trials alike, the bubble temperature on the line is the edge heated
+    // from the cold end.
     const std::vector<gibbsjudge::Boundary> edges = m_judge->Boundaries(true, P, m.z, 3, 80.0, 1000.0, 32);
     const Spec s = BubbleTemperatureAt(P, edges);
     gibbsjudge::State a;
     ASSERT_TRUE(ThroughEngine(s, m.z, a));
     EXPECT_NEAR(a.T, T3, 1e-5);
     EXPECT_EQ(Verdict(s, a, m.z), "");
-    EXPECT_NE(m_judge->EdgeOfRequest(true, P, 0.0, a.T, m.z, 3, edges), "");
+    EXPECT_EQ(m_judge->EdgeOfRequest(true, P, 0.0, a.T, m.z, 3, edges), "");
 }
 
 
@@ -1552,7 +1554,7 @@ TEST_F(PackageSweep, SaturationBeforeAModelStep) {
 // A P-x-y point on a binary's three-phase line, judged: CO2/n-C8 0.5/0.5 on
 // SRK (Tc, Pc and omega only) at 198.896622 K, whose liquid splits in two
 // at the diagram's 217.239699 kPa (a trial 0.0466 below its plane). 1e-5
-// and 1e-3 above the line the judge's own trials end on the vapour beside
+// and 1e-3 above the line the judge's own trials once ended on the vapour beside
 // the CO2-poor liquid, 3.4e-6 above the split of the two liquids in G/RT at
 // 217.25 kPa; from 1e-2 above they find the liquids, and the states either
 // side of the point, sought from those as well, show the vapour forming
@@ -1572,6 +1574,7 @@ TEST_F(PackageSweep, DiagramPointOnAThreePhaseLineJudgedFromTheLiquidsAbove) {
     const gibbsjudge::State own = m_judge->Stable(T, 217.25, z2, 3);
     const gibbsjudge::State liquids = m_judge->Split(T, 217.25, z2, m_judge->Stable(T, 219.4, z2, 3).phases);
     ASSERT_TRUE(liquids.converged);
-    EXPECT_NEAR(own.g - liquids.g, 3.4e-6, 0.2e-6);
+    // (Its start of 0.95 of the gas finds the two liquids itself now.)
+    EXPECT_NEAR(own.g, liquids.g, 1e-9);
     EXPECT_EQ(EdgeVerdict(T, P, z2, true), "");
 }
