@@ -1578,3 +1578,49 @@ TEST_F(PackageSweep, DiagramPointOnAThreePhaseLineJudgedFromTheLiquidsAbove) {
     EXPECT_NEAR(own.g, liquids.g, 1e-9);
     EXPECT_EQ(EdgeVerdict(T, P, z2, true), "");
 }
+
+// A liquid of nearly the pure gas a hair from the gas's vapour pressure,
+// whose start rich in the gas takes the vapour root and stays there, on the
+// catalogue's Peng-Robinson: CO2/n-decane 0.78/0.22 at 3500 kPa and
+// 273.55-274.35 K, a dense feed of one root with a second liquid of about
+// 0.97 CO2 below its plane (once called one liquid: the trials held on the
+// liquid root ran only beside a feed of two roots); methane/n-hexane 0.7/0.3
+// at 4500-4600 kPa and 190-191.1 K, where a dense phase of about 0.995
+// methane lies below the plane of a vapour of 0.9997 methane and the liquid
+// (once returned: the certificate's trial rich in methane stopped in the
+// vapour's bowl short of its retry, or above the critical temperature of
+// methane was not retried). Each PT answer is the judge's stable state.
+TEST_F(PackageSweep, LiquidOfNearlyThePureGasBesideItsVapourPressure) {
+    struct Case {
+        Mixture m;
+        std::vector<std::pair<double, double>> states;  // T K, P kPa
+    };
+    Case co2;
+    co2.m.ids = {14, 12};
+    co2.m.names = {"CO2", "nC10"};
+    co2.m.z = {0.78, 0.22};
+    co2.m.model = "Peng-Robinson";
+    co2.states = {{273.55, 3500.0}, {273.95, 3500.0}, {274.35, 3500.0}};
+    Case c1;
+    c1.m.ids = {1, 8};
+    c1.m.names = {"C1", "nC6"};
+    c1.m.z = {0.7, 0.3};
+    c1.m.model = "Peng-Robinson";
+    c1.states = {{190.05, 4500.0}, {190.25, 4500.0}, {190.95, 4600.0}, {191.05, 4600.0}};
+    for (const Case& c : {co2, c1}) {
+        SCOPED_TRACE(c.m.Text());
+        ASSERT_TRUE(Build(c.m));
+        for (const auto& [T, P] : c.states) {
+            SCOPED_TRACE(T);
+            const gibbsjudge::State js = m_judge->Stable(T, P, c.m.z, 3);
+            ASSERT_EQ(js.phases.size(), 2u);
+            Spec s;
+            s.T = T;
+            s.P = P;
+            gibbsjudge::State a;
+            ASSERT_TRUE(ThroughEngine(s, c.m.z, a));
+            EXPECT_EQ(m_judge->Check(a, c.m.z, 3), "");
+            EXPECT_NEAR(m_judge->Gibbs(T, P, a.phases), js.g, 1e-9);
+        }
+    }
+}
