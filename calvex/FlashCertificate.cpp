@@ -677,24 +677,27 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
         // A liquid rich in a component below or just above its critical
         // temperature that ended on a phase returned made up mostly of that
         // component (a vapour whose liquid root there is no other phase),
-        // anywhere in that phase's bowl: a liquid of the same component with
+        // anywhere in that phase's bowl (0.4 in ln x, where the trial is
+        // taken as fallen onto it): a liquid of the same component with
         // more of the others may still lie below the plane (methane-rich
         // beside a methane vapour and a n-hexane liquid at 189.5 K; a dense
         // phase of 0.996 methane at 191 K and 4600 kPa, above the critical
         // temperature of methane, where the trial stopped 0.13 in ln x from a
-        // vapour of 0.9996). It is tried once more from 0.99 of it.
-        if (start.rich != none && start.share == 0.999 && root == PhaseModel::Liquid) {
+        // vapour of 0.9996). It is tried once more from 0.99 of it, and
+        // where that too ends there, from 0.95 (beside the critical point of
+        // CO2 a liquid of 0.963 CO2 below the plane of a vapour of 0.998).
+        if (start.rich != none && (start.share == 0.999 || start.share == 0.99) && root == PhaseModel::Liquid) {
             bool landed = false;
             for (size_t k = 0; k < ph.size() && !landed; ++k) {
                 if (!(ph[k].x[start.rich] > 0.5)) continue;
                 double r = 0.0;
                 for (size_t i = 0; i < un; ++i)
                     if (z[i] > 0.0) r = std::max(r, std::fabs(SafeLog(w[i]) - lnX[k][i]));
-                landed = r < 0.15;
+                landed = r < 0.4;
             }
             double Tc = 0.0, Pc = 0.0, Vc = 0.0, om = 0.0;
             if (landed && m_thermo.Critical(static_cast<int>(start.rich), Tc, Pc, Vc, om) && T < 1.1 * Tc)
-                starts.push_back({{}, PhaseModel::Liquid, start.rich, 0.99});
+                starts.push_back({{}, PhaseModel::Liquid, start.rich, start.share == 0.999 ? 0.99 : 0.95});
         }
     }
     return true;

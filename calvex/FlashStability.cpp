@@ -266,11 +266,13 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
         bool any = false, feedChecked = false;
         for (int k = 0; k < n; ++k) {
             const size_t uk = static_cast<size_t>(k);
-            // Only a component below its critical temperature and above its
-            // Wilson vapour pressure (ln K above zero): there alone is a start
-            // rich in it a vapour with a liquid root beside it.
+            // Only a component below its Wilson vapour pressure (ln K above
+            // zero) and below or just above its critical temperature: there
+            // alone is a start rich in it a vapour with a liquid root beside
+            // it, or a gas beside a liquid of it with a little of the others.
             double Tc = 0.0, Pc = 0.0, Vc = 0.0, omega = 0.0;
-            if (z[uk] <= 0.0 || lnK[uk] <= 0.0 || !m_thermo.Critical(k, Tc, Pc, Vc, omega) || !(T < Tc)) continue;
+            if (z[uk] <= 0.0 || lnK[uk] <= 0.0 || !m_thermo.Critical(k, Tc, Pc, Vc, omega) || !(T < 1.1 * Tc))
+                continue;
             // And only beside a liquid feed, on the liquid of its two roots or
             // dense on its one root: a second liquid forms from a liquid (a
             // CO2-rich liquid from a dense CO2/n-decane liquid of one root at
@@ -283,6 +285,17 @@ bool FlashEngine::StabilityTest(double T, double P, const std::vector<FlashPhase
             double sum = 0.0;
             for (int i = 0; i < n; ++i) sum += i == k ? 0.999 : minor[static_cast<size_t>(i)];
             for (int i = 0; i < n; ++i) x[static_cast<size_t>(i)] = (i == k ? 0.999 : minor[static_cast<size_t>(i)]) / sum;
+            // Beside its critical point the liquid holds more of the others
+            // (0.91-0.98 of CO2 or ethane beside a dense feed of 0.68-0.9 at
+            // 0.98-1.01 of their critical temperatures), where a start of 0.95
+            // of it with the others in the feed's proportions lands.
+            if (z[uk] < 1.0) {
+                Seed rich{std::vector<double>(static_cast<size_t>(n)), PhaseModel::Liquid, -1, false, true};
+                for (int i = 0; i < n; ++i)
+                    rich.W[static_cast<size_t>(i)] = i == k ? 0.95 : 0.05 * z[static_cast<size_t>(i)] / (1.0 - z[uk]);
+                seeds.push_back(std::move(rich));
+                any = true;
+            }
             double apart = 0.0, gV = 0.0, gL = 0.0;
             if (!bothRoots(x, gV, gL, apart)) continue;
             // One root, or a start already on the liquid root: the trial

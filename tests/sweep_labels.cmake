@@ -5,6 +5,7 @@ foreach(t EnvelopeSweep.EveryPointIsASaturationPointAndTheCriticalPointJoinsTheE
           FlashNarrowEnvelope.PTInsideWindowBelowHalfKelvinFindsTheStableState
           FlashPTSweep.EveryAnswerSaidSolvedIsTheStableStateOnEveryRoute
           FlashSweep.EveryAnswerCertifiedAndNoStateMissed
+          GasRichLiquidSweep.EveryPTAnswerIsTheJudgesStableState
           PackageSweep.EveryStateFlashStable
           PhaseNameWalk.SeededBinariesAcrossTheLightComponentsCriticalTemperature
           PackageSweep.EveryAnswerStableAndEveryEdgeFound
