@@ -1094,7 +1094,14 @@ double CubicBmix::Calc(PropertyInfo* info) {
             const plat::RequestComponent* req = m_request.data();
             if (refill)
                 for (int p = 0; p < n; ++p) SetContainerI(p, bs[req[p].caseIndex]);
-            for (int p = 0; p < n; ++p) b += x[p] * bs[req[p].caseIndex];
+            // The container holds them by position, read in place of the
+            // case's array through the request.
+            const double* held = GetContainer();
+            if (held && GetContainerSize() >= n) {
+                for (int p = 0; p < n; ++p) b += x[p] * held[p];
+            } else {
+                for (int p = 0; p < n; ++p) b += x[p] * bs[req[p].caseIndex];
+            }
         } else {
             for (int p = 0; p < n; ++p) {
                 const size_t ci = static_cast<size_t>(m_request[static_cast<size_t>(p)].caseIndex);
