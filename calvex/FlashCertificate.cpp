@@ -381,6 +381,21 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
         change = most;
         return std::isfinite(tpd);
     };
+    // CurvatureBeside of an iterate's floored logs lnv (lnSum 0) beside phase
+    // k: the same sum in the same order, over plain arrays.
+    auto curvature = [&](double tm, const std::vector<double>& lnv, size_t k) {
+        const double* __restrict lv = lnv.data();
+        const double* __restrict x = ph[k].x.data();
+        const double* __restrict lx = lnX[k].data();
+        const double* __restrict zi = z.data();
+        double q = 0.0;
+        for (size_t i = 0; i < un; ++i) {
+            if (!all && !(zi[i] > 0.0)) continue;
+            const double e = std::max(lv[i] - 0.0, -690.7755) - lx[i];
+            q += x[i] * e * e;
+        }
+        return q > 0.0 ? tm / q : std::numeric_limits<double>::infinity();
+    };
     auto record = [&](double tpd, const std::vector<double>& x, PhaseModel model) {
         if (tpd < c.tm) {
             c.tm = tpd;
@@ -421,6 +436,10 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
     std::vector<double> lnwBefore(un, 0.0), plainW(un);
     double tpdBefore = 0.0;
     bool before = false;
+    // The curvature beside each phase of this iterate and of the step
+    // before, where it was worked out (NaN where not).
+    const double unknown = std::numeric_limits<double>::quiet_NaN();
+    std::vector<double> cvNow(ph.size(), unknown), cvBefore(ph.size(), unknown);
     // An extrapolation at most every third step: beside a critical point a
     // trial crawls along a valley of tm where substitution hardly moves and
     // the extrapolations carry it.
@@ -524,6 +543,7 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
                 const double wider = tpd > 0.0 ? 0.15 : 1e-5;
                 const double bowl = tpd > 0.0 ? 0.4 : 1e-5;
                 const bool hadBefore = before;
+                std::fill(cvNow.begin(), cvNow.end(), unknown);
                 for (size_t k = 0; k < lnX.size(); ++k) {
                     const double* __restrict lx = lnX[k].data();
                     const double* __restrict lv = lnw.data();
@@ -541,7 +561,8 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
                     if (r >= bowl) continue;
                     // tpd over q = sum x (ln w - ln x)^2, about half the
                     // curvature of tpd along the way from the phase.
-                    const double cv = CurvatureBeside(tpd, lnw, 0.0, ph[k].x, lnX[k], z);
+                    const double cv = curvature(tpd, lnw, k);
+                    cvNow[k] = cv;
                     // In the phase's bowl: tpd above the plane falls as the
                     // square of the distance (its curvature neither
                     // flattened nor held up, and the same within a quarter
@@ -552,7 +573,9 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
                         if (!(cv >= kSoftCurvature && cv < 1.0 && tpd < 1e-2 * cv)) return false;
                         // The same a step before (0 where it was not above the plane).
                         const double cvPrev =
-                            hadBefore ? CurvatureBeside(tpdBefore, lnwBefore, 0.0, ph[k].x, lnX[k], z) : 0.0;
+                            !hadBefore                ? 0.0
+                            : std::isnan(cvBefore[k]) ? curvature(tpdBefore, lnwBefore, k)
+                                                      : cvBefore[k];
                         return cvPrev > 0.0 && std::fabs(cv - cvPrev) < 0.25 * cvPrev;
                     };
                     if (r >= wider) {
@@ -577,6 +600,7 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
                 before = tpd > 0.0;
                 if (before) {
                     std::swap(lnw, lnwBefore);
+                    std::swap(cvNow, cvBefore);
                     tpdBefore = tpd;
                 }
             }
