@@ -351,21 +351,50 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
     // With it the substitution step from the iterate, ln W_i <- d_i - ln
     // phi_i(w), into lnWnew and its largest change of an ln W_i into change
     // (the components of the feed in one pass; lnWnew of the others -1e3).
-    std::vector<size_t> present, absent;
-    for (size_t i = 0; i < un; ++i) (z[i] > 0.0 ? present : absent).push_back(i);
+    std::vector<size_t> present;
+    for (size_t i = 0; i < un; ++i)
+        if (z[i] > 0.0) present.push_back(i);
+    // Every component in the feed (the loops below then ask no z).
+    const bool all = present.size() == un;
     auto tpdOfIterate = [&](PhaseModel& model, double lnSum, double& tpd, double& change) {
         if (!EvalPhase(model, model == PhaseModel::Stable, T, P, w.data(), lnPhi.data())) return false;
-        tpd = 0.0;
-        change = 0.0;
-        for (const size_t i : present) {
-            const double lnwi = lnW[i] - lnSum;
-            if (w[i] > 0.0) tpd += w[i] * (lnwi + lnPhi[i] - d[i]);
-            lnw[i] = std::max(lnwi, lnFloor);
-            lnWnew[i] = d[i] - lnPhi[i];
-            change = std::max(change, std::fabs(lnWnew[i] - lnW[i]));
+        // One pass over arrays that do not overlap, tpd summed in component order.
+        const double* __restrict wi = w.data();
+        const double* __restrict lnWi = lnW.data();
+        const double* __restrict phi = lnPhi.data();
+        const double* __restrict zi = z.data();
+        double* __restrict lnwOut = lnw.data();
+        double* __restrict next = lnWnew.data();
+        double sum = 0.0, most = 0.0;
+        for (size_t i = 0; i < un; ++i) {
+            if (!all && !(zi[i] > 0.0)) {
+                next[i] = -1e3;
+                continue;
+            }
+            const double lnwi = lnWi[i] - lnSum;
+            if (wi[i] > 0.0) sum += wi[i] * (lnwi + phi[i] - d[i]);
+            lnwOut[i] = std::max(lnwi, lnFloor);
+            next[i] = d[i] - phi[i];
+            most = std::max(most, std::fabs(next[i] - lnWi[i]));
         }
-        for (const size_t i : absent) lnWnew[i] = -1e3;
+        tpd = sum;
+        change = most;
         return std::isfinite(tpd);
+    };
+    // CurvatureBeside of an iterate's floored logs lnv (lnSum 0) beside phase
+    // k: the same sum in the same order, over plain arrays.
+    auto curvature = [&](double tm, const std::vector<double>& lnv, size_t k) {
+        const double* __restrict lv = lnv.data();
+        const double* __restrict x = ph[k].x.data();
+        const double* __restrict lx = lnX[k].data();
+        const double* __restrict zi = z.data();
+        double q = 0.0;
+        for (size_t i = 0; i < un; ++i) {
+            if (!all && !(zi[i] > 0.0)) continue;
+            const double e = std::max(lv[i] - 0.0, -690.7755) - lx[i];
+            q += x[i] * e * e;
+        }
+        return q > 0.0 ? tm / q : std::numeric_limits<double>::infinity();
     };
     auto record = [&](double tpd, const std::vector<double>& x, PhaseModel model) {
         if (tpd < c.tm) {
@@ -407,6 +436,10 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
     std::vector<double> lnwBefore(un, 0.0), plainW(un);
     double tpdBefore = 0.0;
     bool before = false;
+    // The curvature beside each phase of this iterate and of the step
+    // before, where it was worked out (NaN where not).
+    const double unknown = std::numeric_limits<double>::quiet_NaN();
+    std::vector<double> cvNow(ph.size(), unknown), cvBefore(ph.size(), unknown);
     // An extrapolation at most every third step: beside a critical point a
     // trial crawls along a valley of tm where substitution hardly moves and
     // the extrapolations carry it.
@@ -414,7 +447,8 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
     accel.StartingIteration(4);
     accel.MaxAccelFrequency(3);
     for (size_t s = 0; s < starts.size(); ++s) {
-        const Start start = starts[s];
+        // (Its amounts read here only: later starts may move the list.)
+        const Start start{{}, starts[s].model, starts[s].rich, starts[s].share, starts[s].pair};
         double sum = 0.0;
         if (start.rich != none && start.share != 0.999) {
             // A liquid richer in the others than the first start.
@@ -432,7 +466,7 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
             lnW[start.rich] = lnRich;
         } else {
             for (size_t i = 0; i < un; ++i) {
-                W[i] = z[i] > 0.0 ? std::max(start.W[i], 1e-300) : 0.0;
+                W[i] = z[i] > 0.0 ? std::max(starts[s].W[i], 1e-300) : 0.0;
                 lnW[i] = SafeLog(W[i]);
             }
         }
@@ -467,7 +501,11 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
             sum = 0.0;
             for (size_t i = 0; i < un; ++i) sum += W[i];
             if (!(sum > 0.0) || !std::isfinite(sum)) break;
-            for (size_t i = 0; i < un; ++i) w[i] = W[i] / sum;
+            {
+                const double* __restrict from = W.data();
+                double* __restrict to = w.data();
+                for (size_t i = 0; i < un; ++i) to[i] = from[i] / sum;
+            }
             model = root;
             double change = 0.0;
             if (!tpdOfIterate(model, std::log(sum), tpd, change)) break;
@@ -505,12 +543,16 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
                 const double wider = tpd > 0.0 ? 0.15 : 1e-5;
                 const double bowl = tpd > 0.0 ? 0.4 : 1e-5;
                 const bool hadBefore = before;
+                std::fill(cvNow.begin(), cvNow.end(), unknown);
                 for (size_t k = 0; k < lnX.size(); ++k) {
-                    const std::vector<double>& lx = lnX[k];
+                    const double* __restrict lx = lnX[k].data();
+                    const double* __restrict lv = lnw.data();
+                    const size_t* __restrict at = present.data();
+                    const size_t m = present.size();
                     double r = 0.0;
-                    for (size_t j = 0; j < present.size() && r < bowl; ++j) {
-                        const size_t i = present[j];
-                        r = std::max(r, std::fabs(lnw[i] - lx[i]));
+                    for (size_t j = 0; j < m && r < bowl; ++j) {
+                        const size_t i = all ? j : at[j];
+                        r = std::max(r, std::fabs(lv[i] - lx[i]));
                     }
                     if (!(tpd > 0.0)) {
                         if (r < wider) onPhase = true;
@@ -519,7 +561,8 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
                     if (r >= bowl) continue;
                     // tpd over q = sum x (ln w - ln x)^2, about half the
                     // curvature of tpd along the way from the phase.
-                    const double cv = CurvatureBeside(tpd, lnw, 0.0, ph[k].x, lx, z);
+                    const double cv = curvature(tpd, lnw, k);
+                    cvNow[k] = cv;
                     // In the phase's bowl: tpd above the plane falls as the
                     // square of the distance (its curvature neither
                     // flattened nor held up, and the same within a quarter
@@ -530,7 +573,9 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
                         if (!(cv >= kSoftCurvature && cv < 1.0 && tpd < 1e-2 * cv)) return false;
                         // The same a step before (0 where it was not above the plane).
                         const double cvPrev =
-                            hadBefore ? CurvatureBeside(tpdBefore, lnwBefore, 0.0, ph[k].x, lx, z) : 0.0;
+                            !hadBefore                ? 0.0
+                            : std::isnan(cvBefore[k]) ? curvature(tpdBefore, lnwBefore, k)
+                                                      : cvBefore[k];
                         return cvPrev > 0.0 && std::fabs(cv - cvPrev) < 0.25 * cvPrev;
                     };
                     if (r >= wider) {
@@ -555,6 +600,7 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
                 before = tpd > 0.0;
                 if (before) {
                     std::swap(lnw, lnwBefore);
+                    std::swap(cvNow, cvBefore);
                     tpdBefore = tpd;
                 }
             }
@@ -601,9 +647,16 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
             previous = tpd;
             if (start.pair) plainW = lnWnew;
             extrapolated = accel.Accelerate(lnWnew.data());
-            for (size_t i = 0; i < un; ++i) {
-                lnW[i] = std::min(lnWnew[i], 50.0);
-                W[i] = z[i] > 0.0 ? std::exp(lnW[i]) : 0.0;
+            {
+                const double* __restrict from = lnWnew.data();
+                const double* __restrict zi = z.data();
+                double* __restrict lnTo = lnW.data();
+                double* __restrict to = W.data();
+                for (size_t i = 0; i < un; ++i) {
+                    const double lnWi = std::min(from[i], 50.0);
+                    lnTo[i] = lnWi;
+                    to[i] = all || zi[i] > 0.0 ? std::exp(lnWi) : 0.0;
+                }
             }
         }
         // Of the wider set, a pair's trial that ended above the plane in

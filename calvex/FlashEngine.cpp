@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <limits>
@@ -44,6 +45,25 @@ FlashEngine::FlashEngine(FlashThermo& thermo)
 
 FlashEngine::~FlashEngine() = default;
 
+namespace {
+
+// Whether every one of the n values is finite: no exponent field of all
+// ones, told by integer steps that run a few values at a time.
+bool AllFinite(const double* v, int n) {
+    constexpr uint64_t exponent = 0x7ff0000000000000ull, carry = 0x0010000000000000ull;
+    uint64_t any = 0;
+    for (int i = 0; i < n; ++i) {
+        uint64_t bits;
+        std::memcpy(&bits, v + i, sizeof bits);
+        // Adding the exponent's lowest bit carries into the top bit only
+        // where every exponent bit is set.
+        any |= (bits & exponent) + carry;
+    }
+    return (any >> 63) == 0;
+}
+
+}  // namespace
+
 bool FlashEngine::EvalPhase(PhaseModel& m, bool choose, double T, double P, const double* x, double* lnPhi) {
     const int n = m_nc;
     if (m == PhaseModel::Stable && !m_thermo.SameFormulation()) choose = true;
@@ -52,9 +72,9 @@ bool FlashEngine::EvalPhase(PhaseModel& m, bool choose, double T, double P, cons
         std::vector<double>& other = m_work->g;
         other.resize(static_cast<size_t>(n));
         ++m_evaluations;
-        const bool vOk = m_thermo.LnPhi(PhaseModel::Vapour, T, P, x, lnPhi) && Finite(lnPhi, n);
+        const bool vOk = m_thermo.LnPhi(PhaseModel::Vapour, T, P, x, lnPhi) && AllFinite(lnPhi, n);
         ++m_evaluations;
-        const bool lOk = m_thermo.LnPhi(PhaseModel::Liquid, T, P, x, other.data()) && Finite(other.data(), n);
+        const bool lOk = m_thermo.LnPhi(PhaseModel::Liquid, T, P, x, other.data()) && AllFinite(other.data(), n);
         if (!vOk && !lOk) return false;
         double gV = 0.0, gL = 0.0;
         for (int i = 0; i < n; ++i) {
@@ -71,7 +91,7 @@ bool FlashEngine::EvalPhase(PhaseModel& m, bool choose, double T, double P, cons
         return true;
     }
     ++m_evaluations;
-    return m_thermo.LnPhi(m, T, P, x, lnPhi) && Finite(lnPhi, n);
+    return m_thermo.LnPhi(m, T, P, x, lnPhi) && AllFinite(lnPhi, n);
 }
 
 bool FlashEngine::WilsonLnK(double T, double P, double* lnK) const {

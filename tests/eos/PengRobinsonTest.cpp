@@ -575,6 +575,48 @@ TEST(PengRobinson, LnPhiFollowsEachRequest) {
     EXPECT_EQ(values(c1c3, 0.8), co2);
 }
 
+// A ln phi hands the a and b it has just formed to its own compressibility
+// factor; afterwards the mixture parameters, Z and ln phi of any state are
+// that state's own, whatever was evaluated in between.
+TEST(PengRobinson, MixtureParametersAfterALnPhiAreTheirStatesOwn) {
+    PRCase c({kMethane, kPropane, kCO2});
+    c.Build({"PR_LnVapFugCoeff", "PR_LnLiqFugCoeff", "PR_amix", "PR_bmix", "PR_Zvfac"});
+    const double T = 280.0, P = 3000.0;
+    SubRequest r(c.List(), {0, 1, 2});
+    struct Values {
+        double a, b, Z;
+        std::vector<double> lnV, lnL;
+        bool operator==(const Values& o) const {
+            return a == o.a && b == o.b && Z == o.Z && lnV == o.lnV && lnL == o.lnL;
+        }
+    };
+    auto vector = [&](const char* cls, PropertyInfo& at) {
+        const double* v = c.Get(cls)->VectorCalc(&at);
+        return v ? std::vector<double>(v, v + 3) : std::vector<double>{};
+    };
+    // The parameters first, ln phi after them, or ln phi first.
+    auto values = [&](double x0, bool lnPhiFirst) {
+        Values v;
+        PropertyInfo& at = r.At(T, P, {x0, 0.3, 0.7 - x0});
+        if (lnPhiFirst) v.lnV = vector("PR_LnVapFugCoeff", at);
+        v.a = c.Get("PR_amix")->Calc(&at);
+        v.b = c.Get("PR_bmix")->Calc(&at);
+        v.Z = c.Get("PR_Zvfac")->Calc(&at);
+        if (!lnPhiFirst) v.lnV = vector("PR_LnVapFugCoeff", at);
+        v.lnL = vector("PR_LnLiqFugCoeff", at);
+        return v;
+    };
+    const Values lean = values(0.6, false);
+    const Values rich = values(0.2, false);
+    ASSERT_EQ(rich.lnV.size(), 3u);
+    ASSERT_NE(rich.a, lean.a);
+    ASSERT_NE(rich.b, lean.b);
+    for (bool lnPhiFirst : {false, true}) {
+        EXPECT_TRUE(values(0.6, lnPhiFirst) == lean) << lnPhiFirst;
+        EXPECT_TRUE(values(0.2, lnPhiFirst) == rich) << lnPhiFirst;
+    }
+}
+
 // da/dT and d2a/dT2 of the amix are analytic: they match central differences
 // of a itself far more closely than a forward difference of step 1e-3 K can.
 TEST(PengRobinson, AnalyticTemperatureDerivativesOfA) {

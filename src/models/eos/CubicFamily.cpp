@@ -469,6 +469,43 @@ private:
     bool m_open = false;
 };
 
+// The mixture parameters a ln phi has just worked out, for the calls of
+// its own compressibility on the same state: while it is open, a mixture
+// parameter asked again of that state answers with its value without
+// resolving the request or comparing the composition (nothing in that call
+// tree changes the state).
+struct KnownMix {
+    const PropertyInfo* info;
+    const Property* amix;
+    double a;
+    const Property* bmix;
+    double b;
+};
+
+__attribute__((tls_model("initial-exec"))) thread_local const KnownMix* t_known = nullptr;
+
+class ScopedKnownMix {
+public:
+    ScopedKnownMix(const PropertyInfo* info, const Property* amix, double a, const Property* bmix, double b)
+        : m_known{info, amix, a, bmix, b}, m_outer(t_known) {
+        t_known = &m_known;
+    }
+    ~ScopedKnownMix() { t_known = m_outer; }
+    ScopedKnownMix(const ScopedKnownMix&) = delete;
+    ScopedKnownMix& operator=(const ScopedKnownMix&) = delete;
+
+private:
+    KnownMix m_known;
+    const KnownMix* m_outer;
+};
+
+// The value of p (a mixture parameter) known for info, or null.
+const double* KnownValue(const Property* p, const PropertyInfo* info) {
+    const KnownMix* k = t_known;
+    if (!k || k->info != info) return nullptr;
+    return k->amix == p ? &k->a : k->bmix == p ? &k->b : nullptr;
+}
+
 }  // namespace
 
 struct plat::CubicRequestHold::Scope {
@@ -656,6 +693,11 @@ double** CubicAmix::GetBinaryAijArray(int i, int j) {
 
 double CubicAmix::Calc(PropertyInfo* info) {
     if (!IsReady()) return kEmptyValue;
+    if (const double* known = KnownValue(this, info)) {
+        SetValue(*known);
+        SetVariable(info);
+        return *known;
+    }
     const int n = info->GetNC();
     const double* x = info->GetComposition();
     if (n == 0) return 0.0;
@@ -1067,6 +1109,11 @@ void CubicBmix::ReinitializeProperty() {
 
 double CubicBmix::Calc(PropertyInfo* info) {
     if (!IsReady()) return kEmptyValue;
+    if (const double* known = KnownValue(this, info)) {
+        SetValue(*known);
+        SetVariable(info);
+        return *known;
+    }
     const int n = info->GetNC();
     const double* x = info->GetComposition();
     if (n == 0) return 0.0;
@@ -1094,7 +1141,14 @@ double CubicBmix::Calc(PropertyInfo* info) {
             const plat::RequestComponent* req = m_request.data();
             if (refill)
                 for (int p = 0; p < n; ++p) SetContainerI(p, bs[req[p].caseIndex]);
-            for (int p = 0; p < n; ++p) b += x[p] * bs[req[p].caseIndex];
+            // The container holds them by position, read in place of the
+            // case's array through the request.
+            const double* held = GetContainer();
+            if (held && GetContainerSize() >= n) {
+                for (int p = 0; p < n; ++p) b += x[p] * held[p];
+            } else {
+                for (int p = 0; p < n; ++p) b += x[p] * bs[req[p].caseIndex];
+            }
         } else {
             for (int p = 0; p < n; ++p) {
                 const size_t ci = static_cast<size_t>(m_request[static_cast<size_t>(p)].caseIndex);
@@ -1298,8 +1352,13 @@ double* CubicLnPhi::VectorCalc(PropertyInfo* info) {
     if (n < 0 || n > m_size || !x || !amix || !bmix) return nullptr;
     const double a = amix->Calc(info);
     const double b = bmix->Calc(info);
-    const double Z = CalcOf(zq, info);
-    if (AnyEmpty({a, b, Z}) || n > bmix->GetContainerSize()) return nullptr;
+    if (AnyEmpty({a, b})) return nullptr;
+    double Z;
+    {
+        ScopedKnownMix known(info, amix, a, bmix, b);
+        Z = CalcOf(zq, info);
+    }
+    if (AnyEmpty({Z}) || n > bmix->GetContainerSize()) return nullptr;
     // dA_i = 2 S_i/a formed in the loop below where the family's rule is the
     // quadratic one, else from the family.
     const double* S = amix->QuadraticSums(n);
