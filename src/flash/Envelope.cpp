@@ -163,6 +163,7 @@ bool Envelope::ResetEnvelope(EnvelopeInfo* info, EnvelopeControl* control) {
     // The package's parameters are read again at the trace's first state.
     m_pairT = m_pairP = 0.0;
     m_pairUnusable = false;
+    m_keptRootsCount = 0;
     if (m_pair) m_pair->Bind(nullptr, nullptr, nullptr);
     return m_info && m_control && m_pool;
 }
@@ -469,8 +470,26 @@ bool Envelope::BothRoots(double T, double P, const double* comp, double* vapour,
         }
         m_pairT = T;
         m_pairP = P;
+        m_keptRootsCount = 0;
     }
-    return m_pair->Evaluate(w, vapour, liquid);
+    // A composition kept at this state (the feed and the incipient phase,
+    // asked for by the boundary check and again by the tangent-plane test)
+    // is given the values it had.
+    for (size_t k = 0; k < m_keptRootsCount; ++k) {
+        const KeptRoots& e = m_keptRoots[k];
+        if (!std::equal(w, w + nc, e.w.begin())) continue;
+        std::copy(e.vapour.begin(), e.vapour.end(), vapour);
+        std::copy(e.liquid.begin(), e.liquid.end(), liquid);
+        return true;
+    }
+    if (!m_pair->Evaluate(w, vapour, liquid)) return false;
+    if (m_keepRoots && m_keptRootsCount < m_keptRoots.size()) {
+        KeptRoots& e = m_keptRoots[m_keptRootsCount++];
+        e.w.assign(w, w + nc);
+        e.vapour.assign(vapour, vapour + nc);
+        e.liquid.assign(liquid, liquid + nc);
+    }
+    return true;
 }
 
 bool Envelope::StableLnPhi(double T, double P, const double* comp, double* lnphi, int* phase) {
