@@ -432,41 +432,6 @@ bool Envelope::Cubgen(unsigned int n, Phases phase, double T, double P, double* 
     return ok;
 }
 
-bool Envelope::TemperatureSlope(Phases phase, double T, double P, const double* comp, const double* lnphi,
-                                double* dT) {
-    PropertyPackage* pp = Package();
-    PropertyInfo* state = m_info ? m_info->m_info : nullptr;
-    if (!pp || !state) return false;
-    const int nc = m_nc;
-    double* w = m_pool->TempMemory(2 * nc);
-    if (!w) return false;
-    double* shifted = w + nc;
-    const double T0 = state->GetTemperature(), P0 = state->GetPressure();
-    double sum = 0.0;
-    for (int i = 0; i < nc; ++i) sum += comp[i] > kTrace ? comp[i] : 0.0;
-    for (int i = 0; i < nc; ++i) w[i] = comp[i] > kTrace && sum > 0.0 ? comp[i] / sum : 0.0;
-    state->SetComposition(w);
-    state->SetPressure(P);
-    // Both sides close to a critical point, as Cubgen takes them.
-    double* other = m_closeToCritical || m_centralSlopes ? m_pool->TempMemory(nc) : nullptr;
-    const double h = TemperatureShift(phase, T) * T;
-    state->SetTemperature(T + h);
-    bool ok = pp->VectorCalcProperty(phase, LnFugCoeff, state, shifted);
-    if (ok && other) {
-        state->SetTemperature(T - h);
-        ok = pp->VectorCalcProperty(phase, LnFugCoeff, state, other);
-        for (int i = 0; ok && i < nc; ++i) dT[i] = (shifted[i] - other[i]) / (2.0 * h);
-    } else {
-        for (int i = 0; ok && i < nc; ++i) dT[i] = (shifted[i] - lnphi[i]) / h;
-    }
-    if (other) m_pool->FreeMemory(nc);
-    state->ResetComposition();
-    state->SetTemperature(T0);
-    state->SetPressure(P0);
-    m_pool->FreeMemory(2 * nc);
-    return ok;
-}
-
 CubicLnPhi* Envelope::AnalyticLnPhi(Phases phase) const {
     PropertyPackage* pp = Package();
     if (!pp || pp->GetCOMPropertyManager() || !pp->IsUsable() || !OnMainThread()) return nullptr;

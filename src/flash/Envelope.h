@@ -123,12 +123,6 @@ public:
     // not answer.
     bool Cubgen(unsigned int n, FenwixEnums::Phases phase, double T, double P, double* comp, double* lnphi,
                 double* dT, double* dP, double** dN);
-    // d ln phi / dT of comp on phase at T and P into dT, by the difference
-    // Cubgen takes, lnphi being its ln phi there (as Cubgen gives it). Taken
-    // for both phases of a point one after the other, the package forms its
-    // temperature terms at the shifted T once for both.
-    bool TemperatureSlope(FenwixEnums::Phases phase, double T, double P, const double* comp, const double* lnphi,
-                          double* dT);
 
     // The feed's tangent-plane test at T and P: the lowest modified
     // tangent-plane distance tm of trial phases (Wilson's vapour and liquid,

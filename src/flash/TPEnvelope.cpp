@@ -71,14 +71,12 @@ double TPEnvelope::TemperatureShift(Phases phase, double T) {
 
 double TPEnvelope::Jacob() {
     const int nc = m_nc;
-    double* lnphi = m_pool->TempMemory(7 * nc);
+    double* lnphi = m_pool->TempMemory(5 * nc);
     if (!lnphi) return -1.0;
     double* dT = lnphi + nc;
     double* dP = dT + nc;
     double* dxdl = dP + nc;
     double* dydl = dxdl + nc;
-    double* lnphiX = dydl + nc;
-    double* dTy = lnphiX + nc;
 
     double sx = 0.0, sy = 0.0, balance = 0.0;
     for (int i = 0; i < nc; ++i) {
@@ -99,35 +97,32 @@ double TPEnvelope::Jacob() {
         dydl[i] = sy > 0.0 ? (1.0 - m_beta) * w / sy : 0.0;
     }
 
-    // ln phi with its derivatives by P and the mole numbers of both phases
-    // at T first, then those by T (at the shifted T, for both phases in turn).
-    bool ok = Cubgen(static_cast<unsigned>(nc), static_cast<Phases>(m_phaseX), m_T, m_P, m_x, lnphiX, nullptr, dP,
-                     m_dN);
+    bool ok =
+        Cubgen(static_cast<unsigned>(nc), static_cast<Phases>(m_phaseX), m_T, m_P, m_x, lnphi, dT, dP, m_dN);
     if (ok)
         for (int i = 0; i < nc; ++i) {
             if (TraceComponent(i)) continue;
-            m_F[i] = m_X[i] - lnphiX[i];
+            m_F[i] = m_X[i] - lnphi[i];
+            m_J[i][nc] = -dT[i];
             m_J[i][nc + 1] = -dP[i];
             for (int j = 0; j < nc; ++j) m_J[i][j] = -m_dN[i][j] * dxdl[j];
         }
     if (ok)
-        ok = Cubgen(static_cast<unsigned>(nc), static_cast<Phases>(m_phaseY), m_T, m_P, m_y, lnphi, nullptr, dP,
+        ok = Cubgen(static_cast<unsigned>(nc), static_cast<Phases>(m_phaseY), m_T, m_P, m_y, lnphi, dT, dP,
                     m_dN);
-    if (ok) ok = TemperatureSlope(static_cast<Phases>(m_phaseX), m_T, m_P, m_x, lnphiX, dT);
-    if (ok) ok = TemperatureSlope(static_cast<Phases>(m_phaseY), m_T, m_P, m_y, lnphi, dTy);
     double sum = balance * balance;
     if (ok)
         for (int i = 0; i < nc; ++i) {
             if (TraceComponent(i)) continue;
             m_F[i] += lnphi[i];
-            m_J[i][nc] = (dTy[i] + -dT[i]) * m_T;
+            m_J[i][nc] = (dT[i] + m_J[i][nc]) * m_T;
             m_J[i][nc + 1] = (dP[i] + m_J[i][nc + 1]) * m_P;
             for (int j = 0; j < nc; ++j) m_J[i][j] += m_dN[i][j] * dydl[j];
             m_J[i][i] += 1.0;
             if (std::fabs(m_X[i]) <= 20.0) sum += m_F[i] * m_F[i];
         }
     m_J[nc][nc] = m_J[nc][nc + 1] = 0.0;
-    m_pool->FreeMemory(7 * nc);
+    m_pool->FreeMemory(5 * nc);
     return ok ? sum : -1.0;
 }
 
