@@ -163,6 +163,7 @@ bool Envelope::ResetEnvelope(EnvelopeInfo* info, EnvelopeControl* control) {
     // The package's parameters are read again at the trace's first state.
     m_pairT = m_pairP = 0.0;
     m_pairUnusable = false;
+    m_keptRootsCount = 0;
     if (m_pair) m_pair->Bind(nullptr, nullptr, nullptr);
     return m_info && m_control && m_pool;
 }
@@ -469,8 +470,26 @@ bool Envelope::BothRoots(double T, double P, const double* comp, double* vapour,
         }
         m_pairT = T;
         m_pairP = P;
+        m_keptRootsCount = 0;
     }
-    return m_pair->Evaluate(w, vapour, liquid);
+    // A composition kept at this state (the feed and the incipient phase,
+    // asked for by the boundary check and again by the tangent-plane test)
+    // is given the values it had.
+    for (size_t k = 0; k < m_keptRootsCount; ++k) {
+        const KeptRoots& e = m_keptRoots[k];
+        if (!std::equal(w, w + nc, e.w.begin())) continue;
+        std::copy(e.vapour.begin(), e.vapour.end(), vapour);
+        std::copy(e.liquid.begin(), e.liquid.end(), liquid);
+        return true;
+    }
+    if (!m_pair->Evaluate(w, vapour, liquid)) return false;
+    if (m_keepRoots && m_keptRootsCount < m_keptRoots.size()) {
+        KeptRoots& e = m_keptRoots[m_keptRootsCount++];
+        e.w.assign(w, w + nc);
+        e.vapour.assign(vapour, vapour + nc);
+        e.liquid.assign(liquid, liquid + nc);
+    }
+    return true;
 }
 
 bool Envelope::StableLnPhi(double T, double P, const double* comp, double* lnphi, int* phase) {
@@ -478,7 +497,8 @@ bool Envelope::StableLnPhi(double T, double P, const double* comp, double* lnphi
     std::vector<double>& other = m_otherRoot;
     other.resize(static_cast<size_t>(nc));
     bool okV = true, okL = true;
-    if (!BothRoots(T, P, comp, lnphi, other.data())) {
+    const bool paired = BothRoots(T, P, comp, lnphi, other.data());
+    if (!paired) {
         okV = Cubgen(static_cast<unsigned>(nc), Vapour, T, P, const_cast<double*>(comp), lnphi, nullptr, nullptr,
                      nullptr);
         okL = Cubgen(static_cast<unsigned>(nc), Liquid1, T, P, const_cast<double*>(comp), other.data(), nullptr,
@@ -486,12 +506,23 @@ bool Envelope::StableLnPhi(double T, double P, const double* comp, double* lnphi
     }
     m_otherRootValid = okV && okL;
     if (!okV && !okL) return false;
-    double gV = 0.0, gL = 0.0, sum = 0.0;
-    for (int i = 0; i < nc; ++i) sum += comp[i] > kTrace ? comp[i] : 0.0;
-    for (int i = 0; i < nc; ++i) {
-        if (!(comp[i] > kTrace) || !(sum > 0.0)) continue;
-        gV += comp[i] / sum * lnphi[i];
-        gL += comp[i] / sum * other[i];
+    double gV = 0.0, gL = 0.0;
+    if (paired) {
+        // BothRoots normalised the composition as below into m_pairX.
+        const double* w = m_pairX.data();
+        for (int i = 0; i < nc; ++i) {
+            if (!(comp[i] > kTrace)) continue;
+            gV += w[i] * lnphi[i];
+            gL += w[i] * other[i];
+        }
+    } else {
+        double sum = 0.0;
+        for (int i = 0; i < nc; ++i) sum += comp[i] > kTrace ? comp[i] : 0.0;
+        for (int i = 0; i < nc; ++i) {
+            if (!(comp[i] > kTrace) || !(sum > 0.0)) continue;
+            gV += comp[i] / sum * lnphi[i];
+            gL += comp[i] / sum * other[i];
+        }
     }
     // The residual Gibbs energies of the two roots of one composition: the
     // lower is the phase that composition forms.

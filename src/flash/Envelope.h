@@ -14,6 +14,7 @@
 // The tracers need only a property package that answers LnFugCoeff (and
 // KValue for the start) per phase.
 #pragma once
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -317,6 +318,15 @@ protected:
     double m_pairT = 0.0, m_pairP = 0.0;
     bool m_pairUnusable = false;
     std::vector<double> m_pairX;
+    // Compositions whose ln phi BothRoots keeps at the state bound (while
+    // m_keepRoots is set, the first m_keptRootsCount of them): the
+    // composition, normalised, and its ln phi on both roots.
+    struct KeptRoots {
+        std::vector<double> w, vapour, liquid;
+    };
+    std::array<KeptRoots, 2> m_keptRoots;
+    size_t m_keptRootsCount = 0;
+    bool m_keepRoots = false;
     // StableLnPhi: ln phi on the root it does not give, and whether the
     // last call had both roots (so that m_otherRoot holds the other one).
     std::vector<double> m_otherRoot;

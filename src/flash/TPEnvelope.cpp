@@ -241,10 +241,13 @@ bool TPEnvelope::OnBoundary() {
     // was given than on the other root.
     // Both roots in one pass where the package allows (bound at this T and
     // P once, for the tangent-plane test that follows as well).
+    // The feed's and the incipient phase's roots are kept for the test.
     const auto rootExcess = [&](double* comp, int phase, bool& ok) {
         const int other = phase == Vapour ? Liquid1 : Vapour;
+        m_keepRoots = true;
         ok = phase == Vapour ? BothRoots(m_T, m_P, comp, a.data(), b.data())
                              : BothRoots(m_T, m_P, comp, b.data(), a.data());
+        m_keepRoots = false;
         if (!ok)
             ok = Cubgen(static_cast<unsigned>(nc), static_cast<Phases>(phase), m_T, m_P, comp, a.data(), nullptr,
                         nullptr, nullptr) &&
