@@ -745,12 +745,14 @@ FlashResult FlashEngine::SaturationByTrace(bool temperatureUnknown, double fixed
         return norm(F) < 1e-9 ? 25 : -1;
     };
 
-    // The start: the point of this phase fraction at a low pressure.
+    // The start: the point of this phase fraction at a low pressure, 300 kPa
+    // first (far below the critical pressure of a mixture whose curve asks
+    // for the trace, and some steps nearer to it than lower pressures).
     const double target = std::log(fixed);
     const int it0 = temperatureUnknown ? iP : iT;  // the given variable
     std::vector<double> u(unu);
     bool started = false;
-    for (double P0 : {50.0, 10.0, 300.0, 1.0}) {
+    for (double P0 : {300.0, 50.0, 10.0, 1.0}) {
         if (P0 < m_settings.PMin || P0 > m_settings.PMax) continue;
         FlashResult s = FlashSaturation(true, P0, beta, z, guess);
         if (FAILED(s.hr) || s.phases.size() != 2) continue;
@@ -830,7 +832,7 @@ FlashResult FlashEngine::SaturationByTrace(bool temperatureUnknown, double fixed
     // solved keeps |ln K| well away from the trivial solution.
     constexpr double kNearCritical = 1e-3;  // |ln K| of the fixed K at which the trace steps over
     int s = iP;
-    double ds = 0.1;
+    double ds = 0.6;  // the first step as long as the caps below allow
     std::vector<double> tangent(unu), tNew(unu), previousStep(unu, 0.0), uNew(unu), along(unu);
     previousStep[iP] = target >= u[static_cast<size_t>(it0)] ? 1.0 : -1.0;
     if (!tangentAt(u, s, tangent)) return Failed(CALVEX_E_FLASHNOTCONVERGED);
@@ -852,11 +854,11 @@ FlashResult FlashEngine::SaturationByTrace(bool temperatureUnknown, double fixed
         for (int k = 0; k < nu; ++k) dot += tangent[static_cast<size_t>(k)] * previousStep[static_cast<size_t>(k)];
         const double dir = dot >= 0.0 ? 1.0 : -1.0;
         s = best;
-        // At most 0.6 in ln T and ln P per step, and in ln K 0.5 or, far
+        // At most 1 in ln T and ln P per step, and in ln K 0.5 or, far
         // from the critical point where the ln K change smoothly, 0.3 of the
         // largest |ln K|: Newton's method from the tangent's prediction then
         // converges in three or four iterations.
-        const double capK = std::max(0.5, 0.3 * kNow), capTP = 0.6;
+        const double capK = std::max(0.5, 0.3 * kNow), capTP = 1.0;
         for (int k = 0; k < nu; ++k) {
             const double cap = k < m ? capK : capTP;
             ds = std::min(ds, cap / std::max(std::fabs(tangent[static_cast<size_t>(k)]), 1e-300));
