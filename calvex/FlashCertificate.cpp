@@ -479,7 +479,7 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
         // here, and a Hessian by differences costs a model call a component.)
         auto newtonFrom = [&](std::vector<double> Wn, std::vector<double>& wn, bool& onReturned) {
             double tmNewton = 0.0;
-            if (!NewtonStability(T, P, z, d, model, Wn, tmNewton, true)) return false;
+            if (!NewtonStability(T, P, z, d, model, Wn, tmNewton, true, &lnX)) return false;
             double sn = 0.0;
             for (size_t i = 0; i < un; ++i) sn += Wn[i];
             if (!(sn > 0.0)) return false;

@@ -296,9 +296,13 @@ private:
     // modelDerivatives: the Hessian from the model's derivatives by the mole
     // numbers where it gives them, and twice a step tried where the full
     // steps converge only linearly (a degenerate minimum beside a critical
-    // point); else by differences, each step as it is.
+    // point); else by differences, each step as it is. onto: the ln x of
+    // phases returned; a trial that converges onto one of them (within half
+    // the same-phase distance, on or above the plane, its gradient below
+    // 1e-6 and falling quadratically) stops there.
     bool NewtonStability(double T, double P, const std::vector<double>& z, const double* d, PhaseModel model,
-                         std::vector<double>& W, double& tm, bool modelDerivatives = false);
+                         std::vector<double>& W, double& tm, bool modelDerivatives = false,
+                         const std::vector<std::vector<double>>* onto = nullptr);
     // convexFallback: a split the second-order stage leaves unconverged is
     // finished on the convex phase-split function.
     HRESULT TwoPhaseSplit(double T, double P, const std::vector<double>& z, std::vector<FlashPhase>& ph,

@@ -688,6 +688,14 @@ FlashResult FlashEngine::SaturationByTrace(bool temperatureUnknown, double fixed
     // lower the residuals it is taken back, and the Jacobian computed afresh
     // as for every later step. Newton's method ends on the same tolerance
     // either way.
+    // Once a step has brought the residuals below 1e-6 the Jacobian it was
+    // taken with serves for the next steps as well (it changes over a step
+    // that short by far less than it converges): each cuts the residuals by
+    // some 1e-3 for two model calls where a Jacobian costs their
+    // derivatives and more. Those steps count as one iteration together, as
+    // the one step of a fresh Jacobian they stand for. Not beside the
+    // critical point (every |ln K| below 0.05), where the Jacobian is nearly
+    // singular and changes fast.
     bool jKnown = false;
     std::vector<double> uBack(unu);
     auto solve = [&](std::vector<double>& u, int s, double S) -> int {
@@ -695,13 +703,18 @@ FlashResult FlashEngine::SaturationByTrace(bool temperatureUnknown, double fixed
         if (!residual(u, s, S, F)) return -1;
         double before = std::numeric_limits<double>::infinity();
         bool lastChord = false;
+        int late = 0;  // chord steps after the first iteration
         for (int it = 0; it < 25; ++it) {
             double kMax = 0.0;
             for (int a = 0; a < m; ++a) kMax = std::max(kMax, std::fabs(u[static_cast<size_t>(a)]));
             if (kMax < 1e-5) return -1;  // fallen onto the trivial solution
             double now = norm(F);
-            if (now < 1e-11) return it;
+            if (now < 1e-11) return it - std::max(late - 1, 0);
             bool chord = jKnown && it == 0;
+            if (it > 0 && now < 1e-6 && kMax >= 0.05 && (!lastChord || now < 1e-2 * before)) {
+                chord = true;
+                ++late;
+            }
             if (lastChord && !(now <= before)) {
                 u = uBack;
                 if (!residual(u, s, S, F)) return -1;
@@ -732,12 +745,14 @@ FlashResult FlashEngine::SaturationByTrace(bool temperatureUnknown, double fixed
         return norm(F) < 1e-9 ? 25 : -1;
     };
 
-    // The start: the point of this phase fraction at a low pressure.
+    // The start: the point of this phase fraction at a low pressure, 300 kPa
+    // first (far below the critical pressure of a mixture whose curve asks
+    // for the trace, and some steps nearer to it than lower pressures).
     const double target = std::log(fixed);
     const int it0 = temperatureUnknown ? iP : iT;  // the given variable
     std::vector<double> u(unu);
     bool started = false;
-    for (double P0 : {50.0, 10.0, 300.0, 1.0}) {
+    for (double P0 : {300.0, 50.0, 10.0, 1.0}) {
         if (P0 < m_settings.PMin || P0 > m_settings.PMax) continue;
         FlashResult s = FlashSaturation(true, P0, beta, z, guess);
         if (FAILED(s.hr) || s.phases.size() != 2) continue;
@@ -796,13 +811,18 @@ FlashResult FlashEngine::SaturationByTrace(bool temperatureUnknown, double fixed
                tangentOfJ(t);
     };
     // The same at the point Newton's method has just ended on: the Jacobian
-    // of its last iteration, worked out a step of 1e-5 or less before it,
-    // serves for the tangent (which only predicts the next point).
+    // of its last iteration serves for the tangent (which only predicts the
+    // next point), worked out a step of 1e-5 or less before it, or away from
+    // the critical point (some |ln K| of 0.05 or more) within 1e-3 of it (a
+    // step or two before, the last of them chords).
     auto tangentAtEnd = [&](const std::vector<double>& at, int sv, std::vector<double>& t) -> bool {
+        double kAt = 0.0;
+        for (int a = 0; a < m; ++a) kAt = std::max(kAt, std::fabs(at[static_cast<size_t>(a)]));
+        const double within = kAt >= 0.05 ? 1e-3 : 1e-5;
         double gap = jS == sv && jU.size() == unu ? 0.0 : 1.0;
-        for (int k = 0; k < nu && gap <= 1e-5; ++k)
+        for (int k = 0; k < nu && gap <= within; ++k)
             gap = std::max(gap, std::fabs(at[static_cast<size_t>(k)] - jU[static_cast<size_t>(k)]));
-        return gap <= 1e-5 ? tangentOfJ(t) : tangentAt(at, sv, t);
+        return gap <= within ? tangentOfJ(t) : tangentAt(at, sv, t);
     };
 
     // Along the curve from low pressure upwards. Each step fixes the
@@ -812,7 +832,7 @@ FlashResult FlashEngine::SaturationByTrace(bool temperatureUnknown, double fixed
     // solved keeps |ln K| well away from the trivial solution.
     constexpr double kNearCritical = 1e-3;  // |ln K| of the fixed K at which the trace steps over
     int s = iP;
-    double ds = 0.1;
+    double ds = 0.6;  // the first step as long as the caps below allow
     std::vector<double> tangent(unu), tNew(unu), previousStep(unu, 0.0), uNew(unu), along(unu);
     previousStep[iP] = target >= u[static_cast<size_t>(it0)] ? 1.0 : -1.0;
     if (!tangentAt(u, s, tangent)) return Failed(CALVEX_E_FLASHNOTCONVERGED);
@@ -834,11 +854,11 @@ FlashResult FlashEngine::SaturationByTrace(bool temperatureUnknown, double fixed
         for (int k = 0; k < nu; ++k) dot += tangent[static_cast<size_t>(k)] * previousStep[static_cast<size_t>(k)];
         const double dir = dot >= 0.0 ? 1.0 : -1.0;
         s = best;
-        // At most 0.6 in ln T and ln P per step, and in ln K 0.5 or, far
+        // At most 1 in ln T and ln P per step, and in ln K 0.5 or, far
         // from the critical point where the ln K change smoothly, 0.3 of the
         // largest |ln K|: Newton's method from the tangent's prediction then
         // converges in three or four iterations.
-        const double capK = std::max(0.5, 0.3 * kNow), capTP = 0.6;
+        const double capK = std::max(0.5, 0.3 * kNow), capTP = 1.0;
         for (int k = 0; k < nu; ++k) {
             const double cap = k < m ? capK : capTP;
             ds = std::min(ds, cap / std::max(std::fabs(tangent[static_cast<size_t>(k)]), 1e-300));

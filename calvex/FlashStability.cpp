@@ -30,6 +30,28 @@
 
 namespace calvex {
 
+namespace {
+
+// Whether the composition of the amounts W lies within dist of one of the
+// phases of ln x lnX (the largest difference of ln x over the feed's
+// components).
+bool OnAPhase(const std::vector<double>& W, const std::vector<double>& z,
+              const std::vector<std::vector<double>>& lnX, double dist) {
+    double sum = 0.0;
+    for (size_t i = 0; i < z.size(); ++i)
+        if (z[i] > 0.0) sum += W[i];
+    if (!(sum > 0.0)) return false;
+    for (const std::vector<double>& lx : lnX) {
+        double r = 0.0;
+        for (size_t i = 0; i < z.size() && r < dist; ++i)
+            if (z[i] > 0.0) r = std::max(r, std::fabs(flashstage::SafeLog(W[i] / sum) - lx[i]));
+        if (r < dist) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 using namespace flashstage;
 
 // ---------------------------------------------------------------------------
@@ -605,7 +627,8 @@ bool FlashEngine::FinishByNewton(double T, double P, const std::vector<double>& 
 // differences), shifted until its Cholesky factor exists; each step halved
 // until tm falls. W and tm out.
 bool FlashEngine::NewtonStability(double T, double P, const std::vector<double>& z, const double* d,
-                                  PhaseModel model, std::vector<double>& W, double& tmOut, bool modelDerivatives) {
+                                  PhaseModel model, std::vector<double>& W, double& tmOut, bool modelDerivatives,
+                                  const std::vector<std::vector<double>>* onto) {
     const int n = m_nc;
     std::vector<int> act;
     for (int i = 0; i < n; ++i)
@@ -641,6 +664,15 @@ bool FlashEngine::NewtonStability(double T, double P, const std::vector<double>&
         double gmax = 0.0;
         for (int i : act) gmax = std::max(gmax, std::fabs(g[static_cast<size_t>(i)]));
         if (gmax < 1e-11) break;
+        // Converging onto a phase returned: on or above the plane (to the
+        // rounding of tm there), close to the phase, the gradient small and
+        // cut by more than 0.3 a step (the quadratic convergence of a
+        // minimum that is not degenerate there). The steps left move it by
+        // about the gradient, and lower tm by about its square: it ends on
+        // that phase, as the caller would find.
+        if (onto && tm > -1e-12 && gmax < 1e-6 && fullBefore && gmax < 0.3 * gBefore &&
+            OnAPhase(W, z, *onto, 0.5 * kSamePhase))
+            break;
         const std::vector<double> lnPhi0 = lnPhi, g0 = g;
         double sum = 0.0;
         for (int i : act) sum += W[static_cast<size_t>(i)];
