@@ -679,7 +679,7 @@ bool Envelope::LightPairTrials(double T, double P, const bool* present, std::vec
     const size_t before = trials.size();
     for (int j = 0; j < nc; ++j) {
         if (!present[j] || j == light) continue;
-        for (const double share : {0.5, 0.8}) {
+        for (const double share : {0.5, 0.8, 0.95}) {
             std::vector<double> h(static_cast<size_t>(nc), 0.0);
             double apart = 0.0;
             for (int i = 0; i < nc; ++i) {
@@ -910,9 +910,11 @@ double Envelope::FeedTangentPlane(double T, double P, const double* incipient, i
         // Wilson ones and is reached by none of them (ethane with a little
         // methanol past its three-phase point, nitrogen with n-octane near
         // its mixture critical pressure, a liquid beside a liquid of nearly
-        // the feed's composition near their critical point). Trials of the
-        // lightest with each other component, in equal parts and four parts
-        // to one, on their stable roots, where such a liquid can form: the
+        // the feed's composition near their critical point, a liquid of 0.9
+        // and more CO2 beside CO2/n-eicosane a hair below the vapour pressure
+        // of CO2 at 298 K). Trials of the lightest with each other
+        // component, in equal parts, four parts to one and 19 to one, on
+        // their stable roots, where such a liquid can form: the
         // lightest a tenth of the feed or more, and condensed (below 1.1
         // times its critical temperature or above 0.9 times its critical
         // pressure).
