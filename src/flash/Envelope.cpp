@@ -497,8 +497,7 @@ bool Envelope::StableLnPhi(double T, double P, const double* comp, double* lnphi
     std::vector<double>& other = m_otherRoot;
     other.resize(static_cast<size_t>(nc));
     bool okV = true, okL = true;
-    const bool paired = BothRoots(T, P, comp, lnphi, other.data());
-    if (!paired) {
+    if (!BothRoots(T, P, comp, lnphi, other.data())) {
         okV = Cubgen(static_cast<unsigned>(nc), Vapour, T, P, const_cast<double*>(comp), lnphi, nullptr, nullptr,
                      nullptr);
         okL = Cubgen(static_cast<unsigned>(nc), Liquid1, T, P, const_cast<double*>(comp), other.data(), nullptr,
@@ -506,23 +505,12 @@ bool Envelope::StableLnPhi(double T, double P, const double* comp, double* lnphi
     }
     m_otherRootValid = okV && okL;
     if (!okV && !okL) return false;
-    double gV = 0.0, gL = 0.0;
-    if (paired) {
-        // BothRoots normalised the composition as below into m_pairX.
-        const double* w = m_pairX.data();
-        for (int i = 0; i < nc; ++i) {
-            if (!(comp[i] > kTrace)) continue;
-            gV += w[i] * lnphi[i];
-            gL += w[i] * other[i];
-        }
-    } else {
-        double sum = 0.0;
-        for (int i = 0; i < nc; ++i) sum += comp[i] > kTrace ? comp[i] : 0.0;
-        for (int i = 0; i < nc; ++i) {
-            if (!(comp[i] > kTrace) || !(sum > 0.0)) continue;
-            gV += comp[i] / sum * lnphi[i];
-            gL += comp[i] / sum * other[i];
-        }
+    double gV = 0.0, gL = 0.0, sum = 0.0;
+    for (int i = 0; i < nc; ++i) sum += comp[i] > kTrace ? comp[i] : 0.0;
+    for (int i = 0; i < nc; ++i) {
+        if (!(comp[i] > kTrace) || !(sum > 0.0)) continue;
+        gV += comp[i] / sum * lnphi[i];
+        gL += comp[i] / sum * other[i];
     }
     // The residual Gibbs energies of the two roots of one composition: the
     // lower is the phase that composition forms.
