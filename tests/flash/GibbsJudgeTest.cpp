@@ -129,6 +129,36 @@ TEST_F(GibbsJudgeTest, ThreePhaseSplitWithATraceConverges) {
     }
 }
 
+// Every state the judge calls stable is a split of the feed: beside the
+// bubble point of two liquids (N2/o-xylene/C1/n-C10/n-C14 at 2276.728971
+// kPa, where a vapour of 0.9775 N2 forms over a liquid of 0.935 N2 at
+// 119.6599 K) the substitution of a three-phase split once settled 8.8e-6
+// off the balance, 4.3e-4 in G/RT below the two liquids by the missing
+// amounts alone, and the judge took it for a vapour formed 0.0024 K early.
+// Across the edge each stable state passes the judge's own check of an
+// answer, the phases add up to the feed, and the vapour, once formed,
+// stays.
+TEST_F(GibbsJudgeTest, EveryStableStateHoldsTheFeedsBalance) {
+    ASSERT_TRUE(Make({13, 323, 1, 12, 34}));
+    const std::vector<double> z{0.35495347978902281, 0.056242518324190305, 0.063683293804679963,
+                                0.28542529233092617, 0.23969541575118078};
+    const double P = 2276.728971;
+    size_t phases = 0;
+    for (double T : {119.6570, 119.6575, 119.6576, 119.6580, 119.6599, 119.6605, 119.6650}) {
+        SCOPED_TRACE(T);
+        const gibbsjudge::State s = m_judge->Stable(T, P, z, 3);
+        EXPECT_EQ(m_judge->Check(s, z, 3), "");
+        for (size_t i = 0; i < z.size(); ++i) {
+            double n = 0.0;
+            for (const gibbsjudge::Phase& p : s.phases) n += p.beta * p.x[i];
+            EXPECT_NEAR(n, z[i], 1e-12) << "component " << i;
+        }
+        EXPECT_GE(s.phases.size(), phases);
+        phases = s.phases.size();
+        EXPECT_EQ(s.phases.size(), T < 119.6599 ? 2u : T > 119.6600 ? 3u : s.phases.size());
+    }
+}
+
 // Three phases the judge's split of two hid (PRSV, databank components).
 // N2/n-C10/n-C8 at 137.914267 K, 1401.736811 kPa: beside the nitrogen
 // vapour and the n-decane liquid a liquid of 0.745 nitrogen, 0.18 below the
