@@ -513,6 +513,15 @@ private:
     // its bulk phases, and a PT flash at its T and P gives its vapour
     // fraction with as many bulk phases.
     bool SaturationHolds(const FlashResult& r, double beta, const std::vector<double>& z);
+    // The edge of the feed's one-phase region next to the flashes' edge at
+    // thetaOne (T or P, the one-phase side; thetaTwo the other), where the
+    // feed's stationary point W, below the plane at thetaOne by tm, lies on
+    // it: back from thetaOne, away from thetaTwo. Where the steps settle
+    // within 1e-3 of thetaOne with W apart from the feed, e's T or P, the
+    // feed's ln phi and the incipient phase are moved there; else nothing is.
+    void EdgeWhereTmVanishes(bool temperatureUnknown, double fixed, double thetaOne, double thetaTwo,
+                             const std::vector<double>& z, FlashPhase& feed, FlashPhase& inc, std::vector<double> W,
+                             double tm, FlashResult& e);
     // A bubble or dew point of one bulk phase (the feed) faces the way of its
     // request: the incipient phase's tangent-plane distance from the feed,
     // zero at the point, falls heading on (a bubble T heated, a bubble P let

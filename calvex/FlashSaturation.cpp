@@ -2288,6 +2288,58 @@ FlashResult FlashEngine::SaturationPoint(bool temperatureUnknown, double fixed, 
     return robust;
 }
 
+void FlashEngine::EdgeWhereTmVanishes(bool temperatureUnknown, double fixed, double thetaOne, double thetaTwo,
+                                      const std::vector<double>& z, FlashPhase& feed, FlashPhase& inc,
+                                      std::vector<double> W, double tm, FlashResult& e) {
+    const bool tu = temperatureUnknown;
+    const double away = thetaOne > thetaTwo ? 1.0 : -1.0;
+    std::vector<double> lnPhiFeed(z.size()), d(z.size());
+    // tm of the stationary point at theta, from W; the feed's ln phi there
+    // into lnPhiFeed.
+    auto tmAt = [&](double theta, std::vector<double>& Wt, double& tmt) -> bool {
+        const double T = tu ? theta : fixed, P = tu ? fixed : theta;
+        PhaseModel mf = feed.model;
+        if (!EvalPhase(mf, false, T, P, z.data(), lnPhiFeed.data())) return false;
+        for (size_t k = 0; k < z.size(); ++k) d[k] = z[k] > 0.0 ? SafeLog(z[k]) + lnPhiFeed[k] : 0.0;
+        return NewtonStability(T, P, z, d.data(), inc.model, Wt, tmt);
+    };
+    // Beside a critical point tm nears zero almost as the square of the
+    // distance to the edge, and the secant steps close in on it by a
+    // constant ratio: they go on until tm is within the rounding of its
+    // terms (1e-15), two steps give the same tm, or a step moves theta by
+    // less than 1e-13 of it. tm within 1e-14 of zero puts theta within some
+    // 1e-6 of the edge there.
+    double t0 = thetaOne, f0 = tm, t1 = thetaOne * (1.0 + away * 1e-6), f1 = 0.0;
+    if (!tmAt(t1, W, f1)) return;
+    for (int it = 0; it < 20 && std::fabs(f1) > 1e-15 && f1 != f0; ++it) {
+        const double t2 = t1 - f1 * (t1 - t0) / (f1 - f0);
+        if ((t2 - thetaOne) * away < 0.0 || std::fabs(t2 / thetaOne - 1.0) > 1e-3) return;
+        double f2 = 0.0;
+        if (!tmAt(t2, W, f2)) return;
+        t0 = t1;
+        f0 = f1;
+        t1 = t2;
+        f1 = f2;
+        if (std::fabs(t1 - t0) < 1e-13 * t1) break;
+    }
+    if (!(std::fabs(f1) < 1e-14)) return;
+    double sum = 0.0, gap = 0.0;
+    for (double v : W) sum += v;
+    std::vector<double> w(W.size()), lnPhiW(W.size());
+    for (size_t k = 0; k < W.size(); ++k) {
+        w[k] = W[k] / sum;
+        gap = std::max(gap, std::fabs(w[k] - z[k]));
+    }
+    const double T = tu ? t1 : fixed, P = tu ? fixed : t1;
+    PhaseModel m = inc.model;
+    if (!(gap > 1e-4) || !EvalPhase(m, false, T, P, w.data(), lnPhiW.data())) return;
+    e.T = T;
+    e.P = P;
+    feed.lnPhi = lnPhiFeed;
+    inc.x = std::move(w);
+    inc.lnPhi = std::move(lnPhiW);
+}
+
 FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed, double beta,
                                            const std::vector<double>& z) {
     const bool tu = temperatureUnknown;
@@ -3014,6 +3066,15 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
                 if (gap > 1e-4 && EvalPhase(m, false, e.T, e.P, w.data(), lnPhiW.data())) {
                     inc.x = std::move(w);
                     inc.lnPhi = std::move(lnPhiW);
+                    // The flashes count a phase only some way below the
+                    // plane: beside a critical point, where tm changes by
+                    // 1e-11 over 2e-5 of P, their edge lies that far past
+                    // the feed's own, where tm of the stationary point is
+                    // zero (methane/n-hexane 0.870/0.130 at 157.633 K: 0.12
+                    // kPa below its bubble pressure). Back towards the start,
+                    // by secant steps on that tm, each stationary point by
+                    // Newton's method from the last.
+                    if (tmW < 0.0) EdgeWhereTmVanishes(tu, fixed, a.theta, b.theta, z, feed, inc, W, tmW, e);
                 }
             }
         }

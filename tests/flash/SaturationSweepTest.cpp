@@ -259,3 +259,41 @@ TEST(SaturationSweep, EveryPointTheJudgeFindsIsFoundAndHoldsUp) {
     // Not a sweep of requests that have no answer.
     EXPECT_GT(found, judged / 3);
 }
+
+// Bubble pressures beside a critical point, where the feed's tangent-plane
+// distance changes by 1e-11 over 2e-5 of the pressure: the edge the PT
+// flashes bracket lies where their stability test first counts the phase,
+// some way past the feed's own edge (methane/n-hexane 0.8701/0.1299 at
+// 157.633 K: 6926.038 kPa where the judge's edge is 6926.159). Feeds of
+// 0.84 to 0.90 methane drawn at 154 to 162 K, where their upper bubble
+// branch nears a critical point of the feed, each answer judged as in the
+// sweep (PHASELIB_SWEEP_CASES=N draws N feeds; of 1000, 511 have a bubble
+// pressure, of which 5 lay past the edge before the flashes' edge was
+// taken back to the feed's).
+TEST(SaturationSweep, BubblePressuresBesideACriticalPointAreTheFeedsOwn) {
+    std::mt19937 random(20261216u);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const Mixture m = Mixtures()[1];
+    Thermo pr(m), own(m);
+    FlashEngine engine(pr);
+    gibbsjudge::Judge gibbs(own, m.molarMass);
+    EngineSettings settings;
+    settings.maxPhases = m.maxPhases;
+    std::vector<std::pair<double, double>> states{{0.8700775341, 157.633246}};
+    const char* cases = std::getenv("PHASELIB_SWEEP_CASES");
+    const int draws = cases && *cases ? std::atoi(cases) : 40;
+    for (int k = 0; k < draws; ++k) states.push_back({0.84 + 0.06 * unit(random), 154.0 + 8.0 * unit(random)});
+    int found = 0;
+    for (const auto& [light, T] : states) {
+        const std::vector<double> z{light, 1.0 - light};
+        FlashSpec spec;
+        spec.T = T;
+        spec.vapourFraction = 0.0;
+        const FlashResult r = engine.Flash(spec, z, settings);
+        if (FAILED(r.hr)) continue;
+        ++found;
+        Judge judge(gibbs, false, T, 0.0, z, m.maxPhases, 1.0, 60000.0);
+        EXPECT_EQ(judge.Check(r), "") << "methane " << light << " at " << T << " K: answer " << r.P << " kPa";
+    }
+    EXPECT_GT(found, static_cast<int>(states.size()) / 2);
+}
