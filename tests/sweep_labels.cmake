@@ -10,6 +10,7 @@ foreach(t EnvelopeSweep.EveryPointIsASaturationPointAndTheCriticalPointJoinsTheE
           PhaseNameWalk.SeededBinariesAcrossTheLightComponentsCriticalTemperature
           PackageSweep.EveryAnswerStableAndEveryEdgeFound
           SaturationSweep.EveryPointTheJudgeFindsIsFoundAndHoldsUp
+          SaturationSweep.BubblePressuresBesideACriticalPointAreTheFeedsOwn
           StableStateSweep.ColdGasWithHeaviesTracesAndWaterFlashToTheStableState
           ThreePhaseSweep.EveryPhaseSetChangeFoundAndEveryAnswerStable
           CaseDamageSweepTest.EachByteOfAManagerRecordOrLevelNameNamesWhatItEmpties

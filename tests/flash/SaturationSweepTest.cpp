@@ -281,7 +281,7 @@ TEST(SaturationSweep, BubblePressuresBesideACriticalPointAreTheFeedsOwn) {
     settings.maxPhases = m.maxPhases;
     std::vector<std::pair<double, double>> states{{0.8700775341, 157.633246}};
     const char* cases = std::getenv("PHASELIB_SWEEP_CASES");
-    const int draws = cases && *cases ? std::atoi(cases) : 40;
+    const int draws = cases && *cases ? std::atoi(cases) : 12;
     for (int k = 0; k < draws; ++k) states.push_back({0.84 + 0.06 * unit(random), 154.0 + 8.0 * unit(random)});
     int found = 0;
     for (const auto& [light, T] : states) {
