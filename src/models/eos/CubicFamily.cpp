@@ -581,6 +581,7 @@ void CubicAmix::ReadConstants() {
     // Every temperature term and stored evaluation rests on the constants.
     m_lastT = kEmptyValue;
     ++m_requestVersion;
+    for (TemperatureTerms& e : m_otherT) e.valid = false;
     m_evalValid = false;
 }
 
@@ -675,6 +676,7 @@ void CubicAmix::ReinitializeProperty() {
     m_packA.clear();
     m_packD.clear();
     m_packA0.clear();
+    m_otherT = {};
     m_dk.clear();
     m_d2k.clear();
     m_nc = 0;
@@ -805,8 +807,10 @@ __attribute__((target_clones("avx2", "default"))) void SumPairRows(const double*
     }
 }
 
-}  // namespace
+// The fewest request components whose temperature terms StandardMix keeps.
+constexpr size_t kKeptTermsFrom = 4;
 
+}  // namespace
 
 double CubicAmix::StandardMix(PropertyInfo* info, const std::vector<plat::RequestComponent>& rc,
                               const double* x) {
@@ -824,7 +828,67 @@ double CubicAmix::StandardMix(PropertyInfo* info, const std::vector<plat::Reques
     const bool reread = RefreshKij() || m_packLoads != m_kLoads;
     // Whether the pair terms a_pq are to be formed again from a0_pq and r.
     bool fresh = false;
-    if (T != m_lastT || !sameList || (reread && n >= 2 && m_waterOr54)) {
+    // The terms of the temperatures before (see m_otherT) rest on T alone
+    // where no k_ij follows T and the slopes are analytic (no hydrogen or
+    // helium): those at hand are kept when T moves on, and taken back (as
+    // they would be formed again) when T returns to one of them.
+    // (For a few components forming them again costs less than keeping them.)
+    bool keepable = n >= kKeptTermsFrom && T != m_lastT && sameList && !reread && !m_waterOr54 && !m_kSlopes &&
+                    m_analyticT && m_lastRequestVersion == m_requestVersion && m_packA.size() == n * n &&
+                    m_packR.size() == n && m_packD.size() == n;
+    for (size_t p = 0; keepable && p < n; ++p) keepable = !m_quantum[static_cast<size_t>(rc[p].caseIndex)];
+    TemperatureTerms* kept = nullptr;
+    if (keepable)
+        for (TemperatureTerms& e : m_otherT)
+            if (e.valid && e.T == T && e.requestVersion == m_requestVersion && e.loads == m_kLoads &&
+                e.aii.size() == n)
+                kept = &e;
+    // Into a place (the one kept longest), the terms at hand: swapped where
+    // the place holds terms of this request already (each entry PureTerms
+    // and PackedTerms write is written again), else copied.
+    const auto keep = [&](TemperatureTerms& e, bool swap) {
+        double* out = GetVector();
+        const size_t nc = static_cast<size_t>(m_nc);
+        if (swap) {
+            std::swap(m_sqrtAlpha, e.sqrtAlpha);
+            std::swap(m_dSqrtAlpha, e.dSqrtAlpha);
+            std::swap(m_d2SqrtAlpha, e.d2SqrtAlpha);
+            std::swap(m_packA, e.packA);
+            std::swap(m_packR, e.packR);
+            std::swap(m_packD, e.packD);
+        } else {
+            e.sqrtAlpha = m_sqrtAlpha;
+            e.dSqrtAlpha = m_dSqrtAlpha;
+            e.d2SqrtAlpha = m_d2SqrtAlpha;
+            e.packA = m_packA;
+            e.packR = m_packR;
+            e.packD = m_packD;
+            e.aii.resize(n);
+            e.diagonal.resize(n);
+        }
+        for (size_t p = 0; p < n; ++p) {
+            const size_t ci = static_cast<size_t>(rc[p].caseIndex);
+            std::swap(out[p], e.aii[p]);
+            std::swap(m_aij[ci * nc + ci], e.diagonal[p]);
+        }
+        e.T = m_lastT;
+        e.requestVersion = m_requestVersion;
+        e.loads = m_kLoads;
+        e.valid = true;
+        e.stamp = ++m_keptStamp;
+    };
+    if (kept) {
+        keep(*kept, true);
+        m_lastT = T;
+    } else if (T != m_lastT || !sameList || (reread && n >= 2 && m_waterOr54)) {
+        if (keepable) {
+            TemperatureTerms* into = &m_otherT[0];
+            for (TemperatureTerms& e : m_otherT)
+                if (!e.valid || e.stamp < into->stamp) into = &e;
+            const bool sameRequest = into->requestVersion == m_requestVersion && into->aii.size() == n &&
+                                     into->sqrtAlpha.size() == m_sqrtAlpha.size();
+            keep(*into, sameRequest);
+        }
         m_analyticT = false;
         if (m_kSlopes) {
             std::fill(m_dk.begin(), m_dk.end(), 0.0);

@@ -15,6 +15,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <array>
 #include <vector>
 
 #include "framework/RequestComponent.h"
@@ -476,6 +477,23 @@ private:
     double m_lastT = -32767.0;
     uint64_t m_requestVersion = 1;
     uint64_t m_lastRequestVersion = 0;
+    // The temperature terms of the two temperatures before the last one (a
+    // derivative by T goes back and forth between two or three), kept by
+    // StandardMix for the same request and k_ij reads: r_i with its slopes
+    // (by case index), a_ii (by request position) and the pair terms. Only
+    // where they rest on T alone: no k_ij that follows T, analytic slopes,
+    // no effective critical constants of T.
+    struct TemperatureTerms {
+        bool valid = false;
+        double T = 0.0;
+        uint64_t requestVersion = 0;
+        uint64_t loads = 0;
+        uint64_t stamp = 0;
+        std::vector<double> sqrtAlpha, dSqrtAlpha, d2SqrtAlpha;
+        std::vector<double> aii, diagonal, packA, packR, packD;
+    };
+    std::array<TemperatureTerms, 2> m_otherT;
+    uint64_t m_keptStamp = 0;
     // The last evaluation: its temperature, request, composition, parameter
     // reads and value.
     std::vector<plat::RequestComponent> m_request;
