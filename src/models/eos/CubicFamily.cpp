@@ -941,6 +941,13 @@ bool CubicAmix::PairTerms(int n, double* A) const {
     const size_t m = static_cast<size_t>(n);
     if (!m_quadraticSums || !m_evalValid || n <= 0 || m_request.size() != m) return false;
     if (m_packed && m_packA.size() != m * m) return false;
+    if (m_packed) {
+        // The pair terms are kept in full (each a_pq mirrored), the diagonal
+        // apart.
+        std::copy(m_packA.begin(), m_packA.end(), A);
+        for (size_t p = 0; p < m; ++p) A[p * m + p] = m_packD[p];
+        return true;
+    }
     for (size_t p = 0; p < m; ++p)
         for (size_t q = 0; q <= p; ++q) {
             const double apq = !m_packed ? m_aij[At(m_request[p].caseIndex, m_request[q].caseIndex)]
