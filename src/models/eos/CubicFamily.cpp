@@ -1514,10 +1514,18 @@ bool CubicLnPhi::Derivatives(PropertyInfo* info, double* lnphi, double* dP, doub
             G[i * m + j] = -betaI * betaJ * (Z - 1.0) + betaI * dZ - dLog - (dE * c + AoverB * dc) * L - AoverB * c * dL;
         }
     }
+    bool allPresent = true;
+    for (size_t j = 0; j < m; ++j) allPresent = allPresent && x[j] > plat::kTraceFraction;
     for (size_t i = 0; i < m; ++i) {
         double along = 0.0;
         for (size_t k = 0; k < m; ++k) along += x[k] * G[i * m + k];
-        for (size_t j = 0; j < m; ++j) dN[i][j] = x[j] > plat::kTraceFraction ? G[i * m + j] - along : (i == j ? 1.0 : 0.0);
+        double* __restrict row = dN[i];
+        const double* __restrict g = G + i * m;
+        if (allPresent) {
+            for (size_t j = 0; j < m; ++j) row[j] = g[j] - along;
+        } else {
+            for (size_t j = 0; j < m; ++j) row[j] = x[j] > plat::kTraceFraction ? g[j] - along : (i == j ? 1.0 : 0.0);
+        }
     }
     // By P at fixed T and x: Am and Bm grow as P, A/B and c_i stay.
     const double dZP = (ZA * Am + ZB * Bm) / P;
