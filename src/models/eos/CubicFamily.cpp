@@ -812,40 +812,21 @@ constexpr size_t kKeptTermsFrom = 4;
 
 }  // namespace
 
-double CubicAmix::StandardMix(PropertyInfo* info, const std::vector<plat::RequestComponent>& rc,
-                              const double* x) {
-    const double T = info->GetTemperature();
+bool CubicAmix::KeepTemperatureTerms(const std::vector<plat::RequestComponent>& rc, double T, bool sameList,
+                                     bool reread) {
     const size_t n = rc.size();
-    // The temperature terms stand while T, the request's components (rc is
-    // the request Calc resolved, counted by m_requestVersion) and the k_ij
-    // stay as they were formed.
-    const bool sameList = m_lastRequestVersion == m_requestVersion;
-    // k_ij read again since the pair terms were formed. Where some follow T
-    // (pairs of water or component 54), they are written into the set at
-    // each temperature, and the set is shared: the other phase's model (or
-    // another package on the same set) may have written them at its own
-    // temperature meanwhile, so they are formed again at T.
-    const bool reread = RefreshKij() || m_packLoads != m_kLoads;
-    // Whether the pair terms a_pq are to be formed again from a0_pq and r.
-    bool fresh = false;
     // The terms of the temperatures before (see m_otherT) rest on T alone
     // where no k_ij follows T and the slopes are analytic (no hydrogen or
     // helium): those at hand are kept when T moves on, and taken back (as
     // they would be formed again) when T returns to one of them.
-    // (For a few components forming them again costs less than keeping them.)
-    bool keepable = n >= kKeptTermsFrom && T != m_lastT && sameList && !reread && !m_waterOr54 && !m_kSlopes &&
-                    m_analyticT && m_lastRequestVersion == m_requestVersion && m_packA.size() == n * n &&
-                    m_packR.size() == n && m_packD.size() == n;
+    bool keepable = sameList && !reread && !m_waterOr54 && !m_kSlopes && m_analyticT &&
+                    m_lastRequestVersion == m_requestVersion && m_packA.size() == n * n && m_packR.size() == n &&
+                    m_packD.size() == n;
     for (size_t p = 0; keepable && p < n; ++p) keepable = !m_quantum[static_cast<size_t>(rc[p].caseIndex)];
-    TemperatureTerms* kept = nullptr;
-    if (keepable)
-        for (TemperatureTerms& e : m_otherT)
-            if (e.valid && e.T == T && e.requestVersion == m_requestVersion && e.loads == m_kLoads &&
-                e.aii.size() == n)
-                kept = &e;
-    // Into a place (the one kept longest), the terms at hand: swapped where
-    // the place holds terms of this request already (each entry PureTerms
-    // and PackedTerms write is written again), else copied.
+    if (!keepable) return false;
+    // Into a place, the terms at hand: swapped where the place holds terms
+    // of this request already (each entry PureTerms and PackedTerms write is
+    // written again), else copied.
     const auto keep = [&](TemperatureTerms& e, bool swap) {
         double* out = GetVector();
         const size_t nc = static_cast<size_t>(m_nc);
@@ -877,18 +858,41 @@ double CubicAmix::StandardMix(PropertyInfo* info, const std::vector<plat::Reques
         e.valid = true;
         e.stamp = ++m_keptStamp;
     };
-    if (kept) {
-        keep(*kept, true);
+    for (TemperatureTerms& e : m_otherT)
+        if (e.valid && e.T == T && e.requestVersion == m_requestVersion && e.loads == m_kLoads && e.aii.size() == n) {
+            keep(e, true);
+            return true;
+        }
+    // Not kept: the terms at hand go into the place kept longest, and those
+    // of T are formed.
+    TemperatureTerms* into = &m_otherT[0];
+    for (TemperatureTerms& e : m_otherT)
+        if (!e.valid || e.stamp < into->stamp) into = &e;
+    keep(*into, into->requestVersion == m_requestVersion && into->aii.size() == n &&
+                    into->sqrtAlpha.size() == m_sqrtAlpha.size());
+    return false;
+}
+
+double CubicAmix::StandardMix(PropertyInfo* info, const std::vector<plat::RequestComponent>& rc,
+                              const double* x) {
+    const double T = info->GetTemperature();
+    const size_t n = rc.size();
+    // The temperature terms stand while T, the request's components (rc is
+    // the request Calc resolved, counted by m_requestVersion) and the k_ij
+    // stay as they were formed.
+    const bool sameList = m_lastRequestVersion == m_requestVersion;
+    // k_ij read again since the pair terms were formed. Where some follow T
+    // (pairs of water or component 54), they are written into the set at
+    // each temperature, and the set is shared: the other phase's model (or
+    // another package on the same set) may have written them at its own
+    // temperature meanwhile, so they are formed again at T.
+    const bool reread = RefreshKij() || m_packLoads != m_kLoads;
+    // Whether the pair terms a_pq are to be formed again from a0_pq and r.
+    bool fresh = false;
+    // The terms of a temperature before, taken back (see KeepTemperatureTerms).
+    if (T != m_lastT && n >= kKeptTermsFrom && KeepTemperatureTerms(rc, T, sameList, reread)) {
         m_lastT = T;
     } else if (T != m_lastT || !sameList || (reread && n >= 2 && m_waterOr54)) {
-        if (keepable) {
-            TemperatureTerms* into = &m_otherT[0];
-            for (TemperatureTerms& e : m_otherT)
-                if (!e.valid || e.stamp < into->stamp) into = &e;
-            const bool sameRequest = into->requestVersion == m_requestVersion && into->aii.size() == n &&
-                                     into->sqrtAlpha.size() == m_sqrtAlpha.size();
-            keep(*into, sameRequest);
-        }
         m_analyticT = false;
         if (m_kSlopes) {
             std::fill(m_dk.begin(), m_dk.end(), 0.0);

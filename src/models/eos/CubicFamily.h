@@ -347,6 +347,10 @@ protected:
     // for two components or more) are formed again when T or the request's
     // components change, the cross terms alone when a k_ij changed.
     double StandardMix(PropertyInfo* info, const std::vector<plat::RequestComponent>& rc, const double* x);
+    // StandardMix at a new temperature T: takes back the terms kept of T
+    // (true), or keeps those at hand for a later return before they are
+    // formed at T (false). Only where they rest on T alone (see m_otherT).
+    bool KeepTemperatureTerms(const std::vector<plat::RequestComponent>& rc, double T, bool sameList, bool reread);
     // r_i, a_ii (diagonal of m_aij and entry p of the result vector) of each
     // request component at T; where the family can, also dr_i/dT and
     // d2r_i/dT2 with m_analyticT set.
