@@ -1504,7 +1504,41 @@ bool CubicLnPhi::Derivatives(PropertyInfo* info, double* lnphi, double* dP, doub
     // c_i = 2 S_i/a - beta_i, differentiated by x_j as free amounts (a the
     // quadratic form, b linear); by the mole numbers at one mole in all,
     // d ln phi_i/d n_j = G_ij - sum_k x_k G_ik.
-    for (size_t j = 0; j < m; ++j) {
+    // With four components and more, row by row (each row in one plain loop
+    // over j, of the column terms formed first); with fewer, column by
+    // column. The same terms in the same order.
+    if (m >= 4) {
+        m_columns.resize(6 * m);
+        double* __restrict colBeta = m_columns.data();
+        double* __restrict colA = colBeta + m;
+        double* __restrict colZ = colA + m;
+        double* __restrict colL = colZ + m;
+        double* __restrict colE = colL + m;
+        double* __restrict colLog = colE + m;
+        for (size_t j = 0; j < m; ++j) {
+            const double betaJ = bi[j] / b, aJ = 2.0 * S[j] / a;
+            const double dA = Am * aJ, dB = Bm * betaJ;
+            const double dZ = ZA * dA + ZB * dB;
+            colBeta[j] = betaJ;
+            colA[j] = aJ;
+            colZ[j] = dZ;
+            colL[j] = LZ * dZ + LB * dB;
+            colE[j] = AoverB * (aJ - betaJ);
+            colLog[j] = (dZ - dB) / (Z - Bm);
+        }
+        for (size_t i = 0; i < m; ++i) {
+            const double betaI = colBeta[i], aI = colA[i];
+            const double c = aI - betaI;
+            const double* __restrict Ai = A + i * m;
+            double* __restrict Gi = G + i * m;
+            for (size_t j = 0; j < m; ++j) {
+                const double dc = 2.0 * Ai[j] / a - aI * colA[j] + betaI * colBeta[j];
+                Gi[j] = -betaI * colBeta[j] * (Z - 1.0) + betaI * colZ[j] - colLog[j] -
+                        (colE[j] * c + AoverB * dc) * L - AoverB * c * colL[j];
+            }
+        }
+    }
+    for (size_t j = 0; m < 4 && j < m; ++j) {
         const double betaJ = bi[j] / b, aJ = 2.0 * S[j] / a;
         const double dA = Am * aJ, dB = Bm * betaJ;
         const double dZ = ZA * dA + ZB * dB;

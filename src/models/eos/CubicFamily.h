@@ -651,6 +651,7 @@ public:
 private:
     std::vector<double> m_dA;
     std::vector<double> m_pairs;  // scratch of Derivatives: a_pq, then d ln phi_i/d x_j
+    std::vector<double> m_columns;  // scratch of Derivatives: the terms of each column j
     Property* m_amixDep = nullptr;  // dependency 1 as last seen, and as an amix
     CubicAmix* m_amix = nullptr;
 };
