@@ -1626,8 +1626,11 @@ bool CubicLnPhiPair::Evaluate(const double* x, double* vapour, double* liquid) {
     double* __restrict S = m_S.data();
     SumPairRows(m_A.data(), m_D.data(), x, n, S);
     double a = 0.0, b = 0.0;
-    for (size_t p = 0; p < n; ++p) a += x[p] * S[p];
-    for (size_t p = 0; p < n; ++p) b += x[p] * m_b[p];
+    const double* __restrict bs = m_b.data();
+    for (size_t p = 0; p < n; ++p) {
+        a += x[p] * S[p];
+        b += x[p] * bs[p];
+    }
     if (!(a > 0.0) || !(b > 0.0)) return false;
     double z[2];
     m_solver->Solve(m_T, m_P, z, a, b, 0.0);
@@ -1636,7 +1639,6 @@ bool CubicLnPhiPair::Evaluate(const double* x, double* vapour, double* liquid) {
     const double AoverB = a / (b * RT);
     // beta_i and A/B (dA_i - beta_i) are the same on both roots; vapour takes
     // them first, the liquid reads them back.
-    const double* bs = m_b.data();
     double* beta = S;  // S_i is read once, before its place is taken
     double* c = liquid;
     for (size_t i = 0; i < n; ++i) {
