@@ -44,11 +44,23 @@ int FlashUtility::LUFactor(int n, double** a, int* pivot) {
         if (p != k) std::swap(a[k][k], a[p][k]);
         const double diag = a[k][k];
         for (int i = k + 1; i < n; ++i) a[i][k] = -a[i][k] / diag;
+        bool anyZero = false;
         for (int j = k + 1; j < n; ++j) {
             if (p != k) std::swap(a[k][j], a[p][j]);
-            const double akj = a[k][j];
-            if (akj == 0.0) continue;
-            for (int i = k + 1; i < n; ++i) a[i][j] += a[i][k] * akj;
+            anyZero = anyZero || a[k][j] == 0.0;
+        }
+        // Row by row: each a_ij takes its one update of this step, a column
+        // whose a_kj is 0 none (as column by column).
+        const double* __restrict rowK = a[k];
+        for (int i = k + 1; i < n; ++i) {
+            double* __restrict rowI = a[i];
+            const double lik = rowI[k];
+            if (anyZero) {
+                for (int j = k + 1; j < n; ++j)
+                    if (rowK[j] != 0.0) rowI[j] += lik * rowK[j];
+            } else {
+                for (int j = k + 1; j < n; ++j) rowI[j] += lik * rowK[j];
+            }
         }
     }
     if (std::fabs(a[n - 1][n - 1]) < kTinyPivot) {

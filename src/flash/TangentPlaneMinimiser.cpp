@@ -156,14 +156,22 @@ void TangentPlaneMinimiser::Minimise(const double* W0, const LnPhi& lnPhi, const
         }
         double tm = 1.0, step = 0.0, dd = 0.0, dl = 0.0;
         const double* const d = m_d.data();
-        for (int j = 0; j < nLive; ++j) {
-            const int i = live[j];
-            tm += W[i] * (lnW[i] + lnphi[i] - d[i] - 1.0);
-            delta[i] = std::min(d[i] - lnphi[i], kLnWMax) - lnW[i];
-            step = std::max(step, std::fabs(delta[i]));
-            dd += delta[i] * delta[i];
-            dl += delta[i] * lastDelta[i];
-        }
+        // Over the components held, in order (where the trial holds every
+        // component, component j itself).
+        const auto sums = [&](auto component) {
+            for (int j = 0; j < nLive; ++j) {
+                const int i = component(j);
+                tm += W[i] * (lnW[i] + lnphi[i] - d[i] - 1.0);
+                delta[i] = std::min(d[i] - lnphi[i], kLnWMax) - lnW[i];
+                step = std::max(step, std::fabs(delta[i]));
+                dd += delta[i] * delta[i];
+                dl += delta[i] * lastDelta[i];
+            }
+        };
+        if (nLive == nc)
+            sums([](int j) { return j; });
+        else
+            sums([live](int j) { return live[j]; });
         // An extrapolation that did not lower tm is taken back: the
         // substitution step it was made from is taken instead.
         if (extrapolated && !(tm < tmBefore)) {
@@ -275,14 +283,20 @@ void TangentPlaneMinimiser::Minimise(const double* W0, const LnPhi& lnPhi, const
             extra = std::min(lambda / (1.0 - lambda), kMostExtrapolation);
         lastLambda = lambda;
         bool gone = false;
-        for (int j = 0; j < nLive; ++j) {
-            const int i = live[j];
-            const double next = lnW[i] + delta[i];
-            fallback[i] = next;
-            lnW[i] = std::min(next + extra * delta[i], kLnWMax);
-            W[i] = std::exp(lnW[i]);
-            gone = gone || !(W[i] > 0.0);
-        }
+        const auto advance = [&](auto component) {
+            for (int j = 0; j < nLive; ++j) {
+                const int i = component(j);
+                const double next = lnW[i] + delta[i];
+                fallback[i] = next;
+                lnW[i] = std::min(next + extra * delta[i], kLnWMax);
+                W[i] = std::exp(lnW[i]);
+                gone |= !(W[i] > 0.0);
+            }
+        };
+        if (nLive == nc)
+            advance([](int j) { return j; });
+        else
+            advance([live](int j) { return live[j]; });
         if (gone) prune();
         if (extra > 0.0) {
             extrapolated = true;

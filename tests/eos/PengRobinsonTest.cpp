@@ -617,6 +617,57 @@ TEST(PengRobinson, MixtureParametersAfterALnPhiAreTheirStatesOwn) {
     }
 }
 
+// The amix keeps the temperature terms of the temperatures before the last
+// one and takes them back when T returns (a derivative by T goes back and
+// forth): a, its T derivatives and ln phi at each temperature are, to the
+// bit, those of a case that saw that temperature alone, whatever came in
+// between; a k_ij written meanwhile is taken, not the terms kept before it.
+TEST(PengRobinson, TemperatureTermsTakenBackAreTheTemperaturesOwn) {
+    const std::vector<CompData> comps = {kMethane, kPropane, kCO2, kNitrogen, kBenzene};
+    const std::vector<double> x = {0.4, 0.2, 0.15, 0.15, 0.1};
+    const double P = 4000.0;
+    struct Values {
+        double a, da, d2a;
+        std::vector<double> lnV, lnL;
+        bool operator==(const Values& o) const {
+            return a == o.a && da == o.da && d2a == o.d2a && lnV == o.lnV && lnL == o.lnL;
+        }
+    };
+    const auto values = [&](PRCase& c, double T) {
+        Values v;
+        Property* amix = c.Get("PR_amix");
+        v.a = amix->Calc(&c.State(T, P, x));
+        v.da = amix->FirstTDerivative(&c.Info(), nullptr);
+        v.d2a = amix->SecondTDerivative(&c.Info());
+        for (auto [cls, out] : {std::pair{"PR_LnVapFugCoeff", &v.lnV}, std::pair{"PR_LnLiqFugCoeff", &v.lnL}}) {
+            const double* lnphi = c.Get(cls)->VectorCalc(&c.State(T, P, x));
+            if (lnphi) out->assign(lnphi, lnphi + x.size());
+        }
+        return v;
+    };
+    const auto build = [](PRCase& c) { c.Build({"PR_amix", "PR_bmix", "PR_LnVapFugCoeff", "PR_LnLiqFugCoeff"}); };
+    // Each temperature on a case of its own, with and without a k_ij of
+    // CO2 and methane written.
+    const std::vector<double> temps = {250.0, 250.0025, 249.9975, 300.0};
+    std::vector<Values> alone, alongK;
+    for (double T : temps) {
+        PRCase one(comps);
+        build(one);
+        alone.push_back(values(one, T));
+        one.Pr()->PutKij(2, 0, 0, 0.25, IPMethodUserSpecified);
+        alongK.push_back(values(one, T));
+    }
+    ASSERT_EQ(alone[0].lnV.size(), x.size());
+    ASSERT_NE(alone[0].a, alone[1].a);
+    ASSERT_NE(alone[0].a, alongK[0].a);
+
+    PRCase c(comps);
+    build(c);
+    for (int t : {0, 1, 0, 2, 1, 0, 3, 2, 0, 1, 2, 1, 0}) EXPECT_TRUE(values(c, temps[t]) == alone[t]) << t;
+    c.Pr()->PutKij(2, 0, 0, 0.25, IPMethodUserSpecified);
+    for (int t : {0, 1, 2, 0, 1, 3, 0}) EXPECT_TRUE(values(c, temps[t]) == alongK[t]) << t;
+}
+
 // da/dT and d2a/dT2 of the amix are analytic: they match central differences
 // of a itself far more closely than a forward difference of step 1e-3 K can.
 TEST(PengRobinson, AnalyticTemperatureDerivativesOfA) {

@@ -581,6 +581,7 @@ void CubicAmix::ReadConstants() {
     // Every temperature term and stored evaluation rests on the constants.
     m_lastT = kEmptyValue;
     ++m_requestVersion;
+    for (TemperatureTerms& e : m_otherT) e.valid = false;
     m_evalValid = false;
 }
 
@@ -675,6 +676,7 @@ void CubicAmix::ReinitializeProperty() {
     m_packA.clear();
     m_packD.clear();
     m_packA0.clear();
+    m_otherT = {};
     m_dk.clear();
     m_d2k.clear();
     m_nc = 0;
@@ -805,8 +807,71 @@ __attribute__((target_clones("avx2", "default"))) void SumPairRows(const double*
     }
 }
 
+// The fewest request components whose temperature terms StandardMix keeps.
+constexpr size_t kKeptTermsFrom = 4;
+
 }  // namespace
 
+bool CubicAmix::KeepTemperatureTerms(const std::vector<plat::RequestComponent>& rc, double T, bool sameList,
+                                     bool reread) {
+    const size_t n = rc.size();
+    // The terms of the temperatures before (see m_otherT) rest on T alone
+    // where no k_ij follows T and the slopes are analytic (no hydrogen or
+    // helium): those at hand are kept when T moves on, and taken back (as
+    // they would be formed again) when T returns to one of them.
+    bool keepable = sameList && !reread && !m_waterOr54 && !m_kSlopes && m_analyticT &&
+                    m_lastRequestVersion == m_requestVersion && m_packA.size() == n * n && m_packR.size() == n &&
+                    m_packD.size() == n;
+    for (size_t p = 0; keepable && p < n; ++p) keepable = !m_quantum[static_cast<size_t>(rc[p].caseIndex)];
+    if (!keepable) return false;
+    // Into a place, the terms at hand: swapped where the place holds terms
+    // of this request already (each entry PureTerms and PackedTerms write is
+    // written again), else copied.
+    const auto keep = [&](TemperatureTerms& e, bool swap) {
+        double* out = GetVector();
+        const size_t nc = static_cast<size_t>(m_nc);
+        if (swap) {
+            std::swap(m_sqrtAlpha, e.sqrtAlpha);
+            std::swap(m_dSqrtAlpha, e.dSqrtAlpha);
+            std::swap(m_d2SqrtAlpha, e.d2SqrtAlpha);
+            std::swap(m_packA, e.packA);
+            std::swap(m_packR, e.packR);
+            std::swap(m_packD, e.packD);
+        } else {
+            e.sqrtAlpha = m_sqrtAlpha;
+            e.dSqrtAlpha = m_dSqrtAlpha;
+            e.d2SqrtAlpha = m_d2SqrtAlpha;
+            e.packA = m_packA;
+            e.packR = m_packR;
+            e.packD = m_packD;
+            e.aii.resize(n);
+            e.diagonal.resize(n);
+        }
+        for (size_t p = 0; p < n; ++p) {
+            const size_t ci = static_cast<size_t>(rc[p].caseIndex);
+            std::swap(out[p], e.aii[p]);
+            std::swap(m_aij[ci * nc + ci], e.diagonal[p]);
+        }
+        e.T = m_lastT;
+        e.requestVersion = m_requestVersion;
+        e.loads = m_kLoads;
+        e.valid = true;
+        e.stamp = ++m_keptStamp;
+    };
+    for (TemperatureTerms& e : m_otherT)
+        if (e.valid && e.T == T && e.requestVersion == m_requestVersion && e.loads == m_kLoads && e.aii.size() == n) {
+            keep(e, true);
+            return true;
+        }
+    // Not kept: the terms at hand go into the place kept longest, and those
+    // of T are formed.
+    TemperatureTerms* into = &m_otherT[0];
+    for (TemperatureTerms& e : m_otherT)
+        if (!e.valid || e.stamp < into->stamp) into = &e;
+    keep(*into, into->requestVersion == m_requestVersion && into->aii.size() == n &&
+                    into->sqrtAlpha.size() == m_sqrtAlpha.size());
+    return false;
+}
 
 double CubicAmix::StandardMix(PropertyInfo* info, const std::vector<plat::RequestComponent>& rc,
                               const double* x) {
@@ -824,7 +889,10 @@ double CubicAmix::StandardMix(PropertyInfo* info, const std::vector<plat::Reques
     const bool reread = RefreshKij() || m_packLoads != m_kLoads;
     // Whether the pair terms a_pq are to be formed again from a0_pq and r.
     bool fresh = false;
-    if (T != m_lastT || !sameList || (reread && n >= 2 && m_waterOr54)) {
+    // The terms of a temperature before, taken back (see KeepTemperatureTerms).
+    if (T != m_lastT && n >= kKeptTermsFrom && KeepTemperatureTerms(rc, T, sameList, reread)) {
+        m_lastT = T;
+    } else if (T != m_lastT || !sameList || (reread && n >= 2 && m_waterOr54)) {
         m_analyticT = false;
         if (m_kSlopes) {
             std::fill(m_dk.begin(), m_dk.end(), 0.0);
@@ -877,6 +945,13 @@ bool CubicAmix::PairTerms(int n, double* A) const {
     const size_t m = static_cast<size_t>(n);
     if (!m_quadraticSums || !m_evalValid || n <= 0 || m_request.size() != m) return false;
     if (m_packed && m_packA.size() != m * m) return false;
+    if (m_packed) {
+        // The pair terms are kept in full (each a_pq mirrored), the diagonal
+        // apart.
+        std::copy(m_packA.begin(), m_packA.end(), A);
+        for (size_t p = 0; p < m; ++p) A[p * m + p] = m_packD[p];
+        return true;
+    }
     for (size_t p = 0; p < m; ++p)
         for (size_t q = 0; q <= p; ++q) {
             const double apq = !m_packed ? m_aij[At(m_request[p].caseIndex, m_request[q].caseIndex)]
@@ -1429,7 +1504,41 @@ bool CubicLnPhi::Derivatives(PropertyInfo* info, double* lnphi, double* dP, doub
     // c_i = 2 S_i/a - beta_i, differentiated by x_j as free amounts (a the
     // quadratic form, b linear); by the mole numbers at one mole in all,
     // d ln phi_i/d n_j = G_ij - sum_k x_k G_ik.
-    for (size_t j = 0; j < m; ++j) {
+    // With four components and more, row by row (each row in one plain loop
+    // over j, of the column terms formed first); with fewer, column by
+    // column. The same terms in the same order.
+    if (m >= 4) {
+        m_columns.resize(6 * m);
+        double* __restrict colBeta = m_columns.data();
+        double* __restrict colA = colBeta + m;
+        double* __restrict colZ = colA + m;
+        double* __restrict colL = colZ + m;
+        double* __restrict colE = colL + m;
+        double* __restrict colLog = colE + m;
+        for (size_t j = 0; j < m; ++j) {
+            const double betaJ = bi[j] / b, aJ = 2.0 * S[j] / a;
+            const double dA = Am * aJ, dB = Bm * betaJ;
+            const double dZ = ZA * dA + ZB * dB;
+            colBeta[j] = betaJ;
+            colA[j] = aJ;
+            colZ[j] = dZ;
+            colL[j] = LZ * dZ + LB * dB;
+            colE[j] = AoverB * (aJ - betaJ);
+            colLog[j] = (dZ - dB) / (Z - Bm);
+        }
+        for (size_t i = 0; i < m; ++i) {
+            const double betaI = colBeta[i], aI = colA[i];
+            const double c = aI - betaI;
+            const double* __restrict Ai = A + i * m;
+            double* __restrict Gi = G + i * m;
+            for (size_t j = 0; j < m; ++j) {
+                const double dc = 2.0 * Ai[j] / a - aI * colA[j] + betaI * colBeta[j];
+                Gi[j] = -betaI * colBeta[j] * (Z - 1.0) + betaI * colZ[j] - colLog[j] -
+                        (colE[j] * c + AoverB * dc) * L - AoverB * c * colL[j];
+            }
+        }
+    }
+    for (size_t j = 0; m < 4 && j < m; ++j) {
         const double betaJ = bi[j] / b, aJ = 2.0 * S[j] / a;
         const double dA = Am * aJ, dB = Bm * betaJ;
         const double dZ = ZA * dA + ZB * dB;
@@ -1443,10 +1552,18 @@ bool CubicLnPhi::Derivatives(PropertyInfo* info, double* lnphi, double* dP, doub
             G[i * m + j] = -betaI * betaJ * (Z - 1.0) + betaI * dZ - dLog - (dE * c + AoverB * dc) * L - AoverB * c * dL;
         }
     }
+    bool allPresent = true;
+    for (size_t j = 0; j < m; ++j) allPresent = allPresent && x[j] > plat::kTraceFraction;
     for (size_t i = 0; i < m; ++i) {
         double along = 0.0;
         for (size_t k = 0; k < m; ++k) along += x[k] * G[i * m + k];
-        for (size_t j = 0; j < m; ++j) dN[i][j] = x[j] > plat::kTraceFraction ? G[i * m + j] - along : (i == j ? 1.0 : 0.0);
+        double* __restrict row = dN[i];
+        const double* __restrict g = G + i * m;
+        if (allPresent) {
+            for (size_t j = 0; j < m; ++j) row[j] = g[j] - along;
+        } else {
+            for (size_t j = 0; j < m; ++j) row[j] = x[j] > plat::kTraceFraction ? g[j] - along : (i == j ? 1.0 : 0.0);
+        }
     }
     // By P at fixed T and x: Am and Bm grow as P, A/B and c_i stay.
     const double dZP = (ZA * Am + ZB * Bm) / P;
@@ -1509,8 +1626,11 @@ bool CubicLnPhiPair::Evaluate(const double* x, double* vapour, double* liquid) {
     double* __restrict S = m_S.data();
     SumPairRows(m_A.data(), m_D.data(), x, n, S);
     double a = 0.0, b = 0.0;
-    for (size_t p = 0; p < n; ++p) a += x[p] * S[p];
-    for (size_t p = 0; p < n; ++p) b += x[p] * m_b[p];
+    const double* __restrict bs = m_b.data();
+    for (size_t p = 0; p < n; ++p) {
+        a += x[p] * S[p];
+        b += x[p] * bs[p];
+    }
     if (!(a > 0.0) || !(b > 0.0)) return false;
     double z[2];
     m_solver->Solve(m_T, m_P, z, a, b, 0.0);
@@ -1519,7 +1639,6 @@ bool CubicLnPhiPair::Evaluate(const double* x, double* vapour, double* liquid) {
     const double AoverB = a / (b * RT);
     // beta_i and A/B (dA_i - beta_i) are the same on both roots; vapour takes
     // them first, the liquid reads them back.
-    const double* bs = m_b.data();
     double* beta = S;  // S_i is read once, before its place is taken
     double* c = liquid;
     for (size_t i = 0; i < n; ++i) {

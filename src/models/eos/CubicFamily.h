@@ -15,6 +15,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <array>
 #include <vector>
 
 #include "framework/RequestComponent.h"
@@ -346,6 +347,10 @@ protected:
     // for two components or more) are formed again when T or the request's
     // components change, the cross terms alone when a k_ij changed.
     double StandardMix(PropertyInfo* info, const std::vector<plat::RequestComponent>& rc, const double* x);
+    // StandardMix at a new temperature T: takes back the terms kept of T
+    // (true), or keeps those at hand for a later return before they are
+    // formed at T (false). Only where they rest on T alone (see m_otherT).
+    bool KeepTemperatureTerms(const std::vector<plat::RequestComponent>& rc, double T, bool sameList, bool reread);
     // r_i, a_ii (diagonal of m_aij and entry p of the result vector) of each
     // request component at T; where the family can, also dr_i/dT and
     // d2r_i/dT2 with m_analyticT set.
@@ -476,6 +481,23 @@ private:
     double m_lastT = -32767.0;
     uint64_t m_requestVersion = 1;
     uint64_t m_lastRequestVersion = 0;
+    // The temperature terms of the two temperatures before the last one (a
+    // derivative by T goes back and forth between two or three), kept by
+    // StandardMix for the same request and k_ij reads: r_i with its slopes
+    // (by case index), a_ii (by request position) and the pair terms. Only
+    // where they rest on T alone: no k_ij that follows T, analytic slopes,
+    // no effective critical constants of T.
+    struct TemperatureTerms {
+        bool valid = false;
+        double T = 0.0;
+        uint64_t requestVersion = 0;
+        uint64_t loads = 0;
+        uint64_t stamp = 0;
+        std::vector<double> sqrtAlpha, dSqrtAlpha, d2SqrtAlpha;
+        std::vector<double> aii, diagonal, packA, packR, packD;
+    };
+    std::array<TemperatureTerms, 2> m_otherT;
+    uint64_t m_keptStamp = 0;
     // The last evaluation: its temperature, request, composition, parameter
     // reads and value.
     std::vector<plat::RequestComponent> m_request;
@@ -629,6 +651,7 @@ public:
 private:
     std::vector<double> m_dA;
     std::vector<double> m_pairs;  // scratch of Derivatives: a_pq, then d ln phi_i/d x_j
+    std::vector<double> m_columns;  // scratch of Derivatives: the terms of each column j
     Property* m_amixDep = nullptr;  // dependency 1 as last seen, and as an amix
     CubicAmix* m_amix = nullptr;
 };
