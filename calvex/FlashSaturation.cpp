@@ -485,31 +485,53 @@ FlashResult FlashEngine::SaturationWith(bool stableRoots, bool temperatureUnknow
 
 namespace {
 
+// Row r of the elimination less f times the pivot's row, over the columns
+// from c on (rows that do not overlap: the compiler may take two at a time,
+// each element the same product and difference as one by one).
+void EliminateRow(double* __restrict row, const double* __restrict pivotRow, double f, size_t from, size_t n) {
+    for (size_t k = from; k < n; ++k) row[k] -= f * pivotRow[k];
+}
+
 // Solves a x = b by Gaussian elimination with partial pivoting (a row-major,
 // n x n, overwritten); false for a singular matrix.
-bool DenseSolve(int n, std::vector<double>& a, std::vector<double>& b) {
-    for (int c = 0; c < n; ++c) {
-        int p = c;
-        for (int r = c + 1; r < n; ++r)
-            if (std::fabs(a[static_cast<size_t>(r * n + c)]) > std::fabs(a[static_cast<size_t>(p * n + c)])) p = r;
-        if (!(std::fabs(a[static_cast<size_t>(p * n + c)]) > 1e-300)) return false;
+bool DenseSolve(int n, std::vector<double>& av, std::vector<double>& bv) {
+    const size_t un = static_cast<size_t>(n);
+    double* a = av.data();
+    double* b = bv.data();
+    for (size_t c = 0; c < un; ++c) {
+        // The first row of the largest |a_rc| (the same comparisons as
+        // against a_pc read afresh).
+        size_t p = c;
+        double largest = std::fabs(a[c * un + c]);
+        for (size_t r = c + 1; r < un; ++r) {
+            const double v = std::fabs(a[r * un + c]);
+            if (v > largest) {
+                largest = v;
+                p = r;
+            }
+        }
+        if (!(largest > 1e-300)) return false;
         if (p != c) {
-            for (int k = 0; k < n; ++k) std::swap(a[static_cast<size_t>(p * n + k)], a[static_cast<size_t>(c * n + k)]);
-            std::swap(b[static_cast<size_t>(p)], b[static_cast<size_t>(c)]);
+            for (size_t k = 0; k < un; ++k) std::swap(a[p * un + k], a[c * un + k]);
+            std::swap(b[p], b[c]);
         }
-        for (int r = c + 1; r < n; ++r) {
-            const double f = a[static_cast<size_t>(r * n + c)] / a[static_cast<size_t>(c * n + c)];
+        const double* pivotRow = a + c * un;
+        const double pivot = pivotRow[c], bc = b[c];
+        for (size_t r = c + 1; r < un; ++r) {
+            double* row = a + r * un;
+            const double f = row[c] / pivot;
             if (f == 0.0) continue;
-            for (int k = c; k < n; ++k) a[static_cast<size_t>(r * n + k)] -= f * a[static_cast<size_t>(c * n + k)];
-            b[static_cast<size_t>(r)] -= f * b[static_cast<size_t>(c)];
+            EliminateRow(row, pivotRow, f, c, un);
+            b[r] -= f * bc;
         }
     }
-    for (int c = n - 1; c >= 0; --c) {
-        double s = b[static_cast<size_t>(c)];
-        for (int k = c + 1; k < n; ++k) s -= a[static_cast<size_t>(c * n + k)] * b[static_cast<size_t>(k)];
-        b[static_cast<size_t>(c)] = s / a[static_cast<size_t>(c * n + c)];
+    for (size_t c = un; c-- > 0;) {
+        const double* row = a + c * un;
+        double s = b[c];
+        for (size_t k = c + 1; k < un; ++k) s -= row[k] * b[k];
+        b[c] = s / row[c];
     }
-    return Finite(b.data(), n);
+    return Finite(b, n);
 }
 
 }  // namespace
