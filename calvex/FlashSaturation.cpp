@@ -597,7 +597,8 @@ FlashResult FlashEngine::SaturationByTrace(bool temperatureUnknown, double fixed
         lastU = u;
         return true;
     };
-    std::vector<double> F(unu), Ft(unu), Fb(unu), ut(unu), J(unu * unu), rhs(unu);
+    // (A: J as the dense solve overwrites it.)
+    std::vector<double> F(unu), Ft(unu), Fb(unu), ut(unu), J(unu * unu), A(unu * unu), rhs(unu);
     // The Jacobian at u (F its residuals) by forward differences; close to
     // the critical point, where the columns of T and P shrink with ln K and
     // the Jacobian is nearly singular, by central differences over steps
@@ -754,7 +755,7 @@ FlashResult FlashEngine::SaturationByTrace(bool temperatureUnknown, double fixed
             before = now;
             lastChord = chord;
             for (int r = 0; r < nu; ++r) rhs[static_cast<size_t>(r)] = -F[static_cast<size_t>(r)];
-            std::vector<double> A = J;
+            A = J;
             if (!DenseSolve(nu, A, rhs)) return -1;
             double scale = 1.0;
             for (int k = 0; k < nu; ++k) {
@@ -825,7 +826,7 @@ FlashResult FlashEngine::SaturationByTrace(bool temperatureUnknown, double fixed
     auto tangentOfJ = [&](std::vector<double>& t) -> bool {
         std::fill(t.begin(), t.end(), 0.0);
         t[static_cast<size_t>(nu - 1)] = 1.0;
-        std::vector<double> A = J;
+        A = J;
         return DenseSolve(nu, A, t);
     };
     auto tangentAt = [&](const std::vector<double>& at, int sv, std::vector<double>& t) -> bool {
