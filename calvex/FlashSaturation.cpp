@@ -486,15 +486,18 @@ FlashResult FlashEngine::SaturationWith(bool stableRoots, bool temperatureUnknow
 namespace {
 
 // Row r of the elimination less f times the pivot's row, over the columns
-// from c on (rows that do not overlap: the compiler may take two at a time,
-// each element the same product and difference as one by one).
-void EliminateRow(double* __restrict row, const double* __restrict pivotRow, double f, size_t from, size_t n) {
+// from c on (rows that do not overlap: the compiler may take two or four at
+// a time, each element the same product and difference as one by one).
+inline void EliminateRow(double* __restrict row, const double* __restrict pivotRow, double f, size_t from,
+                         size_t n) {
     for (size_t k = from; k < n; ++k) row[k] -= f * pivotRow[k];
 }
 
 // Solves a x = b by Gaussian elimination with partial pivoting (a row-major,
-// n x n, overwritten); false for a singular matrix.
-bool DenseSolve(int n, std::vector<double>& av, std::vector<double>& bv) {
+// n x n, overwritten); false for a singular matrix. (Built for AVX2 as well,
+// without fused multiply-add: the same values either way.)
+__attribute__((target_clones("avx2", "default"))) bool DenseSolve(int n, std::vector<double>& av,
+                                                                  std::vector<double>& bv) {
     const size_t un = static_cast<size_t>(n);
     double* a = av.data();
     double* b = bv.data();
