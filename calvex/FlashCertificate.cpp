@@ -550,9 +550,13 @@ bool FlashEngine::PlaneTest(double T, double P, const std::vector<double>& z,
                     const size_t* __restrict at = present.data();
                     const size_t m = present.size();
                     double r = 0.0;
-                    for (size_t j = 0; j < m && r < bowl; ++j) {
-                        const size_t i = all ? j : at[j];
-                        r = std::max(r, std::fabs(lv[i] - lx[i]));
+                    if (all) {
+                        for (size_t i = 0; i < m && r < bowl; ++i) r = std::max(r, std::fabs(lv[i] - lx[i]));
+                    } else {
+                        for (size_t j = 0; j < m && r < bowl; ++j) {
+                            const size_t i = at[j];
+                            r = std::max(r, std::fabs(lv[i] - lx[i]));
+                        }
                     }
                     if (!(tpd > 0.0)) {
                         if (r < wider) onPhase = true;

@@ -485,31 +485,56 @@ FlashResult FlashEngine::SaturationWith(bool stableRoots, bool temperatureUnknow
 
 namespace {
 
+// Row r of the elimination less f times the pivot's row, over the columns
+// from c on (rows that do not overlap: the compiler may take two or four at
+// a time, each element the same product and difference as one by one).
+inline void EliminateRow(double* __restrict row, const double* __restrict pivotRow, double f, size_t from,
+                         size_t n) {
+    for (size_t k = from; k < n; ++k) row[k] -= f * pivotRow[k];
+}
+
 // Solves a x = b by Gaussian elimination with partial pivoting (a row-major,
-// n x n, overwritten); false for a singular matrix.
-bool DenseSolve(int n, std::vector<double>& a, std::vector<double>& b) {
-    for (int c = 0; c < n; ++c) {
-        int p = c;
-        for (int r = c + 1; r < n; ++r)
-            if (std::fabs(a[static_cast<size_t>(r * n + c)]) > std::fabs(a[static_cast<size_t>(p * n + c)])) p = r;
-        if (!(std::fabs(a[static_cast<size_t>(p * n + c)]) > 1e-300)) return false;
+// n x n, overwritten); false for a singular matrix. (Built for AVX2 as well,
+// without fused multiply-add: the same values either way.)
+__attribute__((target_clones("avx2", "default"))) bool DenseSolve(int n, std::vector<double>& av,
+                                                                  std::vector<double>& bv) {
+    const size_t un = static_cast<size_t>(n);
+    double* a = av.data();
+    double* b = bv.data();
+    for (size_t c = 0; c < un; ++c) {
+        // The first row of the largest |a_rc| (the same comparisons as
+        // against a_pc read afresh).
+        size_t p = c;
+        double largest = std::fabs(a[c * un + c]);
+        for (size_t r = c + 1; r < un; ++r) {
+            const double v = std::fabs(a[r * un + c]);
+            if (v > largest) {
+                largest = v;
+                p = r;
+            }
+        }
+        if (!(largest > 1e-300)) return false;
         if (p != c) {
-            for (int k = 0; k < n; ++k) std::swap(a[static_cast<size_t>(p * n + k)], a[static_cast<size_t>(c * n + k)]);
-            std::swap(b[static_cast<size_t>(p)], b[static_cast<size_t>(c)]);
+            for (size_t k = 0; k < un; ++k) std::swap(a[p * un + k], a[c * un + k]);
+            std::swap(b[p], b[c]);
         }
-        for (int r = c + 1; r < n; ++r) {
-            const double f = a[static_cast<size_t>(r * n + c)] / a[static_cast<size_t>(c * n + c)];
+        const double* pivotRow = a + c * un;
+        const double pivot = pivotRow[c], bc = b[c];
+        for (size_t r = c + 1; r < un; ++r) {
+            double* row = a + r * un;
+            const double f = row[c] / pivot;
             if (f == 0.0) continue;
-            for (int k = c; k < n; ++k) a[static_cast<size_t>(r * n + k)] -= f * a[static_cast<size_t>(c * n + k)];
-            b[static_cast<size_t>(r)] -= f * b[static_cast<size_t>(c)];
+            EliminateRow(row, pivotRow, f, c, un);
+            b[r] -= f * bc;
         }
     }
-    for (int c = n - 1; c >= 0; --c) {
-        double s = b[static_cast<size_t>(c)];
-        for (int k = c + 1; k < n; ++k) s -= a[static_cast<size_t>(c * n + k)] * b[static_cast<size_t>(k)];
-        b[static_cast<size_t>(c)] = s / a[static_cast<size_t>(c * n + c)];
+    for (size_t c = un; c-- > 0;) {
+        const double* row = a + c * un;
+        double s = b[c];
+        for (size_t k = c + 1; k < un; ++k) s -= row[k] * b[k];
+        b[c] = s / row[c];
     }
-    return Finite(b.data(), n);
+    return Finite(b, n);
 }
 
 }  // namespace
@@ -575,7 +600,8 @@ FlashResult FlashEngine::SaturationByTrace(bool temperatureUnknown, double fixed
         lastU = u;
         return true;
     };
-    std::vector<double> F(unu), Ft(unu), Fb(unu), ut(unu), J(unu * unu), rhs(unu);
+    // (A: J as the dense solve overwrites it.)
+    std::vector<double> F(unu), Ft(unu), Fb(unu), ut(unu), J(unu * unu), A(unu * unu), rhs(unu);
     // The Jacobian at u (F its residuals) by forward differences; close to
     // the critical point, where the columns of T and P shrink with ln K and
     // the Jacobian is nearly singular, by central differences over steps
@@ -732,7 +758,7 @@ FlashResult FlashEngine::SaturationByTrace(bool temperatureUnknown, double fixed
             before = now;
             lastChord = chord;
             for (int r = 0; r < nu; ++r) rhs[static_cast<size_t>(r)] = -F[static_cast<size_t>(r)];
-            std::vector<double> A = J;
+            A = J;
             if (!DenseSolve(nu, A, rhs)) return -1;
             double scale = 1.0;
             for (int k = 0; k < nu; ++k) {
@@ -803,7 +829,7 @@ FlashResult FlashEngine::SaturationByTrace(bool temperatureUnknown, double fixed
     auto tangentOfJ = [&](std::vector<double>& t) -> bool {
         std::fill(t.begin(), t.end(), 0.0);
         t[static_cast<size_t>(nu - 1)] = 1.0;
-        std::vector<double> A = J;
+        A = J;
         return DenseSolve(nu, A, t);
     };
     auto tangentAt = [&](const std::vector<double>& at, int sv, std::vector<double>& t) -> bool {

@@ -640,6 +640,9 @@ bool FlashEngine::NewtonStability(double T, double P, const std::vector<double>&
     // The composition of W and the model's derivatives there: by the mole
     // numbers into dN, by P (unused) into dP; sized on the first step.
     std::vector<double> w0, dP, dN;
+    // The iterate's ln phi and gradient kept over a step (and over the
+    // second step of a degenerate minimum), in buffers kept for every step.
+    std::vector<double> lnPhi0, g0, lnPhiKept, gKept, W1;
     bool derivatives = modelDerivatives && (model != PhaseModel::Stable || m_thermo.SameFormulation());
     // tm of W with its ln phi into lnPhi.
     auto evaluate = [&](const std::vector<double>& Wv, double& tmv) -> bool {
@@ -673,7 +676,8 @@ bool FlashEngine::NewtonStability(double T, double P, const std::vector<double>&
         if (onto && tm > -1e-12 && gmax < 1e-6 && fullBefore && gmax < 0.3 * gBefore &&
             OnAPhase(W, z, *onto, 0.5 * kSamePhase))
             break;
-        const std::vector<double> lnPhi0 = lnPhi, g0 = g;
+        lnPhi0 = lnPhi;
+        g0 = g;
         double sum = 0.0;
         for (int i : act) sum += W[static_cast<size_t>(i)];
         // The model's own derivatives by the mole numbers where it gives
@@ -688,12 +692,17 @@ bool FlashEngine::NewtonStability(double T, double P, const std::vector<double>&
             ++m_evaluations;
             analytic = m_thermo.LnPhiDerivatives(model, T, P, w0.data(), lnPhi2.data(), dP.data(), dN.data());
             if (analytic) {
+                // Each pair's two terms and their mean at once (the same
+                // values as symmetrising the whole matrix below).
                 for (int r = 0; r < m; ++r) {
                     const size_t i = static_cast<size_t>(act[static_cast<size_t>(r)]);
-                    for (int c = 0; c < m; ++c) {
+                    for (int c = 0; c < r; ++c) {
                         const size_t j = static_cast<size_t>(act[static_cast<size_t>(c)]);
-                        H[static_cast<size_t>(r * m + c)] = std::sqrt(W[i] * W[j]) * dN[i * un + j] / sum;
+                        const double q = std::sqrt(W[i] * W[j]);
+                        H[static_cast<size_t>(r * m + c)] = H[static_cast<size_t>(c * m + r)] =
+                            0.5 * (q * dN[i * un + j] / sum + q * dN[j * un + i] / sum);
                     }
+                    H[static_cast<size_t>(r * m + r)] = std::sqrt(W[i] * W[i]) * dN[i * un + i] / sum + 1.0;
                 }
             } else {
                 derivatives = false;
@@ -710,7 +719,7 @@ bool FlashEngine::NewtonStability(double T, double P, const std::vector<double>&
                 H[static_cast<size_t>(r * m + c)] = std::sqrt(W[i] * W[j]) * (lnPhi2[i] - lnPhi0[i]) / h;
             }
         }
-        for (int r = 0; r < m; ++r) {
+        for (int r = 0; r < m && !analytic; ++r) {
             for (int c = 0; c < r; ++c) {
                 const double v = 0.5 * (H[static_cast<size_t>(r * m + c)] + H[static_cast<size_t>(c * m + r)]);
                 H[static_cast<size_t>(r * m + c)] = H[static_cast<size_t>(c * m + r)] = v;
@@ -755,7 +764,9 @@ bool FlashEngine::NewtonStability(double T, double P, const std::vector<double>&
             }
         }
         if (accepted && full && halfWay) {
-            const std::vector<double> lnPhiKept = lnPhi, gKept = g, W1 = W;
+            lnPhiKept = lnPhi;
+            gKept = g;
+            W1 = W;
             double tm2 = 0.0;
             if (stepped(W1, 1.0) && evaluate(Wt, tm2) && tm2 < tm) {
                 W = Wt;

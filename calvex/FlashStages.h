@@ -136,31 +136,47 @@ inline int PositiveCount(const std::vector<double>& z) {
     return positive;
 }
 
+// s less the sum of a_k b_k over k < len, subtracted one term at a time in
+// order (two terms to a pass of the loop).
+inline double LessDot(double s, const double* a, const double* b, size_t len) {
+    size_t k = 0;
+    for (; k + 1 < len; k += 2) {
+        s -= a[k] * b[k];
+        s -= a[k + 1] * b[k + 1];
+    }
+    if (k < len) s -= a[k] * b[k];
+    return s;
+}
+
 // The Cholesky factor L of H + shift W (both m x m, row-major; W the
 // diagonal weights, the identity without them), the shift starting at 0 and
 // taking next(shift) until the factor exists; false after maxAttempts shifts.
 template <class Next>
 bool ShiftedCholesky(const std::vector<double>& H, std::vector<double>& L, int m, int maxAttempts,
                      Next&& next, const double* weights = nullptr) {
+    const size_t um = static_cast<size_t>(m);
+    const double* h = H.data();
+    double* l = L.data();
     double shift = 0.0;
     for (int attempt = 0; attempt < maxAttempts; ++attempt) {
         bool factored = true;
-        for (int r = 0; r < m && factored; ++r)
-            for (int c = 0; c <= r; ++c) {
-                double s = H[static_cast<size_t>(r * m + c)] +
-                           (r == c ? (weights ? shift * weights[r] : shift) : 0.0);
-                for (int k = 0; k < c; ++k)
-                    s -= L[static_cast<size_t>(r * m + k)] * L[static_cast<size_t>(c * m + k)];
+        for (size_t r = 0; r < um && factored; ++r) {
+            const double* hr = h + r * um;
+            double* lr = l + r * um;
+            for (size_t c = 0; c <= r; ++c) {
+                const double* lc = l + c * um;
+                const double s = LessDot(hr[c] + (r == c ? (weights ? shift * weights[r] : shift) : 0.0), lr, lc, c);
                 if (r == c) {
                     if (!(s > 0.0)) {
                         factored = false;
                         break;
                     }
-                    L[static_cast<size_t>(r * m + r)] = std::sqrt(s);
+                    lr[r] = std::sqrt(s);
                 } else {
-                    L[static_cast<size_t>(r * m + c)] = s / L[static_cast<size_t>(c * m + c)];
+                    lr[c] = s / lc[c];
                 }
             }
+        }
         if (factored) return true;
         shift = next(shift);
     }
@@ -169,15 +185,17 @@ bool ShiftedCholesky(const std::vector<double>& H, std::vector<double>& L, int m
 
 // Solves L L^T x = b for the factor of ShiftedCholesky; x holds b on entry.
 inline void CholeskySolve(const std::vector<double>& L, int m, std::vector<double>& x) {
-    for (int r = 0; r < m; ++r) {
-        double s = x[static_cast<size_t>(r)];
-        for (int k = 0; k < r; ++k) s -= L[static_cast<size_t>(r * m + k)] * x[static_cast<size_t>(k)];
-        x[static_cast<size_t>(r)] = s / L[static_cast<size_t>(r * m + r)];
+    const size_t um = static_cast<size_t>(m);
+    const double* l = L.data();
+    double* v = x.data();
+    for (size_t r = 0; r < um; ++r) {
+        const double* lr = l + r * um;
+        v[r] = LessDot(v[r], lr, v, r) / lr[r];
     }
-    for (int r = m - 1; r >= 0; --r) {
-        double s = x[static_cast<size_t>(r)];
-        for (int k = r + 1; k < m; ++k) s -= L[static_cast<size_t>(k * m + r)] * x[static_cast<size_t>(k)];
-        x[static_cast<size_t>(r)] = s / L[static_cast<size_t>(r * m + r)];
+    for (size_t r = um; r-- > 0;) {
+        double s = v[r];
+        for (size_t k = r + 1; k < um; ++k) s -= l[k * um + r] * v[k];
+        v[r] = s / l[r * um + r];
     }
 }
 

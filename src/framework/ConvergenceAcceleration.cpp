@@ -7,7 +7,6 @@
 extern "C" {
 double ddot_(const int* n, const double* x, const int* incx, const double* y, const int* incy);
 void daxpy_(const int* n, const double* alpha, const double* x, const int* incx, double* y, const int* incy);
-void dcopy_(const int* n, const double* x, const int* incx, double* y, const int* incy);
 void dscal_(const int* n, const double* alpha, double* x, const int* incx);
 }
 
@@ -22,9 +21,10 @@ double Dot(int n, const double* x, const double* y) {
 void Axpy(int n, double alpha, const double* x, double* y) {
     daxpy_(&n, &alpha, x, &kUnit, y, &kUnit);
 }
-// y = x
+// y = x (a plain copy: the short vectors of a flash cost more in the call
+// to dcopy than in the copy)
 void Copy(int n, const double* x, double* y) {
-    dcopy_(&n, x, &kUnit, y, &kUnit);
+    if (n > 0) std::copy(x, x + n, y);
 }
 // x = alpha x
 void Scal(int n, double alpha, double* x) {

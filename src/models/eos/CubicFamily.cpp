@@ -1470,9 +1470,11 @@ bool CubicLnPhi::Derivatives(PropertyInfo* info, double* lnphi, double* dP, doub
     const double* out = VectorCalc(info);
     if (!out || !m_amix || n <= 0) return false;
     const size_t m = static_cast<size_t>(n);
-    m_pairs.resize(2 * m * m);
+    m_pairs.resize(2 * m * m + 2 * m);
     double* A = m_pairs.data();
     double* G = A + m * m;
+    double* betas = G + m * m;  // then b_i/b
+    double* twoS = betas + m;   // and 2 S_i/a
     if (!m_amix->PairTerms(n, A)) return false;
     const double* S = m_amix->QuadraticSums(n);
     Property* bmix = GetDependency(2);
@@ -1504,23 +1506,28 @@ bool CubicLnPhi::Derivatives(PropertyInfo* info, double* lnphi, double* dP, doub
     // c_i = 2 S_i/a - beta_i, differentiated by x_j as free amounts (a the
     // quadratic form, b linear); by the mole numbers at one mole in all,
     // d ln phi_i/d n_j = G_ij - sum_k x_k G_ik.
+    // (beta_i and 2 S_i/a formed once, the same quotients for every pair.)
+    bool allPresent = true;
+    for (size_t i = 0; i < m; ++i) {
+        betas[i] = bi[i] / b;
+        twoS[i] = 2.0 * S[i] / a;
+        allPresent = allPresent && x[i] > plat::kTraceFraction;
+    }
     // With four components and more, row by row (each row in one plain loop
     // over j, of the column terms formed first); with fewer, column by
     // column. The same terms in the same order.
     if (m >= 4) {
-        m_columns.resize(6 * m);
-        double* __restrict colBeta = m_columns.data();
-        double* __restrict colA = colBeta + m;
-        double* __restrict colZ = colA + m;
+        m_columns.resize(4 * m);
+        double* __restrict colZ = m_columns.data();
         double* __restrict colL = colZ + m;
         double* __restrict colE = colL + m;
         double* __restrict colLog = colE + m;
+        const double* __restrict colBeta = betas;
+        const double* __restrict colA = twoS;
         for (size_t j = 0; j < m; ++j) {
-            const double betaJ = bi[j] / b, aJ = 2.0 * S[j] / a;
+            const double betaJ = colBeta[j], aJ = colA[j];
             const double dA = Am * aJ, dB = Bm * betaJ;
             const double dZ = ZA * dA + ZB * dB;
-            colBeta[j] = betaJ;
-            colA[j] = aJ;
             colZ[j] = dZ;
             colL[j] = LZ * dZ + LB * dB;
             colE[j] = AoverB * (aJ - betaJ);
@@ -1539,30 +1546,28 @@ bool CubicLnPhi::Derivatives(PropertyInfo* info, double* lnphi, double* dP, doub
         }
     }
     for (size_t j = 0; m < 4 && j < m; ++j) {
-        const double betaJ = bi[j] / b, aJ = 2.0 * S[j] / a;
+        const double betaJ = betas[j], aJ = twoS[j];
         const double dA = Am * aJ, dB = Bm * betaJ;
         const double dZ = ZA * dA + ZB * dB;
         const double dL = LZ * dZ + LB * dB;
         const double dE = AoverB * (aJ - betaJ);
         const double dLog = (dZ - dB) / (Z - Bm);
         for (size_t i = 0; i < m; ++i) {
-            const double betaI = bi[i] / b, aI = 2.0 * S[i] / a;
+            const double betaI = betas[i], aI = twoS[i];
             const double c = aI - betaI;
             const double dc = 2.0 * A[i * m + j] / a - aI * aJ + betaI * betaJ;
             G[i * m + j] = -betaI * betaJ * (Z - 1.0) + betaI * dZ - dLog - (dE * c + AoverB * dc) * L - AoverB * c * dL;
         }
     }
-    bool allPresent = true;
-    for (size_t j = 0; j < m; ++j) allPresent = allPresent && x[j] > plat::kTraceFraction;
     for (size_t i = 0; i < m; ++i) {
+        const double* Gi = G + i * m;
+        double* dNi = dN[i];
         double along = 0.0;
-        for (size_t k = 0; k < m; ++k) along += x[k] * G[i * m + k];
-        double* __restrict row = dN[i];
-        const double* __restrict g = G + i * m;
+        for (size_t k = 0; k < m; ++k) along += x[k] * Gi[k];
         if (allPresent) {
-            for (size_t j = 0; j < m; ++j) row[j] = g[j] - along;
+            for (size_t j = 0; j < m; ++j) dNi[j] = Gi[j] - along;
         } else {
-            for (size_t j = 0; j < m; ++j) row[j] = x[j] > plat::kTraceFraction ? g[j] - along : (i == j ? 1.0 : 0.0);
+            for (size_t j = 0; j < m; ++j) dNi[j] = x[j] > plat::kTraceFraction ? Gi[j] - along : (i == j ? 1.0 : 0.0);
         }
     }
     // By P at fixed T and x: Am and Bm grow as P, A/B and c_i stay.
@@ -1570,8 +1575,8 @@ bool CubicLnPhi::Derivatives(PropertyInfo* info, double* lnphi, double* dP, doub
     const double dLP = LZ * dZP + LB * Bm / P;
     const double dLogP = (dZP - Bm / P) / (Z - Bm);
     for (size_t i = 0; i < m; ++i) {
-        const double betaI = bi[i] / b;
-        dP[i] = betaI * dZP - dLogP - AoverB * (2.0 * S[i] / a - betaI) * dLP;
+        const double betaI = betas[i];
+        dP[i] = betaI * dZP - dLogP - AoverB * (twoS[i] - betaI) * dLP;
         lnphi[i] = out[i];
     }
     return true;
