@@ -517,9 +517,11 @@ private:
     // thetaOne (T or P, the one-phase side; thetaTwo the other), where the
     // feed's stationary point W, below the plane at thetaOne by tm, lies on
     // it: back from thetaOne, away from thetaTwo. Where the steps settle
-    // within 1e-3 of thetaOne with W apart from the feed, e's T or P, the
-    // feed's ln phi and the incipient phase are moved there; else nothing is.
-    void EdgeWhereTmVanishes(bool temperatureUnknown, double fixed, double thetaOne, double thetaTwo,
+    // within 1e-3 of thetaOne with W apart from the feed and still lighter
+    // than the feed (lighter set: a bubble point) or denser (a dew point),
+    // e's T or P, the feed's ln phi and the incipient phase are moved there;
+    // else nothing is.
+    void EdgeWhereTmVanishes(bool temperatureUnknown, double fixed, double thetaOne, double thetaTwo, bool lighter,
                              const std::vector<double>& z, FlashPhase& feed, FlashPhase& inc, std::vector<double> W,
                              double tm, FlashResult& e);
     // A bubble or dew point of one bulk phase (the feed) faces the way of its

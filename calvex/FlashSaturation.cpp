@@ -2315,7 +2315,7 @@ FlashResult FlashEngine::SaturationPoint(bool temperatureUnknown, double fixed, 
 }
 
 void FlashEngine::EdgeWhereTmVanishes(bool temperatureUnknown, double fixed, double thetaOne, double thetaTwo,
-                                      const std::vector<double>& z, FlashPhase& feed, FlashPhase& inc,
+                                      bool lighter, const std::vector<double>& z, FlashPhase& feed, FlashPhase& inc,
                                       std::vector<double> W, double tm, FlashResult& e) {
     const bool tu = temperatureUnknown;
     const double away = thetaOne > thetaTwo ? 1.0 : -1.0;
@@ -2349,16 +2349,31 @@ void FlashEngine::EdgeWhereTmVanishes(bool temperatureUnknown, double fixed, dou
         if (std::fabs(t1 - t0) < 1e-13 * t1) break;
     }
     if (!(std::fabs(f1) < 1e-14)) return;
-    double sum = 0.0, gap = 0.0;
+    // Apart from the feed by 3e-3 in some ln x: closer, at the feed's
+    // critical point, the plane is flat to the rounding of tm over a range
+    // of compositions, and the edge is placed only to that (as the flashes
+    // place it). (N2/n-C16 0.9/0.1 at 603.7 K, 71.25 MPa, a phase 1.2e-3
+    // apart: moved there, the phase the feed forms sits beside its own
+    // critical point, where another, lighter one lies on its plane too.)
+    double sum = 0.0, apart = 0.0;
     for (double v : W) sum += v;
     std::vector<double> w(W.size()), lnPhiW(W.size());
     for (size_t k = 0; k < W.size(); ++k) {
         w[k] = W[k] / sum;
-        gap = std::max(gap, std::fabs(w[k] - z[k]));
+        if (z[k] > 0.0) apart = std::max(apart, std::fabs(SafeLog(w[k]) - SafeLog(z[k])));
     }
     const double T = tu ? t1 : fixed, P = tu ? fixed : t1;
     PhaseModel m = inc.model;
-    if (!(gap > 1e-4) || !EvalPhase(m, false, T, P, w.data(), lnPhiW.data())) return;
+    if (!(apart >= 3e-3) || !EvalPhase(m, false, T, P, w.data(), lnPhiW.data())) return;
+    // Still of its kind there: beside the feed's critical point the phase on
+    // the plane may have turned into one of the other kind (a lighter phase
+    // at a dew point), an edge that is no answer.
+    FlashPhase formed = inc;
+    formed.x = w;
+    double rhoFormed = 0.0, rhoFeed = 0.0;
+    if (!Density(T, P, formed, rhoFormed) || !Density(T, P, feed, rhoFeed) ||
+        !(lighter ? rhoFormed < rhoFeed : rhoFormed > rhoFeed))
+        return;
     e.T = T;
     e.P = P;
     feed.lnPhi = lnPhiFeed;
@@ -3100,7 +3115,7 @@ FlashResult FlashEngine::FractionByFlashes(bool temperatureUnknown, double fixed
                     // kPa below its bubble pressure). Back towards the start,
                     // by secant steps on that tm, each stationary point by
                     // Newton's method from the last.
-                    if (tmW < 0.0) EdgeWhereTmVanishes(tu, fixed, a.theta, b.theta, z, feed, inc, W, tmW, e);
+                    if (tmW < 0.0) EdgeWhereTmVanishes(tu, fixed, a.theta, b.theta, bubble, z, feed, inc, W, tmW, e);
                 }
             }
         }
