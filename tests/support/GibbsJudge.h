@@ -817,39 +817,6 @@ inline State Judge::Split(double T, double P, const std::vector<double>& z, std:
         beta[k] = b;
         LnPhi(T, P, start[big].x, lnPhi[big]);
     }
-    // The substitution's fractions and a phase merged into another keep the
-    // balance only to their own tolerance; Newton's method and the Gibbs
-    // energies compared hold the feed's amounts exactly: each component's
-    // amount in the phase that holds most of it is the rest of the feed.
-    // (A split off the balance by 1e-5 lies below the feed's own by the
-    // missing amounts' ln f, and a descent that keeps the balance takes no
-    // step from it.)
-    auto rebalance = [&]() {
-        const size_t np = start.size();
-        if (np < 2) return;
-        std::vector<std::vector<double>> amt(np, std::vector<double>(n, 0.0));
-        for (size_t k = 0; k < np; ++k)
-            for (size_t i = 0; i < n; ++i) amt[k][i] = std::max(beta[k], 0.0) * start[k].x[i];
-        for (size_t i = 0; i < n; ++i) {
-            if (!(z[i] > 0.0)) continue;
-            size_t dep = 0;
-            double others = 0.0;
-            for (size_t k = 1; k < np; ++k)
-                if (amt[k][i] > amt[dep][i]) dep = k;
-            for (size_t k = 0; k < np; ++k)
-                if (k != dep) others += amt[k][i];
-            if (z[i] - others > 0.0) amt[dep][i] = z[i] - others;
-        }
-        for (size_t k = 0; k < np; ++k) {
-            double N = 0.0;
-            for (size_t i = 0; i < n; ++i) N += amt[k][i];
-            if (!(N > 0.0)) continue;
-            beta[k] = N;
-            for (size_t i = 0; i < n; ++i) start[k].x[i] = amt[k][i] / N;
-            LnPhi(T, P, start[k].x, lnPhi[k]);
-        }
-    };
-    rebalance();
     // Each component's amount in the phase that holds most of it follows
     // from the balance (so that a trace amount in another phase is a
     // variable of its own, never the difference of two large numbers), and
@@ -891,6 +858,31 @@ inline State Judge::Split(double T, double P, const std::vector<double>& z, std:
         for (size_t a = 0; a < m; ++a)
             for (size_t k = 1; k < np; ++k)
                 if (amt[k][comps[a]] > amt[dep[a]][comps[a]]) dep[a] = k;
+        // The substitution's fractions and a phase merged into another keep
+        // the balance only to their own tolerance; the descent and the Gibbs
+        // energies it compares hold the feed's amounts exactly: the phase
+        // that holds most of a component takes the rest of the feed. (A split
+        // off the balance by 1e-5 lies below the feed's own by the missing
+        // amounts' ln f, and a descent that keeps the balance takes no step
+        // from it.) The rounding of the amounts is left as it is.
+        bool rebalanced = false;
+        for (size_t a = 0; a < m; ++a) {
+            const size_t i = comps[a];
+            double others = 0.0;
+            for (size_t k = 0; k < np; ++k)
+                if (k != dep[a]) others += amt[k][i];
+            if (z[i] - others > 0.0 && std::fabs(z[i] - others - amt[dep[a]][i]) > 1e-13 * z[i]) {
+                amt[dep[a]][i] = z[i] - others;
+                rebalanced = true;
+            }
+        }
+        for (size_t k = 0; k < np && rebalanced; ++k) {
+            double N = 0.0;
+            for (size_t i : comps) N += amt[k][i];
+            beta[k] = N;
+            for (size_t i : comps) start[k].x[i] = amt[k][i] / N;
+            LnPhi(T, P, start[k].x, lnPhi[k]);
+        }
         std::vector<std::pair<size_t, size_t>> vars;  // (phase, component index)
         for (size_t k = 0; k < np; ++k)
             for (size_t a = 0; a < m; ++a)
@@ -1000,7 +992,6 @@ inline State Judge::Split(double T, double P, const std::vector<double>& z, std:
         }
         if (!moved) break;
         // A phase that vanishes or merges with another leaves the split.
-        const size_t before = start.size();
         for (size_t k = 0; k < start.size() && start.size() > 1; ++k)
             for (size_t l = k + 1; l < start.size(); ++l)
                 if (LnDistance(start[k].x, start[l].x, z) < 1e-6) {
@@ -1010,7 +1001,6 @@ inline State Judge::Split(double T, double P, const std::vector<double>& z, std:
                 }
         for (size_t k = 0; k < start.size() && start.size() > 1; ++k)
             if (beta[k] < 1e-14) drop(k);
-        if (start.size() != before) rebalance();
     }
     // A phase the fractions left at nothing (the substitution may settle
     // with one held at zero) is no phase of the split.

@@ -1515,7 +1515,8 @@ bool CubicLnPhi::Derivatives(PropertyInfo* info, double* lnphi, double* dP, doub
     }
     // With four components and more, row by row (each row in one plain loop
     // over j, of the column terms formed first); with fewer, column by
-    // column. The same terms in the same order.
+    // column (the row form costs a binary's envelope 0.8 % more). The same
+    // terms in the same order.
     if (m >= 4) {
         m_columns.resize(4 * m);
         double* __restrict colZ = m_columns.data();
