@@ -11,18 +11,24 @@ constexpr double kLnWMax = 700.0;
 constexpr double kMostExtrapolation = 1000.0;
 // A trial's linear regime about a stationary point that does not count: from
 // its second point on, the last two ratios of its steps within
-// kRatioAgreement (1 - lambda) of each other (at its second point, where
-// only one ratio is known, the tests below alone), beta (about the squared
-// ln-distance from the point) below kLinearRegime, and the curvature from tm
-// within kCurvatureFit (1 - lambda) of the one the ratio implies. The
-// curvature's fit is the test that tells such a trial from one passing by.
+// kRatioAgreement (1 - lambda) of each other (where only one ratio is known,
+// at its second point or the first after an extrapolation or a turn of its
+// steps, the tests below alone), beta (about the squared ln-distance from
+// the point) below kLinearRegime, and the curvature b from tm between
+// kCurvatureLow and kCurvatureHigh times the 1 - lambda the ratio implies.
+// The curvature's fit is the test that tells such a trial from one passing
+// by. Its window reaches further below than above: in a valley flatter than
+// a quadratic one (near a critical point of the phase tested, where tm grows
+// as a higher power of the distance along one direction) tm lies below the
+// quadratic form the ratio implies, so b falls short of 1 - lambda.
 constexpr int kRegimeAfter = 1;
-constexpr double kRatioAgreement = 1.0;
+constexpr double kRatioAgreement = 4.0;
 constexpr double kLinearRegime = 0.1;
-constexpr double kCurvatureFit = 0.5;
+constexpr double kCurvatureLow = 0.3;
+constexpr double kCurvatureHigh = 1.5;
 // ... and the end of the geometric series of its steps within this fraction
 // of its distance from the point (largest difference of an ln W).
-constexpr double kSeriesEnd = 0.5;
+constexpr double kSeriesEnd = 0.7;
 // The quasi-Newton stage: the largest change of an alpha_i = 2 sqrt(W_i) in
 // one step, the halvings of a step that does not lower tm enough (Armijo's
 // rule with kSufficient), and the largest substitution step below which a
@@ -242,7 +248,7 @@ void TangentPlaneMinimiser::Minimise(const double* W0, const LnPhi& lnPhi, const
         // ends there. A trial passing by on its way to another phase, or
         // heading for a point off the plane, shows a curvature that does not
         // fit.
-        const bool oneRatio = it == kRegimeAfter && !(lastLambda > 0.0);
+        const bool oneRatio = !(lastLambda > 0.0);
         if (it >= kRegimeAfter && tm > m_set.planeTolerance && lambda > 0.0 && lambda < 1.0 &&
             (oneRatio ||
              (lastLambda > 0.0 && std::fabs(lambda - lastLambda) < kRatioAgreement * (1.0 - lambda)))) {
@@ -257,7 +263,7 @@ void TangentPlaneMinimiser::Minimise(const double* W0, const LnPhi& lnPhi, const
                 }
                 if (!(beta > 0.0) || !(beta < kLinearRegime)) continue;
                 const double b = 2.0 * tm / beta;
-                if (!(std::fabs(b - (1.0 - lambda)) < kCurvatureFit * (1.0 - lambda))) continue;
+                if (!(b > kCurvatureLow * (1.0 - lambda) && b < kCurvatureHigh * (1.0 - lambda))) continue;
                 // Where the geometric series of the steps ends: at the point
                 // itself for a trial converging onto it. A trial crawling
                 // past it along a flat valley (a phase below the plane

@@ -23,12 +23,14 @@
 //    stops early: it can end nowhere else;
 //  - a trial above the plane on the root of a stationary point that does
 //    not count (AddStationaryPoint), in the linear regime of that point, ends
-//    there: successive ratios of its steps agree roughly on lambda (at its
-//    second point, with one ratio known, that ratio is lambda), the
+//    there: successive ratios of its steps agree roughly on lambda (where
+//    one ratio is known, at its second point or the first after an
+//    extrapolation or a turn of its steps, that ratio is lambda), the
 //    curvature of tm there relative to the ideal one, b = 2 tm / beta with
 //    beta = sum (W_i - x_i)(ln W_i - ln x_i), fits 1 - lambda, the rate at
-//    which substitution closes in on a minimum of that curvature, and the
-//    geometric series of its steps ends at that point (within half its
+//    which substitution closes in on a minimum of that curvature (or falls
+//    short of it, in a valley flatter than a quadratic one), and the
+//    geometric series of its steps ends at that point (within 0.7 of its
 //    distance from it). A trial passing by on its way elsewhere shows steps
 //    that do not shrink steadily, a curvature that does not fit them, or
 //    steps heading past the point (crawling along a flat valley with a ratio
