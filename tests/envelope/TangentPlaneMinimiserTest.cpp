@@ -35,12 +35,13 @@ struct Minimiser {
     std::vector<double> z, d;
     TangentPlaneMinimiser::Result Run(double A, std::vector<double> feed, std::vector<double> start,
                                       TangentPlaneMinimiser::Settings settings = {},
-                                      bool feedIsStationary = false) {
+                                      bool feedIsStationary = false, std::vector<double> incipient = {}) {
         z = feed;
         d = {std::log(z[0]) + A * z[1] * z[1], std::log(z[1]) + A * z[0] * z[0]};
         const bool active[] = {true, true};
         TangentPlaneMinimiser m(2, d.data(), active, settings);
         if (feedIsStationary) m.AddStationaryPoint(z.data(), 0);
+        if (!incipient.empty()) m.AddStationaryPoint(incipient.data(), 0);
         // Another phase: away from the feed.
         const auto distinct = [this](const double* x, int, double) { return std::fabs(x[0] - z[0]) > 1e-4; };
         return m.Minimise(start.data(), Margules(A), distinct);
@@ -143,6 +144,38 @@ TEST(TangentPlaneMinimiser, FeedAsAStationaryPointCutsNoNegativeDistance) {
         } else {
             EXPECT_EQ(r.onPoint, 0);
             EXPECT_GT(r.tm, 0.0);
+        }
+    }
+}
+
+// Close to the critical point the feed and its incipient phase lie within
+// 0.5 of each other in every ln x, and a trial is taken to converge onto
+// either on a flatter valley than a quadratic one: still no negative
+// distance is cut. A = 2.05: binodal 0.366, spinodal 0.422; a metastable
+// feed (0.40) and an unstable one (0.45), each with its mirror composition
+// as the incipient phase.
+TEST(TangentPlaneMinimiser, FeedNearItsCriticalPointCutsNoNegativeDistance) {
+    struct Case {
+        double z0;
+        std::vector<double> start;
+        bool below;
+    };
+    const double A = 2.05;
+    ASSERT_NEAR(Binodal(A), 0.366, 1e-3);
+    for (const Case& c : {Case{0.40, {1.0, 1e-8}, true}, Case{0.40, {1e-8, 1.0}, false},
+                          Case{0.45, {0.451, 0.549}, true}, Case{0.45, {1.0, 1e-8}, true}}) {
+        SCOPED_TRACE(c.z0);
+        SCOPED_TRACE(c.start[0]);
+        Minimiser m;
+        const TangentPlaneMinimiser::Result r =
+            m.Run(A, {c.z0, 1.0 - c.z0}, c.start, {}, true, {1.0 - c.z0, c.z0});
+        EXPECT_TRUE(r.settled);
+        EXPECT_EQ(r.below, c.below);
+        if (c.below) {
+            EXPECT_LT(r.tm, -1e-10);
+            EXPECT_GT(r.x[0], c.z0);
+        } else {
+            EXPECT_EQ(r.onPoint, 0);
         }
     }
 }
