@@ -148,27 +148,31 @@ TEST(TangentPlaneMinimiser, FeedAsAStationaryPointCutsNoNegativeDistance) {
     }
 }
 
-// Close to the critical point the feed and its incipient phase lie within
-// 0.5 of each other in every ln x, and a trial is taken to converge onto
-// either on a flatter valley than a quadratic one: still no negative
-// distance is cut. A = 2.05: binodal 0.366, spinodal 0.422; a metastable
-// feed (0.40) and an unstable one (0.45), each with its mirror composition
-// as the incipient phase.
-TEST(TangentPlaneMinimiser, FeedNearItsCriticalPointCutsNoNegativeDistance) {
+// With an incipient phase beside the feed a trial passes close to it on its
+// way to the phase below the plane: it is not taken to converge onto it.
+// Close to the critical point the two lie within 0.5 of each other in every
+// ln x, and a trial is taken to converge onto either on a valley flatter
+// than a quadratic one: still no negative distance is cut. A = 2.05:
+// binodal 0.366, spinodal 0.422, a metastable feed (0.40) and an unstable
+// one (0.45); A = 2.5: binodal 0.145, a metastable feed (0.2); each with its
+// mirror composition as the incipient phase.
+TEST(TangentPlaneMinimiser, IncipientPhaseBesideTheFeedCutsNoNegativeDistance) {
     struct Case {
-        double z0;
+        double A, z0;
         std::vector<double> start;
         bool below;
     };
-    const double A = 2.05;
-    ASSERT_NEAR(Binodal(A), 0.366, 1e-3);
-    for (const Case& c : {Case{0.40, {1.0, 1e-8}, true}, Case{0.40, {1e-8, 1.0}, false},
-                          Case{0.45, {0.451, 0.549}, true}, Case{0.45, {1.0, 1e-8}, true}}) {
+    ASSERT_NEAR(Binodal(2.05), 0.366, 1e-3);
+    ASSERT_NEAR(Binodal(2.5), 0.145, 1e-3);
+    for (const Case& c : {Case{2.05, 0.40, {1.0, 1e-8}, true}, Case{2.05, 0.40, {1e-8, 1.0}, false},
+                          Case{2.05, 0.45, {0.451, 0.549}, true}, Case{2.05, 0.45, {1.0, 1e-8}, true},
+                          Case{2.5, 0.2, {1.0, 1e-8}, true}, Case{2.5, 0.2, {1e-8, 1.0}, false}}) {
+        SCOPED_TRACE(c.A);
         SCOPED_TRACE(c.z0);
         SCOPED_TRACE(c.start[0]);
         Minimiser m;
         const TangentPlaneMinimiser::Result r =
-            m.Run(A, {c.z0, 1.0 - c.z0}, c.start, {}, true, {1.0 - c.z0, c.z0});
+            m.Run(c.A, {c.z0, 1.0 - c.z0}, c.start, {}, true, {1.0 - c.z0, c.z0});
         EXPECT_TRUE(r.settled);
         EXPECT_EQ(r.below, c.below);
         if (c.below) {
