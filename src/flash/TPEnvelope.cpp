@@ -1,8 +1,8 @@
 #include "flash/TPEnvelope.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <memory>
 #include <utility>
 
@@ -33,6 +33,24 @@ double ClampedLog(double v) {
     if (v <= 1e-30) return -70.0;
     if (v >= 1e30) return 70.0;
     return std::log(v);
+}
+
+// v onto out right-aligned in width characters: an integer as printf's %d,
+// a number as its %.<precision>f (fixed) or %.<precision>e (scientific).
+void AppendRight(std::string& out, int v, size_t width) {
+    char buf[16];
+    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v);
+    const size_t len = static_cast<size_t>(r.ptr - buf);
+    if (len < width) out.append(width - len, ' ');
+    out.append(buf, len);
+}
+
+void AppendRight(std::string& out, double v, size_t width, int precision, std::chars_format form) {
+    char buf[400];  // the longest fixed form of a double with a few decimals
+    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v, form, precision);
+    const size_t len = r.ec == std::errc() ? static_cast<size_t>(r.ptr - buf) : 0;
+    if (len < width) out.append(width - len, ' ');
+    out.append(buf, len);
 }
 }  // namespace
 
@@ -616,11 +634,22 @@ int TPEnvelope::ExecuteEnvelope() {
         (void)Revid(&spec, &s);
         UpdateVar(m_X);
         {
-            // One plain format of numbers per point (the typed formatter
-            // costs as much as a Newton step here).
-            char line[128];
-            std::snprintf(line, sizeof line, "Phase envelope:%3d T=%9.3f, P=%12.2f, Step=%12.4e, spec=%2d, iter=%2d",
-                          counter, m_T - 273.15, m_P, s, static_cast<int>(spec), it);
+            // The progress line of each point, as printf's "Phase envelope:%3d
+            // T=%9.3f, P=%12.2f, Step=%12.4e, spec=%2d, iter=%2d" would write
+            // it, by to_chars (printf's formatting costs as much as a Newton
+            // step here).
+            std::string line = "Phase envelope:";
+            AppendRight(line, counter, 3);
+            line += " T=";
+            AppendRight(line, m_T - 273.15, 9, 3, std::chars_format::fixed);
+            line += ", P=";
+            AppendRight(line, m_P, 12, 2, std::chars_format::fixed);
+            line += ", Step=";
+            AppendRight(line, s, 12, 4, std::chars_format::scientific);
+            line += ", spec=";
+            AppendRight(line, static_cast<int>(spec), 2);
+            line += ", iter=";
+            AppendRight(line, it, 2);
             UserStatusReport(Text(line), kStatusSlot, 0);
         }
         if (m_critPassed) {
