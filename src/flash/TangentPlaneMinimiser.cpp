@@ -26,12 +26,6 @@ constexpr double kRatioAgreement = 4.0;
 constexpr double kLinearRegime = 0.1;
 constexpr double kCurvatureLow = 0.3;
 constexpr double kCurvatureHigh = 1.5;
-// Where another point that does not count lies within kCloseTogether in
-// every ln x of the point (the phase tested and its incipient phase close to
-// their critical point), the valley between them is flatter still: there the
-// curvature may fall to kCurvatureLowClose (1 - lambda).
-constexpr double kCloseTogether = 0.5;
-constexpr double kCurvatureLowClose = 0.1;
 // ... and the end of the geometric series of its steps within this fraction
 // of its distance from the point (largest difference of an ln W).
 constexpr double kSeriesEnd = 0.7;
@@ -74,15 +68,6 @@ void TangentPlaneMinimiser::AddStationaryPoint(const double* x, int root) {
     m_points[m_nPoints].assign(x, x + m_nc);
     m_pointRoots[m_nPoints] = root;
     ++m_nPoints;
-    // Which points have another one close by (of a composition of its own).
-    m_closeTogether.assign(m_nPoints, 0);
-    for (size_t k = 0; k < m_nPoints; ++k)
-        for (size_t q = 0; q < k; ++q) {
-            double apart = 0.0;
-            for (int i = 0; i < m_nc; ++i)
-                if (m_active[i]) apart = std::max(apart, std::fabs(m_lnPoints[k][i] - m_lnPoints[q][i]));
-            if (apart > 0.0 && apart < kCloseTogether) m_closeTogether[k] = m_closeTogether[q] = 1;
-        }
 }
 
 TangentPlaneMinimiser::Result TangentPlaneMinimiser::Minimise(const double* W0, const LnPhi& lnPhi,
@@ -278,8 +263,7 @@ void TangentPlaneMinimiser::Minimise(const double* W0, const LnPhi& lnPhi, const
                 }
                 if (!(beta > 0.0) || !(beta < kLinearRegime)) continue;
                 const double b = 2.0 * tm / beta;
-                const double low = m_closeTogether[k] ? kCurvatureLowClose : kCurvatureLow;
-                if (!(b > low * (1.0 - lambda) && b < kCurvatureHigh * (1.0 - lambda))) continue;
+                if (!(b > kCurvatureLow * (1.0 - lambda) && b < kCurvatureHigh * (1.0 - lambda))) continue;
                 // Where the geometric series of the steps ends: at the point
                 // itself for a trial converging onto it. A trial crawling
                 // past it along a flat valley (a phase below the plane

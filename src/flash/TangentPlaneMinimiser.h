@@ -29,8 +29,7 @@
 //    curvature of tm there relative to the ideal one, b = 2 tm / beta with
 //    beta = sum (W_i - x_i)(ln W_i - ln x_i), fits 1 - lambda, the rate at
 //    which substitution closes in on a minimum of that curvature (or falls
-//    short of it, in a valley flatter than a quadratic one, as between the
-//    phase tested and its incipient phase near their critical point), and the
+//    short of it, in a valley flatter than a quadratic one), and the
 //    geometric series of its steps ends at that point (within 0.7 of its
 //    distance from it). A trial passing by on its way elsewhere shows steps
 //    that do not shrink steadily, a curvature that does not fit them, or
@@ -122,7 +121,6 @@ private:
     // m_nPoints of them; those beyond are storage kept for a later plane).
     std::vector<std::vector<double>> m_points, m_lnPoints;
     std::vector<int> m_pointRoots;
-    std::vector<char> m_closeTogether;  // another point close to it (see kCloseTogether)
     size_t m_nPoints = 0;
     Settings m_set;
     mutable std::vector<double> m_work;  // a trial's vectors, reused by the next

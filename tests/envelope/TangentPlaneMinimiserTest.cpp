@@ -150,9 +150,9 @@ TEST(TangentPlaneMinimiser, FeedAsAStationaryPointCutsNoNegativeDistance) {
 
 // With an incipient phase beside the feed a trial passes close to it on its
 // way to the phase below the plane: it is not taken to converge onto it.
-// Close to the critical point the two lie within 0.5 of each other in every
-// ln x, and a trial is taken to converge onto either on a valley flatter
-// than a quadratic one: still no negative distance is cut. A = 2.05:
+// Close to the critical point, where the two lie within 0.5 of each other in
+// every ln x and the valley between them is flat, no negative distance is
+// cut either. A = 2.05:
 // binodal 0.366, spinodal 0.422, a metastable feed (0.40) and an unstable
 // one (0.45); A = 2.5: binodal 0.145, a metastable feed (0.2); each with its
 // mirror composition as the incipient phase.
