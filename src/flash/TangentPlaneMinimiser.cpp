@@ -28,7 +28,7 @@ constexpr double kCurvatureLow = 0.3;
 constexpr double kCurvatureHigh = 1.5;
 // ... and the end of the geometric series of its steps within this fraction
 // of its distance from the point (largest difference of an ln W).
-constexpr double kSeriesEnd = 0.7;
+constexpr double kSeriesEnd = 0.5;
 // The quasi-Newton stage: the largest change of an alpha_i = 2 sqrt(W_i) in
 // one step, the halvings of a step that does not lower tm enough (Armijo's
 // rule with kSufficient), and the largest substitution step below which a

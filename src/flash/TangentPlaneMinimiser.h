@@ -30,7 +30,7 @@
 //    beta = sum (W_i - x_i)(ln W_i - ln x_i), fits 1 - lambda, the rate at
 //    which substitution closes in on a minimum of that curvature (or falls
 //    short of it, in a valley flatter than a quadratic one), and the
-//    geometric series of its steps ends at that point (within 0.7 of its
+//    geometric series of its steps ends at that point (within half its
 //    distance from it). A trial passing by on its way elsewhere shows steps
 //    that do not shrink steadily, a curvature that does not fit them, or
 //    steps heading past the point (crawling along a flat valley with a ratio
