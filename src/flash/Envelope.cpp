@@ -165,6 +165,7 @@ bool Envelope::ResetEnvelope(EnvelopeInfo* info, EnvelopeControl* control) {
     m_pairUnusable = false;
     m_keptRootsCount = 0;
     if (m_pair) m_pair->Bind(nullptr, nullptr, nullptr);
+    m_castPackage = nullptr;
     return m_info && m_control && m_pool;
 }
 
@@ -435,7 +436,19 @@ bool Envelope::Cubgen(unsigned int n, Phases phase, double T, double P, double* 
 CubicLnPhi* Envelope::AnalyticLnPhi(Phases phase) const {
     PropertyPackage* pp = Package();
     if (!pp || pp->GetCOMPropertyManager() || !pp->IsUsable() || !OnMainThread()) return nullptr;
-    return dynamic_cast<CubicLnPhi*>(pp->GetMajorProp(phase, LnFugCoeff));
+    Property* p = pp->GetMajorProp(phase, LnFugCoeff);
+    if (!p) return nullptr;
+    if (pp != m_castPackage) {
+        m_castPackage = pp;
+        m_castFrom[0] = m_castFrom[1] = nullptr;
+    }
+    for (int k = 0; k < 2; ++k)
+        if (m_castFrom[k] == p) return m_castTo[k];
+    CubicLnPhi* analytic = dynamic_cast<CubicLnPhi*>(p);
+    m_castFrom[m_castNext] = p;
+    m_castTo[m_castNext] = analytic;
+    m_castNext ^= 1;
+    return analytic;
 }
 
 bool Envelope::BothRoots(double T, double P, const double* comp, double* vapour, double* liquid) {

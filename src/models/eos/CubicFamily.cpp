@@ -1461,8 +1461,53 @@ double* CubicLnPhi::VectorCalc(PropertyInfo* info) {
     }
     SetPhaseType(zq->IThinkIamOfPhaseType());
     SetVariable(info);
+    m_lastA = a;
+    m_lastB = b;
+    m_lastZ = Z;
     return out;
 }
+
+namespace {
+
+// G_ij = d ln phi_i / d x_j of the row form (see Derivatives), row by row
+// from the column terms. Each element takes the same operations in the same
+// order however many lanes the loop runs in (no fused multiply-add).
+__attribute__((target_clones("avx2", "default"))) void LnPhiCompositionRows(
+    size_t m, const double* __restrict A, const double* __restrict colBeta, const double* __restrict colA,
+    const double* __restrict colZ, const double* __restrict colL, const double* __restrict colE,
+    const double* __restrict colLog, double a, double Z, double AoverB, double L, double* __restrict G) {
+    for (size_t i = 0; i < m; ++i) {
+        const double betaI = colBeta[i], aI = colA[i];
+        const double c = aI - betaI;
+        const double* __restrict Ai = A + i * m;
+        double* __restrict Gi = G + i * m;
+        for (size_t j = 0; j < m; ++j) {
+            const double dc = 2.0 * Ai[j] / a - aI * colA[j] + betaI * colBeta[j];
+            Gi[j] = -betaI * colBeta[j] * (Z - 1.0) + betaI * colZ[j] - colLog[j] -
+                    (colE[j] * c + AoverB * dc) * L - AoverB * c * colL[j];
+        }
+    }
+}
+
+// dN_ij = G_ij - sum_k x_k G_ik (the sum in the order of k), a column of the
+// identity for an absent j.
+__attribute__((target_clones("avx2", "default"))) void MoleNumberRows(size_t m, const double* __restrict G,
+                                                                      const double* __restrict x, bool allPresent,
+                                                                      double** dN) {
+    for (size_t i = 0; i < m; ++i) {
+        const double* __restrict Gi = G + i * m;
+        double* __restrict dNi = dN[i];
+        double along = 0.0;
+        for (size_t k = 0; k < m; ++k) along += x[k] * Gi[k];
+        if (allPresent) {
+            for (size_t j = 0; j < m; ++j) dNi[j] = Gi[j] - along;
+        } else {
+            for (size_t j = 0; j < m; ++j) dNi[j] = x[j] > plat::kTraceFraction ? Gi[j] - along : (i == j ? 1.0 : 0.0);
+        }
+    }
+}
+
+}  // namespace
 
 bool CubicLnPhi::Derivatives(PropertyInfo* info, double* lnphi, double* dP, double** dN) {
     const int n = info->GetNC();
@@ -1478,9 +1523,8 @@ bool CubicLnPhi::Derivatives(PropertyInfo* info, double* lnphi, double* dP, doub
     if (!m_amix->PairTerms(n, A)) return false;
     const double* S = m_amix->QuadraticSums(n);
     Property* bmix = GetDependency(2);
-    const double a = m_amix->Calc(info);
-    const double b = bmix->Calc(info);
-    const double Z = CalcOf(GetDependency(0), info);
+    // a, b and Z of the state as VectorCalc just found them.
+    const double a = m_lastA, b = m_lastB, Z = m_lastZ;
     const double* bi = bmix->GetContainer();
     if (!S || !bi || AnyEmpty({a, b, Z}) || !(a > 0.0) || !(b > 0.0)) return false;
 
@@ -1534,17 +1578,7 @@ bool CubicLnPhi::Derivatives(PropertyInfo* info, double* lnphi, double* dP, doub
             colE[j] = AoverB * (aJ - betaJ);
             colLog[j] = (dZ - dB) / (Z - Bm);
         }
-        for (size_t i = 0; i < m; ++i) {
-            const double betaI = colBeta[i], aI = colA[i];
-            const double c = aI - betaI;
-            const double* __restrict Ai = A + i * m;
-            double* __restrict Gi = G + i * m;
-            for (size_t j = 0; j < m; ++j) {
-                const double dc = 2.0 * Ai[j] / a - aI * colA[j] + betaI * colBeta[j];
-                Gi[j] = -betaI * colBeta[j] * (Z - 1.0) + betaI * colZ[j] - colLog[j] -
-                        (colE[j] * c + AoverB * dc) * L - AoverB * c * colL[j];
-            }
-        }
+        LnPhiCompositionRows(m, A, colBeta, colA, colZ, colL, colE, colLog, a, Z, AoverB, L, G);
     }
     for (size_t j = 0; m < 4 && j < m; ++j) {
         const double betaJ = betas[j], aJ = twoS[j];
@@ -1560,17 +1594,7 @@ bool CubicLnPhi::Derivatives(PropertyInfo* info, double* lnphi, double* dP, doub
             G[i * m + j] = -betaI * betaJ * (Z - 1.0) + betaI * dZ - dLog - (dE * c + AoverB * dc) * L - AoverB * c * dL;
         }
     }
-    for (size_t i = 0; i < m; ++i) {
-        const double* Gi = G + i * m;
-        double* dNi = dN[i];
-        double along = 0.0;
-        for (size_t k = 0; k < m; ++k) along += x[k] * Gi[k];
-        if (allPresent) {
-            for (size_t j = 0; j < m; ++j) dNi[j] = Gi[j] - along;
-        } else {
-            for (size_t j = 0; j < m; ++j) dNi[j] = x[j] > plat::kTraceFraction ? Gi[j] - along : (i == j ? 1.0 : 0.0);
-        }
-    }
+    MoleNumberRows(m, G, x, allPresent, dN);
     // By P at fixed T and x: Am and Bm grow as P, A/B and c_i stay.
     const double dZP = (ZA * Am + ZB * Bm) / P;
     const double dLP = LZ * dZP + LB * Bm / P;

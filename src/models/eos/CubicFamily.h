@@ -654,6 +654,7 @@ private:
     std::vector<double> m_columns;  // scratch of Derivatives: the terms of each column j
     Property* m_amixDep = nullptr;  // dependency 1 as last seen, and as an amix
     CubicAmix* m_amix = nullptr;
+    double m_lastA = 0.0, m_lastB = 0.0, m_lastZ = 0.0;  // of the last VectorCalc that gave a value
 };
 
 // The vapour and liquid ln phi of a cubic of the quadratic mixing rule at one
