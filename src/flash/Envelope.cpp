@@ -373,12 +373,22 @@ bool Envelope::Cubgen(unsigned int n, Phases phase, double T, double P, double* 
     // sides are taken.
     double* other = m_closeToCritical || m_centralSlopes ? m_pool->TempMemory(nc) : nullptr;
     // d ln phi / d v of the state variable v (set by set) at v0, shifted by h.
+    // The package's ln phi at the state; where it is the analytic one (the
+    // package's own quantity for this phase), called directly.
+    const auto lnPhiAt = [&](double* into) {
+        if (!analytic) return pp->VectorCalcProperty(phase, LnFugCoeff, state, into);
+        const int count = state->GetNC();
+        const double* v = count >= 0 ? analytic->VectorCalc(state) : nullptr;
+        if (!v) return false;
+        std::copy(v, v + count, into);
+        return true;
+    };
     auto slope = [&](auto set, double v0, double h, double* out) {
         set(v0 + h);
-        ok = pp->VectorCalcProperty(phase, LnFugCoeff, state, shifted);
+        ok = lnPhiAt(shifted);
         if (ok && other) {
             set(v0 - h);
-            ok = pp->VectorCalcProperty(phase, LnFugCoeff, state, other);
+            ok = lnPhiAt(other);
             for (int i = 0; ok && i < nc; ++i) out[i] = (shifted[i] - other[i]) / (2.0 * h);
         } else {
             for (int i = 0; ok && i < nc; ++i) out[i] = (shifted[i] - lnphi[i]) / h;

@@ -5,25 +5,7 @@
 
 namespace {
 constexpr double kTinyPivot = 1e-29;
-
-// Row by row: each a_ij below row k takes its one update of step k, a
-// column whose a_kj is 0 none (as column by column). Each element takes the
-// same two operations however many lanes the loop runs in.
-__attribute__((target_clones("avx2", "default"))) void EliminateBelow(int n, double** a, int k, bool anyZero) {
-    const double* __restrict rowK = a[k];
-    for (int i = k + 1; i < n; ++i) {
-        double* __restrict rowI = a[i];
-        const double lik = rowI[k];
-        if (anyZero) {
-            for (int j = k + 1; j < n; ++j)
-                if (rowK[j] != 0.0) rowI[j] += lik * rowK[j];
-        } else {
-            for (int j = k + 1; j < n; ++j) rowI[j] += lik * rowK[j];
-        }
-    }
 }
-
-}  // namespace
 
 FlashUtility::~FlashUtility() {
     delete[] m_buffer;
@@ -67,7 +49,19 @@ int FlashUtility::LUFactor(int n, double** a, int* pivot) {
             if (p != k) std::swap(a[k][j], a[p][j]);
             anyZero = anyZero || a[k][j] == 0.0;
         }
-        EliminateBelow(n, a, k, anyZero);
+        // Row by row: each a_ij takes its one update of this step, a column
+        // whose a_kj is 0 none (as column by column).
+        const double* __restrict rowK = a[k];
+        for (int i = k + 1; i < n; ++i) {
+            double* __restrict rowI = a[i];
+            const double lik = rowI[k];
+            if (anyZero) {
+                for (int j = k + 1; j < n; ++j)
+                    if (rowK[j] != 0.0) rowI[j] += lik * rowK[j];
+            } else {
+                for (int j = k + 1; j < n; ++j) rowI[j] += lik * rowK[j];
+            }
+        }
     }
     if (std::fabs(a[n - 1][n - 1]) < kTinyPivot) {
         m_singularRow = SingularRow(n, a, pivot, n - 1);
