@@ -1412,7 +1412,7 @@ double** CubicComponentVector::GetBinaryAijArray(int i, int j) {
     return d ? d->GetBinaryAijArray(i, j) : Property::GetBinaryAijArray(i, j);
 }
 
-double* CubicLnPhi::VectorCalc(PropertyInfo* info) {
+inline __attribute__((always_inline)) double* CubicLnPhi::Evaluate(PropertyInfo* info, double* abz) {
     ScopedRequest scope(info);
     const int n = info->GetNC();
     const double* x = info->GetComposition();
@@ -1459,12 +1459,18 @@ double* CubicLnPhi::VectorCalc(PropertyInfo* info) {
     } else {
         for (int i = 0; i < n; ++i) component(i, m_dA[static_cast<size_t>(i)]);
     }
+    if (abz) {
+        abz[0] = a;
+        abz[1] = b;
+        abz[2] = Z;
+    }
     SetPhaseType(zq->IThinkIamOfPhaseType());
     SetVariable(info);
-    m_lastA = a;
-    m_lastB = b;
-    m_lastZ = Z;
     return out;
+}
+
+double* CubicLnPhi::VectorCalc(PropertyInfo* info) {
+    return Evaluate(info, nullptr);
 }
 
 namespace {
@@ -1512,7 +1518,8 @@ __attribute__((target_clones("avx2", "default"))) void MoleNumberRows(size_t m, 
 bool CubicLnPhi::Derivatives(PropertyInfo* info, double* lnphi, double* dP, double** dN) {
     const int n = info->GetNC();
     const double* x = info->GetComposition();
-    const double* out = VectorCalc(info);
+    double abz[3];
+    const double* out = Evaluate(info, abz);
     if (!out || !m_amix || n <= 0) return false;
     const size_t m = static_cast<size_t>(n);
     m_pairs.resize(2 * m * m + 2 * m);
@@ -1523,8 +1530,8 @@ bool CubicLnPhi::Derivatives(PropertyInfo* info, double* lnphi, double* dP, doub
     if (!m_amix->PairTerms(n, A)) return false;
     const double* S = m_amix->QuadraticSums(n);
     Property* bmix = GetDependency(2);
-    // a, b and Z of the state as VectorCalc just found them.
-    const double a = m_lastA, b = m_lastB, Z = m_lastZ;
+    // a, b and Z of the state as the evaluation just found them.
+    const double a = abz[0], b = abz[1], Z = abz[2];
     const double* bi = bmix->GetContainer();
     if (!S || !bi || AnyEmpty({a, b, Z}) || !(a > 0.0) || !(b > 0.0)) return false;
 

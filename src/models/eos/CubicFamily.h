@@ -649,12 +649,14 @@ public:
     bool Derivatives(PropertyInfo* info, double* lnphi, double* dP, double** dN);
 
 private:
+    // VectorCalc's body; abz (where given) gets the a, b and Z it took.
+    double* Evaluate(PropertyInfo* info, double* abz);
+
     std::vector<double> m_dA;
     std::vector<double> m_pairs;  // scratch of Derivatives: a_pq, then d ln phi_i/d x_j
     std::vector<double> m_columns;  // scratch of Derivatives: the terms of each column j
     Property* m_amixDep = nullptr;  // dependency 1 as last seen, and as an amix
     CubicAmix* m_amix = nullptr;
-    double m_lastA = 0.0, m_lastB = 0.0, m_lastZ = 0.0;  // of the last VectorCalc that gave a value
 };
 
 // The vapour and liquid ln phi of a cubic of the quadratic mixing rule at one
