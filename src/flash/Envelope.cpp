@@ -165,6 +165,7 @@ bool Envelope::ResetEnvelope(EnvelopeInfo* info, EnvelopeControl* control) {
     m_pairUnusable = false;
     m_keptRootsCount = 0;
     if (m_pair) m_pair->Bind(nullptr, nullptr, nullptr);
+    m_castPackage = nullptr;
     return m_info && m_control && m_pool;
 }
 
@@ -372,12 +373,22 @@ bool Envelope::Cubgen(unsigned int n, Phases phase, double T, double P, double* 
     // sides are taken.
     double* other = m_closeToCritical || m_centralSlopes ? m_pool->TempMemory(nc) : nullptr;
     // d ln phi / d v of the state variable v (set by set) at v0, shifted by h.
+    // The package's ln phi at the state; where it is the analytic one (the
+    // package's own quantity for this phase), called directly.
+    const auto lnPhiAt = [&](double* into) {
+        if (!analytic) return pp->VectorCalcProperty(phase, LnFugCoeff, state, into);
+        const int count = state->GetNC();
+        const double* v = count >= 0 ? analytic->VectorCalc(state) : nullptr;
+        if (!v) return false;
+        std::copy(v, v + count, into);
+        return true;
+    };
     auto slope = [&](auto set, double v0, double h, double* out) {
         set(v0 + h);
-        ok = pp->VectorCalcProperty(phase, LnFugCoeff, state, shifted);
+        ok = lnPhiAt(shifted);
         if (ok && other) {
             set(v0 - h);
-            ok = pp->VectorCalcProperty(phase, LnFugCoeff, state, other);
+            ok = lnPhiAt(other);
             for (int i = 0; ok && i < nc; ++i) out[i] = (shifted[i] - other[i]) / (2.0 * h);
         } else {
             for (int i = 0; ok && i < nc; ++i) out[i] = (shifted[i] - lnphi[i]) / h;
@@ -435,7 +446,19 @@ bool Envelope::Cubgen(unsigned int n, Phases phase, double T, double P, double* 
 CubicLnPhi* Envelope::AnalyticLnPhi(Phases phase) const {
     PropertyPackage* pp = Package();
     if (!pp || pp->GetCOMPropertyManager() || !pp->IsUsable() || !OnMainThread()) return nullptr;
-    return dynamic_cast<CubicLnPhi*>(pp->GetMajorProp(phase, LnFugCoeff));
+    Property* p = pp->GetMajorProp(phase, LnFugCoeff);
+    if (!p) return nullptr;
+    if (pp != m_castPackage) {
+        m_castPackage = pp;
+        m_castFrom[0] = m_castFrom[1] = nullptr;
+    }
+    for (int k = 0; k < 2; ++k)
+        if (m_castFrom[k] == p) return m_castTo[k];
+    CubicLnPhi* analytic = dynamic_cast<CubicLnPhi*>(p);
+    m_castFrom[m_castNext] = p;
+    m_castTo[m_castNext] = analytic;
+    m_castNext ^= 1;
+    return analytic;
 }
 
 bool Envelope::BothRoots(double T, double P, const double* comp, double* vapour, double* liquid) {
@@ -521,6 +544,21 @@ bool Envelope::StableLnPhi(double T, double P, const double* comp, double* lnphi
     return true;
 }
 
+namespace {
+
+// The plane rotation of two rows p and q (p <- c p - s q, q <- s p + c q),
+// each element by the same operations however many lanes the loop runs in.
+__attribute__((target_clones("avx2", "default"))) void RotateRows(size_t m, double* __restrict p, double* __restrict q,
+                                                                  double c, double s) {
+    for (size_t k = 0; k < m; ++k) {
+        const double pk = p[k], qk = q[k];
+        p[k] = c * pk - s * qk;
+        q[k] = s * pk + c * qk;
+    }
+}
+
+}  // namespace
+
 bool Envelope::CriticalPointOfFeed(double& T, double& P) {
     std::vector<int> act;
     for (int i = 0; i < m_nc; ++i)
@@ -528,7 +566,9 @@ bool Envelope::CriticalPointOfFeed(double& T, double& P) {
     const size_t m = act.size(), nc = static_cast<size_t>(m_nc);
     if (m < 2) return false;
     std::vector<double> n(nc), lnphi(nc), lo(m), hi(m), mid(m), v(m), u(m);
-    std::vector<std::vector<double>> B(m, std::vector<double>(m)), E(m, std::vector<double>(m));
+    // B by rows (B[a * m + b]), its eigenvectors by rows of ET (ET[b * m + a]
+    // is component a of eigenvector b).
+    std::vector<double> B(m * m), ET(m * m);
     // ln f_i / P of the mole numbers n (ln n_i + ln phi_i on the root of
     // lower Gibbs energy), of the components present; its derivatives by n
     // have no zero eigenvalue along n itself, unlike those of ln x_i.
@@ -555,48 +595,44 @@ bool Envelope::CriticalPointOfFeed(double& T, double& P) {
             n[j] = m_z[j] * (1.0 - eps);
             if (!lnF(t, p, lo)) return false;
             for (size_t a = 0; a < m; ++a)
-                B[a][b] = std::sqrt(m_z[act[a]] * m_z[j]) * (hi[a] - lo[a]) / (2.0 * eps * m_z[j]);
+                B[a * m + b] = std::sqrt(m_z[act[a]] * m_z[j]) * (hi[a] - lo[a]) / (2.0 * eps * m_z[j]);
         }
         for (size_t a = 0; a < m; ++a)
-            for (size_t b = 0; b < a; ++b) B[a][b] = B[b][a] = 0.5 * (B[a][b] + B[b][a]);
-        // Cyclic Jacobi rotations; E collects the eigenvectors by columns.
+            for (size_t b = 0; b < a; ++b) B[a * m + b] = B[b * m + a] = 0.5 * (B[a * m + b] + B[b * m + a]);
+        // Cyclic Jacobi rotations; ET collects the eigenvectors.
         for (size_t a = 0; a < m; ++a)
-            for (size_t b = 0; b < m; ++b) E[a][b] = a == b ? 1.0 : 0.0;
+            for (size_t b = 0; b < m; ++b) ET[a * m + b] = a == b ? 1.0 : 0.0;
+        double* const __restrict Bd = B.data();
+        double* const __restrict Ed = ET.data();
         for (int rotation = 0; rotation < 60; ++rotation) {
             double off = 0.0;
             for (size_t a = 0; a < m; ++a)
-                for (size_t b = a + 1; b < m; ++b) off += B[a][b] * B[a][b];
+                for (size_t b = a + 1; b < m; ++b) off += Bd[a * m + b] * Bd[a * m + b];
             if (off < 1e-30) break;
             for (size_t a = 0; a < m; ++a)
                 for (size_t b = a + 1; b < m; ++b) {
-                    if (B[a][b] == 0.0) continue;
-                    const double theta = (B[b][b] - B[a][a]) / (2.0 * B[a][b]);
+                    const double bab = Bd[a * m + b];
+                    if (bab == 0.0) continue;
+                    const double theta = (Bd[b * m + b] - Bd[a * m + a]) / (2.0 * bab);
                     const double tn = (theta >= 0.0 ? 1.0 : -1.0) / (std::fabs(theta) + std::hypot(theta, 1.0));
                     const double c = 1.0 / std::hypot(tn, 1.0), sn = tn * c;
                     for (size_t k = 0; k < m; ++k) {
-                        const double bka = B[k][a], bkb = B[k][b];
-                        B[k][a] = c * bka - sn * bkb;
-                        B[k][b] = sn * bka + c * bkb;
+                        double* __restrict Bk = Bd + k * m;
+                        const double bka = Bk[a], bkb = Bk[b];
+                        Bk[a] = c * bka - sn * bkb;
+                        Bk[b] = sn * bka + c * bkb;
                     }
-                    for (size_t k = 0; k < m; ++k) {
-                        const double bak = B[a][k], bbk = B[b][k];
-                        B[a][k] = c * bak - sn * bbk;
-                        B[b][k] = sn * bak + c * bbk;
-                    }
-                    for (size_t k = 0; k < m; ++k) {
-                        const double eka = E[k][a], ekb = E[k][b];
-                        E[k][a] = c * eka - sn * ekb;
-                        E[k][b] = sn * eka + c * ekb;
-                    }
+                    RotateRows(m, Bd + a * m, Bd + b * m, c, sn);
+                    RotateRows(m, Ed + a * m, Ed + b * m, c, sn);
                 }
         }
         size_t low = 0;
         for (size_t a = 1; a < m; ++a)
-            if (B[a][a] < B[low][low]) low = a;
-        lambda = B[low][low];
+            if (B[a * m + a] < B[low * m + low]) low = a;
+        lambda = B[low * m + low];
         double dot = 0.0;
         for (size_t a = 0; a < m; ++a) {
-            v[a] = E[a][low];
+            v[a] = ET[low * m + a];
             dot += vPrev.empty() ? (a == 0 ? v[a] : 0.0) : v[a] * vPrev[a];
         }
         if (dot < 0.0)

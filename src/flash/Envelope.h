@@ -24,6 +24,7 @@
 
 class ComponentInfo;
 class CubicLnPhi;
+class Property;
 class CubicLnPhiPair;
 class EnvelopeControl;
 class EnvelopeInfo;
@@ -283,6 +284,12 @@ protected:
     // derivatives by central differences (a one-sided one leaves the slope
     // wrong by its truncation error, the extremum a millikelvin off).
     bool m_centralSlopes = false;
+    // The last two properties AnalyticLnPhi looked at and what they are as
+    // an analytic ln phi (null: not one).
+    mutable Property* m_castFrom[2] = {nullptr, nullptr};
+    mutable CubicLnPhi* m_castTo[2] = {nullptr, nullptr};
+    mutable int m_castNext = 0;
+    mutable PropertyPackage* m_castPackage = nullptr;  // the package they are of
     std::vector<int> m_specHistory;
     // The trials of the last tangent-plane test that settled away from the
     // feed and the incipient phase: extra starts of the next one.

@@ -5,6 +5,7 @@
 
 namespace {
 constexpr double kTinyPivot = 1e-29;
+using Lanes2 = double __attribute__((vector_size(16)));
 }
 
 FlashUtility::~FlashUtility() {
@@ -59,7 +60,18 @@ int FlashUtility::LUFactor(int n, double** a, int* pivot) {
                 for (int j = k + 1; j < n; ++j)
                     if (rowK[j] != 0.0) rowI[j] += lik * rowK[j];
             } else {
-                for (int j = k + 1; j < n; ++j) rowI[j] += lik * rowK[j];
+                // Two at a time in one register, each element by the same
+                // multiply and add.
+                int j = k + 1;
+                const Lanes2 l2 = {lik, lik};
+                for (; j + 2 <= n; j += 2) {
+                    Lanes2 r, u;
+                    __builtin_memcpy(&r, rowI + j, sizeof r);
+                    __builtin_memcpy(&u, rowK + j, sizeof u);
+                    r += l2 * u;
+                    __builtin_memcpy(rowI + j, &r, sizeof r);
+                }
+                if (j < n) rowI[j] += lik * rowK[j];
             }
         }
     }
@@ -79,7 +91,8 @@ int FlashUtility::LUSolve(int n, double** a, double* b, int* pivot) {
     for (int k = 0; k < n - 1; ++k) {
         const int p = pivot[k];
         if (p != k) std::swap(b[k], b[p]);
-        for (int i = k + 1; i < n; ++i) b[i] += a[i][k] * b[k];
+        const double bk = b[k];
+        for (int i = k + 1; i < n; ++i) b[i] += a[i][k] * bk;
     }
     b[n - 1] /= a[n - 1][n - 1];
     for (int k = n - 2; k >= 0; --k) {

@@ -52,6 +52,25 @@ void AppendRight(std::string& out, double v, size_t width, int precision, std::c
     if (len < width) out.append(width - len, ' ');
     out.append(buf, len);
 }
+
+// The mole-number columns of the Jacobian, each row of a component present
+// (z above 1e-30): J_ij = -dN_ij d_j, or J_ij += dN_ij d_j where add. Each
+// element takes the same operations however many lanes the loop runs in.
+__attribute__((target_clones("avx2", "default"))) void MoleNumberColumns(int n, const double* z, double* const* J,
+                                                                         double* const* dN, const double* d,
+                                                                         bool add) {
+    for (int i = 0; i < n; ++i) {
+        if (z[i] <= 1e-30) continue;
+        double* __restrict Ji = J[i];
+        const double* __restrict Ni = dN[i];
+        const double* __restrict di = d;
+        if (add) {
+            for (int j = 0; j < n; ++j) Ji[j] += Ni[j] * di[j];
+        } else {
+            for (int j = 0; j < n; ++j) Ji[j] = -Ni[j] * di[j];
+        }
+    }
+}
 }  // namespace
 
 void TPEnvelope::SwapEnvelopeInfo(EnvelopeInfo*& a, EnvelopeInfo*& b) {
@@ -123,19 +142,19 @@ double TPEnvelope::Jacob() {
             m_F[i] = m_X[i] - lnphi[i];
             m_J[i][nc] = -dT[i];
             m_J[i][nc + 1] = -dP[i];
-            for (int j = 0; j < nc; ++j) m_J[i][j] = -m_dN[i][j] * dxdl[j];
         }
+    if (ok) MoleNumberColumns(nc, m_z, m_J, m_dN, dxdl, false);
     if (ok)
         ok = Cubgen(static_cast<unsigned>(nc), static_cast<Phases>(m_phaseY), m_T, m_P, m_y, lnphi, dT, dP,
                     m_dN);
     double sum = balance * balance;
+    if (ok) MoleNumberColumns(nc, m_z, m_J, m_dN, dydl, true);
     if (ok)
         for (int i = 0; i < nc; ++i) {
             if (TraceComponent(i)) continue;
             m_F[i] += lnphi[i];
             m_J[i][nc] = (dT[i] + m_J[i][nc]) * m_T;
             m_J[i][nc + 1] = (dP[i] + m_J[i][nc + 1]) * m_P;
-            for (int j = 0; j < nc; ++j) m_J[i][j] += m_dN[i][j] * dydl[j];
             m_J[i][i] += 1.0;
             if (std::fabs(m_X[i]) <= 20.0) sum += m_F[i] * m_F[i];
         }

@@ -1412,7 +1412,7 @@ double** CubicComponentVector::GetBinaryAijArray(int i, int j) {
     return d ? d->GetBinaryAijArray(i, j) : Property::GetBinaryAijArray(i, j);
 }
 
-double* CubicLnPhi::VectorCalc(PropertyInfo* info) {
+inline __attribute__((always_inline)) double* CubicLnPhi::Evaluate(PropertyInfo* info, double* abz) {
     ScopedRequest scope(info);
     const int n = info->GetNC();
     const double* x = info->GetComposition();
@@ -1459,15 +1459,67 @@ double* CubicLnPhi::VectorCalc(PropertyInfo* info) {
     } else {
         for (int i = 0; i < n; ++i) component(i, m_dA[static_cast<size_t>(i)]);
     }
+    if (abz) {
+        abz[0] = a;
+        abz[1] = b;
+        abz[2] = Z;
+    }
     SetPhaseType(zq->IThinkIamOfPhaseType());
     SetVariable(info);
     return out;
 }
 
+double* CubicLnPhi::VectorCalc(PropertyInfo* info) {
+    return Evaluate(info, nullptr);
+}
+
+namespace {
+
+// G_ij = d ln phi_i / d x_j of the row form (see Derivatives), row by row
+// from the column terms. Each element takes the same operations in the same
+// order however many lanes the loop runs in (no fused multiply-add).
+__attribute__((target_clones("avx2", "default"))) void LnPhiCompositionRows(
+    size_t m, const double* __restrict A, const double* __restrict colBeta, const double* __restrict colA,
+    const double* __restrict colZ, const double* __restrict colL, const double* __restrict colE,
+    const double* __restrict colLog, double a, double Z, double AoverB, double L, double* __restrict G) {
+    for (size_t i = 0; i < m; ++i) {
+        const double betaI = colBeta[i], aI = colA[i];
+        const double c = aI - betaI;
+        const double* __restrict Ai = A + i * m;
+        double* __restrict Gi = G + i * m;
+        for (size_t j = 0; j < m; ++j) {
+            const double dc = 2.0 * Ai[j] / a - aI * colA[j] + betaI * colBeta[j];
+            Gi[j] = -betaI * colBeta[j] * (Z - 1.0) + betaI * colZ[j] - colLog[j] -
+                    (colE[j] * c + AoverB * dc) * L - AoverB * c * colL[j];
+        }
+    }
+}
+
+// dN_ij = G_ij - sum_k x_k G_ik (the sum in the order of k), a column of the
+// identity for an absent j.
+__attribute__((target_clones("avx2", "default"))) void MoleNumberRows(size_t m, const double* __restrict G,
+                                                                      const double* __restrict x, bool allPresent,
+                                                                      double** dN) {
+    for (size_t i = 0; i < m; ++i) {
+        const double* __restrict Gi = G + i * m;
+        double* __restrict dNi = dN[i];
+        double along = 0.0;
+        for (size_t k = 0; k < m; ++k) along += x[k] * Gi[k];
+        if (allPresent) {
+            for (size_t j = 0; j < m; ++j) dNi[j] = Gi[j] - along;
+        } else {
+            for (size_t j = 0; j < m; ++j) dNi[j] = x[j] > plat::kTraceFraction ? Gi[j] - along : (i == j ? 1.0 : 0.0);
+        }
+    }
+}
+
+}  // namespace
+
 bool CubicLnPhi::Derivatives(PropertyInfo* info, double* lnphi, double* dP, double** dN) {
     const int n = info->GetNC();
     const double* x = info->GetComposition();
-    const double* out = VectorCalc(info);
+    double abz[3];
+    const double* out = Evaluate(info, abz);
     if (!out || !m_amix || n <= 0) return false;
     const size_t m = static_cast<size_t>(n);
     m_pairs.resize(2 * m * m + 2 * m);
@@ -1478,9 +1530,8 @@ bool CubicLnPhi::Derivatives(PropertyInfo* info, double* lnphi, double* dP, doub
     if (!m_amix->PairTerms(n, A)) return false;
     const double* S = m_amix->QuadraticSums(n);
     Property* bmix = GetDependency(2);
-    const double a = m_amix->Calc(info);
-    const double b = bmix->Calc(info);
-    const double Z = CalcOf(GetDependency(0), info);
+    // a, b and Z of the state as the evaluation just found them.
+    const double a = abz[0], b = abz[1], Z = abz[2];
     const double* bi = bmix->GetContainer();
     if (!S || !bi || AnyEmpty({a, b, Z}) || !(a > 0.0) || !(b > 0.0)) return false;
 
@@ -1534,17 +1585,7 @@ bool CubicLnPhi::Derivatives(PropertyInfo* info, double* lnphi, double* dP, doub
             colE[j] = AoverB * (aJ - betaJ);
             colLog[j] = (dZ - dB) / (Z - Bm);
         }
-        for (size_t i = 0; i < m; ++i) {
-            const double betaI = colBeta[i], aI = colA[i];
-            const double c = aI - betaI;
-            const double* __restrict Ai = A + i * m;
-            double* __restrict Gi = G + i * m;
-            for (size_t j = 0; j < m; ++j) {
-                const double dc = 2.0 * Ai[j] / a - aI * colA[j] + betaI * colBeta[j];
-                Gi[j] = -betaI * colBeta[j] * (Z - 1.0) + betaI * colZ[j] - colLog[j] -
-                        (colE[j] * c + AoverB * dc) * L - AoverB * c * colL[j];
-            }
-        }
+        LnPhiCompositionRows(m, A, colBeta, colA, colZ, colL, colE, colLog, a, Z, AoverB, L, G);
     }
     for (size_t j = 0; m < 4 && j < m; ++j) {
         const double betaJ = betas[j], aJ = twoS[j];
@@ -1560,17 +1601,7 @@ bool CubicLnPhi::Derivatives(PropertyInfo* info, double* lnphi, double* dP, doub
             G[i * m + j] = -betaI * betaJ * (Z - 1.0) + betaI * dZ - dLog - (dE * c + AoverB * dc) * L - AoverB * c * dL;
         }
     }
-    for (size_t i = 0; i < m; ++i) {
-        const double* Gi = G + i * m;
-        double* dNi = dN[i];
-        double along = 0.0;
-        for (size_t k = 0; k < m; ++k) along += x[k] * Gi[k];
-        if (allPresent) {
-            for (size_t j = 0; j < m; ++j) dNi[j] = Gi[j] - along;
-        } else {
-            for (size_t j = 0; j < m; ++j) dNi[j] = x[j] > plat::kTraceFraction ? Gi[j] - along : (i == j ? 1.0 : 0.0);
-        }
-    }
+    MoleNumberRows(m, G, x, allPresent, dN);
     // By P at fixed T and x: Am and Bm grow as P, A/B and c_i stay.
     const double dZP = (ZA * Am + ZB * Bm) / P;
     const double dLP = LZ * dZP + LB * Bm / P;

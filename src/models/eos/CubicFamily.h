@@ -649,6 +649,9 @@ public:
     bool Derivatives(PropertyInfo* info, double* lnphi, double* dP, double** dN);
 
 private:
+    // VectorCalc's body; abz (where given) gets the a, b and Z it took.
+    double* Evaluate(PropertyInfo* info, double* abz);
+
     std::vector<double> m_dA;
     std::vector<double> m_pairs;  // scratch of Derivatives: a_pq, then d ln phi_i/d x_j
     std::vector<double> m_columns;  // scratch of Derivatives: the terms of each column j
