@@ -166,6 +166,7 @@ bool Envelope::ResetEnvelope(EnvelopeInfo* info, EnvelopeControl* control) {
     m_keptRootsCount = 0;
     if (m_pair) m_pair->Bind(nullptr, nullptr, nullptr);
     m_castPackage = nullptr;
+    m_wilson.clear();
     return m_info && m_control && m_pool;
 }
 
@@ -182,14 +183,25 @@ ComponentInfo* Envelope::Component(int i) const {
 }
 
 void Envelope::WilsonK(double T, double P, double* K) {
-    for (int i = 0; i < m_nc; ++i) {
+    // The constants are read once a trace: every tangent-plane test starts
+    // from these K.
+    const size_t nc = static_cast<size_t>(std::max(m_nc, 0));
+    if (m_wilson.size() != nc) {
+        m_wilson.assign(nc, WilsonConstants());
+        for (size_t i = 0; i < nc; ++i) {
+            ComponentInfo* c = Component(static_cast<int>(i));
+            if (!c) continue;
+            const double Tc = c->BasicGet(CriticalTemperature), Pc = c->BasicGet(CriticalPressure);
+            const double w = c->BasicGet(AcentricFactor);
+            if (Tc <= 0.0 || Pc <= 0.0 || w == kEmpty) continue;
+            m_wilson[i] = {true, Tc, Pc, 5.3727 * (1.0 + w)};
+        }
+    }
+    for (size_t i = 0; i < nc; ++i) {
         K[i] = 1.0;
-        ComponentInfo* c = Component(i);
-        if (!c) continue;
-        const double Tc = c->BasicGet(CriticalTemperature), Pc = c->BasicGet(CriticalPressure);
-        const double w = c->BasicGet(AcentricFactor);
-        if (Tc <= 0.0 || Pc <= 0.0 || w == kEmpty || T <= 0.0 || P <= 0.0) continue;
-        K[i] = Pc / P * std::exp(std::max(5.3727 * (1.0 + w) * (1.0 - Tc / T), -80.0));
+        const WilsonConstants& c = m_wilson[i];
+        if (!c.usable || T <= 0.0 || P <= 0.0) continue;
+        K[i] = c.Pc / P * std::exp(std::max(c.slope * (1.0 - c.Tc / T), -80.0));
     }
 }
 
@@ -520,7 +532,8 @@ bool Envelope::StableLnPhi(double T, double P, const double* comp, double* lnphi
     std::vector<double>& other = m_otherRoot;
     other.resize(static_cast<size_t>(nc));
     bool okV = true, okL = true;
-    if (!BothRoots(T, P, comp, lnphi, other.data())) {
+    const bool paired = BothRoots(T, P, comp, lnphi, other.data());
+    if (!paired) {
         okV = Cubgen(static_cast<unsigned>(nc), Vapour, T, P, const_cast<double*>(comp), lnphi, nullptr, nullptr,
                      nullptr);
         okL = Cubgen(static_cast<unsigned>(nc), Liquid1, T, P, const_cast<double*>(comp), other.data(), nullptr,
@@ -528,12 +541,23 @@ bool Envelope::StableLnPhi(double T, double P, const double* comp, double* lnphi
     }
     m_otherRootValid = okV && okL;
     if (!okV && !okL) return false;
-    double gV = 0.0, gL = 0.0, sum = 0.0;
-    for (int i = 0; i < nc; ++i) sum += comp[i] > kTrace ? comp[i] : 0.0;
-    for (int i = 0; i < nc; ++i) {
-        if (!(comp[i] > kTrace) || !(sum > 0.0)) continue;
-        gV += comp[i] / sum * lnphi[i];
-        gL += comp[i] / sum * other[i];
+    double gV = 0.0, gL = 0.0;
+    if (paired) {
+        // BothRoots has the normalised fractions already, each as comp[i] / sum.
+        const double* x = m_pairX.data();
+        for (int i = 0; i < nc; ++i) {
+            if (!(comp[i] > kTrace)) continue;
+            gV += x[i] * lnphi[i];
+            gL += x[i] * other[i];
+        }
+    } else {
+        double sum = 0.0;
+        for (int i = 0; i < nc; ++i) sum += comp[i] > kTrace ? comp[i] : 0.0;
+        for (int i = 0; i < nc; ++i) {
+            if (!(comp[i] > kTrace) || !(sum > 0.0)) continue;
+            gV += comp[i] / sum * lnphi[i];
+            gL += comp[i] / sum * other[i];
+        }
     }
     // The residual Gibbs energies of the two roots of one composition: the
     // lower is the phase that composition forms.
@@ -798,6 +822,13 @@ double Envelope::FeedTangentPlane(double T, double P, const double* incipient, i
             if (present[i]) far = std::max(far, std::fabs(a[i] - b[i]));
         return far;
     };
+    // Whether they are further apart than limit (the first fraction beyond
+    // it decides; asked after every step of a trial).
+    const auto beyond = [&](const double* a, const double* b, double limit) {
+        for (int i = 0; i < nc; ++i)
+            if (present[i] && std::fabs(a[i] - b[i]) > limit) return true;
+        return false;
+    };
     // The same trials held on the liquid root, and the incipient phase's
     // composition on its other root: a liquid close in composition to a
     // vapour (CO2 rich beside nearly pure CO2 vapour at a bubble point)
@@ -919,10 +950,10 @@ double Envelope::FeedTangentPlane(double T, double P, const double* incipient, i
     // the plane tolerance): there the roots are one (a single real root
     // near a critical point) and the trial is the incipient phase itself.
     const TangentPlaneMinimiser::Distinct distinct = [&](const double* x, int root, double tm) {
-        const bool nearIncipient = incipient && apart(x, incipient) <= 1e-3;
+        const bool nearIncipient = incipient && !beyond(x, incipient, 1e-3);
         const bool offIncipient =
             !nearIncipient || (root != incipientPhase && !(std::fabs(tm) <= kPlaneTolerance));
-        return offIncipient && apart(x, m_z) > 1e-4;
+        return offIncipient && beyond(x, m_z, 1e-4);
     };
     double lowest = std::numeric_limits<double>::infinity();
     bool cutAbove = false;

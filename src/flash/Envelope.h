@@ -324,7 +324,7 @@ protected:
     std::unique_ptr<CubicLnPhiPair> m_pair;
     double m_pairT = 0.0, m_pairP = 0.0;
     bool m_pairUnusable = false;
-    std::vector<double> m_pairX;
+    std::vector<double> m_pairX;  // after a true return: comp, normalised
     // Compositions whose ln phi BothRoots keeps at the state bound (while
     // m_keepRoots is set, the first m_keptRootsCount of them): the
     // composition, normalised, and its ln phi on both roots.
@@ -338,6 +338,13 @@ protected:
     // last call had both roots (so that m_otherRoot holds the other one).
     std::vector<double> m_otherRoot;
     bool m_otherRootValid = false;
+    // WilsonK: per component Tc, Pc and 5.3727 (1 + omega), read at the
+    // trace's first call (usable: the component has all three).
+    struct WilsonConstants {
+        bool usable = false;
+        double Tc = 0.0, Pc = 0.0, slope = 0.0;
+    };
+    std::vector<WilsonConstants> m_wilson;
 
 private:
     struct Backup {

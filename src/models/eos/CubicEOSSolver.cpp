@@ -87,10 +87,12 @@ double CubicEOSSolver::Polish(double z) const {
 }
 
 void CubicEOSSolver::Solve(double T, double P, double out[2], double a, double b, double c) {
-    // Newest entry first, then the older ones.
-    for (int n = 0, k = m_cursor; n < kCacheEntries; ++n, k = (k + 1) % kCacheEntries) {
-        const double* e = m_cache[k];
-        if (std::fabs(T - e[kT]) < kMatch && std::fabs(P - e[kP]) < kMatch && std::fabs(a - e[kA]) < kMatch &&
+    // Newest entry first, then the older ones. a is compared first: the
+    // compositions asked for at one state share T and P, and differ in a.
+    static_assert((kCacheEntries & (kCacheEntries - 1)) == 0, "the cursor wraps by a mask");
+    for (int n = 0; n < kCacheEntries; ++n) {
+        const double* e = m_cache[(m_cursor + n) & (kCacheEntries - 1)];
+        if (std::fabs(a - e[kA]) < kMatch && std::fabs(T - e[kT]) < kMatch && std::fabs(P - e[kP]) < kMatch &&
             std::fabs(b - e[kB]) < kMatch && std::fabs(c - e[kC]) < kMatch) {
             out[0] = e[kZvap];
             out[1] = e[kZliq];

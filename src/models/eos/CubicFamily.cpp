@@ -1674,24 +1674,21 @@ bool CubicLnPhiPair::Evaluate(const double* x, double* vapour, double* liquid) {
     const double RT = kGasConstant * m_T;
     const double B = b * m_P / RT;
     const double AoverB = a / (b * RT);
-    // beta_i and A/B (dA_i - beta_i) are the same on both roots; vapour takes
-    // them first, the liquid reads them back.
-    double* beta = S;  // S_i is read once, before its place is taken
-    double* c = liquid;
+    // One real root: the liquid's terms are the vapour's.
+    const bool one = z[1] == z[0];
+    const double lnZBv = std::log(z[0] - B), Lv = m_form.LogTerm(z[0], B);
+    const double lnZBl = one ? lnZBv : std::log(z[1] - B), Ll = one ? Lv : m_form.LogTerm(z[1], B);
+    const double zv = z[0] - 1.0, zl = z[1] - 1.0;
+    // beta_i and A/B (dA_i - beta_i) are the same on both roots: both are
+    // written in one pass.
+    double* __restrict v = vapour;
+    double* __restrict l = liquid;
     for (size_t i = 0; i < n; ++i) {
         const double bi = bs[i] / b;
-        const double dA = 2.0 * S[i] / a;
-        beta[i] = bi;
-        c[i] = AoverB * (dA - bi);
+        const double ci = AoverB * (2.0 * S[i] / a - bi);
+        v[i] = bi * zv - lnZBv - ci * Lv;
+        l[i] = bi * zl - lnZBl - ci * Ll;
     }
-    const double lnZBv = std::log(z[0] - B), Lv = m_form.LogTerm(z[0], B);
-    for (size_t i = 0; i < n; ++i) vapour[i] = beta[i] * (z[0] - 1.0) - lnZBv - c[i] * Lv;
-    if (z[1] == z[0]) {
-        std::copy(vapour, vapour + n, liquid);
-        return true;
-    }
-    const double lnZBl = std::log(z[1] - B), Ll = m_form.LogTerm(z[1], B);
-    for (size_t i = 0; i < n; ++i) liquid[i] = beta[i] * (z[1] - 1.0) - lnZBl - c[i] * Ll;
     return true;
 }
 

@@ -677,7 +677,8 @@ public:
     // mixture parameters and Z, or these are not the quadratic rule.
     bool Bind(Property* vapour, Property* liquid, PropertyInfo* info);
     // ln phi of x (the n mole fractions of the bound request, summing to 1)
-    // on the vapour and the liquid root; false where the state has none.
+    // on the vapour and the liquid root (two arrays apart from each other
+    // and from x); false where the state has none.
     bool Evaluate(const double* x, double* vapour, double* liquid);
     bool Bound() const { return m_n > 0; }
 
