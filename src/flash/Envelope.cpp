@@ -45,10 +45,12 @@ constexpr double kHighestPressure = 100000.0;
 // that no trial of took more than kQuietEvaluations evaluations (crawling
 // towards a shallow stationary point) and none ended apart from the feed and
 // the incipient phase within kQuietMargin of the plane. The bounds are
-// tight: twice kShortLnT, or twice kShortLnP, already lets a phase apart
-// (such as a second liquid) go unseen at the point where it forms.
-constexpr double kShortLnT = 0.03;
-constexpr double kShortLnP = 0.15;
+// tight: 0.06 in ln T, or 0.3 in ln P, already lets a phase apart (such as a
+// second liquid) go unseen at the point where it forms. kShortLnP takes in
+// one step of a trace at its largest step in ln P (0.25), so that a trace
+// climbing in P runs the full set every other point rather than at each.
+constexpr double kShortLnT = 0.04;
+constexpr double kShortLnP = 0.26;
 constexpr int kMostShortTests = 4;
 constexpr int kQuietEvaluations = 10;
 constexpr double kQuietMargin = 1e-3;
