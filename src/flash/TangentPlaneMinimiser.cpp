@@ -39,76 +39,6 @@ constexpr double kSufficient = 1e-4;
 constexpr double kFlatStep = 1e-8;
 // The factor by which the steps grow where tm curves down along them.
 constexpr double kLengthen = 4.0;
-
-// e^v of a trial's ln W, four at a time: the amounts of all components are
-// made at every step, and a call of the library's exp for each is a third of
-// the minimiser's own work. e^v = 2^k e^r with k the integer nearest v / ln 2
-// and r = v - k ln 2 (ln 2 in two parts, so that k ln 2 is exact), |r| <=
-// ln 2 / 2, e^r by its Taylor series to r^13 (truncation below 1e-17). The
-// result is within an ulp or two of the correctly rounded one. Valid for v
-// from kExpLowest to kLnWMax; below it (an amount under 1e-307, about to
-// underflow) the library's exp is taken.
-using Lanes4 = double __attribute__((vector_size(32)));
-using Bits4 = long long __attribute__((vector_size(32)));
-constexpr double kExpLowest = -708.0;
-constexpr double kLog2e = 1.4426950408889634;
-constexpr double kLn2Hi = 0.6931471803691238;   // 33 bits: k ln2Hi exact for |k| < 2^20
-constexpr double kLn2Lo = 1.9082149292705877e-10;
-constexpr double kRound = 6755399441055744.0;  // 1.5 2^52: adding it rounds to an integer
-
-// v <- e^v (v a double or four of them; by reference, so that no vector
-// passes by value between differently built functions).
-template <typename V, typename B>
-inline void ExpInPlace(V& v) {
-    const V t = v * kLog2e + kRound;
-    const V k = t - kRound;
-    const V r = (v - k * kLn2Hi) - k * kLn2Lo;
-    V p = r * (1.0 / 6227020800.0) + 1.0 / 479001600.0;
-    p = p * r + 1.0 / 39916800.0;
-    p = p * r + 1.0 / 3628800.0;
-    p = p * r + 1.0 / 362880.0;
-    p = p * r + 1.0 / 40320.0;
-    p = p * r + 1.0 / 5040.0;
-    p = p * r + 1.0 / 720.0;
-    p = p * r + 1.0 / 120.0;
-    p = p * r + 1.0 / 24.0;
-    p = p * r + 1.0 / 6.0;
-    p = p * r + 0.5;
-    p = p * r + 1.0;
-    p = p * r + 1.0;
-    // 2^k from the integer in the low bits of t.
-    B bits;
-    __builtin_memcpy(&bits, &t, sizeof bits);
-    bits = (bits - 0x4338000000000000LL + 1023) << 52;
-    V scale;
-    __builtin_memcpy(&scale, &bits, sizeof scale);
-    v = p * scale;
-}
-
-inline double ExpOf(double v) {
-    if (!(v >= kExpLowest)) return std::exp(v);
-    ExpInPlace<double, long long>(v);
-    return v;
-}
-
-// out[i] = e^v[i] for i < n.
-__attribute__((target_clones("avx2", "default"))) void ExpOfEach(const double* __restrict v, size_t n,
-                                                                 double* __restrict out) {
-    size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        Lanes4 a;
-        __builtin_memcpy(&a, v + i, sizeof a);
-        bool low = false;
-        for (int l = 0; l < 4; ++l) low |= !(a[l] >= kExpLowest);
-        if (low) {
-            for (int l = 0; l < 4; ++l) out[i + l] = ExpOf(v[i + l]);
-            continue;
-        }
-        ExpInPlace<Lanes4, Bits4>(a);
-        __builtin_memcpy(out + i, &a, sizeof a);
-    }
-    for (; i < n; ++i) out[i] = ExpOf(v[i]);
-}
 }  // namespace
 
 TangentPlaneMinimiser::TangentPlaneMinimiser(int nc, const double* d, const bool* active, Settings settings) {
@@ -359,24 +289,20 @@ void TangentPlaneMinimiser::Minimise(const double* W0, const LnPhi& lnPhi, const
             extra = std::min(lambda / (1.0 - lambda), kMostExtrapolation);
         lastLambda = lambda;
         bool gone = false;
-        if (nLive == nc) {
-            for (int i = 0; i < nc; ++i) {
-                const double next = lnW[i] + delta[i];
-                fallback[i] = next;
-                lnW[i] = std::min(next + extra * delta[i], kLnWMax);
-            }
-            ExpOfEach(lnW, n, W);
-            for (int i = 0; i < nc; ++i) gone |= !(W[i] > 0.0);
-        } else {
+        const auto advance = [&](auto component) {
             for (int j = 0; j < nLive; ++j) {
-                const int i = live[j];
+                const int i = component(j);
                 const double next = lnW[i] + delta[i];
                 fallback[i] = next;
                 lnW[i] = std::min(next + extra * delta[i], kLnWMax);
-                W[i] = ExpOf(lnW[i]);
+                W[i] = std::exp(lnW[i]);
                 gone |= !(W[i] > 0.0);
             }
-        }
+        };
+        if (nLive == nc)
+            advance([](int j) { return j; });
+        else
+            advance([live](int j) { return live[j]; });
         if (gone) prune();
         if (extra > 0.0) {
             extrapolated = true;
