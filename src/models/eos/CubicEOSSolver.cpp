@@ -99,7 +99,19 @@ void CubicEOSSolver::Solve(double T, double P, double out[2], double a, double b
             return;
         }
     }
+    SolveUncached(T, P, out, a, b, c);
+    m_cursor = m_cursor == 0 ? kCacheEntries - 1 : m_cursor - 1;
+    double* e = m_cache[m_cursor];
+    e[kT] = T;
+    e[kP] = P;
+    e[kA] = a;
+    e[kB] = b;
+    e[kC] = c;
+    e[kZvap] = out[0];
+    e[kZliq] = out[1];
+}
 
+void CubicEOSSolver::SolveUncached(double T, double P, double out[2], double a, double b, double c) {
     const double RT = R * T;
     m_B = b * P / RT;
     m_A = a * P / (RT * RT);
@@ -147,14 +159,4 @@ void CubicEOSSolver::Solve(double T, double P, double out[2], double a, double b
     }
     out[0] = Zvap;
     out[1] = Zliq;
-
-    m_cursor = m_cursor == 0 ? kCacheEntries - 1 : m_cursor - 1;
-    double* e = m_cache[m_cursor];
-    e[kT] = T;
-    e[kP] = P;
-    e[kA] = a;
-    e[kB] = b;
-    e[kC] = c;
-    e[kZvap] = Zvap;
-    e[kZliq] = Zliq;
 }

@@ -27,6 +27,9 @@ public:
     // several roots Zvap is the largest above -1.0 (else -1.0) and Zliq the
     // smallest above B - C and below 100.0 (else 100.0).
     void Solve(double T, double P, double out[2], double a, double b, double c);
+    // The same roots without the cache of the last few states (neither read
+    // nor written): for a caller whose states hardly ever repeat.
+    void SolveUncached(double T, double P, double out[2], double a, double b, double c);
 
     int GetU() const { return m_u; }
     int GetW() const { return m_w; }

@@ -1670,7 +1670,9 @@ bool CubicLnPhiPair::Evaluate(const double* x, double* vapour, double* liquid) {
     }
     if (!(a > 0.0) || !(b > 0.0)) return false;
     double z[2];
-    m_solver->Solve(m_T, m_P, z, a, b, 0.0);
+    // Every composition of a stability test is a new one at the bound state:
+    // the solver's cache of recent states would never be hit.
+    m_solver->SolveUncached(m_T, m_P, z, a, b, 0.0);
     const double RT = kGasConstant * m_T;
     const double B = b * m_P / RT;
     const double AoverB = a / (b * RT);
