@@ -46,6 +46,14 @@ TangentPlaneMinimiser::TangentPlaneMinimiser(int nc, const double* d, const bool
 }
 
 void TangentPlaneMinimiser::Reset(int nc, const double* d, const bool* active, Settings settings) {
+    // The logarithms kept with the points stand for the components present:
+    // with others present they are formed again.
+    if (m_nc != nc || !std::equal(active, active + nc, m_active.begin(),
+                                  [](bool a, char b) { return a == static_cast<bool>(b); })) {
+        m_points.clear();
+        m_lnPoints.clear();
+        m_pointRoots.clear();
+    }
     m_nc = nc;
     m_d.assign(d, d + nc);
     m_active.assign(active, active + nc);
@@ -61,11 +69,16 @@ void TangentPlaneMinimiser::AddStationaryPoint(const double* x, int root) {
         m_lnPoints.emplace_back();
         m_pointRoots.push_back(root);
     }
-    std::vector<double>& lnx = m_lnPoints[m_nPoints];
-    lnx.assign(static_cast<size_t>(m_nc), 0.0);
-    for (int i = 0; i < m_nc; ++i)
-        if (m_active[i]) lnx[static_cast<size_t>(i)] = std::log(x[i]);
-    m_points[m_nPoints].assign(x, x + m_nc);
+    // The same composition as this slot's of the last plane (the feed, test
+    // after test of a trace) keeps its logarithms.
+    std::vector<double>& kept = m_points[m_nPoints];
+    if (kept.size() != static_cast<size_t>(m_nc) || !std::equal(x, x + m_nc, kept.begin())) {
+        std::vector<double>& lnx = m_lnPoints[m_nPoints];
+        lnx.assign(static_cast<size_t>(m_nc), 0.0);
+        for (int i = 0; i < m_nc; ++i)
+            if (m_active[i]) lnx[static_cast<size_t>(i)] = std::log(x[i]);
+        kept.assign(x, x + m_nc);
+    }
     m_pointRoots[m_nPoints] = root;
     ++m_nPoints;
 }
