@@ -386,7 +386,6 @@ bool Envelope::Cubgen(unsigned int n, Phases phase, double T, double P, double* 
     // difference outweighs what is left of that dependence: there both
     // sides are taken.
     double* other = m_closeToCritical || m_centralSlopes ? m_pool->TempMemory(nc) : nullptr;
-    // d ln phi / d v of the state variable v (set by set) at v0, shifted by h.
     // The package's ln phi at the state; where it is the analytic one (the
     // package's own quantity for this phase), called directly.
     const auto lnPhiAt = [&](double* into) {
@@ -397,6 +396,7 @@ bool Envelope::Cubgen(unsigned int n, Phases phase, double T, double P, double* 
         std::copy(v, v + count, into);
         return true;
     };
+    // d ln phi / d v of the state variable v (set by set) at v0, shifted by h.
     auto slope = [&](auto set, double v0, double h, double* out) {
         set(v0 + h);
         ok = lnPhiAt(shifted);
