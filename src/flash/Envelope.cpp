@@ -710,6 +710,16 @@ bool Envelope::CriticalPointOfFeed(double& T, double& P) {
     return false;
 }
 
+std::vector<double> Envelope::SpareCopy(const double* from, const double* to) {
+    std::vector<double> v;
+    if (!m_tpSpare.empty()) {
+        v = std::move(m_tpSpare.back());
+        m_tpSpare.pop_back();
+    }
+    v.assign(from, to);
+    return v;
+}
+
 bool Envelope::LightPairTrials(double T, double P, const bool* present, std::vector<std::vector<double>>& trials) {
     const int nc = m_nc;
     int light = -1;
@@ -730,14 +740,17 @@ bool Envelope::LightPairTrials(double T, double P, const bool* present, std::vec
     for (int j = 0; j < nc; ++j) {
         if (!present[j] || j == light) continue;
         for (const double share : {0.5, 0.8, 0.95}) {
-            std::vector<double> h(static_cast<size_t>(nc), 0.0);
+            std::vector<double> h = SpareCopy(m_z, m_z + nc);
             double apart = 0.0;
             for (int i = 0; i < nc; ++i) {
                 h[i] = present[i] ? (i == light ? share : i == j ? 1.0 - share : 1e-6) : 0.0;
                 apart = std::max(apart, std::fabs(h[i] - m_z[i]));
             }
             // A start on the feed (a binary of equal parts) ends there.
-            if (apart > 1e-3) trials.push_back(std::move(h));
+            if (apart > 1e-3)
+                trials.push_back(std::move(h));
+            else
+                m_tpSpare.push_back(std::move(h));
         }
     }
     return trials.size() > before;
@@ -787,15 +800,7 @@ double Envelope::FeedTangentPlane(double T, double P, const double* incipient, i
     std::vector<std::vector<double>>& trials = m_tpTrials;
     for (std::vector<double>& v : trials) m_tpSpare.push_back(std::move(v));
     trials.clear();
-    const auto addTrial = [&](const double* from) {
-        std::vector<double> v;
-        if (!m_tpSpare.empty()) {
-            v = std::move(m_tpSpare.back());
-            m_tpSpare.pop_back();
-        }
-        v.assign(from, from + nc);
-        trials.push_back(std::move(v));
-    };
+    const auto addTrial = [&](const double* from) { trials.push_back(SpareCopy(from, from + nc)); };
     std::vector<double>& K = m_tpK;
     K.resize(n);
     WilsonK(T, P, K.data());
@@ -865,8 +870,12 @@ double Envelope::FeedTangentPlane(double T, double P, const double* incipient, i
                 held.push_back(h);
             }
         }
-    std::vector<std::vector<double>> settledApart;
-    std::vector<int> settledHolds;
+    // The trials that end apart, the warm starts of the next test.
+    std::vector<std::vector<double>>& settledApart = m_tpSettled;
+    std::vector<int>& settledHolds = m_tpSettledHolds;
+    for (std::vector<double>& v : settledApart) m_tpSpare.push_back(std::move(v));
+    settledApart.clear();
+    settledHolds.clear();
     std::vector<char>& liquidAllTheWay = m_tpLiquidAllTheWay;
     liquidAllTheWay.assign(free, 0);
 
@@ -906,7 +915,7 @@ double Envelope::FeedTangentPlane(double T, double P, const double* incipient, i
     haveStartRoots.assign(free, 0);
     size_t current = 0;
     int evaluation = 0;
-    const TangentPlaneMinimiser::LnPhi lnPhi = [&](const double* x, double* out, int* root) {
+    const auto lnPhiOf = [&](const double* x, double* out, int* root) {
         const bool first = evaluation++ == 0;
         if (hold < 0) {
             const bool ok = StableLnPhi(T, P, x, out, root);
@@ -946,17 +955,21 @@ double Envelope::FeedTangentPlane(double T, double P, const double* incipient, i
         *root = hold;
         return differ >= 1e-8;
     };
+    // The minimiser's functions refer to the lambdas, which then need no
+    // storage of their own a test.
+    const TangentPlaneMinimiser::LnPhi lnPhi = std::ref(lnPhiOf);
     // Another phase: away from the feed, and from the incipient phase on
     // its root. The incipient composition on the other root is another
     // phase unless it lies on the plane as the incipient phase does (within
     // the plane tolerance): there the roots are one (a single real root
     // near a critical point) and the trial is the incipient phase itself.
-    const TangentPlaneMinimiser::Distinct distinct = [&](const double* x, int root, double tm) {
+    const auto distinctOf = [&](const double* x, int root, double tm) {
         const bool nearIncipient = incipient && !beyond(x, incipient, 1e-3);
         const bool offIncipient =
             !nearIncipient || (root != incipientPhase && !(std::fabs(tm) <= kPlaneTolerance));
         return offIncipient && beyond(x, m_z, 1e-4);
     };
+    const TangentPlaneMinimiser::Distinct distinct = std::ref(distinctOf);
     double lowest = std::numeric_limits<double>::infinity();
     bool cutAbove = false;
     const size_t warmEnd = trials.size();
@@ -1020,7 +1033,7 @@ double Envelope::FeedTangentPlane(double T, double P, const double* incipient, i
             for (size_t k = 0; !full && k < settledApart.size() && !again; ++k)
                 again = settledHolds[k] == hold && apart(settledApart[k].data(), r.x.data()) < 1e-6;
             if (!again) {
-                settledApart.push_back(r.x);
+                settledApart.push_back(SpareCopy(r.x.data(), r.x.data() + r.x.size()));
                 settledHolds.push_back(hold);
             }
         }
@@ -1035,9 +1048,8 @@ double Envelope::FeedTangentPlane(double T, double P, const double* incipient, i
         m_tpFull.valid = false;
         return FeedTangentPlane(T, P, incipient, incipientPhase, w, phase, unsettled);
     }
-    for (std::vector<double>& v : m_warmTrials) m_tpSpare.push_back(std::move(v));
-    m_warmTrials = std::move(settledApart);
-    m_warmHolds = std::move(settledHolds);
+    m_warmTrials.swap(settledApart);
+    m_warmHolds.swap(settledHolds);
     m_tpFull.cleanRun = !(lowest < -kPlaneTolerance) && !cutAbove ? m_tpFull.cleanRun + 1 : 0;
     return lowest;
 }

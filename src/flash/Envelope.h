@@ -156,6 +156,9 @@ public:
     // times its critical temperature or P above 0.9 times its critical
     // pressure. False when none are appended.
     bool LightPairTrials(double T, double P, const bool* present, std::vector<std::vector<double>>& trials);
+    // [from, to) in one of the spare vectors of FeedTangentPlane (a new one
+    // when none is left).
+    std::vector<double> SpareCopy(const double* from, const double* to);
     // The package's ln phi of the phase where it gives analytic derivatives
     // by the mole numbers and P (a cubic of the quadratic mixing rule, its
     // properties called directly), else null.
@@ -312,6 +315,10 @@ protected:
     // its trials (and spare vectors for them), their roots held, the
     // minimiser, its result and its scratch vectors.
     std::vector<std::vector<double>> m_tpTrials, m_tpSpare;
+    // The trials of the test running that end apart, and their holds (the
+    // warm starts of the next test, swapped with those of the last).
+    std::vector<std::vector<double>> m_tpSettled;
+    std::vector<int> m_tpSettledHolds;
     std::vector<int> m_tpHeld;
     std::vector<char> m_tpLiquidAllTheWay, m_tpHaveStartRoots;
     std::vector<double> m_tpLnPhi, m_tpD, m_tpK, m_tpWv, m_tpWl, m_tpV, m_tpL, m_tpOther, m_tpStartRoots;

@@ -187,7 +187,10 @@ double TPEnvelope::Residual() {
 
 bool TPEnvelope::SettleInactive() {
     const int nc = m_nc;
-    std::vector<double> lnx(static_cast<size_t>(nc)), lny(static_cast<size_t>(nc));
+    std::vector<double>& lnx = m_scratchA;
+    std::vector<double>& lny = m_scratchB;
+    lnx.resize(static_cast<size_t>(nc));
+    lny.resize(static_cast<size_t>(nc));
     bool changed = false;
     for (int pass = 0; pass < 8; ++pass) {
         bool any = false;
@@ -217,7 +220,8 @@ double TPEnvelope::MassPerVolume(int phase, const double* comp) {
     PropertyInfo* state = m_info ? m_info->m_info : nullptr;
     if (!pp || !state) return -1.0;
     const int nc = m_nc;
-    std::vector<double> w(static_cast<size_t>(nc), 0.0);
+    std::vector<double>& w = m_scratchW;
+    w.resize(static_cast<size_t>(nc));
     double sum = 0.0, mw = 0.0;
     for (int i = 0; i < nc; ++i) sum += comp[i] > 0.0 ? comp[i] : 0.0;
     if (!(sum > 0.0)) return -1.0;
@@ -273,7 +277,10 @@ bool TPEnvelope::OnBoundary() {
     double* incipient = dew ? m_x : m_y;
     const int incipientPhase = dew ? m_phaseX : m_phaseY;
     const int feedPhase = dew ? m_phaseY : m_phaseX;
-    std::vector<double> a(static_cast<size_t>(nc)), b(static_cast<size_t>(nc));
+    std::vector<double>& a = m_scratchA;
+    std::vector<double>& b = m_scratchB;
+    a.resize(static_cast<size_t>(nc));
+    b.resize(static_cast<size_t>(nc));
     // How much higher the residual Gibbs energy of comp is on the root it
     // was given than on the other root.
     // Both roots in one pass where the package allows (bound at this T and
@@ -300,7 +307,8 @@ bool TPEnvelope::OnBoundary() {
     // The feed on its metastable root: the equations describe no state of
     // the feed. The phase the stable feed forms first is looked for all the
     // same, as the edge to start from.
-    std::vector<double> w(static_cast<size_t>(nc));
+    std::vector<double>& w = m_scratchW;
+    w.resize(static_cast<size_t>(nc));
     int phase = Vapour;
     if (rootExcess(m_z, feedPhase, ok) > 1e-10 || !ok) {
         if (!ok) return false;
@@ -657,7 +665,9 @@ int TPEnvelope::ExecuteEnvelope() {
             // T=%9.3f, P=%12.2f, Step=%12.4e, spec=%2d, iter=%2d" would write
             // it, by to_chars (printf's formatting costs as much as a Newton
             // step here).
-            std::string line = "Phase envelope:";
+            std::string line;
+            line.reserve(96);
+            line = "Phase envelope:";
             AppendRight(line, counter, 3);
             line += " T=";
             AppendRight(line, m_T - 273.15, 9, 3, std::chars_format::fixed);

@@ -113,6 +113,10 @@ protected:
     void ClearHistory();
 
     int m_pure = -32767;
+    // Scratch vectors of nc values, kept from point to point: OnBoundary's
+    // ln phi on the two roots and the trial phase found, SettleInactive's
+    // ln phi of the two phases, MassPerVolume's fractions.
+    std::vector<double> m_scratchA, m_scratchB, m_scratchW;
     std::vector<double> m_other;
     int m_otherPhase = -1;
     std::vector<Stop> m_stops;
