@@ -562,7 +562,7 @@ int TPEnvelope::ExecuteEnvelope() {
     std::vector<double> other;
     int otherPhase = -1;
     double critT = kEmpty, critP = kEmpty;
-    std::vector<double> predicted(static_cast<size_t>(m_nVar));
+    std::vector<double> predicted(static_cast<size_t>(m_nVar)), kept(static_cast<size_t>(m_nVar));
     while (counter < maxPoints) {
         std::copy(m_X, m_X + m_nVar, predicted.begin());
         int it = CalculateOnePoint(spec);
@@ -583,7 +583,7 @@ int TPEnvelope::ExecuteEnvelope() {
         // Points reached in one Newton step from a close prediction have a
         // residual just below the tolerance: one more step settles them.
         if (it > 0) {
-            const std::vector<double> kept(m_X, m_X + m_nVar);
+            std::copy(m_X, m_X + m_nVar, kept.begin());
             if (CalculateOnePoint(spec) <= 0) {
                 std::copy(kept.begin(), kept.end(), m_X);
                 Vest();
@@ -679,7 +679,7 @@ int TPEnvelope::ExecuteEnvelope() {
             AppendRight(line, static_cast<int>(spec), 2);
             line += ", iter=";
             AppendRight(line, it, 2);
-            UserStatusReport(Text(line), kStatusSlot, 0);
+            UserStatusReport(Text(std::move(line)), kStatusSlot, 0);
         }
         if (m_critPassed) {
             critT = m_T;

@@ -59,6 +59,9 @@ TEST(CubicEOSSolver, RootChoiceAgainstIndependentRoots) {
         {"Soave, one root above 0.1", 1, 0, 0.02, 0.01},
         {"Peng-Robinson, three roots", 2, -1, 0.3, 0.04},
         {"Peng-Robinson, one root", 2, -1, 0.25, 0.04},
+        // Two roots below B (with P > 0 the count above B is odd): both
+        // views take the largest.
+        {"Peng-Robinson, three roots, two below B", 2, -1, 0.005, 0.01},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -73,7 +76,9 @@ TEST(CubicEOSSolver, RootChoiceAgainstIndependentRoots) {
         EXPECT_NEAR(z[0], roots.back(), 1e-9);
         EXPECT_NEAR(z[1], roots.size() == 1 ? roots[0] : liq, 1e-9);
         if (roots.size() == 3) {
-            EXPECT_LT(z[1], z[0]);
+            if (roots[1] > c.B) {
+                EXPECT_LT(z[1], z[0]);
+            }
         }
     }
 }
@@ -244,4 +249,76 @@ TEST(CubicEOSSolver, EveryRootSatisfiesTheCubicToRounding) {
         EXPECT_GT(z[1], B);
         EXPECT_LE(z[1], z[0]);
     }
+}
+
+// Three real roots, two of them about to merge: the choices are still the
+// largest root and the smallest above B, found independently. The edges of
+// the three-root range in A are found by the sign of the cubic's
+// discriminant (in long double), for A from 2 B up; each case lies 1e-3 or
+// 1e-5 inside an edge, where the middle root lies beside the largest or the
+// smallest.
+TEST(CubicEOSSolver, ChoicesBesideMergingRoots) {
+    const auto discriminant = [](int u, int w, long double A, long double B) {
+        const long double b = -(1.0L + B - u * B), c = A + w * B * B - u * B - u * B * B,
+                          d = -(A * B + w * B * B + w * B * B * B);
+        return 18.0L * b * c * d - 4.0L * b * b * b * d + b * b * c * c - 4.0L * c * c * c - 27.0L * d * d;
+    };
+    int cases = 0;
+    for (auto [u, w] : {std::pair{1, 0}, std::pair{2, -1}}) {
+        for (double B : {0.002, 0.01, 0.03}) {
+            // The edges: sign changes over a log grid of A from 2 B (below
+            // it a root near zero joins in), then bisection.
+            std::vector<double> edges;
+            double lo = 2.0 * B;
+            for (int k = 1; k <= 400; ++k) {
+                double hi = 2.0 * B * std::pow(10.0, 4.0 * k / 400);
+                if ((discriminant(u, w, lo, B) > 0.0L) != (discriminant(u, w, hi, B) > 0.0L)) {
+                    double a = lo, b = hi;
+                    const bool inside = discriminant(u, w, a, B) > 0.0L;
+                    for (int it = 0; it < 100; ++it) {
+                        const double m = 0.5 * (a + b);
+                        ((discriminant(u, w, m, B) > 0.0L) == inside ? a : b) = m;
+                    }
+                    edges.push_back(0.5 * (a + b));
+                }
+                lo = hi;
+            }
+            ASSERT_EQ(edges.size(), 2u) << "u " << u << ", B " << B;
+            for (double edge : edges)
+                for (double inward : {1e-3, 1e-5})
+                    for (double side : {-1.0, 1.0}) {
+                        const double A = edge * (1.0 + side * inward);
+                        if (!(discriminant(u, w, A, B) > 0.0L)) continue;
+                        SCOPED_TRACE(testing::Message() << "u " << u << ", A " << A << ", B " << B);
+                        // The roots by bisection on each side of the cubic's two
+                        // turning points (in long double).
+                        const long double c2 = -(1.0L + B - u * B), c1 = A + w * B * B - u * B - u * B * B,
+                                          c0 = -(A * B + w * B * B + w * B * B * B);
+                        const auto f = [&](long double z) { return ((z + c2) * z + c1) * z + c0; };
+                        const long double root = std::sqrt(c2 * c2 - 3.0L * c1);
+                        const long double turn[2] = {(-c2 - root) / 3.0L, (-c2 + root) / 3.0L};
+                        const long double ends[4] = {-10.0L, turn[0], turn[1], 10.0L};
+                        std::vector<double> roots;
+                        for (int k = 0; k < 3; ++k) {
+                            long double a = ends[k], b = ends[k + 1];
+                            ASSERT_LE(f(a) * f(b), 0.0L);
+                            for (int it = 0; it < 200; ++it) {
+                                const long double m = 0.5L * (a + b);
+                                (f(a) * f(m) <= 0.0L ? b : a) = m;
+                            }
+                            roots.push_back(static_cast<double>(0.5L * (a + b)));
+                        }
+                        double liq = 100.0;
+                        for (double r : roots)
+                            if (r > B && r < liq) liq = r;
+                        CubicEOSSolver solver(u, w);
+                        double z[2];
+                        solver.Solve(kT, kP, z, AFor(A), B, 0.0);
+                        EXPECT_NEAR(z[0], roots.back(), 1e-9);
+                        EXPECT_NEAR(z[1], liq, 1e-9);
+                        ++cases;
+                    }
+        }
+    }
+    EXPECT_EQ(cases, 24);  // each edge, each distance, from its inner side
 }

@@ -5,8 +5,9 @@
 //   Z^3 - (1 + B - u B) Z^2 + (A + w B^2 - u B - u B^2) Z - (A B + w B^2 + w B^3) = 0.
 // u = 1, w = 0 is the Soave form (Kabadi-Danner, RK, SRK, ZJ); u = 2, w = -1
 // the Peng-Robinson form. The roots are found by Cardano's method, each real
-// root is then polished by Newton steps on the cubic until it satisfies it to
-// rounding, and the four most recent answers are cached, because the vapour and liquid views
+// root that can be chosen is then polished by Newton steps on the cubic until
+// it satisfies it to rounding (the middle one of three seldom can), and the
+// four most recent answers are cached, because the vapour and liquid views
 // of one state (and derivative evaluations returning to it) ask again.
 //
 // Units: T in K, P in kPa, a in kPa (m3/kmol)^2, b and c in m3/kmol.
@@ -43,11 +44,16 @@ private:
     // z moved by Newton steps on Z^3 + c2 Z^2 + c1 Z + c0 while the residual
     // falls, which ends with a root exact to rounding.
     double Polish(double z) const;
+    // The middle one of three real roots by the closed form (before polish),
+    // from m_middle.
+    double MiddleRoot() const;
 
     double m_A = 0.0;
     double m_B = 0.0;
     double m_C = 0.0;
     double m_root[3] = {0.0, 0.0, 0.0};
+    // Three real roots: the closed form's m, phi and s, for the middle root.
+    double m_middle[3] = {0.0, 0.0, 0.0};
     double m_chosen = 0.0;
     double m_c2 = 0.0;
     double m_c1 = 0.0;
