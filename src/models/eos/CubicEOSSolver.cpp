@@ -51,7 +51,7 @@ void CubicEOSSolver::Cardano() {
         const double phi = q >= 0.0 ? std::atan(t / v) + kHalfPi : std::atan(v / t);
         const double m = 2.0 * std::sqrt(-p3);
         // The largest root (k = 0) and the smallest (k = 1); the middle one
-        // (k = 2) only where it can be chosen (see PolishOthers).
+        // (k = 2) only where it can be chosen (see MiddleRoot).
         for (int k = 0; k < 2; ++k) m_root[k] = m * std::cos(phi * kThird + k * kTwoPiOver3) - s;
         m_middle[0] = m;
         m_middle[1] = phi;
@@ -70,38 +70,9 @@ void CubicEOSSolver::Cardano() {
     }
 }
 
-// Out of line: the one-root path it would otherwise weigh on (registers
-// saved around the calls) is the common one.
-__attribute__((noinline)) void CubicEOSSolver::PolishOthers() {
-    m_root[1] = Polish(m_root[1]);
-    if (m_rootCount == 2) {
-        m_root[2] = m_root[1];
-    } else if (MiddleChosenNever()) {
-        // A middle root that cannot be chosen takes the smallest one's
-        // value, which changes neither choice.
-        m_root[2] = m_root[1];
-    } else {
-        const int k = 2;
-        m_root[2] = Polish(m_middle[0] * std::cos(m_middle[1] * kThird + k * kTwoPiOver3) - m_middle[2]);
-    }
-}
-
-bool CubicEOSSolver::MiddleChosenNever() const {
-    // Zvap is the largest root and Zliq the smallest above B: the middle
-    // root is neither where it lies clearly below the largest and either
-    // clearly below B or clearly above a smallest one that lies above B.
-    // (With P > 0 an odd number of roots lies above B: where the smallest is
-    // below B, so is the middle one.) Where it lies follows from the sum of
-    // the roots, -c2, to rounding; its closed form is within about 1e-8 m
-    // of it (the short constants), and polishing moves it no further than
-    // that, far less than the margin of 1e-4 m. The comparisons are false
-    // for a NaN, which works the middle root out.
-    const double middle = -m_c2 - m_root[0] - m_root[1];
-    const double margin = 1e-4 * m_middle[0];
-    if (!(m_root[0] - middle > margin)) return false;
-    if (middle - m_C < m_B - m_C - margin) return true;
-    const double smallest = m_root[1] - m_C;
-    return smallest > m_B - m_C && smallest < 100.0 && middle - m_root[1] > margin;
+double CubicEOSSolver::MiddleRoot() const {
+    const int k = 2;
+    return m_middle[0] * std::cos(m_middle[1] * kThird + k * kTwoPiOver3) - m_middle[2];
 }
 
 double CubicEOSSolver::Polish(double z) const {
@@ -168,8 +139,32 @@ void CubicEOSSolver::SolveUncached(double T, double P, double out[2], double a, 
     // With one real root the other two slots are the complex pair's real part
     // and the size of its imaginary part, not roots.
     m_root[0] = Polish(m_root[0]);
-    if (m_rootCount > 1) PolishOthers();
-    for (double& z : m_root) z -= m_C;
+    int real = m_rootCount;  // the slots the choice below looks at
+    if (m_rootCount == 2) {
+        m_root[1] = m_root[2] = Polish(m_root[1]);
+    } else if (m_rootCount == 3) {
+        m_root[1] = Polish(m_root[1]);
+        // Zvap is the largest root and Zliq the smallest above B: the middle
+        // root is neither where it lies clearly below the largest and either
+        // clearly below B or clearly above a smallest one that lies above B.
+        // (With P > 0 an odd number of roots lies above B: where the smallest
+        // is below B, so is the middle one.) Where it lies follows from the
+        // sum of the roots, -c2, to rounding; its closed form is within
+        // about 1e-8 m of it (the short constants), and polishing moves it
+        // no further than that, far less than the margin of 1e-4 m. The
+        // comparisons are false for a NaN, which works the middle root out.
+        const double middle = -m_c2 - m_root[0] - m_root[1];
+        const double margin = 1e-4 * m_middle[0];
+        const double smallest = m_root[1] - m_C;
+        const bool belowB = middle - m_C < m_B - m_C - margin;
+        const bool aboveSmallest = smallest > m_B - m_C && smallest < 100.0 && middle - m_root[1] > margin;
+        const bool chosenNever = m_root[0] - middle > margin && (belowB || aboveSmallest);
+        if (chosenNever)
+            real = 2;
+        else
+            m_root[2] = Polish(MiddleRoot());
+    }
+    for (int k = 0; k < 3; ++k) m_root[k] -= m_C;
 
     double Zvap;
     double Zliq;
@@ -184,13 +179,13 @@ void CubicEOSSolver::SolveUncached(double T, double P, double out[2], double a, 
         Zliq = m_root[0];
     } else {
         m_chosen = -1.0;
-        for (double z : m_root)
-            if (z > m_chosen) m_chosen = z;
+        for (int k = 0; k < real; ++k)
+            if (m_root[k] > m_chosen) m_chosen = m_root[k];
         Zvap = m_chosen;
         m_chosen = 100.0;
         const double floor = m_B - m_C;
-        for (double z : m_root)
-            if (z > floor && z < m_chosen) m_chosen = z;
+        for (int k = 0; k < real; ++k)
+            if (m_root[k] > floor && m_root[k] < m_chosen) m_chosen = m_root[k];
         Zliq = m_chosen;
     }
     out[0] = Zvap;

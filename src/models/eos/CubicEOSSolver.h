@@ -44,18 +44,16 @@ private:
     // z moved by Newton steps on Z^3 + c2 Z^2 + c1 Z + c0 while the residual
     // falls, which ends with a root exact to rounding.
     double Polish(double z) const;
-    // The second and third slots of two or three real roots, polished; the
-    // middle one of three (by the closed form from m_middle) only where it
-    // can be chosen, else the smallest in its place.
-    void PolishOthers();
-    // Whether the middle one of three real roots can be neither Zvap nor
-    // Zliq, from the two others (polished) alone.
-    bool MiddleChosenNever() const;
+    // The middle one of three real roots by the closed form (before polish),
+    // from m_middle.
+    double MiddleRoot() const;
 
     double m_A = 0.0;
     double m_B = 0.0;
     double m_C = 0.0;
     double m_root[3] = {0.0, 0.0, 0.0};
+    // Three real roots: the closed form's m, phi and s, for the middle root.
+    double m_middle[3] = {0.0, 0.0, 0.0};
     double m_chosen = 0.0;
     double m_c2 = 0.0;
     double m_c1 = 0.0;
@@ -65,6 +63,4 @@ private:
     int m_w;
     double m_cache[kCacheEntries][kFields];
     int m_cursor = 3;  // the most recently written entry
-    // Three real roots: the closed form's m, phi and s, for the middle root.
-    double m_middle[3] = {0.0, 0.0, 0.0};
 };
