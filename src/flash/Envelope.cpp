@@ -955,8 +955,9 @@ double Envelope::FeedTangentPlane(double T, double P, const double* incipient, i
         *root = hold;
         return differ >= 1e-8;
     };
-    // The minimiser's functions refer to the lambdas, which then need no
-    // storage of their own a test.
+    // The minimiser's functions hold references to the lambdas: a function
+    // object keeps a reference in place, where a lambda of this many
+    // captures would be allocated anew at each test.
     const TangentPlaneMinimiser::LnPhi lnPhi = std::ref(lnPhiOf);
     // Another phase: away from the feed, and from the incipient phase on
     // its root. The incipient composition on the other root is another
