@@ -740,7 +740,7 @@ bool Envelope::LightPairTrials(double T, double P, const bool* present, std::vec
     for (int j = 0; j < nc; ++j) {
         if (!present[j] || j == light) continue;
         for (const double share : {0.5, 0.8, 0.95}) {
-            std::vector<double> h = SpareCopy(m_z, m_z + nc);
+            std::vector<double> h = SpareCopy(m_z, m_z + nc);  // nc values, each set below
             double apart = 0.0;
             for (int i = 0; i < nc; ++i) {
                 h[i] = present[i] ? (i == light ? share : i == j ? 1.0 - share : 1e-6) : 0.0;

@@ -44,16 +44,18 @@ private:
     // z moved by Newton steps on Z^3 + c2 Z^2 + c1 Z + c0 while the residual
     // falls, which ends with a root exact to rounding.
     double Polish(double z) const;
-    // The middle one of three real roots by the closed form (before polish),
-    // from m_middle.
-    double MiddleRoot() const;
 
     double m_A = 0.0;
     double m_B = 0.0;
     double m_C = 0.0;
     double m_root[3] = {0.0, 0.0, 0.0};
-    // Three real roots: the closed form's m, phi and s, for the middle root.
-    double m_middle[3] = {0.0, 0.0, 0.0};
+    // Three real roots by the closed form, root k = m cos(phi/3 + 2 pi k/3) - s
+    // (k = 0 the largest, 1 the smallest, 2 the middle one), before polish.
+    struct ThreeRoots {
+        double m = 0.0, phi = 0.0, s = 0.0;
+        double Root(int k) const;
+    };
+    ThreeRoots m_three;
     double m_chosen = 0.0;
     double m_c2 = 0.0;
     double m_c1 = 0.0;
